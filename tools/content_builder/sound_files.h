@@ -1,0 +1,22 @@
+#pragma once
+// Sound effects in the client's soundidx.mul / sound.mul layout: one record per sound id, a
+// 40-byte header (the sound's name, NUL-padded; the client does not play it) and then 16-bit
+// mono samples at 22048 per second. Synthesised with integer arithmetic only, so the bytes are
+// the same on every build.
+#include <vector>
+
+#include "tools/content_builder/client_files.h"
+
+constexpr int kSoundHeaderBytes = 40;
+constexpr int kSoundRate = 22048;
+
+struct DemoSound {
+    u32 id;
+    const char* name;
+};
+// The sounds the client plays by id: footsteps (297-300), the refused drop (81), page turns
+// (0x55) and the containers' open and close sounds.
+const std::vector<DemoSound>& DemoSounds();
+
+// Every sound record, index = sound id.
+std::vector<IndexedRecord> BuildDemoSounds();
