@@ -1,0 +1,92 @@
+#pragma once
+// What the world model asks of the parts of the client around it: the renderer's dirty
+// rectangles, the gumps (containers, paperdolls, status, bark texts, the death steps), sound
+// and music, the world-view gump's marked object and mobile, seated mobiles, graphic effects,
+// the see-through circle, the multi preview, animated statics and the walk queue.
+//
+// This class itself records every call (and answers "none" to every query); the running
+// client keeps it until those subsystems land, so each call is visible in tests.
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+struct ScreenRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class WorldHooks {
+public:
+    virtual ~WorldHooks() = default;
+
+    // --- renderer -------------------------------------------------------------------------------
+    // A rectangle of the world view (window pixels) to redraw.
+    virtual void InvalidateRect(const ScreenRect& rect) { dirty.push_back(rect); }
+    virtual void InvalidateWorldView() { ++wholeViewInvalidations; }
+    // The 640 x 480 screen buffer cleared to 0 (the level cut switching on).
+    virtual void ClearScreenBuffer() { Record("ClearScreenBuffer"); }
+    // The screen box of a mobile, corpse or player figure (its picture's extent in world-view
+    // pixels before scrolling); false when the drawing does not know it, and the object then
+    // takes the box of a tile.
+    virtual bool FigureBox(const class CClientContainer& figure, ScreenRect& box);
+
+    // --- gumps ----------------------------------------------------------------------------------
+    virtual void RedrawRadar() { Record("RedrawRadar"); }
+    // An object entered a container; its open gump (container, spellbook, bulletin board,
+    // shop) shows it.
+    virtual void ContainerItemAdded(u32 container, u32 item);
+    virtual void RedrawContainerRect(u32 container, const ScreenRect& rect);
+    virtual void RedrawPaperdoll(u32 mobile);
+    virtual void RefreshPlayerStatus() { Record("RefreshPlayerStatus"); }
+    virtual void DeleteGumpsOf(u32 serial);
+    virtual void DeleteBankBoxGump() { Record("DeleteBankBoxGump"); }
+    virtual void CloseOnEscapeGumps() { Record("CloseOnEscapeGumps"); }
+    virtual void DeleteChoiceGump() { Record("DeleteChoiceGump"); }
+    virtual void DeleteDragGump() { Record("DeleteDragGump"); }
+    // Bark gumps that belong to no object (the system lines at the bottom of the view).
+    virtual void DeleteFreeBarks() { Record("DeleteFreeBarks"); }
+    virtual void BarkAdded(u32 object, const std::string& text);
+    virtual void ShowMessage(const std::string& text, const std::string& caption);
+    // The stack amount gump for an object about to be dragged.
+    virtual void OpenAmountGump(u32 serial);
+
+    // --- sound and music ------------------------------------------------------------------------
+    // `panned`: from the mobile's position; else unpanned at the player's volume.
+    virtual void PlaySound(int sound, bool panned, int x, int y, int z);
+    virtual void PlayMusic(int piece, bool repeat, bool forced);
+    // The `Footsteps` option.
+    virtual bool FootstepsOn() { return footsteps; }
+
+    // --- world view and effects -----------------------------------------------------------------
+    virtual u32 MarkedObjectSerial() { return markedObject; }
+    virtual u32 MarkedMobileSerial() { return markedMobile; }
+    virtual void MobileGone(u32 serial);  // effects, missiles, seated figure, marked list
+    virtual bool SeeThroughCircleOn() { return false; }
+    virtual void InvalidateSeeThroughCircle() { Record("InvalidateSeeThroughCircle"); }
+    virtual void AnimatedStaticsChanged() { Record("AnimatedStaticsChanged"); }
+    virtual void DeleteMovingEffects() { Record("DeleteMovingEffects"); }
+    virtual bool MultiPreviewLoaded() { return false; }
+
+    // --- walking --------------------------------------------------------------------------------
+    virtual void ResetWalkQueue() { Record("ResetWalkQueue"); }
+    virtual void StopWeather() { Record("StopWeather"); }
+    virtual void SetWarMode(int mode);
+    // The walk queue's step frames of the player's current step (0 at rest).
+    virtual int PlayerStepFrames() { return 0; }
+
+    std::vector<std::string> calls;
+    std::vector<ScreenRect> dirty;
+    int wholeViewInvalidations = 0;
+    bool footsteps = true;
+    u32 markedObject = 0;
+    u32 markedMobile = 0;
+
+protected:
+    void Record(const std::string& call) { calls.push_back(call); }
+};
+
+// The hooks in force (never null).
+WorldHooks& TheWorldHooks();
+// Installs hooks (the caller keeps them alive; null puts back the recording ones); answers
+// the previous ones.
+WorldHooks* SetWorldHooks(WorldHooks* hooks);
