@@ -390,7 +390,8 @@ void CGumpDesktop::ForgetGump(CGump* gump) {
                          &connectionGump, &noticeGump, &bankContainerGump})
         if (*slot == gump) *slot = nullptr;
     for (CGump* g = head; g != nullptr; g = g->nextSibling)
-        if (g != gump && g->IsKind(GumpKind::kWaiting)) g->ForgetGump(gump);
+        if (g != gump && (g->IsKind(GumpKind::kWaiting) || g->IsKind(GumpKind::kResize)))
+            g->ForgetGump(gump);
 }
 
 bool CGumpDesktop::TakePendingPlacement(u8 kind, PendingPlacement& out) {
