@@ -5,6 +5,7 @@
 
 #include "client/data/client_log.h"
 #include "client/data/gump_art.h"
+#include "client/data/window_trace.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/render/dirty_rects.h"
@@ -44,6 +45,7 @@ void CGumpDesktop::DeleteTopLevelWhere(Test test) {
 }
 
 void CGumpDesktop::Close(CGump* gump) {
+    if (gump != nullptr && gump->parent == nullptr) window_trace::Closed(gump->kindLabel);
     delete gump;
 }
 

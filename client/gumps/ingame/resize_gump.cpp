@@ -34,8 +34,8 @@ CResizeGump::CResizeGump(int gx, int gy, int w, int h, int minW, int minH, int m
     currentWidth = previousWidth = Even(std::clamp(w, minWidth, maxWidth));
     currentHeight = previousHeight = std::clamp(h, minHeight, maxHeight);
     // Edge sizes: top and bottom run the greatest width, left and right the greatest height.
-    const int sizes[4][2] = {{maxWidth, kLine}, {kLine, maxHeight}, {maxWidth, kLine},
-                             {kLine, maxHeight}};
+    const int sizes[4][2] = {
+        {maxWidth, kLine}, {kLine, maxHeight}, {maxWidth, kLine}, {kLine, maxHeight}};
     for (int i = 0; i < 4; ++i)
         edges_[i] = Add<CDumbGump>(0, 0, this, sizes[i][0], sizes[i][1], 0, nullptr, -1);
     DrawEdges();
@@ -68,7 +68,8 @@ void CResizeGump::DrawEdges() {
 }
 
 void CResizeGump::SaveUnder(const ClipRect& clip) {
-    for (CGump* edge : edges_) edge->SaveUnder(clip);
+    for (CGump* edge : edges_)
+        edge->SaveUnder(clip);
 }
 
 void CResizeGump::Draw(const ClipRect& clip) {

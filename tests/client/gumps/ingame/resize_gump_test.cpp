@@ -84,14 +84,14 @@ TEST_F(ResizeGumpTest, WidthsAreEvenAndTheSizeStaysWithinItsLimits) {
         int minW, maxW, startW, dragX, dragY;
         int wantMinW, wantMaxW, wantW, wantH;
     } cases[] = {
-        {33, 41, 35, 37, 50, 34, 42, 38, 50},   // odd limits and sizes are raised
-        {33, 41, 35, 10, 5, 34, 42, 34, 20},    // below the least size
+        {33, 41, 35, 37, 50, 34, 42, 38, 50},    // odd limits and sizes are raised
+        {33, 41, 35, 10, 5, 34, 42, 34, 20},     // below the least size
         {33, 41, 35, 900, 900, 34, 42, 42, 80},  // beyond the greatest
-        {60, 40, 50, 10, 30, 60, 60, 60, 30},   // a greatest below the least is the least
+        {60, 40, 50, 10, 30, 60, 60, 60, 30},    // a greatest below the least is the least
     };
     for (const Case& c : cases) {
-        CResizeGump* band = TheGumpDesktop().Open<CResizeGump>(
-            100, 100, c.startW, 40, c.minW, 20, c.maxW, 80, nullptr, 3);
+        CResizeGump* band = TheGumpDesktop().Open<CResizeGump>(100, 100, c.startW, 40, c.minW, 20,
+                                                               c.maxW, 80, nullptr, 3);
         band->OnDrag(c.dragX, c.dragY);
         EXPECT_EQ(band->minWidth, c.wantMinW) << c.dragX;
         EXPECT_EQ(band->maxWidth, c.wantMaxW) << c.dragX;
@@ -109,7 +109,8 @@ TEST_F(ResizeGumpTest, TheEdgesAreTwoPixelWhiteLinesAtTheChosenSize) {
     band->OnDrag(60, 70);
     CGump* edges[4] = {};
     int n = 0;
-    for (CGump* c = band->firstChild; c != nullptr; c = c->nextSibling) edges[n++] = c;
+    for (CGump* c = band->firstChild; c != nullptr; c = c->nextSibling)
+        edges[n++] = c;
     ASSERT_EQ(n, 4);
     int whiteAcross = 0, whiteDown = 0;
     for (CGump* e : edges) {
