@@ -267,6 +267,31 @@ void ClearBook(CItem& book) {
     }
 }
 
+void SetBookNumber(CItem& book, int n) {
+    SetInt(book, "bookNum", n & 0xFFFF);
+}
+
+bool CopyBook(CItem& destination, const CItem& source) {
+    if (&destination == &source || !IsWritableBook(destination) || !IsWritableBook(source))
+        return false;
+    s32 status = 0;
+    ObjVars::GetInt(destination.ScriptAttachments(), "bookStatus", status);
+    if ((status & 0xFF) == 0) return false;
+    const std::string title = GetBookTitle(source);
+    const std::string author = GetBookAuthor(source);
+    const u32 authorId = GetBookAuthorId(source);
+    ClearBook(destination);
+    // The destination's own graphic decides how many pages it has.
+    const int pages = GetBookPageCount(destination);
+    SetBookTitle(destination, title);
+    SetBookAuthor(destination, author, authorId);
+    SetInt(destination, "bookPages", pages);
+    const int copied = std::min(pages, GetBookPageCount(source));
+    for (int page = 1; page <= copied; ++page)
+        SetBookPageText(destination, page, GetBookPageLines(source, page));
+    return true;
+}
+
 BookHeader PrepareBookHeader(CItem& book, const CItem& opener) {
     BookHeader header;
     if (IsWritableBook(book)) {
