@@ -108,7 +108,8 @@ bool ParseBookRecord(const u8* bytes, size_t length, BookRecord& out) {
             if (!need(1)) return false;
             const size_t n = bytes[at++];
             if (!need(n)) return false;
-            page.push_back(FixedText(bytes + at, n));
+            // The last of the n bytes is the text's terminating 0.
+            page.push_back(FixedText(bytes + at, n > 0 ? n - 1 : 0));
             at += n;
         }
     }
