@@ -184,3 +184,29 @@ TEST_F(DemoCrimeTest, AtTheTownsEdgeAGuardAppearsAndLeavesAfterTheFight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The camp west of the town lies outside its justice and is marked "no_guard": a crime there
+// brings no guard.
+TEST_F(DemoCrimeTest, InTheCampWestOfTheTownNoGuardComes) {
+    CNPC* victim = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BuildTown(33, victim));
+    const Location camp(346, 566, 0);
+    victim->RemoveFromWorld();
+    victim->PlaceInWorld(camp);
+    CPlayer* ansel = ConnectedCharacter("Ansel", Location(camp.x + 1, camp.y, 0));
+    std::vector<CGuard*> before;
+    for (CGuard* g = g_guardList.GetFirst(); g; g = g->nextGuard)
+        before.push_back(g);
+
+    StartAttack(ansel, victim, 1);
+    std::vector<CGuard*> after;
+    for (CGuard* g = g_guardList.GetFirst(); g; g = g->nextGuard) {
+        after.push_back(g);
+        EXPECT_NE(g->ai.targetSerial, ansel->GetSerial()) << "a gate guard went after Ansel";
+    }
+    EXPECT_EQ(after, before) << "a guard appeared in the camp";
+}
+
+}  // namespace
