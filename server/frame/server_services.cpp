@@ -22,6 +22,7 @@
 #include "server/world/npc_load_limits.h"
 #include "server/world/world_model_services.h"
 #include "server/world/world_script_link.h"
+#include "server/world/trade_session.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ public:
         pulseInMinute = g_timeManager.GetPulseInMinute();
     }
     void UpdateGuardZone(CPlayer& player) override { player.UpdateGuardZone(); }
+    void RestoreTrades(CPlayer& player) override { TradeSessionList::ResendFor(&player); }
 };
 
 // The handlers of the script builtins: the language's own and the world's. The lists are

@@ -10,6 +10,9 @@ void PacketServices::SendWornItem(CItem*, CMobile*, int) {}
 void PacketServices::SendContainerItem(CItem*, const Location&) {}
 void PacketServices::SendCorpseEquipment(CItem*, const Location&) {}
 void PacketServices::SendContainerContents(CItem*, const Location&) {}
+void PacketServices::SendContainerItemTo(const std::vector<CPlayer*>&, CItem*) {}
+void PacketServices::SendContainerContentsTo(CPlayer*, CItem*) {}
+void PacketServices::SendSecureTrade(CPlayer*, int, u32, u32, u32, const char*) {}
 void PacketServices::SendPlayerStatus(CPlayer*) {}
 void PacketServices::SendObjectText(CPlayer*, CItem*, const char*, int) {}
 void PacketServices::SendSpeech(CBaseObject*, const char*, int, int, int) {}
