@@ -7,6 +7,7 @@
 #include "script/runtime/script_runtime.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
+#include "server/area/moons.h"
 #include "server/area/region_area_services.h"
 #include "server/frame/load_governor.h"
 #include "server/frame/script_time_link.h"
@@ -83,5 +84,9 @@ void InstallServerServices() {
     SetNpcServices(&npcs);
     SetRulesServices(&rules);
     SetNpcLoadLimits(&npcLimits);
+    g_moons.SetClock([](int& hour, int& minute) {
+        hour = g_timeManager.GetHour();
+        minute = g_timeManager.GetMinute();
+    });
     BindAllBuiltins();
 }

@@ -305,6 +305,14 @@ void ProtocolPacketServices::SendSoundToPlayer(CPlayer* player, int sound, int e
     if (player) PlaySoundForPlayer(*player, sound, extra);
 }
 
+void ProtocolPacketServices::SendWeather(CPlayer* player, int type, int particles,
+                                         int temperature) {
+    if (!player) return;
+    BuildAndSendToPlayer<kWeatherLength>(*player, [&](PacketWriter& w) {
+        BuildWeatherPacket(w, type, particles, temperature);
+    });
+}
+
 void ProtocolPacketServices::SendSwing(CPlayer* player, u32 attacker, u32 defender) {
     if (!player) return;
     BuildAndSendToPlayer<kSwingLength>(

@@ -49,5 +49,6 @@ public:
     void SendAnimation(const MobileAnimation& animation, const std::vector<Location>& near) override;
     void SendSoundToNearest(int sound, int extra, const Location& at) override;
     void SendSoundToPlayer(CPlayer* player, int sound, int extra) override;
+    void SendWeather(CPlayer* player, int type, int particles, int temperature) override;
     void SendSwing(CPlayer* player, u32 attacker, u32 defender) override;
 };

@@ -33,6 +33,7 @@ void PacketServices::SendSequenceMarker(int, const std::vector<Location>&) {}
 void PacketServices::SendAnimation(const MobileAnimation&, const std::vector<Location>&) {}
 void PacketServices::SendSoundToNearest(int, int, const Location&) {}
 void PacketServices::SendSoundToPlayer(CPlayer*, int, int) {}
+void PacketServices::SendWeather(CPlayer*, int, int, int) {}
 void PacketServices::SendSwing(CPlayer*, u32, u32) {}
 
 void PacketServices::SendObjectTo(CPlayer* viewer, CItem* object, bool full) {

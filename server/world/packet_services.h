@@ -93,6 +93,8 @@ public:
     virtual void SendSoundToNearest(int sound, int extra, const Location& at);
     // 0x54: a sound at the player's own place, to that player alone.
     virtual void SendSoundToPlayer(CPlayer* player, int sound, int extra);
+    // 0x65: the weather (type, particle count, temperature), to one player.
+    virtual void SendWeather(CPlayer* player, int type, int particles, int temperature);
     // 0x2F: a swing of the attacker at the defender (flag 0), to one player.
     virtual void SendSwing(CPlayer* player, u32 attacker, u32 defender);
 };
