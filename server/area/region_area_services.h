@@ -2,8 +2,8 @@
 // The area side's answers to the world's region questions, from the loaded regions
 // (`g_regionManager`): justice or city, safe log-out, the names of the regions at a place,
 // the load steps that read them, name the world after them and give the sector cells their
-// ambience. The other area steps (banks, weather, hints) keep the interface's own answers
-// until they are built. The server's start-up installs it.
+// ambience, and the load steps of the resource banks. The other area steps (weather, hints)
+// keep the interface's own answers until they are built. The server's start-up installs it.
 //
 // A region's ambience is kept in its values: the first is its music, the second its day
 // sound, the third its night sound and the fourth its light level (0 for each: none).
@@ -22,6 +22,13 @@ public:
     // "Unknown?" when there is none.
     const char* GetWorldAreaName() override;
     void ApplyRegionAmbience() override;
+    // The resource banks' load steps (resource_bank.h, sector_resources.h, bank_spawning.h,
+    // bank_definitions.h).
+    void LoadResourceBanks(const std::vector<ResourceRegion>& regions, const std::vector<u8>* state,
+                           const std::vector<u8>* legacy) override;
+    void RebuildSectorResourcesIfNone() override;
+    void BuildSpawnTables() override;
+    void LoadBankDefinitionsIfNeeded(const std::string* text) override;
 
 private:
     std::string worldAreaName_;
