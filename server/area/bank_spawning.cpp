@@ -127,6 +127,15 @@ u32 Elapsed(u32 since) {
 
 }  // namespace
 
+int PickSpawnEntry(const std::vector<SpawnEntry>& entries, s32 r) {
+    s64 sum = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        sum += entries[i].weight;
+        if (sum >= r) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 int SpawnRegionNameCount() {
     return static_cast<int>(Tables().rows.size());
 }
@@ -302,16 +311,8 @@ int CResourceBank::SpawnOnce(int restricted) {
     if (entries_.empty() || totalWeight_ == 0) return 1;
     CResourceBankManager& manager = g_resourceBankManager;
     manager.CountSpawn(SpawnCounter::kAttempts);
-    const s32 r = RandomRange(0, totalWeight_);
-    const SpawnEntry* picked = nullptr;
-    s64 sum = 0;
-    for (const SpawnEntry& e : entries_) {
-        sum += e.weight;
-        if (sum >= r) {
-            picked = &e;
-            break;
-        }
-    }
+    const int at = PickSpawnEntry(entries_, RandomRange(0, totalWeight_));
+    const SpawnEntry* picked = at >= 0 ? &entries_[static_cast<size_t>(at)] : nullptr;
     if (!picked) {
         manager.CountSpawn(SpawnCounter::kPick);
         return 0;

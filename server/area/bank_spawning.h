@@ -10,8 +10,15 @@
 // of its areas, within 100 ms a pass and 75 ms a bank (fast spawning raises the counts and
 // lifts the time limits). Scripts and NPC births create one object near a place through the
 // bank there (SpawnNpcAt).
+#include <vector>
+
 #include "core/location.h"
 #include "platform/types.h"
+#include "server/area/resource_bank.h"
+
+// The entry a draw r (0..total weight) picks: the first whose running weight sum reaches r,
+// so r = 0 takes the first entry even when its weight is 0; -1 when none does.
+int PickSpawnEntry(const std::vector<SpawnEntry>& entries, s32 r);
 
 // Rebuilds the region-name table, the per-template water classes and friends, every bank's
 // spawn areas and entries, and each bank's kind from its name.

@@ -160,8 +160,8 @@ void CResourceBankManager::AddBankUnindexed(CResourceBank* n) {
         }
     }
     if (!p) return;
-    // The larger of the two keeps its shape; on a tie the new one is cut.
-    CResourceBank* s = Area(*p) > Area(*n) ? n : p;
+    // The larger of the two is cut around the smaller; on a tie the new one is cut.
+    CResourceBank* s = Area(*p) > Area(*n) ? p : n;
     CResourceBank* l = s == n ? p : n;
     RemoveBank(s, false);
     if (s->x1 - l->x1 < -kNarrowestStrip) {
