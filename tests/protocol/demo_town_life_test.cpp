@@ -71,7 +71,8 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
         wolvesAway = MoveServerNpcs(kWolf, 340, 520);
         TeleportServerPlayer(kName, 384, 600);
     }));
-    ASSERT_EQ(wolvesAway, 2);
+    // The town's two, and any the banks have spawned meanwhile.
+    ASSERT_GE(wolvesAway, 2);
     const auto allSent = [&] {
         int x = 0, y = 0;
         return std::all_of(herd.begin(), herd.end(),
