@@ -158,7 +158,7 @@ void LoadBankDefinitions(const std::string& text) {
     const int types = std::min(GetResourceTypes().GetNextNumber(), kResourceTypeCount);
     for (int i = 0; i < manager.IndexCount(); ++i) {
         CResourceBank& bank = *manager.IndexAt(i);
-        const double area = static_cast<double>(bank.x2 - bank.x1) * (bank.y2 - bank.y1);
+        const double area = (static_cast<double>(bank.x2) - bank.x1) * (static_cast<double>(bank.y2) - bank.y1);
         const s64 side = area > 0 ? static_cast<s64>(std::sqrt(area)) : 0;
         const s64 base = std::clamp<s64>(side * factor, INT32_MIN, INT32_MAX);
         for (int j = 0; j < types; ++j)

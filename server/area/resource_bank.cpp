@@ -30,7 +30,7 @@ s32 Bounded(std::array<s32, kResourceTypeCount>& values, int type, int line, Op 
 }
 
 s64 Area(const CResourceBank& b) {
-    return static_cast<s64>(b.x2 - b.x1) * (b.y2 - b.y1);
+    return (static_cast<s64>(b.x2) - b.x1) * (static_cast<s64>(b.y2) - b.y1);
 }
 
 bool Overlap(const CResourceBank& p, const CResourceBank& n) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/loop_state.h"
+#include "server/area/resource_bank.h"
 #include "server/rules/combat.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
@@ -87,4 +88,8 @@ bool SeasonServerPlayer(const char* name, int hits) {
 
 int ServerWorldPulse() {
     return GetWorldPulse();
+}
+
+void SetServerSpawning(bool on) {
+    g_resourceBankManager.spawningEnabled = on;
 }

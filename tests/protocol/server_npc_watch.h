@@ -28,5 +28,8 @@ bool MoveServerNpc(unsigned serial, int x, int y, bool hold);
 // Makes the named player a seasoned fighter: `hits` hit points, strength and dexterity 100,
 // and the top of every fighting skill. False when there is no such player.
 bool SeasonServerPlayer(const char* name, int hits);
+// Switches the resource banks' spawning (on the server's thread): a test about the town's own
+// creatures keeps the banks from adding more.
+void SetServerSpawning(bool on);
 // The server's world pulse (read on the server's thread).
 int ServerWorldPulse();
