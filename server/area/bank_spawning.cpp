@@ -1,6 +1,7 @@
 #include "server/area/bank_spawning.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -211,7 +212,7 @@ void BuildSpawnTables() {
             if (area.x1 == area.x2 || area.y1 == area.y2) continue;
             area.z1 = region->zLow;
             area.z2 = region->zHigh;
-            std::strncpy(area.name, region->name, sizeof area.name - 1);
+            std::snprintf(area.name, sizeof area.name, "%s", region->name);
             const int index = bank->AddSpawnArea(area);
             for (int templateNumber : tables.rows[static_cast<size_t>(row)].templates)
                 bank->AddSpawn(templateNumber, index, tables.rows[static_cast<size_t>(row)].name.c_str());

@@ -356,9 +356,13 @@ TEST_F(ResourceBankTest, SpawnAreasComeFromRegionWordsWithTheirLimits) {
     // Only 150 qualifies: "Hills_north" does not begin with "hills" (letter case counts),
     // and 170's frequency is above the bank's 9999.
     ASSERT_EQ(bank->SpawnEntries().size(), 1u);
-    const SpawnEntry& e = bank->SpawnEntries()[0];
-    EXPECT_EQ(e.templateNumber, 150);
-    EXPECT_EQ(e.limits, (std::vector<u16>{3, 0}));
+    EXPECT_EQ(bank->SpawnEntries()[0].templateNumber, 150);
+    EXPECT_EQ(bank->SpawnEntries()[0].limits, (std::vector<u16>{3, 0}));
+    EXPECT_EQ(bank->TotalSpawnWeight(), 5);
+    // The administration's reset builds the same tables again, not a second copy.
+    g_resourceBankManager.ResetResourceBanks();
+    EXPECT_EQ(bank->SpawnAreas().size(), 2u);
+    ASSERT_EQ(bank->SpawnEntries().size(), 1u);
     EXPECT_EQ(bank->TotalSpawnWeight(), 5);
 
     // Two of 150 and one of 1150 stand in the meadow: its limit of 3 is reached.
