@@ -422,6 +422,15 @@ int CResourceBank::SpawnTemplateEverywhere(int number) {
     return attempts;
 }
 
+int CResourceBankManager::SpawnTemplateEverywhere(int templateNumber) {
+    int attempts = 0;
+    // A copy: creation runs scripts.
+    const std::vector<CResourceBank*> banks = banks_;
+    for (CResourceBank* bank : banks)
+        attempts += bank->SpawnTemplateEverywhere(templateNumber);
+    return attempts;
+}
+
 u32 SpawnNpcAt(int templateNumber, int x, int y, int z, int radius) {
     const Location at(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(z));
     return g_resourceBankManager.FindBankAt(at)->SpawnTemplateNear(templateNumber, x, y, z, radius);

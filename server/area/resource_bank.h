@@ -203,6 +203,8 @@ public:
 
     // Spawn tables (bank_spawning.cpp): frees the spawn data of every bank and rebuilds it.
     void ResetResourceBanks();
+    // CResourceBank::SpawnTemplateEverywhere over every bank; the attempts made.
+    int SpawnTemplateEverywhere(int templateNumber);
 
 private:
     void AddBankUnindexed(CResourceBank* bank);
