@@ -46,40 +46,121 @@ void DeleteHolder(CSectorResources* holder) {
     holder->DeleteSelf();
 }
 
-// Adds (first, second, third) to the holder's kind-3 entry of the type, or a new entry.
-void AddToHolder(CSectorResources* holder, int type, s64 first, s64 second, s64 third) {
-    if (ResourceEntry* e = holder->FindResource(type, kResourceHeld)) {
-        e->amounts[0] = SaturatingAdd(e->amounts[0], first);
-        e->amounts[1] = SaturatingAdd(e->amounts[1], second);
-        e->amounts[2] = SaturatingAdd(e->amounts[2], third);
-        return;
-    }
-    holder->AddResource(type, kResourceHeld, SaturatingAdd(0, first), SaturatingAdd(0, second),
-                        SaturatingAdd(0, third));
-}
+// What the land of one cell yields, as the rebuild counts it, before it becomes (or merges
+// into) the cell's holder: the holder's place and its entries in the order they were added.
+struct YieldEntry {
+    u16 type;
+    s64 first, second, third;
+};
+struct LandYield {
+    bool placed = false;
+    Location at;
+    std::vector<YieldEntry> entries;
 
-CSectorResources* NewHolderAt(const Location& at) {
+    void Place(const Location& where) {
+        if (placed) return;
+        placed = true;
+        at = where;
+    }
+    // Adds to the entry of the type, or makes a new one.
+    void Add(int type, s64 first, s64 second, s64 third) {
+        for (YieldEntry& e : entries) {
+            if (e.type == type) {
+                e.first += first;
+                e.second += second;
+                e.third += third;
+                return;
+            }
+        }
+        entries.push_back({static_cast<u16>(type), first, second, third});
+    }
+};
+
+CSectorResources* NewHolder(const LandYield& land) {
     auto* holder = new CSectorResources();
-    holder->SetCreationLocation(at);
-    holder->PlaceInWorldQuiet(at);
+    holder->SetCreationLocation(land.at);
+    holder->PlaceInWorldQuiet(land.at);
+    for (const YieldEntry& e : land.entries) {
+        holder->AddResource(e.type, kResourceHeld, SaturatingAdd(0, e.first),
+                            SaturatingAdd(0, e.second), SaturatingAdd(0, e.third));
+    }
     return holder;
 }
 
-// The capacity and current sums per type of a holder's kind-3 entries.
-void SumHeld(const CSectorResources* holder, std::array<s64, kResourceTypeCount>& capacity) {
-    capacity.fill(0);
-    for (const ResourceEntry* e = holder->GetResources(); e; e = e->next) {
-        if (e->kind == kResourceHeld && e->type < kResourceTypeCount) capacity[e->type] += e->amounts[0];
+// The terrain pass: per cell (columns outer, rows inner) the tiles of each terrain class times
+// the class's prototype; the holder stands on an occupied tile, (4, 4) when it is.
+void AddTerrainYields(std::vector<LandYield>& cells) {
+    CSectorGrid& grid = g_sectorGrid;
+    std::vector<int> occupied;
+    occupied.reserve(64);
+    for (int cell = 0; cell < grid.GetCellCount(); ++cell) {
+        const SectorCell* sc = grid.GetCell(cell);
+        std::array<int, kTerrainClasses> counts{};
+        occupied.clear();
+        bool centre = false;
+        for (int dy = 0; dy < 8; ++dy) {
+            for (int dx = 0; dx < 8; ++dx) {
+                const int tile = sc->terrain[dy][dx].tile;
+                if (tile > kHighestCountedTile) continue;
+                occupied.push_back(dy * 8 + dx);
+                if (dx == 4 && dy == 4) centre = true;
+                const int c = TerrainClassOf(tile);
+                if (c >= 0) ++counts[static_cast<size_t>(c)];
+            }
+        }
+        LandYield& land = cells[static_cast<size_t>(cell)];
+        for (int c = 0; c < kTerrainClasses; ++c) {
+            const s64 n = counts[static_cast<size_t>(c)];
+            if (n <= 0) continue;
+            if (!land.placed) {
+                int cx = 0, cy = 0;
+                grid.CellCorner(cell, cx, cy);
+                const int spot =
+                    centre ? 4 * 8 + 4
+                           : occupied[static_cast<size_t>(
+                                 RandomRange(0, static_cast<int>(occupied.size()) - 1))];
+                land.Place(Location(static_cast<s16>(cx + spot % 8), static_cast<s16>(cy + spot / 8),
+                                    sc->terrain[0][0].z));
+            }
+            const CCountedObject* proto =
+                g_objectManager.GetResourcePrototype(TerrainClassPrototype(c));
+            if (!proto) continue;
+            for (const ResourceEntry* e = proto->GetResources(); e; e = e->next) {
+                if (e->type == 0) continue;
+                land.Add(e->type, n * e->amounts[0], n * e->amounts[1], n * e->amounts[0]);
+            }
+        }
     }
 }
 
-// Folds the capacities of the new holder into the old one; what the old one loses goes back
-// out of the bank at its place (what was missing from it was never paid for).
-void MergeHolders(CSectorResources* old, CSectorResources* fresh) {
+// The statics pass: each static's graphic adds its prototype's held entries to its cell.
+void AddStaticYields(std::vector<LandYield>& cells) {
+    for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n) {
+        for (const CStaticObject* s = g_sectorGrid.GetCell(n)->statics; s; s = s->next) {
+            LandYield& land = cells[static_cast<size_t>(n)];
+            land.Place(s->GetLocation());
+            const int graphic = s->GetType();
+            if (graphic >= kTileCount) continue;
+            const CCountedObject* proto = g_objectManager.GetResourcePrototype(graphic);
+            for (const ResourceEntry* e = proto ? proto->GetResources() : nullptr; e; e = e->next) {
+                if (e->kind != kResourceHeld || e->type == 0) continue;
+                land.Add(e->type, e->amounts[0], e->amounts[1], e->amounts[0]);
+            }
+        }
+    }
+}
+
+// Folds the land's new capacities into the holder there was; what the holder loses goes back
+// out of the bank at its place (what was missing from it was never paid for). Capacity lost
+// is taken from whole entries first, in list order.
+void MergeInto(CSectorResources* old, const LandYield& land) {
     std::array<s64, kResourceTypeCount> was{}, now{};
-    SumHeld(old, was);
-    SumHeld(fresh, now);
-    s64 released = 0;
+    for (const ResourceEntry* e = old->GetResources(); e; e = e->next) {
+        if (e->kind == kResourceHeld && e->type < kResourceTypeCount) was[e->type] += e->amounts[0];
+    }
+    for (const YieldEntry& e : land.entries) {
+        if (e.type < kResourceTypeCount) now[e.type] += e.first;
+    }
     for (int type = 0; type < kResourceTypeCount; ++type) {
         const s64 d = now[static_cast<size_t>(type)] - was[static_cast<size_t>(type)];
         if (d == 0) continue;
@@ -92,7 +173,7 @@ void MergeHolders(CSectorResources* old, CSectorResources* fresh) {
             }
             continue;
         }
-        s64 remove = -d;
+        s64 remove = -d, released = 0;
         ResourceEntry* e = old->GetResources();
         while (e && remove > 0) {
             ResourceEntry* next = e->next;
@@ -115,7 +196,6 @@ void MergeHolders(CSectorResources* old, CSectorResources* fresh) {
             const Location& at = old->GetLocation();
             g_resourceBankManager.FindBankAt(Location(at.x, at.y, 0))->SubtractAmount(type, released);
         }
-        released = 0;
     }
 }
 
@@ -145,98 +225,23 @@ int TerrainClassPrototype(int c) {
     return -1;
 }
 
-void AddTerrainResources() {
-    CSectorGrid& grid = g_sectorGrid;
-    for (int cell = 0; cell < grid.GetCellCount(); ++cell) {
-        SectorCell* sc = grid.GetCell(cell);
-        std::array<int, kTerrainClasses> counts{};
-        std::vector<int> occupied;
-        for (int dy = 0; dy < 8; ++dy) {
-            for (int dx = 0; dx < 8; ++dx) {
-                const int tile = sc->terrain[dy][dx].tile;
-                if (tile > kHighestCountedTile) continue;
-                occupied.push_back(dy * 8 + dx);
-                const int c = TerrainClassOf(tile);
-                if (c >= 0) ++counts[static_cast<size_t>(c)];
-            }
-        }
-        int cx = 0, cy = 0;
-        grid.CellCorner(cell, cx, cy);
-        bool placed = false;
-        for (int c = 0; c < kTerrainClasses; ++c) {
-            const int n = counts[static_cast<size_t>(c)];
-            if (n <= 0) continue;
-            if (!placed) {
-                placed = true;
-                // The holder stands on an occupied tile: (4, 4) when it is, else a random one.
-                int spot = 4 * 8 + 4;
-                if (std::find(occupied.begin(), occupied.end(), spot) == occupied.end()) {
-                    spot = occupied[static_cast<size_t>(
-                        RandomRange(0, static_cast<int>(occupied.size()) - 1))];
-                }
-                const Location at(static_cast<s16>(cx + spot % 8), static_cast<s16>(cy + spot / 8),
-                                  sc->terrain[0][0].z);
-                if (sc->resources) {
-                    sc->resources->RemoveFromWorldQuiet();
-                    sc->resources->SetCreationLocation(at);
-                    sc->resources->PlaceInWorldQuiet(at);
-                } else {
-                    sc->resources = NewHolderAt(at);
-                }
-            }
-            const CCountedObject* proto =
-                g_objectManager.GetResourcePrototype(TerrainClassPrototype(c));
-            if (!proto) continue;
-            for (const ResourceEntry* e = proto->GetResources(); e; e = e->next) {
-                if (e->type == 0) continue;
-                AddToHolder(sc->resources, e->type, static_cast<s64>(n) * e->amounts[0],
-                            static_cast<s64>(n) * e->amounts[1], static_cast<s64>(n) * e->amounts[0]);
-            }
-        }
-    }
-}
-
-void AddObjectTypeResources(const CBaseObject& object) {
-    const Location& at = object.GetLocation();
-    SectorCell* cell = g_sectorGrid.CellAt(at.x, at.y);
-    if (!cell) return;
-    const int graphic = object.GetType();
-    if (graphic >= kTileCount) return;
-    const CCountedObject* proto = g_objectManager.GetResourcePrototype(graphic);
-    if (!proto || !proto->GetResources()) return;
-    if (!cell->resources) cell->resources = NewHolderAt(at);
-    if (cell->resources->IsDetached()) cell->resources->PlaceInWorldQuiet(at);
-    for (const ResourceEntry* e = proto->GetResources(); e; e = e->next) {
-        if (e->kind != kResourceHeld || e->type == 0) continue;
-        AddToHolder(cell->resources, e->type, e->amounts[0], e->amounts[1], e->amounts[0]);
-    }
-}
-
 void RebuildSectorResources() {
     CSectorGrid& grid = g_sectorGrid;
     const int cells = grid.GetCellCount();
-    std::vector<CSectorResources*> old(static_cast<size_t>(cells), nullptr);
+    std::vector<LandYield> land(static_cast<size_t>(cells));
+    AddTerrainYields(land);
+    AddStaticYields(land);
     for (int n = 0; n < cells; ++n) {
         SectorCell* sc = grid.GetCell(n);
-        old[static_cast<size_t>(n)] = sc->resources;
-        sc->resources = nullptr;
-    }
-    AddTerrainResources();
-    for (int n = 0; n < cells; ++n) {
-        for (CStaticObject* s = grid.GetCell(n)->statics; s; s = s->next)
-            AddObjectTypeResources(*s);
-    }
-    for (int n = 0; n < cells; ++n) {
-        SectorCell* sc = grid.GetCell(n);
-        CSectorResources* was = old[static_cast<size_t>(n)];
-        CSectorResources* fresh = sc->resources;
-        if (was && fresh) {
-            MergeHolders(was, fresh);
+        CSectorResources* old = sc->resources;
+        const LandYield& yield = land[static_cast<size_t>(n)];
+        if (old && yield.placed) {
+            MergeInto(old, yield);
+        } else if (old) {
             sc->resources = nullptr;
-            DeleteHolder(fresh);
-            sc->resources = was;
-        } else if (was) {
-            DeleteHolder(was);
+            DeleteHolder(old);
+        } else if (yield.placed) {
+            sc->resources = NewHolder(yield);
         }
     }
 }

@@ -15,7 +15,6 @@
 // 0; the amount may then go below 0.
 #include "platform/types.h"
 
-class CBaseObject;
 class CSectorResources;
 
 // The terrain class of a terrain tile (0-11), or -1 for none.
@@ -24,12 +23,10 @@ int TerrainClassOf(int tile);
 int TerrainClassPrototype(int terrainClass);
 
 // Builds the holders of every cell from terrain and statics and merges them with the holders
-// there are. At world load only when no cell has a holder.
+// there are (the land's yields are counted first; a holder is made only for a cell without
+// one). At world load only when no cell has a holder.
 void RebuildSectorResources();
 void RebuildSectorResourcesIfNone();
-// The terrain pass and the statics pass of the rebuild.
-void AddTerrainResources();
-void AddObjectTypeResources(const CBaseObject& object);
 // Takes every holder out of its cell, charges each one's missing part to the bank at its
 // place and deletes it.
 void SettleAndDeleteSectorResources();
