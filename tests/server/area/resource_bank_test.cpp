@@ -24,6 +24,7 @@
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/sector_grid.h"
+#include "server/world/template_creation.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {
@@ -521,6 +522,42 @@ TEST_F(ResourceBankTest, RegrowthMovesAmountsBetweenBankAndHolders) {
               "Warning: 64 chunks still queued to regrow when regrow was to restart");
     g_resourceBankManager.RegrowStep();
     EXPECT_EQ(g_resourceBankManager.RegrowthCursor(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Template creation that takes time on the manual clock: 25 ms each time it asks the bank,
+// which making one of these items does twice.
+struct SlowCreation : TemplateLinks {
+    platform::ManualClock* clock = nullptr;
+    bool BankAllowsTemplate(int number) override {
+        clock->Advance(25);
+        return TemplateLinks::BankAllowsTemplate(number);
+    }
+};
+
+TEST_F(ResourceBankTest, APassStopsOnceItsTimeIsSpentUnlessSpawningIsFast) {
+    g_templateTable.LoadTemplatesText(
+        "<1600>\n<type item 100>\n<frequency 5>\n<region meadow>\n<@@@ END @@@>\n");
+    g_regionManager.LoadText("version 64207\n1 0 0 60 60 -128 127 0 meadow_a 0 0 0 0 0 NONE\n");
+    for (int i = 0; i < 4; ++i)
+        Add("meadow", i * 16, 0, i * 16 + 15, 60);
+    BuildSpawnTables();
+    SlowCreation slow;
+    slow.clock = &clock;
+    SetTemplateLinks(&slow);
+    // 50 ms a creation: the second visit ends at 100 ms, not past it; the third ends past it
+    // and the pass stops there.
+    g_resourceBankManager.RunSpawnPass(1, 0);
+    EXPECT_EQ(g_resourceBankManager.SpawnStatistic(SpawnCounter::kAttempts), 3);
+    EXPECT_EQ(g_resourceBankManager.SpawnCursor(), g_resourceBankManager.Banks()[3]);
+    // Fast spawning lifts the limit: all 32 visits are made.
+    g_resourceBankManager.fastSpawning = true;
+    g_resourceBankManager.RunSpawnPass(0, 0);
+    EXPECT_EQ(g_resourceBankManager.SpawnStatistic(SpawnCounter::kAttempts), 3 + 32);
+    SetTemplateLinks(nullptr);
 }
 
 }  // namespace
