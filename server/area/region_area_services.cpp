@@ -1,7 +1,12 @@
 #include "server/area/region_area_services.h"
 
+#include "server/area/bank_definitions.h"
+#include "server/area/bank_spawning.h"
 #include "server/area/regions.h"
 #include "server/area/weather_manager.h"
+#include "server/area/resource_bank.h"
+#include "server/area/sector_resources.h"
+#include "server/world/world_data_files.h"
 #include "server/server_config.h"
 #include "server/world/sector_grid.h"
 
@@ -43,4 +48,27 @@ void RegionAreaServices::ApplyRegionAmbience() {
                            static_cast<u16>(r->fourth)});
     }
     g_sectorGrid.ApplyRegionAmbience(regions);
+}
+
+void RegionAreaServices::LoadResourceBanks(const std::vector<ResourceRegion>& regions,
+                                           const std::vector<u8>* state,
+                                           const std::vector<u8>* legacy) {
+    CResourceBankManager& banks = g_resourceBankManager;
+    banks.RemoveAllBanks();
+    banks.ResolveResourceTypeIds();
+    for (const ResourceRegion& r : regions)
+        banks.AddBank(new CResourceBank(r.name.c_str(), r.left, r.top, r.right, r.bottom));
+    banks.LoadState(state, legacy);
+}
+
+void RegionAreaServices::RebuildSectorResourcesIfNone() {
+    ::RebuildSectorResourcesIfNone();
+}
+
+void RegionAreaServices::BuildSpawnTables() {
+    ::BuildSpawnTables();
+}
+
+void RegionAreaServices::LoadBankDefinitionsIfNeeded(const std::string* text) {
+    ::LoadBankDefinitionsIfNeeded(text);
 }

@@ -2,9 +2,8 @@
 // The area side's answers to the world's region questions, from the loaded regions
 // (`g_regionManager`): justice or city, safe log-out, the names of the regions at a place,
 // the load steps that read them, name the world after them and give the sector cells their
-// ambience, and the load step that reads the weather regions (g_weatherManager). The other
-// area steps (banks) keep the interface's own answers until they are built. The server's
-// start-up installs it.
+// ambience, and the load steps of the weather regions (g_weatherManager) and the resource
+// banks. The server's start-up installs it.
 //
 // A region's ambience is kept in its values: the first is its music, the second its day
 // sound, the third its night sound and the fourth its light level (0 for each: none).
@@ -24,6 +23,13 @@ public:
     // "Unknown?" when there is none.
     const char* GetWorldAreaName() override;
     void ApplyRegionAmbience() override;
+    // The resource banks' load steps (resource_bank.h, sector_resources.h, bank_spawning.h,
+    // bank_definitions.h).
+    void LoadResourceBanks(const std::vector<ResourceRegion>& regions, const std::vector<u8>* state,
+                           const std::vector<u8>* legacy) override;
+    void RebuildSectorResourcesIfNone() override;
+    void BuildSpawnTables() override;
+    void LoadBankDefinitionsIfNeeded(const std::string* text) override;
 
 private:
     std::string worldAreaName_;

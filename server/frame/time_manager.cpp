@@ -14,6 +14,7 @@
 #include "server/area/hint_table.h"
 #include "server/area/moons.h"
 #include "server/area/weather_manager.h"
+#include "server/area/resource_bank.h"
 #include "server/frame/load_governor.h"
 #include "server/net/net_services.h"
 #include "server/world/area_services.h"
@@ -79,7 +80,8 @@ bool MatchDigitPattern(const char* pattern, int value) {
     return true;
 }
 
-CTimeManager::CTimeManager(LoadGovernor* governor) : governor_(governor) {
+CTimeManager::CTimeManager(LoadGovernor* governor, CResourceBankManager* banks)
+    : governor_(governor), banks_(banks) {
     for (int i = 0; i < kSchedulePeriods; ++i) {
         schedules_[static_cast<size_t>(i)].assign(static_cast<size_t>(kSchedulePeriodSize[i]),
                                                   nullptr);
@@ -138,7 +140,10 @@ void CTimeManager::Update() {
     SetWorldPulse(pulse_);
     const s32 p = pulse_;
 
-    if (RunsOn(p, Cadence::kStatistics)) GetAreaServices().LogSpawnStatistics();
+    CResourceBankManager& banks = banks_ ? *banks_ : g_resourceBankManager;
+    if (RunsOn(p, Cadence::kStatistics)) {
+        banks.LogSpawnStatistics(GetNetServices().GetWorldName());
+    }
     if (RunsOn(p, Cadence::kBroadcast)) {
         u8 packet[kTimePacketLength];
         NetServices& net = GetNetServices();
@@ -152,10 +157,10 @@ void CTimeManager::Update() {
     if (RunsOn(p, Cadence::kHeartbeat)) GetWorldServices().NpcHeartbeatSweep();
     GetWorldServices().NpcStateSweep();
     GetWorldServices().CombatHeartBeat(p);
-    if (GetAreaServices().IsFastSpawning()) GetAreaServices().RunSpawnPass(0, 0);
-    if (RunsOn(p, Cadence::kSpawn)) GetAreaServices().RunSpawnPass(1, 0);
-    if (RunsOn(p, Cadence::kRegrowth)) GetAreaServices().RestartRegrowth();
-    GetAreaServices().RegrowStep();
+    if (banks.IsFastSpawning()) banks.RunSpawnPass(0, 0);
+    if (RunsOn(p, Cadence::kSpawn)) banks.RunSpawnPass(1, 0);
+    if (RunsOn(p, Cadence::kRegrowth)) banks.RestartRegrowth();
+    banks.RegrowStep();
     if (RunsOn(p, Cadence::kWeather)) g_weatherManager.Update();
     if (RunsOn(p, Cadence::kBroadcast)) GetWorldServices().AddPlayAgeToAll(1);
     if (RunsOn(p, Cadence::kRegrowth)) GetRulesServices().SkillTableStep();

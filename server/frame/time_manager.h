@@ -10,6 +10,7 @@
 #include "core/loop_state.h"
 #include "platform/types.h"
 
+class CResourceBankManager;
 class CScriptInstance;
 class CStr;
 class LoadGovernor;
@@ -36,8 +37,9 @@ constexpr std::array<int, kSchedulePeriods> kSchedulePeriodSize = {60, 24, 7, 4,
 
 class CTimeManager {
 public:
-    // The governor that the tick runs every 16th pulse; null means the process-wide one.
-    explicit CTimeManager(LoadGovernor* governor = nullptr);
+    // The governor that the tick runs every 16th pulse and the resource banks whose spawning
+    // and regrowth it drives; null means the process-wide one.
+    explicit CTimeManager(LoadGovernor* governor = nullptr, CResourceBankManager* banks = nullptr);
     virtual ~CTimeManager();
     CTimeManager(const CTimeManager&) = delete;
     CTimeManager& operator=(const CTimeManager&) = delete;
@@ -108,6 +110,7 @@ private:
     void OnMonthChange();
 
     LoadGovernor* governor_;
+    CResourceBankManager* banks_;
     s32 lastCorvanePhase_ = -1;
     s32 lastIlvessaPhase_ = -1;
     s32 pulse_ = 0;

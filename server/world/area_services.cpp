@@ -26,8 +26,18 @@ AREA_STEP_NOT_BUILT(RunStartupEffectText, "the start-up effect text (start.cls):
 AREA_STEP_NOT_BUILT(RebuildSectorResourcesIfNone, "sector resources:")
 AREA_STEP_NOT_BUILT(ApplyRegionAmbience, "region ambience:")
 AREA_STEP_NOT_BUILT(BuildSpawnTables, "spawn tables:")
-AREA_STEP_NOT_BUILT(LoadBankDefinitionsIfNeeded, "bank definitions:")
 #undef AREA_STEP_NOT_BUILT
+
+void AreaServices::LoadResourceBanks(const std::vector<ResourceRegion>&, const std::vector<u8>*,
+                                     const std::vector<u8>*) {
+    static bool said = false;
+    NotBuilt(said, "resource banks:");
+}
+
+void AreaServices::LoadBankDefinitionsIfNeeded(const std::string*) {
+    static bool said = false;
+    NotBuilt(said, "bank definitions:");
+}
 
 void AreaServices::LoadMultiDefinitions() {
     g_multiTable.LoadMultiText();

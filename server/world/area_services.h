@@ -1,7 +1,7 @@
 #pragma once
-// What the world tick asks of the world data: the resource banks' spawning and regrowth; and
-// what the world and the players ask of the regions. (The tick runs the weather, the hints'
-// ageing and the moons of server/area directly.)
+// What the world and the players ask of the regions, and the world load's steps of the area
+// side. (The tick runs the banks, the weather, the hints' ageing and the moons of server/area
+// directly.)
 //
 // This is an interface the world owns and the area side implements: the regions answer
 // through RegionAreaServices (server/area/region_area_services.h), which the server's
@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "core/location.h"
+#include "platform/types.h"
+
+struct ResourceRegion;
 
 class AreaServices {
 public:
     virtual ~AreaServices() = default;
-
-    // CResourceBankManager.
-    virtual void LogSpawnStatistics() {}
-    virtual bool IsFastSpawning() { return false; }
-    virtual void RunSpawnPass(int passKind, int restricted) { (void)passKind, (void)restricted; }
-    virtual void RestartRegrowth() {}
-    virtual void RegrowStep() {}
 
     // Regions: whether a place lies in a justice or city region (crimes there make the
     // doer punishable), and in a region where a player may log out at once.
@@ -50,12 +46,18 @@ public:
     virtual void LoadMultiDefinitions();
     // The start-up command text "reset ; runfile start.cls ;" of the item-effect language.
     virtual void RunStartupEffectText();
+    // The resource banks from the bank regions of `resregions.txt`, then their state from
+    // `resbank.mul` (the world's own file, else the run directory's older one; null when
+    // missing), and the resource type numbers the rules ask for by name.
+    virtual void LoadResourceBanks(const std::vector<ResourceRegion>& regions,
+                                   const std::vector<u8>* state, const std::vector<u8>* legacy);
     virtual void RebuildSectorResourcesIfNone();
     // The name of the named area that covers the world area; null when there is none.
     virtual const char* GetWorldAreaName() { return nullptr; }
     virtual void ApplyRegionAmbience();
     virtual void BuildSpawnTables();
-    virtual void LoadBankDefinitionsIfNeeded();
+    // `bankdefs.txt` (null when missing).
+    virtual void LoadBankDefinitionsIfNeeded(const std::string* text);
 };
 
 // The implementation in force (never null).

@@ -1,11 +1,19 @@
 #include "server/world/item_kinds.h"
 
 #include "server/world/object_manager.h"
+#include "server/world/sector_grid.h"
 
 // ---------------------------------------------------------------- CSectorResources
 
-CSectorResources::CSectorResources() = default;
-CSectorResources::~CSectorResources() = default;
+// A holder is never shown on its own: it stands for the land of its cell.
+CSectorResources::CSectorResources() {
+    SetStatus(static_cast<u8>(GetStatus() | kStatusShownByMulti));
+}
+CSectorResources::~CSectorResources() {
+    // The cell stops naming a holder that goes.
+    SectorCell* cell = g_sectorGrid.CellAt(GetLocation().x, GetLocation().y);
+    if (cell && cell->resources == this) cell->resources = nullptr;
+}
 void CSectorResources::PlaceInWorld(const Location& at) {
     CItem::PlaceInWorld(at);
 }

@@ -146,8 +146,9 @@ bool TemplateLinks::BankAllowsTemplate(int number) {
     return g_templateTable.Contains(number) == 1;
 }
 
+// The resource banks grant every resource in this design: the answer is always yes.
 int TemplateLinks::IsResourceAvailableAt(const Location&, const char*) {
-    return 0;
+    return 1;
 }
 
 CItem* TemplateLinks::MakeMagicItem(int, int, int) {

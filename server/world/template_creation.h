@@ -6,7 +6,7 @@
 //
 // What creation needs of subsystems that come later goes through TemplateLinks, whose own
 // answers are the ones in force until those subsystems exist: multis cannot be built, the
-// resource banks allow everything and report no resource available, the magic-item chooser
+// resource banks allow everything and report every resource available, the magic-item chooser
 // has no recipe, shop gold is not settled, and the NPC scheduler only records serials.
 #include <map>
 #include <string>

@@ -74,6 +74,8 @@ inline constexpr const char* kArtDimPath = "../.rundir/artdim.dat";
 inline constexpr const char* kArtIndexPath = "../.rundir/artidx.mul";
 inline constexpr const char* kArtPath = "../.rundir/art.mul";
 inline constexpr const char* kTimePath = "../.rundir/time.mul";
+inline constexpr const char* kLegacyResbankPath = "../.rundir/resbank.mul";
+inline constexpr const char* kBankDefinitionsPath = "../.rundir/bankdefs.txt";
 inline constexpr const char* kTypeScriptListPath = "../.rundir/scripts/objscr.txt";
 
 // What the start-up read found besides the tables it filled.

@@ -149,6 +149,13 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
             std::string(bytes.begin(), bytes.end()), g_sectorGrid.GetX0(), g_sectorGrid.GetY0(),
             g_sectorGrid.GetWidth(), g_sectorGrid.GetHeight());
     }
+    if (c.wholeWorld) {
+        std::vector<u8> state, legacy;
+        const bool hasState = c.read(WorldDataPath(c.world, "resbank.mul"), state);
+        const bool hasLegacy = c.read(kLegacyResbankPath, legacy);
+        area.LoadResourceBanks(out.resourceRegions, hasState ? &state : nullptr,
+                               hasLegacy ? &legacy : nullptr);
+    }
     {
         SectorPair statics;
         std::string source;
@@ -205,7 +212,9 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
         }
         area.ApplyRegionAmbience();
         area.BuildSpawnTables();
-        area.LoadBankDefinitionsIfNeeded();
+        const bool hasDefinitions = c.read(kBankDefinitionsPath, bytes);
+        const std::string definitions(bytes.begin(), bytes.end());
+        area.LoadBankDefinitionsIfNeeded(hasDefinitions ? &definitions : nullptr);
     }
     if (c.read(kArtDimPath, bytes)) {
         tiles.ReadArtDimensions(bytes.data(), bytes.size());

@@ -34,7 +34,9 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
     std::vector<unsigned> herd;
     for (const ServerNpc& n : npcs) {
         if (n.loiters && Chebyshev(n.spotX, n.spotY, 390, 575) <= 12) loiterers[n.serial] = n;
-        if (n.templateNumber == kDeer) herd.push_back(n.serial);
+        // The town's herd, not deer the banks spawn in the meadow and the forest.
+        if (n.templateNumber == kDeer && Chebyshev(n.x, n.y, 392, 607) <= 12)
+            herd.push_back(n.serial);
     }
     ASSERT_GE(loiterers.size(), 3u);
     ASSERT_EQ(herd.size(), 4u);
@@ -57,7 +59,8 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
 
     // Meanwhile the meadow, more than 18 tiles from the market, sleeps and was never sent.
     for (const ServerNpc& n : Npcs()) {
-        if (n.templateNumber < 500) continue;
+        // The town's herd and wolves (the banks' spawns elsewhere wake and sleep on their own).
+        if (n.templateNumber < 500 || Chebyshev(n.x, n.y, 392, 607) > 20) continue;
         EXPECT_TRUE(n.dormant) << n.serial;
         int x = 0, y = 0;
         EXPECT_FALSE(ClientPlace(n.serial, x, y)) << n.serial << " reached the client";
@@ -71,7 +74,8 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
         wolvesAway = MoveServerNpcs(kWolf, 340, 520);
         TeleportServerPlayer(kName, 384, 600);
     }));
-    ASSERT_EQ(wolvesAway, 2);
+    // The town's two, and any the banks have spawned meanwhile.
+    ASSERT_GE(wolvesAway, 2);
     const auto allSent = [&] {
         int x = 0, y = 0;
         return std::all_of(herd.begin(), herd.end(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/loop_state.h"
+#include "server/area/resource_bank.h"
 #include "server/rules/combat.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
@@ -99,4 +100,8 @@ bool ServerPlayerIsGhost(const char* name) {
 
 int ServerWorldPulse() {
     return GetWorldPulse();
+}
+
+void SetServerSpawning(bool on) {
+    g_resourceBankManager.spawningEnabled = on;
 }

@@ -32,5 +32,8 @@ bool SeasonServerPlayer(const char* name, int hits);
 bool WoundServerPlayer(const char* name, int hits);
 // Whether the named player is a ghost; false when there is no such player.
 bool ServerPlayerIsGhost(const char* name);
+// Switches the resource banks' spawning (on the server's thread): a test about the town's own
+// creatures keeps the banks from adding more.
+void SetServerSpawning(bool on);
 // The server's world pulse (read on the server's thread).
 int ServerWorldPulse();

@@ -5,6 +5,8 @@
 // loot (0x1A, 0x89) and rots away seven minutes of pulses later (0x1D).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -44,9 +46,12 @@ TEST_F(WolfFightTest, AWolfFoughtDiesLeavesItsLootedCorpseAndTheCorpseRots) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
     // Read from here on: the wolf, a hunter of people, may well strike first.
     ASSERT_NO_FATAL_FAILURE(Record({0x1A, 0x1D, 0x2F, 0x54, 0x6E, 0x89, 0xA1, 0xAA, 0xAF}));
+    // The town's two wolves, without any the banks spawned before spawning was switched off.
+    ASSERT_TRUE(OnServer([] { SetServerSpawning(false); }));
     std::vector<unsigned> wolves;
     for (const ServerNpc& n : Npcs())
-        if (n.templateNumber == kWolf) wolves.push_back(n.serial);
+        if (n.templateNumber == kWolf && std::abs(n.x - 405) <= 10 && std::abs(n.y - 616) <= 10)
+            wolves.push_back(n.serial);
     ASSERT_EQ(wolves.size(), 2u);
     const u32 wolf = wolves[0];
     // The character in the meadow's edge with the wolf beside it, held there so that the

@@ -13,6 +13,7 @@
 
 #include "core/archive.h"
 #include "server/server_config.h"
+#include "server/world/world_data_files.h"
 
 namespace fs = std::filesystem;
 
@@ -138,12 +139,10 @@ TEST_F(ContentBuilder, ATownPlacementThatMakesNothingStopsTheBuild) {
     std::ofstream(root_ / "town" / "town.txt", std::ios::trunc) << "<place 5 390 575 0>\n";
     ASSERT_EQ(Build("--content " + Path("town") + " --out " + Path("town.dat")), 0);
     ASSERT_TRUE(InitDataArchive(Path("town.dat").c_str())) << DataArchiveError();
-    ArchiveHandle data = ArchiveOpen("../.rundir/ZQGoldDemo/dynamic0.mul", "r");
-    ASSERT_NE(data, nullptr);
-    char buffer[256] = {};
-    const size_t got = ArchiveRead(buffer, 1, sizeof buffer - 1, data);
-    ArchiveClose(data);
-    const std::string record(buffer, got);
+    // The world's file also holds the land's resource holders: the bag is looked for in all of it.
+    std::vector<u8> bytes;
+    ASSERT_TRUE(ReadArchiveFile("../.rundir/ZQGoldDemo/dynamic0.mul", bytes));
+    const std::string record(bytes.begin(), bytes.end());
     EXPECT_NE(record.find(std::string("type=3701\0template=5\0", 21)), std::string::npos);
     EXPECT_EQ(record.find("type=3701", record.find("type=3701") + 1), std::string::npos);
 }

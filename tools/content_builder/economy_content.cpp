@@ -25,6 +25,7 @@ const DemoType kTypes[] = {
     {"leather", nullptr},  {"wood", nullptr},        {"good", nullptr},         {"evil", nullptr},
     {"jewels", nullptr},   {"danger", nullptr},      {"CARNIVOREMEAT", "prey"}, {"bone", nullptr},
     {"weapon", nullptr},   {"RIDABLE", "hay"},       {"wheat", "grain"},
+    {"fish", "raw fish"},
 };
 
 int TypeNumber(const char* name) {
@@ -47,6 +48,25 @@ const Need kNeeds[] = {
     {demo_tiles::kGold, "gold", 1},    {demo_tiles::kLogs, "wood", 1},
     {demo_tiles::kIngots, "metal", 1}, {demo_tiles::kBread, "wheat", 1},
     {demo_tiles::kArrows, "wood", 1},  {demo_tiles::kPelt, "hide", 1},
+};
+
+// What the land yields (kind 3: capacity, regrowth per sweep, current = capacity), per tile of
+// a terrain class (the prototypes 6500-6508 and 6519-6521) and per standing object.
+struct Yield {
+    u16 graphic;
+    const char* type;
+    s32 capacity;
+    s32 regrowth;
+};
+
+const Yield kYields[] = {
+    {6501, "wood", 2, 1},    {6501, "meat", 1, 1},     // forest floor: wood and game
+    {6502, "RIDABLE", 1, 1},                           // grass: hay
+    {6505, "fish", 1, 1},                              // the shore
+    {6508, "fish", 1, 1},                              // water: fish
+    {6519, "wheat", 1, 1},                             // the dirt paths
+    {demo_tiles::kTree, "wood", 20, 2},     {demo_tiles::kTree + 1, "wood", 20, 2},
+    {demo_tiles::kTree + 2, "wood", 20, 2}, {demo_tiles::kTree + 3, "wood", 20, 2},
 };
 
 }  // namespace
@@ -85,6 +105,15 @@ std::vector<u8> DemoItemResourcesFile() {
             e.type = static_cast<u16>(TypeNumber(need.type));
             e.amounts[0] = need.perUnit;
             e.amounts[2] = need.perUnit;
+            entries.push_back(e);
+        }
+        for (const Yield& y : kYields) {
+            if (y.graphic != graphic) continue;
+            ResourceEntry e;
+            e.type = static_cast<u16>(TypeNumber(y.type));
+            e.amounts[0] = y.capacity;
+            e.amounts[1] = y.regrowth;
+            e.amounts[2] = y.capacity;
             entries.push_back(e);
         }
         AppendLe32(out, static_cast<u32>(entries.size()));

@@ -312,6 +312,9 @@ private:
         world_.resourceRegions.push_back(
             {"hills", x0_ + high.x - high.radius, y0_ + high.y - high.radius,
              x0_ + high.x + high.radius + 1, y0_ + high.y + high.radius + 1});
+        // The town's own bank (kind 1: a city).
+        world_.resourceRegions.push_back({"city", x0_ + town_.x - 26, y0_ + town_.y - 20,
+                                          x0_ + town_.x + 27, y0_ + town_.y + 21});
         world_.resourceRegions.push_back({"meadow", x0_ + cx_ - radius_ / 4,
                                           y0_ + cy_ + radius_ / 3, x0_ + cx_ + radius_ / 4,
                                           y0_ + cy_ + radius_ / 2});

@@ -14,6 +14,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_manager.h"
 #include "server/area/regions.h"
+#include "server/area/sector_resources.h"
 #include "server/frame/server_services.h"
 #include "server/server_config.h"
 #include "server/world/item.h"
@@ -309,6 +310,7 @@ bool ReadTownContent(const std::string& contentDir, TownContent& out, std::strin
         !ReadFile(contentDir + "/namestable.dat", out.names, error) ||
         !ReadFile(contentDir + "/defines", out.defines, error) ||
         !ReadFile(contentDir + "/regions.txt", out.regions, error) ||
+        !ReadFile(contentDir + "/bankdefs.txt", out.bankdefs, error) ||
         !ReadFile(contentDir + "/town.txt", town, error)) {
         return false;
     }
@@ -332,6 +334,7 @@ bool AddTownContent(ArchiveBuilder& builder, const std::string& contentDir,
         {bank + "namestable.dat", &content.names},
         {bank + "defines", &content.defines},
         {"../.rundir/" + world + "/regions.txt", &content.regions},
+        {kBankDefinitionsPath, &content.bankdefs},
     };
     for (const auto& [path, text] : members) {
         if (text->empty()) continue;  // not in the content: the server's table stays empty
@@ -406,6 +409,10 @@ bool AddDemoTown(ArchiveBuilder& builder, const std::string& contentDir, const s
     std::vector<u32> serials;
     if (!BuildDemoTown(content.placements, serials, &why))
         return Fail(error, contentDir + "/" + why);
+    // The land's resource holders, under the town's seed: the saved world holds them, so the
+    // server does not build them at start-up.
+    platform::SeedRandom(kDemoTownSeed);
+    RebuildSectorResources();
     const SectorPair pair = BuildDynamicPair();
     for (const auto& [name, member] :
          {std::pair{"dynidx0.mul", &pair.index}, std::pair{"dynamic0.mul", &pair.data}}) {

@@ -34,6 +34,7 @@ struct TownContent {
     std::string names;      // namestable.dat
     std::string defines;    // defines
     std::string regions;    // regions.txt
+    std::string bankdefs;   // bankdefs.txt
     std::vector<TownPlacement> placements;
 };
 

@@ -4,6 +4,8 @@
 
 #include "core/random_numbers.h"
 #include "script/runtime/obj_attachments.h"
+#include "server/area/bank_spawning.h"
+#include "server/area/resource_bank.h"
 #include "server/rules/npc/npc_behaviour.h"
 #include "server/world/npc.h"
 #include "server/world/npc_load_limits.h"
@@ -100,11 +102,13 @@ void CNPC::InitNeeds() {
     }
     if (ai.maxFood == 0) ai.maxFood = 99;
     if (GetSatiety() > 250) SetSatiety(ai.maxFood & 0xFF);
-    // Until banks exist every NPC lives in the default bank (kind 0).
+    // The kind of the bank the NPC lives in: city (1), dungeon (2) or another.
     ClearNpcFlags(kNpcBankBits);
-    static bool logged = false;
-    LogNotBuiltOnce(logged, "npc", "banks are not built yet: every NPC is in the default bank");
-    SetNpcFlags(kNpcBankOther);
+    switch (g_resourceBankManager.FindBankAt(GetLocation())->kind) {
+        case 1: SetNpcFlags(kNpcBankKind1); break;
+        case 2: SetNpcFlags(kNpcBankKind2); break;
+        default: SetNpcFlags(kNpcBankOther); break;
+    }
     CheckAggression();
 }
 
@@ -166,9 +170,16 @@ void CNPC::Breed() {
     }
     const int n = std::min((100 - GetBaseStat(kStatIntelligence)) / 5, ai.litter);
     ai.litter = 0;
-    if (n > 0) {
-        static bool logged = false;
-        LogNotBuiltOnce(logged, "npc", "births through the resource bank are not built yet");
+    const Location at = GetLocation();
+    const u32 self = GetSerial();
+    for (int i = 0; i < n; ++i) {
+        const u32 born = SpawnNpcAt(GetTemplateId(), at.x, at.y, at.z, 3);
+        // The births run scripts: the parent and the newborn are looked up again.
+        CNPC* parent = g_objectManager.FindNPC(self);
+        CNPC* child = born ? g_objectManager.FindNPC(born) : nullptr;
+        if (!parent || !child) return;
+        child->InitNeeds();
+        if (child->HasNpcFlags(kNpcFormsPacks)) JoinPacks(parent, child);
     }
 }
 

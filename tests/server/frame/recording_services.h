@@ -14,6 +14,7 @@
 #include "core/log_sink.h"
 #include "platform/clock.h"
 #include "script/runtime/script_services.h"
+#include "server/area/resource_bank.h"
 #include "server/frame/time_manager.h"
 #include "server/net/net_services.h"
 #include "server/world/area_services.h"
@@ -214,9 +215,17 @@ private:
 class RecordingArea : public AreaServices {
 public:
     explicit RecordingArea(Trace& trace) : trace_(trace) {}
-    bool fastSpawning = false;
-    void LogSpawnStatistics() override { trace_.push_back("LogSpawnStatistics"); }
-    bool IsFastSpawning() override {
+
+private:
+    Trace& trace_;
+};
+
+// The resource banks' tick entries, recorded (a CTimeManager is given it explicitly).
+class RecordingBanks : public CResourceBankManager {
+public:
+    explicit RecordingBanks(Trace& trace) : trace_(trace) {}
+    void LogSpawnStatistics(const char*) const override { trace_.push_back("LogSpawnStatistics"); }
+    bool IsFastSpawning() const override {
         trace_.push_back("IsFastSpawning");
         return fastSpawning;
     }
@@ -241,6 +250,7 @@ struct RecordingServices {
     RecordingNet net{trace};
     RecordingRules rules{trace};
     RecordingArea area{trace};
+    RecordingBanks banks{trace};
 
     RecordingServices() {
         SetWorldServices(&world);

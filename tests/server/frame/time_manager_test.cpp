@@ -52,7 +52,7 @@ struct OnePulse {
     platform::ManualClock clock{1000};
     RecordingServices services;
     LoadGovernor governor;
-    CTimeManager tm{&governor};
+    CTimeManager tm{&governor, &services.banks};
 
     OnePulse() {
         g_reportTrace = &services.trace;
@@ -100,6 +100,7 @@ TEST(WorldTick, ChosenPulsesRunTheirSteps) {
         {".x.........x.", "GetWorldName"},
         {".x.........x.",
          "log(stats,misc,0 players, 0 NPCs (0 normal, 0 nonnormal), 0 dynamics on Unknown?)"},
+        {"..........x.x", "GetWorldName"},  // the spawn statistics line ends with it
         {"..........x.x", "LogSpawnStatistics"},
         {".......xx.x.x", "BuildTimePacket"},
         {".......xx.x.x", "SendToAll(5b 0c 00 00)"},  // the time before this pulse's clock step
@@ -138,7 +139,7 @@ TEST(WorldTick, ChosenPulsesRunTheirSteps) {
             want.push_back(call);
         }
         OnePulse f;
-        f.services.area.fastSpawning = c.fastSpawning;
+        f.services.banks.fastSpawning = c.fastSpawning;
         if (!c.firstUpdate) f.tm.CheckMoonPhases();
         f.tm.SetPulseNum(c.before);
         f.services.trace.clear();

@@ -102,9 +102,9 @@ size_t DemoWorldTest::regions = 0;
 TEST_F(DemoWorldTest, TheFilesLoadWithTheirScenery) {
     EXPECT_EQ(gameHour, 9);
     EXPECT_EQ(GetLoadedWorldData().gameHour, 9);
-    EXPECT_EQ(GetLoadedWorldData().resourceRegions.size(), 3u);
+    EXPECT_EQ(GetLoadedWorldData().resourceRegions.size(), 4u);  // forest, hills, city, meadow
     EXPECT_GT(statics, 1000);
-    EXPECT_EQ(regions, 3u);
+    EXPECT_EQ(regions, 4u);
     EXPECT_STREQ(GetTileData().Static(demo_tiles::kDoor).name, "door");
     EXPECT_EQ(GetTileData().LandFlags(demo_tiles::kWater) & kTileWet, kTileWet);
 }

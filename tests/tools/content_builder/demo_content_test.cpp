@@ -34,8 +34,8 @@ TEST(DemoContent, TheMembersAndTheirSizes) {
         {"../.rundir/artdim.dat", static_cast<size_t>(kArtDimFileSize)},
         {"../.rundir/time.mul", 4},
         {"../.rundir/scripts/objscr.txt", 0},
-        {"../.rundir/restypes.mul", 4u + 23 * 652},
-        {"../.rundir/itemres.mul", 0x4000u * 4 + 6 * 33},
+        {"../.rundir/restypes.mul", 4u + 24 * 652},
+        {"../.rundir/itemres.mul", 0x4000u * 4 + (6 + 10) * 33},  // needs, then yields
         {"../.rundir/skills.txt", 0},
         {"../.rundir/multi.txt", 0},
         {"../.rundir/weather.txt", 0},
@@ -75,7 +75,7 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     EXPECT_TRUE(first == second);
     const std::map<std::string, u64> expected = {
         {"../.rundir/ZQGoldDemo/map0.mul", 0xb8acc698a2e35c90ull},
-        {"../.rundir/ZQGoldDemo/resregions.txt", 0xceda942abf418463ull},
+        {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
         {"../.rundir/ZQGoldDemo/staidx0.mul", 0xd515e1a1b9ea1245ull},
         {"../.rundir/ZQGoldDemo/statics0.mul", 0x1d5224026e0a7d5bull},
         {"../.rundir/animdata.mul", 0xafbb0f253b0bd55full},
@@ -83,8 +83,8 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/hues.mul", 0x2aba90622bb85b73ull},
         {"../.rundir/scripts/objscr.txt", 0xb06ca006c05bea90ull},
         {"../.rundir/tiledata.mul", 0x362c9fe30cffd44aull},
-        {"../.rundir/restypes.mul", 0xe3183da164bb4bd4ull},
-        {"../.rundir/itemres.mul", 0x3477bb7246e6221ull},
+        {"../.rundir/restypes.mul", 0xd95f13fbf2686dcull},
+        {"../.rundir/itemres.mul", 0x5dad1b4985dbb8b5ull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
         {"../.rundir/multi.txt", 0x5c1d3abeaadbd566ull},
         {"../.rundir/weather.txt", 0x9babbc7e979e09c1ull},
@@ -173,7 +173,14 @@ TEST(DemoContent, TheEconomyFilesReadBackWithEveryTypeAndNeed) {
     for (int graphic = 0; graphic < kTileCount; ++graphic) {
         const ResourceEntry* need = g_objectManager.GetResourcePrototype(graphic)->GetResources();
         if (!(tiles.statics[graphic].flags & kTileGeneric)) {
-            EXPECT_EQ(need, nullptr) << graphic;
+            // Only what the land yields (terrain prototypes and trees) holds resources there,
+            // and those grow back.
+            for (const ResourceEntry* e = need; e; e = e->next) {
+                const bool land = (graphic >= 6500 && graphic <= 6521) ||
+                                  (graphic >= demo_tiles::kTree && graphic < demo_tiles::kTree + 4);
+                EXPECT_TRUE(land) << graphic;
+                EXPECT_GT(e->amounts[1], 0) << graphic;
+            }
             continue;
         }
         ASSERT_NE(need, nullptr) << graphic;
