@@ -3,7 +3,7 @@
 #include "server/world/item_kinds.h"
 #include "server/world/tile_data.h"
 
-bool BuildMapDetailsPacket(PacketWriter& w, const CMapItem& map) {
+bool BuildMapDisplayPacket(PacketWriter& w, const CMapItem& map) {
     const CMapItem::Extents& e = map.GetExtents();
     w.Begin(kMapDetailsId, false);
     w.AppendLong(map.GetSerial());
@@ -12,7 +12,7 @@ bool BuildMapDetailsPacket(PacketWriter& w, const CMapItem& map) {
     return w.Ok();
 }
 
-bool BuildCoursePinPacket(PacketWriter& w, u32 serial, u8 action, u8 pin, u16 x, u16 y) {
+bool BuildMapPinPacket(PacketWriter& w, u32 serial, u8 action, u8 pin, u16 x, u16 y) {
     w.Begin(kCoursePinId, false);
     w.AppendLong(serial);
     w.AppendByte(action);

@@ -27,5 +27,5 @@ enum class CoursePinAction : u8 {
     kEditRefused = 8,
 };
 
-bool BuildMapDetailsPacket(PacketWriter& w, const CMapItem& map);
-bool BuildCoursePinPacket(PacketWriter& w, u32 serial, u8 action, u8 pin, u16 x, u16 y);
+bool BuildMapDisplayPacket(PacketWriter& w, const CMapItem& map);
+bool BuildMapPinPacket(PacketWriter& w, u32 serial, u8 action, u8 pin, u16 x, u16 y);

@@ -115,19 +115,19 @@ void SendBookPages(CPlayer& player, const CItem& book, int first, int count) {
 
 void SendMapDetails(CPlayer& player, const CMapItem& map) {
     BuildAndSendToPlayer<kMapDetailsLength>(player,
-                                            [&](PacketWriter& w) { BuildMapDetailsPacket(w, map); });
+                                            [&](PacketWriter& w) { BuildMapDisplayPacket(w, map); });
 }
 
 void SendCoursePin(CPlayer& player, u32 serial, u8 action, u8 pin, u16 x, u16 y) {
     BuildAndSendToPlayer<kCoursePinLength>(
-        player, [&](PacketWriter& w) { BuildCoursePinPacket(w, serial, action, pin, x, y); });
+        player, [&](PacketWriter& w) { BuildMapPinPacket(w, serial, action, pin, x, y); });
 }
 
 void SendCoursePinAround(const CMapItem& map, const CPlayer& editor, u8 action, u8 pin, u16 x,
                          u16 y) {
     u8 buffer[kCoursePinLength];
     PacketWriter w(buffer, sizeof buffer);
-    if (BuildCoursePinPacket(w, map.GetSerial(), action, pin, x, y))
+    if (BuildMapPinPacket(w, map.GetSerial(), action, pin, x, y))
         SendPacketToPlayersInRange(w, map.GetWorldLocation(), kCoursePinRadius, &editor);
 }
 

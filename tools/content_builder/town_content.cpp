@@ -27,6 +27,7 @@
 #include "server/world/world_data_files.h"
 #include "server/world/world_init.h"
 #include "server/world/world_save.h"
+#include "tools/content_builder/reading_content.h"
 
 namespace {
 
@@ -406,6 +407,7 @@ bool AddDemoTown(ArchiveBuilder& builder, const std::string& contentDir, const s
     std::vector<u32> serials;
     if (!BuildDemoTown(content.placements, serials, &why))
         return Fail(error, contentDir + "/" + why);
+    if (!FurnishDemoReadingMatter(serials, x0, y0, width, height, &why)) return Fail(error, why);
     const SectorPair pair = BuildDynamicPair();
     for (const auto& [name, member] :
          {std::pair{"dynidx0.mul", &pair.index}, std::pair{"dynamic0.mul", &pair.data}}) {
