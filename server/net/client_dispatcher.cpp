@@ -5,6 +5,7 @@
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
 #include "server/net/book_requests.h"
+#include "server/net/map_requests.h"
 #include "server/net/player_requests.h"
 #include "server/net/speech.h"
 #include "server/world/player.h"
@@ -37,7 +38,7 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x3B, NotBuiltClientPacket},     // buy from a vendor
     {0x4B, HandleReadTwoLongs},       // read, no effect
     {0x52, HandleReadPageText},       // read, no effect
-    {0x56, NotBuiltClientPacket},     // map pin edit
+    {0x56, HandleCoursePin},          // map pin edit
     {0x66, HandleBookPage},           // book page
     {0x69, HandleEmptyClientPacket},  // nothing
     {0x6B, HandleEmptyClientPacket},  // nothing

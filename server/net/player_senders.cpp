@@ -8,17 +8,21 @@
 #include "server/net/book_packets.h"
 #include "server/net/container_packets.h"
 #include "server/net/effect_packets.h"
+#include "server/net/map_packets.h"
 #include "server/net/object_packets.h"
 #include "server/net/packet_senders.h"
 #include "server/net/text_packets.h"
 #include "server/net/world_packet_values.h"
 #include "server/world/container.h"
+#include "server/world/item_kinds.h"
 #include "server/world/player.h"
 
 namespace {
 
 constexpr int kBarkMessageType = 0;
 constexpr int kBarkFont = 3;
+// How far from a map the other players see its course edited.
+constexpr int kCoursePinRadius = 18;
 
 // 0x3C: what the container holds.
 void SendContentsOf(CPlayer& player, const CContainer& container) {
@@ -107,6 +111,32 @@ void SendBookPages(CPlayer& player, const CItem& book, int first, int count) {
     std::vector<u8> buffer(PacketWriter::kMaxPacketLength);
     PacketWriter w(buffer.data(), buffer.size());
     if (BuildBookPagesPacket(w, book, first, count)) SendPacketToPlayer(&player, w);
+}
+
+void SendMapDetails(CPlayer& player, const CMapItem& map) {
+    BuildAndSendToPlayer<kMapDetailsLength>(player,
+                                            [&](PacketWriter& w) { BuildMapDisplayPacket(w, map); });
+}
+
+void SendCoursePin(CPlayer& player, u32 serial, u8 action, u8 pin, u16 x, u16 y) {
+    BuildAndSendToPlayer<kCoursePinLength>(
+        player, [&](PacketWriter& w) { BuildMapPinPacket(w, serial, action, pin, x, y); });
+}
+
+void SendCoursePinAround(const CMapItem& map, const CPlayer& editor, u8 action, u8 pin, u16 x,
+                         u16 y) {
+    u8 buffer[kCoursePinLength];
+    PacketWriter w(buffer, sizeof buffer);
+    if (BuildMapPinPacket(w, map.GetSerial(), action, pin, x, y))
+        SendPacketToPlayersInRange(w, map.GetWorldLocation(), kCoursePinRadius, &editor);
+}
+
+void SendCourse(CPlayer& player, const CMapItem& map) {
+    const u32 serial = map.GetSerial();
+    SendCoursePin(player, serial, static_cast<u8>(CoursePinAction::kClear), 0, 0, 0);
+    for (const Location& point : map.GetCourse())
+        SendCoursePin(player, serial, static_cast<u8>(CoursePinAction::kAppend), 0,
+                      static_cast<u16>(point.x), static_cast<u16>(point.y));
 }
 
 void SendBarkToSelf(CPlayer& player, int hue, const char* text) {

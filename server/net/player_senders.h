@@ -2,13 +2,14 @@
 // The packets a player's own rules (server/player/) report to their player and to those who
 // see it, built and sent here: the step's answers, war mode, the death screen, the light of
 // the place, the combat target, a friend's log-out, the paperdoll, an opened container or
-// bulletin board, a board message, a book's header and pages and the bark of an action. A
+// bulletin board, a board message, a book's header and pages, a map and its course and the bark of an action. A
 // rule decides and calls one of these; it never builds a packet.
 #include "platform/types.h"
 
 struct BookHeader;
 class CContainer;
 class CItem;
+class CMapItem;
 class CPlayer;
 class Location;
 
@@ -39,6 +40,14 @@ void SendBookHeader(CPlayer& player, u32 serial, const BookHeader& header);
 // 0x66: pages first..first+count-1 of a book (clamped to its pages); a packet that would
 // pass 65,535 bytes is not sent.
 void SendBookPages(CPlayer& player, const CItem& book, int first, int count);
+// 0x90: a map's window opens on the player's screen.
+void SendMapDetails(CPlayer& player, const CMapItem& map);
+// 0x56: the map's course, a clear and then every point appended in order.
+void SendCourse(CPlayer& player, const CMapItem& map);
+// 0x56 to the player alone, and to every player within 18 tiles of the map but the editor.
+void SendCoursePin(CPlayer& player, u32 serial, u8 action, u8 pin, u16 x, u16 y);
+void SendCoursePinAround(const CMapItem& map, const CPlayer& editor, u8 action, u8 pin, u16 x,
+                         u16 y);
 // 0x1C from the player itself (message type 0, font 3): to that player only; and to every
 // player within `radius` of `from` whose eyes (8 above their feet) see it.
 void SendBarkToSelf(CPlayer& player, int hue, const char* text);

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "core/log_sink.h"
-#include "core/service_slot.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/triggers.h"
 #include "server/net/player_senders.h"
 #include "server/net/socket.h"
+#include "server/world/gm_list.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
@@ -24,8 +24,6 @@
 #include "server/world/world_utilities.h"
 
 namespace {
-
-ServiceSlot<StaffServices> g_staffServices;
 
 // Rows by karma level 5 down to -5, columns by fame level 0..4.
 const char* const kFameKarmaTitles[11][5] = {
@@ -129,14 +127,6 @@ int NotorietyCompare(const CMobile* a, const CMobile* b) {
     return !b->IsHumanBody() && tb <= 0 ? 0 : -1;
 }
 
-StaffServices& GetStaffServices() {
-    return g_staffServices.Get();
-}
-
-StaffServices* SetStaffServices(StaffServices* services) {
-    return g_staffServices.Set(services);
-}
-
 // ------------------------------------------------------------------------ names
 
 void CPlayer::GetCounselorTitle(CStr& out) const {
@@ -222,19 +212,26 @@ void CPlayer::ClearEditing() {
 bool CPlayer::SetGameMaster() {
     if (IsGameMaster()) return false;
     SetFlag(kPlayerGameMaster, true);
-    GetStaffServices().AddGameMaster(*this);
+    GetGmList().Add(*this);
     return true;
 }
 
 bool CPlayer::ClearGameMaster() {
     if (!IsGameMaster()) return false;
     SetFlag(kPlayerGameMaster, false);
-    GetStaffServices().RemoveGameMaster(*this);
+    GetGmList().Remove(*this);
+    // The staff service hears that this game master went off duty.
+    GmMessage offDuty;
+    offDuty.kind = GmMessage::kOffDuty;
+    offDuty.first = serial_;
+    u8 bytes[GmMessage::kSize];
+    PackGmMessage(offDuty, bytes);
+    GetGmList().SendToService(bytes, sizeof bytes);
     return true;
 }
 
 void CPlayer::AnnounceLoadedGameMaster() {
-    if (IsGameMaster()) GetStaffServices().RelayGameMaster(serial_);
+    if (IsGameMaster()) GetGmList().Add(*this);
 }
 
 bool CPlayer::IsStaffExempt() const {

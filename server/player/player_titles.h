@@ -22,19 +22,6 @@ const char* ProfessionWord(int skill, bool female);
 // 0 even, -1 worse) as the script builtin of that name answers.
 int NotorietyCompare(const CMobile* a, const CMobile* b);
 
-// The staff lists of the shard (game masters on duty and the relay to the staff service).
-// Until staff tools exist the one in force keeps nothing.
-class StaffServices {
-public:
-    virtual ~StaffServices() = default;
-    virtual void AddGameMaster(CPlayer& player) { (void)player; }
-    virtual void RemoveGameMaster(CPlayer& player) { (void)player; }
-    // A game master was loaded with the world: its record {0, serial, 0, 0} for the service.
-    virtual void RelayGameMaster(u32 serial) { (void)serial; }
-};
-StaffServices& GetStaffServices();
-StaffServices* SetStaffServices(StaffServices* services);
-
 // Player categories of CPlayerRegistry::CollectByCategory (any other kind: every player).
 enum PlayerCategory : int {
     kCategoryCounselors = 1,   // logged-in counselors

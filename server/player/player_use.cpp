@@ -16,6 +16,7 @@
 #include "server/world/books.h"
 #include "server/world/container.h"
 #include "server/world/doors.h"
+#include "server/world/item_kinds.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/packet_services.h"
@@ -184,9 +185,13 @@ void UseObject(CPlayer* player, u32 playerSerial, const Location& playerAt, CIte
     if (!SendUseTrigger(object, kTriggerUse, playerSerial) || gone()) return;
 
     const int graphic = object->GetType();
-    if (object->IsMap()) {
-        static bool logged = false;
-        NotBuiltUse(logged, "using a map is not built yet");
+    if (CMapItem* map = object->AsMap()) {
+        if (map->HasMapDetails()) {
+            SendMapDetails(*player, *map);
+            SendCourse(*player, *map);
+        } else {
+            map->BarkTo(player, map, "It appears to be blank.");
+        }
     } else if (object->IsBulletinBoard()) {
         if (CContainer* board = object->AsContainer()) SendBoardOpen(*player, *board);
     } else if (CMobile* mobile = object->AsMobile()) {

@@ -10,6 +10,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
 #include "server/world/container.h"
+#include "server/world/item_kinds.h"
 #include "server/world/mobile.h"
 #include "server/world/object_fields.h"
 #include "server/world/object_manager.h"
@@ -29,16 +30,11 @@ void LogOnce(bool& said, const char* text) {
     GetLogSink().Log(0, 0, 0, "", "save", "error", text);
 }
 
-// Multi links and map courses are kept by objects not built yet: their keys are read and
+// Multi links are kept by objects not built yet: their keys are read and
 // dropped, and said so once.
 void ReadMultiKey(CItem&, const FieldIn&) {
     static bool said = false;
     LogOnce(said, "multi links in the world save are not built: their keys are ignored");
-}
-
-void ReadMapCourseKey(CItem&, const FieldIn&) {
-    static bool said = false;
-    LogOnce(said, "map items' courses in the world save are not built: ignored");
 }
 
 void AddSavedResource(CItem& object, long long type, long long kind, long long a, long long b,
@@ -307,8 +303,6 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
         {"mtypeid", nullptr, ReadMultiKey},
         {"mcarry", nullptr, ReadMultiKey},
         {"mrange", nullptr, ReadMultiKey},
-        {"mapextents", nullptr, ReadMapCourseKey},
-        {"vect", nullptr, ReadMapCourseKey},
     };
     static_assert(SaveFieldKeysAreUnique<CItem>(kRows));
     return kRows;
@@ -369,6 +363,35 @@ std::span<const SaveField<CWeapon>> ObjectFieldAccess::WeaponFields() {
          }},
     };
     static_assert(SaveFieldKeysAreUnique<CWeapon>(kRows));
+    return kRows;
+}
+
+std::span<const SaveField<CMapItem>> ObjectFieldAccess::MapFields() {
+    static constexpr SaveField<CMapItem> kRows[] = {
+        {"mapextents",
+         [](CMapItem& m, const FieldOut& out) {
+             const CMapItem::Extents& e = m.GetExtents();
+             out.Numbers({e.x1, e.y1, e.x2, e.y2, e.width, e.height});
+         },
+         [](CMapItem& m, const FieldIn& in) {
+             long long v[6];
+             in.Numbers(v, 6);
+             auto word = [](long long n) { return static_cast<u16>(n); };
+             m.SetExtents({word(v[0]), word(v[1]), word(v[2]), word(v[3]), word(v[4]), word(v[5])});
+         }},
+        // One point of the course per key, in course order.
+        {"vect",
+         [](CMapItem& m, const FieldOut& out) {
+             for (const Location& point : m.GetCourse()) out.Numbers({point.x, point.y});
+         },
+         [](CMapItem& m, const FieldIn& in) {
+             long long v[2];
+             in.Numbers(v, 2);
+             m.EditCourse(static_cast<int>(CMapItem::CourseEdit::kAppend), 0,
+                          static_cast<s16>(v[0]), static_cast<s16>(v[1]));
+         }},
+    };
+    static_assert(SaveFieldKeysAreUnique<CMapItem>(kRows));
     return kRows;
 }
 

@@ -439,6 +439,7 @@ int WriteObjectRecord(CItem& object, std::string& out, bool withLetter) {
     WriteSaveFields(object.AsMobile(), ObjectFieldAccess::MobileFields(), out);
     WriteSaveFields(dynamic_cast<CCorpse*>(&object), ObjectFieldAccess::CorpseFields(), out);
     WriteSaveFields(object.AsWeapon(), ObjectFieldAccess::WeaponFields(), out);
+    WriteSaveFields(object.AsMap(), ObjectFieldAccess::MapFields(), out);
     WriteSaveFields(&object, ObjectFieldAccess::ItemFields(), out);
     out += '\0';
     WriteContents(object, out);
@@ -452,6 +453,7 @@ void ApplyObjectField(ObjectLoadState& state, const std::string& key, const std:
     // Keys are unique across the classes but for "state", which every item reads.
     if (ReadSaveField(o, ObjectFieldAccess::ItemFields(), key, in)) return;
     if (ReadSaveField(o->AsWeapon(), ObjectFieldAccess::WeaponFields(), key, in)) return;
+    if (ReadSaveField(o->AsMap(), ObjectFieldAccess::MapFields(), key, in)) return;
     if (ReadSaveField(dynamic_cast<CCorpse*>(o), ObjectFieldAccess::CorpseFields(), key, in))
         return;
     if (ReadSaveField(o->AsMobile(), ObjectFieldAccess::MobileFields(), key, in)) return;

@@ -22,6 +22,7 @@
 
 class CCorpse;
 class CItem;
+class CMapItem;
 class CMobile;
 class CNPC;
 class CPlayer;
@@ -134,6 +135,7 @@ struct ObjectFieldAccess {
     // The save fields of each class, in the order a record holds them.
     static std::span<const SaveField<CItem>> ItemFields();
     static std::span<const SaveField<CWeapon>> WeaponFields();
+    static std::span<const SaveField<CMapItem>> MapFields();
     static std::span<const SaveField<CCorpse>> CorpseFields();
     static std::span<const SaveField<CMobile>> MobileFields();
     static std::span<const SaveField<CNPC>> NpcFields();

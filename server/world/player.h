@@ -74,6 +74,7 @@ public:
     // Whether the role changed (false: it was already so).
     bool SetGameMaster();
     bool ClearGameMaster();
+    // A character loaded as a game master joins the game-master list.
     void AnnounceLoadedGameMaster();
     // The notoriety moves by delta / (|notoriety| / 10, at least 1).
     void AdjustNotoriety(int delta);

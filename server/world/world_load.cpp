@@ -282,6 +282,8 @@ bool RecordLoader::Finish(ObjectLoadState& state, std::vector<u32>& loaded) {
         return true;
     }
     if (state.master != 0) DeferFollower(o, state.master);
+    // A character saved on duty as a game master is on the game-master list again.
+    if (CPlayer* player = o->AsPlayer()) player->AnnounceLoadedGameMaster();
     ++report_.loaded;
     return true;
 }

@@ -17,6 +17,11 @@ bool ServerPlayerPlace(const char* name, int& x, int& y, int& z) {
     return true;
 }
 
+bool MoveServerPlayer(const char* name, int x, int y, int z) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    return p && p->MoveTo(Location(x, y, z));
+}
+
 bool ServerPlayerSkills(const char* name, std::vector<int>& values) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);
     if (!p) return false;

@@ -5,6 +5,8 @@
 
 // The server's place of the player. False when there is none.
 bool ServerPlayerPlace(const char* name, int& x, int& y, int& z);
+// Moves the player to (x, y, z) at once. False when there is none or the move failed.
+bool MoveServerPlayer(const char* name, int x, int y, int z);
 // The skill values the server sends the player, by skill index. False when there is none.
 bool ServerPlayerSkills(const char* name, std::vector<int>& values);
 // Brings the nearest townsperson of the world (a human NPC that is neither guard nor

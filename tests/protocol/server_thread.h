@@ -84,12 +84,7 @@ public:
 
     // Ends the loop and puts the process state back; answers the loop's exit code.
     int Stop() {
-        RequestQuit();
-        if (thread_.joinable()) thread_.join();
-        services_.reset();
-        window_.reset();
-        g_serverConfig.Stop();
-        g_quitFlag.store(0);
+        End();
         g_spawnClient = 1;
         std::remove(WorldSavePath().c_str());
         std::remove(StaticsSavePath().c_str());
@@ -97,7 +92,23 @@ public:
         return result_;
     }
 
+    // Ends the loop, which saves the world, and starts it again on that save; empty when it
+    // runs, else why not. The links are new: a client of the old ones must not poll them.
+    std::string Restart() {
+        End();
+        if (result_ != 0) return "the server ended with " + std::to_string(result_);
+        return Start();
+    }
+
 private:
+    void End() {
+        RequestQuit();
+        if (thread_.joinable()) thread_.join();
+        services_.reset();
+        window_.reset();
+        g_serverConfig.Stop();
+        g_quitFlag.store(0);
+    }
     void RunPendingTask() {
         std::lock_guard<std::mutex> guard(taskLock_);
         if (!task_) return;

@@ -144,6 +144,11 @@ TileSet BuildTileSet() {
         t.statics[w.graphic].animation = w.animation;
     Static(t, kBoard, 2, {kTileContainer | kTileArticleA, 12, 255, 0, 0, "bulletin board"});
     Static(t, kSignpost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "signpost"});
+    Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
+    // A book's value is its page count (a read-only one shows its text's pages instead).
+    Static(t, kReadOnlyBook, 2, {kTileArticleA, 1, 1, 0, 15, "book", 20});
+    Static(t, kWritableBook, 1, {kTileArticleA, 1, 1, 0, 10, "journal", 64});
+    Static(t, kWritableBook + 1, 1, {kTileArticleA, 1, 1, 0, 10, "book", 16});
     return t;
 }
 

@@ -83,6 +83,10 @@ constexpr u16 kGoatee = 8256;  // beards, layer 16
 constexpr u16 kBeard = 8267;
 constexpr u16 kShortBeard = 8268;
 constexpr u16 kBoard = 7774;     // bulletin board (and 7775)
+constexpr u16 kBoardMessage = 3760;  // a message on a board
+// Books: read-only 4079-4080, writable 4081-4082; the tile value is the page count.
+constexpr u16 kReadOnlyBook = 4079;
+constexpr u16 kWritableBook = 4081;
 constexpr u16 kSignpost = 2980;  // impassable, height 12
 
 }  // namespace demo_tiles

@@ -28,6 +28,7 @@
 #include "server/world/world_data_files.h"
 #include "server/world/world_init.h"
 #include "server/world/world_save.h"
+#include "tools/content_builder/reading_content.h"
 
 namespace {
 
@@ -409,6 +410,7 @@ bool AddDemoTown(ArchiveBuilder& builder, const std::string& contentDir, const s
     std::vector<u32> serials;
     if (!BuildDemoTown(content.placements, serials, &why))
         return Fail(error, contentDir + "/" + why);
+    if (!FurnishDemoReadingMatter(serials, x0, y0, width, height, &why)) return Fail(error, why);
     // The land's resource holders, under the town's seed: the saved world holds them, so the
     // server does not build them at start-up.
     platform::SeedRandom(kDemoTownSeed);

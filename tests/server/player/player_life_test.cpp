@@ -14,6 +14,7 @@
 #include "script/language/script_value.h"
 #include "server/net/socket.h"
 #include "server/world/autosave.h"
+#include "server/world/gm_list.h"
 #include "server/world/logged_out_list.h"
 #include "server/world/map_queries.h"
 #include "server/world/player.h"
@@ -257,29 +258,24 @@ TEST_F(PlayerLifeTest, WhoLeavesAtOnce) {
         {"counselor", 1, 0, kPlayerCounselor, true},
         {"in edit mode", 1, 0, kPlayerEditing, true},
     };
-    struct GameMasters : StaffServices {
-        std::vector<std::string>* calls;
-        void RemoveGameMaster(CPlayer& p) override {
-            calls->push_back("gm off " + std::string(p.GetRealName()));
-        }
-    } staff;
-    staff.calls = &life.calls;
-    StaffServices* oldStaff = SetStaffServices(&staff);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         CPlayer* p = Placed("Ann");
         const u32 serial = p->GetSerial();
         p->SetCampStartTime(k.campStart);
-        p->SetFlag(k.flags, true);
+        p->SetFlag(k.flags & ~kPlayerGameMaster, true);
+        if (k.flags & kPlayerGameMaster) {
+            p->SetGameMaster();
+            EXPECT_TRUE(GetGmList().Contains(*p));
+        }
         p->LogOut(k.wait);
         EXPECT_EQ(!IsLive(p, serial), k.atOnce);
         EXPECT_FALSE(p->IsGameMaster() || p->IsEditing()) << "staff roles end with the log-out";
+        EXPECT_FALSE(GetGmList().Contains(*p)) << "a game master off duty leaves the list";
         g_loggedOutList.Restore(p);
         delete p;
     }
-    SetStaffServices(oldStaff);
-    EXPECT_EQ(life.calls,
-              (std::vector<std::string>{"gm off Ann", "relinquish Ann", "counselor out Ann"}));
+    EXPECT_EQ(life.calls, (std::vector<std::string>{"relinquish Ann", "counselor out Ann"}));
 }
 
 TEST_F(PlayerLifeTest, LoggedOutCharactersLeaveTheSerialHashAndComeBack) {

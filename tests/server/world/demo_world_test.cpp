@@ -8,15 +8,20 @@
 #include <string>
 
 #include "core/archive.h"
+#include "script/runtime/trigger_services.h"
 #include "server/world/books.h"
+#include "server/world/bulletin_board.h"
+#include "server/world/world_save.h"
 #include "server/world/map_queries.h"
 #include "server/world/multi_table.h"
 #include "server/world/weapon.h"
 #include "server/world/world_data_files.h"
 #include "server/world/world_load.h"
+#include "server/world/world_script_link.h"
 #include "tools/content_builder/book_content.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/multi_content.h"
+#include "tools/content_builder/reading_content.h"
 #include "tools/content_builder/server_content.h"
 #include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
@@ -51,7 +56,10 @@ protected:
             while (CStaticObject* s = g_sectorGrid.GetCell(n)->statics)
                 s->Release();
         }
+        // The town's posts and books keep object variables: the world's own link frees them.
+        TriggerServices* saved = SetTriggerServices(&WorldScriptTriggerServices());
         DeleteAllObjects();
+        SetTriggerServices(saved);
         g_weaponTemplates.Clear();
         InstallTestTileSet();
         g_sectorGrid.Build(0, 0, 64, 64);
@@ -222,6 +230,57 @@ TEST_F(DemoWorldTest, TheDemoBooksLoadFromTheArchive) {
     }
     EXPECT_STREQ(GetReadOnlyBookTitle(kChronicleBook), "The Chronicle of Sorvenmar");
     GetReadOnlyBooks().Clear();
+}
+
+// The town's reading matter as the server starts with it: the board by the inn with its three
+// posts (the first answered), the journal and the chronicle on the inn's table, the island map
+// with its pins; and the town saved, loaded and saved again gives the same bytes.
+TEST_F(DemoWorldTest, TheTownsReadingMatterAndItsRoundTrip) {
+    auto find = [](int graphic) -> CItem* {
+        std::vector<u32> serials;
+        g_objectManager.CollectAllSerials(serials);
+        for (u32 serial : serials) {
+            CItem* item = g_objectManager.FindBySerial(serial);
+            if (item && item->GetType() == graphic && !item->IsContained()) return item;
+        }
+        return nullptr;
+    };
+    CItem* boardItem = find(demo_tiles::kBoard + 1);
+    ASSERT_NE(boardItem, nullptr);
+    ASSERT_TRUE(boardItem->IsBulletinBoard());
+    CContainer* board = boardItem->AsContainer();
+    int posts = 0, replies = 0;
+    for (CItem* m = board->GetFirstChild(); m; m = m->GetNextSibling()) {
+        ++posts;
+        replies += static_cast<CBulletinBoard*>(board)->HasReplies(m->GetSerial()) ? 1 : 0;
+    }
+    EXPECT_EQ(posts, kDemoBoardPosts);
+    EXPECT_EQ(replies, 1);
+    CItem* journal = find(demo_tiles::kWritableBook);
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(GetBookPageCount(*journal), 64);
+    CItem* chronicle = find(demo_tiles::kReadOnlyBook);
+    ASSERT_NE(chronicle, nullptr);
+    s32 number = -1;
+    EXPECT_TRUE(chronicle->GetObjVarIntChecked("bookNum", number));
+    EXPECT_EQ(number, kChronicleBook);
+    CItem* mapItem = find(demo_tiles::kMap);
+    ASSERT_NE(mapItem, nullptr);
+    ASSERT_NE(mapItem->AsMap(), nullptr);
+    EXPECT_EQ(mapItem->AsMap()->GetExtents().width, kDemoMapPictureSize);
+    EXPECT_EQ(mapItem->AsMap()->GetExtents().x2, 1024);
+    EXPECT_EQ(mapItem->AsMap()->GetCourse().size(), size_t{kDemoMapPins});
+
+    const SectorPair first = BuildDynamicPair();
+    TriggerServices* saved = SetTriggerServices(&WorldScriptTriggerServices());
+    DeleteAllObjects();
+    SetTriggerServices(saved);
+    DynamicLoadReport report;
+    ASSERT_EQ(LoadDynamicObjects(first.index, first.data, "dynamic0.mul", &report), 0)
+        << report.error;
+    EXPECT_EQ(report.DroppedTotal(), 0);
+    const SectorPair second = BuildDynamicPair();
+    EXPECT_TRUE(first.index == second.index && first.data == second.data);
 }
 
 }  // namespace

@@ -735,6 +735,9 @@ TEST_F(WorldSaveScripts, SaveLoadSaveGivesTheSameBytes) {
     map->SetSerial(0x40000108);
     map->SetType(kMapGraphic);
     map->PlaceInWorldQuiet(Location(3, 1, 0));
+    map->SetExtents({0, 0, 400, 400, 200, 200});
+    map->EditCourse(1, 0, 10, 20);
+    map->EditCourse(1, 0, -3, 7);
     CItem* sword = g_objectManager.CreateWeapon(kSword);
     sword->SetSerial(0x40000109);
     sword->AsWeapon()->SetTemplateNumber(0);
