@@ -1,5 +1,6 @@
 #include "server/area/region_area_services.h"
 
+#include "server/area/effect_def_parser.h"
 #include "server/area/regions.h"
 #include "server/server_config.h"
 #include "server/world/sector_grid.h"
@@ -38,4 +39,10 @@ void RegionAreaServices::ApplyRegionAmbience() {
                            static_cast<u16>(r->fourth)});
     }
     g_sectorGrid.ApplyRegionAmbience(regions);
+}
+
+void RegionAreaServices::RunStartupEffectText() {
+    // The errors are in the log with their files and lines; the definitions read before the
+    // first one stay, so the world still loads.
+    RunStartupEffectDefinitions(nullptr);
 }

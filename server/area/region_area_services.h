@@ -22,6 +22,8 @@ public:
     // "Unknown?" when there is none.
     const char* GetWorldAreaName() override;
     void ApplyRegionAmbience() override;
+    // Parses the item-effect definitions (start.cls and the files it runs).
+    void RunStartupEffectText() override;
 
 private:
     std::string worldAreaName_;

@@ -15,6 +15,7 @@
 #include "server/net/protocol_packet_services.h"
 #include "server/net/protocol_world_services.h"
 #include "server/rules/crime.h"
+#include "server/rules/magic_item_names.h"
 #include "server/rules/npc/npc_rules.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/player.h"
@@ -67,6 +68,7 @@ void InstallServerServices() {
     static NpcRules npcs;
     static GameRules rules;
     static GovernorNpcLimits npcLimits;
+    static EffectMagicItemLinks magicItems;
     SetNetServices(&net);
     SetWorldLoadServices(&net);
     SetAreaServices(&area);
@@ -81,5 +83,6 @@ void InstallServerServices() {
     SetNpcServices(&npcs);
     SetRulesServices(&rules);
     SetNpcLoadLimits(&npcLimits);
+    SetMagicItemLinks(&magicItems);
     BindAllBuiltins();
 }
