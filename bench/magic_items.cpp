@@ -16,10 +16,9 @@
 
 namespace {
 
-// The demo's classifier files, read from the source tree beside this file.
+// The demo's classifier files, read from the source tree.
 bool LoadDemoDefinitions(EffectDefParser& parser) {
-    const auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "content" /
-                     "classifier";
+    const auto dir = std::filesystem::path(ZQ_SOURCE_DIR) / "content" / "classifier";
     parser.SetFileReader([dir](const char* name, std::string& text) {
         std::ifstream in(dir / name, std::ios::binary);
         if (!in) return false;
@@ -40,13 +39,17 @@ struct SwordLine {
         choices.Add(CStr("3937"), 1, 0);
         platform::SeedRandom(1);
     }
+    std::string Why() const {
+        return parser.Errors().empty() ? "the demo's classifier files did not parse"
+                                       : parser.Errors().front();
+    }
     void Choose() { parser.ChooseMagicItem(recipe, 10, 40, choices, 2, 5); }
 };
 
 void BM_ChooseMagicItem(benchmark::State& state) {
     SwordLine line;
     if (!line.ready) {
-        state.SkipWithError("the demo's classifier files did not parse");
+        state.SkipWithError(line.Why().c_str());
         return;
     }
     s64 effects = 0;
@@ -65,7 +68,7 @@ BENCHMARK(BM_ChooseMagicItem)->Unit(benchmark::kMicrosecond);
 void BM_ChooseMagicItemGoal(benchmark::State& state) {
     SwordLine line;
     if (!line.ready) {
-        state.SkipWithError("the demo's classifier files did not parse");
+        state.SkipWithError(line.Why().c_str());
         return;
     }
     constexpr int kRecipes = 100000;

@@ -142,16 +142,16 @@ bool Take(Reader& in, CStr& token, Report report) {
 
 }  // namespace
 
-#define ZQ_TAKE(token)                                                          \
+#define ZQ_TAKE(token) \
     if (!Take(in, token, [&](const char* m) { Error(in, m); })) return false;
-#define ZQ_EXPECT(word, message)                                             \
-    do {                                                                     \
-        CStr expected_;                                                      \
-        ZQ_TAKE(expected_);                                                  \
-        if (!IsKeyword(expected_, word)) {                                   \
-            Error(in, std::string(message) + expected_.CText());             \
-            return false;                                                    \
-        }                                                                    \
+#define ZQ_EXPECT(word, message)                                 \
+    do {                                                         \
+        CStr expected_;                                          \
+        ZQ_TAKE(expected_);                                      \
+        if (!IsKeyword(expected_, word)) {                       \
+            Error(in, std::string(message) + expected_.CText()); \
+            return false;                                        \
+        }                                                        \
     } while (0)
 
 bool EffectDefParser::ParseStatement(Reader& in, const CStr& keyword) {

@@ -114,8 +114,8 @@ s64 EffectDefParser::PruneItemList(ItemList& list) {
                 if (state == states.end()) {
                     empty = prune(*named, depth + 1) <= 0;
                 } else {
-                    empty = state->second == PruneState::kInProgress ||
-                            named->GetTotalWeight() <= 0;
+                    empty =
+                        state->second == PruneState::kInProgress || named->GetTotalWeight() <= 0;
                 }
             }
             if (empty) current.SetEnabled(pos, 0);
@@ -254,8 +254,7 @@ void EffectDefParser::EnableAllEffectTables() {
 // ---------------------------------------------------------------- the chooser
 
 int EffectDefParser::ChooseMagicItem(MagicItemRecipe& recipe, int lowTotal, int highTotal,
-                                     ItemList& itemChoices, int negativeThreshold,
-                                     int maxEffects) {
+                                     ItemList& itemChoices, int negativeThreshold, int maxEffects) {
     recipe.Reset();
     const int type = PickItemType(itemChoices);
     if (type == 0) return 0;
@@ -272,7 +271,8 @@ int EffectDefParser::ChooseMagicItem(MagicItemRecipe& recipe, int lowTotal, int 
         FilterByItem(itemNames);
         FilterByExclusion(chosen);
         const s64 wanted = static_cast<s64>(lowTotal) - recipe.total;
-        const int lower = wanted > 0 ? RandomRange(1, static_cast<int>(std::min<s64>(wanted, 0x7FFFFFFF))) : 1;
+        const int lower =
+            wanted > 0 ? RandomRange(1, static_cast<int>(std::min<s64>(wanted, 0x7FFFFFFF))) : 1;
         const s64 room = static_cast<s64>(highTotal) - recipe.total;
         const int upper = static_cast<int>(std::clamp<s64>(room, -0x7FFFFFFF, 0x7FFFFFFF));
         FilterByRange(lower, upper, recipe.nonPositiveCount < negativeThreshold);

@@ -77,8 +77,8 @@ void NameMagicItem(const MagicItemRecipe& recipe, CItem* item) {
 
     const int graphic = item->GetType();
     std::string article = MagicItemArticle(graphic);
-    if (!prefix.empty() &&
-        (StrCompareNoCase(article.c_str(), "a") == 0 || StrCompareNoCase(article.c_str(), "an") == 0))
+    if (!prefix.empty() && (StrCompareNoCase(article.c_str(), "a") == 0 ||
+                            StrCompareNoCase(article.c_str(), "an") == 0))
         article = IsVowel(prefix[0]) ? "an" : "a";
     std::string name = article.empty() ? "" : article + " ";
     if (!prefix.empty()) name += prefix + " ";

@@ -43,7 +43,8 @@ TEST(ClassifierContent, FaultsInOurFilesFailTheBuildWithTheirPlace) {
         {{{"start.cls", keen + main + "globalscripts = nosuchscript ;"}},
          "classifier: globalscripts names the script nosuchscript, which is not in scripts/"},
         {{{"start.cls", main}}, "classifier: an effect table draws an effect that is not defined"},
-        {{{"start.cls", keen}}, "classifier/start.cls: no effect table main, so no item gets an effect"},
+        {{{"start.cls", keen}},
+         "classifier/start.cls: no effect table main, so no item gets an effect"},
         {{{"other.cls", keen}}, "classifier/start.cls: Could not net_openfile start.cls"},
     };
     for (const Case& c : cases) {

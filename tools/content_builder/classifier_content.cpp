@@ -78,7 +78,8 @@ bool AddClassifierContent(ArchiveBuilder& builder, const std::string& contentDir
     const std::string directory = DataFilePath(47)->path;
     for (const auto& [name, text] : files) {
         const std::string path = directory + name;
-        if (!builder.Add(path, text)) return Fail(error, "cannot add " + path + ": " + builder.Error());
+        if (!builder.Add(path, text))
+            return Fail(error, "cannot add " + path + ": " + builder.Error());
     }
     return true;
 }

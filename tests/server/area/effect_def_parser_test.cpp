@@ -128,7 +128,8 @@ TEST_F(EffectDefParserTest, DuplicatesFailTheStatementAndKeepTheFirst) {
         EXPECT_EQ(fresh.FindItemList(CStr("a"))->GetCount(), 1);
     }
     EffectDefParser effects;
-    effects.Parse(CStr("itemeffect f = { v a s 1 2 { } { } } ; itemeffect F = { w b t 3 4 { } { } } ;"));
+    effects.Parse(
+        CStr("itemeffect f = { v a s 1 2 { } { } } ; itemeffect F = { w b t 3 4 { } { } } ;"));
     EXPECT_STREQ(effects.FindItemEffect(CStr("f"))->firstWord.CText(), "v");
 }
 
@@ -159,9 +160,10 @@ TEST_F(EffectDefParserTest, RunFilesAreReadOncePerResetAndErrorsNameTheirFile) {
 }
 
 TEST_F(EffectDefParserTest, GlobalScriptsAreReplacedAndResetEmptiesEverything) {
-    ASSERT_EQ(Parse("globalscripts = { one two } ; globalscripts = three ;"
-                    "itemeffect f = { v a s 1 2 { } { } } ; effecttable main = { 1 effect f { 1 1 } } ;"),
-              1);
+    ASSERT_EQ(
+        Parse("globalscripts = { one two } ; globalscripts = three ;"
+              "itemeffect f = { v a s 1 2 { } { } } ; effecttable main = { 1 effect f { 1 1 } } ;"),
+        1);
     ASSERT_EQ(parser.GlobalScripts().GetCount(), 1);
     EXPECT_STREQ(parser.GlobalScripts().GetHead()->GetData()->CText(), "three");
     EXPECT_EQ(Parse("reset ;"), 1);

@@ -25,7 +25,8 @@ protected:
     }
     std::vector<std::string> Effects() const {
         std::vector<std::string> out;
-        for (auto* n = recipe.choices.GetHead(); n != nullptr; n = CLinkedList<EffectChoice>::NextOf(n))
+        for (auto* n = recipe.choices.GetHead(); n != nullptr;
+             n = CLinkedList<EffectChoice>::NextOf(n))
             out.push_back(n->GetData()->effectName.CText());
         return out;
     }
@@ -35,8 +36,9 @@ protected:
 };
 
 TEST_F(MagicItemChooserTest, AnItemTypeIsFoundThroughNamedListsOrNotAtAll) {
-    Define("itemlist swords = { 3937 1 } ; itemlist blades = { swords 1 } ;"
-           "itemlist ghosts = { nothing 1 } ; itemlist big = { 70000 1 } ;");
+    Define(
+        "itemlist swords = { 3937 1 } ; itemlist blades = { swords 1 } ;"
+        "itemlist ghosts = { nothing 1 } ; itemlist big = { 70000 1 } ;");
     struct Case {
         const char* word;
         int answer;
@@ -44,7 +46,7 @@ TEST_F(MagicItemChooserTest, AnItemTypeIsFoundThroughNamedListsOrNotAtAll) {
     };
     const Case cases[] = {
         {"3937", 1, 3937}, {"blades", 1, 3937}, {"ghosts", 0, 0},
-        {"nothing", 0, 0},  {"big", 0, 0},      // item types are 16-bit: no other item
+        {"nothing", 0, 0}, {"big", 0, 0},  // item types are 16-bit: no other item
     };
     for (const Case& c : cases) {
         platform::SeedRandom(7);
@@ -80,8 +82,9 @@ TEST_F(MagicItemChooserTest, AnEffectExcludingAnEffectListIsNotChosenBesideIt) {
 }
 
 TEST_F(MagicItemChooserTest, AllNegativeEffectsAreNotOfferedBelowTheThreshold) {
-    Define("itemeffect cursed = { c \"\" \"\" 1 1 { } { } } ;"
-           "effecttable main = { 1 effect cursed { 100 1 } } ;");
+    Define(
+        "itemeffect cursed = { c \"\" \"\" 1 1 { } { } } ;"
+        "effecttable main = { 1 effect cursed { 100 1 } } ;");
     // The language writes no negative numbers; a definition can hold them.
     ItemEffectDef* cursed = parser.FindItemEffect(CStr("cursed"));
     cursed->SetLow(-5);
@@ -98,14 +101,16 @@ TEST_F(MagicItemChooserTest, AllNegativeEffectsAreNotOfferedBelowTheThreshold) {
 }
 
 TEST_F(MagicItemChooserTest, AmountsOfZeroAreCountedAsNonPositive) {
-    Define("itemeffect dull = { d \"\" \"\" 0 3 { } { } } ;"
-           "effecttable main = { 1 effect dull { 100 1 } } ;");
+    Define(
+        "itemeffect dull = { d \"\" \"\" 0 3 { } { } } ;"
+        "effecttable main = { 1 effect dull { 100 1 } } ;");
     int zeros = 0;
     for (u32 seed = 1; seed <= 100; ++seed) {
         platform::SeedRandom(seed);
         ASSERT_EQ(Choose("100", 10, 20), 1);
         int counted = 0;
-        for (auto* n = recipe.choices.GetHead(); n != nullptr; n = CLinkedList<EffectChoice>::NextOf(n))
+        for (auto* n = recipe.choices.GetHead(); n != nullptr;
+             n = CLinkedList<EffectChoice>::NextOf(n))
             counted += n->GetData()->amount <= 0 ? 1 : 0;
         EXPECT_EQ(recipe.nonPositiveCount, counted);
         zeros += counted;
@@ -117,9 +122,10 @@ TEST_F(MagicItemChooserTest, AmountsOfZeroAreCountedAsNonPositive) {
 // item when it holds t effects. The draws, in order: the item type, the lower bound, the
 // effect, its amount, then t.
 TEST_F(MagicItemChooserTest, ATotalInRangeStopsWhenTheDrawAllows) {
-    Define("itemeffect mid = { m \"\" \"\" 15 15 { } { } } ;"
-           "itemeffect small = { s \"\" \"\" 1 1 { } { } } ;"
-           "effecttable main = { 1 effect mid { 100 1 } 1 effect small { 100 1 } } ;");
+    Define(
+        "itemeffect mid = { m \"\" \"\" 15 15 { } { } } ;"
+        "itemeffect small = { s \"\" \"\" 1 1 { } { } } ;"
+        "effecttable main = { 1 effect mid { 100 1 } 1 effect small { 100 1 } } ;");
     int stopped = 0, went_on = 0;
     for (u32 seed = 1; seed <= 300; ++seed) {
         platform::SeedRandom(seed);
@@ -147,17 +153,19 @@ TEST_F(MagicItemChooserTest, ATotalInRangeStopsWhenTheDrawAllows) {
 }
 
 TEST_F(MagicItemChooserTest, EffectsThatCannotFitTheRoomLeftAreNotDrawn) {
-    Define("itemeffect big = { b \"\" \"\" 30 30 { } { } } ;"
-           "itemeffect wide = { w \"\" \"\" 1 1000 { } { } } ;"
-           "effecttable main = { 1 effect big { 100 1 } } ;"
-           "effecttable other = { 1 effect wide { 100 1 } } ;");
+    Define(
+        "itemeffect big = { b \"\" \"\" 30 30 { } { } } ;"
+        "itemeffect wide = { w \"\" \"\" 1 1000 { } { } } ;"
+        "effecttable main = { 1 effect big { 100 1 } } ;"
+        "effecttable other = { 1 effect wide { 100 1 } } ;");
     platform::SeedRandom(3);
     ASSERT_EQ(Choose("100", 10, 20), 1);
     EXPECT_EQ(recipe.choices.GetCount(), 0);  // 30 never fits 20
     // A wide range is narrowed to the room left: the total never passes the high end.
     parser.Reset();
-    Define("itemeffect wide = { w \"\" \"\" 1 1000 { } { } } ;"
-           "effecttable main = { 1 effect wide { 100 1 } } ;");
+    Define(
+        "itemeffect wide = { w \"\" \"\" 1 1000 { } { } } ;"
+        "effecttable main = { 1 effect wide { 100 1 } } ;");
     for (u32 seed = 1; seed <= 100; ++seed) {
         platform::SeedRandom(seed);
         ASSERT_EQ(Choose("100", 10, 20), 1);
@@ -168,11 +176,12 @@ TEST_F(MagicItemChooserTest, EffectsThatCannotFitTheRoomLeftAreNotDrawn) {
 }
 
 TEST_F(MagicItemChooserTest, ListsAndTablesNamingThemselvesEndTheirWalks) {
-    Define("itemlist loop = { loop 1 other 1 } ; itemlist other = { loop 1 } ;"
-           "itemlist fine = { fine 5 100 1 } ;"
-           "effectlist self = { self x } ;"
-           "effecttable main = { 1 effecttable main 1 effecttable round } ;"
-           "effecttable round = { 1 effecttable main } ;");
+    Define(
+        "itemlist loop = { loop 1 other 1 } ; itemlist other = { loop 1 } ;"
+        "itemlist fine = { fine 5 100 1 } ;"
+        "effectlist self = { self x } ;"
+        "effecttable main = { 1 effecttable main 1 effecttable round } ;"
+        "effecttable round = { 1 effecttable main } ;");
     platform::SeedRandom(11);
     EXPECT_EQ(Choose("loop", 10, 20), 0);
     platform::SeedRandom(11);

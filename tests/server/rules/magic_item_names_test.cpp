@@ -41,11 +41,11 @@ protected:
         GetResourceTypes().Add(magic);
         SetTemplateLinks(&links);
         g_effectDefParser.Reset();
-        ASSERT_EQ(g_effectDefParser.Parse(CStr(
-                      "itemeffect flaming = { fireDamage flaming power 5 15 { } { } } ;"
-                      "itemeffect keen = { sharpness keen accuracy 5 10 { } { } } ;"
-                      "itemeffect icy = { \"\" icy \"\" 1 5 { } { } } ;"
-                      "itemeffect plain = { hidden \"\" \"\" 1 5 { } { } } ;")),
+        ASSERT_EQ(g_effectDefParser.Parse(
+                      CStr("itemeffect flaming = { fireDamage flaming power 5 15 { } { } } ;"
+                           "itemeffect keen = { sharpness keen accuracy 5 10 { } { } } ;"
+                           "itemeffect icy = { \"\" icy \"\" 1 5 { } { } } ;"
+                           "itemeffect plain = { hidden \"\" \"\" 1 5 { } { } } ;")),
                   1);
     }
     void TearDown() override {
@@ -100,7 +100,9 @@ TEST_F(MagicItemNamesTest, NamesJoinArticleAdjectivesTileNameAndSuffixes) {
          {{"flaming", 9}, {"keen", 7}},
          "a flaming, keen longsword of power and accuracy",
          {"fireDamage", "sharpness"}},
-        {kLongsword, {{"icy", 2}, {"flaming", 5}}, "an icy, flaming longsword of power",
+        {kLongsword,
+         {{"icy", 2}, {"flaming", 5}},
+         "an icy, flaming longsword of power",
          {"fireDamage"}},
         {kAxe, {{"icy", 2}}, "icy axe", {}},  // no article stays none
         {kLongsword, {{"plain", 3}}, "a longsword", {"hidden"}},
