@@ -17,6 +17,8 @@
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/template_creation.h"
+#include "server/world/world_load.h"
+#include "server/world/world_save.h"
 
 namespace {
 
@@ -138,6 +140,20 @@ TEST_F(MagicItemNamesTest, NoChoicesGiveMagicButNoNameAndNoMagicHereGivesNothing
     NameMagicItem(Recipe(kLongsword, {{"flaming", 9}}), bare);
     EXPECT_EQ(MagicHeld(bare), 0);
     EXPECT_EQ(NameOf(bare), "(none)");
+}
+
+TEST_F(MagicItemNamesTest, ANamedItemKeepsItsNameVariablesAndMagicThroughASave) {
+    CItem* sword = PlacedItem(10, 10, 0, kLongsword);
+    NameMagicItem(Recipe(kLongsword, {{"flaming", 9}, {"keen", 7}}), sword);
+    const u32 serial = sword->GetSerial();
+    const SectorPair pair = BuildDynamicPair();
+    DeleteAllObjects();
+    ASSERT_EQ(LoadDynamicObjects(pair.index, pair.data, "save", nullptr), 0);
+    CItem* back = g_objectManager.FindBySerial(serial);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(NameOf(back), "a flaming, keen longsword of power and accuracy");
+    EXPECT_EQ(VarsOf(back), (std::vector<std::string>{"fireDamage", "sharpness"}));
+    EXPECT_EQ(MagicHeld(back), 16);
 }
 
 TEST_F(MagicItemNamesTest, ATemplateMagicLineMakesANamedItemOfItsList) {
