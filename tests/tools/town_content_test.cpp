@@ -225,8 +225,8 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data));
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
-    EXPECT_EQ(Fnv1a(index), 0x30fea179ae11ed4bull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x3b4cd1ebe502290dull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0xcc60c8842d8209f3ull) << std::hex << " 0x" << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xb9f3470a1fdbe38dull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ namespace {
 TEST_F(DemoCrimeTest, AtTheTownsEdgeAGuardAppearsAndLeavesAfterTheFight) {
     CNPC* victim = nullptr;
     ASSERT_NO_FATAL_FAILURE(BuildTown(32, victim));
-    // The town's west edge: 21 tiles from the nearer gate guard.
+    // The town's west edge: 26 tiles from the nearer gate guard.
     const Location edge(364, 559, 0);
     victim->RemoveFromWorld();
     victim->PlaceInWorld(edge);
