@@ -2,6 +2,7 @@
 
 #include "server/area/bank_definitions.h"
 #include "server/area/bank_spawning.h"
+#include "server/area/effect_def_parser.h"
 #include "server/area/regions.h"
 #include "server/area/weather_manager.h"
 #include "server/area/resource_bank.h"
@@ -71,4 +72,10 @@ void RegionAreaServices::BuildSpawnTables() {
 
 void RegionAreaServices::LoadBankDefinitionsIfNeeded(const std::string* text) {
     ::LoadBankDefinitionsIfNeeded(text);
+}
+
+void RegionAreaServices::RunStartupEffectText() {
+    // The errors are in the log with their files and lines; the definitions read before the
+    // first one stay, so the world still loads.
+    RunStartupEffectDefinitions(nullptr);
 }

@@ -30,6 +30,8 @@ public:
     void RebuildSectorResourcesIfNone() override;
     void BuildSpawnTables() override;
     void LoadBankDefinitionsIfNeeded(const std::string* text) override;
+    // Parses the item-effect definitions (start.cls and the files it runs).
+    void RunStartupEffectText() override;
 
 private:
     std::string worldAreaName_;

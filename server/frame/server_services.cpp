@@ -16,6 +16,7 @@
 #include "server/net/protocol_packet_services.h"
 #include "server/net/protocol_world_services.h"
 #include "server/rules/crime.h"
+#include "server/rules/magic_item_names.h"
 #include "server/rules/npc/npc_rules.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/player.h"
@@ -70,6 +71,7 @@ void InstallServerServices() {
     static NpcRules npcs;
     static GameRules rules;
     static GovernorNpcLimits npcLimits;
+    static EffectMagicItemLinks magicItems;
     SetNetServices(&net);
     SetWorldLoadServices(&net);
     SetAreaServices(&area);
@@ -88,5 +90,6 @@ void InstallServerServices() {
         hour = g_timeManager.GetHour();
         minute = g_timeManager.GetMinute();
     });
+    SetMagicItemLinks(&magicItems);
     BindAllBuiltins();
 }

@@ -13,6 +13,7 @@
 #include "script/runtime/triggers.h"
 #include "server/world/area_services.h"
 #include "server/world/container.h"
+#include "server/world/magic_item_links.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/mobile_alignment.h"
@@ -149,13 +150,6 @@ bool TemplateLinks::BankAllowsTemplate(int number) {
 // The resource banks grant every resource in this design: the answer is always yes.
 int TemplateLinks::IsResourceAvailableAt(const Location&, const char*) {
     return 1;
-}
-
-CItem* TemplateLinks::MakeMagicItem(int, int, int) {
-    static bool logged = false;
-    NotBuiltOnce(logged,
-                 "Template magic lines: the magic-item chooser is not built yet; no recipe");
-    return nullptr;
 }
 
 void TemplateLinks::RegisterNpcSerial(u32 serial) {
@@ -333,6 +327,7 @@ int ApplyEquipLine(CItem* target, const char* text, TemplateRun& run, const Loca
     const u32 serial = target ? target->GetSerial() : 0;
     CItem* item = nullptr;
     bool magic = false;
+    MagicItemRecipe recipe;
     const char* peek = p;
     if (Word(peek) == "magic") {
         p = peek;
@@ -340,7 +335,8 @@ int ApplyEquipLine(CItem* target, const char* text, TemplateRun& run, const Loca
         const int low = DecimalValue(Word(p).c_str());
         const int high = DecimalValue(Word(p).c_str());
         if (RandomRange(0, 99) > chance) return 0;
-        item = links.MakeMagicItem(static_cast<int>(c), low, high);
+        if (!GetMagicItemLinks().ChooseMagicItem(recipe, g.c_str(), low, high)) return 0;
+        item = recipe.CreateItem();
         if (!item) return 0;
         magic = true;
         c = 0;
@@ -482,8 +478,9 @@ int ApplyEquipLine(CItem* target, const char* text, TemplateRun& run, const Loca
         if (!IsObjectAlive(itemSerial, item)) return 0;
     }
     if (magic && links.IsResourceAvailableAt(at, "magic") == 1) {
-        static bool logged = false;
-        NotBuiltOnce(logged, "NameMagicItem is not built yet (magic items)");
+        GetMagicItemLinks().NameMagicItem(recipe, item);
+        // The effects' scripts ran their creation handlers, which may delete the item.
+        if (!IsObjectAlive(itemSerial, item)) return 0;
     }
     const u32 uc = static_cast<u32>(c);
     if (uc < 100000 || (uc >= 200000 && uc < 300000)) {

@@ -6,8 +6,9 @@
 //
 // What creation needs of subsystems that come later goes through TemplateLinks, whose own
 // answers are the ones in force until those subsystems exist: multis cannot be built, the
-// resource banks allow everything and report every resource available, the magic-item chooser
-// has no recipe, shop gold is not settled, and the NPC scheduler only records serials.
+// resource banks allow everything and report every resource available, shop gold is not
+// settled, and the NPC scheduler only records serials. Magic lines go through MagicItemLinks
+// (server/world/magic_item_links.h).
 #include <map>
 #include <string>
 #include <vector>
@@ -30,8 +31,6 @@ public:
     virtual bool CanCreateFromBank(CItem* item, const Location& at);
     virtual bool BankAllowsTemplate(int number);
     virtual int IsResourceAvailableAt(const Location& at, const char* resourceType);
-    // The magic-item chooser: the item made from a recipe for the graphic, or null.
-    virtual CItem* MakeMagicItem(int graphic, int low, int high);
     // The NPC scheduler.
     virtual void RegisterNpcSerial(u32 serial);
     // Shopkeepers: the bank gold settling and whether the shop has stock to sell.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/archive_builder.h"
+#include "tools/content_builder/classifier_content.h"
 #include "tools/content_builder/client_files.h"
 #include "tools/content_builder/convo_files.h"
 #include "tools/content_builder/demo_content.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         !AddScripts(builder, contentDir, &error) ||
         !AddConversationData(builder, contentDir, &error) ||
         !AddTownContent(builder, contentDir, world, &error) ||
+        !AddClassifierContent(builder, contentDir, &error) ||
         !AddWorldData(builder, serverTxt, world, &error)) {
         std::fprintf(stderr, "content_builder: %s\n", error.c_str());
         return 1;

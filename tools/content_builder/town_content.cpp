@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_manager.h"
+#include "server/area/effect_def_parser.h"
 #include "server/area/regions.h"
 #include "server/area/sector_resources.h"
 #include "server/frame/server_services.h"
@@ -28,6 +29,7 @@
 #include "server/world/world_data_files.h"
 #include "server/world/world_init.h"
 #include "server/world/world_save.h"
+#include "tools/content_builder/classifier_content.h"
 #include "tools/content_builder/reading_content.h"
 
 namespace {
@@ -407,6 +409,12 @@ bool AddDemoTown(ArchiveBuilder& builder, const std::string& contentDir, const s
     g_templateTable.Load();
     g_weaponTemplates.LoadAll();
     g_regionManager.Load();
+    // The item-effect definitions, for the templates' magic lines (a content without them
+    // makes no magic items).
+    g_effectDefParser.Reset();
+    if (!ReadClassifierFiles(contentDir + "/classifier").empty() &&
+        !RunStartupEffectDefinitions(&why))
+        return Fail(error, "classifier/" + why);
     std::vector<u32> serials;
     if (!BuildDemoTown(content.placements, serials, &why))
         return Fail(error, contentDir + "/" + why);

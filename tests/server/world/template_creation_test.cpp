@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <set>
 
@@ -16,6 +17,7 @@
 #include "script/runtime/triggers.h"
 #include "server/area/region_area_services.h"
 #include "server/area/regions.h"
+#include "server/world/magic_item_links.h"
 #include "server/world/object_templates.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
@@ -27,6 +29,16 @@
 
 namespace {
 
+// Counts the magic lines that reach the chooser; each makes a plain item of its graphic.
+struct CountingMagicLinks : MagicItemLinks {
+    int calls = 0;
+    bool ChooseMagicItem(MagicItemRecipe& recipe, const char* graphicWord, int, int) override {
+        ++calls;
+        recipe.itemType = static_cast<u16>(std::atoi(graphicWord));
+        return true;
+    }
+};
+
 constexpr int kShirt = 120;     // wearable on layer 5
 constexpr int kHair = 121;      // wearable hair on layer 11
 constexpr int kRing = 122;      // wearable on layer 0: worn nowhere
@@ -34,13 +46,8 @@ constexpr int kBackpack = 123;  // container worn on layer 21
 
 // Records what creation asks of the subsystems that come later.
 struct RecordingLinks : TemplateLinks {
-    int magicCalls = 0;
     std::vector<int> bankedGold;
     bool bankAllows = true;
-    CItem* MakeMagicItem(int graphic, int, int) override {
-        ++magicCalls;
-        return g_objectManager.CreateItem(graphic);
-    }
     bool CanCreateFromBank(CItem*, const Location&) override { return bankAllows; }
     int PutMoneyInBank(CMobile*, CItem*, int amount) override {
         bankedGold.push_back(amount);
@@ -319,13 +326,15 @@ TEST_F(TemplateCreationTest, MagicLinesDrawTheirChance) {
     Template(50, "normal 400", "<eq 123 0 0 -1 wear>\n<eq 100 magic 30 0 0 0 0 -1 contained>\n");
     CItem* made = Create(50);
     ASSERT_NE(made, nullptr);
-    links.magicCalls = 0;
+    CountingMagicLinks magic;
+    MagicItemLinks* previous = SetMagicItemLinks(&magic);
     TemplateRun run;
     const int kRuns = 4000;
     for (int i = 0; i < kRuns; ++i)
         ApplyEquipLine(made, "100 magic 30 0 0 0 0 -1 contained", run, Location(10, 10, 0), 0, 0);
     // RandomRange(0, 99) <= 30: 31 draws in 100.
-    EXPECT_NEAR(links.magicCalls * 100.0 / kRuns, 31.0, 2.5);
+    SetMagicItemLinks(previous);
+    EXPECT_NEAR(magic.calls * 100.0 / kRuns, 31.0, 2.5);
 }
 
 TEST_F(TemplateCreationTest, QuantitiesGiveCopiesOfTheResources) {
