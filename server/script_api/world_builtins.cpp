@@ -2,7 +2,9 @@
 
 std::vector<BuiltinBinding> WorldBuiltins() {
     std::vector<BuiltinBinding> all;
-    for (const std::span<const BuiltinBinding> family : {RegionBuiltins(), ObjVarBuiltins()})
+    for (const std::span<const BuiltinBinding> family :
+         {RegionBuiltins(), ObjVarBuiltins(), MessageBuiltins(), SpeechBuiltins(),
+          CallbackBuiltins(), DirectionBuiltins(), KindTestBuiltins(), PlacementBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }
