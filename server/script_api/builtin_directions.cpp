@@ -1,10 +1,15 @@
-// Directions and distances for scripts, in numbers and in the words a townsperson would use.
+// Directions and distances for scripts, in numbers and in the words a townsperson would use,
+// and which way mobiles face.
 // Distances wrap around the main surface and count the area beyond it (x 5120 and more) as
 // far away; directions take the short way around the surface.
 #include <cstdlib>
 
 #include "core/location.h"
+#include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
+#include "server/world/item.h"
+#include "server/world/mobile.h"
+#include "server/world/object_manager.h"
 
 namespace {
 
@@ -85,7 +90,55 @@ void Interpose(BuiltinCall& c) {
     c.SetLocation(Location((a.x - b.x) / 2 + b.x, (a.y - b.y) / 2 + b.y, a.z));
 }
 
+CMobile* Mobile(BuiltinCall& c, int arg, const char* who) {
+    CItem* m = ResolveObject(static_cast<u32>(c.Int(arg)), who, ScriptObjectKind::Mobile);
+    return m ? m->AsMobile() : nullptr;
+}
+
+bool Faces(const CMobile& m, const Location& at) {
+    return DirectionBetween(m.GetWorldLocation(), at) == m.GetDirection();
+}
+
+void GetFacing(BuiltinCall& c) {
+    CMobile* m = Mobile(c, 0, "getFacing");
+    c.SetInt(m ? m->GetDirection() : 0);
+}
+
+// faceHere (mobile, direction): turned, and shown turned.
+void FaceHere(BuiltinCall& c) {
+    CMobile* m = Mobile(c, 0, "faceHere");
+    const s32 direction = c.Int(1);
+    if (!m || direction < 0 || direction > 7) return;
+    m->SetDirection(direction);
+    const u32 serial = m->GetSerial();
+    m->RemoveFromWorldQuiet();
+    if (g_objectManager.FindBySerial(serial) == m) m->ReturnToLastPlace();
+}
+
+void IsFacingPlace(BuiltinCall& c) {
+    CMobile* m = Mobile(c, 0, "isFacingPlace");
+    c.SetInt(m && Faces(*m, c.Loc(1)) ? 1 : 0);
+}
+
+void IsFacingPerson(BuiltinCall& c) {
+    CMobile* m = Mobile(c, 0, "isFacingPerson (mobile)");
+    CItem* other = ResolveObject(static_cast<u32>(c.Int(1)), "isFacingPerson (victim)");
+    c.SetInt(m && other && Faces(*m, other->GetWorldLocation()) ? 1 : 0);
+}
+
+void FacingEachOther(BuiltinCall& c) {
+    CMobile* a = Mobile(c, 0, "facingEachother (mobile)");
+    CMobile* b = Mobile(c, 1, "facingEachother (victim)");
+    c.SetInt(a && b && Faces(*a, b->GetWorldLocation()) && Faces(*b, a->GetWorldLocation()) ? 1
+                                                                                            : 0);
+}
+
 constexpr BuiltinBinding kBindings[] = {
+    {"getFacing", "io", GetFacing},
+    {"faceHere", "voi", FaceHere},
+    {"isFacingPlace", "ioc", IsFacingPlace},
+    {"isFacingPerson", "ioo", IsFacingPerson},
+    {"facingEachOther", "ioo", FacingEachOther},
     {"getDirectionInternal", "icc", GetDirectionInternal},
     {"getDirection", "scc", GetDirection},
     {"getDistanceInTiles", "icc", GetDistanceInTiles},

@@ -4,7 +4,8 @@ std::vector<BuiltinBinding> WorldBuiltins() {
     std::vector<BuiltinBinding> all;
     for (const std::span<const BuiltinBinding> family :
          {RegionBuiltins(), ObjVarBuiltins(), MessageBuiltins(), SpeechBuiltins(),
-          CallbackBuiltins(), DirectionBuiltins(), KindTestBuiltins(), PlacementBuiltins()})
+          CallbackBuiltins(), DirectionBuiltins(), KindTestBuiltins(), PlacementBuiltins(),
+          ObjectInfoBuiltins(), AppearanceBuiltins(), TargetBuiltins(), ContentsBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

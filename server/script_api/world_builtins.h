@@ -15,14 +15,18 @@
 #include "script/runtime/builtin_binding.h"
 
 // The bindings of one family each.
-std::span<const BuiltinBinding> RegionBuiltins();  // builtin_regions.cpp
-std::span<const BuiltinBinding> ObjVarBuiltins();  // builtin_obj_vars.cpp
-std::span<const BuiltinBinding> MessageBuiltins();  // builtin_messages.cpp
-std::span<const BuiltinBinding> SpeechBuiltins();   // builtin_speech.cpp
-std::span<const BuiltinBinding> CallbackBuiltins();  // builtin_callbacks.cpp
-std::span<const BuiltinBinding> DirectionBuiltins();  // builtin_directions.cpp
-std::span<const BuiltinBinding> KindTestBuiltins();   // builtin_kind_tests.cpp
-std::span<const BuiltinBinding> PlacementBuiltins();  // builtin_placement.cpp
+std::span<const BuiltinBinding> RegionBuiltins();      // builtin_regions.cpp
+std::span<const BuiltinBinding> ObjVarBuiltins();      // builtin_obj_vars.cpp
+std::span<const BuiltinBinding> MessageBuiltins();     // builtin_messages.cpp
+std::span<const BuiltinBinding> SpeechBuiltins();      // builtin_speech.cpp
+std::span<const BuiltinBinding> CallbackBuiltins();    // builtin_callbacks.cpp
+std::span<const BuiltinBinding> DirectionBuiltins();   // builtin_directions.cpp
+std::span<const BuiltinBinding> KindTestBuiltins();    // builtin_kind_tests.cpp
+std::span<const BuiltinBinding> PlacementBuiltins();   // builtin_placement.cpp
+std::span<const BuiltinBinding> ObjectInfoBuiltins();  // builtin_object_info.cpp
+std::span<const BuiltinBinding> AppearanceBuiltins();  // builtin_appearance.cpp
+std::span<const BuiltinBinding> TargetBuiltins();      // builtin_targets.cpp
+std::span<const BuiltinBinding> ContentsBuiltins();    // builtin_contents.cpp
 
 // Every family's bindings, in the order above.
 std::vector<BuiltinBinding> WorldBuiltins();
