@@ -67,13 +67,15 @@ void SpeakWide(CItem* speaker, int type, const CUStr& text, int hue) {
     SendPacketToPlayersInSight(w, from, kHearingRadius);
 }
 
-void Bark(BuiltinCall& c) {
-    CItem* object = Object(c, 0, "bark");
-    if (!object) return;
+void BarkFrom(CItem* object, const char* text) {
     if (CPlayer* owner = HoldingPlayer(object))
-        SendSystemMessage(*owner, c.Str(1).CText());
+        SendSystemMessage(*owner, text);
     else
-        object->Bark(c.Str(1).CText(), -1, -1, -1);
+        object->Bark(text, -1, -1, -1);
+}
+
+void Bark(BuiltinCall& c) {
+    if (CItem* object = Object(c, 0, "bark")) BarkFrom(object, c.Str(1).CText());
 }
 
 void BarkWide(BuiltinCall& c) {
@@ -231,6 +233,11 @@ constexpr BuiltinBinding kBindings[] = {
 };
 
 }  // namespace
+
+void ObjectSpeechCallback(CBaseObject* object, s32, const char* text) {
+    CItem* item = object ? object->AsItem() : nullptr;
+    if (item && text && !item->IsDetached()) BarkFrom(item, text);
+}
 
 std::span<const BuiltinBinding> SpeechBuiltins() {
     return kBindings;

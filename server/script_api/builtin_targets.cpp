@@ -5,9 +5,9 @@
 
 #include "core/packet_writer.h"
 #include "script/language/script_value.h"
+#include "script/language/trigger_table.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
-#include "script/language/trigger_table.h"
 #include "script/runtime/triggers.h"
 #include "server/net/packet_senders.h"
 #include "server/net/text_packets.h"

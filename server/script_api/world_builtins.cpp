@@ -1,5 +1,11 @@
 #include "server/script_api/world_builtins.h"
 
+#include "server/world/timed_callbacks.h"
+
+namespace {
+constexpr int kObjectSpeechAction = 7;
+}  // namespace
+
 std::vector<BuiltinBinding> WorldBuiltins() {
     std::vector<BuiltinBinding> all;
     for (const std::span<const BuiltinBinding> family :
@@ -11,6 +17,7 @@ std::vector<BuiltinBinding> WorldBuiltins() {
 }
 
 bool BindWorldBuiltins(std::string& error) {
+    SetCallbackAction(kObjectSpeechAction, ObjectSpeechCallback);
     const std::vector<BuiltinBinding> all = WorldBuiltins();
     return BindBuiltins(all, error);
 }

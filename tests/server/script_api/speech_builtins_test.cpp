@@ -2,11 +2,13 @@
 // private speech and system messages, in which form, and the pronouns of a mobile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
+#include "server/world/timed_callbacks.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
@@ -167,6 +169,34 @@ trigger use {
         EXPECT_EQ(VarInt(probe, "same"), c.sameAsNothing) << c.body;
         DeleteAllObjects();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The timed callback of object speech (action 7) speaks as bark does: overhead from an item on
+// the ground, to its owner alone from an item in a pack.
+TEST_F(SpeechBuiltins, TheSpeechCallbackSpeaksAsBarkDoes) {
+    FakePlayer* ann = Player("Ann", 20, 20);
+    FakePlayer* bo = Player("Bo", 22, 20);
+    CItem* bell = PlacedItem(21, 20, 0);
+    CItem* pack = NewItem(kBag);
+    ASSERT_TRUE(pack->EquipOn(ann, 21));
+    CItem* note = NewItem();
+    ASSERT_TRUE(note->AddToContainer(pack, Location(1, 1, 0)));
+    ASSERT_NE(ScheduleCallback(0, bell->GetSerial(), 7, 0, "Dong!"), nullptr);
+    ASSERT_NE(ScheduleCallback(0, note->GetSerial(), 7, 0, "Read me"), nullptr);
+    Received(ann);
+    Received(bo);
+    RunAllCallbacks();
+    const u32 b = bell->GetSerial();
+    std::vector<Heard> annHeard = HeardBy(ann);
+    std::sort(annHeard.begin(), annHeard.end(),
+              [](const Heard& x, const Heard& y) { return x.text < y.text; });
+    EXPECT_EQ(annHeard, (std::vector<Heard>{{0x1C, b, 0, 946, "Dong!"},
+                                            {0x1C, 0xFFFFFFFF, 6, 946, "Read me"}}));
+    EXPECT_EQ(HeardBy(bo), (std::vector<Heard>{{0x1C, b, 0, 946, "Dong!"}}));
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ trigger use {
         case 7: selectType(o, this, 12, "Bad", bad); break;
         case 8: selectType(o, this, 12, "Empty", none); break;
         case 9: selectType(this, this, 12, "No player", entries); break;
+        case 10: targetobj(o, this); break;
+        case 11: supertargetobj(o, this, 0); break;
+        case 12: superTargetObj(o, this, 0); break;
+        case 13: targetLoc(o, this); break;
+        case 14: targetloc(o, this); break;
+        case 15: supertargetloc(o, this, 0, 5); break;
+        case 16: targetlocmulti(o, this, 1, 2, 3, 4); break;
     }
     setObjVar(w, "after", 1);
     return 1;
@@ -104,6 +111,21 @@ TEST_F(TargetBuiltins, PlayersGetCursorsAndMenus) {
         EXPECT_EQ(got, expected) << c.kind;
     }
     EXPECT_FALSE(Ask(9, nullptr)) << "a menu for no player ends the thread";
+    // The other names and forms send what their main forms send.
+    for (const auto& [kind, main] :
+         {std::pair{10, 0}, {11, 0}, {12, 0}, {13, -1}, {14, -1}, {15, -1}, {16, 2}}) {
+        CItem* asker = nullptr;
+        Ask(kind, ann, &asker);
+        std::vector<std::vector<u8>> got;
+        for (auto& p : Received(ann))
+            if (p[0] == 0x6C || p[0] == 0x99) got.push_back(p);
+        ASSERT_EQ(got.size(), 1u) << kind;
+        EXPECT_EQ(got[0][0], main == 2 ? 0x99 : 0x6C) << kind;
+        if (main != 2) {
+            EXPECT_EQ(got[0][1], main == 0 ? 0 : 1) << kind;
+        }
+        EXPECT_EQ(Be32(got[0], 2), asker->GetSerial()) << kind;
+    }
 }
 
 TEST_F(TargetBuiltins, AnNpcAnswersAtOnceFromItsVariables) {
@@ -159,6 +181,84 @@ trigger use {
     EXPECT_EQ(npc->GetNpcFlags(), 0);
     Use(lister, bag->GetSerial());
     EXPECT_EQ(ObjVars::GetList(lister->ScriptAttachments(), "contents")->Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a mobile holds and faces, fragments, a seance, a guard call and sending an object to
+// the players near: each from a compiled script, with an unusable object answering 0.
+TEST_F(TargetBuiltins, HoldingsFacingFragmentsAndTheRest) {
+    Compile({{"holder", R"(
+trigger use {
+    obj o = user;
+    obj b = getObjVar(this, "b");
+    obj ann = getObjVar(this, "ann");
+    list l;
+    getcontents(l, b);
+    setObjVar(this, "contents", numInList(l));
+    getequipment(l, o);
+    setObjVar(this, "equipment", numInList(l));
+    setObjVar(this, "hold", canHold(b, this));
+    setObjVar(this, "money", getMoney(o));
+    setObjVar(this, "generic", getGeneric(o, 100));
+    setObjVar(this, "ac", getAC(o));
+    setObjVar(this, "camp", isInCamp(ann));
+    setObjVar(this, "moveable", isMoveable(this, o));
+    setObjVar(this, "usable", isFreelyUsable(this, o) + isFreelyViewable(this, o));
+    setObjVar(this, "ridable", isRidable(o));
+    faceHere(o, 2);
+    faceHere(ann, 6);
+    setObjVar(this, "facesAnn", isFacingPerson(o, ann));
+    setObjVar(this, "eachOther", facingEachOther(o, ann));
+    addfrag(o, "a");
+    addFrag(o, "b");
+    addfragment(o, "a");
+    addFragment(o, "c");
+    removefragment(o, "c");
+    removeFragment(o, "a");
+    seance(ann, 1);
+    sendToNearbyPlayers(this, 1);
+    callGuards(o, getLocation(o), 0);
+    returnObject(b);
+    return 1;
+}
+)"}});
+    FakePlayer* ann = Player("Ann", 26, 20);
+    auto* npc = new CNPC;
+    npc->SetBodyType(400);
+    npc->PlaceInWorld(Location(20, 20, 0));
+    CItem* pack = NewItem(kBag);
+    ASSERT_TRUE(pack->EquipOn(npc, 21));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(NewItem()->AddToContainer(pack, Location(1, 1, 0)));
+    ASSERT_TRUE(NewItem(3821)->AddToContainer(pack, Location(2, 2, 0)));
+    PlacedItem(27, 27, 0, 2839);  // a campfire near Ann
+    CItem* holder = Scripted("holder", 23, 23);
+    ObjVars::Set(holder->ScriptAttachments(), "b", kTypeObject,
+                 ScriptListValue::Int(static_cast<s32>(pack->GetSerial())));
+    ObjVars::Set(holder->ScriptAttachments(), "ann", kTypeObject,
+                 ScriptListValue::Int(static_cast<s32>(ann->GetSerial())));
+    Received(ann);
+    Use(holder, npc->GetSerial());
+    EXPECT_EQ(VarInt(holder, "contents"), 3);
+    EXPECT_EQ(VarInt(holder, "equipment"), 1);
+    EXPECT_EQ(VarInt(holder, "hold"), 1);
+    EXPECT_EQ(VarInt(holder, "money"), 1);
+    EXPECT_EQ(VarInt(holder, "generic"), 2);
+    EXPECT_GE(VarInt(holder, "ac"), 0);
+    EXPECT_EQ(VarInt(holder, "camp"), 1);
+    EXPECT_EQ(VarInt(holder, "ridable"), 0);
+    EXPECT_EQ(VarInt(holder, "facesAnn"), 1);
+    EXPECT_EQ(VarInt(holder, "eachOther"), 1);
+    EXPECT_EQ(npc->GetFragments(), (std::vector<std::string>{"b"}));
+    EXPECT_TRUE(ann->HasFlag(0x400)) << "seance";
+    bool sent = false;
+    for (const auto& p : Received(ann))
+        sent = sent || (p[0] == 0x1A && Be32(p, 3) == (holder->GetSerial() | 0x80000000u)) ||
+               (p[0] == 0x1A && Be32(p, 3) == holder->GetSerial());
+    EXPECT_TRUE(sent) << "the holder was sent to Ann";
 }
 
 }  // namespace
