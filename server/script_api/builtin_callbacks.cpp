@@ -74,8 +74,12 @@ void Null(BuiltinCall& c) {
 
 // changeLoc (&location, dx, dy, dz): each value wraps at 16 bits; the map does not wrap.
 void ChangeLoc(BuiltinCall& c) {
+    // Added in 32 unsigned bits and cut to 16: any delta wraps, none overflows.
+    const auto add = [](s16 v, s32 d) {
+        return static_cast<int>(static_cast<s16>(static_cast<u32>(v) + static_cast<u32>(d)));
+    };
     Location& at = c.Loc(0);
-    at.Set(at.x + c.Int(1), at.y + c.Int(2), at.z + c.Int(3));
+    at.Set(add(at.x, c.Int(1)), add(at.y, c.Int(2)), add(at.z, c.Int(3)));
 }
 
 constexpr BuiltinBinding kBindings[] = {
