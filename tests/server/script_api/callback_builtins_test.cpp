@@ -2,6 +2,8 @@
 // asking and removing, on placed and detached objects; and the two small helpers.
 #include <gtest/gtest.h>
 
+#include "server/script_api/transfer_triggers.h"
+#include "server/world/object_manager.h"
 #include "server/world/timed_callbacks.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
@@ -66,6 +68,46 @@ trigger callback(2) {
     EXPECT_EQ(firedAt2, 6);
     EXPECT_EQ(firedAt1, 9);
     EXPECT_EQ(VarInt(timer, "fired2"), 1) << "replaced, not added";
+}
+
+}  // namespace
+
+namespace {
+
+// The transfer triggers hand over the player and their flag, answer the handlers' verdict,
+// and survive a handler that deletes the object.
+TEST_F(CallbackBuiltins, TransferTriggersAnswerTheHandlersVerdict) {
+    Compile({{"gate", R"(
+trigger transresponse {
+    setObjVar(this, "response", transok + 10);
+    setObjVar(this, "who", target);
+    return 0;
+}
+trigger transaccountcheck {
+    setObjVar(this, "check", transok + 10);
+    return 1;
+}
+)"},
+             {"vanisher", R"(
+trigger transresponse {
+    deleteObjectNoFall(this);
+    return 1;
+}
+)"}});
+    FakePlayer* ann = Player("Ann", 20, 20);
+    CItem* gate = Scripted("gate");
+    EXPECT_EQ(SendTransferResponse(gate, ann), 0);
+    EXPECT_EQ(SendTransferAccountCheck(gate, ann), 1);
+    EXPECT_EQ(VarInt(gate, "response"), 10);
+    EXPECT_EQ(VarInt(gate, "check"), 11);
+    u32 who = 0;
+    EXPECT_TRUE(ObjVars::GetObject(gate->ScriptAttachments(), "who", who));
+    EXPECT_EQ(who, ann->GetSerial());
+    CItem* vanisher = Scripted("vanisher");
+    const u32 serial = vanisher->GetSerial();
+    // Deleting its object ends the handler there, with the default answer.
+    EXPECT_EQ(SendTransferResponse(vanisher, ann), 0);
+    EXPECT_EQ(g_objectManager.FindBySerial(serial), nullptr);
 }
 
 }  // namespace
