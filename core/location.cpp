@@ -145,6 +145,12 @@ int Distance3D(int x1, int y1, int z1, int x2, int y2, int z2) {
     return IntSqrt(dx * dx + dy * dy + dz * dz / 121);
 }
 
+int ChebyshevDistance(const Location& a, const Location& b) {
+    const int dx = a.x > b.x ? a.x - b.x : b.x - a.x;
+    const int dy = a.y > b.y ? a.y - b.y : b.y - a.y;
+    return dx > dy ? dx : dy;
+}
+
 int ChebyshevDistanceWrapped(const Location& a, const Location& b) {
     return (b - a).ChebyshevLength();
 }

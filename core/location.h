@@ -37,6 +37,11 @@ public:
     }
     bool EqualsXY(const Location& other) const { return x == other.x && y == other.y; }
     bool IsUnset() const { return x == -1 && y == -1 && z == -1; }
+    // Whether `other` rests on this spot: the same x and y, its z within the 7 below this z
+    // (this z >= other z > this z - 8).
+    bool IsOnTopOf(const Location& other) const {
+        return EqualsXY(other) && other.z <= z && other.z > z - 8;
+    }
 
     // The sum of both (16 bits each). When this Location is on the main surface the result
     // is brought back onto it by one wrap in x and in y; beyond the surface nothing wraps.
@@ -76,6 +81,8 @@ extern const DirectionStep kDirectionSteps[8];
 int Distance2D(int x1, int y1, int x2, int y2);
 // As Distance2D with height counted at one eleventh: sqrt(dx^2 + dy^2 + dz^2 / 121).
 int Distance3D(int x1, int y1, int z1, int x2, int y2, int z2);
+// max(|dx|, |dy|) of the plain difference: z is ignored and nothing wraps.
+int ChebyshevDistance(const Location& a, const Location& b);
 // The larger axis distance of the wrapped difference b - a; kFarApart across the surface edge.
 int ChebyshevDistanceWrapped(const Location& a, const Location& b);
 

@@ -24,6 +24,7 @@
 #include "server/world/object_manager.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
+#include "fuzz/server_world_fuzz_support.h"
 #include "tests/script/memory_class_source.h"
 #include "tests/server/world/delete_all_objects.h"
 
@@ -34,13 +35,7 @@ constexpr s64 kStepBudget = 20000;
 
 // The server's real services over a 64 x 64 world at (0, 0), made once.
 void MakeWorldOnce() {
-    static bool made = false;
-    if (made) return;
-    made = true;
-    InstallServerServices();
-    g_sectorGrid.Build(0, 0, 64, 64);
-    g_mobileTable.CreateGrid(0, 0, 64, 64);
-    SetScriptStepBudget(kStepBudget);
+    if (MakeSmallServerWorldOnce()) SetScriptStepBudget(kStepBudget);
 }
 
 const char* const kSeeds[] = {

@@ -11,30 +11,11 @@
 
 namespace {
 
-ScriptListValue ValueOfArg(BuiltinValue& v) {
-    switch (v.kind) {
-        case ArgKind::String:
-            return ScriptListValue::Ptr(v.s);
-        case ArgKind::UString:
-            return ScriptListValue::Ptr(v.q);
-        case ArgKind::Location:
-            return ScriptListValue::Ptr(&v.loc);
-        case ArgKind::List:
-            return ScriptListValue::Ptr(v.l);
-        default:
-            return ScriptListValue::Int(v.i);
-    }
-}
-
-u8 TagOfArg(const BuiltinValue& v) {
-    return static_cast<u8>(v.kind);
-}
-
 void ListAppend(BuiltinCall& c) {
-    c.List(0).Append(TagOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)));
+    c.List(0).Append(TypeOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)));
 }
 void ListPrepend(BuiltinCall& c) {
-    c.List(0).Prepend(TagOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)));
+    c.List(0).Prepend(TypeOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)));
 }
 // A negative index of insert and removeItem means the front of the list; other builtins
 // refuse negative indexes.
@@ -44,7 +25,7 @@ void ListInsert(BuiltinCall& c) {
         c.host.Kill();
         return;
     }
-    c.List(0).InsertAt(TagOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)), index);
+    c.List(0).InsertAt(TypeOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)), index);
 }
 void ListSetItem(BuiltinCall& c) {
     const s32 index = c.Int(2);
@@ -56,7 +37,7 @@ void ListSetItem(BuiltinCall& c) {
     // The value may be an item of this very list: insert the copy before removing. A copy
     // the list cannot take leaves the list as it was.
     const s32 before = list.Count();
-    list.InsertAt(TagOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)), index);
+    list.InsertAt(TypeOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)), index);
     if (list.Count() == before) return;
     list.RemoveAt(index + 1);
 }
@@ -64,7 +45,7 @@ void ListCount(BuiltinCall& c) {
     c.SetInt(c.List(0).Count());
 }
 void ListContains(BuiltinCall& c) {
-    c.SetInt(c.List(0).Contains(TagOfArg(c.Arg(1)), ValueOfArg(c.Arg(1))));
+    c.SetInt(c.List(0).Contains(TypeOfArg(c.Arg(1)), ValueOfArg(c.Arg(1))));
 }
 void ListConcat(BuiltinCall& c) {
     c.List(0).AppendCopyOf(c.List(1));
@@ -86,7 +67,7 @@ void ListRemoveItem(BuiltinCall& c) {
     if (index < list.Count()) list.RemoveAt(index);
 }
 void ListRemoveSpecific(BuiltinCall& c) {
-    c.List(0).RemoveValue(TagOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)));
+    c.List(0).RemoveValue(TypeOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)));
 }
 void ListClear(BuiltinCall& c) {
     c.List(0).Clear();

@@ -6,6 +6,7 @@
 #include "core/log_sink.h"
 #include "script/language/script_value.h"
 #include "script/runtime/builtin_binding.h"
+#include "script/runtime/script_list.h"
 
 namespace {
 
@@ -88,4 +89,23 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHand
     for (int k = 0; k < n; ++k)
         if (args.WritesBack(k)) host.WriteBack(k, call.args[k]);
     if (result != 'v' && result != 'u') host.PushResult(call.result);
+}
+
+u8 TypeOfArg(const BuiltinValue& v) {
+    return static_cast<u8>(v.kind);
+}
+
+ScriptListValue ValueOfArg(BuiltinValue& v) {
+    switch (v.kind) {
+        case ArgKind::String:
+            return ScriptListValue::Ptr(v.s);
+        case ArgKind::UString:
+            return ScriptListValue::Ptr(v.q);
+        case ArgKind::Location:
+            return ScriptListValue::Ptr(&v.loc);
+        case ArgKind::List:
+            return ScriptListValue::Ptr(v.l);
+        default:
+            return ScriptListValue::Int(v.i);
+    }
 }

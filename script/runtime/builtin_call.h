@@ -139,6 +139,12 @@ public:
     BuiltinValue result;
 };
 
+// An argument of any type as the (type, value) pair a list or an object variable stores; the
+// value points into the argument, so it lives as long as the call.
+struct ScriptListValue;
+u8 TypeOfArg(const BuiltinValue& v);
+ScriptListValue ValueOfArg(BuiltinValue& v);
+
 // How a builtin runs: the handler bound to its row (script/runtime/builtin_binding.h).
 using BuiltinHandler = void (*)(BuiltinCall& call);
 

@@ -1,11 +1,18 @@
-// The object variable builtins: scripts read the named, typed variables that hang on world
-// objects. A read resolves its object (a detached one is not read); a missing variable, or
-// one of another type, gives the default of the wanted type.
+// The object variable builtins: scripts read and write the named, typed variables that hang
+// on world objects. An object resolves (a detached one is neither read nor written) except
+// for getObjListVar, which reads any object the serial names; a missing variable, or one of
+// another type, gives the default of the wanted type. Setting a name replaces the variable of
+// that name whatever its type.
+#include <vector>
+
 #include "core/location.h"
+#include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/script_api/object_validators.h"
+#include "server/script_api/script_caller.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/item.h"
+#include "server/world/object_manager.h"
 
 namespace {
 
@@ -43,11 +50,141 @@ void GetObjVarObject(BuiltinCall& c) {
     c.SetInt(static_cast<s32>(value));
 }
 
+// The variable's value as a list value (it points into the record).
+ScriptListValue ValueOfVariable(const CScriptValue& v) {
+    switch (v.type) {
+        case kTypeString:
+            return ScriptListValue::Ptr(v.value.s);
+        case kTypeUString:
+            return ScriptListValue::Ptr(v.value.q);
+        case kTypeLocation:
+            return ScriptListValue::Ptr(v.value.c);
+        case kTypeList:
+            return ScriptListValue::Ptr(v.value.l);
+        default:
+            return ScriptListValue::Int(v.value.i);
+    }
+}
+
+CItem* Usable(BuiltinCall& c, int arg, const char* who) {
+    return ResolveObject(static_cast<u32>(c.Int(arg)), who);
+}
+
+// hasObjVar (object, name) -> 1 when a variable of that name exists, of any type.
+void HasObjVar(BuiltinCall& c) {
+    CItem* object = Usable(c, 0, "hasObjVar");
+    c.SetInt(object && ObjVars::Find(object->ScriptAttachments(), c.Str(1).CText()) ? 1 : 0);
+}
+
+// hasObjListVar (object, name) -> 1 when a list variable of that name exists.
+void HasObjListVar(BuiltinCall& c) {
+    CItem* object = Usable(c, 0, "hasObjListVar");
+    c.SetInt(object && ObjVars::Has(object->ScriptAttachments(), c.Str(1).CText(), kTypeList) ? 1
+                                                                                              : 0);
+}
+
+// getObjListVar (&list, object, name): the list gets a copy of the list variable's items; a
+// missing variable (or object) ends the thread after the list was cleared.
+void GetObjListVar(BuiltinCall& c) {
+    CScriptList& out = c.List(0);
+    out.Clear();
+    const u32 serial = static_cast<u32>(c.Int(1));
+    CItem* object = serial ? g_objectManager.FindBySerial(serial) : nullptr;
+    const CScriptList* list =
+        object ? ObjVars::GetList(object->ScriptAttachments(), c.Str(2).CText()) : nullptr;
+    if (!list) {
+        c.host.Kill();
+        return;
+    }
+    out.AppendCopyOf(*list);
+}
+
+// setObjVar (object, name, value): stored with the value's own type.
+void SetObjVar(BuiltinCall& c) {
+    if (CItem* object = Usable(c, 0, "setObjVar"))
+        ObjVars::Set(object->ScriptAttachments(), c.Str(1).CText(), TypeOfArg(c.Arg(2)),
+                     ValueOfArg(c.Arg(2)));
+}
+
+void RemoveObjVar(BuiltinCall& c) {
+    if (CItem* object = Usable(c, 0, "removeObjVar"))
+        ObjVars::Remove(object->ScriptAttachments(), c.Str(1).CText());
+}
+
+// The source's variables copied (each replacing the destination's of its name); both objects
+// usable and different, else nothing. A null name copies them all.
+void CopyVariables(BuiltinCall& c, const char* name) {
+    CItem* to = ResolveObject(static_cast<u32>(c.Int(0)), "copyobjvar (dest)");
+    CItem* from = ResolveObject(static_cast<u32>(c.Int(1)), "copyobjvar (source)");
+    if (!to || !from || to == from) return;
+    std::vector<CScriptValue*> vars;
+    if (name) {
+        if (CScriptValue* v = ObjVars::Find(from->ScriptAttachments(), name)) vars.push_back(v);
+    } else {
+        ObjVars::Collect(from->ScriptAttachments(), vars);
+    }
+    for (CScriptValue* v : vars)
+        ObjVars::Set(to->ScriptAttachments(), v->name, v->type, ValueOfVariable(*v));
+}
+
+void CopyObjVar(BuiltinCall& c) {
+    CopyVariables(c, c.Str(2).CText());
+}
+
+void CopyAllObjVars(BuiltinCall& c) {
+    CopyVariables(c, nullptr);
+}
+
+// addToObjVarListSet (object, name, value) -> 1 when the value was added (the list made when
+// missing), 0 when an equal item was there already or the object is unusable.
+void AddToObjVarListSet(BuiltinCall& c) {
+    CItem* object = Usable(c, 0, "addToObjVarListSet");
+    if (!object) {
+        c.SetInt(0);
+        return;
+    }
+    CObjAttachments*& set = object->ScriptAttachments();
+    const char* name = c.Str(1).CText();
+    if (!ObjVars::Has(set, name, kTypeList)) {
+        const CScriptList empty;
+        ObjVars::Set(set, name, kTypeList, ScriptListValue::Ptr(&empty));
+    }
+    CScriptList* list = ObjVars::Find(set, name)->value.l;
+    const u8 type = TypeOfArg(c.Arg(2));
+    const ScriptListValue value = ValueOfArg(c.Arg(2));
+    if (list->Contains(type, value)) {
+        c.SetInt(0);
+        return;
+    }
+    list->Append(type, value);
+    c.SetInt(1);
+}
+
+void IsInObjVarListSet(BuiltinCall& c) {
+    CItem* object = Usable(c, 0, "isInObjVarListSet");
+    const CScriptList* list =
+        object ? ObjVars::GetList(object->ScriptAttachments(), c.Str(1).CText()) : nullptr;
+    c.SetInt(list && list->Contains(TypeOfArg(c.Arg(2)), ValueOfArg(c.Arg(2))) ? 1 : 0);
+}
+
 constexpr BuiltinBinding kBindings[] = {
-    {"getObjVar", "ios", GetObjVarInt},          {"getObjVar", "sos", GetObjVarString},
-    {"getObjVar", "cos", GetObjVarLocation},     {"getObjVar", "oos", GetObjVarObject},
-    {"getobjvar_int", "ios", GetObjVarInt},      {"getobjvar_str", "sos", GetObjVarString},
-    {"getobjvar_loc", "cos", GetObjVarLocation}, {"getobjvar_obj", "oos", GetObjVarObject},
+    {"hasObjVar", "ios", HasObjVar},
+    {"hasObjListVar", "ios", HasObjListVar},
+    {"getObjListVar", "vlos", GetObjListVar},
+    {"setObjVar", "vosu", SetObjVar},
+    {"removeObjVar", "vos", RemoveObjVar},
+    {"copyObjVar", "voos", CopyObjVar},
+    {"copyAllObjVars", "voo", CopyAllObjVars},
+    {"addToObjVarListSet", "iosu", AddToObjVarListSet},
+    {"isInObjVarListSet", "iosu", IsInObjVarListSet},
+    {"getObjVar", "ios", GetObjVarInt},
+    {"getObjVar", "sos", GetObjVarString},
+    {"getObjVar", "cos", GetObjVarLocation},
+    {"getObjVar", "oos", GetObjVarObject},
+    {"getobjvar_int", "ios", GetObjVarInt},
+    {"getobjvar_str", "sos", GetObjVarString},
+    {"getobjvar_loc", "cos", GetObjVarLocation},
+    {"getobjvar_obj", "oos", GetObjVarObject},
 };
 
 }  // namespace

@@ -1,13 +1,23 @@
 #include "server/script_api/world_builtins.h"
 
+#include "server/world/timed_callbacks.h"
+
+namespace {
+constexpr int kObjectSpeechAction = 7;
+}  // namespace
+
 std::vector<BuiltinBinding> WorldBuiltins() {
     std::vector<BuiltinBinding> all;
-    for (const std::span<const BuiltinBinding> family : {RegionBuiltins(), ObjVarBuiltins()})
+    for (const std::span<const BuiltinBinding> family :
+         {RegionBuiltins(), ObjVarBuiltins(), MessageBuiltins(), SpeechBuiltins(),
+          CallbackBuiltins(), DirectionBuiltins(), KindTestBuiltins(), PlacementBuiltins(),
+          ObjectInfoBuiltins(), AppearanceBuiltins(), TargetBuiltins(), ContentsBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }
 
 bool BindWorldBuiltins(std::string& error) {
+    SetCallbackAction(kObjectSpeechAction, ObjectSpeechCallback);
     const std::vector<BuiltinBinding> all = WorldBuiltins();
     return BindBuiltins(all, error);
 }

@@ -15,11 +15,26 @@
 #include "script/runtime/builtin_binding.h"
 
 // The bindings of one family each.
-std::span<const BuiltinBinding> RegionBuiltins();  // builtin_regions.cpp
-std::span<const BuiltinBinding> ObjVarBuiltins();  // builtin_obj_vars.cpp
+std::span<const BuiltinBinding> RegionBuiltins();      // builtin_regions.cpp
+std::span<const BuiltinBinding> ObjVarBuiltins();      // builtin_obj_vars.cpp
+std::span<const BuiltinBinding> MessageBuiltins();     // builtin_messages.cpp
+std::span<const BuiltinBinding> SpeechBuiltins();      // builtin_speech.cpp
+std::span<const BuiltinBinding> CallbackBuiltins();    // builtin_callbacks.cpp
+std::span<const BuiltinBinding> DirectionBuiltins();   // builtin_directions.cpp
+std::span<const BuiltinBinding> KindTestBuiltins();    // builtin_kind_tests.cpp
+std::span<const BuiltinBinding> PlacementBuiltins();   // builtin_placement.cpp
+std::span<const BuiltinBinding> ObjectInfoBuiltins();  // builtin_object_info.cpp
+std::span<const BuiltinBinding> AppearanceBuiltins();  // builtin_appearance.cpp
+std::span<const BuiltinBinding> TargetBuiltins();      // builtin_targets.cpp
+std::span<const BuiltinBinding> ContentsBuiltins();    // builtin_contents.cpp
+
+// The timed callback of an object's speech (action 7): the object says the callback's text as
+// the bark builtin would. BindWorldBuiltins installs it.
+class CBaseObject;
+void ObjectSpeechCallback(CBaseObject* object, s32 key, const char* text);
 
 // Every family's bindings, in the order above.
 std::vector<BuiltinBinding> WorldBuiltins();
-// Binds them all (BindBuiltins): false, with one line per fault in `error`, when a binding
-// names no row or a row twice.
+// Binds them all (BindBuiltins) and installs the speech callback: false, with one line per
+// fault in `error`, when a binding names no row or a row twice.
 bool BindWorldBuiltins(std::string& error);

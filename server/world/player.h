@@ -241,6 +241,7 @@ public:
     PlayerTargetCallback GetTargetCallback() const { return targetCallback_; }
     void SetTargetCallback(PlayerTargetCallback callback) { targetCallback_ = callback; }
     const Location& GetLastValidTerrain() const { return lastValidTerrain_; }
+    void SetLastValidTerrain(const Location& at) { lastValidTerrain_ = at; }
     // The camp: the time (ms) the player sat down by a camp fire, 0 when not camping.
     u32 GetCampStartTime() const { return campStartTime_; }
     void SetCampStartTime(u32 ms) { campStartTime_ = ms; }

@@ -276,3 +276,19 @@ TEST(Location, NamedPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Location, RestingOnTopAndThePlainChebyshevDistance) {
+    // z of the resting object against a spot at z 10: 10 and 3 rest on it, 2 and 11 do not.
+    const Location spot(5, 5, 10);
+    for (const auto& [z, onTop] : {std::pair{10, true}, {3, true}, {2, false}, {11, false}})
+        EXPECT_EQ(spot.IsOnTopOf(Location(5, 5, z)), onTop) << z;
+    EXPECT_FALSE(spot.IsOnTopOf(Location(6, 5, 10)));
+    // No wrap, z ignored: far ends of the surface are far apart.
+    EXPECT_EQ(ChebyshevDistance(Location(0, 0, 0), Location(5119, 3, 90)), 5119);
+    EXPECT_EQ(ChebyshevDistance(Location(10, 20, 0), Location(7, 26, -5)), 6);
+    EXPECT_EQ(ChebyshevDistance(Location(-32768, 0, 0), Location(32767, 0, 0)), 65535);
+}
+
+}  // namespace

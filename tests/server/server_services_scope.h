@@ -14,6 +14,7 @@
 #include "server/world/packet_services.h"
 #include "server/world/rules_services.h"
 #include "server/world/world_load_services.h"
+#include "server/world/timed_callbacks.h"
 #include "server/world/world_services.h"
 
 class ServerServicesScope {
@@ -33,6 +34,7 @@ public:
         SetScriptTimeServices(nullptr);
         SetTriggerServices(nullptr);
         SetProtocolWorldServices(nullptr);
+        SetCallbackAction(7, nullptr);  // object speech, installed with the world builtins
     }
     ServerServicesScope(const ServerServicesScope&) = delete;
     ServerServicesScope& operator=(const ServerServicesScope&) = delete;

@@ -189,3 +189,26 @@ void LinkTest::ServerPass() {
         if (local->HasPendingOutput()) local->FlushSendQueue();
     }
 }
+
+ThrottledSock* ConnectInGame(CPlayer* player, size_t budget) {
+    ThrottledSock* s = new ThrottledSock;
+    s->budget = budget;
+    s->loggedIn = 1;
+    LinkPlayerToSocket(player, s);
+    return s;
+}
+
+std::vector<std::vector<u8>> TakeReceivedPackets(CPlayer* player) {
+    ThrottledSock* s = static_cast<ThrottledSock*>(player->GetConnection());
+    s->FlushSendQueue();
+    std::vector<u8> wire;
+    wire.swap(s->wire);
+    return SplitPackets(wire);
+}
+
+void EndRegisteredPlayers(RecordingRegistry& registry, CPlayerRegistry* previous) {
+    DeleteAllSockets();
+    SetPlayerRegistry(previous);
+    for (auto& p : registry.players)
+        p.release();  // world objects: the world's teardown deletes them
+}

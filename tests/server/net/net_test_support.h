@@ -55,6 +55,17 @@ std::vector<std::vector<u8>> SplitPackets(const std::vector<u8>& bytes);
 // The ids of the packets in a stream, as hex ("1B 72 55").
 std::string PacketIds(const std::vector<u8>& bytes);
 
+class FakePlayer;
+class RecordingRegistry;
+
+// A connection in game for the player: it takes up to `budget` bytes.
+ThrottledSock* ConnectInGame(CPlayer* player, size_t budget = 1 << 20);
+// The packets the player's client has received since the last look.
+std::vector<std::vector<u8>> TakeReceivedPackets(CPlayer* player);
+// The end of a test with a recording registry of world players: the sockets go, the previous
+// registry comes back, and the players are left to the world's teardown.
+void EndRegisteredPlayers(RecordingRegistry& registry, CPlayerRegistry* previous);
+
 class FakePlayer : public CPlayer {
 public:
     explicit FakePlayer(std::string name, u32 accountKey = kLocalPeerAddress);

@@ -28,11 +28,8 @@ protected:
         sock = Connect(ann);
     }
     void TearDown() override {
-        DeleteAllSockets();
         SetProtocolWorldServices(savedWorld_);
-        SetPlayerRegistry(savedRegistry_);
-        for (auto& p : registry.players)
-            p.release();  // world objects: the world's teardown deletes them
+        EndRegisteredPlayers(registry, savedRegistry_);
         WorldTest::TearDown();
     }
     FakePlayer* Player(const char* name, int x, int y) {
@@ -41,13 +38,7 @@ protected:
         p->calls.clear();  // the placement's own surroundings
         return p;
     }
-    static ThrottledSock* Connect(FakePlayer* p) {
-        ThrottledSock* s = new ThrottledSock;
-        s->budget = 1 << 20;
-        s->loggedIn = 1;
-        LinkPlayerToSocket(p, s);
-        return s;
-    }
+    static ThrottledSock* Connect(FakePlayer* p) { return ConnectInGame(p); }
     // The packet as the client sends it: the id, then the fields (the length of a
     // variable-length id is filled in).
     static std::vector<u8> Request(const std::string& hex) {
@@ -60,11 +51,7 @@ protected:
     }
     // The packets the player's client has received since the last look.
     static std::vector<std::vector<u8>> Received(FakePlayer* player) {
-        ThrottledSock* s = static_cast<ThrottledSock*>(player->GetConnection());
-        s->FlushSendQueue();
-        std::vector<u8> wire;
-        wire.swap(s->wire);
-        return SplitPackets(wire);
+        return TakeReceivedPackets(player);
     }
     // Runs the request from `player` through the framer; answers the packets the player's
     // client reads.

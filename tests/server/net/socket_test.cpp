@@ -318,10 +318,7 @@ protected:
         saved_ = SetPlayerRegistry(&registry);
     }
     void TearDown() override {
-        DeleteAllSockets();
-        SetPlayerRegistry(saved_);
-        for (auto& p : registry.players)
-            p.release();  // world objects: the world's teardown deletes them
+        EndRegisteredPlayers(registry, saved_);
         WorldTest::TearDown();
     }
     RecordingRegistry registry;

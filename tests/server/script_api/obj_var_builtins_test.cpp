@@ -97,3 +97,123 @@ trigger use {
 }
 
 }  // namespace
+
+namespace {
+
+// The writers and tests from a script: replacement across types, the typed defaults, copies
+// (never onto the object itself), list sets that ignore case, and the list read that ends the
+// thread when there is no list.
+TEST_F(ObjVarBuiltins, WritersCopiesListSetsAndTheListRead) {
+    Compile({{"writer", R"(
+member int n;
+member int hasN;
+member int hasList;
+member loc noSpot;
+member int added1;
+member int added2;
+member int added3;
+member int inSet;
+member int notInSet;
+member int readCount;
+member int after;
+trigger use {
+    setObjVar(this, "n", 5);
+    setObjVar(this, "n", "text");
+    n = 7;
+    n = getObjVar(this, "n");
+    hasN = hasObjVar(this, "n");
+    hasList = hasObjListVar(this, "n");
+    noSpot = 1, 2, 3;
+    noSpot = getObjVar(this, "nothing");
+    added1 = addToObjVarListSet(this, "seen", "Ann");
+    added2 = addToObjVarListSet(this, "seen", "ANN");
+    added3 = addToObjVarListSet(this, "seen", 5);
+    inSet = isInObjVarListSet(this, "seen", "aNN");
+    notInSet = isInObjVarListSet(this, "seen", 6);
+    obj other = user;
+    setObjVar(this, "gone", 1);
+    removeObjVar(this, "gone");
+    setObjVar(other, "kept", 3);
+    setObjVar(other, "n", 9);
+    copyObjVar(this, this, "n");
+    copyObjVar(other, this, "seen");
+    copyAllObjVars(other, this);
+    list l = 1, 2, 3;
+    getObjListVar(l, this, "seen");
+    readCount = numInList(l);
+    getObjListVar(l, this, "nothing");
+    after = 1;
+    return 1;
+}
+)"}});
+    CItem* item = PlacedItem(10, 10, 0);
+    CItem* other = PlacedItem(11, 10, 0);
+    ASSERT_EQ(AttachScript(item, "writer", 0), nullptr);
+    TriggerArgs args;
+    args.serial = other->GetSerial();
+    GetTriggerServices().SendTrigger(item, kTriggerUse, args);
+    CScriptInstance* in = First(item);
+    ASSERT_NE(in, nullptr);
+    // One variable n, now a string: read as an int it is 0, and it exists.
+    EXPECT_EQ(MemberInt(in, "n"), 0);
+    EXPECT_EQ(MemberInt(in, "hasN"), 1);
+    EXPECT_EQ(MemberInt(in, "hasList"), 0);
+    const ScriptSlot& spot = Member(in, "noSpot");
+    EXPECT_EQ(
+        std::to_string(spot.c.x) + "," + std::to_string(spot.c.y) + "," + std::to_string(spot.c.z),
+        "-1,-1,0");
+    EXPECT_EQ(MemberInt(in, "added1"), 1);
+    EXPECT_EQ(MemberInt(in, "added2"), 0) << "case is ignored";
+    EXPECT_EQ(MemberInt(in, "added3"), 1);
+    EXPECT_EQ(MemberInt(in, "inSet"), 1);
+    EXPECT_EQ(MemberInt(in, "notInSet"), 0);
+    EXPECT_EQ(ObjVars::Find(item->ScriptAttachments(), "gone"), nullptr);
+    EXPECT_EQ(MemberInt(in, "readCount"), 2);
+    EXPECT_EQ(MemberInt(in, "after"), 0) << "a missing list ends the thread";
+    // The copies: every variable of the source replaces the destination's; its own stay.
+    const CStr* copied = ObjVars::GetString(other->ScriptAttachments(), "n");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_STREQ(copied->CText(), "text");
+    ASSERT_NE(ObjVars::GetList(other->ScriptAttachments(), "seen"), nullptr);
+    EXPECT_EQ(ObjVars::GetList(other->ScriptAttachments(), "seen")->Count(), 2);
+    s32 kept = 0;
+    EXPECT_TRUE(ObjVars::GetInt(other->ScriptAttachments(), "kept", kept));
+    EXPECT_EQ(kept, 3);
+}
+
+TEST_F(ObjVarBuiltins, UnusableObjectsAreNeitherReadNorWritten) {
+    Compile({{"probe", R"(
+member int has;
+member int added;
+member int inSet;
+member int after;
+trigger use {
+    obj away = user;
+    setObjVar(away, "x", 1);
+    has = hasObjVar(away, "kept");
+    added = addToObjVarListSet(away, "l", 1);
+    inSet = isInObjVarListSet(away, "l", 1);
+    copyAllObjVars(this, away);
+    removeObjVar(away, "kept");
+    after = 1;
+    return 1;
+}
+)"}});
+    CItem* item = PlacedItem(10, 10, 0);
+    CItem* away = NewItem();  // detached
+    ObjVars::Set(away->ScriptAttachments(), "kept", kTypeInt, ScriptListValue::Int(4));
+    ASSERT_EQ(AttachScript(item, "probe", 0), nullptr);
+    TriggerArgs args;
+    args.serial = away->GetSerial();
+    GetTriggerServices().SendTrigger(item, kTriggerUse, args);
+    CScriptInstance* in = First(item);
+    EXPECT_EQ(MemberInt(in, "has"), 0);
+    EXPECT_EQ(MemberInt(in, "added"), 0);
+    EXPECT_EQ(MemberInt(in, "inSet"), 0);
+    EXPECT_EQ(MemberInt(in, "after"), 1);
+    EXPECT_EQ(ObjVars::Find(away->ScriptAttachments(), "x"), nullptr);
+    EXPECT_NE(ObjVars::Find(away->ScriptAttachments(), "kept"), nullptr);
+    EXPECT_EQ(ObjVars::Find(item->ScriptAttachments(), "kept"), nullptr);
+}
+
+}  // namespace

@@ -10,10 +10,10 @@
 #include "server/world/container.h"
 #include "server/world/item_kinds.h"
 #include "server/world/mobile.h"
+#include "server/world/npc.h"
 #include "server/world/player.h"
 #include "server/world/weapon.h"
 #include "tests/server/world/world_test_support.h"
-#include "server/world/npc.h"
 
 namespace {
 

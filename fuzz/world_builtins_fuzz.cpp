@@ -1,0 +1,226 @@
+// Fuzz target: every bound world builtin called with arbitrary arguments must leave the server
+// standing.
+//
+// Input: a sequence of calls. Each call takes a byte choosing the builtin (among the bound
+// world builtins), then for each argument of its signature a value built from the bytes:
+// integers and objects from a pool of the serials of live, deleted and detached objects of
+// each kind, extreme values and raw numbers; strings up to a few thousand characters; places
+// in and far outside the grid; lists of mixed values. The world is a 64 x 64 square at
+// (0, 0) with an item, a bag holding another, an NPC wearing a sword, a player and a detached
+// item, made again for every input.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/custr.h"
+#include "fuzz/server_world_fuzz_support.h"
+#include "script/language/script_value.h"
+#include "script/runtime/builtin_binding.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_list.h"
+#include "script/runtime/script_manager.h"
+#include "server/frame/server_services.h"
+#include "server/script_api/world_builtins.h"
+#include "server/world/item.h"
+#include "server/world/mobile_table.h"
+#include "server/world/npc.h"
+#include "server/world/object_manager.h"
+#include "server/world/player.h"
+#include "server/world/sector_grid.h"
+#include "server/world/timed_callbacks.h"
+#include "tests/server/world/delete_all_objects.h"
+
+namespace {
+
+// The bytes of one input, read front to back; past the end everything reads 0.
+struct Bytes {
+    const uint8_t* p;
+    const uint8_t* end;
+    u8 Byte() { return p < end ? *p++ : 0; }
+    s32 Int32() {
+        u32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = v << 8 | Byte();
+        return static_cast<s32>(v);
+    }
+    bool Empty() const { return p >= end; }
+};
+
+// The serials a call may name: the world's objects of each kind, a deleted one, and 0.
+std::vector<u32> g_serials;
+
+void MakeObjects() {
+    g_serials.clear();
+    CItem* item = g_objectManager.CreateItem(100);
+    item->PlaceInWorld(Location(10, 10, 0));
+    CItem* bag = g_objectManager.CreateItem(110);
+    bag->PlaceInWorld(Location(11, 10, 0));
+    CItem* inBag = g_objectManager.CreateItem(100);
+    inBag->AddToContainer(bag, Location(1, 1, 0));
+    auto* npc = new CNPC;
+    npc->SetBodyType(400);
+    npc->PlaceInWorld(Location(12, 12, 0));
+    CItem* sword = g_objectManager.CreateItem(111);
+    sword->EquipOn(npc, 1);
+    auto* player = new CPlayer;
+    player->SetBodyType(401);
+    player->PlaceInWorld(Location(14, 14, 0));
+    CItem* loose = g_objectManager.CreateItem(100);
+    CItem* gone = g_objectManager.CreateItem(100);
+    const u32 goneSerial = gone->GetSerial();
+    gone->DeleteSelf();
+    for (CItem* o : {item, bag, inBag, static_cast<CItem*>(npc), sword,
+                     static_cast<CItem*>(player), loose})
+        g_serials.push_back(o->GetSerial());
+    g_serials.push_back(goneSerial);
+    g_serials.push_back(0);
+}
+
+s32 IntFrom(Bytes& in) {
+    const u8 how = in.Byte();
+    switch (how % 4) {
+        case 0:
+            return static_cast<s32>(g_serials[in.Byte() % g_serials.size()]);
+        case 1: {
+            static constexpr s32 kEdges[] = {0, 1, -1, 7, 8, 255, 256, 16384, 16385, 65535,
+                                             INT32_MAX, INT32_MIN};
+            return kEdges[in.Byte() % std::size(kEdges)];
+        }
+        case 2:
+            return static_cast<s8>(in.Byte());
+        default:
+            return in.Int32();
+    }
+}
+
+std::string TextFrom(Bytes& in) {
+    const u8 n = in.Byte();
+    const size_t length = n < 200 ? n : size_t(n) * 40;  // now and then a long one
+    std::string s;
+    for (size_t i = 0; i < length; ++i)
+        s += static_cast<char>('a' + (in.Byte() % 26));
+    return s;
+}
+
+Location PlaceFrom(Bytes& in) {
+    if (in.Byte() % 2) return Location(in.Byte() % 70, in.Byte() % 70, static_cast<s8>(in.Byte()));
+    return Location(static_cast<s16>(in.Int32()), static_cast<s16>(in.Int32()),
+                    static_cast<s16>(in.Int32()));
+}
+
+// One call's arguments, owned here; a host hands them out by the signature.
+class FuzzHost : public BuiltinCallHost {
+public:
+    explicit FuzzHost(Bytes& in) : in_(in) {}
+    void PopArgument(ArgKind kind, BuiltinValue& slot) override {
+        switch (kind) {
+            case ArgKind::String:
+                strings_.push_back(std::make_unique<CStr>(TextFrom(in_).c_str()));
+                slot.s = strings_.back().get();
+                break;
+            case ArgKind::UString: {
+                const std::string narrow = TextFrom(in_);
+                std::u16string wide(narrow.begin(), narrow.end());
+                ustrings_.push_back(std::make_unique<CUStr>());
+                *ustrings_.back() = reinterpret_cast<const WChar*>(wide.c_str());
+                slot.q = ustrings_.back().get();
+                break;
+            }
+            case ArgKind::Location:
+                slot.loc = PlaceFrom(in_);
+                break;
+            case ArgKind::List:
+                lists_.push_back(std::make_unique<CScriptList>());
+                FillList(*lists_.back());
+                slot.l = lists_.back().get();
+                break;
+            default:
+                slot.i = IntFrom(in_);
+        }
+    }
+    u8 ArgumentType(int) override { return in_.Byte() % 6; }
+    void WriteBack(int, const BuiltinValue&) override {}
+    void PushResult(const BuiltinValue&) override {}
+    CStr* NewStringTemporary() override {
+        strings_.push_back(std::make_unique<CStr>());
+        return strings_.back().get();
+    }
+    CUStr* NewUStringTemporary() override {
+        ustrings_.push_back(std::make_unique<CUStr>());
+        return ustrings_.back().get();
+    }
+    void Kill() override { killed_ = true; }
+    void JumpTo(ScriptNode*, bool) override {}
+    void Return(const BuiltinValue*) override {}
+    bool IsKilled() const override { return killed_; }
+
+private:
+    void FillList(CScriptList& list) {
+        const int n = in_.Byte() % 12;
+        for (int i = 0; i < n; ++i) {
+            switch (in_.Byte() % 4) {
+                case 0:
+                    list.Append(kTypeInt, ScriptListValue::Int(IntFrom(in_)));
+                    break;
+                case 1: {
+                    const CStr s(TextFrom(in_).c_str());
+                    list.Append(kTypeString, ScriptListValue::Ptr(&s));
+                    break;
+                }
+                case 2: {
+                    const Location at = PlaceFrom(in_);
+                    list.Append(kTypeLocation, ScriptListValue::Ptr(&at));
+                    break;
+                }
+                default:
+                    list.Append(kTypeObject, ScriptListValue::Int(IntFrom(in_)));
+            }
+        }
+    }
+
+    Bytes& in_;
+    bool killed_ = false;
+    std::vector<std::unique_ptr<CStr>> strings_;
+    std::vector<std::unique_ptr<CUStr>> ustrings_;
+    std::vector<std::unique_ptr<CScriptList>> lists_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MakeSmallServerWorldOnce();
+    MakeObjects();
+    static const std::vector<BuiltinBinding> bindings = WorldBuiltins();
+    Bytes in{data, data + size};
+    for (int calls = 0; calls < 64 && !in.Empty(); ++calls) {
+        const BuiltinBinding& b = bindings[in.Byte() % bindings.size()];
+        const BuiltinRecord* row = FindBuiltin(b.name, b.signature);
+        if (!row) continue;
+        FuzzHost host(in);
+        CallBuiltin(host, *row, b.handler);
+    }
+    RunAllCallbacks();
+    DeleteAllObjects();
+    GetScriptManager().FreeReleasedInstances();
+    FreeReleasedValues();
+    return 0;
+}
+
+// Seeds: one call of each builtin with small arguments naming the world's objects.
+extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
+    const size_t count = WorldBuiltins().size();
+    for (size_t i = 0; i < count; ++i) {
+        std::vector<u8> seed = {static_cast<u8>(i)};
+        for (u8 k = 0; k < 8; ++k) {
+            seed.push_back(0);  // a serial of the pool
+            seed.push_back(k);
+            seed.push_back(1);  // a place in the grid
+            seed.push_back(20);
+            seed.push_back(20);
+            seed.push_back(0);
+        }
+        emit(seed.data(), seed.size());
+    }
+}

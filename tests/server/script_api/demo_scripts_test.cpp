@@ -1,0 +1,133 @@
+// The demo town's scripts run whole on the shipped town: the guide greets, remembers and
+// offers its places, the sign names the way to the bank, the wand sends what is chosen to the
+// fountain, the bell wakes the lamps and the crier's horn calls out on its own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "server/world/player_registry.h"
+#include "server/world/timed_callbacks.h"
+#include "tests/server/net/net_test_support.h"
+#include "tests/server/script_api/builtin_script_fixture.h"
+#include "tests/server/world/demo_town_fixture.h"
+
+namespace {
+
+class DemoScripts : public DemoTownTest {
+protected:
+    void SetUp() override {
+        DemoTownTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
+        saved_ = SetPlayerRegistry(&registry);
+        ann = registry.Add("Ann");
+        ann->PlaceInWorld(Location(388, 572, 0));
+        ConnectInGame(ann, 1 << 22);
+        TakeReceivedPackets(ann);
+    }
+    void TearDown() override {
+        EndRegisteredPlayers(registry, saved_);
+        DemoTownTest::TearDown();
+    }
+    CItem* First(int templateId, const char* script) {
+        for (u32 s : serials) {
+            CItem* item = g_objectManager.FindBySerial(s);
+            if (item && item->GetTemplateId() == templateId && HasScript(item, script)) return item;
+        }
+        return nullptr;
+    }
+    // The texts of the 0x1C messages Ann read, and whether a packet of the id came.
+    std::vector<std::string> Texts(std::vector<u8>* ids = nullptr) {
+        std::vector<std::string> out;
+        for (const auto& p : TakeReceivedPackets(ann)) {
+            if (ids) ids->push_back(p[0]);
+            if (p[0] == 0x1C && p.size() > 44) out.push_back(reinterpret_cast<const char*>(&p[44]));
+        }
+        return out;
+    }
+    static bool Has(const std::vector<std::string>& texts, const std::string& text) {
+        for (const std::string& t : texts)
+            if (t == text) return true;
+        return false;
+    }
+    void Say(CItem* listener, const char* text) {
+        ScriptTriggerArgs args;
+        args.select = text;
+        args.params = {TriggerValue::Obj(ann->GetSerial()), TriggerValue::Str(text)};
+        sendTrigger(listener, kTriggerSpeech, args);
+    }
+
+    std::vector<u32> serials;
+    PlacedPlayersRegistry registry;
+    FakePlayer* ann = nullptr;
+
+private:
+    CPlayerRegistry* saved_ = nullptr;
+};
+
+TEST_F(DemoScripts, TheGuideGreetsRemembersAndOffersItsPlaces) {
+    CItem* guide = First(10, "townguide");
+    ASSERT_NE(guide, nullptr);
+    Say(guide, "hello");
+    std::vector<std::string> heard = Texts();
+    EXPECT_TRUE(Has(heard, "Well met, traveller!"));
+    EXPECT_TRUE(Has(heard, "I shall remember thy face."));
+    Say(guide, "hello again");
+    EXPECT_TRUE(Has(Texts(), "Welcome back, friend."));
+    std::vector<u8> ids;
+    Say(guide, "what places are there");
+    Texts(&ids);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 0x7C), ids.end()) << "the menu of places";
+}
+
+TEST_F(DemoScripts, TheSignNamesTheWayToTheBank) {
+    CItem* sign = First(1001, "townsign");
+    ASSERT_NE(sign, nullptr);
+    ScriptTriggerArgs args;
+    args.params = {TriggerValue::Obj(ann->GetSerial())};
+    sendTrigger(sign, kTriggerLookedAt, args);
+    EXPECT_TRUE(Has(Texts(), "The bank is just a short way, to the north."));
+}
+
+TEST_F(DemoScripts, TheWandTheBellAndTheCrier) {
+    CItem* wand = First(1014, "wand");
+    ASSERT_NE(wand, nullptr);
+    TriggerArgs use;
+    use.serial = ann->GetSerial();
+    GetTriggerServices().SendTrigger(wand, kTriggerUse, use);
+    std::vector<u8> ids;
+    Texts(&ids);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 0x6C), ids.end()) << "a target cursor";
+    // Ann's client answers with a pebble: the wand sends it to the fountain.
+    CItem* pebble = g_objectManager.CreateItem(100);
+    pebble->PlaceInWorld(Location(389, 574, 0));
+    ScriptTriggerArgs target;
+    target.params = {TriggerValue::Obj(ann->GetSerial()), TriggerValue::Obj(pebble->GetSerial())};
+    sendTrigger(wand, kTriggerTargetObj, target);
+    EXPECT_EQ(pebble->GetLocation().x, 390);
+    EXPECT_EQ(pebble->GetLocation().y, 575);
+
+    CItem* bell = First(1015, "bell");
+    ASSERT_NE(bell, nullptr);
+    GetTriggerServices().SendTrigger(bell, kTriggerUse, use);
+    int lit = 0;
+    for (u32 s : serials) {
+        CItem* lamp = g_objectManager.FindBySerial(s);
+        if (!lamp || !HasScript(lamp, "lamppost")) continue;
+        CScriptInstance* in = ObjScripts::FindClassNamed(lamp->ScriptAttachments(), "lamppost");
+        lit += in->Member(in->GetClass()->members.Find("lit")).i;
+    }
+    EXPECT_EQ(lit, 4) << "the bell woke the four lamps";
+
+    ASSERT_NE(First(1016, "crier"), nullptr);
+    Texts();
+    bool called = false;
+    for (int pulse = 0; pulse < 121 && !called; ++pulse) {
+        RunAllCallbacks();
+        called = Has(Texts(), "Hear ye! The market is open until dusk!");
+    }
+    EXPECT_TRUE(called) << "the crier calls within its period";
+}
+
+}  // namespace
