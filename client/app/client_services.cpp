@@ -130,7 +130,12 @@ public:
     void RequestUseObject(u32 serial) override { SendUseRequest(serial); }
     void RequestStatus(int type, u32 serial) override { SendStatusRequest(u8(type), serial); }
     u32 PlayerSerial() override { return ThePlayer() != nullptr ? ThePlayer()->serial : 0; }
-    // The desktop finds a mobile's windows (paperdoll, status) by asking what the object is.
+    // The desktop finds an object's open window (container, paperdoll, status) by asking what
+    // the object is.
+    bool ObjectIsContainer(u32 serial) override {
+        const CClientObject* o = TheClientWorld().FindBySerial(serial);
+        return o != nullptr && o->UsesCellShift();
+    }
     bool ObjectIsMobile(u32 serial) override {
         const CClientObject* o = TheClientWorld().FindBySerial(serial);
         return o != nullptr && o->IsMobile();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/shell_object_windows.h"
 #include "client/app/shell_world_hooks.h"
 #include "client/data/pixel_spans.h"
 #include "client/world/world_effects.h"
@@ -239,6 +240,41 @@ TEST_F(ContainerGumpTest, TheAnimationTogglesAtOrPastTheSharedInterval) {
     b->Tick();
     EXPECT_EQ(b->AnimationFrame(), 1);
     EXPECT_EQ(Pixel(b, 45, 30), 0x0070);
+}
+
+// The server's packets reach the window through the link's hooks: 0x24 opens it, a contents
+// list (0x3C) fills it in one redraw, and one item (0x25) appears where it was put.
+TEST_F(ContainerGumpTest, TheContainerPacketsOpenAndFillTheWindow) {
+    ShellObjectWindows windows;
+    ObjectWindowHooks* oldWindows = SetObjectWindowHooks(&windows);
+    ShellWorldHooks shell;
+    SetWorldHooks(&shell);
+    auto entry = [](Bytes& b, u32 serial, u16 graphic, u16 x, u16 y) {
+        const Bytes e = {u8(serial >> 24), u8(serial >> 16), u8(serial >> 8), u8(serial),
+                         u8(graphic >> 8), u8(graphic), 0, 0, 1, u8(x >> 8), u8(x), u8(y >> 8),
+                         u8(y), 0x40, 0, 0, 0x20, 0, 0};
+        b.insert(b.end(), e.begin(), e.end());
+    };
+    Box(kBox, kPack);
+    net.ServerSends(ServerPacket(0x24, {0x40, 0, 0, 0x20, 0, 60}, false));
+    CContainerGump* g = FindContainerGump(kBox);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->artId, 60);
+    Bytes list = {0, 2};
+    entry(list, kFirst, kGem, 60, 70);
+    entry(list, kSecond, kArrows, 150, 130);
+    net.ServerSends(ServerPacket(0x3C, list, true));
+    EXPECT_EQ(Pixel(g, 65, 75), 0x03E0);
+    EXPECT_EQ(Pixel(g, 155, 135), 0x001F);
+    Bytes one;
+    entry(one, 0x40000025, kGem, 100, 120);
+    net.ServerSends(ServerPacket(0x25, one, false));
+    EXPECT_EQ(Pixel(g, 105, 125), 0x03E0);
+    // Opening it again raises the same window.
+    net.ServerSends(ServerPacket(0x24, {0x40, 0, 0, 0x20, 0, 60}, false));
+    EXPECT_EQ(FindContainerGump(kBox), g);
+    SetWorldHooks(&hooks);
+    SetObjectWindowHooks(oldWindows);
 }
 
 }  // namespace

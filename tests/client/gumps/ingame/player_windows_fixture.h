@@ -68,6 +68,10 @@ public:
         const CClientObject* o = TheClientWorld().FindBySerial(serial);
         return o != nullptr && o->IsMobile();
     }
+    bool ObjectIsContainer(u32 serial) override {
+        const CClientObject* o = TheClientWorld().FindBySerial(serial);
+        return o != nullptr && o->UsesCellShift();
+    }
 };
 
 class PlayerWindowsTest : public WorldFixture {
