@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/ingame/container_gump.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {
@@ -13,8 +14,10 @@ constexpr u32 kMinimisedBackpackArt = 80;
 constexpr u32 kCorpseArt = 9;
 constexpr u32 kFlickerFirst = 69;
 constexpr u32 kFlickerSecond = 70;
-// The backpack's minimise area (window coordinates, inclusive).
-constexpr int kMinimiseLeft = 103, kMinimiseTop = 161, kMinimiseRight = 123, kMinimiseBottom = 180;
+constexpr int kMinimiseLeft = CContainerGump::kMinimiseLeft;
+constexpr int kMinimiseTop = CContainerGump::kMinimiseTop;
+constexpr int kMinimiseRight = CContainerGump::kMinimiseRight;
+constexpr int kMinimiseBottom = CContainerGump::kMinimiseBottom;
 
 // A container picture: a leather or wooden frame, the item area sunk into it, grown so that it
 // holds the largest item.

@@ -31,7 +31,6 @@ constexpr int kMoveSlop = 4;
 constexpr int kHairLayer = 11;
 constexpr int kBeardLayer = 16;
 constexpr int kBankLayer = 29;
-constexpr int kMinimiseLeft = 103, kMinimiseTop = 161, kMinimiseRight = 123, kMinimiseBottom = 180;
 constexpr int kAnimationX = 45, kAnimationY = 30;
 constexpr int kAnimationArt = 69;
 constexpr int kFirstInterval = 20;

@@ -27,6 +27,9 @@ public:
     static constexpr int kTallBoardArt = 2330;
     static constexpr int kBoardArt = 2350;
     static constexpr int kHoverHue = 54;
+    // The backpack's minimise button: a hot area without art (inclusive corners).
+    static constexpr int kMinimiseLeft = 103, kMinimiseTop = 161;
+    static constexpr int kMinimiseRight = 123, kMinimiseBottom = 180;
 
     // At (x, y) for the container of the serial with the picture of `art`, width x height
     // (frameCount is 2 for the backpack whatever is asked). The caller links it.
