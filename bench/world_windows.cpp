@@ -13,6 +13,7 @@
 #include "bench/bench_goal.h"
 #include "bench/generated_gump_data.h"
 #include "client/data/data_file_cache.h"
+#include "client/data/gump_art.h"
 #include "client/data/pixel_format.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/container_gump.h"
@@ -67,7 +68,9 @@ void RedrawBackpack(benchmark::State& state, bool is565) {
                                             static_cast<u16>(1 + i % 7), 44 + i * 7 % 130,
                                             65 + i * 11 % 80, kPack,
                                             static_cast<u16>(i % 3 == 0 ? 33 + i % 50 : 0));
-    CGump* g = MakeContainerWindow(60, kPack, 0, 0);
+    int w = 0, h = 0;
+    GetGumpArtSize(60, w, h);
+    CGump* g = MakeContainerWindow(60, kPack, w, h);
     auto* box = g != nullptr ? g->As<CContainerGump>() : nullptr;
     if (box == nullptr) {
         state.SkipWithError("no backpack window");

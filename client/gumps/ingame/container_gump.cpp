@@ -187,8 +187,11 @@ void CContainerGump::RedrawRect(ClipRect rect) {
     // Items are painted in 5-5-5 and widened before they go over the background.
     std::vector<u16> scratch(static_cast<size_t>(frame->Width()) * frame->Height(), 0);
     ComposeItems(clip, scratch.data());
-    for (u16& p : scratch)
-        p = Convert555To565(p);
+    for (int row = clip.top; row < clip.bottom; ++row) {
+        u16* p = scratch.data() + static_cast<size_t>(row) * frame->Width();
+        for (int col = clip.left; col < clip.right; ++col)
+            p[col] = Convert555To565(p[col]);
+    }
     CopyBitmapToBufClipped(SpanCopyKeyed, scratch.data(), clip, frame->Width(), frame->Height(), 0,
                            0, frame->Pixels(), frame->Width(), frame->Height());
 }

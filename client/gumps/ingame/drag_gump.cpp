@@ -160,12 +160,9 @@ void CDragGump::OnMouseOver(int px, int py) {
 }
 
 void CDragGump::OnDrag(int px, int py) {
-    MoveBy(px - width / 2, py - height / 2, true);
     int sx = px, sy = py;
     LocalToScreen(sx, sy);
-    // The move already happened: the pointer is at the picture's middle now.
-    sx = x + width / 2;
-    sy = y + height / 2;
+    MoveBy(px - width / 2, py - height / 2, true);
     CGump* under = TheGumpDesktop().GumpAt(sx, sy, this, false);
     CPaperdollGump* doll = under != nullptr ? under->As<CPaperdollGump>() : nullptr;
     if (doll == nullptr) {
