@@ -30,6 +30,7 @@
 #include "client/gumps/frontend/link_login_actions.h"
 #include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/death_menu_gump.h"
 #include "client/gumps/ingame/fighting_gump.h"
 #include "client/gumps/ingame/gump_bark_views.h"
@@ -114,10 +115,12 @@ public:
     CGump* MakeFightingBar(int x, int y) override {
         return TheGumpDesktop().Make<CFightingGump>(x, y);
     }
-    // The player's own windows: paperdoll, status windows, the amount chooser; the journal.
+    // The player's own windows: paperdoll, status windows, the amount chooser; the journal;
+    // container windows.
     CGump* MakeWindow(int artId, u32 object, int width, int height, bool container) override {
         if (!container)
             if (CGump* made = MakePlayerWindow(artId, object)) return made;
+        if (container) return MakeContainerWindow(artId, object, width, height);
         if (CGump* journal = MakeJournalWindow(artId, container)) return journal;
         return GumpHostServices::MakeWindow(artId, object, width, height, container);
     }
@@ -127,7 +130,12 @@ public:
     void RequestUseObject(u32 serial) override { SendUseRequest(serial); }
     void RequestStatus(int type, u32 serial) override { SendStatusRequest(u8(type), serial); }
     u32 PlayerSerial() override { return ThePlayer() != nullptr ? ThePlayer()->serial : 0; }
-    // The desktop finds a mobile's windows (paperdoll, status) by asking what the object is.
+    // The desktop finds an object's open window (container, paperdoll, status) by asking what
+    // the object is.
+    bool ObjectIsContainer(u32 serial) override {
+        const CClientObject* o = TheClientWorld().FindBySerial(serial);
+        return o != nullptr && o->UsesCellShift();
+    }
     bool ObjectIsMobile(u32 serial) override {
         const CClientObject* o = TheClientWorld().FindBySerial(serial);
         return o != nullptr && o->IsMobile();

@@ -2,6 +2,7 @@
 
 #include "client/app/client_app.h"
 #include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/windows/sign_gump.h"
 #include "client/world/client_world.h"
@@ -13,6 +14,13 @@ void ShellObjectWindows::OpenGump(u32 object, int gumpId, bool container) {
 void ShellObjectWindows::CloseRadar() {
     CGumpDesktop& desktop = TheGumpDesktop();
     if (desktop.radarGump != nullptr) desktop.Close(desktop.radarGump);
+}
+
+bool ShellObjectWindows::RefreshContainerWindow(u32 container) {
+    CContainerGump* box = FindContainerGump(container);
+    if (box == nullptr) return false;
+    box->RedrawAll();
+    return true;
 }
 
 bool ShellObjectWindows::SignWindowOpen(u32 object) {

@@ -2,10 +2,13 @@
 
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/world/client_mobile.h"
+#include "client/world/client_world.h"
+#include "client/world/reach.h"
 
 namespace {
 
@@ -76,4 +79,30 @@ void ShellWorldHooks::DeleteGumpsOf(u32 serial) {
     // An object's speech bubbles go with its own chain of texts, not with its windows.
     CloseTopLevelWhere(
         [serial](CGump* g) { return g->object == serial && !g->IsKind(GumpKind::kBark); });
+}
+
+// --- Container windows -------------------------------------------------------------------------
+
+void ShellWorldHooks::ContainerItemAdded(u32 container, u32 item) {
+    CContainerGump* box = FindContainerGump(container);
+    const CClientObject* o = box != nullptr ? TheClientWorld().FindBySerial(item) : nullptr;
+    if (o != nullptr) box->RedrawItem(*o);
+}
+
+void ShellWorldHooks::RedrawContainerRect(u32 container, const ScreenRect& r) {
+    if (TheClientWorld().listingContents) return;
+    if (CContainerGump* box = FindContainerGump(container))
+        box->RedrawRect({r.left, r.top, r.right, r.bottom});
+}
+
+void ShellWorldHooks::DeleteBankBoxGump() {
+    if (CContainerGump* box = TheBankBoxGump()) TheGumpDesktop().Close(box);
+}
+
+void ShellWorldHooks::CloseFarContainerGumps() {
+    CloseTopLevelWhere([](CGump* g) {
+        if (!g->IsKind(GumpKind::kContainer)) return false;
+        const CClientObject* o = TheClientWorld().FindBySerial(g->object);
+        return o == nullptr || !IsInReach(*o);
+    });
 }

@@ -24,4 +24,11 @@ public:
     // Every top-level window of an object that leaves (or hides) goes with it; its speech
     // bubbles are left to its chain of texts.
     void DeleteGumpsOf(u32 serial) override;
+
+    // --- container windows -----------------------------------------------------------------
+    // The open window of the container shows the item that came in or moved.
+    void ContainerItemAdded(u32 container, u32 item) override;
+    void RedrawContainerRect(u32 container, const ScreenRect& rect) override;
+    void DeleteBankBoxGump() override;
+    void CloseFarContainerGumps() override;
 };

@@ -690,8 +690,15 @@ void CClientItem::RemoveFromWorld() {
         holder = nullptr;
         allNext = allPrev = nullptr;
         detached = 1;
-        hooks.RedrawContainerRect(static_cast<CClientItem*>(old)->serial,
-                                  ScreenRect{loc.x, loc.y, loc.x, loc.y});
+        // The window clears what the item covered, a stack's second copy included.
+        ScreenRect covered{loc.x, loc.y, loc.x, loc.y};
+        int w = 0, h = 0;
+        if (ArtRecordSize(GetArt(), w, h) && w > 0 && h > 0) {
+            const int extra = IsDoubled() ? 5 : 0;
+            covered.right += w - 1 + extra;
+            covered.bottom += h - 1 + extra;
+        }
+        hooks.RedrawContainerRect(static_cast<CClientItem*>(old)->serial, covered);
     } else {
         if (lightLevel != 0) {
             TheClientWorld().globalLight -= lightLevel;

@@ -10,6 +10,7 @@
 #include "client/world/journal.h"
 #include "client/world/land_objects.h"
 #include "client/world/path_search.h"
+#include "client/world/reach.h"
 #include "client/world/roof_hiding.h"
 #include "client/world/world_request_link.h"
 #include "platform/clock.h"
@@ -297,12 +298,7 @@ void CClientWorld::RequestAllStatus() {
 bool CClientWorld::PickUpObject(CClientObject* object, u16 wanted) {
     if (!object || !object->IsServerObject()) return false;
     auto* item = static_cast<CClientItem*>(object);
-    if (!item->IsWithinRange(3)) return false;
-    if (CClientPlayer* p = ThePlayer()) {
-        ClientLocation eye = p->loc;
-        eye.z = s16(eye.z + 12);
-        if (!TheClientMap().LineOfSight(item->Outermost()->loc, eye, 0x40)) return false;
-    }
+    if (!IsInReach(*item)) return false;
     const u32 tileFlags = StaticTileOf(item->TileGraphic()).flags;
     if (wanted == 0 && item->amount > 1 && (tileFlags & kClientTileStackable)) {
         TheWorldHooks().OpenAmountGump(item->serial);

@@ -5,6 +5,7 @@
 #include "client/data/client_log.h"
 #include "client/world/bark_views.h"
 #include "client/world/client_world.h"
+#include "client/world/world_hooks.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ public:
         if (CClientObject* o = TheClientWorld().FindBySerial(serial)) TheBarkViews().Follow(*o);
     }
     void InvalidateWornLights(u32) override { Say("lights"); }
-    void CloseContainersOutOfReach() override { Say("container gumps"); }
+    // The container windows are the gumps' (world_hooks.h).
+    void CloseContainersOutOfReach() override { TheWorldHooks().CloseFarContainerGumps(); }
 
 private:
     void Say(const char* what) {

@@ -83,6 +83,10 @@ void RunningWorldHooks::DeleteBankBoxGump() {
     Say("container gumps");
 }
 
+void RunningWorldHooks::CloseFarContainerGumps() {
+    Say("container gumps");
+}
+
 void RunningWorldHooks::CloseOnEscapeGumps() {
     Say("gump desktop");
 }

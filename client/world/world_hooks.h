@@ -35,11 +35,14 @@ public:
     // An object entered a container; its open gump (container, spellbook, bulletin board,
     // shop) shows it.
     virtual void ContainerItemAdded(u32 container, u32 item);
+    // The part of a container's picture an item left (right and bottom inside).
     virtual void RedrawContainerRect(u32 container, const ScreenRect& rect);
     virtual void RedrawPaperdoll(u32 mobile);
     virtual void RefreshPlayerStatus() { Record("RefreshPlayerStatus"); }
     virtual void DeleteGumpsOf(u32 serial);
     virtual void DeleteBankBoxGump() { Record("DeleteBankBoxGump"); }
+    // Every top-level container window whose container is out of the player's reach closes.
+    virtual void CloseFarContainerGumps() { Record("CloseFarContainerGumps"); }
     virtual void CloseOnEscapeGumps() { Record("CloseOnEscapeGumps"); }
     virtual void DeleteChoiceGump() { Record("DeleteChoiceGump"); }
     virtual void DeleteDragGump() { Record("DeleteDragGump"); }
@@ -114,6 +117,7 @@ public:
     void RefreshPlayerStatus() override;
     void DeleteGumpsOf(u32) override;
     void DeleteBankBoxGump() override;
+    void CloseFarContainerGumps() override;
     void CloseOnEscapeGumps() override;
     void DeleteChoiceGump() override;
     void DeleteDragGump() override;

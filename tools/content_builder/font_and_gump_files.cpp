@@ -4,6 +4,7 @@
 
 #include "client/data/fonts.h"
 #include "tools/content_builder/font_files.h"
+#include "tools/content_builder/container_window_art.h"
 #include "tools/content_builder/journal_art.h"
 #include "tools/content_builder/player_window_art.h"
 #include "tools/content_builder/screen_gump_art.h"
@@ -77,6 +78,9 @@ bool BuildFontAndGumpFiles(std::map<std::string, std::vector<u8>>& files, std::s
     AddSkillFightingDeathArt(gumps, fonts);
     AddPlayerWindowArt(gumps, fonts);
     AddJournalArt(gumps, fonts);
+    int itemWidth = 0, itemHeight = 0;
+    LargestCarriedArt(itemWidth, itemHeight);
+    AddContainerWindowArt(gumps, itemWidth, itemHeight);
     if (!gumps.Duplicates().empty()) {
         if (error)
             *error = "gump art " + std::to_string(gumps.Duplicates().front()) +

@@ -32,6 +32,14 @@ void SendPickUpRequest(u32 serial, u16 amount) {
     SendBuilt([serial, amount](PacketWriter& w) { BuildPickUpItemPacket(w, serial, amount); });
 }
 
+void SendDropRequest(u32 serial, u16 x, u16 y, u8 z, u32 target) {
+    SendBuilt([=](PacketWriter& w) { BuildDropItemPacket(w, serial, x, y, z, target); });
+}
+
+void SendWearRequest(u32 serial, u8 layer, u32 mobile) {
+    SendBuilt([=](PacketWriter& w) { BuildWearItemPacket(w, serial, layer, mobile); });
+}
+
 void SendStatusRequest(u8 type, u32 serial) {
     if (ClientLink* link = TheClientLink()) link->SendStatusRequest(type, serial);
 }

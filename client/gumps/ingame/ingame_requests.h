@@ -1,7 +1,8 @@
 #pragma once
 // The requests the player's own windows send to the server: naming, taking up and using an
-// object, the status and skill lists, renaming a pet and switching war mode. Each goes through
-// the client's link and is dropped without one (no connection: nothing to ask).
+// object, dropping and wearing what is in the hand, the status and skill lists, renaming a pet
+// and switching war mode. Each goes through the client's link and is dropped without one (no
+// connection: nothing to ask).
 #include <string>
 
 #include "platform/types.h"
@@ -12,6 +13,11 @@ void SendLookAtRequest(u32 serial);
 void SendUseRequest(u32 serial);
 // 0x07: an object taken into the hand, with the amount taken.
 void SendPickUpRequest(u32 serial, u16 amount);
+// 0x08: the object in the hand goes to (x, y, z) of the ground (target 0xFFFFFFFF), into a
+// container, onto a mobile or a pile (target its serial).
+void SendDropRequest(u32 serial, u16 x, u16 y, u8 z, u32 target);
+// 0x13: the object in the hand is worn in the layer by the mobile.
+void SendWearRequest(u32 serial, u8 layer, u32 mobile);
 // 0x34: type 4 asks for the mobile's status, type 5 for its skills.
 void SendStatusRequest(u8 type, u32 serial);
 // 0x75: a new name for a pet (at most 30 characters go).

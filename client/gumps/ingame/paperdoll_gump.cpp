@@ -11,6 +11,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/two_frame_window.h"
+#include "client/gumps/ingame/drag_gump.h"
 #include "client/gumps/ingame/ingame_requests.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/ingame/window_not_built.h"
@@ -369,11 +370,8 @@ void CPaperdollGump::TakeOff() {
     if (layer < 0 || mobile == nullptr || mobile->layers[layer] == nullptr) return;
     // Only the living player undresses, and only themself.
     if (!own_ || PlayerIsDead()) return;
-    CClientWorld& world = TheClientWorld();
-    if (world.PickUpObject(mobile->layers[layer], 0)) {
-        SendPickUpRequest(world.pickedSerial, world.pickedAmount);
-        SayWindowPartNotBuilt("paperdoll", "drag picture of a taken-off item");
-    }
+    if (TakeUpObject(mobile->layers[layer], 0))
+        if (CDragGump* drag = TheDragGump()) drag->SetHighlightedPaperdoll(this);
     Redraw();
     pressed_ = false;
     dragStarted_ = false;

@@ -9,7 +9,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/drag_gump.h"
 #include "client/world/client_world.h"
 
 namespace {
@@ -86,9 +86,7 @@ void CStackGump::Confirm(CGump* gump) {
     chooser->OnRightUp(0, 0);
     CClientObject* o = ServerObject(stack);
     if (o == nullptr || amount == 0) return;
-    CClientWorld& world = TheClientWorld();
-    if (world.PickUpObject(o, static_cast<u16>(amount)))
-        SendPickUpRequest(world.pickedSerial, world.pickedAmount);
+    TakeUpObject(o, static_cast<u16>(amount));
 }
 
 bool CStackGump::ContainsPoint(int px, int py) {

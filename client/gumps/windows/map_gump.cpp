@@ -8,6 +8,7 @@
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
+#include "client/gumps/ingame/drag_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/windows/map_gump_walker.h"
 #include "client/gumps/windows/yes_no_gump.h"
@@ -419,7 +420,7 @@ void CMapGump::BeginDrag(int px, int py) {
         return;
     }
     CClientWorld& world = TheClientWorld();
-    if (object != nullptr && !world.dragging && object->IsMovable()) world.PickUpObject(object, 0);
+    if (object != nullptr && !world.dragging && object->IsMovable()) TakeUpObject(object, 0);
     dragging_ = false;
     leftClicks_ = 0;
 }

@@ -46,10 +46,10 @@ TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
     ShellObjectWindows windows;
     AskForEveryWindow(windows);
     const std::vector<std::string> notBuilt = {
-        "container window",    "spellbook window",   "shop window",
-        "trade window",        "picture menu window", "text menu window",
-        "hue picker window",   "text prompt window", "generic gump window",
-        "course map window",   "name field",
+        "spellbook window",    "shop window",        "trade window",
+        "picture menu window", "text menu window",   "hue picker window",
+        "text prompt window",  "generic gump window", "course map window",
+        "name field",
     };
     EXPECT_EQ(windows.NotBuiltKinds(), notBuilt);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());

@@ -1,11 +1,12 @@
 #pragma once
-// The font and gump art files built once per test program.
+// The font and gump art files built once per test program, and a gump art source serving them.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/client/data/gump_art_fixture.h"
 #include "tools/content_builder/font_and_gump_files.h"
 
 using FontAndGumpFiles = std::map<std::string, std::vector<u8>>;
@@ -19,3 +20,11 @@ inline const FontAndGumpFiles& BuiltFontAndGumpFiles() {
     }();
     return files;
 }
+
+// The built gump art in force while it lives.
+class BuiltGumpArt : public GumpFilesSource {
+public:
+    BuiltGumpArt()
+        : GumpFilesSource(BuiltFontAndGumpFiles().at("gumpidx.mul"),
+                          BuiltFontAndGumpFiles().at("gumpart.mul")) {}
+};

@@ -77,14 +77,6 @@ private:
     LoginScreenActions* previous_;
 };
 
-// The generated art of the screens, so layouts and hit areas are those the player gets.
-class BuiltGumpArt : public GumpFilesSource {
-public:
-    BuiltGumpArt()
-        : GumpFilesSource(BuiltFontAndGumpFiles().at("gumpidx.mul"),
-                          BuiltFontAndGumpFiles().at("gumpart.mul")) {}
-};
-
 class LoginScreensTest : public GumpDesktopTest {
 protected:
     void SetUp() override {

@@ -159,9 +159,12 @@ TEST_F(PaperdollTest, APressMovesTheWindowOrTakesTheItemOff) {
         EXPECT_EQ(m->layers[kShirt.layer] == nullptr, c.takenOff);
         const Bytes sent = net.ClientSent();
         if (c.takenOff) {
-            const Bytes pickUp = {0x07, u8(shirtSerial >> 24), u8(shirtSerial >> 16),
-                                  u8(shirtSerial >> 8), u8(shirtSerial), 0x00, 0x01};
-            EXPECT_EQ(sent, pickUp);
+            // Taken up, then let go over the same paperdoll: worn again.
+            const Bytes pickUpAndWear = {0x07, u8(shirtSerial >> 24), u8(shirtSerial >> 16),
+                                         u8(shirtSerial >> 8), u8(shirtSerial), 0x00, 0x01,
+                                         0x13, u8(shirtSerial >> 24), u8(shirtSerial >> 16),
+                                         u8(shirtSerial >> 8), u8(shirtSerial), 5, 0, 0, 0, 1};
+            EXPECT_EQ(sent, pickUpAndWear);
         } else {
             EXPECT_TRUE(sent.empty());
         }
@@ -172,7 +175,7 @@ TEST_F(PaperdollTest, APressMovesTheWindowOrTakesTheItemOff) {
 }
 
 TEST_F(PaperdollTest, HoldingPastTheDoubleClickTimeTakesTheItemOff) {
-    Wear(player, kShirt);
+    const u32 serial = Wear(player, kShirt)->serial;
     CPaperdollGump* doll = Open(player->serial);
     const int px = ScreenX(doll, 60), py = ScreenY(doll, 120);
     LeftDown(px, py);
@@ -182,8 +185,11 @@ TEST_F(PaperdollTest, HoldingPastTheDoubleClickTimeTakesTheItemOff) {
     Clock().Advance(200);
     Tick(px, py);
     EXPECT_EQ(player->layers[kShirt.layer], nullptr);
-    LeftUp(px, py);
     EXPECT_EQ(SentIds(), std::vector<int>{0x07});
+    // Let go over the same paperdoll: worn again.
+    LeftUp(px, py);
+    EXPECT_EQ(net.ClientSent(), (Bytes{0x13, u8(serial >> 24), u8(serial >> 16), u8(serial >> 8),
+                                       u8(serial), 5, 0, 0, 0, 1}));
 }
 
 TEST_F(PaperdollTest, DeadPlayersKeepTheirClothes) {

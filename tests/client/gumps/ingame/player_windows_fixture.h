@@ -11,6 +11,7 @@
 #include "client/data/tile_data.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/player_windows.h"
 #include "client/net/client_link.h"
 #include "client/world/client_mobile.h"
@@ -53,18 +54,23 @@ constexpr u16 kOwnDollColour = 0x1084;
 constexpr u16 kOtherDollColour = 0x14A5;
 constexpr u16 kProfileColour = 0x2D6B;
 
-// The recording host that knows the client world's mobiles and makes the player's windows, as
-// the running one does.
+// The recording host that knows the client world's mobiles and makes the player's windows and
+// the container windows, as the running one does.
 class WorldGumpHost : public RecordingGumpHost {
 public:
     CGump* MakeWindow(int artId, u32 object, int w, int h, bool container) override {
         if (!container)
             if (CGump* made = MakePlayerWindow(artId, object)) return made;
+        if (container) return MakeContainerWindow(artId, object, w, h);
         return RecordingGumpHost::MakeWindow(artId, object, w, h, container);
     }
     bool ObjectIsMobile(u32 serial) override {
         const CClientObject* o = TheClientWorld().FindBySerial(serial);
         return o != nullptr && o->IsMobile();
+    }
+    bool ObjectIsContainer(u32 serial) override {
+        const CClientObject* o = TheClientWorld().FindBySerial(serial);
+        return o != nullptr && o->UsesCellShift();
     }
 };
 

@@ -14,9 +14,11 @@
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/drag_gump.h"
 #include "client/gumps/ingame/gump_bark_views.h"
 #include "client/gumps/windows/map_gump_walker.h"
 #include "client/gumps/windows/yes_no_gump.h"
+#include "client/net/client_link.h"
 #include "client/world/bark_views.h"
 #include "client/world/client_mobile.h"
 #include "platform/keys.h"
@@ -206,18 +208,21 @@ TEST_F(MapGumpTest, ADoubleClickUsesTheObjectOfTheFirstPress) {
     }
 }
 
-// A press moved by 4 pixels is still a click; by 5 it picks the item up, and nothing is sent.
+// A press moved by 4 pixels is still a click; by 5 it picks the item up: the pick-up request
+// goes and the item hangs on the pointer.
 TEST_F(MapGumpTest, FivePixelsMakeADragFourDoNot) {
     struct Case {
         int dx, dy;
         bool drag;
     } cases[] = {{4, 4, false}, {-4, 0, false}, {5, 0, true}, {0, -5, true}};
+    // The pick-up request goes through the running link.
+    SetTheClientLink(&link.link);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
         auto& clock = Clock();
         clock.Advance(5000);
         CClientWorld& w = TheClientWorld();
-        w.dragging = 0;
+        if (CDragGump* held = TheDragGump()) TheGumpDesktop().Close(held);
         if (w.FindBySerial(kItemA) == nullptr) w.UpdateObject(kItemA, 70, 0, 1, 11, 10, 0, 0, 0, 0);
         LeftDown(100, 100);
         Tick(100 + c.dx, 100 + c.dy);
@@ -225,8 +230,15 @@ TEST_F(MapGumpTest, FivePixelsMakeADragFourDoNot) {
         clock.Advance(501);
         Tick(100 + c.dx, 100 + c.dy);
         EXPECT_EQ(w.dragging, c.drag ? 1 : 0);
-        EXPECT_EQ(Sent(), (c.drag ? Packets{} : Packets{{0x09, kItemA}}));
+        EXPECT_EQ(TheDragGump() != nullptr, c.drag);
+        if (c.drag) {
+            EXPECT_EQ(link.ClientSent(), (Bytes{0x07, 0x40, 0, 0, 0x70, 0, 1}));
+        } else {
+            EXPECT_EQ(Sent(), (Packets{{0x09, kItemA}}));
+        }
     }
+    if (CDragGump* held = TheDragGump()) TheGumpDesktop().Close(held);
+    SetTheClientLink(nullptr);
 }
 
 // Pulling a mobile out of the view brings its health bar out on the pointer and asks for its
