@@ -5,8 +5,8 @@
 // template's resources and finishes creatures, NPCs and shopkeepers.
 //
 // What creation needs of subsystems that come later goes through TemplateLinks, whose own
-// answers are the ones in force until those subsystems exist: multis cannot be built, the
-// resource banks allow everything and report no resource available, the magic-item chooser
+// answers are the ones in force until those subsystems exist (multis are built by the multi
+// table itself): the resource banks allow everything and report no resource available, the magic-item chooser
 // has no recipe, shop gold is not settled, and the NPC scheduler only records serials.
 #include <map>
 #include <string>
@@ -23,7 +23,8 @@ class CShopKeeper;
 class TemplateLinks {
 public:
     virtual ~TemplateLinks() = default;
-    // Multis: a built instance's master item, or null (none can be built yet).
+    // Multis: the master item of a checked, placed multi (the given master the first item;
+    // null when it could not be made), and of a multi built at the place and left detached.
     virtual CItem* MakeMultiInstance(int type, const Location& at, int option, CItem* master);
     virtual CItem* BuildMultiAt(int type, const Location& at);
     // Resource banks: whether an object may be created at the place / from template n.
