@@ -17,6 +17,7 @@
 #include "server/frame/server_services.h"
 #include "server/server_config.h"
 #include "server/world/item.h"
+#include "server/world/multi_table.h"
 #include "server/world/npc.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_templates.h"
@@ -27,6 +28,7 @@
 #include "server/world/world_data_files.h"
 #include "server/world/world_init.h"
 #include "server/world/world_save.h"
+#include "tools/content_builder/house_content.h"
 
 namespace {
 
@@ -117,6 +119,7 @@ public:
         g_templateTable.Unload();
         g_weaponTemplates.Clear();
         g_regionManager.Clear();
+        g_multiTable.Clear();
         ShutdownDataArchive();  // before the bytes it reads go
     }
     ArchiveWorld(const ArchiveWorld&) = delete;
@@ -151,7 +154,7 @@ bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& ou
         }
         const char* p = e.text.c_str();
         const std::string key = FirstWord(p);
-        if (key != "place")
+        if (key != "place" && key != "house")
             return Fail(error, At("town.txt", e.line) + "unknown entry \"" + key + "\"");
         std::string fields[4];
         for (std::string& f : fields) {
@@ -163,7 +166,7 @@ bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& ou
             }
         }
         TownPlacement placement;
-        const std::string role = FirstWord(p);
+        const std::string role = key == "house" ? std::string() : FirstWord(p);
         if (role == "loiter") {
             placement.role = TownRole::kLoiter;
         } else if (role == "leads") {
@@ -179,7 +182,8 @@ bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& ou
         }
         if (!FirstWord(p).empty())
             return Fail(error, At("town.txt", e.line) + "text after the placement");
-        placement.templateNumber = std::atoi(fields[0].c_str());
+        (key == "house" ? placement.houseType : placement.templateNumber) =
+            std::atoi(fields[0].c_str());
         placement.at = Location(std::atoi(fields[1].c_str()), std::atoi(fields[2].c_str()),
                                 std::atoi(fields[3].c_str()));
         placement.line = e.line;
@@ -295,7 +299,7 @@ bool CheckTownPlacements(const std::vector<TownPlacement>& placements, const std
     CTemplateTable table;
     table.LoadTemplatesText(templates);
     for (const TownPlacement& p : placements) {
-        if (!table.Contains(p.templateNumber)) {
+        if (p.houseType < 0 && !table.Contains(p.templateNumber)) {
             return Fail(error, At("town.txt", p.line) + "no template " +
                                    std::to_string(p.templateNumber) + " in templatestable.dat");
         }
@@ -346,6 +350,13 @@ bool BuildDemoTown(const std::vector<TownPlacement>& placements, std::vector<u32
     platform::SeedRandom(kDemoTownSeed);
     u32 leader = 0;
     for (const TownPlacement& p : placements) {
+        if (p.houseType >= 0) {
+            std::string why;
+            CItem* master = BuildDemoHouse(p.houseType, p.at, &why);
+            if (!master) return Fail(error, At("town.txt", p.line) + why);
+            serials.push_back(master->GetSerial());
+            continue;
+        }
         // Resource factor 1: each object holds its template's resources once, in full (with
         // 0 a creature would hold none of them, and want and fear nothing).
         CItem* made = CreateTemplateObject(p.templateNumber, p.at, 0, 1, nullptr);
@@ -403,6 +414,7 @@ bool AddDemoTown(ArchiveBuilder& builder, const std::string& contentDir, const s
     g_templateTable.Load();
     g_weaponTemplates.LoadAll();
     g_regionManager.Load();
+    g_multiTable.LoadMultiText();
     std::vector<u32> serials;
     if (!BuildDemoTown(content.placements, serials, &why))
         return Fail(error, contentDir + "/" + why);

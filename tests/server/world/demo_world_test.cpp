@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/archive.h"
+#include "script/runtime/obj_attachments.h"
 #include "server/world/books.h"
 #include "server/world/map_queries.h"
 #include "server/world/multi_table.h"
@@ -50,6 +51,14 @@ protected:
         for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n) {
             while (CStaticObject* s = g_sectorGrid.GetCell(n)->statics)
                 s->Release();
+        }
+        // The town's objects carry variables (the houses' doors and keys); no script runtime
+        // is installed here to free them with the objects.
+        std::vector<u32> serials;
+        g_objectManager.CollectAllSerials(serials);
+        for (u32 serial : serials) {
+            if (CItem* object = g_objectManager.FindBySerial(serial))
+                FreeAttachments(object->ScriptAttachments());
         }
         DeleteAllObjects();
         g_weaponTemplates.Clear();

@@ -24,8 +24,8 @@ class ArtFilesTest : public ScratchInstallSuite<kFileArtIndex, kFileArt, &BuildD
 TEST_F(ArtFilesTest, TheSameBytesOnEveryBuild) {
     std::vector<u8> index, data;
     WriteIndexedRecords(Records(), index, data);
-    EXPECT_EQ(Fnv1a(index), 0xb81450a32b66280aull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x91fcfc2af23d8472ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x810b41e71c2eac3cull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x20108dd144f088d1ull) << std::hex << Fnv1a(data);
     std::vector<u8> index2, data2;
     WriteIndexedRecords(BuildDemoArt(), index2, data2);
     EXPECT_TRUE(index2 == index && data2 == data);
