@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/bench_goal.h"
 #include "server/world/item.h"
@@ -66,9 +67,11 @@ void BM_MoveCheckedBoatWithCargo(benchmark::State& state) {
     const Location a(island.square.x + 15, island.square.y - 1, 0);
     const Location b(a.x + 1, a.y, 0);
     CItem* boat = g_multiTable.MakeInstance(kBoatType, a);
+    std::vector<u32> crates;
     for (int i = 0; i < kCarried; ++i) {
         CItem* crate = g_objectManager.CreateItem(demo_tiles::kChest);
         crate->PlaceInWorld(Location(a.x - 2 + i % 5, a.y - 2 + i / 5 * 3, 0));
+        crates.push_back(crate->GetSerial());
     }
     std::vector<CItem*> carried;
     boat->GetMultiInstance()->CollectObjectsOnMulti(carried);
@@ -87,6 +90,9 @@ void BM_MoveCheckedBoatWithCargo(benchmark::State& state) {
     state.counters["refused"] = refused;
     ReportAtLeastGoal(state, "boat_moves_per_s", perSecond, 20000, "moves/s");
     boat->DeleteSelf();
+    for (u32 serial : crates) {
+        if (CItem* crate = g_objectManager.FindBySerial(serial)) crate->DeleteSelf();
+    }
 }
 BENCHMARK(BM_MoveCheckedBoatWithCargo)->Unit(benchmark::kMicrosecond);
 
