@@ -111,6 +111,8 @@ void PrintUsage(std::FILE* out) {
         "  ZQ_MOVE_TRACE    a file the player's steps are appended to, as the server\n"
         "                   answers them and as the client asks and shows them (off when\n"
         "                   unset).\n"
+        "  ZQ_WINDOW_TRACE  a file the client's windows opened and closed and the packets it\n"
+        "                   sends are appended to (off when unset).\n"
         "  XDG_CONFIG_HOME, HOME\n"
         "                   used for the configuration directory when ZQ_CONFIG_DIR is unset.\n"
         "  printl           the server's print mask (a decimal number); kept for developers.\n"

@@ -118,3 +118,14 @@ void ReplaceText(char*& slot, const char* text) {
     delete[] slot;
     slot = copy;
 }
+
+bool NextCutLine(std::string_view text, size_t& pos, size_t maxLength, std::string& line) {
+    if (pos >= text.size()) return false;
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view whole = text.substr(pos, end - pos);
+    if (!whole.empty() && whole.back() == '\r') whole.remove_suffix(1);
+    line.assign(whole.substr(0, std::min(whole.size(), maxLength)));
+    pos = end + 1;
+    return true;
+}

@@ -34,6 +34,10 @@ private:
 // when there is none. An empty pattern matches at 0.
 int BoyerMooreSearch(std::string_view pattern, std::string_view text);
 
+// The line of `text` that starts at `pos`, without its "\n" and a "\r" before it, cut to
+// `maxLength` characters; `pos` moves past the line end. False at the end of the text.
+bool NextCutLine(std::string_view text, size_t& pos, size_t maxLength, std::string& line);
+
 // A heap copy of the text (free it with delete[]); null for null.
 char* CopyText(const char* text);
 // Frees the text the slot holds and stores a copy of the new one (null leaves it null). The

@@ -18,6 +18,7 @@
 #include "core/chunk_queue.h"
 #include "core/cstr.h"
 #include "core/protocol/packet_table.h"
+#include "fuzz/live_world_fuzz_support.h"
 #include "platform/random.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
@@ -134,12 +135,8 @@ void MakeWorldOnce() {
     static bool made = false;
     if (made) return;
     made = true;
-    static ProtocolPacketServices packets;
-    SetPacketServices(&packets);
     // The world's own script link: a deleted object frees the variables a fight left on it.
-    SetScriptObjectServices(&WorldScriptObjectServices());
-    SetTriggerServices(&WorldScriptTriggerServices());
-    g_sectorGrid.Build(0, 0, 64, 64);
+    InstallLiveWorld(64);
     SetCombatObserver(&g_strikes);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/data/window_trace.h"
 #include "client/net/client_login_hooks.h"
 #include "client/net/client_packets.h"
 #include "client/net/container_packet_handlers.h"
@@ -105,6 +106,7 @@ void ClientLink::Poll() {
 }
 
 bool ClientLink::Send(const PacketWriter& packet) {
+    window_trace::Sent(packet.Data(), packet.Length());
     return connection_->SendPacket(packet);
 }
 

@@ -74,6 +74,25 @@ Speaker FindSpeaker(u32 serial, const char* name, TextHandling handling, CClient
     return Speaker::kReady;
 }
 
+// The fields before a text of 0x1C and 0xAE (0xAE adds the language before the name).
+struct TextHeader {
+    u32 serial = 0, language = 0;
+    u16 graphic = 0, hue = 0, font = 0;
+    u8 type = 0;
+    char name[kNameWidth + 1] = {};
+};
+
+bool ReadTextHeader(PacketReader& r, TextHeader& h, bool unicode) {
+    r.ReadLong(h.serial);
+    r.ReadShort(h.graphic);
+    r.ReadByte(h.type);
+    r.ReadShort(h.hue);
+    r.ReadShort(h.font);
+    if (unicode) r.ReadLong(h.language);
+    r.ReadFixedText(h.name, sizeof h.name, kNameWidth);
+    return r.Ok();
+}
+
 }  // namespace
 
 void SpeechPacketHandlers::Install(ServerPacketDispatcher& d) {
@@ -84,24 +103,18 @@ void SpeechPacketHandlers::Install(ServerPacketDispatcher& d) {
 
 void SpeechPacketHandlers::OnText(const u8* packet, size_t length) {
     PacketReader r(packet, length, 3);
-    u32 serial = 0;
-    u16 graphic = 0, hue = 0, font = 0;
-    u8 type = 0;
-    char name[kNameWidth + 1] = {};
-    r.ReadLong(serial);
-    r.ReadShort(graphic);
-    r.ReadByte(type);
-    r.ReadShort(hue);
-    r.ReadShort(font);
-    r.ReadFixedText(name, sizeof name, kNameWidth);
-    if (!r.Ok()) return link_.RefusePacket(r);
+    TextHeader h;
+    if (!ReadTextHeader(r, h, false)) return link_.RefusePacket(r);
+    const u32 serial = h.serial;
+    const u16 hue = h.hue, font = h.font;
+    const char* name = h.name;
     std::string text = RestAsText(r);
     // The dead hear nothing while the death fade runs.
     if (DeathFadeStep != 0) return;
     const ClientWordLists& lists = TheClientWordLists();
     if (lists.ObscenityFilterOn()) FilterProfanity(text, lists.ObsceneWords());
 
-    const TextHandling handling = HandlingOf(type);
+    const TextHandling handling = HandlingOf(h.type);
     if (handling == TextHandling::kIgnored) return;
     if (handling == TextHandling::kSystem) {
         const std::string line =
@@ -120,23 +133,16 @@ void SpeechPacketHandlers::OnText(const u8* packet, size_t length) {
 
 void SpeechPacketHandlers::OnUnicodeText(const u8* packet, size_t length) {
     PacketReader r(packet, length, 3);
-    u32 serial = 0, language = 0;
-    u16 graphic = 0, hue = 0, font = 0;
-    u8 type = 0;
-    char name[kNameWidth + 1] = {};
-    r.ReadLong(serial);
-    r.ReadShort(graphic);
-    r.ReadByte(type);
-    r.ReadShort(hue);
-    r.ReadShort(font);
-    r.ReadLong(language);
-    r.ReadFixedText(name, sizeof name, kNameWidth);
-    if (!r.Ok()) return link_.RefusePacket(r);
+    TextHeader h;
+    if (!ReadTextHeader(r, h, true)) return link_.RefusePacket(r);
+    const u32 serial = h.serial, language = h.language;
+    const u16 hue = h.hue, font = h.font;
+    const char* name = h.name;
     std::u16string text = RestAsUnicodeText(r);
     if (DeathFadeStep != 0) return;
     if (TheClientWordLists().ObscenityFilterOn()) UStrFilterProfanity(text.data());
 
-    const TextHandling handling = HandlingOf(type);
+    const TextHandling handling = HandlingOf(h.type);
     // A system text in Unicode goes to a hook that shows nothing.
     if (handling == TextHandling::kIgnored || handling == TextHandling::kSystem) return;
     CClientObject* speaker = nullptr;

@@ -39,6 +39,7 @@ void TargetCursor::OnTargetCursor(const u8* packet, size_t length) {
     r.ReadByte(flag);
     if (!r.Ok()) return link_.RefusePacket(r);
     ShowCursor(true);
+    held_ = false;
     cursorType = type;
     cursorId = id;
     cursorFlag = flag;
@@ -57,7 +58,32 @@ void TargetCursor::OnNameResponse(const u8* packet, size_t length) {
 }
 
 void TargetCursor::TargetPicked(const CDisplayObject* object) {
-    if (object == nullptr || !Up()) return;
+    if (Up()) Pick(object);
+}
+
+void TargetCursor::Hold() {
+    if (!Up()) return;
+    ShowCursor(false);
+    cursorFlag = 0;
+    held_ = true;
+}
+
+void TargetCursor::PickHeld(const CDisplayObject* object) {
+    if (!held_) return;
+    held_ = false;
+    if (object == nullptr) {
+        Finish(::CancelTarget(cursorId, cursorFlag));
+        return;
+    }
+    Pick(object);
+}
+
+void TargetCursor::CancelHeld() {
+    PickHeld(nullptr);
+}
+
+void TargetCursor::Pick(const CDisplayObject* object) {
+    if (object == nullptr) return;
     const ClientLocation& at = object->loc;
     if (object->IsLand()) {
         Answer(kLocationAnswer, 0, at.x, at.y, at.z, 0);

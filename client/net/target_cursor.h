@@ -29,6 +29,14 @@ public:
     // The player cancels the cursor: the answer names nothing (x = y = -1), the cursor ends
     // and a field waiting for a name stops waiting. Nothing with no cursor up.
     void CancelTarget();
+    // The player is asked first whether to target an object (a harmful cursor on an innocent):
+    // the cursor goes down and its flag byte to 0 while the question is open. The answer then
+    // picks the object (PickHeld) or tells the server the cursor was cancelled (CancelHeld),
+    // so the server is never left waiting; a new cursor forgets the held one.
+    void Hold();
+    void PickHeld(const CDisplayObject* object);
+    void CancelHeld();
+    bool Held() const { return held_; }
     // A field picked a mobile and asked the server for its name: the next 0x98 fills it.
     void AwaitName() { nameRequested = true; }
 
@@ -39,8 +47,11 @@ public:
     bool nameRequested = false;
 
 private:
+    // Answers for the object whether or not the cursor is up.
+    void Pick(const CDisplayObject* object);
     void Answer(u8 kind, u32 serial, int x, int y, int z, u16 graphic);
     // Sends the answer and ends the cursor.
     void Finish(const TargetResponse& response);
     ClientLink& link_;
+    bool held_ = false;
 };

@@ -165,6 +165,16 @@ void CClientMobile::SetStatusFlags(u8 flags) {
     statusFlags = flags;
 }
 
+u8& NotorietyWordingFlag() {
+    static u8 flag = 1;
+    return flag;
+}
+
+int CClientMobile::GetNotorietyLevel() const {
+    if (notoriety >= 100) NotorietyWordingFlag() = 0;
+    return notoriety % 100;
+}
+
 void CClientMobile::SetNotoriety(int value) {
     notoriety = value;
     Invalidate();

@@ -25,6 +25,11 @@ struct ActionRecord {
 constexpr int kLayerSlots = 30;
 constexpr int kMountLayer = 25;
 
+// Client-wide, 1 at start: the attack question warns "This may flag you criminal!" until a
+// mobile's notoriety is read with a stored value of 100 or more, then "This will lower
+// notoriety !".
+u8& NotorietyWordingFlag();
+
 class CClientMobile : public CClientContainer {
 public:
     CClientMobile();
@@ -55,7 +60,8 @@ public:
         const int l = GetNotorietyLevel();
         return l < 4 || l > 6;
     }
-    int GetNotorietyLevel() const { return notoriety % 100; }
+    // The notoriety modulo 100; a stored value of 100 or more clears NotorietyWordingFlag.
+    int GetNotorietyLevel() const;
 
     void Die(u32 corpseSerial, int fallMode);
     void StartAction(int id, int frameCount, int frameDelay, int repeatCount, bool backward,

@@ -212,7 +212,7 @@ bool IsHighlighted(const CClientMobile& m) {
 }  // namespace
 
 u16 GetHighlightHue(const CClientMobile& mobile) {
-    const int n = mobile.notoriety;
+    const int n = mobile.GetNotorietyLevel();
     return TheHueTable().highlightHues[n >= 0 && n < 8 ? n : 0];
 }
 

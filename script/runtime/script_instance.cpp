@@ -38,7 +38,7 @@ bool CScriptInstance::Bind(CBaseObject* object) {
     for (const TriggerHandler* h = cls_->handlers[kTriggerTime]; h; h = h->next)
         GetScriptTimeServices().RegisterTime(this, h->textArg.c_str());
     for (const TriggerHandler* h = cls_->handlers[kTriggerMoon]; h; h = h->next)
-        objects.AddMoonListener(this);
+        GetScriptTimeServices().AddMoonListener(this);
     if (!objects.IsDetached(object)) objects.RenewRangeListeners(object);
     return true;
 }
@@ -55,7 +55,7 @@ void CScriptInstance::TearDown() {
             GetScriptTimeServices().UnregisterTime(this, h->textArg.c_str());
     }
     for (const TriggerHandler* h = cls_->handlers[kTriggerMoon]; h; h = h->next)
-        objects.RemoveMoonListener(this);
+        GetScriptTimeServices().RemoveMoonListener(this);
     CBaseObject* object = object_;
     // A forgotten set means the object itself is being destroyed: leave it alone.
     const bool linked = set_ != nullptr;

@@ -68,12 +68,10 @@ public:
     }
     // Takes the object's range listeners away and adds them again (a script came or went).
     virtual void RenewRangeListeners(CBaseObject* object) { (void)object; }
-    // Moon listeners (instances with a moon handler).
-    virtual void AddMoonListener(CScriptInstance* instance) { (void)instance; }
-    virtual void RemoveMoonListener(CScriptInstance* instance) { (void)instance; }
 };
 
-// The world clock's time schedules and the deferred trigger queue.
+// The world clock's time schedules, the deferred trigger queue and the moons that follow the
+// clock.
 class ScriptTimeServices {
 public:
     virtual ~ScriptTimeServices() = default;
@@ -87,6 +85,10 @@ public:
     }
     // Drops the queued deferred triggers whose argument is the instance.
     virtual void DropDeferredTriggers(CScriptInstance* instance) { (void)instance; }
+    // Moon listeners: an instance is listed once per moon handler of its class, and taken
+    // off as often.
+    virtual void AddMoonListener(CScriptInstance* instance) { (void)instance; }
+    virtual void RemoveMoonListener(CScriptInstance* instance) { (void)instance; }
 };
 
 // The implementations in force (never null), and their installers (the caller keeps the

@@ -22,6 +22,9 @@ struct TriggerArgs {
     Location a;                  // range triggers: where the mover was
     Location b;                  // range triggers: where the mover goes
     const char* text = nullptr;  // speech
+    // The string parameter when it differs from the selecting text (convofunc: the spoken
+    // text, selected by its word); null: `text`.
+    const char* argText = nullptr;
     // Triggers with several int parameters: their values in order (the first int parameter
     // takes `value` when none are given).
     const int* ints = nullptr;

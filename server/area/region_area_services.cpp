@@ -1,6 +1,7 @@
 #include "server/area/region_area_services.h"
 
 #include "server/area/regions.h"
+#include "server/area/weather_manager.h"
 #include "server/server_config.h"
 #include "server/world/sector_grid.h"
 
@@ -22,6 +23,10 @@ void RegionAreaServices::CollectRegionNames(const Location& at, const char* pref
 
 void RegionAreaServices::LoadRegions() {
     g_regionManager.Load();
+}
+
+void RegionAreaServices::LoadWeatherRegions() {
+    g_weatherManager.Load();
 }
 
 const char* RegionAreaServices::GetWorldAreaName() {

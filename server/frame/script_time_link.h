@@ -1,6 +1,7 @@
 #pragma once
 // The world clock's side of the script runtime: time handlers register their schedules with
-// the world clock (g_timeManager), and an instance that goes drops its deferred triggers.
+// the world clock (g_timeManager), an instance that goes drops its deferred triggers, and moon
+// handlers listen to the moons (g_moons).
 // InstallServerServices puts it in force, before scripts attach.
 #include "script/runtime/script_world_link.h"
 
@@ -9,4 +10,6 @@ public:
     void RegisterTime(CScriptInstance* instance, const char* text) override;
     void UnregisterTime(CScriptInstance* instance, const char* text) override;
     void DropDeferredTriggers(CScriptInstance* instance) override;
+    void AddMoonListener(CScriptInstance* instance) override;
+    void RemoveMoonListener(CScriptInstance* instance) override;
 };

@@ -7,6 +7,7 @@
 #include "script/runtime/script_runtime.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
+#include "server/area/moons.h"
 #include "server/area/region_area_services.h"
 #include "server/frame/load_governor.h"
 #include "server/frame/script_time_link.h"
@@ -22,6 +23,7 @@
 #include "server/world/npc_load_limits.h"
 #include "server/world/world_model_services.h"
 #include "server/world/world_script_link.h"
+#include "server/world/trade_session.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ public:
         pulseInMinute = g_timeManager.GetPulseInMinute();
     }
     void UpdateGuardZone(CPlayer& player) override { player.UpdateGuardZone(); }
+    void RestoreTrades(CPlayer& player) override { TradeSessionList::ResendFor(&player); }
 };
 
 // The handlers of the script builtins: the language's own and the world's. The lists are
@@ -81,5 +84,9 @@ void InstallServerServices() {
     SetNpcServices(&npcs);
     SetRulesServices(&rules);
     SetNpcLoadLimits(&npcLimits);
+    g_moons.SetClock([](int& hour, int& minute) {
+        hour = g_timeManager.GetHour();
+        minute = g_timeManager.GetMinute();
+    });
     BindAllBuiltins();
 }

@@ -11,6 +11,9 @@
 #include "core/next_word.h"
 #include "platform/clock.h"
 #include "script/runtime/script_services.h"
+#include "server/area/hint_table.h"
+#include "server/area/moons.h"
+#include "server/area/weather_manager.h"
 #include "server/frame/load_governor.h"
 #include "server/net/net_services.h"
 #include "server/world/area_services.h"
@@ -144,7 +147,7 @@ void CTimeManager::Update() {
         net.SendToAll(packet, length);
     }
     if (RunsOn(p, Cadence::kLoadCheck)) (governor_ ? *governor_ : g_loadGovernor).Run();
-    if (RunsOn(p, Cadence::kBroadcast)) GetAreaServices().AgeHints();
+    if (RunsOn(p, Cadence::kBroadcast)) g_hintTable.AgeHints();
     GetWorldServices().DecayTick(p);
     if (RunsOn(p, Cadence::kHeartbeat)) GetWorldServices().NpcHeartbeatSweep();
     GetWorldServices().NpcStateSweep();
@@ -153,7 +156,7 @@ void CTimeManager::Update() {
     if (RunsOn(p, Cadence::kSpawn)) GetAreaServices().RunSpawnPass(1, 0);
     if (RunsOn(p, Cadence::kRegrowth)) GetAreaServices().RestartRegrowth();
     GetAreaServices().RegrowStep();
-    if (RunsOn(p, Cadence::kWeather)) GetAreaServices().UpdateWeather();
+    if (RunsOn(p, Cadence::kWeather)) g_weatherManager.Update();
     if (RunsOn(p, Cadence::kBroadcast)) GetWorldServices().AddPlayAgeToAll(1);
     if (RunsOn(p, Cadence::kRegrowth)) GetRulesServices().SkillTableStep();
     GetWorldServices().RunAllCallbacks();
@@ -163,7 +166,7 @@ void CTimeManager::Update() {
     CheckMoonPhases();
     if (p % kMoonPulses == 0) {
         GetWorldServices().CountDownMobileLights();
-        GetWorldServices().UpdateMoons(p / kMoonPulses);
+        g_moons.Update(p / kMoonPulses);
     }
 }
 
@@ -197,7 +200,7 @@ void CTimeManager::OnDayChange() {
 }
 
 void CTimeManager::OnMonthChange() {
-    GetAreaServices().AdvanceSeason();
+    g_weatherManager.AdvanceSeason();
 }
 
 void CTimeManager::FireSchedule(SchedulePeriod period, int value) {
@@ -276,14 +279,14 @@ int CTimeManager::CountScheduled(SchedulePeriod period, int value) const {
 }
 
 void CTimeManager::CheckMoonPhases() {
-    const int corvane = GetWorldServices().GetCorvanePhase();
-    const int ilvessa = GetWorldServices().GetIlvessaPhase();
+    const int corvane = CMoons::CorvanePhaseAt(calendar_.hour, calendar_.minute);
+    const int ilvessa = CMoons::IlvessaPhaseAt(calendar_.hour, calendar_.minute);
     const int corvaneChanged = corvane != lastCorvanePhase_ ? 1 : 0;
     const int ilvessaChanged = ilvessa != lastIlvessaPhase_ ? 1 : 0;
     lastCorvanePhase_ = corvane;
     lastIlvessaPhase_ = ilvessa;
     if (corvaneChanged || ilvessaChanged) {
-        GetWorldServices().NotifyListeners(corvaneChanged, ilvessaChanged);
+        g_moons.NotifyListeners(corvaneChanged, ilvessaChanged);
     }
 }
 

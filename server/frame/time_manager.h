@@ -82,7 +82,8 @@ public:
     // One minute step of the calendar (every pulse, from Update); fires the lists of the
     // values that end.
     void AdvanceClock();
-    // Tells the moons' listeners when a moon's phase changed since the previous pulse.
+    // Tells the moons' listeners when a moon's phase at this clock's time changed since the
+    // previous pulse.
     void CheckMoonPhases();
     // Logs the statistics line: players, NPCs, dynamic items and the world name.
     void LogStatistics();

@@ -1,11 +1,24 @@
 #include "server/net/book_packets.h"
 
+#include <algorithm>
+
 #include "server/world/item.h"
 
 size_t BookPageBytes(const std::vector<std::string>& lines) {
     size_t bytes = 4;
     for (const std::string& line : lines) bytes += line.size() + 1;
     return bytes;
+}
+
+int BookPagesThatFit(const CItem& book, int first, int most) {
+    const int last = std::min(BookPagesShown(book), first + most - 1);
+    size_t bytes = kBookPagesHeaderLength;
+    int fit = 0;
+    for (int page = first; page <= last; ++page, ++fit) {
+        bytes += BookPageBytes(BookPageShown(book, page));
+        if (bytes > PacketWriter::kMaxPacketLength) break;
+    }
+    return fit;
 }
 
 bool BuildBookHeaderPacket(PacketWriter& w, u32 serial, const BookHeader& header) {

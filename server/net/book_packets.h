@@ -24,3 +24,6 @@ bool BuildBookHeaderPacket(PacketWriter& w, u32 serial, const BookHeader& header
 bool BuildBookPagesPacket(PacketWriter& w, const CItem& book, int first, int count);
 // The bytes one page takes in 0x66.
 size_t BookPageBytes(const std::vector<std::string>& lines);
+// How many of pages first..first+most-1 (clamped to the book's pages) one 0x66 carries
+// without passing 65,535 bytes; 0 when the first page alone is too long to send.
+int BookPagesThatFit(const CItem& book, int first, int most);

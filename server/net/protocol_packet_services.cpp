@@ -70,14 +70,20 @@ void ProtocolPacketServices::SendWornItem(CItem* item, CMobile* wearer, int laye
     SendNear(w, wearer->GetWorldLocation());
 }
 
-void ProtocolPacketServices::SendContainerItem(CItem* item, const Location& at) {
+// 0x25 for an item in its container, handed to `send`; nothing for an item in none.
+template <class Send>
+void WithContainerItemPacket(CItem* item, Send send) {
     const CContainer* container =
         item && item->GetContainer() ? item->GetContainer()->AsContainer() : nullptr;
     if (!container) return;
     u8 buffer[kContainerItemLength];
     PacketWriter w(buffer, sizeof buffer);
     BuildContainerItemPacket(w, *item, *container, GetWorldItemPacketValues());
-    SendNear(w, at);
+    send(w);
+}
+
+void ProtocolPacketServices::SendContainerItem(CItem* item, const Location& at) {
+    WithContainerItemPacket(item, [&](const PacketWriter& w) { SendNear(w, at); });
 }
 
 void ProtocolPacketServices::SendCorpseEquipment(CItem* corpse, const Location& at) {
@@ -96,6 +102,29 @@ void ProtocolPacketServices::SendContainerContents(CItem* container, const Locat
     PacketWriter w(buffer.data(), buffer.size());
     BuildContainerContentsPacket(w, *holder, false, false, GetWorldItemPacketValues());
     SendNear(w, at);
+}
+
+void ProtocolPacketServices::SendContainerItemTo(const std::vector<CPlayer*>& players,
+                                                 CItem* item) {
+    WithContainerItemPacket(item, [&](const PacketWriter& w) { SendPacketToPlayers(players, w); });
+}
+
+void ProtocolPacketServices::SendContainerContentsTo(CPlayer* player, CItem* container) {
+    const CContainer* holder = container ? container->AsContainer() : nullptr;
+    if (!player || !holder) return;
+    std::vector<u8> buffer(kMaxContainerContentsLength);
+    PacketWriter w(buffer.data(), buffer.size());
+    BuildContainerContentsPacket(w, *holder, false, false, GetWorldItemPacketValues());
+    SendPacketToPlayer(player, w);
+}
+
+void ProtocolPacketServices::SendSecureTrade(CPlayer* player, int action, u32 a, u32 b, u32 c,
+                                             const char* name) {
+    if (!player) return;
+    u8 buffer[kMaxSecureTradeLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildSecureTradePacket(w, action, a, b, c, name);
+    SendPacketToPlayer(player, w);
 }
 
 void ProtocolPacketServices::SendPlayerStatus(CPlayer* player) {
@@ -274,6 +303,14 @@ void ProtocolPacketServices::SendSoundToNearest(int sound, int extra, const Loca
 
 void ProtocolPacketServices::SendSoundToPlayer(CPlayer* player, int sound, int extra) {
     if (player) PlaySoundForPlayer(*player, sound, extra);
+}
+
+void ProtocolPacketServices::SendWeather(CPlayer* player, int type, int particles,
+                                         int temperature) {
+    if (!player) return;
+    BuildAndSendToPlayer<kWeatherLength>(*player, [&](PacketWriter& w) {
+        BuildWeatherPacket(w, type, particles, temperature);
+    });
 }
 
 void ProtocolPacketServices::SendSwing(CPlayer* player, u32 attacker, u32 defender) {

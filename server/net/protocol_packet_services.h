@@ -17,6 +17,10 @@ public:
     void SendContainerItem(CItem* item, const Location& at) override;
     void SendCorpseEquipment(CItem* corpse, const Location& at) override;
     void SendContainerContents(CItem* container, const Location& at) override;
+    void SendContainerItemTo(const std::vector<CPlayer*>& players, CItem* item) override;
+    void SendContainerContentsTo(CPlayer* player, CItem* container) override;
+    void SendSecureTrade(CPlayer* player, int action, u32 a, u32 b, u32 c,
+                         const char* name) override;
     void SendPlayerStatus(CPlayer* player) override;
     void SendSystemMessage(CPlayer* player, const char* text) override;
     void SendObjectText(CPlayer* player, CItem* speaker, const char* text, int hue) override;
@@ -45,5 +49,6 @@ public:
     void SendAnimation(const MobileAnimation& animation, const std::vector<Location>& near) override;
     void SendSoundToNearest(int sound, int extra, const Location& at) override;
     void SendSoundToPlayer(CPlayer* player, int sound, int extra) override;
+    void SendWeather(CPlayer* player, int type, int particles, int temperature) override;
     void SendSwing(CPlayer* player, u32 attacker, u32 defender) override;
 };

@@ -25,13 +25,6 @@ int ProtocolWorldServices::Facing(const CMobile&) {
     return 0;
 }
 
-void ProtocolWorldServices::SeasonAndTemperature(const Location&, int& season, int& temperature) {
-    static bool logged = false;
-    LogProtocolNotBuilt(logged, "weather regions are not built yet");
-    season = 0;
-    temperature = 0;
-}
-
 void ProtocolWorldServices::StartAttack(CPlayer& player, CMobile& target, int flag) {
     ::StartAttack(&player, &target, flag);
 }

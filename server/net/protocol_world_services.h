@@ -1,6 +1,6 @@
 #pragma once
 // What the player requests and the world entry need of world rules that are not built yet:
-// the game clock (kept by the server frame), the weather at a place, combat, and the entry's
+// the game clock (kept by the server frame), combat, and the entry's
 // steps for secure trades, a held object and the guard zone.
 //
 // This is an interface. The clock is installed by the server's start-up; the other answers
@@ -22,8 +22,6 @@ public:
     virtual void GameClock(int& hour, int& minute, int& pulseInMinute);
     // The direction a mobile faces (0-7).
     virtual int Facing(const CMobile& mobile);
-    // The season and temperature of the weather region at a place.
-    virtual void SeasonAndTemperature(const Location& at, int& season, int& temperature);
     // The player starts attacking a mobile.
     virtual void StartAttack(CPlayer& player, CMobile& target, int flag);
 

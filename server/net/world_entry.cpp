@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/packet_writer.h"
+#include "server/area/weather_manager.h"
 #include "server/net/effect_packets.h"
 #include "server/net/object_packets.h"
 #include "server/net/object_senders.h"
@@ -64,11 +65,9 @@ void EnterWorld(CPlayer& player, CUserSock& connection) {
     world.ResendCombatTarget(player);
     if (!StillThere(serial, player)) return;
 
-    int season = 0;
-    int temperature = 0;
-    world.SeasonAndTemperature(player.GetLocation(), season, temperature);
     BuildAndSendToPlayer<kWeatherLength>(player, [&](PacketWriter& w) {
-        BuildWeatherPacket(w, kWeatherSeasonType, season, temperature);
+        BuildWeatherPacket(w, kWeatherSeasonType, g_weatherManager.GetSeason(),
+                           g_weatherManager.GetTemperatureAt(player.GetLocation()));
     });
     int hour = 0;
     int minute = 0;

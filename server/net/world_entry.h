@@ -6,8 +6,6 @@ class CUserSock;
 
 // The radius within which the entering player is shown to others.
 inline constexpr int kEntryShowRadius = 18;
-// The entry's weather packet type: season and temperature.
-inline constexpr int kWeatherSeasonType = 254;
 
 // The entry in its fixed order: god rights; 0x1B and the connection in game; the player's
 // placement (CPlayer::EnterWorld); an object held from last time; 0x72 with the stored

@@ -36,8 +36,6 @@ constexpr int kCorpseGraphic = 8198;
 // A player's corpse spills what it holds onto the ground after seven minutes.
 constexpr s32 kCorpseRotTicks = 1680;
 constexpr s32 kActionCorpseDecay = 2;
-// The range (exclusive) in which objects see a death.
-constexpr int kSawDeathRange = 8;
 constexpr int kLastSortedLayer = 25;
 constexpr int kHairLayer = 11;
 constexpr int kBeardLayer = 16;
@@ -324,18 +322,10 @@ void CPlayer::Die(CItem* killer, int drop) {
         return;
     }
     taken.reset();
-    if (corpse) {
-        TriggerArgs corpseArgs;
-        corpseArgs.serial = killerSerial;
-        corpseArgs.other = self;
-        GetTriggerServices().SendTrigger(corpse, kTriggerDeath, corpseArgs);
-    }
+    SendCorpseDeathTrigger(corpse, killerSerial, self);
     if (me()) where = GetWorldLocation();
     corpse = FindCorpse(corpseSerial);
-    ScriptTriggerArgs sawArgs;
-    sawArgs.params = {TriggerValue::Obj(killerSerial), TriggerValue::Obj(self),
-                      TriggerValue::Obj(corpse ? corpseSerial : 0)};
-    SendTriggerInRange(where, kSawDeathRange, kTriggerSawDeath, sawArgs);
+    SendSawDeathTriggers(where, killerSerial, self, corpse ? corpseSerial : 0);
     corpse = FindCorpse(corpseSerial);
     if (!me()) {
         // Nobody left to become a ghost: the corpse rots as it would have, or goes now.

@@ -11,6 +11,7 @@
 #include "script/language/trigger_table.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
+#include "server/area/moons.h"
 #include "server/net/player_senders.h"
 #include "server/net/protocol_world_services.h"
 #include "server/net/sound_senders.h"
@@ -92,9 +93,7 @@ void PlayerLifeServices::WithdrawHelpRequest(CPlayer&) {
 }
 
 int PlayerLifeServices::GlobalLightLevel() {
-    static bool logged = false;
-    LogOnce(logged, "the world light is not built yet: players see daylight (level 0)");
-    return 0;
+    return g_moons.GetLight();
 }
 
 void PlayerLifeServices::StrikeWithLightning(CPlayer&) {
@@ -153,12 +152,10 @@ void CPlayer::Tick() {
     }
     const Location at = GetWorldLocation();
     const SectorCell* cell = g_sectorGrid.CellAt(at.x, at.y);
+    // A place off the grid has no light, music or ambience of its own: the world's light.
+    const int placeLight = cell ? cell->light : 0;
+    UpdateLight(placeLight ? placeLight : GetPlayerLifeServices().GlobalLightLevel());
     if (!cell) return;
-    const int light = cell->light ? cell->light : GetPlayerLifeServices().GlobalLightLevel();
-    if (light != sentLight_) {
-        sentLight_ = light;
-        SendGlobalLight(*this, light);
-    }
     if (cell->music != sentMusic_) {
         sentMusic_ = cell->music;
         PlayMusicForPlayer(*this, cell->music);
@@ -171,6 +168,12 @@ void CPlayer::Tick() {
         sentAmbience_ = sound;
         PlayAmbientSoundForPlayer(*this, sound);
     }
+}
+
+void CPlayer::UpdateLight(int level) {
+    if (level == sentLight_) return;
+    sentLight_ = level;
+    SendGlobalLight(*this, level);
 }
 
 // ---------------------------------------------------------------- entering and leaving

@@ -17,6 +17,7 @@
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/weapon.h"
+#include "server/world/trade_session.h"
 #include "server/world/world_utilities.h"
 #include "server/world/npc.h"
 
@@ -24,8 +25,6 @@ namespace {
 
 // The pulse counter's 30 bits: differences are taken on them.
 constexpr s32 kPulseBits = PlayerWalkState::kPulseBits;
-// The secure-trade container a trading player carries first in its contents.
-constexpr u16 kTradeContainerGraphic = 0x1E5E;
 // Objects newly in view are looked for in the cells one tile beyond the view.
 constexpr int kNewInViewCellRadius = kPlayerViewRange + 1;
 
@@ -274,12 +273,9 @@ void CPlayer::MoveStep(int direction, int acknowledge, int sequence) {
         UpdateGuardZone();
     }
 
+    // A trader carries his trade container first: trades whose traders walked apart end.
     CItem* first = GetFirstChild();
-    if (first && first->GetType() == kTradeContainerGraphic) {
-        // Trades whose owners walked apart end here once secure trade is built.
-        static bool logged = false;
-        LogNotBuiltOnce(logged, "players", "ending a trade by walking away is not built yet");
-    }
+    if (first && first->GetType() == kTradeContainerGraphic) TradeSessionList::EndDistantTrades(this);
 
     if (old.z > GetWorldLocation().z) TakeFallDamage(old.z - GetWorldLocation().z);
 }

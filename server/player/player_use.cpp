@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "core/cstr.h"
+#include "core/log_sink.h"
 #include "core/spatial_grid.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/trigger_services.h"
+#include "server/net/book_packets.h"
 #include "server/net/object_senders.h"
 #include "server/net/player_senders.h"
+#include "server/world/books.h"
 #include "server/world/container.h"
 #include "server/world/doors.h"
 #include "server/world/map_queries.h"
@@ -191,8 +194,7 @@ void UseObject(CPlayer* player, u32 playerSerial, const Location& playerAt, CIte
     } else if (object->IsSpellbook()) {
         OpenSpellbook(*player, playerSerial, object);
     } else if (graphic >= kFirstBookGraphic && graphic <= kLastBookGraphic) {
-        static bool logged = false;
-        NotBuiltUse(logged, "reading a book is not built yet");
+        OpenBook(*player, *object);
     } else if (graphic == kChessBoard || graphic == kBoardGraphics[0] ||
                graphic == kBoardGraphics[1]) {
         static bool logged = false;
@@ -247,6 +249,27 @@ void SendPaperdoll(CPlayer& viewer, u32, CMobile& mobile) {
     const int war = mobile.IsPlayer() ? mobile.AsPlayer()->GetWarModeBytes()[0]
                                       : (mobile.HasStatusFlag(kMobileFighting) ? 1 : 0);
     SendPaperdollTo(viewer, mobile.GetSerial(), title.c_str(), war);
+}
+
+void OpenBook(CPlayer& player, CItem& book) {
+    const BookHeader header = PrepareBookHeader(book, player);
+    SendBookHeader(player, book.GetSerial(), header);
+    if (!header.writable) return;
+    for (int first = 1; first <= header.pageCount;) {
+        const int count = BookPagesThatFit(book, first, kBookPagesPerPacket);
+        if (count == 0) {
+            // A page a script filled past what one packet carries cannot be shown.
+            static bool said = false;
+            if (!said)
+                GetLogSink().Log(0, 0, 0, "", "players", "warning",
+                                 "books: a page too long for one packet was left out");
+            said = true;
+            ++first;
+            continue;
+        }
+        SendBookPages(player, book, first, count);
+        first += count;
+    }
 }
 
 void OpenSpellbook(CPlayer& player, u32, CItem* book) {

@@ -2,8 +2,8 @@
 // What happens when a player uses (double-clicks) an object: the staff's paperdoll looks, the
 // action delay, the reach checks, the "ooruse", "objaccess" and "use" triggers that let
 // scripts take over, and the built-in behaviours for mobiles (paperdoll, mounting),
-// spellbooks, containers (with snooping into another's pack) and doors. Maps, bulletin
-// boards, books and game boards say once in the log that their use is not built yet.
+// spellbooks, books, maps, bulletin boards, containers (with snooping into another's pack)
+// and doors. Game boards say once in the log that their use is not built yet.
 #include "core/location.h"
 #include "platform/types.h"
 
@@ -39,3 +39,7 @@ void SendPaperdoll(CPlayer& viewer, u32 viewerSerial, CMobile& mobile);
 // Opens a spellbook lying in the world, held or worn by the player, or lying directly in a
 // container the player wears.
 void OpenSpellbook(CPlayer& player, u32 playerSerial, CItem* book);
+// Opens a book: its header (0x93; a fresh writable book becomes the opener's first), then for
+// a book the player may write in every page, in 0x66 packets of at most 50 pages and never
+// past 65,535 bytes. A read-only book's pages go out only when the client asks for them.
+void OpenBook(CPlayer& player, CItem& book);

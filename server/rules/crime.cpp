@@ -7,6 +7,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/triggers.h"
+#include "server/rules/convo/convo_manager.h"
 #include "server/rules/guard.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
@@ -313,4 +314,8 @@ void ReportAggression(CMobile* attacker, CMobile* target) {
 int GameRules::WitnessCrime(const Location& at, CMobile& offender, CItem* victim, const char* text,
                             int chance, int guards, int kind) {
     return ::WitnessCrime(at, offender, victim, text, chance, guards, kind);
+}
+
+void GameRules::LoadConversationData() {
+    LoadConversationDataLogged();
 }

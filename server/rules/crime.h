@@ -64,4 +64,6 @@ class GameRules : public RulesServices {
 public:
     int WitnessCrime(const Location& at, CMobile& offender, CItem* victim, const char* text,
                      int chance, int guards, int kind) override;
+    // The NPC conversation data from the archive (LoadConversationDataLogged).
+    void LoadConversationData() override;
 };

@@ -1,12 +1,12 @@
 #pragma once
-// What the world tick asks of the world data: the resource banks' spawning and regrowth,
-// the weather, and the hint table's ageing; and what the world and the players ask of the
-// regions.
+// What the world tick asks of the world data: the resource banks' spawning and regrowth; and
+// what the world and the players ask of the regions. (The tick runs the weather, the hints'
+// ageing and the moons of server/area directly.)
 //
 // This is an interface the world owns and the area side implements: the regions answer
 // through RegionAreaServices (server/area/region_area_services.h), which the server's
 // start-up installs. Until then the one in force is this class itself: no banks, no weather
-// regions, no hints and no regions (every region question answers no).
+// regions and no regions (every region question answers no).
 #include <string>
 #include <vector>
 
@@ -22,13 +22,6 @@ public:
     virtual void RunSpawnPass(int passKind, int restricted) { (void)passKind, (void)restricted; }
     virtual void RestartRegrowth() {}
     virtual void RegrowStep() {}
-
-    // WeatherManager.
-    virtual void UpdateWeather() {}
-    virtual void AdvanceSeason() {}
-
-    // HintTable: one ageing pass over all hints.
-    virtual void AgeHints() {}
 
     // Regions: whether a place lies in a justice or city region (crimes there make the
     // doer punishable), and in a region where a player may log out at once.
@@ -49,9 +42,10 @@ public:
 
     // The world load sequence's step that reads the regions of the configured world.
     virtual void LoadRegions() {}
+    // Reads the weather regions (weather.txt).
+    virtual void LoadWeatherRegions() {}
     // The world load sequence's steps of the world data not built yet: each says once in
     // the log that it is not built and leaves its table empty.
-    virtual void LoadWeatherRegions();
     // Reads the multi definitions (multi.txt) into g_multiTable.
     virtual void LoadMultiDefinitions();
     // The start-up command text "reset ; runfile start.cls ;" of the item-effect language.

@@ -108,7 +108,8 @@ bool ParseBookRecord(const u8* bytes, size_t length, BookRecord& out) {
             if (!need(1)) return false;
             const size_t n = bytes[at++];
             if (!need(n)) return false;
-            page.push_back(FixedText(bytes + at, n));
+            // The last of the n bytes is the text's terminating 0.
+            page.push_back(FixedText(bytes + at, n > 0 ? n - 1 : 0));
             at += n;
         }
     }
@@ -265,6 +266,31 @@ void ClearBook(CItem& book) {
         PageName(page, name);
         ObjVars::Remove(vars, name);
     }
+}
+
+void SetBookNumber(CItem& book, int n) {
+    SetInt(book, "bookNum", n & 0xFFFF);
+}
+
+bool CopyBook(CItem& destination, const CItem& source) {
+    if (&destination == &source || !IsWritableBook(destination) || !IsWritableBook(source))
+        return false;
+    s32 status = 0;
+    ObjVars::GetInt(destination.ScriptAttachments(), "bookStatus", status);
+    if ((status & 0xFF) == 0) return false;
+    const std::string title = GetBookTitle(source);
+    const std::string author = GetBookAuthor(source);
+    const u32 authorId = GetBookAuthorId(source);
+    ClearBook(destination);
+    // The destination's own graphic decides how many pages it has.
+    const int pages = GetBookPageCount(destination);
+    SetBookTitle(destination, title);
+    SetBookAuthor(destination, author, authorId);
+    SetInt(destination, "bookPages", pages);
+    const int copied = std::min(pages, GetBookPageCount(source));
+    for (int page = 1; page <= copied; ++page)
+        SetBookPageText(destination, page, GetBookPageLines(source, page));
+    return true;
 }
 
 BookHeader PrepareBookHeader(CItem& book, const CItem& opener) {

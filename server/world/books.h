@@ -86,6 +86,14 @@ void SetBookAuthor(CItem& book, const std::string& name, u32 authorId);
 void SetBookPageText(CItem& book, int page, const std::vector<std::string>& lines);
 // Removes title, author, page count, author id and pages 1..page count.
 void ClearBook(CItem& book);
+// The read-only text a book shows ("bookNum", 16 bits kept).
+void SetBookNumber(CItem& book, int n);
+// Copies a writable book into a writable destination that has been opened ("bookStatus" not
+// 0): the destination is cleared, keeps the page count of its graphic and takes the source's
+// title, author and as many pages as it holds. The source is left as it was. False, with
+// nothing changed, for the same book twice, a book that is not writable or a destination
+// never opened.
+bool CopyBook(CItem& destination, const CItem& source);
 
 // What the header packet shows. Preparing it first makes a fresh writable book the opener's:
 // status 1, its page count stored, title "a book", author the opener.

@@ -6,6 +6,7 @@
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/tile_data.h"
+#include "server/world/trade_session.h"
 
 namespace {
 
@@ -66,6 +67,12 @@ std::vector<CItem*> Children(const CContainer* container) {
 CContainer::CContainer() : firstChild_(nullptr), contentWeight_(0) {}
 
 CContainer::~CContainer() {
+    // Destroyed other than by its trade's tear-down: the offers go back and the trade ends,
+    // deleting the other container; this one is being destroyed already.
+    if (CTradeSession* session = tradeSession_) {
+        session->ForgetContainer(this);
+        delete session;
+    }
     // Children never outlive their container: each one's destructor unlinks it.
     while (firstChild_) {
         CItem* child = firstChild_;
@@ -145,6 +152,11 @@ int CContainer::GetValue(int useTypeBase, int applyMinimum) {
 }
 
 void CContainer::DeleteSelf() {
+    // A trade container goes with its trade: the tear-down deletes both containers.
+    if (tradeSession_) {
+        CContainer::CancelTrade();
+        return;
+    }
     const u32 serial = serial_;
     if (!DeleteSelfChecked()) return;
     DeleteContents();
@@ -418,7 +430,9 @@ void CContainer::DeleteContents() {
 }
 
 bool CContainer::CancelTrade() {
-    return false;
+    if (!tradeSession_) return false;
+    delete tradeSession_;
+    return true;
 }
 
 // ---------------------------------------------------------------- CCorpse

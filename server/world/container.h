@@ -8,6 +8,8 @@
 // a load drops what a save holds deeper.
 inline constexpr int kMaxContainerDepth = 1000;
 
+class CTradeSession;
+
 class CContainer : public CItem {
 public:
     CContainer();
@@ -28,7 +30,11 @@ public:
     virtual int GetMaxWeight() const;
     virtual void MarkContentsValueless();
     virtual void DeleteContents();
+    // Ends the secure trade this container belongs to (its tear-down deletes the container
+    // too); whether there was one.
     virtual bool CancelTrade();
+    CTradeSession* GetTradeSession() const { return tradeSession_; }
+    void SetTradeSession(CTradeSession* session) { tradeSession_ = session; }
     // Whether the item fits the outermost container below the carrier (or in the world):
     // 400 stones and 125 items. A refusal sets *code (when given) to 1 for weight, 2 for count.
     virtual bool CanHold(CItem* item, int* code = nullptr) const;
@@ -69,6 +75,7 @@ protected:
     friend struct ObjectFieldAccess;
     CItem* firstChild_;
     int contentWeight_;
+    CTradeSession* tradeSession_ = nullptr;  // set while this is one of a trade's containers
 };
 
 // An item's own weight plus its contents, coins of graphic 3821 left out (what a container

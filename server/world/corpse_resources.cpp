@@ -1,8 +1,12 @@
 #include "server/world/corpse_resources.h"
 
+#include "script/language/trigger_table.h"
+#include "script/runtime/trigger_services.h"
+#include "script/runtime/triggers.h"
 #include "server/world/container.h"
 #include "server/world/object_manager.h"
 #include "server/world/resource_entry.h"
+#include "server/world/world_script_link.h"
 
 TakenResources::TakenResources(CCountedObject& dead, const Share& share) {
     while (ResourceEntry* e = dead.GetResources()) {
@@ -25,4 +29,22 @@ void TakenResources::GiveBack(CCountedObject& dead) {
 CCorpse* FindCorpse(u32 serial) {
     CItem* found = serial ? g_objectManager.FindBySerial(serial) : nullptr;
     return found && found->IsCorpse() ? static_cast<CCorpse*>(found) : nullptr;
+}
+
+void SendCorpseDeathTrigger(CCorpse* corpse, u32 killerSerial, u32 deadSerial) {
+    if (!corpse) return;
+    TriggerArgs args;
+    args.serial = killerSerial;
+    args.other = deadSerial;
+    GetTriggerServices().SendTrigger(corpse, kTriggerDeath, args);
+}
+
+void SendSawDeathTriggers(const Location& where, u32 killerSerial, u32 deadSerial,
+                          u32 corpseSerial) {
+    // The range (exclusive) in which objects see a death.
+    constexpr int kSawDeathRange = 8;
+    ScriptTriggerArgs args;
+    args.params = {TriggerValue::Obj(killerSerial), TriggerValue::Obj(deadSerial),
+                   TriggerValue::Obj(corpseSerial)};
+    SendTriggerInRange(where, kSawDeathRange, kTriggerSawDeath, args);
 }

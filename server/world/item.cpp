@@ -24,6 +24,7 @@
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
+#include "server/world/trade_session.h"
 #include "server/world/world_utilities.h"
 #include "server/world/npc.h"
 
@@ -188,9 +189,21 @@ void CItem::UnlinkFromChain() {
     nextSibling_ = prevSibling_ = nullptr;
 }
 
+CTradeSession* CItem::GetTradeSession() const {
+    const CItem* at = this;
+    for (int depth = 0; at && depth < kMaxContainerDepth; ++depth) {
+        const CContainer* container = at->AsContainer();
+        if (container && container->GetTradeSession()) return container->GetTradeSession();
+        at = at->GetContainer();
+    }
+    return nullptr;
+}
+
 void CItem::RemoveCommon(bool loud) {
     const u32 serial = serial_;
     const Location where = GetWorldLocation();
+    // An offer leaving a trade: both traders see it go and accept again.
+    CTradeSession* trade = container_ ? container_->GetTradeSession() : nullptr;
     CMobile* topBefore = GetTopMobile();
     // A container leaving the bank box weighs its coins again once it is out.
     const bool leavesBankBox = IsContainer() && container_ && IsInBankBox();
@@ -214,8 +227,12 @@ void CItem::RemoveCommon(bool loud) {
         for (CPlayer* player : players)
             player->SetCampStartTime(0);
     }
-    if (loud && g_objectManager.IsOn(ObjectSwitch::kSendRemovalPackets) &&
-        !(status_ & kStatusShownByMulti)) {
+    if (trade) {
+        if (!(status_ & kStatusShownByMulti)) {
+            GetPacketServices().SendDeleteObjectTo(trade->Players(), serial_);
+        }
+    } else if (loud && g_objectManager.IsOn(ObjectSwitch::kSendRemovalPackets) &&
+               !(status_ & kStatusShownByMulti)) {
         GetPacketServices().SendDeleteObject(serial_, where, nullptr);
     }
     if (layer >= 0) {
@@ -230,6 +247,7 @@ void CItem::RemoveCommon(bool loud) {
     UnlinkFromChain();
     container_ = nullptr;
     SetDetached(true);
+    if (trade && TradeSessionList::Contains(trade)) trade->OfferChanged();
     if (leavesBankBox) AsContainer()->RecalcTreeContentWeight();
     if (CPlayer* player = loud && topBefore ? topBefore->AsPlayer() : nullptr) {
         GetPacketServices().SendPlayerStatus(player);
@@ -356,8 +374,13 @@ Location CItem::RandomSpotIn(const CContainer* holder) const {
 }
 
 void CItem::NotifyContainerPlacement() {
-    if (!g_objectManager.IsOn(ObjectSwitch::kLoading))
+    if (CTradeSession* trade = GetTradeSession()) {
+        // An offer changed: only the two traders see it, and both accept again.
+        GetPacketServices().SendContainerItemTo(trade->Players(), this);
+        trade->OfferChanged();
+    } else if (!g_objectManager.IsOn(ObjectSwitch::kLoading)) {
         GetPacketServices().SendContainerItem(this, GetWorldLocation());
+    }
     CMobile* top = GetTopMobile();
     if (CPlayer* player = top ? top->AsPlayer() : nullptr)
         GetPacketServices().SendPlayerStatus(player);

@@ -14,6 +14,7 @@ class CMapItem;
 class CMultiComp;
 class CMultiInstance;
 class CNPC;
+class CTradeSession;
 class CWeapon;
 class CObjAttachments;
 struct PlacementRecord;
@@ -231,7 +232,10 @@ public:
     bool GetObjVarIntChecked(const char* name, s32& out) const;
 
     CMobile* GetTopMobile() const;
-    bool IsInTrade() const { return false; }  // trade sessions are not built: never in one
+    // The trade session of the first container at or above the item (the item itself first)
+    // that is a secure-trade container; null when there is none.
+    CTradeSession* GetTradeSession() const;
+    bool IsInTrade() const { return GetTradeSession() != nullptr; }
     void SetTemplateId(int id);
     void LeaveTemplateList();
 

@@ -32,7 +32,6 @@ constexpr int kCorpseGraphic = 8198;
 constexpr s32 kCorpseRotTicks = 1680;
 constexpr s32 kActionDeleteSelf = 1;
 // The range (exclusive) in which objects see a death.
-constexpr int kSawDeathRange = 8;
 constexpr int kFameLostByDeath = 10;
 // A worn container of this graphic gives up its contents before it goes.
 constexpr int kPackGraphic = 439;
@@ -199,21 +198,13 @@ void CMobile::Die(CItem* killer, int drop) {
     }
     taken.reset();
 
-    if (corpse) {
-        TriggerArgs corpseArgs;
-        corpseArgs.serial = killerSerial;
-        corpseArgs.other = self;
-        GetTriggerServices().SendTrigger(corpse, kTriggerDeath, corpseArgs);
-        corpse = FindCorpse(corpseSerial);
-    }
+    SendCorpseDeathTrigger(corpse, killerSerial, self);
+    corpse = FindCorpse(corpseSerial);
     if (CMobile* mobile = me()) {
         mobile->LoseFame(kFameLostByDeath);
         where = mobile->GetWorldLocation();
     }
-    ScriptTriggerArgs sawArgs;
-    sawArgs.params = {TriggerValue::Obj(killerSerial), TriggerValue::Obj(self),
-                      TriggerValue::Obj(corpse ? corpseSerial : 0)};
-    SendTriggerInRange(where, kSawDeathRange, kTriggerSawDeath, sawArgs);
+    SendSawDeathTriggers(where, killerSerial, self, corpse ? corpseSerial : 0);
     corpse = FindCorpse(corpseSerial);
 
     if (!drop) {

@@ -10,6 +10,9 @@ void PacketServices::SendWornItem(CItem*, CMobile*, int) {}
 void PacketServices::SendContainerItem(CItem*, const Location&) {}
 void PacketServices::SendCorpseEquipment(CItem*, const Location&) {}
 void PacketServices::SendContainerContents(CItem*, const Location&) {}
+void PacketServices::SendContainerItemTo(const std::vector<CPlayer*>&, CItem*) {}
+void PacketServices::SendContainerContentsTo(CPlayer*, CItem*) {}
+void PacketServices::SendSecureTrade(CPlayer*, int, u32, u32, u32, const char*) {}
 void PacketServices::SendPlayerStatus(CPlayer*) {}
 void PacketServices::SendObjectText(CPlayer*, CItem*, const char*, int) {}
 void PacketServices::SendSpeech(CBaseObject*, const char*, int, int, int) {}
@@ -30,6 +33,7 @@ void PacketServices::SendSequenceMarker(int, const std::vector<Location>&) {}
 void PacketServices::SendAnimation(const MobileAnimation&, const std::vector<Location>&) {}
 void PacketServices::SendSoundToNearest(int, int, const Location&) {}
 void PacketServices::SendSoundToPlayer(CPlayer*, int, int) {}
+void PacketServices::SendWeather(CPlayer*, int, int, int) {}
 void PacketServices::SendSwing(CPlayer*, u32, u32) {}
 
 void PacketServices::SendObjectTo(CPlayer* viewer, CItem* object, bool full) {

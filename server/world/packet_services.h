@@ -34,6 +34,12 @@ public:
     // 0x89 and 0x3C: a corpse's worn objects and contents, to the players in range of `at`.
     virtual void SendCorpseEquipment(CItem* corpse, const Location& at);
     virtual void SendContainerContents(CItem* container, const Location& at);
+    // 0x25 and 0x3C to these players only (the two traders of a secure trade).
+    virtual void SendContainerItemTo(const std::vector<CPlayer*>& players, CItem* item);
+    virtual void SendContainerContentsTo(CPlayer* player, CItem* container);
+    // 0x6F: a secure-trade action to one player (null: nobody).
+    virtual void SendSecureTrade(CPlayer* player, int action, u32 a, u32 b, u32 c,
+                                 const char* name);
     // 0x11: the status of a player's own mobile, to that player.
     virtual void SendPlayerStatus(CPlayer* player);
     // 0x1C: a text from an object to one player (message type 6, font 3): what the player
@@ -87,6 +93,8 @@ public:
     virtual void SendSoundToNearest(int sound, int extra, const Location& at);
     // 0x54: a sound at the player's own place, to that player alone.
     virtual void SendSoundToPlayer(CPlayer* player, int sound, int extra);
+    // 0x65: the weather (type, particle count, temperature), to one player.
+    virtual void SendWeather(CPlayer* player, int type, int particles, int temperature);
     // 0x2F: a swing of the attacker at the defender (flag 0), to one player.
     virtual void SendSwing(CPlayer* player, u32 attacker, u32 defender);
 };

@@ -12,6 +12,7 @@
 #include "server/world/player_connection.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
+#include "server/world/trade_session.h"
 #include "server/world/world_utilities.h"
 
 // ---------------------------------------------------------------- CPlayer
@@ -133,7 +134,7 @@ void CPlayer::SetSerial(u32 serial) {
     CItem::SetSerial(serial);
 }
 bool CPlayer::CancelTrade() {
-    return false;
+    return TradeSessionList::CancelFor(this);
 }
 
 int CPlayer::GetBodyTableValue() const {

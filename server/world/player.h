@@ -102,6 +102,9 @@ public:
     // poison and curse check, and the light, music and ambience of the player's place
     // (server/player/player_life.cpp).
     virtual void Tick();
+    // The light the player sees: sent (0x4F) when it differs from what the player last got
+    // (server/player/player_life.cpp).
+    void UpdateLight(int level);
 
     // The player's life cycle as the connection sees it (server/player/player_life.cpp). A player
     // is logged in while a connection plays it.

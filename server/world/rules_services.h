@@ -32,7 +32,8 @@ public:
     // One mobile's combat step (choosing, approaching and hitting an opponent), run by the
     // combat heartbeat every pulse. A step may delete any mobile, this one included.
     virtual void CombatStep(CMobile* mobile);
-    // The world load's step for the NPC conversation data; not built yet (says so once).
+    // The world load's step for the NPC conversation data: the game rules load it; this one
+    // says once that there is none.
     virtual void LoadConversationData();
 
     // A use of a skill against an object: 0 or more succeeds, below 0 fails. The mobile's

@@ -25,6 +25,7 @@
 #include "server/world/world_load.h"
 #include "server/world/world_load_services.h"
 #include "server/world/world_save.h"
+#include "server/world/trade_session.h"
 
 namespace {
 
@@ -265,6 +266,8 @@ bool IsWorldLoaded() {
 
 int SaveWorldAtShutdown() {
     if (!HasWorldToSave()) return 0;
+    // Trades live in memory: the offers go back to their owners before the save.
+    TradeSessionList::DeleteAll();
     std::string error;
     const int result = SaveRunningWorld(platform::NowMs(), &error) != 0 ? StartupFailure(error) : 0;
     DestroyWorldObjects();

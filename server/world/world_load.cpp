@@ -11,6 +11,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
+#include "server/world/books.h"
 #include "server/world/container.h"
 #include "server/world/item_kinds.h"
 #include "server/world/mobile.h"
@@ -199,7 +200,6 @@ bool RecordLoader::Link(ObjectLoadState& state) {
 }
 
 bool RecordLoader::Finish(ObjectLoadState& state, std::vector<u32>& loaded) {
-    static bool saidBookNumber = false;
     CItem* o = state.object;
     if (state.playerSerialTaken) {
         report_.error = "the character with serial " + std::to_string(state.serial) +
@@ -234,9 +234,8 @@ bool RecordLoader::Finish(ObjectLoadState& state, std::vector<u32>& loaded) {
         if (IsBook(o)) {
             SetObjectVariable(o, "bookPages", kTypeInt,
                               ScriptListValue::Int(state.bookCount & 0xFFFF));
-        } else if (o->GetType() == 4079 || o->GetType() == 4080) {
-            LogNotBuiltOnce(saidBookNumber, "load",
-                            "book numbers of saved books are not built: ignored");
+        } else if (IsReadOnlyBook(*o)) {
+            SetBookNumber(*o, state.bookCount);
         }
     }
     s32 overloaded = 0;

@@ -2,8 +2,7 @@
 // The world model's answers to the world tick: objects by serial, the live-item count, the
 // NPC sweeps of the mobile table and a walk over its buckets by serial, decay, the combat
 // heartbeat, the mobiles' light countdown, the player registry's tick, play age and storm,
-// and the bulletin boards' daily expiry. InstallServerServices puts them in force; the other
-// steps (moons) come with their parts of the world model.
+// and the bulletin boards' daily expiry. InstallServerServices puts them in force.
 #include "server/world/world_services.h"
 
 class WorldModelServices : public WorldServices {

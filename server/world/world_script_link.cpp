@@ -83,7 +83,7 @@ ScriptTriggerArgs FromWorldArgs(int trigger, const TriggerArgs& in) {
                     TriggerValue::Obj(objects++ == 1 && in.other ? in.other : in.serial));
                 break;
             case 's':
-                out.params.push_back(TriggerValue::Str(in.text));
+                out.params.push_back(TriggerValue::Str(in.argText ? in.argText : in.text));
                 break;
             case 'c':
                 out.params.push_back(TriggerValue::Loc(in.a));

@@ -1,6 +1,6 @@
 #pragma once
 // What the world tick and the load governor ask of the world model: the per-pulse steps of
-// the object manager, mobile table, mobile manager, callbacks, player registry, moons and
+// the object manager, mobile table, mobile manager, callbacks, player registry and
 // bulletin boards, a few counts, the storm of the load governor, and a walk over the NPCs of
 // the mobile table.
 //
@@ -59,14 +59,6 @@ public:
 
     // Strikes up to n random players with lightning (the load governor's storm).
     virtual void StrikeRandomPlayers(int count) { (void)count; }
-
-    // CMoons.
-    virtual int GetCorvanePhase() { return 0; }
-    virtual int GetIlvessaPhase() { return 0; }
-    virtual void NotifyListeners(int corvaneChanged, int ilvessaChanged) {
-        (void)corvaneChanged, (void)ilvessaChanged;
-    }
-    virtual void UpdateMoons(s32 argument) { (void)argument; }
 
     // CBulletinBoard::ExpireMessages for every board of the world, once per game day.
     virtual void ExpireBulletinMessages(int day) { (void)day; }

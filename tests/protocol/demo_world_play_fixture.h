@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "client/net/client_link.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
+#include "core/packet_writer.h"
 #include "tests/client/world/installed_world_fixture.h"
 #include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_thread.h"
@@ -61,10 +63,11 @@ protected:
         const auto limit = std::chrono::steady_clock::now() + kWaitLimit * 3;
         for (int i = 0; i < pulses; ++i) {
             Clock().Advance(250);
-            const bool ticked = server_.RunOnServer([] {}, [&] {
-                Clock().Advance(10);
-                link.Poll();
-            });
+            const bool ticked = server_.RunOnServer([] {},
+                                                    [&] {
+                                                        Clock().Advance(10);
+                                                        link.Poll();
+                                                    });
             if (!ticked) return false;
             link.Poll();
             if (done()) return true;
@@ -99,6 +102,27 @@ protected:
         return true;
     }
 
+    // Every packet of these ids the client reads from now on goes to `got` first.
+    void Record(std::initializer_list<u8> ids) {
+        for (u8 id : ids) {
+            ServerPacketSlot previous = link.Dispatcher().Slot(id);
+            ASSERT_TRUE(link.Dispatcher().SetSlot(id, [this, previous](const u8* p, size_t n) {
+                got.emplace_back(p, p + n);
+                if (previous) previous(p, n);
+            }));
+        }
+    }
+    // A fixed-length packet of these bytes (the id first) from the client.
+    void Send(std::initializer_list<u8> bytes) {
+        u8 buffer[64];
+        PacketWriter w(buffer, sizeof buffer);
+        w.Begin(*bytes.begin(), false);
+        for (auto b = bytes.begin() + 1; b != bytes.end(); ++b)
+            w.AppendByte(*b);
+        ASSERT_TRUE(link.Send(w));
+    }
+
+    std::vector<std::vector<u8>> got;
     WorldEntryHooks hooks;
     ClientLink link{nullptr, &hooks};
     ScriptedLoginDriver driver{link};

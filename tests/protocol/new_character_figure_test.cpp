@@ -12,7 +12,6 @@
 
 #include "client/app/client_link_services.h"
 #include "client/gumps/frontend/scripted_login_driver.h"
-#include "tests/protocol/entering_hooks.h"
 #include "client/net/client_link.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/cell_grid.h"
@@ -23,6 +22,7 @@
 #include "core/process_link.h"
 #include "golden_frame.h"
 #include "tests/protocol/client_world_scope.h"
+#include "tests/protocol/entering_hooks.h"
 #include "tests/protocol/server_player_place.h"
 #include "tests/protocol/server_thread.h"
 #include "tests/protocol/tester_creation.h"
@@ -90,8 +90,9 @@ TEST_F(NewCharacterFigureTest, TheNewCharacterStandsDressedAsCreatedBesideATowns
         const CClientPlayer* p = ThePlayer();
         return p != nullptr ? p->layers[layer] : nullptr;
     };
-    ASSERT_TRUE(PollUntil([&] { return worn(kHairLayer) && worn(kShirtLayer) && worn(kSkirtLayer); }))
-        << "the player's own client never learnt what its character wears";
+    ASSERT_TRUE(PollUntil([&] {
+        return worn(kHairLayer) && worn(kShirtLayer) && worn(kSkirtLayer);
+    })) << "the player's own client never learnt what its character wears";
     const CClientPlayer* player = ThePlayer();
     EXPECT_EQ(player->graphic, 401);
     EXPECT_EQ(player->hue, 0x8000 | 1012) << "the skin colour, on the body's greys only";
@@ -103,8 +104,8 @@ TEST_F(NewCharacterFigureTest, TheNewCharacterStandsDressedAsCreatedBesideATowns
 
     // A townsperson comes to stand to the player's right.
     unsigned townsperson = 0;
-    ASSERT_TRUE(server_.RunOnServer(
-        [&] { townsperson = BringTownspersonBeside(kName, 1, -1, 4); }, [&] { Poll(); }));
+    ASSERT_TRUE(server_.RunOnServer([&] { townsperson = BringTownspersonBeside(kName, 1, -1, 4); },
+                                    [&] { Poll(); }));
     ASSERT_NE(townsperson, 0u) << "no townsperson near the start";
     const auto standing = [&] {
         const CClientObject* o = TheClientWorld().FindBySerial(townsperson);

@@ -85,6 +85,18 @@ bool SeasonServerPlayer(const char* name, int hits) {
     return true;
 }
 
+bool WoundServerPlayer(const char* name, int hits) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    if (!p) return false;
+    p->SetCurHits(hits);
+    return true;
+}
+
+bool ServerPlayerIsGhost(const char* name) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    return p != nullptr && p->IsGhost();
+}
+
 int ServerWorldPulse() {
     return GetWorldPulse();
 }

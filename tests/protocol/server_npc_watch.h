@@ -28,5 +28,9 @@ bool MoveServerNpc(unsigned serial, int x, int y, bool hold);
 // Makes the named player a seasoned fighter: `hits` hit points, strength and dexterity 100,
 // and the top of every fighting skill. False when there is no such player.
 bool SeasonServerPlayer(const char* name, int hits);
+// Sets the named player's hit points (within its maximum). False when there is no such player.
+bool WoundServerPlayer(const char* name, int hits);
+// Whether the named player is a ghost; false when there is no such player.
+bool ServerPlayerIsGhost(const char* name);
 // The server's world pulse (read on the server's thread).
 int ServerWorldPulse();

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/packet_writer.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/server/net/packet_test_support.h"
 
@@ -18,35 +17,14 @@ namespace {
 constexpr const char* kName = "Wulf";
 constexpr int kWolf = 501;
 constexpr int kCorpseRotPulses = 1680;
-// The packets the test reads, as the client's dispatcher hands them on.
-constexpr u8 kWatched[] = {0x1A, 0x1D, 0x2F, 0x54, 0x6E, 0x89, 0xA1, 0xAA, 0xAF};
 
 class WolfFightTest : public DemoWorldPlayFixture {
 protected:
-    // Every watched packet the client reads from now on goes to `got` first.
-    void Record() {
-        for (u8 id : kWatched) {
-            ServerPacketSlot previous = link.Dispatcher().Slot(id);
-            ASSERT_TRUE(link.Dispatcher().SetSlot(id, [this, previous](const u8* p, size_t n) {
-                got.emplace_back(p, p + n);
-                if (previous) previous(p, n);
-            }));
-        }
-    }
-    void Send(std::initializer_list<u8> bytes) {
-        u8 buffer[16];
-        PacketWriter w(buffer, sizeof buffer);
-        w.Begin(*bytes.begin(), false);
-        for (auto b = bytes.begin() + 1; b != bytes.end(); ++b)
-            w.AppendByte(*b);
-        ASSERT_TRUE(link.Send(w));
-    }
     // The first packet of the id whose serial (four bytes at `at`, without the top bit) is
     // `serial`.
     const std::vector<u8>* Find(u8 id, u32 serial, size_t at = 1) const {
         for (const auto& p : got)
-            if (p[0] == id && p.size() >= at + 4 && (Be32(p, at) & 0x7FFFFFFF) == serial)
-                return &p;
+            if (p[0] == id && p.size() >= at + 4 && (Be32(p, at) & 0x7FFFFFFF) == serial) return &p;
         return nullptr;
     }
     std::set<u8> Ids() const {
@@ -60,14 +38,12 @@ protected:
         EXPECT_TRUE(OnServer([&] { pulse = ServerWorldPulse(); }));
         return pulse;
     }
-
-    std::vector<std::vector<u8>> got;
 };
 
 TEST_F(WolfFightTest, AWolfFoughtDiesLeavesItsLootedCorpseAndTheCorpseRots) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
     // Read from here on: the wolf, a hunter of people, may well strike first.
-    ASSERT_NO_FATAL_FAILURE(Record());
+    ASSERT_NO_FATAL_FAILURE(Record({0x1A, 0x1D, 0x2F, 0x54, 0x6E, 0x89, 0xA1, 0xAA, 0xAF}));
     std::vector<unsigned> wolves;
     for (const ServerNpc& n : Npcs())
         if (n.templateNumber == kWolf) wolves.push_back(n.serial);
@@ -85,7 +61,8 @@ TEST_F(WolfFightTest, AWolfFoughtDiesLeavesItsLootedCorpseAndTheCorpseRots) {
     }));
     ASSERT_EQ(placed, "1111") << "player, wolf, other wolf, seasoning";
     int x = 0, y = 0;
-    ASSERT_TRUE(PulsesUntil([&] { return ClientPlace(wolf, x, y); }, 40)) << "the wolf was not sent";
+    ASSERT_TRUE(PulsesUntil([&] { return ClientPlace(wolf, x, y); }, 40))
+        << "the wolf was not sent";
 
     ASSERT_NO_FATAL_FAILURE(Send({0x72, 0x01, 0x00, 0x32, 0x00}));
     ASSERT_NO_FATAL_FAILURE(Send({0x05, u8(wolf >> 24), u8(wolf >> 16), u8(wolf >> 8), u8(wolf)}));

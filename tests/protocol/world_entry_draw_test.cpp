@@ -9,7 +9,6 @@
 
 #include "client/app/client_link_services.h"
 #include "client/gumps/frontend/scripted_login_driver.h"
-#include "tests/protocol/entering_hooks.h"
 #include "client/net/client_link.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/world_view_frame.h"
@@ -18,6 +17,7 @@
 #include "golden_frame.h"
 #include "tests/protocol/client_world_scope.h"
 #include "tests/protocol/creation_request.h"
+#include "tests/protocol/entering_hooks.h"
 #include "tests/protocol/server_thread.h"
 
 namespace {

@@ -2,7 +2,10 @@
 // log in with a typed account, make a character through every creation screen, enter the
 // world and walk with the keys and the mouse, path-walk with a double right click, open a
 // house's door and step in under its roof (which the picture then leaves out), while the
-// movement trace shows that server and client agree after every leg. The game runs on the
+// movement trace shows that server and client agree after every leg. Then the player speaks
+// (a bubble comes back) and opens its paperdoll and, from its buttons, the journal, the skill
+// window and the status window, as the window trace shows; the next run's desktop puts them
+// back where they were. The game runs on the
 // settings the build ships (only the intro is switched off): the first run's list is empty
 // and offers New; a second run in the same directory lists the saved character and waits for
 // the player to choose it. At the start in the market square the townsfolk are seen to walk
@@ -292,6 +295,48 @@ private:
     size_t legStart_ = 0;
 };
 
+// The client's window trace: windows opened and closed and the packets the client sent.
+class WindowTrace {
+public:
+    explicit WindowTrace(std::string path) : path_(std::move(path)) {}
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::ifstream in(path_);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    // The last line starting with `prefix`, or empty.
+    std::string Last(const std::string& prefix) const {
+        std::string found;
+        for (const std::string& line : Lines())
+            if (line.rfind(prefix, 0) == 0) found = line;
+        return found;
+    }
+    size_t Count(const std::string& prefix) const {
+        size_t n = 0;
+        for (const std::string& line : Lines())
+            n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
+    std::string Text() const {
+        std::string text;
+        for (const std::string& line : Lines())
+            text += line + "\n";
+        return text;
+    }
+    // The place an "open" line gives ("at=x,y"); (-1, -1) without one.
+    static Point At(const std::string& line) {
+        Point p{-1, -1};
+        const size_t at = line.find(" at=");
+        if (at != std::string::npos) std::sscanf(line.c_str() + at, " at=%d,%d", &p.x, &p.y);
+        return p;
+    }
+
+private:
+    std::string path_;
+};
+
 class DemoDrive : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -308,6 +353,7 @@ protected:
         dir_.Write("zq.cfg", cfg + "ShowIntroAnim=off\nBarkTimeModifier=1\n");
         dir_.LinkClientInstall();
         tracePath_ = dir_.Path() + "/moves.txt";
+        windowTracePath_ = dir_.Path() + "/windows.txt";
     }
     void TearDown() override {
         if (display_) XCloseDisplay(display_);
@@ -318,7 +364,8 @@ protected:
         game_ = std::make_unique<e2e::ChildProcess>(
             e2e::RunDir() + "/zqdemo", dir_.Path(),
             std::vector<std::string>{"ZQ_CONFIG_DIR=" + dir_.Path() + "/config",
-                                     "ZQ_MOVE_TRACE=" + tracePath_});
+                                     "ZQ_MOVE_TRACE=" + tracePath_,
+                                     "ZQ_WINDOW_TRACE=" + windowTracePath_});
         ASSERT_TRUE(game_->Started());
         window_ = screen::FindShownWindow(display_, "Varnok Online", game_->Pid(), 30000);
         ASSERT_NE(window_, 0u) << "the game window never showed\n" << game_->Stderr();
@@ -424,8 +471,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             const Frame now = hand_->Shot();
             total = Differing(first, now);
-            around = total - DifferingIn(first, now, kFigureLeft, kFigureTop, kFigureRight,
-                                         kFigureBottom);
+            around = total -
+                     DifferingIn(first, now, kFigureLeft, kFigureTop, kFigureRight, kFigureBottom);
             return around >= kFigureChange && total < first.size() / 4;
         });
         EXPECT_TRUE(walked) << "step: the townsfolk walk; " << around << " pixels changed "
@@ -523,8 +570,7 @@ protected:
         // The inn's serving hand loiters before this door: standing on the tile before it, it
         // ends the path one tile east. Then the player steps west (Home) once it moved on.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Here() == Tile{front.x + 1, front.y} &&
-               std::chrono::steady_clock::now() < giveUp)
+        while (Here() == Tile{front.x + 1, front.y} && std::chrono::steady_clock::now() < giveUp)
             ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Home, "to the door, once free"));
         ASSERT_EQ(TileDistance(Here(), front), 0)
             << "leg to the door: ended at " << Here().x << "," << Here().y << "\n"
@@ -566,6 +612,67 @@ protected:
             << "leg into the house: the roof came back (" << stillGone << " pixels changed)";
     }
 
+    // Speech and the player's own windows: "hello" goes out and comes back as a bubble; a
+    // double click on the player opens the paperdoll, whose buttons open the journal, the
+    // skill window and the status window. Answers where the windows opened.
+    struct WindowPlaces {
+        Point paperdoll, journal, skills, status;
+    };
+    void WindowsLeg(WindowPlaces& places) {
+        // Out of the house, back before its door (End is south; the first press may
+        // only turn the player): inside, its walls hide the player's figure.
+        trace_.StartLeg();
+        for (int i = 0; i < 4 && Here().y < 588; ++i)
+            ASSERT_NO_FATAL_FAILURE(WalkKey(XK_End, "out of the house"));
+        ASSERT_NO_FATAL_FAILURE(ExpectAgreement("out of the house"));
+        ASSERT_EQ(Here().y, 588) << e2e::MoveTraceText(trace_.Leg());
+        const WindowTrace windows(windowTracePath_);
+        const size_t bubbles = windows.Count("open bark gump") + windows.Count("open unicode bark");
+        hand_->Type("hello");
+        hand_->Tap(XK_Return);
+        ASSERT_TRUE(Poll(10000,
+                         [&] {
+                             return windows.Count("open bark gump") +
+                                        windows.Count("open unicode bark") >
+                                    bubbles;
+                         }))
+            << "leg speech: no bubble came back\n"
+            << windows.Text();
+        EXPECT_TRUE(windows.Count("send 03") + windows.Count("send AD") > 0) << windows.Text();
+
+        // The player stands at the view's centre, its figure above its tile.
+        hand_->MoveTo({319, 215});
+        hand_->Settle();
+        for (int i = 0; i < 2; ++i) {
+            hand_->Button(1, true);
+            hand_->Button(1, false);
+        }
+        ASSERT_TRUE(Poll(10000, [&] { return !windows.Last("open paperdoll gump").empty(); }))
+            << "leg paperdoll: a double click on the player opened nothing\n"
+            << windows.Text();
+        places.paperdoll = WindowTrace::At(windows.Last("open paperdoll gump"));
+        // The paperdoll's own buttons, 70 x 22, at x 185.
+        const auto button = [&](int y) {
+            return Point{places.paperdoll.x + 185 + 35, places.paperdoll.y + y + 11};
+        };
+        const struct {
+            int y;
+            const char* opens;
+            Point* place;
+        } buttons[] = {{124, "open text gump", &places.journal},
+                       {233, "open status gump", &places.status},
+                       {151, "open Skill gump", &places.skills}};
+        for (const auto& b : buttons) {
+            hand_->Click(button(b.y));
+            ASSERT_TRUE(Poll(10000, [&] { return !windows.Last(b.opens).empty(); }))
+                << "leg paperdoll: its button at y " << b.y << " opened no window\n"
+                << windows.Text();
+            *b.place = WindowTrace::At(windows.Last(b.opens));
+        }
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+    }
+
     // Pixels of the area under the roof, behind the doorway, that differ between a frame and
     // the one after a step north.
     static constexpr int kRoofLeft = 330, kRoofTop = 40, kRoofRight = 480, kRoofBottom = 140;
@@ -581,6 +688,7 @@ protected:
     Display* display_ = nullptr;
     e2e::TempDir dir_;
     std::string tracePath_;
+    std::string windowTracePath_;
     WalkTrace trace_{""};
     std::unique_ptr<e2e::ChildProcess> game_;
     Window window_ = 0;
@@ -599,8 +707,7 @@ TEST_F(DemoDrive, LogInCreateEnterAndWalkThenChooseTheCharacterOnTheNextRun) {
     hand_->Type(kCharacter);
     // The choosers' rows are picked with quick clicks, as a player clicks.
     ASSERT_TRUE(hand_->Click(kProfession, kScreenChange)) << "step: the profession chooser";
-    ASSERT_TRUE(hand_->QuickClick(kLastProfessionRow, kScreenChange))
-        << "step: pick a profession";
+    ASSERT_TRUE(hand_->QuickClick(kLastProfessionRow, kScreenChange)) << "step: pick a profession";
     ASSERT_TRUE(hand_->Click(kStrengthTrack)) << "step: the strength slider";
     ASSERT_TRUE(hand_->Click(kStatNext, kScreenChange)) << "step: Next to the skills";
     ASSERT_TRUE(hand_->Click(kFirstSkillTrack)) << "step: the first skill's slider";
@@ -685,11 +792,14 @@ TEST_F(DemoDrive, LogInCreateEnterAndWalkThenChooseTheCharacterOnTheNextRun) {
 
     ASSERT_NO_FATAL_FAILURE(PathLeg());
     ASSERT_NO_FATAL_FAILURE(HouseLeg());
+    WindowPlaces places;
+    ASSERT_NO_FATAL_FAILURE(WindowsLeg(places));
 
     ASSERT_NO_FATAL_FAILURE(Stop());
 
     // The next run: the list shows the saved character and waits for the player's choice.
     std::remove(tracePath_.c_str());
+    std::remove(windowTracePath_.c_str());
     trace_ = WalkTrace(tracePath_);
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(LogIn());
@@ -706,6 +816,25 @@ TEST_F(DemoDrive, LogInCreateEnterAndWalkThenChooseTheCharacterOnTheNextRun) {
     // Its row is the selected one (the slot last played): the play button plays it.
     ASSERT_TRUE(hand_->Click(kListPlay, kScreenChange)) << "step: Play";
     ASSERT_NO_FATAL_FAILURE(ExpectInTheWorld("the second run plays the chosen character"));
+    // The desktop file put the player's windows back where they were.
+    {
+        const WindowTrace windows(windowTracePath_);
+        const struct {
+            const char* opens;
+            Point place;
+        } restored[] = {{"open paperdoll gump", places.paperdoll},
+                        {"open text gump", places.journal},
+                        {"open status gump", places.status},
+                        {"open Skill gump", places.skills}};
+        for (const auto& r : restored) {
+            ASSERT_TRUE(Poll(10000, [&] { return !windows.Last(r.opens).empty(); }))
+                << "step: the restored desktop has no \"" << r.opens << "\"\n"
+                << windows.Text();
+            const Point at = WindowTrace::At(windows.Last(r.opens));
+            EXPECT_EQ(at.x, r.place.x) << r.opens;
+            EXPECT_EQ(at.y, r.place.y) << r.opens;
+        }
+    }
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 

@@ -13,6 +13,7 @@
 #include "tools/content_builder/book_content.h"
 #include "tools/content_builder/multi_content.h"
 #include "tools/content_builder/terrain.h"
+#include "tools/content_builder/weather_content.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {
@@ -39,6 +40,7 @@ DataMembers BuildServerDataMembers(const std::string& world, int x0, int y0, int
     members[kItemResourcesPath] = DemoItemResourcesFile();
     members[kTimePath] = WriteTimeFile(9);  // the demo starts in the morning
     members[DataFilePath(kMultiTextFileId)->path] = Text(FormatMultiText(DemoMultiDefinitions()));
+    members[DataFilePath(kWeatherFileId)->path] = Text(FormatWeatherText(DemoWeatherRegions()));
     std::vector<u8> bookIndex, bookData;
     WriteBookFiles(DemoReadOnlyBooks(), bookIndex, bookData);
     members[kBooksIndexPath] = std::move(bookIndex);

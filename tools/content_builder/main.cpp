@@ -9,6 +9,7 @@
 
 #include "core/archive_builder.h"
 #include "tools/content_builder/client_files.h"
+#include "tools/content_builder/convo_files.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/font_and_gump_files.h"
 #include "tools/content_builder/script_content.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     ArchiveBuilder builder;
     if (!AddServerConfig(builder, serverTxt, world, &error) ||
         !AddScripts(builder, contentDir, &error) ||
+        !AddConversationData(builder, contentDir, &error) ||
         !AddTownContent(builder, contentDir, world, &error) ||
         !AddWorldData(builder, serverTxt, world, &error)) {
         std::fprintf(stderr, "content_builder: %s\n", error.c_str());

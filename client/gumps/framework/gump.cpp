@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "client/data/gump_art.h"
+#include "client/data/window_trace.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
@@ -131,6 +132,7 @@ void CGump::AttachTo(CGump* newParent, int) {
         if (nextSibling != nullptr) nextSibling->prevSibling = this;
         desktop.head = this;
         if (desktop.tail == nullptr) desktop.tail = this;
+        window_trace::Opened(kindLabel, x, y, width, height);
     }
 }
 

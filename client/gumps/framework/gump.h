@@ -87,7 +87,7 @@ public:
     virtual int SpellIndex() { return 0; }
     // A button answers its minimised-state tag (0 normal state, 1 minimised state).
     virtual int MinimisedStateTag() { return 0; }
-    // The waiting gump drops its target when that gump goes.
+    // The waiting gump drops its target, a resize band its window, when that gump goes.
     virtual void ForgetGump(CGump*) {}
 
     // --- Tree ------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "client/data/client_log.h"
 #include "client/data/gump_art.h"
+#include "client/data/window_trace.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/render/dirty_rects.h"
@@ -44,6 +45,7 @@ void CGumpDesktop::DeleteTopLevelWhere(Test test) {
 }
 
 void CGumpDesktop::Close(CGump* gump) {
+    if (gump != nullptr && gump->parent == nullptr) window_trace::Closed(gump->kindLabel);
     delete gump;
 }
 
@@ -390,7 +392,8 @@ void CGumpDesktop::ForgetGump(CGump* gump) {
                          &connectionGump, &noticeGump, &bankContainerGump})
         if (*slot == gump) *slot = nullptr;
     for (CGump* g = head; g != nullptr; g = g->nextSibling)
-        if (g != gump && g->IsKind(GumpKind::kWaiting)) g->ForgetGump(gump);
+        if (g != gump && (g->IsKind(GumpKind::kWaiting) || g->IsKind(GumpKind::kResize)))
+            g->ForgetGump(gump);
 }
 
 bool CGumpDesktop::TakePendingPlacement(u8 kind, PendingPlacement& out) {

@@ -69,6 +69,7 @@ enum class GumpKind : u8 {
     kTutorial,
     kMultChoice,
     kDeathMenu,
+    kResize,  // the rubber band of a window being resized
 };
 
 // The kind a kind is also: a spellbook is a book, the chat window a chat-kit window; a kind

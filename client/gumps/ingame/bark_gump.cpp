@@ -315,7 +315,12 @@ void CBarkGump::OnLeftUp(int, int) {
 
 void CBarkGump::OnSingleClick() {
     if (!IsClickable() || !TheClientWorld().targeting) return;
-    if (ClientLink* link = TheClientLink()) link->Target().TargetPicked(anchorObject);
+    // The world view asks the notoriety question first where it would for a click on the
+    // mobile itself.
+    if (CMapGump* map = TheMapGump())
+        map->TargetObject(anchorObject);
+    else if (ClientLink* link = TheClientLink())
+        link->Target().TargetPicked(anchorObject);
 }
 
 void CBarkGump::OnDoubleClick() {

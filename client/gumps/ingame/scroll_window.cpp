@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/data/client_log.h"
 #include "client/data/gump_art.h"
 #include "client/data/pixel_format.h"
 #include "client/gumps/framework/button_gump.h"
@@ -12,6 +11,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/two_frame_window.h"
+#include "client/gumps/ingame/resize_gump.h"
 
 namespace {
 
@@ -24,14 +24,6 @@ constexpr int kUpArrowArt = 2084;
 constexpr int kDownArrowArt = 2085;
 constexpr int kThumbArt = 31;
 constexpr int kDragSlop = 4;
-
-// Resizing windows by a rubber band is not built: the button says so once.
-void OpenResize(CGump*) {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    LogClientError("scroll window", "window resizing: not built yet");
-}
 
 }  // namespace
 
@@ -79,7 +71,7 @@ void CScrollWindow::AddScrollControls(void (*up)(CGump*), void (*down)(CGump*)) 
         137, 0, this, CButtonGump::kPush, 0, [](CGump* g) { g->Minimize(); }, kMinimiseArt,
         kMinimiseArt, 0);
     auto* resize = Add<CButtonGump>(137, height - h2094 - 3, this, CButtonGump::kPush, 0,
-                                    &OpenResize, kResizeArt, kResizeArt, 0);
+                                    &OpenResizeGump, kResizeArt, kResizeArt, 0);
     resize->hoverArt = kResizeHoverArt;
     Add<CButtonGump>(249, 56, this, CButtonGump::kRepeat, 0, up, kUpArrowArt, kUpArrowArt, 0);
     Add<CButtonGump>(249, height - h2094 - 52, this, CButtonGump::kRepeat, 0, down, kDownArrowArt,

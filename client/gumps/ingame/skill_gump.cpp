@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/data/client_log.h"
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/data/pixel_format.h"
@@ -18,6 +17,7 @@
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/two_frame_window.h"
+#include "client/gumps/ingame/resize_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
@@ -649,11 +649,7 @@ void CSkillGump::NewGroup(CGump* window) {
 }
 
 void CSkillGump::OpenResize(CGump* window) {
-    // The resize frame is a window of its own that the gump framework does not hold yet.
-    static bool said = false;
-    if (window == nullptr || said) return;
-    said = true;
-    LogClientError("skill window", "resize frame: not built yet");
+    OpenResizeGump(window);
 }
 
 void CSkillGump::UseSkill(CGump* window) {

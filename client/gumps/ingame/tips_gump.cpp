@@ -1,6 +1,7 @@
 #include "client/gumps/ingame/tips_gump.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
@@ -18,6 +19,8 @@ constexpr int kTipMinimisedArt = 2507, kNoticeMinimisedArt = 2515;
 constexpr int kPreviousArt = 2508, kNextArt = 2509;
 constexpr int kBoxOffArt = 2510, kBoxOnArt = 2511;
 constexpr int kBoxHue = 648;
+constexpr int kLeastHeight = 220;
+constexpr int kBottomLimit = 460;
 
 CTipsGump* Tips(CGump* g) {
     return g != nullptr ? g->As<CTipsGump>() : nullptr;
@@ -119,6 +122,16 @@ int CTipsGump::LineAt(int position, int range) const {
 
 void CTipsGump::OnSliderMoved(int position, int range, CGump*) {
     topLine = LineAt(position, range);
+    DrawText();
+}
+
+void CTipsGump::OnResized(int, int newHeight, int) {
+    newHeight = std::max(kLeastHeight, std::min(newHeight, kBottomLimit - y));
+    MoveChildrenForSize(0, newHeight - height, nullptr);
+    height = newHeight;
+    frames[0] = std::make_unique<Bitmap16>(width, height);
+    SetArea();
+    if (thumb != nullptr) thumb->SetPosition(topLine, LineCount());
     DrawText();
 }
 

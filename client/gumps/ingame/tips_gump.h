@@ -40,6 +40,8 @@ public:
     void DrawText() override;
     void ClickTrack(int x, int y) override;
     void OnSliderMoved(int position, int range, CGump* slider) override;
+    // Only the height changes; the controls in the lower half follow the bottom.
+    void OnResized(int width, int height, int value) override;
     // The arrows: a line up (-1) or down (1), kept within the lines.
     void ScrollLines(int delta);
 

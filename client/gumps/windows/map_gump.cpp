@@ -6,14 +6,17 @@
 #include "client/data/client_log.h"
 #include "client/data/client_settings.h"
 #include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/windows/map_gump_walker.h"
+#include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/target_cursor.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
+#include "client/world/mobile_draw.h"
 #include "client/world/walk_queue.h"
 #include "core/packet_writer.h"
 #include "platform/clock.h"
@@ -27,6 +30,11 @@ CMapGump* g_mapGump = nullptr;
 constexpr int kMoveSlop = 4;
 constexpr int kMaxQueuedOnPath = 3;
 constexpr u32 kItemSerialBit = 0x40000000;
+// The default highlight hue of an innocent: attacking one asks first.
+constexpr u16 kInnocentHue = 89;
+// The target cursor's flag byte: 1 asks for harm, 2 for help.
+constexpr u8 kHarmfulTarget = 1;
+constexpr u8 kHelpfulTarget = 2;
 
 u32 SerialOf(const CClientObject* object) {
     if (object == nullptr || !object->IsServerObject()) return 0;
@@ -86,9 +94,12 @@ void CMapGump::SayNotBuilt(const char* what) {
     LogClientError("world view", (std::string(what) + ": not built yet").c_str());
 }
 
+ClientLink* CMapGump::LinkInUse() const {
+    return link_ != nullptr ? link_ : TheClientLink();
+}
+
 void CMapGump::Send(const PacketWriter& packet) {
-    ClientLink* link = link_ != nullptr ? link_ : TheClientLink();
-    if (link != nullptr) link->Send(packet);
+    if (ClientLink* link = LinkInUse()) link->Send(packet);
 }
 
 void CMapGump::SendUse(u32 serial) {
@@ -265,8 +276,7 @@ void CMapGump::FollowPathStep() {
 
 void CMapGump::OnClick(int px, int py) {
     if (Targeting()) {
-        ClientLink* link = link_ != nullptr ? link_ : TheClientLink();
-        if (link != nullptr) link->Target().TargetPicked(TheMapGumpWalker().PickAnyObject(px, py));
+        TargetObject(TheMapGumpWalker().PickAnyObject(px, py));
         return;
     }
     CClientObject* object = TheMapGumpWalker().PickWorldObject(px, py);
@@ -323,8 +333,9 @@ void CMapGump::OnDoubleClickObject(CClientObject* object) {
     }
     if (object->IsMobile()) {
         const auto* mobile = static_cast<const CClientMobile*>(object);
-        if (TheClientSettings().options.notorietyQuery && mobile->GetNotorietyLevel() == 1) {
-            SayNotBuilt("attack question");
+        if (TheClientSettings().options.notorietyQuery &&
+            GetHighlightHue(*mobile) == kInnocentHue) {
+            ConfirmAttack(serial);
             return;
         }
         u8 buffer[8];
@@ -332,6 +343,60 @@ void CMapGump::OnDoubleClickObject(CClientObject* object) {
         BuildAttackRequestPacket(w, serial);
         Send(w);
     }
+}
+
+void CMapGump::TargetObject(CDisplayObject* object) {
+    ClientLink* link = LinkInUse();
+    if (link == nullptr) return;
+    if (object != nullptr && object->IsMobile() && TheClientSettings().options.notorietyQuery) {
+        const auto* mobile = static_cast<const CClientMobile*>(object);
+        const u8 flag = link->Target().cursorFlag;
+        if ((flag == kHarmfulTarget && !mobile->AllowsTargetKind1()) ||
+            (flag == kHelpfulTarget && !mobile->AllowsTargetKind2())) {
+            link->Target().Hold();
+            GetGumpHostServices().SetCursorMode(0);
+            highlightedMobile_ = 0;
+            mobile->Invalidate();
+            ConfirmTarget(mobile->serial);
+            return;
+        }
+    }
+    link->Target().TargetPicked(object);
+}
+
+void CMapGump::ConfirmTarget(u32 serial) {
+    // The question holds the serial: the object is looked up again when the answer comes.
+    TheGumpDesktop().Open<CYesNoGump>(
+        "This may flag you criminal!",
+        [](CGump* question) {
+            const u32 picked = u32(question->As<CYesNoGump>()->value);
+            if (CMapGump* map = TheMapGump(); map != nullptr && map->LinkInUse() != nullptr)
+                map->LinkInUse()->Target().PickHeld(TheClientWorld().FindBySerial(picked));
+            TheGumpDesktop().Close(question);
+        },
+        [](CGump* question) {
+            if (CMapGump* map = TheMapGump(); map != nullptr && map->LinkInUse() != nullptr)
+                map->LinkInUse()->Target().CancelHeld();
+            TheGumpDesktop().Close(question);
+        },
+        int(serial));
+}
+
+void CMapGump::ConfirmAttack(u32 serial) {
+    const char* question =
+        NotorietyWordingFlag() != 0 ? "This may flag you criminal!" : "This will lower notoriety !";
+    TheGumpDesktop().Open<CYesNoGump>(
+        question,
+        [](CGump* q) {
+            if (CMapGump* map = TheMapGump()) {
+                u8 buffer[8];
+                PacketWriter w(buffer, sizeof buffer);
+                BuildAttackRequestPacket(w, u32(q->As<CYesNoGump>()->value));
+                map->Send(w);
+            }
+            TheGumpDesktop().Close(q);
+        },
+        [](CGump* q) { TheGumpDesktop().Close(q); }, int(serial));
 }
 
 void CMapGump::BeginDrag(int px, int py) {

@@ -17,6 +17,7 @@
 #include "platform/types.h"
 
 class CClientObject;
+class CDisplayObject;
 class ClientLink;
 class PacketWriter;
 
@@ -48,6 +49,13 @@ public:
     void OnDoubleClickAt(int x, int y);
     void OnDoubleClickObject(CClientObject* object);
     void BeginDrag(int x, int y);
+    // The target cursor picks an object (the world view's click, a mobile's bubble): with the
+    // notoriety question on, a harmful cursor on a mobile that takes no harm, or a helpful one
+    // on a mobile that takes no help, asks first ("This may flag you criminal!").
+    void TargetObject(CDisplayObject* object);
+    // The questions before targeting or attacking an innocent; each remembers the serial.
+    void ConfirmTarget(u32 serial);
+    void ConfirmAttack(u32 serial);
     void PathfindTo(int x, int y);
     // Once per frame tick: the next request of a path being followed.
     void FollowPathStep();
@@ -67,6 +75,7 @@ private:
     static bool Moved(int x, int y, int fromX, int fromY);
     void WalkTowardPointer();
     void EndPath();
+    ClientLink* LinkInUse() const;
     void Send(const PacketWriter& packet);
     void SendUse(u32 serial);
     void BarkOverPlayer(const std::string& text);

@@ -5,9 +5,9 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 
-CYesNoGump::CYesNoGump(const std::string& question, ButtonCallback yes, ButtonCallback no,
+CYesNoGump::CYesNoGump(const std::string& questionText, ButtonCallback yes, ButtonCallback no,
                        int answerValue)
-    : value(answerValue) {
+    : value(answerValue), question(questionText) {
     kindLabel = "YesNo gump";
     artId = 2070;
     GetGumpArtSize(2070, width, height);
@@ -15,7 +15,7 @@ CYesNoGump::CYesNoGump(const std::string& question, ButtonCallback yes, ButtonCa
     PlaceAt(320 - width / 2, 240 - height / 2);
     Bitmap16& frame = MakeFrame(0);
     CopyGumpToBuf(SpanCopyKeyed, 2070, 0, 0, frame.Pixels(), width, height);
-    GetFontTable().DrawWrappedText(33, 30, 1, 902, question.c_str(), 115,
+    GetFontTable().DrawWrappedText(33, 30, 1, 902, questionText.c_str(), 115,
                                    {frame.Pixels(), width, height}, ClipRect{33, 30, 148, 63}, 0,
                                    0);
     auto* yesButton =

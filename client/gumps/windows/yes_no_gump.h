@@ -23,4 +23,5 @@ public:
     bool ClosesOnEscape() override { return false; }
 
     int value = 0;
+    std::string question;
 };

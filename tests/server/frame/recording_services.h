@@ -74,8 +74,6 @@ public:
 
     u16 online = 0;
     s32 liveItems = 0;
-    int corvane = 0;
-    int ilvessa = 0;
     std::vector<u32> deleted;
 
     CBaseObject* FindBySerial(u32 serial) override {
@@ -118,16 +116,6 @@ public:
     void StrikeRandomPlayers(int count) override {
         trace_.push_back(Call("StrikeRandomPlayers", count));
     }
-    int GetCorvanePhase() override {
-        trace_.push_back("GetCorvanePhase");
-        return corvane;
-    }
-    int GetIlvessaPhase() override {
-        trace_.push_back("GetIlvessaPhase");
-        return ilvessa;
-    }
-    void NotifyListeners(int c, int i) override { trace_.push_back(Call("NotifyListeners", c, i)); }
-    void UpdateMoons(s32 argument) override { trace_.push_back(Call("UpdateMoons", argument)); }
     void ExpireBulletinMessages(int day) override {
         trace_.push_back(Call("ExpireBulletinMessages", day));
     }
@@ -237,9 +225,6 @@ public:
     }
     void RestartRegrowth() override { trace_.push_back("RestartRegrowth"); }
     void RegrowStep() override { trace_.push_back("RegrowStep"); }
-    void UpdateWeather() override { trace_.push_back("UpdateWeather"); }
-    void AdvanceSeason() override { trace_.push_back("AdvanceSeason"); }
-    void AgeHints() override { trace_.push_back("AgeHints"); }
 
 private:
     Trace& trace_;

@@ -11,6 +11,8 @@
 #include "core/cstr.h"
 #include "platform/clock.h"
 #include "recording_services.h"
+#include "server/area/hint_table.h"
+#include "server/area/weather_manager.h"
 #include "server/frame/load_governor.h"
 
 namespace {
@@ -23,6 +25,27 @@ Trace* g_reportTrace = nullptr;
 void RecordTickTimingReport() {
     g_reportTrace->push_back("LogTickTiming");
 }
+
+// A hint of age 0 and a weather region that storms whenever it can, emptied afterwards.
+struct AreaSteps {
+    AreaSteps() {
+        HintRecord* hint = new HintRecord;
+        hint->subject = 1;
+        g_hintTable.UpdateHint(hint);
+        WeatherRegionDef always;
+        always.chanceOfPrecipitation = 101;
+        g_weatherManager.AddRegion(always);
+    }
+    ~AreaSteps() {
+        g_hintTable.Clear();
+        g_weatherManager.Clear();
+    }
+    u32 HintAge() const {
+        const HintRecord* hint = g_hintTable.Find(1);
+        return hint ? hint->age : 99;
+    }
+    bool Storming() const { return g_weatherManager.Regions()[0].IsStorming(); }
+};
 
 // One update from a chosen pulse counter, on a fresh clock at the default calendar (12:00).
 struct OnePulse {
@@ -81,7 +104,6 @@ TEST(WorldTick, ChosenPulsesRunTheirSteps) {
         {".......xx.x.x", "BuildTimePacket"},
         {".......xx.x.x", "SendToAll(5b 0c 00 00)"},  // the time before this pulse's clock step
         {"...xxx.xxxx.x", "CountOnline"},             // the load governor's run
-        {".......xx.x.x", "AgeHints"},
         {"xxxxxxxxxxxxx", "DecayTick(#)"},
         {"..xxxx.xxxx.x", "NpcHeartbeatSweep"},
         {"xxxxxxxxxxxxx", "NpcStateSweep"},
@@ -91,20 +113,20 @@ TEST(WorldTick, ChosenPulsesRunTheirSteps) {
         {"....xx.xxxx.x", "RunSpawnPass(1,0)"},
         {"........x.x.x", "RestartRegrowth"},
         {"xxxxxxxxxxxxx", "RegrowStep"},
-        {".....x.xx.x.x", "UpdateWeather"},
         {".......xx.x.x", "AddPlayAgeToAll(1)"},
         {"........x.x.x", "SkillTableStep"},
         {"xxxxxxxxxxxxx", "RunAllCallbacks"},
         {"xxxxxxxxxxxxx", "TickAll"},
-        {"xxxxxxxxxxxxx", "GetCorvanePhase"},
-        {"xxxxxxxxxxxxx", "GetIlvessaPhase"},
-        {".x...........", "NotifyListeners(1,1)"},
         {".........x..x", "CountDownMobileLights"},
-        {".........x...", "UpdateMoons(1)"},
-        {"............x", "UpdateMoons(0)"},
     };
+    // The steps the tick runs on server/area's own objects, seen in what they change: a
+    // hint ages by one, and a region whose chance of precipitation is above 100 starts a
+    // storm on its first weather step.
+    const char* const hintAges = ".......xx.x.x";
+    const char* const weatherRuns = ".....x.xx.x.x";
     for (size_t col = 0; col < std::size(columns); ++col) {
         const Column& c = columns[col];
+        AreaSteps area;
         const s32 after = (c.before + 1) & kPulseMask;
         Trace want;
         for (const Step& step : steps) {
@@ -123,6 +145,8 @@ TEST(WorldTick, ChosenPulsesRunTheirSteps) {
         f.tm.Update();
         EXPECT_EQ(f.services.trace, want) << "pulse " << c.before;
         EXPECT_EQ(f.tm.GetPulseNum(), after);
+        EXPECT_EQ(area.HintAge(), hintAges[col] == 'x' ? 1u : 0u) << "pulse " << c.before;
+        EXPECT_EQ(area.Storming(), weatherRuns[col] == 'x') << "pulse " << c.before;
     }
 }
 
@@ -138,16 +162,32 @@ TEST(WorldTick, EachStepRunsItsShareOfAWholeCycle) {
         {"TickAll", 8192},          {"NpcHeartbeatSweep", 1024},
         {"CountOnline", 512 + 1},  // the load governor, and the statistics line at pulse 0
         {"RunSpawnPass(1,0)", 256}, {"RunSpawnPass(0,0)", 0},  // no fast spawning asked for
-        {"UpdateWeather", 64},      {"LogTickTiming", 8},
-        {"BuildTimePacket", 4},     {"AgeHints", 4},
+        {"LogTickTiming", 8},       {"BuildTimePacket", 4},
         {"AddPlayAgeToAll", 4},     {"RestartRegrowth", 2},
         {"SkillTableStep", 2},      {"LogSpawnStatistics", 1},
         {"log(stats", 1},           {"CountDownMobileLights", 1},
-        {"NotifyListeners", 1},  // the phases never change after the first look
     };
     for (const auto& [step, times] : counts) {
         EXPECT_EQ(f.services.Only(step).size(), times) << step;
     }
+}
+
+TEST(WorldTick, AWholeCycleAgesHintsFourTimesAndRunsTheWeather64Times) {
+    OnePulse f;
+    AreaSteps area;
+    HintRecord* older = new HintRecord;
+    older->subject = 2;
+    older->age = 3;
+    g_hintTable.UpdateHint(older);
+    for (int i = 0; i < 8192; ++i)
+        f.tm.Update();
+    // Four passes: the hint of age 0 is 4, the one of age 3 went at 7.
+    EXPECT_EQ(area.HintAge(), 4u);
+    EXPECT_EQ(g_hintTable.Find(2), nullptr);
+    // A storm takes 30 weather steps (29 sent, one that ends it); 64 steps are two storms and
+    // four steps of a third, whose intensity is then 20.
+    EXPECT_TRUE(area.Storming());
+    EXPECT_EQ(g_weatherManager.Regions()[0].GetIntensity(), 20);
 }
 
 TEST(WorldTick, PulseCounterWrapsAt30Bits) {
@@ -184,35 +224,6 @@ TEST(WorldTick, EditLockStopsTheWorld) {
     tm.Update();
     EXPECT_EQ(tm.GetPulseNum(), 1);
     EXPECT_EQ(tm.GetLastUpdateTime(), 5000u);
-}
-
-TEST(WorldTick, MoonListenersHearOfEachPhaseChange) {
-    RecordingServices services;
-    CTimeManager tm;
-    struct Step {
-        int corvane, ilvessa;
-        const char* heard;  // null: nothing
-    };
-    const Step steps[] = {
-        {3, 5, "NotifyListeners(1,1)"},  // the first pulse sees both change from none
-        {3, 5, nullptr},
-        {4, 5, "NotifyListeners(1,0)"},
-        {4, 6, "NotifyListeners(0,1)"},
-        {4, 6, nullptr},
-        {0, 0, "NotifyListeners(1,1)"},
-    };
-    for (const Step& s : steps) {
-        services.world.corvane = s.corvane;
-        services.world.ilvessa = s.ilvessa;
-        services.trace.clear();
-        tm.CheckMoonPhases();
-        std::vector<std::string> heard = services.Only("NotifyListeners");
-        if (s.heard) {
-            EXPECT_EQ(heard, std::vector<std::string>{s.heard});
-        } else {
-            EXPECT_TRUE(heard.empty()) << heard.front();
-        }
-    }
 }
 
 TEST(WorldTick, StatisticsLine) {
@@ -417,12 +428,12 @@ TEST(GameCalendar, EachPeriodRollsOverAndFiresItsList) {
         {"month",
          {4, 3, 6, 23, 59, 19, 0},
          {5, 0, 0, 0, 0, 0, 0},
-         {"ExpireBulletinMessages(0)", "AdvanceSeason"},
+         {"ExpireBulletinMessages(0)"},
          {1, 2, 3, 4, 5}},
         {"year",
          {11, 3, 6, 23, 59, 19, 7},
          {0, 0, 0, 0, 0, 0, 8},
-         {"ExpireBulletinMessages(0)", "AdvanceSeason"},
+         {"ExpireBulletinMessages(0)"},
          {1, 2, 3, 4, 5, 6}},
     };
     for (const Case& c : cases) {
@@ -431,6 +442,9 @@ TEST(GameCalendar, EachPeriodRollsOverAndFiresItsList) {
         f.services.trace.clear();
         f.tm.AdvanceClock();
         EXPECT_EQ(f.services.trace, c.hooks) << c.name;
+        const bool monthEnded = c.to.month != c.from.month || c.to.year != c.from.year;
+        EXPECT_EQ(g_weatherManager.GetSeason(), monthEnded ? kSpring : kWinter) << c.name;
+        g_weatherManager.Clear();
         const GameCalendar& t = f.tm.GetCalendar();
         EXPECT_EQ(
             (std::vector<int>{t.month, t.week, t.day, t.hour, t.minute, t.pulseInMinute, t.year}),

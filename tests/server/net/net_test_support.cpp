@@ -64,11 +64,6 @@ void RecordingProtocolWorld::GameClock(int& h, int& m, int& p) {
     p = pulse;
 }
 
-void RecordingProtocolWorld::SeasonAndTemperature(const Location&, int& s, int& t) {
-    s = season;
-    t = temperature;
-}
-
 void RecordingProtocolWorld::StartAttack(CPlayer& player, CMobile& target, int flag) {
     attacks.push_back(std::to_string(player.GetSerial()) + " -> " +
                       std::to_string(target.GetSerial()) + ", " + std::to_string(flag));

@@ -85,7 +85,6 @@ class RecordingProtocolWorld : public ProtocolWorldServices {
 public:
     void GameClock(int& hour, int& minute, int& pulseInMinute) override;
     int Facing(const CMobile&) override { return facing; }
-    void SeasonAndTemperature(const Location& at, int& season, int& temperature) override;
     void StartAttack(CPlayer& player, CMobile& target, int flag) override;
     void RestoreTrades(CPlayer&) override { Step("trades"); }
     void RestoreHeldObject(CPlayer&) override { Step("held"); }
@@ -94,7 +93,6 @@ public:
 
     int hour = 12, minute = 30, pulse = 7;
     int facing = 2;
-    int season = 2, temperature = 30;
     std::vector<std::string> attacks;  // "player serial -> target serial, flag"
     std::function<void(const std::string&)> onStep;
 

@@ -8,6 +8,7 @@
 #include "core/byte_order.h"
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
+#include "server/area/weather_manager.h"
 #include "server/net/local_connection.h"
 #include "server/world/packet_services.h"
 #include "tests/server/net/net_test_support.h"
@@ -23,6 +24,7 @@ protected:
         shown.test = this;
     }
     void TearDown() override {
+        g_weatherManager.Clear();
         SetPacketServices(nullptr);
         SetProtocolWorldServices(saved_);
         LinkTest::TearDown();
@@ -76,6 +78,16 @@ private:
 
 TEST_F(WorldEntryTest, TheStepsRunInOrderAndTheClientReadsTheirPackets) {
     SetPacketServices(&shown);
+    // Summer, and a region over Ann's place whose own temperature is 0: the place has
+    // (30 + 30 + 0) / 2 = 30 degrees.
+    g_weatherManager.AdvanceSeason();
+    g_weatherManager.AdvanceSeason();
+    WeatherRegionDef cold;
+    cold.centerX = 100;
+    cold.centerY = 200;
+    cold.radius = 5;
+    cold.averageTemperature = -60;
+    g_weatherManager.AddRegion(cold);
     TracedPlayer ann(*this);
     ann.SetLocationField(Location(100, 200, 5));
     ann.SetWarModeBytes({1, 0x22, 0x33, 0x44});

@@ -53,14 +53,7 @@ protected:
         SetPlayerLifeServices(saved_);
         WorldTest::TearDown();
     }
-    CPlayer* Placed(const char* name, int x = 10, int y = 10) {
-        CPlayer* p = new CPlayer;
-        p->SetSerial(g_objectManager.NewSerial());
-        p->SetName(name);
-        p->PlaceInWorldQuiet(Location(x, y, 0));
-        p->SetFlag(kPlayerLoggedIn, true);
-        return p;
-    }
+    CPlayer* Placed(const char* name, int x = 10, int y = 10) { return PlacedPlayer(name, x, y); }
     static void Connect(CPlayer* p) {
         ThrottledSock* s = new ThrottledSock;
         s->budget = 1 << 20;
@@ -495,6 +488,20 @@ TEST_F(PlayerLifeTest, LightAndMusicOfThePlaceAreSentOncePerChange) {
     EXPECT_EQ(ToHex(packets[0]), "4F 03");
     cell->light = 0;
     cell->music = 0xFFFF;
+}
+
+TEST_F(PlayerLifeTest, APlayerOffTheGridSeesTheWorldsLight) {
+    CPlayer* p = Placed("Ann");
+    Connect(p);
+    p->SetLocationField(Location(500, 500, 0));  // beyond the 64-tile grid
+    life.light = 9;
+    p->Tick();
+    const auto packets = Received(p);
+    ASSERT_EQ(packets.size(), 1u) << "the light, and no music or ambience of a place";
+    EXPECT_EQ(ToHex(packets[0]), "4F 09");
+    p->Tick();
+    EXPECT_TRUE(Received(p).empty());
+    p->SetLocationField(Location(10, 10, 0));
 }
 
 TEST_F(PlayerLifeTest, TheStormStrikesEachPlayerAtMostOncePerEightPulses) {

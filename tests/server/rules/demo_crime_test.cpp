@@ -127,7 +127,7 @@ namespace {
 TEST_F(DemoCrimeTest, AtTheTownsEdgeAGuardAppearsAndLeavesAfterTheFight) {
     CNPC* victim = nullptr;
     ASSERT_NO_FATAL_FAILURE(BuildTown(32, victim));
-    // The town's west edge: 21 tiles from the nearer gate guard.
+    // The town's west edge: 26 tiles from the nearer gate guard.
     const Location edge(364, 559, 0);
     victim->RemoveFromWorld();
     victim->PlaceInWorld(edge);
@@ -181,6 +181,32 @@ TEST_F(DemoCrimeTest, AtTheTownsEdgeAGuardAppearsAndLeavesAfterTheFight) {
     for (const auto& p : beaGot.Of(0x1D))
         told = told || ReadSerial(p) == guardSerial;
     EXPECT_TRUE(told) << "the witness sees the guard go";
+}
+
+}  // namespace
+
+namespace {
+
+// The camp west of the town lies outside its justice and is marked "no_guard": a crime there
+// brings no guard.
+TEST_F(DemoCrimeTest, InTheCampWestOfTheTownNoGuardComes) {
+    CNPC* victim = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BuildTown(33, victim));
+    const Location camp(346, 566, 0);
+    victim->RemoveFromWorld();
+    victim->PlaceInWorld(camp);
+    CPlayer* ansel = ConnectedCharacter("Ansel", Location(camp.x + 1, camp.y, 0));
+    std::vector<CGuard*> before;
+    for (CGuard* g = g_guardList.GetFirst(); g; g = g->nextGuard)
+        before.push_back(g);
+
+    StartAttack(ansel, victim, 1);
+    std::vector<CGuard*> after;
+    for (CGuard* g = g_guardList.GetFirst(); g; g = g->nextGuard) {
+        after.push_back(g);
+        EXPECT_NE(g->ai.targetSerial, ansel->GetSerial()) << "a gate guard went after Ansel";
+    }
+    EXPECT_EQ(after, before) << "a guard appeared in the camp";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "script/runtime/obj_attachments.h"
+#include "script/language/script_value.h"
 #include "server/world/books.h"
+#include "server/world/tile_data.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {
@@ -46,6 +48,42 @@ TEST_F(WritableBookTest, APageKeepsAllOfItsLinesAndPagesOutsideTheBookAreIgnored
     EXPECT_TRUE(GetBookPageLines(*book, 11).empty());
     ClearBook(*book);
     EXPECT_TRUE(GetBookPageLines(*book, 10).empty());
+}
+
+TEST_F(WritableBookTest, ACopyTakesAsManyPagesAsTheDestinationHoldsAndLeavesTheSource) {
+    GetTileData().MutableStatic(4082)->value = 16;
+    auto set = [](CItem* book, const char* name, int v) {
+        ObjVars::Set(book->ScriptAttachments(), name, kTypeInt, ScriptListValue::Int(v));
+    };
+    CItem* source = NewItem(4081);
+    set(source, "bookPages", 20);
+    SetBookTitle(*source, "Twenty");
+    SetBookAuthor(*source, "Ann", 77);
+    for (int page = 1; page <= 20; ++page) SetBookPageText(*source, page, {std::to_string(page)});
+    CItem* blank = NewItem(4082);
+    set(blank, "bookStatus", 1);
+    SetBookPageText(*blank, 3, {"old"});
+    ASSERT_TRUE(CopyBook(*blank, *source));
+    EXPECT_EQ(GetBookPageCount(*blank), 16);
+    EXPECT_EQ(GetBookTitle(*blank), "Twenty");
+    EXPECT_EQ(GetBookAuthor(*blank), "Ann");
+    EXPECT_EQ(GetBookAuthorId(*blank), 77u);
+    EXPECT_EQ(GetBookPageLines(*blank, 3), std::vector<std::string>{"3"});
+    EXPECT_EQ(GetBookPageLines(*blank, 16), std::vector<std::string>{"16"});
+    EXPECT_EQ(GetBookPageCount(*source), 20);
+    EXPECT_EQ(GetBookPageLines(*source, 20), std::vector<std::string>{"20"});
+
+    // Refused, nothing changed: the same book, a destination never opened, a read-only book.
+    CItem* unopened = NewItem(4082);
+    SetBookTitle(*unopened, "mine");
+    CItem* chronicle = NewItem(4079);
+    EXPECT_FALSE(CopyBook(*blank, *blank));
+    EXPECT_FALSE(CopyBook(*unopened, *source));
+    EXPECT_EQ(GetBookTitle(*unopened), "mine");
+    EXPECT_FALSE(CopyBook(*blank, *chronicle));
+    EXPECT_FALSE(CopyBook(*chronicle, *source));
+    EXPECT_EQ(GetBookTitle(*blank), "Twenty");
+    GetTileData().MutableStatic(4082)->value = 0;
 }
 
 }  // namespace

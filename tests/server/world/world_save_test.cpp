@@ -1212,4 +1212,33 @@ TEST_F(SaveFileTest, StaticsSaveTheSameWayAndComeBackInOrder) {
         s->Release();
 }
 
+TEST_F(LoadRecordTest, BookStatusAndCountKeysLandOnTheRightKindOfBook) {
+    struct Case {
+        int graphic;
+        const char* status;    // expected "bookStatus", or null for none
+        const char* pages;     // expected "bookPages"
+        const char* number;    // expected "bookNum"
+    } const cases[] = {
+        {4081, "2", "300", nullptr},   // a writable book: its status byte and its page count
+        {4079, nullptr, nullptr, "300"},  // a read-only book: the count is its text's number
+        {100, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Load({{Cell(1, 1), Record({"@=D", "id=700", "type=" + std::to_string(c.graphic),
+                                             "loc=1 1 0", "qual=258", "quan=65836", "", "end"})}}),
+                  0);
+        CItem* o = g_objectManager.FindBySerial(700);
+        ASSERT_NE(o, nullptr);
+        auto value = [&](const char* name) {
+            s32 v = 0;
+            return ObjVars::GetInt(o->ScriptAttachments(), name, v) ? std::to_string(v)
+                                                                    : std::string("none");
+        };
+        EXPECT_EQ(value("bookStatus"), c.status ? c.status : "none") << c.graphic;
+        EXPECT_EQ(value("bookPages"), c.pages ? c.pages : "none") << c.graphic;
+        EXPECT_EQ(value("bookNum"), c.number ? c.number : "none") << c.graphic;
+        DeleteAllObjects();
+    }
+}
+
 }  // namespace

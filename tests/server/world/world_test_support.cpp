@@ -59,6 +59,15 @@ void ReleaseAllStatics() {
     }
 }
 
+CPlayer* PlacedPlayer(const char* name, int x, int y) {
+    CPlayer* p = new CPlayer;
+    p->SetSerial(g_objectManager.NewSerial());
+    p->SetName(name);
+    p->PlaceInWorldQuiet(Location(x, y, 0));
+    p->SetFlag(kPlayerLoggedIn, true);
+    return p;
+}
+
 void WorldTest::SetUp() {
     InstallTestTileSet();
     ClearEconomy();

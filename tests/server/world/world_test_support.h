@@ -195,6 +195,9 @@ void InstallTestTileSet();
 void ClearEconomy();
 // Returns every cell's statics to the pool.
 void ReleaseAllStatics();
+// A logged-in player of that name placed quietly at (x, y, 0), with a fresh serial.
+CPlayer* PlacedPlayer(const char* name, int x, int y);
+
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -9,9 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "client/data/client_settings.h"
+#include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/gump_bark_views.h"
 #include "client/gumps/windows/map_gump_walker.h"
+#include "client/gumps/windows/yes_no_gump.h"
+#include "client/world/bark_views.h"
+#include "client/world/client_mobile.h"
 #include "platform/keys.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/net/link_fixture.h"
@@ -155,8 +162,8 @@ TEST_F(MapGumpTest, ASingleClickActsAtThePressPointOnceTheDoubleClickTimeIsOver)
 TEST_F(MapGumpTest, AClickWhileATargetCursorIsUpAnswersIt) {
     auto& clock = Clock();
     clock.Advance(5000);
-    link.ServerSends(ServerPacket(0x6C, {0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                  false));
+    link.ServerSends(
+        ServerPacket(0x6C, {0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false));
     ASSERT_TRUE(TheClientWorld().targeting);
     auto click = [&](int x, int y) {
         LeftDown(x, y);
@@ -168,8 +175,8 @@ TEST_F(MapGumpTest, AClickWhileATargetCursorIsUpAnswersIt) {
     EXPECT_TRUE(link.ClientSent().empty());
     EXPECT_TRUE(TheClientWorld().targeting);
     click(100, 100);
-    EXPECT_EQ(link.ClientSent(), (Bytes{0x6C, 0, 0, 0, 0, 9, 0, 0x40, 0, 0, 0x70, 0, 11, 0, 10, 0,
-                                        0, 0, 70}));
+    EXPECT_EQ(link.ClientSent(),
+              (Bytes{0x6C, 0, 0, 0, 0, 9, 0, 0x40, 0, 0, 0x70, 0, 11, 0, 10, 0, 0, 0, 70}));
     EXPECT_FALSE(TheClientWorld().targeting);
 }
 
@@ -376,6 +383,159 @@ TEST_F(MapGumpTest, HighlightsAreSerialsLookedUpWhenUsed) {
     player->warMode = 0;
     Tick(320, 230);
     EXPECT_EQ(map->HighlightedMobile(), 0u);
+}
+
+// The notoriety question, when switched on: a harmful cursor on an innocent or a helpful one
+// on a mobile that takes no help asks first, holding the cursor; yes answers with the mobile
+// (the flag byte cleared), no tells the server the cursor was cancelled. The attack of an
+// innocent in war mode asks too, worded by what notorieties the client has seen.
+class MapGumpQuestionTest : public MapGumpTest {
+protected:
+    ~MapGumpQuestionTest() override {
+        SetClientSettings(ClientSettings{});
+        NotorietyWordingFlag() = 1;
+    }
+    static CYesNoGump* Question() {
+        for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
+            if (CYesNoGump* q = g->As<CYesNoGump>()) return q;
+        return nullptr;
+    }
+    static void Answer(CYesNoGump* q, bool yes) {
+        // The answer closes the question, its buttons with it.
+        for (CGump* c = q->firstChild; c != nullptr; c = c->nextSibling)
+            if (c->x == (yes ? 100 : 37)) return static_cast<CButtonGump*>(c)->callback(q);
+    }
+    void Click(int x, int y) {
+        LeftDown(x, y);
+        LeftUp(x, y);
+        Clock().Advance(501);
+        Tick(x, y);
+    }
+    void DoubleClick(int x, int y) {
+        LeftDown(x, y);
+        LeftUp(x, y);
+        Clock().Advance(100);
+        LeftDown(x, y);
+        LeftUp(x, y);
+        Clock().Advance(1000);
+        Tick(x, y);
+    }
+    static void QueryOn(bool on) {
+        ClientSettings settings;
+        settings.options.notorietyQuery = on;
+        SetClientSettings(settings);
+    }
+};
+
+TEST_F(MapGumpQuestionTest, AHarmfulCursorOnAnInnocentAsksFirst) {
+    const Bytes picked{0x6C, 0, 0, 0, 0, 9, 1, 0, 0, 0, 0x10, 0, 12, 0, 12, 0, 0, 1, 0x90};
+    struct Case {
+        const char* name;
+        bool query;
+        u8 flag;
+        int notoriety;
+        int answer;  // -1 no question, 0 no, 1 yes
+    } cases[] = {
+        {"harm on an innocent", true, 1, 1, 1}, {"harm on an innocent, refused", true, 1, 1, 0},
+        {"help for a criminal", true, 2, 4, 1}, {"help for a murderer", true, 2, 6, 1},
+        {"harm on a criminal", true, 1, 4, -1}, {"help for an innocent", true, 2, 1, -1},
+        {"a neutral cursor", true, 0, 1, -1},   {"the question switched off", false, 1, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock().Advance(5000);
+        QueryOn(c.query);
+        static_cast<CClientMobile*>(TheClientWorld().FindBySerial(kMobile))
+            ->SetNotoriety(c.notoriety);
+        link.ServerSends(
+            ServerPacket(0x6C, {0, 0, 0, 0, 9, c.flag, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false));
+        Click(500, 100);
+        Bytes expected = picked;
+        expected[6] = c.flag;
+        if (c.answer < 0) {
+            EXPECT_EQ(Question(), nullptr);
+            EXPECT_EQ(link.ClientSent(), expected);
+            continue;
+        }
+        CYesNoGump* q = Question();
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->question, "This may flag you criminal!");
+        EXPECT_TRUE(link.ClientSent().empty());
+        EXPECT_FALSE(TheClientWorld().targeting);
+        EXPECT_EQ(map->HighlightedMobile(), 0u);
+        Answer(q, c.answer == 1);
+        EXPECT_EQ(Question(), nullptr);
+        const Bytes sent = link.ClientSent();
+        if (c.answer == 1) {
+            expected[6] = 0;  // the held cursor's flag byte
+            EXPECT_EQ(sent, expected);
+        } else {
+            ASSERT_EQ(sent.size(), picked.size());
+            EXPECT_EQ(sent[11], 0xFF);  // x = -1: cancelled
+            EXPECT_EQ(sent[12], 0xFF);
+        }
+        EXPECT_FALSE(TheClientWorld().targeting);
+    }
+}
+
+TEST_F(MapGumpQuestionTest, AttackingAnInnocentInWarModeAsksWithTheWordingOfTheNotorietiesSeen) {
+    QueryOn(true);
+    player->warMode = 1;
+    auto* mobile = static_cast<CClientMobile*>(TheClientWorld().FindBySerial(kMobile));
+    mobile->SetNotoriety(1);
+    Clock().Advance(5000);
+    DoubleClick(500, 100);
+    EXPECT_TRUE(Sent().empty());
+    CYesNoGump* q = Question();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->question, "This may flag you criminal!");
+    Answer(q, true);
+    EXPECT_EQ(Sent(), (Packets{{0x05, kMobile}}));
+
+    // Once a notoriety of 100 or more was read, the question speaks of notoriety.
+    mobile->SetNotoriety(101);
+    Clock().Advance(5000);
+    DoubleClick(500, 100);
+    q = Question();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->question, "This will lower notoriety !");
+    Answer(q, false);
+    EXPECT_TRUE(Sent().empty());
+
+    // A criminal is attacked at once.
+    mobile->SetNotoriety(4);
+    Clock().Advance(5000);
+    DoubleClick(500, 100);
+    EXPECT_EQ(Question(), nullptr);
+    EXPECT_EQ(Sent(), (Packets{{0x05, kMobile}}));
+}
+
+// A click on a mobile's bubble targets it as a click on the mobile does, question included.
+TEST_F(MapGumpQuestionTest, ABubbleOfAnInnocentAsksBeforeItIsTargeted) {
+    GumpBarkViews views;
+    BarkViews* const old = SetBarkViews(&views);
+    QueryOn(true);
+    auto* mobile = static_cast<CClientMobile*>(TheClientWorld().FindBySerial(kMobile));
+    mobile->SetNotoriety(1);
+    CBarkGump* bubble = CBarkGump::Showing(mobile->AddBark("hail", 0, 3, 0));
+    ASSERT_NE(bubble, nullptr);
+    link.ServerSends(
+        ServerPacket(0x6C, {0, 0, 0, 0, 9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false));
+    Clock().Advance(5000);
+    bubble->OnLeftDown(1, 1);
+    bubble->OnLeftUp(1, 1);
+    Clock().Advance(600);
+    bubble->OnHover();
+    EXPECT_TRUE(link.ClientSent().empty());
+    ASSERT_NE(Question(), nullptr);
+    Answer(Question(), true);
+    const Bytes sent = link.ClientSent();
+    ASSERT_GE(sent.size(), 11u);
+    EXPECT_EQ(sent[10], 0x10);
+    TheGumpDesktop().DeleteAllGumps();
+    while (OverheadText* b = BarkChainOf(mobile))
+        DropBark(mobile, b);
+    SetBarkViews(old);
 }
 
 }  // namespace

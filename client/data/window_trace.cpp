@@ -1,0 +1,44 @@
+#include "client/data/window_trace.h"
+
+#include <cstdio>
+
+#include "core/trace_file.h"
+
+namespace window_trace {
+namespace {
+
+TraceFile& Trace() {
+    static TraceFile trace("ZQ_WINDOW_TRACE");
+    return trace;
+}
+
+}  // namespace
+
+bool Enabled() {
+    return Trace().Enabled();
+}
+
+void Opened(const char* label, int x, int y, int width, int height) {
+    if (!Trace().Enabled()) return;
+    char line[160];
+    std::snprintf(line, sizeof line, "open %s at=%d,%d size=%d,%d", label, x, y, width, height);
+    Trace().WriteLine(line);
+}
+
+void Closed(const char* label) {
+    if (!Trace().Enabled()) return;
+    Trace().WriteLine(std::string("close ") + label);
+}
+
+void Sent(const u8* bytes, size_t length) {
+    if (length == 0 || !Trace().Enabled()) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "send %02X length=%zu", bytes[0], length);
+    Trace().WriteLine(line);
+}
+
+void SetPath(const std::string& path) {
+    Trace().SetPath(path);
+}
+
+}  // namespace window_trace

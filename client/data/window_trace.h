@@ -1,0 +1,23 @@
+#pragma once
+// A plain-text record of the client's windows, for following play from outside the process.
+// Off unless the environment variable ZQ_WINDOW_TRACE names a file (appended to, one flushed
+// line per event):
+//     open <label> at=<x>,<y> size=<width>,<height>    a top-level window was put up
+//     close <label>                                    a top-level window went
+//     send <id> length=<n>                             the client sent a packet (id in hex)
+// The label is the window's kind label ("paperdoll gump", "text gump", ...).
+#include <cstddef>
+#include <string>
+
+#include "platform/types.h"
+
+namespace window_trace {
+
+bool Enabled();
+void Opened(const char* label, int x, int y, int width, int height);
+void Closed(const char* label);
+void Sent(const u8* bytes, size_t length);
+// Sends the trace to `path` (empty: off) instead of the file the environment names.
+void SetPath(const std::string& path);
+
+}  // namespace window_trace

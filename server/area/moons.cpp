@@ -1,0 +1,126 @@
+#include "server/area/moons.h"
+
+#include <algorithm>
+#include <array>
+
+#include "script/language/trigger_table.h"
+#include "script/runtime/script_instance.h"
+#include "script/runtime/trigger_services.h"
+#include "server/world/object_manager.h"
+#include "server/world/player.h"
+#include "server/world/player_registry.h"
+#include "server/world/sector_grid.h"
+#include "server/world/world_utilities.h"
+
+CMoons g_moons;
+
+namespace {
+
+// The light of each hour and of a moon in each phase. Every entry is 0: the world's light
+// never changes (kept as the game has it; night darkness is not part of it).
+constexpr std::array<int, 24> kHourLight = {};
+constexpr std::array<int, 8> kMoonPhaseLight = {};
+
+// The clock's starting time, read while no clock is connected.
+constexpr int kUnconnectedHour = 12;
+
+int MinuteSteps(int hour, int minute) {
+    return hour * 6 + minute / 10;
+}
+
+}  // namespace
+
+CMoons::CMoons() {
+    Update(0);
+}
+
+int CMoons::CorvanePhaseAt(int hour, int minute) {
+    return ((MinuteSteps(hour, minute) + 1) / 3 + 4) & 7;
+}
+
+int CMoons::IlvessaPhaseAt(int hour, int minute) {
+    return (MinuteSteps(hour, minute) + 4) & 7;
+}
+
+void CMoons::ReadClock(int& hour, int& minute) const {
+    if (clock_) {
+        clock_(hour, minute);
+        return;
+    }
+    static bool said = false;
+    if (!said) LogNotBuiltOnce(said, "moons", "the moons are not connected to the world clock");
+    hour = kUnconnectedHour;
+    minute = 0;
+}
+
+int CMoons::GetCorvanePhase() const {
+    int hour = 0, minute = 0;
+    ReadClock(hour, minute);
+    return CorvanePhaseAt(hour, minute);
+}
+
+int CMoons::GetIlvessaPhase() const {
+    int hour = 0, minute = 0;
+    ReadClock(hour, minute);
+    return IlvessaPhaseAt(hour, minute);
+}
+
+int CMoons::GetMoonLight() const {
+    return kMoonPhaseLight[static_cast<size_t>(GetCorvanePhase())] +
+           kMoonPhaseLight[static_cast<size_t>(GetIlvessaPhase())];
+}
+
+void CMoons::Update(s32) {
+    // Construction runs before any clock exists: the starting hour's light, which is that of
+    // every hour.
+    int hour = kUnconnectedHour, minute = 0;
+    if (clock_) clock_(hour, minute);
+    const int level =
+        std::max(0, kHourLight[static_cast<size_t>(std::clamp(hour, 0, 23))] -
+                        (kMoonPhaseLight[static_cast<size_t>(CorvanePhaseAt(hour, minute))] +
+                         kMoonPhaseLight[static_cast<size_t>(IlvessaPhaseAt(hour, minute))]));
+    if (level == light_) return;
+    light_ = level;
+    std::vector<CPlayer*> players;
+    GetPlayerRegistry().CollectOnline(players);
+    for (CPlayer* player : players) {
+        if (player->IsDetached()) continue;
+        const Location at = player->GetWorldLocation();
+        const SectorCell* cell = g_sectorGrid.CellAt(at.x, at.y);
+        player->UpdateLight(cell && cell->light ? cell->light : level);
+    }
+}
+
+void CMoons::AddListener(CScriptInstance* instance) {
+    listeners_.push_back(instance);
+}
+
+void CMoons::RemoveListener(CScriptInstance* instance) {
+    auto it = std::find(listeners_.begin(), listeners_.end(), instance);
+    if (it == listeners_.end()) return;
+    listeners_.erase(it);
+    // The notification in progress must not reach the entry any more; pending_ holds the
+    // entries still to come, last first, so its first entry in list order is found from the
+    // back.
+    auto pending = std::find(pending_.rbegin(), pending_.rend(), instance);
+    if (pending != pending_.rend()) pending_.erase(std::next(pending).base());
+}
+
+void CMoons::NotifyListeners(int corvaneChanged, int ilvessaChanged) {
+    // A handler may itself cause a notification: the outer one's pending entries wait.
+    std::vector<CScriptInstance*> outer;
+    outer.swap(pending_);
+    pending_.assign(listeners_.rbegin(), listeners_.rend());
+    const int flags[2] = {corvaneChanged, ilvessaChanged};
+    while (!pending_.empty()) {
+        CScriptInstance* instance = pending_.back();
+        pending_.pop_back();
+        CItem* object = g_objectManager.FindBySerial(instance->GetObjectSerial());
+        if (!object) continue;
+        TriggerArgs args;
+        args.ints = flags;
+        args.intCount = 2;
+        GetTriggerServices().SendTrigger(object, kTriggerMoon, args);
+    }
+    pending_.swap(outer);
+}
