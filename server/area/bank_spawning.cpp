@@ -13,6 +13,7 @@
 #include "server/area/resource_bank.h"
 #include "server/world/item.h"
 #include "server/world/map_queries.h"
+#include "server/world/multi_instance.h"
 #include "server/world/npc_load_limits.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_templates.h"
@@ -52,13 +53,6 @@ struct SpawnTables {
 SpawnTables& Tables() {
     static SpawnTables tables;
     return tables;
-}
-
-// Multi instances are not built on this branch: until they are, no multi stands anywhere.
-bool IsAnyMultiAt(const Location&) {
-    static bool logged = false;
-    LogNotBuiltOnce(logged, "resbank", "isAnyMultiAt is not built yet: spawning sees no multis");
-    return false;
 }
 
 u8 WaterClassOf(const ObjectTemplate& t) {
@@ -159,7 +153,7 @@ const TemplateFriends* GetTemplateFriends(int templateNumber) {
 }
 
 int IsSpawnAllowedAt(const Location& at) {
-    return !g_regionManager.HasRegionWithPrefix(at, "nospawn") && !IsAnyMultiAt(at) ? 1 : 0;
+    return !g_regionManager.HasRegionWithPrefix(at, "nospawn") && IsAnyMultiAt(at) == 0 ? 1 : 0;
 }
 
 int CountTemplateObjectsInBox(int templateNumber, int x1, int y1, int z1, int x2, int y2, int z2) {

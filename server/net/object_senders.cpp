@@ -10,7 +10,11 @@
 #include "server/world/player.h"
 
 void SendObjectTo(CPlayer& viewer, CItem& object, bool full) {
-    if (!object.IsShownAlone()) return;
+    if (!object.IsShownAlone()) {
+        // A hidden part of a multi may show its master instead.
+        if (!object.IsMobile()) object.SendMasterViaMultiToPlayer(&viewer);
+        return;
+    }
     if (CMobile* mobile = object.AsMobile()) {
         GetPacketServices().SendMobile(&viewer, mobile, full);
         return;

@@ -2,6 +2,7 @@
 
 #include "server/world/item.h"
 #include "server/world/mobile.h"
+#include "server/world/multi_instance.h"
 #include "server/world/player.h"
 #include "server/world/skill_table.h"
 #include "server/world/tile_data.h"
@@ -16,8 +17,10 @@ public:
     int SpellbookEntry(const CItem& item) const override {
         return static_cast<int>(GetTileData().Static(item.GetType()).value & 0xFFFF);
     }
-    // Multis are not built: no item is the master of one.
-    int MultiType(const CItem&) const override { return -1; }
+    int MultiType(const CItem& item) const override {
+        const CMultiInstance* multi = item.GetMultiInstance();
+        return multi ? multi->GetMultiType() : -1;
+    }
 };
 
 }  // namespace

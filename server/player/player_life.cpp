@@ -19,6 +19,7 @@
 #include "server/world/autosave.h"
 #include "server/world/logged_out_list.h"
 #include "server/world/map_queries.h"
+#include "server/world/multi_instance.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
@@ -89,12 +90,6 @@ void PlayerLifeServices::RelinquishCurrent(CPlayer&) {
 
 void PlayerLifeServices::WithdrawHelpRequest(CPlayer&) {
     // Without the counselor queue nobody has a help request to withdraw.
-}
-
-bool PlayerLifeServices::IsInOwnHouse(const CPlayer&) {
-    static bool logged = false;
-    LogOnce(logged, "houses are not built yet: no player stands in its own house");
-    return false;
 }
 
 int PlayerLifeServices::GlobalLightLevel() {
@@ -231,12 +226,29 @@ bool CPlayer::MayBeWatchedBy(const CPlayer& watcher) const {
     return std::find(allowed.begin(), allowed.end(), watcher.GetSerial()) != allowed.end();
 }
 
+bool CPlayer::IsInOwnHouse() const {
+    std::vector<CItem*> parts;
+    g_worldMap.CollectObjectsAt(loc_.x, loc_.y, loc_.z, loc_.z, parts,
+                                [](CItem* o) { return o->IsMultiComp(); });
+    for (const CItem* part : parts) {
+        const CItem* master = part->GetMultiLink()->FindMaster();
+        u32 doorSerial = 0;
+        if (!master || !ObjVars::GetObject(master->ScriptAttachments(), "myhousedoor", doorSerial))
+            continue;
+        CItem* door = g_objectManager.FindBySerial(doorSerial);
+        // The key may be anywhere the player holds things.
+        if (door && const_cast<CPlayer*>(this)->FindObjVarListHolder("whatIUnlock", door))
+            return true;
+    }
+    return false;
+}
+
 bool CPlayer::CanLogOutSafely() const {
     if (GetAreaServices().IsSafeLogoutSpot(GetWorldLocation())) return true;
     // Kept as the rule has it: any camp older than 15 ms counts, so sitting down by a camp
     // fire makes the log-out immediate almost at once.
     if (campStartTime_ != 0 && platform::NowMs() - campStartTime_ > kCampSafeMs) return true;
-    return GetPlayerLifeServices().IsInOwnHouse(*this);
+    return IsInOwnHouse();
 }
 
 void CPlayer::LogOut(int wait) {

@@ -22,8 +22,8 @@ constexpr int kStrikeCooldownPulses = 8;
 
 // What the player's life cycle asks of the parts of the server that are not built yet. The
 // class's own answers are the stated defaults (each says once in the log that its part is not
-// built): no login scripts, no starting kit, no counselor queue, no own house, no lightning.
-// The world's light is the moons' (g_moons).
+// built): no login scripts, no starting kit, no counselor queue, no lightning. The world's
+// light is the moons' (g_moons).
 class PlayerLifeServices {
 public:
     virtual ~PlayerLifeServices() = default;
@@ -38,8 +38,6 @@ public:
     virtual void CounselorLeft(CPlayer& player);
     virtual void RelinquishCurrent(CPlayer& counselor);
     virtual void WithdrawHelpRequest(CPlayer& player);
-    // Whether the player stands in a house it holds the key of.
-    virtual bool IsInOwnHouse(const CPlayer& player);
     // The light level of the whole world (0 is daylight): the moons' level.
     virtual int GlobalLightLevel();
     // The lightning strike of the script library, on the player.

@@ -383,9 +383,9 @@ void CContainer::RecalcWeight() {
     // Everything is taken out and put back, so that the ordinary paths recompute every weight;
     // no trigger fires meanwhile.
     std::vector<CItem*> children;
-    // (Components of a multi stay where they are; multis are not built, so none is one.)
+    // Parts of a multi come and go with their master.
     for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        if (!child->GetMultiLink()) children.push_back(child);
+        if (!child->IsMultiComp() || child->HasMultiInstance()) children.push_back(child);
     }
     for (CItem* child : children) {
         child->SetStatus(child->GetStatus() | kStatusNoTriggers);

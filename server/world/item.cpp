@@ -13,6 +13,7 @@
 #include "server/world/decay.h"
 #include "server/world/item_kinds.h"
 #include "server/world/map_queries.h"
+#include "server/world/multi_instance.h"
 #include "server/world/object_fields.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
@@ -63,10 +64,30 @@ CItem::CItem()
 CItem::~CItem() {
     // A dying object hears no more triggers: a script run from here could delete it again.
     status_ |= kStatusNoTriggers;
+    // A master in the world takes its multi with it: what stood on it marked "multiDelete"
+    // goes too, the rest settles once the multi is gone.
+    std::vector<u32> settle;
+    if (CMultiInstance* multi = GetMultiInstance(); multi && !container_) {
+        std::vector<CItem*> carried;
+        multi->CollectObjectsOnMulti(carried);
+        for (CItem* object : carried) settle.push_back(object->GetSerial());
+        for (size_t i = 0; i < settle.size();) {
+            CItem* object = IsObjectAlive(settle[i], carried[i]);
+            if (object && ObjVars::Has(object->attachments_, "multiDelete", kTypeInt)) {
+                object->DeleteSelf();
+                settle.erase(settle.begin() + static_cast<long>(i));
+                carried.erase(carried.begin() + static_cast<long>(i));
+                continue;
+            }
+            ++i;
+        }
+    }
+    DetachMulti();
     if (!detached_) CItem::RemoveFromWorld();
     GetTriggerServices().FreeAttachments(this);
     attachments_ = nullptr;
     FreePlacement();
+    if (!settle.empty()) g_sectorGrid.SettleEach(settle);
     --g_liveObjects.items;
     g_objectManager.UnlinkSerial(this);
     g_objectManager.OnSerialReleased(serial_);
@@ -90,6 +111,8 @@ bool CItem::DeleteSelfChecked() {
 // ---------------------------------------------------------------- placement
 
 void CItem::LinkIntoCell(const Location& at) {
+    if (CMultiInstance* multi = GetMultiInstance(); multi && multi->GetFollowFlag())
+        multi->PlaceComponents(at);
     loc_ = at;
     SectorCell* cell = g_sectorGrid.CellAt(at.x, at.y);
     if (!cell) return;
@@ -131,7 +154,9 @@ void CItem::PlaceInWorld(const Location& at) {
             if (player->GetCampStartTime() == 0) player->SetCampStartTime(platform::NowMs());
         }
     }
-    if (!(status_ & kStatusShownByMulti)) {
+    if (status_ & kStatusShownByMulti) {
+        SendMasterViaMultiToRange(GetWorldLocation());
+    } else {
         const Location where = GetWorldLocation();
         GetPacketServices().SendObjectInfo(this, where);
         if (IsCorpse()) {
@@ -192,6 +217,7 @@ void CItem::RemoveCommon(bool loud) {
         if (!IsObjectAlive(serial, this)) return;
         layer = GetEquipLayer();
     }
+    if (CMultiInstance* multi = GetMultiInstance()) multi->RemoveComponentsFromWorld(loud);
     if (IsValueless()) RemoveCallback(callbacks_, kActionDeleteValueless, 0);
     RemoveRangeListeners(this);
     RecordPlacement(WornLayers::kFromLayerOne);
@@ -365,6 +391,7 @@ bool CItem::AddToContainer(CItem* container, const Location& at) {
     if (!container || !container->IsContainer() || !detached_ || IsInsideOf(container, this)) {
         return false;
     }
+    NotifyMultiOfPlacement(container);
     CContainer* holder = container->AsContainer();
     if (container->GetType() == 11000 || container->IsSpellbook()) {
         loc_ = at;

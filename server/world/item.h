@@ -11,6 +11,8 @@
 
 class CContainer;
 class CMapItem;
+class CMultiComp;
+class CMultiInstance;
 class CNPC;
 class CTradeSession;
 class CWeapon;
@@ -169,8 +171,31 @@ public:
     CItem* GetNextSibling() const { return nextSibling_; }
     CItem* GetPrevSibling() const { return prevSibling_; }
     PlacementRecord* GetPlacement() const { return placement_; }
-    void* GetMultiLink() const { return multiLink_; }
-    void SetMultiLink(void* link) { multiLink_ = link; }
+    CMultiComp* GetMultiLink() const { return multiLink_; }
+
+    // Multi links (multi_instance.cpp). The link is made only when the item has none: a
+    // component of the master's multi (follow flag set) or the master's own instance; the
+    // load forms make empty links the save keys fill in. False when a link exists already.
+    bool IsMultiComp() const { return multiLink_ != nullptr; }
+    bool HasMultiInstance() const;
+    CMultiInstance* GetMultiInstance() const;
+    bool AttachToMulti(CItem* master, const Location& offset);
+    bool AttachToMultiForLoad();
+    bool MakeMultiInstance(const Location& offset);
+    bool MakeMultiInstanceForLoad();
+    // Runs the link's release hook (a master's parts are deleted, a part leaves its master's
+    // list) and frees it.
+    void DetachMulti();
+    // Moves the multi this item is the master of: false unless `at` lies in the sector grid
+    // and the item is a master. The checked form answers the multi's code (0 also for those).
+    bool MoveMulti(const Location& at);
+    int MoveMultiWithFlag(const Location& at, int moveType);
+    // From the footprint of a multi when this item or the other is its master, else the
+    // Distance3D of the two places.
+    int DistanceToForMulti(const CItem& other) const;
+    // A hidden part lets its multi show the master (to the players in range, or to one).
+    void SendMasterViaMultiToRange(const Location& at) const;
+    void SendMasterViaMultiToPlayer(CPlayer* player) const;
     // The graphic with the status-0x04 increment.
     int GetShownGraphic() const;
 
@@ -233,8 +258,8 @@ public:
     bool IsInBankBox() const;
     // Graphics the decay removal leaves alone.
     bool IsDecayIgnoredGraphic() const;
-    // The multi hook of putting an item into a container; multis are not built.
-    bool NotifyMultiOfPlacement(CItem*) { return true; }
+    // The multi hook of putting an item into a container: a master's parts go in with it.
+    bool NotifyMultiOfPlacement(CItem* container);
 
     // The end of an object's life by decay (decay.cpp): home when it has one, else deleted; a
     // container in the world spills its contents first (flag 0) or loses them (flag 1).
@@ -320,7 +345,7 @@ protected:
     u8 status_;
     u8 decayCount_;
     CObjAttachments* attachments_;
-    void* multiLink_;
+    CMultiComp* multiLink_;
     // Set while a tree is suspended: the object was detached when it was taken out.
     bool suspendedDetached_ = false;
 };

@@ -12,6 +12,7 @@
 #include "server/world/container.h"
 #include "server/world/item_kinds.h"
 #include "server/world/mobile.h"
+#include "server/world/multi_instance.h"
 #include "server/world/object_fields.h"
 #include "server/world/object_manager.h"
 #include "server/world/resource_entry.h"
@@ -24,17 +25,33 @@ constexpr u32 kMobileSerialBit = 0x40000000u;
 // A corpse keeps the worn items of layers 0-25.
 constexpr int kCorpseLayers = sizeof CCorpse::worn / sizeof CCorpse::worn[0];
 
-void LogOnce(bool& said, const char* text) {
-    if (said) return;
-    said = true;
-    GetLogSink().Log(0, 0, 0, "", "save", "error", text);
+// A multi link writes its fields after the resources: the master's instance its type,
+// carry flag and range, then the component fields every link has, then the master's list.
+void WriteMultiFields(CItem& o, const FieldOut& out) {
+    const CMultiComp* link = o.GetMultiLink();
+    if (!link) return;
+    const CMultiInstance* multi = o.GetMultiInstance();
+    out.Text(multi ? "slave" : "component");
+    if (multi) {
+        out.IntOf("mtypeid", multi->GetMultiType());
+        out.IntOf("mcarry", multi->GetCarry());
+        out.IntOf("mrange", multi->GetRange());
+    }
+    out.IntOf("multislave", link->GetMasterSerial());
+    out.IntOf("multiflags", link->GetFlags());
+    const Location& offset = link->GetOffset();
+    out.NumbersOf("multioffset", {offset.x, offset.y, offset.z});
+    if (multi) {
+        for (u32 serial : multi->Components()) out.IntOf("multicomponent", serial);
+    }
 }
 
-// Multi links are kept by objects not built yet: their keys are read and
-// dropped, and said so once.
-void ReadMultiKey(CItem&, const FieldIn&) {
-    static bool said = false;
-    LogOnce(said, "multi links in the world save are not built: their keys are ignored");
+void ReadMultiType(CItem& o, const FieldIn& in) {
+    if (in.value == "slave") {
+        o.MakeMultiInstanceForLoad();
+    } else if (in.value == "component") {
+        o.AttachToMultiForLoad();
+    }
 }
 
 void AddSavedResource(CItem& object, long long type, long long kind, long long a, long long b,
@@ -206,6 +223,7 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
              }
          },
          ReadResource},
+        {"multitype", WriteMultiFields, ReadMultiType},
         {"loc", [](CItem& o, const FieldOut& out) { out.Loc(o.loc_); },
          [](CItem& o, const FieldIn& in) { o.SetLocationField(in.Loc()); }},
         {"cont",
@@ -295,14 +313,38 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
                              ? static_cast<u8>(o.GetStatus() | kStatusShowsNextGraphic)
                              : static_cast<u8>(o.GetStatus() & ~kStatusShowsNextGraphic));
          }},
-        {"multitype", nullptr, ReadMultiKey},
-        {"multiflags", nullptr, ReadMultiKey},
-        {"multislave", nullptr, ReadMultiKey},
-        {"multioffset", nullptr, ReadMultiKey},
-        {"multicomponent", nullptr, ReadMultiKey},
-        {"mtypeid", nullptr, ReadMultiKey},
-        {"mcarry", nullptr, ReadMultiKey},
-        {"mrange", nullptr, ReadMultiKey},
+        // Written by the "multitype" row; read into the link the object has by then.
+        {"multiflags", nullptr,
+         [](CItem& o, const FieldIn& in) {
+             if (CMultiComp* l = o.GetMultiLink()) l->SetFlags(static_cast<u8>(in.Number()));
+         }},
+        {"multislave", nullptr,
+         [](CItem& o, const FieldIn& in) {
+             if (CMultiComp* l = o.GetMultiLink()) l->SetMasterSerial(static_cast<u32>(in.Number()));
+         }},
+        {"multioffset", nullptr,
+         [](CItem& o, const FieldIn& in) {
+             if (CMultiComp* l = o.GetMultiLink()) l->SetOffset(in.Loc());
+         }},
+        {"multicomponent", nullptr,
+         [](CItem& o, const FieldIn& in) {
+             if (CMultiInstance* m = o.GetMultiInstance())
+                 m->AddComponent(static_cast<u32>(in.Number()));
+         }},
+        {"mtypeid", nullptr,
+         [](CItem& o, const FieldIn& in) {
+             if (CMultiInstance* m = o.GetMultiInstance())
+                 m->SetMultiType(static_cast<int>(in.Number()));
+         }},
+        {"mcarry", nullptr,
+         [](CItem& o, const FieldIn& in) {
+             if (CMultiInstance* m = o.GetMultiInstance()) m->SetCarry(static_cast<int>(in.Number()));
+         }},
+        {"mrange", nullptr,
+         [](CItem& o, const FieldIn& in) {
+             if (CMultiInstance* m = o.GetMultiInstance())
+                 m->StoreRange(static_cast<u16>(in.Number()));
+         }},
     };
     static_assert(SaveFieldKeysAreUnique<CItem>(kRows));
     return kRows;

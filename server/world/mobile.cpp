@@ -15,6 +15,9 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobile_groups.h"
 #include "server/world/mobile_table.h"
+#include "server/world/multi_instance.h"
+#include "server/world/multi_rotation.h"
+#include "server/world/multi_table.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_texts.h"
 #include "server/world/packet_services.h"
@@ -79,7 +82,22 @@ void CMobile::SetLayerField(int layer, CItem* item) {
     if (layer >= 0 && layer < kLayerCount) layers_[layer] = item;
 }
 
+void CMobile::SetDirection(int direction) {
+    if (direction == direction_) return;
+    if (CMultiInstance* multi = GetMultiInstance()) {
+        const int type = TurnedMultiType(multi->GetMultiType(), direction & 0x7F);
+        // Only a blocked turn is refused: off the map or without a definition the turn goes
+        // ahead (the recycling then leaves the multi as it is).
+        if (g_multiTable.CanExistAt(type, loc_, GetMoveType(), this) == kMultiBlocked) return;
+        direction_ = direction;
+        g_multiTable.TurnMulti(type, *multi, loc_, this);
+        return;
+    }
+    direction_ = direction;
+}
+
 void CMobile::RemoveFromWorldQuiet() {
+    if (CMultiInstance* multi = GetMultiInstance()) multi->RemoveComponentsFromWorld(false);
     RemoveRangeListeners(this);
     RecordPlacement(WornLayers::kFromLayerOne);
     const int layer = GetEquipLayer();

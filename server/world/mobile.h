@@ -241,7 +241,9 @@ public:
     void SetStatusFlag(int mask);
     void ClearStatusFlag(int mask);
     int GetDirection() const { return direction_; }
-    void SetDirection(int direction) { direction_ = direction; }
+    // A mobile that steers a multi (is its master) turns it to the type of the new facing:
+    // a turned type that is blocked there refuses the turn and nothing changes.
+    void SetDirection(int direction);
 
     // Light.
     void SetLightLevel(int duration, int level);

@@ -156,14 +156,15 @@ bool CMultiTable::Insert(int type, CMultiDef def) {
     return defs_.emplace(type, std::move(def)).second;
 }
 
-int CMultiTable::CanExistAt(int type, const Location& at, int moveType) const {
+int CMultiTable::CanExistAt(int type, const Location& at, int moveType,
+                            const CBaseObject* mover) const {
     const CMultiDef* def = Find(type);
     if (!def) return kMultiNoDefinition;
     for (const MultiComponentEntry& e : def->components) {
         const Location spot = at + e.offset;
         if (!g_sectorGrid.Contains(spot.x, spot.y)) return kMultiOffMap;
         const int height = GetTileData().Static(e.graphic).height;
-        if (!(g_worldMap.CanExistAt(spot, height, moveType, nullptr, 0) & kExistSurfaceThere))
+        if (!(g_worldMap.CanExistAt(spot, height, moveType, mover, 0, mover) & kExistSurfaceThere))
             return kMultiBlocked;
     }
     return kMultiFits;

@@ -20,6 +20,11 @@
 #include "core/location.h"
 #include "platform/types.h"
 
+class CBaseObject;
+class CItem;
+class CMobile;
+class CMultiInstance;
+
 struct MultiComponentEntry {
     u16 graphic = 0;
     Location offset{-1, -1, -1};
@@ -75,14 +80,47 @@ public:
 
     // Whether a multi of the type could stand with its master at `at`: kMultiNoDefinition,
     // else the first component that fails decides (kMultiOffMap outside the sector grid,
-    // kMultiBlocked without a surface for it there), else kMultiFits.
-    int CanExistAt(int type, const Location& at, int moveType) const;
+    // kMultiBlocked without a surface for it there), else kMultiFits. The mover (a mobile
+    // steering the multi) does not stand in its own way.
+    int CanExistAt(int type, const Location& at, int moveType,
+                   const CBaseObject* mover = nullptr) const;
     bool GetExtents(int type, Location& min, Location& max) const;
     bool GetComponentCount(int type, int& count) const;
     // Max - min per coordinate; false (and zeros) for a type without a definition.
     bool GetSize(int type, int& dx, int& dy, int& dz) const;
     // Whether a mobile stands (z within -128..128) at the spot of any component.
     bool AreMobilesInArea(int type, const Location& at) const;
+
+    // Live multis (multi_building.cpp). BuildInstance makes the items of a type around `at`
+    // (the given master as the first when there is one), links them, places the parts and
+    // answers the master out of the world, or null without a definition. Resource mode 0
+    // gives every new item its graphic's resources, 1 every one but the first, others none.
+    CItem* BuildInstance(int type, const Location& at, int resourceMode, CItem* master) const;
+    // Builds and places the multi: its master, or null.
+    CItem* MakeInstance(int type, const Location& at) const;
+    // Checks, builds, checks its parts and places it. `code`: 2 made, -2 no definition, -1
+    // off the map, 0 blocked, -3 nothing made, -4 no instance, -5 the built multi does not
+    // fit (it is deleted). The master, or null.
+    CItem* MakeInstanceChecked(int type, const Location& at, int moveType, int terrainZOffset,
+                               int& code, CItem* master = nullptr) const;
+    // Turns the multi into another type, keeping its items where the new definition has an
+    // entry at their position (their serials stay), making the missing ones and deleting
+    // those beyond. 0 without a definition or with fewer than two items; else 1. Recycle
+    // leaves the items out of the world; RecycleKeepPlaced builds around `at` and leaves
+    // the parts placed and the master out of the world.
+    int Recycle(int type, CMultiInstance& multi, bool keepMasterGraphic) const;
+    int RecycleKeepPlaced(int type, CMultiInstance& multi, const Location& at,
+                          bool keepMasterGraphic) const;
+    // The checked forms put the master back at `at` and the carried objects where they were;
+    // they answer the code of the first check that failed, or the recycle's answer. The
+    // rotating one turns the carried objects about the master by facing n (0..7) and the
+    // carried mobiles' facings with them.
+    int RecycleChecked(int type, CMultiInstance& multi, const Location& at, int moveType) const;
+    int RecycleCheckedRotate(int type, CMultiInstance& multi, const Location& at, int moveType,
+                             int n) const;
+    // The multi a mobile steers turned to the type of its new facing (the master keeps its
+    // graphic), around `at`.
+    void TurnMulti(int type, CMultiInstance& multi, const Location& at, CMobile* mobile) const;
 
     // A type's components as 12-byte little-endian records (empty without a definition).
     std::vector<u8> BuildComponentData(int type) const;

@@ -5,6 +5,7 @@
 #include "core/spatial_grid.h"
 #include "server/world/map_queries.h"
 #include "server/world/map_step.h"
+#include "server/world/multi_instance.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_texts.h"
 #include "server/world/packet_services.h"
@@ -90,6 +91,7 @@ void CPlayer::PlaceInWorldQuiet(const Location& at) {
 
 void CPlayer::RemoveFromWorld() {
     const Location where = GetWorldLocation();
+    if (CMultiInstance* multi = GetMultiInstance()) multi->RemoveComponentsFromWorld(true);
     RemoveRangeListeners(this);
     RecordPlacement(WornLayers::kFromLayerOne);
     CancelTrade();

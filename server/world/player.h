@@ -273,6 +273,9 @@ public:
     void GoLoggedOut();
     // In a safe log-out region, camping (more than 15 ms), or in the player's own house.
     bool CanLogOutSafely() const;
+    // Standing on a part of a multi (at exactly its z) whose master names its door
+    // ("myhousedoor") while holding something whose "whatIUnlock" list holds that door.
+    bool IsInOwnHouse() const;
     // A frozen ghost is shown the death screen again; answers whether it was.
     bool ResendDeathStatus();
     // Answers whether the action delay still runs; while it does the player is told to wait

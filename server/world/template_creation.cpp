@@ -17,6 +17,8 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/mobile_alignment.h"
+#include "server/world/multi_instance.h"
+#include "server/world/multi_table.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_templates.h"
 #include "server/world/resource_entry.h"
@@ -127,16 +129,15 @@ void NotBuiltOnce(bool& logged, const char* what) {
 
 // ---------------------------------------------------------------- the links' own answers
 
-CItem* TemplateLinks::MakeMultiInstance(int, const Location&, int, CItem*) {
-    static bool logged = false;
-    NotBuiltOnce(logged, "Template \"multi\" entries: multis are not built yet; the entry fails");
-    return nullptr;
+CItem* TemplateLinks::MakeMultiInstance(int type, const Location& at, int option,
+                                        CItem* master) {
+    int code = 0;
+    return g_multiTable.MakeInstanceChecked(type, at, option, 0, code, master);
 }
 
-CItem* TemplateLinks::BuildMultiAt(int, const Location&) {
-    static bool logged = false;
-    NotBuiltOnce(logged, "Template multi lines (200000-299999): multis are not built yet");
-    return nullptr;
+CItem* TemplateLinks::BuildMultiAt(int type, const Location& at) {
+    if (g_multiTable.CanExistAt(type, at, 1) <= 0) return nullptr;
+    return g_multiTable.BuildInstance(type, at, 1, nullptr);
 }
 
 bool TemplateLinks::CanCreateFromBank(CItem*, const Location&) {
@@ -631,6 +632,8 @@ EntryResult RunEntry(const TemplateEntry& e, CItem*& object, TemplateRun& run, c
             if (!m->IsDetached()) m->RemoveFromWorld();
             if (!GetTemplateLinks().MakeMultiInstance(type, at, m->GetMoveType(), m))
                 return EntryResult::Fail;
+            // What stands on a multi a creature carries does not ride along.
+            if (CMultiInstance* multi = m->GetMultiInstance()) multi->SetCarry(0);
             break;
         }
         case kKeyObjVar: {
@@ -870,7 +873,7 @@ void ResetForTemplate(CItem* object) {
     object->SetHue(0);
     object->LeaveTemplateList();
     object->SetTemplateField(0xFFFF);
-    object->SetMultiLink(nullptr);
+    object->DetachMulti();
     if (CMobile* m = object->AsMobile()) {
         for (int stat = 0; stat < 3; ++stat)
             m->SetRealStat(stat, 0);

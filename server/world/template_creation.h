@@ -5,10 +5,10 @@
 // template's resources and finishes creatures, NPCs and shopkeepers.
 //
 // What creation needs of subsystems that come later goes through TemplateLinks, whose own
-// answers are the ones in force until those subsystems exist: multis cannot be built, the
-// resource banks allow everything and report every resource available, shop gold is not
-// settled, and the NPC scheduler only records serials. Magic lines go through MagicItemLinks
-// (server/world/magic_item_links.h).
+// answers are the ones in force until those subsystems exist (multis are built by the multi
+// table itself): the resource banks allow everything and report every resource available,
+// shop gold is not settled, and the NPC scheduler only records serials. Magic lines go through
+// MagicItemLinks (server/world/magic_item_links.h).
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +24,8 @@ class CShopKeeper;
 class TemplateLinks {
 public:
     virtual ~TemplateLinks() = default;
-    // Multis: a built instance's master item, or null (none can be built yet).
+    // Multis: the master item of a checked, placed multi (the given master the first item;
+    // null when it could not be made), and of a multi built at the place and left detached.
     virtual CItem* MakeMultiInstance(int type, const Location& at, int option, CItem* master);
     virtual CItem* BuildMultiAt(int type, const Location& at);
     // Resource banks: whether an object may be created at the place / from template n.

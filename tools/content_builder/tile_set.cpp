@@ -83,6 +83,7 @@ TileSet BuildTileSet() {
     Static(t, kIngots, 1, {kTileGeneric | kTileArticleAn, 1, 1, 0, 5, "ingot%s%"});
     Static(t, kBread, 1, {kTileGeneric | kTileArticleA, 1, 1, 0, 1, "loa%ves/f% of bread"});
     Static(t, kLantern, 1, {kTileArticleA, 8, 3, 0, 12, "lantern"});
+    Static(t, kHouseKey, 1, {kTileArticleA, 0, 1, 0, 5, "key"});
     Static(t, kLampPost, 1, {kTileImpassable | kTileArticleA, 18, 255, 0, 0, "lamp post"});
     Static(t, kShopSign, 1, {kTileArticleA, 6, 255, 0, 0, "shop sign"});
     Static(t, kLongSword, 1,

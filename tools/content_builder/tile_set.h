@@ -41,6 +41,7 @@ constexpr u16 kLogs = 7133;       // stackable: one wood a log
 constexpr u16 kIngots = 7154;     // stackable: one metal an ingot
 constexpr u16 kBread = 4155;      // stackable: one wheat a loaf
 constexpr u16 kLantern = 2597;    // a lamp to carry
+constexpr u16 kHouseKey = 4112;   // the key of a house door
 constexpr u16 kLampPost = 2850;   // street lamp, impassable
 constexpr u16 kShopSign = 2984;   // hanging shop sign
 constexpr u16 kLongSword = 3937;  // weapon, layer 1

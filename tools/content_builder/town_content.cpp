@@ -19,6 +19,7 @@
 #include "server/frame/server_services.h"
 #include "server/server_config.h"
 #include "server/world/item.h"
+#include "server/world/multi_table.h"
 #include "server/world/npc.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_templates.h"
@@ -30,6 +31,7 @@
 #include "server/world/world_init.h"
 #include "server/world/world_save.h"
 #include "tools/content_builder/classifier_content.h"
+#include "tools/content_builder/house_content.h"
 #include "tools/content_builder/reading_content.h"
 
 namespace {
@@ -121,6 +123,7 @@ public:
         g_templateTable.Unload();
         g_weaponTemplates.Clear();
         g_regionManager.Clear();
+        g_multiTable.Clear();
         ShutdownDataArchive();  // before the bytes it reads go
     }
     ArchiveWorld(const ArchiveWorld&) = delete;
@@ -155,7 +158,7 @@ bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& ou
         }
         const char* p = e.text.c_str();
         const std::string key = FirstWord(p);
-        if (key != "place")
+        if (key != "place" && key != "house")
             return Fail(error, At("town.txt", e.line) + "unknown entry \"" + key + "\"");
         std::string fields[4];
         for (std::string& f : fields) {
@@ -167,7 +170,7 @@ bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& ou
             }
         }
         TownPlacement placement;
-        const std::string role = FirstWord(p);
+        const std::string role = key == "house" ? std::string() : FirstWord(p);
         if (role == "loiter") {
             placement.role = TownRole::kLoiter;
         } else if (role == "leads") {
@@ -183,7 +186,8 @@ bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& ou
         }
         if (!FirstWord(p).empty())
             return Fail(error, At("town.txt", e.line) + "text after the placement");
-        placement.templateNumber = std::atoi(fields[0].c_str());
+        (key == "house" ? placement.houseType : placement.templateNumber) =
+            std::atoi(fields[0].c_str());
         placement.at = Location(std::atoi(fields[1].c_str()), std::atoi(fields[2].c_str()),
                                 std::atoi(fields[3].c_str()));
         placement.line = e.line;
@@ -299,7 +303,7 @@ bool CheckTownPlacements(const std::vector<TownPlacement>& placements, const std
     CTemplateTable table;
     table.LoadTemplatesText(templates);
     for (const TownPlacement& p : placements) {
-        if (!table.Contains(p.templateNumber)) {
+        if (p.houseType < 0 && !table.Contains(p.templateNumber)) {
             return Fail(error, At("town.txt", p.line) + "no template " +
                                    std::to_string(p.templateNumber) + " in templatestable.dat");
         }
@@ -352,6 +356,13 @@ bool BuildDemoTown(const std::vector<TownPlacement>& placements, std::vector<u32
     platform::SeedRandom(kDemoTownSeed);
     u32 leader = 0;
     for (const TownPlacement& p : placements) {
+        if (p.houseType >= 0) {
+            std::string why;
+            CItem* master = BuildDemoHouse(p.houseType, p.at, &why);
+            if (!master) return Fail(error, At("town.txt", p.line) + why);
+            serials.push_back(master->GetSerial());
+            continue;
+        }
         // Resource factor 1: each object holds its template's resources once, in full (with
         // 0 a creature would hold none of them, and want and fear nothing).
         CItem* made = CreateTemplateObject(p.templateNumber, p.at, 0, 1, nullptr);
@@ -415,6 +426,7 @@ bool AddDemoTown(ArchiveBuilder& builder, const std::string& contentDir, const s
     if (!ReadClassifierFiles(contentDir + "/classifier").empty() &&
         !RunStartupEffectDefinitions(&why))
         return Fail(error, "classifier/" + why);
+    g_multiTable.LoadMultiText();
     std::vector<u32> serials;
     if (!BuildDemoTown(content.placements, serials, &why))
         return Fail(error, contentDir + "/" + why);

@@ -24,6 +24,8 @@ enum class TownRole : u8 { kNone, kLoiter, kLeads, kFollows };
 
 struct TownPlacement {
     int templateNumber = 0;
+    // A house (<house TYPE X Y Z>): the multi type built at the place instead of a template.
+    int houseType = -1;
     Location at;
     TownRole role = TownRole::kNone;
     int line = 0;  // of town.txt
@@ -42,7 +44,8 @@ struct TownContent {
 std::set<std::string> ContentScriptClasses(const std::string& contentDir);
 
 // Parses town.txt (<place TEMPLATE X Y Z> with an optional last word loiter, leads or
-// follows; a follower needs a leader placed before it); false with "town.txt:line: message".
+// follows; a follower needs a leader placed before it; <house TYPE X Y Z> a house, see
+// house_content.h); false with "town.txt:line: message".
 bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& out,
                          std::string* error);
 // The strict checks, file by file; `scripts` holds the known script classes.

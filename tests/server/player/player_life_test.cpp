@@ -36,7 +36,6 @@ struct RecordingLife : PlayerLifeServices {
     void CounselorEntered(CPlayer& p) override { calls.push_back(Name("counselor in", p)); }
     void CounselorLeft(CPlayer& p) override { calls.push_back(Name("counselor out", p)); }
     void RelinquishCurrent(CPlayer& p) override { calls.push_back(Name("relinquish", p)); }
-    bool IsInOwnHouse(const CPlayer&) override { return false; }
     int GlobalLightLevel() override { return light; }
     void StrikeWithLightning(CPlayer& p) override { calls.push_back(Name("strike", p)); }
     static std::string Name(const std::string& what, const CPlayer& p) {

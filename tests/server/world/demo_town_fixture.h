@@ -17,6 +17,7 @@
 #include "script/runtime/script_manager.h"
 #include "server/area/regions.h"
 #include "server/world/mobile.h"
+#include "server/world/multi_table.h"
 #include "server/world/object_templates.h"
 #include "server/world/resource_tables.h"
 #include "server/world/resource_type.h"
@@ -27,6 +28,7 @@
 #include "server/world/world_save.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/economy_content.h"
+#include "tools/content_builder/multi_content.h"
 #include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
 #include "tools/content_builder/town_content.h"
@@ -87,9 +89,11 @@ protected:
         g_templateTable.LoadDefinesText(content->defines);
         g_templateTable.LoadTemplatesText(content->templates);
         g_regionManager.LoadText(content->regions);
+        g_multiTable.LoadText(FormatMultiText(DemoMultiDefinitions()));
     }
     void TearDown() override {
         DeleteAllObjects();
+        g_multiTable.Clear();
         GetScriptManager().FreeReleasedInstances();
         FreeReleasedValues();
         real.reset();

@@ -2,7 +2,9 @@
 // loaded as the server loads them, then BuildDemoTown over the shipped town file.
 #include "tests/server/world/demo_town_fixture.h"
 
+#include "server/net/world_packet_values.h"
 #include "server/world/map_queries.h"
+#include "server/world/multi_instance.h"
 #include "server/world/player_registry.h"
 
 namespace {
@@ -328,6 +330,54 @@ TEST_F(DemoTownTest, ANewCharacterIsDressedByItsKit) {
         if (i->GetType() == demo_tiles::kGold) gold += i->GetQuantity();
     }
     EXPECT_GT(gold, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The cottage east of the square: its walls stand in the way, its floor takes a walker, and
+// whoever holds the key from its chest is at home on that floor.
+TEST_F(DemoTownTest, TheCottageIsAHomeForWhoeverHoldsItsKey) {
+    std::vector<u32> serials;
+    std::string error;
+    ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
+    const Location sign(409, 578, 0);
+    const u32 masterSerial = IsAnyMultiAt(sign);
+    CItem* master = g_objectManager.FindBySerial(masterSerial);
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(master->GetMultiInstance(), nullptr);
+    EXPECT_EQ(master->GetLocation(), sign);
+    EXPECT_EQ(GetWorldItemPacketValues().MultiType(*master), kCottageMultiType);
+    u32 doorSerial = 0;
+    ASSERT_TRUE(ObjVars::GetObject(master->ScriptAttachments(), "myhousedoor", doorSerial));
+    CItem* door = g_objectManager.FindBySerial(doorSerial);
+    ASSERT_NE(door, nullptr);
+    EXPECT_TRUE(door->IsDoor());
+    EXPECT_EQ(door->GetMultiLink()->GetMasterSerial(), masterSerial);
+
+    // A wall refuses a walker; the floor inside takes one.
+    const Location wall(407, 575, 0), floor(409, 575, 0);
+    EXPECT_EQ(g_worldMap.CanExistAt(wall, 16, 1, nullptr, 0), 0);
+    EXPECT_NE(g_worldMap.CanExistAt(floor, 16, 1, nullptr, 0), 0);
+
+    // The key lies in the chest on the floor.
+    std::vector<CItem*> found;
+    g_worldMap.CollectObjectsAt(410, 574, 0, 0, found, [](CItem* o) { return o->IsContainer(); });
+    ASSERT_EQ(found.size(), 1u);
+    CItem* key = found[0]->AsContainer()->GetFirstChild();
+    ASSERT_NE(key, nullptr);
+    EXPECT_NE(key->FindObjVarListHolder("whatIUnlock", door), nullptr);
+
+    CPlayer* visitor = new CPlayer;
+    visitor->PlaceInWorldQuiet(floor);
+    EXPECT_FALSE(visitor->IsInOwnHouse());
+    key->RemoveFromWorld();
+    ASSERT_TRUE(key->EquipOn(visitor, 1));
+    EXPECT_TRUE(visitor->IsInOwnHouse());
+    visitor->RemoveFromWorldQuiet();
+    visitor->PlaceInWorldQuiet(Location(409, 580, 0));  // outside, before the sign
+    EXPECT_FALSE(visitor->IsInOwnHouse());
 }
 
 }  // namespace
