@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/bench_install.h"
 #include "client/data/data_file_cache.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/window_backend.h"
@@ -15,17 +16,10 @@ namespace {
 constexpr int kRecords = 20000;
 
 std::string MakeInstall(const std::string& name) {
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / ("zq_bench_" + name)).string() + "/";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::string dir = MakeEmptyInstall(name);
     auto write = [&](const std::string& file, const std::vector<u8>& bytes) {
-        std::ofstream(dir + file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        WriteInstallFile(dir, file, bytes);
     };
-    for (int f = 0; f < kDataFileCount; ++f)
-        write(DataFileTable(f).name, {});
     std::vector<IndexedRecord> records(kRecords);
     for (int i = 0; i < kRecords; ++i)
         records[i] = {true, std::vector<u8>(64 + i % 64, static_cast<u8>(i)), 0};

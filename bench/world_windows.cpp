@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_install.h"
 #include "bench/generated_gump_data.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/gump_art.h"
@@ -31,17 +32,10 @@ constexpr u32 kPack = 0x40000001;
 
 // An install whose art files are the demo's.
 std::string MakeArtInstall() {
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / "zq_bench_world_windows").string() + "/";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::string dir = MakeEmptyInstall("world_windows");
     auto write = [&](const std::string& file, const std::vector<u8>& bytes) {
-        std::ofstream(dir + file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        WriteInstallFile(dir, file, bytes);
     };
-    for (int f = 0; f < kDataFileCount; ++f)
-        write(DataFileTable(f).name, {});
     std::vector<u8> index, data;
     WriteIndexedRecords(BuildDemoArt(), index, data);
     write("artidx.mul", index);
