@@ -426,10 +426,11 @@ TEST_F(ServerLoopTest, ADisplayLostWhileTheWindowIsMadeEndsTheGame) {
     platform::ClearDisplayLoss();
     ASSERT_NE(g_displayLostAt.load(), 0u) << "the client never reported the loss";
     EXPECT_EQ(result, 1);
-    // Noticed within a few turns of the wait (5 ms of the stepped clock each): the wait spins
+    // Noticed within some turns of the wait (5 ms of the stepped clock each): the wait spins
     // without sleeping, so the turns a report takes to become visible to the server thread run
-    // the clock on. The shutdown after it steps no clock.
-    EXPECT_LE(platform::ElapsedMs(g_displayLostAt.load(), platform::NowMs()), 50u);
+    // the clock on, more of them on a loaded machine (80 ms was seen). A wait that missed the
+    // loss would never end; the bound only has to tell that apart.
+    EXPECT_LE(platform::ElapsedMs(g_displayLostAt.load(), platform::NowMs()), 1000u);
     EXPECT_TRUE(ClientThreadLeftRunning());
     EXPECT_NE(said.find("the game ended because the connection to the X server :98 was lost"),
               std::string::npos)
