@@ -5,6 +5,7 @@
 
 #include "client/app/client_app.h"
 #include "client/app/client_link_services.h"
+#include "client/app/keyboard_commands.h"
 #include "client/app/client_subsystem_services.h"
 #include "client/app/full_screen_display.h"
 #include "client/app/main_window.h"
@@ -19,6 +20,8 @@
 #include "client/data/client_word_lists.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/fonts.h"
+#include "client/data/language_manager.h"
+#include "client/data/message_box.h"
 #include "client/data/pixel_format.h"
 #include "client/data/skill_group_table.h"
 #include "client/gumps/framework/cursor_manager.h"
@@ -39,6 +42,7 @@
 #include "client/gumps/ingame/journal_gump.h"
 #include "client/gumps/ingame/player_windows.h"
 #include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/war_mode.h"
 #include "client/gumps/windows/map_gump.h"
 #include "client/gumps/windows/map_gump_walker.h"
 #include "client/net/client_link.h"
@@ -64,6 +68,19 @@ namespace {
 CGump* MakeJournalWindow(int artId, bool container) {
     if (container || artId != 7) return nullptr;
     return TheGumpDesktop().Make<CTextGump>(0, 0);
+}
+
+// The language files of the install directory: the start-up sections shipped there are
+// loaded (one not shipped is passed over); a failure the manager reports as fatal shows its
+// box and ends the client in order with code 1, so the server still saves the world.
+void StartLanguageSections(const std::string& dir) {
+    LanguageManager& languages = TheLanguageManager();
+    languages.SetReader(LanguageFileReader(dir));
+    languages.SetFatalHandler([](const std::string& text, const std::string& caption) {
+        ShowMessageBox(text, caption, false);
+        TheMainWindow().PostQuit(1);
+    });
+    languages.init(nullptr, false);
 }
 
 // What the gumps ask of the running client: the shell's cursor modes, quit message,
@@ -269,6 +286,7 @@ public:
             TheLoginChoices().playAfterList = app->options.autoLogIn;
             // The player's skill groups, kept in the install directory between runs.
             LoadSkillGroups(app->MakeHDPath(kSkillGroupFile));
+            StartLanguageSections(app->installDir);
         }
         ShowMainMenu();
     }
@@ -304,11 +322,22 @@ public:
         ::ShowSystemMessage(hue, font, text);
     }
     void SendTextCommand(int type, const std::string& text) override {
-        u8 buffer[300];
-        PacketWriter w(buffer, sizeof buffer);
-        BuildTextCommandPacket(w, u8(type), text);
-        if (ClientLink* link = TheClientLink()) link->Send(w);
+        ::SendTextCommand(type, text);
     }
+    // Keyboard commands: the macros of the install directory, war mode.
+    void ReadMacros(const std::string& installDir) override {
+        TheKeyboardCommands().ReadMacros(installDir);
+    }
+    bool RunMacroForKey(u32 virtualKey, bool ctrl, bool alt, bool shift) override {
+        return TheKeyboardCommands().RunMacroForKey(virtualKey, ctrl, alt, shift);
+    }
+    void RunMacroNumber(u32 number) override {
+        TheKeyboardCommands().RunMacro(static_cast<int>(number));
+    }
+    int PendingWarModeRequest() override { return ::PendingWarModeRequest(); }
+    bool PlayerInWarMode() override { return ThePlayer() != nullptr && ThePlayer()->warMode != 0; }
+    void SetWarMode(int mode) override { ::SetWarMode(mode); }
+    void LanguageCleanup() override { TheLanguageManager().cleanup(); }
     void SendHelpRequest() override { ::SendHelpRequest(); }
     void CloseJournalLog() override { TheJournal().CloseLog(); }
     // The pointer's drawing switch and timer (cursor_manager.h).

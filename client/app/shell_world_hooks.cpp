@@ -1,11 +1,13 @@
 #include "client/app/shell_world_hooks.h"
 
+#include "client/app/keyboard_commands.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/bark_gump.h"
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/war_mode.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
 #include "client/world/reach.h"
@@ -105,4 +107,14 @@ void ShellWorldHooks::CloseFarContainerGumps() {
         const CClientObject* o = TheClientWorld().FindBySerial(g->object);
         return o == nullptr || !IsInReach(*o);
     });
+}
+
+// --- Keyboard commands -------------------------------------------------------------------------
+
+void ShellWorldHooks::SetWarMode(int mode) {
+    ::SetWarMode(mode);
+}
+
+void ShellWorldHooks::BeginScrollCommand(u32 serial, int mode) {
+    ::BeginScrollCommand(std::string(), mode, serial);
 }

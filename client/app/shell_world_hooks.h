@@ -31,4 +31,9 @@ public:
     void RedrawContainerRect(u32 container, const ScreenRect& rect) override;
     void DeleteBankBoxGump() override;
     void CloseFarContainerGumps() override;
+
+    // --- keyboard commands -------------------------------------------------------------------
+    void SetWarMode(int mode) override;
+    // A scroll's command by its serial (keyboard_commands.h).
+    void BeginScrollCommand(u32 serial, int mode) override;
 };

@@ -1,5 +1,6 @@
 #include "client/gumps/ingame/ingame_requests.h"
 
+#include "client/gumps/ingame/war_mode.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/world_packet_handlers.h"
@@ -49,10 +50,5 @@ void SendRenameRequest(u32 serial, const std::string& name) {
 }
 
 void SendWarModeToggle() {
-    ClientLink* link = TheClientLink();
-    if (link == nullptr) return;
-    const CClientPlayer* player = ThePlayer();
-    const u8 wanted = player != nullptr && player->warMode ? 0 : 1;
-    const u8* style = link->WorldHandlers().warModeBytes;
-    SendBuilt([wanted, style](PacketWriter& w) { BuildWarModeRequestPacket(w, wanted, style); });
+    SetWarMode(-1);
 }
