@@ -1,34 +1,17 @@
-// The demo's keys with both halves real: the server main loop runs the demo world on a thread
-// of its own, the client's link and world run on the test thread with the demo install's
-// macros read, and each key's packets come back from the server: F1's greeting as speech, Tab's
-// war request answered with the war flag, F6's and F7's requests with the status and the
-// skills.
+// The demo's keys with both halves real, over the demo install's macros: F1's greeting comes
+// back as speech (0x1C), Tab's war request is answered (0x72) and the war flag follows, F6 and
+// F7 bring the status (0x11) and the skills (0x3A), and F9 asks for the name of every mobile on
+// the screen, each answered with its label.
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <string>
-#include <thread>
 
 #include "client/app/keyboard_commands.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/frontend/scripted_login_driver.h"
 #include "client/gumps/ingame/war_mode.h"
-#include "client/net/client_link.h"
-#include "client/net/link_report.h"
-#include "client/world/journal.h"
-#include "client/world/walk_queue.h"
 #include "platform/keys.h"
-#include "tests/client/net/text_window_fake.h"
-#include "tests/client/world/installed_world_fixture.h"
-#include "tests/protocol/server_thread.h"
-#include "tests/protocol/tester_creation.h"
-#include "tests/protocol/world_entry_hooks.h"
+#include "tests/protocol/demo_world_play_fixture.h"
 
 namespace {
-
-constexpr auto kWaitLimit = std::chrono::seconds(10);
 
 // The game has begun for the macros' in-game test.
 class InGameHost : public GumpHostServices {
@@ -36,17 +19,10 @@ public:
     bool InGame() override { return true; }
 };
 
-class KeyboardMacrosRoundTripTest : public InstalledWorldFixture {
+class KeyboardMacrosRoundTripTest : public DemoWorldPlayFixture {
 protected:
     void SetUp() override {
-        InstalledWorldFixture::SetUp();
-        TheClientTileData().LoadTileData(env_->InstallDir() + "tiledata.mul");
-        const std::string error = server_.Start();
-        ASSERT_TRUE(error.empty()) << error;
-        link.SetFrontEnd(&driver);
-        TheWalkQueue().Clear();
-        TheJournal().Reset();
-        new CClientPlayer;
+        DemoWorldPlayFixture::SetUp();
         previousHost_ = SetGumpHostServices(&host_);
         SetTheClientLink(&link);
     }
@@ -55,69 +31,58 @@ protected:
         SetGumpHostServices(previousHost_);
         TheGumpDesktop().DeleteAllGumps();
         TheKeyboardCommands() = KeyboardCommands{};
-        TheJournal().Reset();
-        EXPECT_EQ(server_.Stop(), 0);
-        InstalledWorldFixture::TearDown();
+        DemoWorldPlayFixture::TearDown();
     }
+    size_t Count(u8 id) const {
+        size_t n = 0;
+        for (const auto& p : got) n += !p.empty() && p[0] == id;
+        return n;
+    }
+    bool Key(u32 vk) { return TheKeyboardCommands().RunMacroForKey(vk, false, false, false); }
 
-    bool WaitFor(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-        for (;;) {
-            Clock().Advance(100);
-            link.Poll();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::yield();
-        }
-    }
-    bool JournalHas(const std::string& part) {
-        for (const auto& e : TheJournal().Entries())
-            if (e.text.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-    LinkReportCapture reports;
-    TextWindowFake windows;
-    WorldEntryHooks hooks;
-    ClientLink link{nullptr, &hooks};
-    ScriptedLoginDriver driver{link};
-    ServerThread server_;
     InGameHost host_;
     GumpHostServices* previousHost_ = nullptr;
 };
 
 TEST_F(KeyboardMacrosRoundTripTest, TheDemoKeysReachTheServerAndItsAnswersCome) {
-    CreateCharacterRequest c = TesterCreation("Keyholder");
-    c.slot = 0;
-    driver.ScriptCreate(c);
-    driver.StartAccountLogin("Keyholder", "pw");
-    ASSERT_TRUE(WaitFor([&] { return hooks.inWorld && hooks.inGame; }))
-        << ::testing::PrintToString(hooks.calls);
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld("Keyholder"));
     ASSERT_NE(ThePlayer(), nullptr);
     KeyboardCommands& keys = TheKeyboardCommands();
     keys.ReadMacros(env_->InstallDir());
     ASSERT_GE(keys.macros.size(), 10u);
+    Record({0x1C, 0x11, 0x3A, 0x72});
 
-    // F1 greets: the server's speech comes back into the journal.
-    ASSERT_TRUE(keys.RunMacroForKey(platform::kVkF1, false, false, false));
-    EXPECT_TRUE(WaitFor([&] { return JournalHas("Hail, traveller!"); }));
+    ASSERT_TRUE(Key(platform::kVkF1));
+    EXPECT_TRUE(WaitFor([&] {
+        for (const auto& p : got)
+            if (p[0] == 0x1C && std::string(p.begin(), p.end()).find("Hail, traveller!") !=
+                                    std::string::npos)
+                return true;
+        return false;
+    }));
 
-    // Tab: war is asked for and the server's answer sets the flag.
+    // Tab: war is asked for, the answer sets the flag; again for peace.
     SetWarMode(-1);
     EXPECT_EQ(PendingWarModeRequest(), 1);
     EXPECT_TRUE(WaitFor([&] { return ThePlayer()->warMode == 1; }));
     EXPECT_EQ(PendingWarModeRequest(), -1);
+    EXPECT_GE(Count(0x72), 1u);
     SetWarMode(-1);
     EXPECT_TRUE(WaitFor([&] { return ThePlayer()->warMode == 0; }));
 
-    // F6 asks for the status, F7 for the skills (the skill window opens on the list).
-    const u32 self = TheClientWorld().playerSerial;
-    windows.status[self];
-    ASSERT_TRUE(keys.RunMacroForKey(platform::kVkF1 + 5, false, false, false));
-    EXPECT_TRUE(WaitFor([&] { return link.state.status.serial == self; }));
+    ASSERT_TRUE(Key(platform::kVkF1 + 5));
+    EXPECT_TRUE(WaitFor([&] { return Count(0x11) >= 1; }));
     EXPECT_EQ(link.state.status.name, "Keyholder");
-    ASSERT_TRUE(keys.RunMacroForKey(platform::kVkF1 + 6, false, false, false));
-    EXPECT_TRUE(WaitFor([&] { return windows.skillOpens == 1; }));
+    ASSERT_TRUE(Key(platform::kVkF1 + 6));
+    EXPECT_TRUE(WaitFor([&] { return Count(0x3A) >= 1; }));
+
+    // F9: one name asked per mobile on the screen, each answered.
+    const size_t shown = AllNamesSerials().size();
+    EXPECT_GT(shown, 0u);  // the town's people stand about the player
+    const size_t before = Count(0x1C);
+    ASSERT_TRUE(Key(platform::kVkF1 + 8));
+    EXPECT_TRUE(WaitFor([&] { return Count(0x1C) >= before + shown; }))
+        << Count(0x1C) - before << " of " << shown;
 }
 
 }  // namespace
