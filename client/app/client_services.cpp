@@ -6,6 +6,7 @@
 #include "client/app/client_app.h"
 #include "client/app/client_link_services.h"
 #include "client/app/keyboard_commands.h"
+#include "client/app/language_start.h"
 #include "client/app/client_subsystem_services.h"
 #include "client/app/full_screen_display.h"
 #include "client/app/main_window.h"
@@ -21,7 +22,6 @@
 #include "client/data/data_file_cache.h"
 #include "client/data/fonts.h"
 #include "client/data/language_manager.h"
-#include "client/data/message_box.h"
 #include "client/data/pixel_format.h"
 #include "client/data/skill_group_table.h"
 #include "client/gumps/framework/cursor_manager.h"
@@ -68,19 +68,6 @@ namespace {
 CGump* MakeJournalWindow(int artId, bool container) {
     if (container || artId != 7) return nullptr;
     return TheGumpDesktop().Make<CTextGump>(0, 0);
-}
-
-// The language files of the install directory: the start-up sections shipped there are
-// loaded (one not shipped is passed over); a failure the manager reports as fatal shows its
-// box and ends the client in order with code 1, so the server still saves the world.
-void StartLanguageSections(const std::string& dir) {
-    LanguageManager& languages = TheLanguageManager();
-    languages.SetReader(LanguageFileReader(dir));
-    languages.SetFatalHandler([](const std::string& text, const std::string& caption) {
-        ShowMessageBox(text, caption, false);
-        TheMainWindow().PostQuit(1);
-    });
-    languages.init(nullptr, false);
 }
 
 // What the gumps ask of the running client: the shell's cursor modes, quit message,
