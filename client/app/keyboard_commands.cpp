@@ -330,7 +330,11 @@ size_t PasteLength(const std::string& text) {
 void PasteClipboard() {
     const std::string text = platform::Backend().ClipboardText();
     const size_t n = PasteLength(text);
-    for (size_t i = 0; i < n; ++i) TypeCharacter(static_cast<signed char>(text[i]));
+    for (size_t i = 0; i < n; ++i) {
+        // Only bytes 0xF8-0xFF are the walk codes; other high bytes are characters.
+        const int b = static_cast<u8>(text[i]);
+        TypeCharacter(b >= 0xF8 ? b - 256 : b);
+    }
 }
 
 // --- Commands to the server ------------------------------------------------------------------------

@@ -56,7 +56,9 @@ std::vector<std::string> Framed(const Bytes& bytes) {
 class InGameHost : public WorldGumpHost {
 public:
     bool InGame() override { return inGame; }
+    void SpeechLineCharacter(u32 character) override { typed.push_back(character); }
     bool inGame = true;
+    std::vector<u32> typed;
 };
 
 class KeyboardCommandsTest : public PlayerWindowsTest {
@@ -280,6 +282,15 @@ TEST_F(KeyboardCommandsTest, PasteLimitsByFocus) {
     TheGumpDesktop().SetKeyboardFocus(question);
     EXPECT_EQ(PasteLength(std::string(1200, 'a')), 1000u);
     EXPECT_EQ(PasteLength(withReturn), withReturn.size());
+}
+
+TEST_F(KeyboardCommandsTest, PasteTypesHighBytesAsCharactersAndTheWalkBytesStep) {
+    backend_->SetClipboardText("a\xE9\xF7\xFE\rb");
+    player->direction = 3;
+    TheKeyboardCommands().RunAction(Act(T::kPaste));
+    EXPECT_EQ(inGameHost.typed, (std::vector<u32>{'a', 0xE9, 0xF7}));
+    // 0xFE is -2: a step (or turn) north-west, world direction 7; the paste stops at the CR.
+    EXPECT_EQ(Sent().size(), 1u);
 }
 
 TEST_F(KeyboardCommandsTest, MacroWalkCodesStep) {
