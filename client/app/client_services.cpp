@@ -323,7 +323,11 @@ public:
     }
     int PendingWarModeRequest() override { return ::PendingWarModeRequest(); }
     bool PlayerInWarMode() override { return ThePlayer() != nullptr && ThePlayer()->warMode != 0; }
-    void SetWarMode(int mode) override { ::SetWarMode(mode); }
+    // The window's Tab before the game would put a war request on a connection still logging
+    // in, which the server closes: only a player in the game asks.
+    void SetWarMode(int mode) override {
+        if (GetGumpHostServices().InGame()) ::SetWarMode(mode);
+    }
     void LanguageCleanup() override { TheLanguageManager().cleanup(); }
     void SendHelpRequest() override { ::SendHelpRequest(); }
     void CloseJournalLog() override { TheJournal().CloseLog(); }
