@@ -673,10 +673,15 @@ protected:
         hand_->Settle();
     }
 
-    // The demo's keys: F9 asks for the name of everyone on the screen, Tab asks for war and
-    // then for peace again.
+    // The demo's keys: F3 opens the backpack, F9 asks for the name of everyone on the screen,
+    // Tab asks for war and then for peace again.
     void KeysLeg() {
         const WindowTrace windows(windowTracePath_);
+        const size_t boxes = windows.Count("open container gump");
+        hand_->Tap(XK_F3);
+        ASSERT_TRUE(Poll(10000, [&] { return windows.Count("open container gump") > boxes; }))
+            << "leg keys: F3 opened no backpack\n"
+            << windows.Text();
         const size_t names = windows.Count("send 09"), war = windows.Count("send 72");
         hand_->Tap(XK_F9);
         ASSERT_TRUE(Poll(10000, [&] { return windows.Count("send 09") > names; }))
