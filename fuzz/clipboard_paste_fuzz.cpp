@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSpeechLine line;
     SetTheSpeechLine(&line);
     host.typed = 0;
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data), size)
+                                      : std::string();
     backend->SetClipboardText(text);
     TheGumpDesktop().ClearKeyboardFocus();
     const size_t n = PasteLength(text);

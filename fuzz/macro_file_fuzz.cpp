@@ -39,9 +39,9 @@ bool Same(const std::vector<Macro>& a, const std::vector<Macro>& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
-    const void* zero = std::memchr(data, 0, size);
+    const void* zero = size > 0 ? std::memchr(data, 0, size) : nullptr;
     std::vector<std::string> keys = PlatformKeyNames();
-    std::string macrosText(text, size);
+    std::string macrosText = size > 0 ? std::string(text, size) : std::string();
     if (zero != nullptr) {
         const size_t split = size_t(static_cast<const uint8_t*>(zero) - data);
         keys = ParseKeyNames(std::string(text, split));

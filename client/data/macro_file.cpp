@@ -24,8 +24,8 @@ constexpr const char* kGumps[kMacroGumps] = {"Configuration", "Paperdoll",     "
                                              "Journal",       "Skills",        "Spellbook",
                                              "FightingStyle", "Backpack",      "Overview"};
 
-// Splits a text into lines at "\n"; a "\r" before it goes too. `endsFile` of each line tells
-// whether nothing follows it.
+// Splits a text into lines at "\n"; the "\r"s before it go too. `last` tells whether nothing
+// follows the line.
 struct Line {
     std::string text;
     bool last = false;
@@ -38,7 +38,7 @@ std::vector<Line> SplitLines(const std::string& text) {
         const size_t next = end == std::string::npos ? text.size() : end + 1;
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back({std::move(line), false});
         start = next;
     }
@@ -94,7 +94,9 @@ MacroAction ParseAction(const std::string& line, const MacroNameLists& names) {
         case MacroActionType::kEmote:
         case MacroActionType::kWhisper:
         case MacroActionType::kYell:
+            // A carriage return before the last space would end the line once written.
             a.text = rest;
+            while (!a.text.empty() && a.text.back() == '\r') a.text.pop_back();
             break;
         case MacroActionType::kWalk:
             a.parameter = LastMatch(next, kMacroDirections, [](int i) { return kDirections[i]; });

@@ -68,6 +68,8 @@ TEST(MacroFile, ParsesTheCasesOfTheFormat) {
         {"an action line ending the file without its # is kept", "F1 0 0 0\nSay a\nEmote b",
          "F1 000: Say(0,a) Emote(0,b)"},
         {"lines ending in CR LF", "F1 0 1 1\r\nWhisper psst\r\n#\r\n", "F1 011: Whisper(0,psst)"},
+        {"carriage returns ending a text go with the line's end",
+         "F1 0 0 0\r\r\nSay hello\r \nYell a\rb\r\n#\n", "F1 000: Say(0,hello) Yell(0,a\rb)"},
         {"flags other than 0 and 1 before the last three are part of the name", "F1 0 0 0 0\n#\n",
          ""},
         {"an empty key name matches nothing", " 0 0 0\nBow\n#\nF1 0 0 0\nBow\n#\n",
