@@ -216,8 +216,9 @@ trigger convofunc("secret") {
     npc->SetBodyType(401);
     npc->PlaceInWorld(Location(12, 12, 0));
     FakePlayer* ann = Player("Ann", 13, 12);
-    EXPECT_EQ(ExpandConvoReply("The weather is [weather].", npc, ann, nullptr, "traveller", "weather"),
-              "The weather is fair, traveller.");
+    EXPECT_EQ(
+        ExpandConvoReply("The weather is [weather].", npc, ann, nullptr, "traveller", "weather"),
+        "The weather is fair, traveller.");
     EXPECT_EQ(ExpandConvoReply("I know [secret]nothing.", npc, ann, nullptr, "", "secret"),
               "I know nothing.");
 }
