@@ -612,7 +612,8 @@ protected:
             << "leg into the house: the roof came back (" << stillGone << " pixels changed)";
     }
 
-    // Speech and the player's own windows: "hello" goes out and comes back as a bubble; a
+    // A name label, speech and the player's own windows: a click on an item brings its name;
+    // "hello" goes out and comes back as a bubble; a
     // double click on the player opens the paperdoll, whose buttons open the journal, the
     // skill window and the status window. Answers where the windows opened.
     struct WindowPlaces {
@@ -627,6 +628,23 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ExpectAgreement("out of the house"));
         ASSERT_EQ(Here().y, 588) << e2e::MoveTraceText(trace_.Leg());
         const WindowTrace windows(windowTracePath_);
+        // A single click on the inn's board, three tiles east, asks its name (0x09); the
+        // answer floats over it as a label.
+        {
+            const size_t labels = windows.Count("open bark gump");
+            const size_t asked = windows.Count("send 09");
+            const Point board = ScreenOf({377, 588}, {374, 588});
+            hand_->QuickClick({board.x, board.y - 12});
+            ASSERT_TRUE(Poll(10000,
+                             [&] {
+                                 return windows.Count("send 09") > asked &&
+                                        windows.Count("open bark gump") > labels;
+                             }))
+                << "leg name label: a click on the board brought no label\n"
+                << windows.Text();
+            hand_->MoveTo(kPointerParked);
+            hand_->Settle();
+        }
         const size_t bubbles = windows.Count("open bark gump") + windows.Count("open unicode bark");
         hand_->Type("hello");
         hand_->Tap(XK_Return);
