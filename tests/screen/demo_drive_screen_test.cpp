@@ -9,9 +9,8 @@
 // prepared desktop record adds. The game runs on the settings the build ships (only the intro
 // is switched off): the first run's list is empty and offers New; a second run in the same
 // directory lists the saved character and waits for the player to choose it. At the start in
-// the market square the townsfolk are seen to walk
-// about while the player stands still. Every wait is on the window's pixels, its title or the
-// trace, and bounded; a failure names the step.
+// the market square the townsfolk are seen to walk about while the player stands still. Every
+// wait is on the window's pixels, its title or the trace, and bounded; a failure names the step.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
