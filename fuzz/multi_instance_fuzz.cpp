@@ -55,13 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Setup();
     const std::string record(reinterpret_cast<const char*>(data), size);
     const int before = g_liveObjects.items;
-    bool loaded = false;
-    const SectorPair once = save_fuzz::LoadAndSave(save_fuzz::PairOf(record), &loaded);
-    if (g_liveObjects.items != before) std::abort();
-    if (!loaded) return 0;
-    const SectorPair twice = save_fuzz::LoadAndSave(once, &loaded);
-    if (!loaded) std::abort();
-    if (twice.index != once.index || twice.data != once.data) std::abort();
+    SectorPair once;
+    if (!save_fuzz::LoadSavedTwiceTheSame(record, once)) return 0;
 
     // Loaded again, every master moves a tile east and back, unchecked: a part whose place
     // would leave the map stays out of the world meanwhile.
