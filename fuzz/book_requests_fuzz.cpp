@@ -78,22 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Wire* wire = new Wire;
     LinkPlayerToSocket(ann, wire);
     CItem* books[2] = {g_objectManager.CreateItem(4081), g_objectManager.CreateItem(4079)};
-    for (CItem* book : books)
-        book->PlaceInWorld(Location(11, 10, 0));
+    for (CItem* book : books) book->PlaceInWorld(Location(11, 10, 0));
     OpenBook(*ann, *books[0]);
     CheckWire(*wire);
 
     size_t at = 0;
     while (size - at >= 3) {
         const u8 pick = data[at];
-        const size_t body =
-            std::min<size_t>(size_t(data[at + 1]) << 8 | data[at + 2], size - at - 3);
+        const size_t body = std::min<size_t>(size_t(data[at + 1]) << 8 | data[at + 2],
+                                             size - at - 3);
         const u8 id = (pick & 1) ? 0x93 : 0x66;
         const u32 serial = books[(pick >> 1) & 1]->GetSerial();
         std::vector<u8> packet = {id};
         if (id == 0x66) packet.insert(packet.end(), {0, 0});
-        packet.insert(packet.end(),
-                      {u8(serial >> 24), u8(serial >> 16), u8(serial >> 8), u8(serial)});
+        packet.insert(packet.end(), {u8(serial >> 24), u8(serial >> 16), u8(serial >> 8),
+                                     u8(serial)});
         packet.insert(packet.end(), data + at + 3, data + at + 3 + body);
         at += 3 + body;
         if (id == 0x66) {
@@ -108,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         CheckWire(*wire);
     }
-    for (CItem* book : books)
-        OpenBook(*ann, *book);
+    for (CItem* book : books) OpenBook(*ann, *book);
     CheckWire(*wire);
     UnlinkPlayer(wire);
     delete wire;
@@ -120,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     // Write page 2 of the journal with two lines, ask for it, change the header, ask the
     // chronicle's page 1.
-    const std::vector<u8> seed = {0x00, 0x00, 0x0E, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02,
-                                  'h',  'i',  0x00, 'y',  'o',  0x00, 0x00, 0x00, 0x06,
-                                  0x00, 0x01, 0x00, 0x02, 0xFF, 0xFF, 0x01, 0x00, 0x5D,
-                                  0x01, 0x00, 0x01, 'T',  'i',  't',  'l',  'e'};
+    const std::vector<u8> seed = {
+        0x00, 0x00, 0x0E, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 'h', 'i', 0x00, 'y', 'o', 0x00,
+        0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x02, 0xFF, 0xFF,
+        0x01, 0x00, 0x5D, 0x01, 0x00, 0x01, 'T', 'i', 't', 'l', 'e'};
     std::vector<u8> full = seed;
     full.resize(seed.size() + 0x5D - 8, 0);
     const std::vector<u8> ask = {0x02, 0x00, 0x06, 0x00, 0x01, 0x00, 0x01, 0xFF, 0xFF};

@@ -365,8 +365,8 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     objects = Concat(objects, Packet(0x74, shop, true));
     std::vector<u8> menu;
     be32(menu, box);
-    for (u8 b : std::initializer_list<u8>{0, 1, 4,   'P', 'i', 'c',  'k',  2, 0,    0, 0,
-                                          0, 3, 'Y', 'e', 's', 0x0E, 0xED, 0, 0x21, 0})
+    for (u8 b : std::initializer_list<u8>{0, 1, 4, 'P', 'i', 'c', 'k', 2, 0, 0, 0, 0, 3, 'Y', 'e', 's', 0x0E, 0xED, 0,
+                 0x21, 0})
         menu.push_back(b);
     objects = Concat(objects, Packet(0x7C, menu, true));
     objects = Concat(objects, Packet(0x6C, std::vector<u8>(18, 1), false));
@@ -420,17 +420,8 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     emit(textWindowsSeed.data(), textWindowsSeed.size());
     // Text from a known speaker, a system line, a text cut before its zero, and a prompt.
     auto text = [](u32 speaker, u8 type, const char* words, bool terminated) {
-        std::vector<u8> body{u8(speaker >> 24),
-                             u8(speaker >> 16),
-                             u8(speaker >> 8),
-                             u8(speaker),
-                             0x01,
-                             0x90,
-                             type,
-                             0x00,
-                             0x21,
-                             0x00,
-                             0x03};
+        std::vector<u8> body{u8(speaker >> 24), u8(speaker >> 16), u8(speaker >> 8), u8(speaker),
+                             0x01, 0x90, type, 0x00, 0x21, 0x00, 0x03};
         for (int i = 0; i < 30; ++i)
             body.push_back(i < 5 ? u8("Guard"[i]) : 0);
         for (const char* c = words; *c; ++c)

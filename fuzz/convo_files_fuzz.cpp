@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <string>
 #include <vector>
+#include <string>
 
 #include "platform/types.h"
 #include "server/rules/convo/convo_manager.h"
@@ -63,10 +63,8 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         "#define W 2\0#fragment t\0"s +
             "#fragment a, b, t { #attitude W, 4 { #key \"*hi*\", \"@x\" { \"r _name_\" } } }",
         "\0#fragment t #fragment u\0"s +
-            "#fragment a, b, t { #sophistication low { #notoriety 1 { #key \"k\" { \"a\" \"b\" } } "
-            "} }",
+            "#fragment a, b, t { #sophistication low { #notoriety 1 { #key \"k\" { \"a\" \"b\" } } } }",
         "// c\0/* d */\0"s + "#fragment a,b,c{#key \"*\"{\"[time] %0 #a/b#\"}}",
     };
-    for (const std::string& s : seeds)
-        emit(reinterpret_cast<const u8*>(s.data()), s.size());
+    for (const std::string& s : seeds) emit(reinterpret_cast<const u8*>(s.data()), s.size());
 }

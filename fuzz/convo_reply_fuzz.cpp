@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reply.size() > kMaxConvoReply) std::abort();
     if (std::strlen(spoken.c_str()) <= 2 && !reply.empty()) std::abort();
     for (size_t i = 1; i < parts.size(); ++i) {
-        const std::string e =
-            ExpandConvoReply(parts[i], npc, speaker, speaker, spoken.c_str(), parts[i].c_str());
+        const std::string e = ExpandConvoReply(parts[i], npc, speaker, speaker, spoken.c_str(),
+                                               parts[i].c_str());
         if (e.size() > kMaxConvoReply) std::abort();
     }
     return 0;
@@ -60,6 +60,5 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         "\x02@bank\0@BANK\0$him/her$ \\[x\\] [time] _job_ 100%"s,
         "\x00hey\0hey*\0a\0*\0_myname__name_##$$[]"s,
     };
-    for (const std::string& s : seeds)
-        emit(reinterpret_cast<const u8*>(s.data()), s.size());
+    for (const std::string& s : seeds) emit(reinterpret_cast<const u8*>(s.data()), s.size());
 }

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [type, def] : table.All()) {
         for (const MultiComponentEntry& e : def.components) {
             for (const std::string& s : e.scripts)
-                if (s.empty() || s.size() > static_cast<size_t>(CMultiTable::kMaxLine))
-                    std::abort();
+                if (s.empty() || s.size() > static_cast<size_t>(CMultiTable::kMaxLine)) std::abort();
             if (e.offset.x < def.min.x || e.offset.x > def.max.x || e.offset.y < def.min.y ||
                 e.offset.y > def.max.y || e.offset.z < def.min.z || e.offset.z > def.max.z)
                 std::abort();

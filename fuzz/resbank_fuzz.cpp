@@ -63,8 +63,8 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     const std::vector<std::pair<s32, s32>> pairs = {{1, 2}, {3, 4}, {5, 6}};
     for (int version : {0xF000, 0xF001, 0xF002}) {
         std::vector<u8> legacy = {1};
-        const std::vector<u8> file = WriteLegacyResbank(1, version, 3, {{0, 9999, 1}, {2, 5, 0}},
-                                                        {{"meadow", pairs}, {"nobody", pairs}});
+        const std::vector<u8> file = WriteLegacyResbank(
+            1, version, 3, {{0, 9999, 1}, {2, 5, 0}}, {{"meadow", pairs}, {"nobody", pairs}});
         legacy.insert(legacy.end(), file.begin(), file.end());
         emit(legacy.data(), legacy.size());
     }

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/server_world_fuzz_support.h"
 #include "script/compiler/script_compiler.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/obj_attachments.h"
@@ -25,6 +24,7 @@
 #include "server/world/object_manager.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
+#include "fuzz/server_world_fuzz_support.h"
 #include "tests/script/memory_class_source.h"
 #include "tests/server/world/delete_all_objects.h"
 

@@ -165,8 +165,8 @@ void RunPulses(s32& pulse) {
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     // The death screen's answers in game in each death state (bits 2-3).
     for (u8 state = 0; state < 4; ++state) {
-        const std::vector<u8> death = {
-            u8(0x01 | state << 2), 0x2C, 0x01, 0x2C, 0x00, 0x72, 0x00, 0x00, 0x32, 0x00};
+        const std::vector<u8> death = {u8(0x01 | state << 2), 0x2C, 0x01, 0x2C, 0x00,
+                                       0x72,                  0x00, 0x00, 0x32, 0x00};
         emit(death.data(), death.size());
     }
     std::vector<u8> login = {0x10};
@@ -181,16 +181,8 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     // In game, war mode on, then attacks on the wolf and on the deer, and pings while the
     // fight goes on.
     for (u32 target : {kWolfSerial, kDeerSerial}) {
-        std::vector<u8> fight = {0x21,
-                                 0x72,
-                                 0x01,
-                                 0x00,
-                                 0x32,
-                                 0x00,
-                                 0x05,
-                                 u8(target >> 24),
-                                 u8(target >> 16),
-                                 u8(target >> 8),
+        std::vector<u8> fight = {0x21, 0x72, 0x01, 0x00, 0x32, 0x00,
+                                 0x05, u8(target >> 24), u8(target >> 16), u8(target >> 8),
                                  u8(target)};
         for (int i = 0; i < 40; ++i)
             fight.insert(fight.end(), {0x73, u8(i)});

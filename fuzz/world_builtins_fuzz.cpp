@@ -71,8 +71,8 @@ void MakeObjects() {
     CItem* gone = g_objectManager.CreateItem(100);
     const u32 goneSerial = gone->GetSerial();
     gone->DeleteSelf();
-    for (CItem* o :
-         {item, bag, inBag, static_cast<CItem*>(npc), sword, static_cast<CItem*>(player), loose})
+    for (CItem* o : {item, bag, inBag, static_cast<CItem*>(npc), sword,
+                     static_cast<CItem*>(player), loose})
         g_serials.push_back(o->GetSerial());
     g_serials.push_back(goneSerial);
     g_serials.push_back(0);
@@ -84,8 +84,8 @@ s32 IntFrom(Bytes& in) {
         case 0:
             return static_cast<s32>(g_serials[in.Byte() % g_serials.size()]);
         case 1: {
-            static constexpr s32 kEdges[] = {0,   1,     -1,    7,     8,         255,
-                                             256, 16384, 16385, 65535, INT32_MAX, INT32_MIN};
+            static constexpr s32 kEdges[] = {0, 1, -1, 7, 8, 255, 256, 16384, 16385, 65535,
+                                             INT32_MAX, INT32_MIN};
             return kEdges[in.Byte() % std::size(kEdges)];
         }
         case 2:
