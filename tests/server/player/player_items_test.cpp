@@ -1,0 +1,333 @@
+// Lifting objects onto the cursor (0x07) and putting them on (0x13): every refusal with the
+// packet and message the client gets, the object left where it was, stacks split and merged
+// back, the scripts' vetoes, and triggers that delete what the request works on.
+#include <algorithm>
+#include <functional>
+
+#include "tests/server/player/hands_fixture.h"
+
+namespace hands {
+namespace {
+
+using PlayerItemsTest = HandsTest;
+
+TEST_F(PlayerItemsTest, TheActionDelayRefusesWithTheMessageTwiceThenQuietly) {
+    CItem* coins = CoinsAt(5, 11, 10);
+    ann->SetActionDelay(3);
+    std::vector<u8> p = {0x07};
+    Put32(p, coins->GetSerial());
+    Put16(p, 0);
+    for (int i = 0; i < 3; ++i)
+        Send(ann, p);
+    EXPECT_EQ(Received(ann), (Packets{"27 255", "27 255", "27 255"}));
+    EXPECT_EQ(Told(), (Packets{"You must wait to perform another action.",
+                               "You must wait to perform another action."}));
+    EXPECT_FALSE(Holds(coins));
+    EXPECT_EQ(Lift(coins), (Packets{"sound 87"}));
+    EXPECT_TRUE(Holds(coins));
+    EXPECT_EQ(ann->GetActionDelay(), kPickUpActionDelay);
+}
+
+TEST_F(PlayerItemsTest, LiftRefusalsLeaveTheObjectWhereItWas) {
+    struct Case {
+        const char* what;
+        std::function<CItem*()> setUp;  // answers the object to lift
+        Packets packets;
+        Packets told;
+    };
+    const Case cases[] = {
+        {"a non-combatant",
+         [&] {
+             ann->SetFlag(kPlayerNonCombatant, true);
+             return CoinsAt(5, 11, 10);
+         },
+         {"27 255"}, {}},
+        {"a ghost",
+         [&] {
+             ann->SetBodyType(402);
+             return CoinsAt(5, 11, 10);
+         },
+         {"27 255"}, {}},
+        {"a stack holding no coins", [&] { return CoinsAt(0, 11, 10); }, {"27 0"},
+         {"This item needs resources."}},
+        {"3 tiles away", [&] { return CoinsAt(5, 13, 10); }, {"27 1"}, {}},
+        {"behind a wall",
+         [&] {
+             PlacedItem(11, 10, 0, kWall);
+             return CoinsAt(5, 12, 10);
+         },
+         {"27 2"}, {}},
+        {"hair", [&] { return PlacedItem(11, 10, 0, kHair); }, {"27 0"}, {}},
+        {"immovable", [&] { return PlacedItem(11, 10, 0, kWall); }, {"27 0"}, {}},
+        {"another's pack: objaccess 5 refuses by default",
+         [&] {
+             CPlayer* bob = Person("Bob", 11, 10);
+             return CoinsIn(5, Worn(bob, kPack, 21));
+         },
+         {"27 0"}, {}},
+        {"standing at its home in town",
+         [&] {
+             SetAreaServices(&justice);
+             CItem* coins = CoinsAt(5, 11, 10);
+             coins->SetHomeHere();
+             return coins;
+         },
+         {"27 0"}, {}},
+        {"\"overloadStealing\" 1 on the ground",
+         [&] {
+             CItem* coins = CoinsAt(5, 11, 10);
+             SetIntVar(coins, "overloadStealing", 1);
+             return coins;
+         },
+         {"27 0"}, {}},
+        {"the wasgotten handler says no",
+         [&] {
+             CItem* coins = CoinsAt(5, 11, 10);
+             Answer(coins, kTriggerWasGotten, 0);
+             return coins;
+         },
+         {"27 0"}, {}},
+        {"in a locked chest",
+         [&] {
+             CContainer* chest = ChestAt(11, 10);
+             SetIntVar(chest, "isLocked", 1);
+             return CoinsIn(5, chest);
+         },
+         {"27 0"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CItem* object = c.setUp();
+        Told();
+        CItem* before = object->GetContainer();
+        const Location where = object->GetLocation();
+        EXPECT_EQ(Lift(object), c.packets);
+        EXPECT_EQ(Told(), c.told);
+        EXPECT_FALSE(ann->GetHeldObject());
+        EXPECT_EQ(object->GetContainer(), before);
+        EXPECT_EQ(object->GetLocation(), where);
+        object->DeleteSelf();
+        ann->SetFlag(kPlayerNonCombatant, false);
+        ann->SetBodyType(400);
+        SetAreaServices(nullptr);
+    }
+}
+
+TEST_F(PlayerItemsTest, GodModeLiftsFromAfarAndEmptyStacks) {
+    ann->SetFlag(kPlayerEditing, true);
+    for (CItem* object : {CoinsAt(5, 14, 10), CoinsAt(0, 11, 10)}) {
+        EXPECT_EQ(Lift(object), (Packets{"sound 87"}));
+        EXPECT_TRUE(Holds(object));
+    }
+}
+
+TEST_F(PlayerItemsTest, AScriptAnsweringZeroLetsThePlayerTakeFromAnothersPack) {
+    CPlayer* bob = Person("Bob", 11, 10);
+    CContainer* bobsPack = Worn(bob, kPack, 21);
+    CItem* coins = CoinsIn(5, bobsPack);
+    CItem* piece = NewItem(kFirstGamePiece);
+    piece->AddToContainer(bobsPack, Location(1, 1, 0));
+    Answer(bob, kTriggerObjAccess, 0);
+    EXPECT_EQ(Lift(coins), (Packets{"sound 87"}));
+    EXPECT_TRUE(Holds(coins));
+    triggers.answers.clear();
+    // A game piece is never stealing: no question 5 is asked.
+    triggers.calls.clear();
+    EXPECT_EQ(Lift(piece), (Packets{"sound 87"}));
+    EXPECT_TRUE(Holds(piece));
+    EXPECT_EQ(coins->GetContainer(), bobsPack) << "the first went back";
+    for (const auto& call : triggers.calls) {
+        if (call.trigger == kTriggerObjAccess) {
+            EXPECT_EQ(call.ints.at(0), kAccessTake);
+        }
+    }
+}
+
+TEST_F(PlayerItemsTest, TheBankBoxOpensOnlyWhereItWasOpened) {
+    CContainer* bank = Worn(ann, kBankBoxGraphic, kBankBoxLayer);
+    CItem* coins = CoinsIn(7, bank);
+    EXPECT_EQ(Lift(coins), (Packets{"27 0"})) << "never opened";
+    SetLocationVar(ann, "bankOpenLoc", Location(10, 10, 0));
+    EXPECT_EQ(Lift(coins), (Packets{"sound 87"}));
+    EXPECT_TRUE(Holds(coins));
+    ReturnToLastPlaceOrFeet(*ann, *coins);
+    EXPECT_EQ(coins->GetContainer(), bank);
+
+    ann->RemoveFromWorldQuiet();
+    ann->PlaceInWorldQuiet(Location(11, 10, 0));
+    EXPECT_EQ(Lift(coins), (Packets{"27 0"})) << "one tile away";
+    Location opened;
+    EXPECT_FALSE(ObjVars::GetLocation(ann->ScriptAttachments(), "bankOpenLoc", opened));
+    EXPECT_EQ(coins->GetContainer(), bank);
+}
+
+TEST_F(PlayerItemsTest, LiftingPartOfAStackSplitsItAndAllOrNothingLiftsTheStack) {
+    struct Case {
+        int amount;
+        int left;  // 0: the stack itself was lifted
+    } const cases[] = {{3, 7}, {10, 0}, {0, 0}, {11, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        CContainer* chest = ChestAt(11, 10);
+        CItem* stack = CoinsIn(10, chest);
+        EXPECT_EQ(Lift(stack, c.amount), (Packets{"sound 87"}));
+        CItem* held = ann->GetHeldObject();
+        ASSERT_TRUE(held);
+        if (c.left) {
+            EXPECT_NE(held, stack);
+            EXPECT_EQ(held->GetQuantity(), c.amount);
+            EXPECT_EQ(stack->GetQuantity(), c.left);
+            EXPECT_EQ(stack->GetContainer(), chest);
+            // Returning the piece merges it back.
+            ReturnToLastPlaceOrFeet(*ann, *held);
+            EXPECT_EQ(stack->GetQuantity(), 10);
+            EXPECT_EQ(chest->CountItems(false), 1);
+        } else {
+            EXPECT_EQ(held, stack);
+            EXPECT_EQ(chest->CountItems(false), 0);
+            ReturnToLastPlaceOrFeet(*ann, *held);
+        }
+        EXPECT_FALSE(ann->GetHeldObject());
+        chest->DeleteSelf();
+    }
+}
+
+TEST_F(PlayerItemsTest, ASecondLiftReturnsTheFirstAndOnlookersSeeItFly) {
+    CPlayer* bob = Person("Bob", 20, 10);
+    CPlayer* far = Person("Far", 40, 10);
+    CItem* first = CoinsAt(5, 11, 10);
+    CItem* second = CoinsAt(2, 10, 10);
+    Received(bob);
+    Received(far);
+    EXPECT_EQ(Lift(first), (Packets{"sound 87"}));
+    EXPECT_EQ(Received(bob), (Packets{"1D", "23"})) << "it left the ground and flew to Ann";
+    EXPECT_EQ(Received(far), Packets{});
+    EXPECT_EQ(Lift(second), (Packets{"sound 87"}));
+    EXPECT_TRUE(Holds(second));
+    EXPECT_EQ(first->GetLocation(), Location(11, 10, 0));
+    EXPECT_FALSE(first->IsContained());
+    // Lifted from under her feet: no flight.
+    Packets seen = Received(bob);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "23"), 0);
+}
+
+TEST_F(PlayerItemsTest, ACorpseRefusedIsShownAgain) {
+    CItem* corpse = new CCorpse;
+    corpse->SetSerial(g_objectManager.NewSerial());
+    corpse->SetType(kChest);
+    corpse->PlaceInWorld(Location(11, 10, 0));
+    Received(ann);
+    Packets got = Lift(corpse);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), "27 0");
+    EXPECT_GT(got.size(), 1u) << "the corpse is sent again";
+    EXPECT_FALSE(ann->GetHeldObject());
+}
+
+TEST_F(PlayerItemsTest, AHandTakenByAScriptRefusesTheLiftAndPutsThePieceBack) {
+    CContainer* chest = ChestAt(11, 10);
+    CItem* stack = CoinsIn(10, chest);
+    CItem* intruder = NewItem(kPlainItem);
+    triggers.onTrigger = [&](CItem*, int trigger) {
+        if (trigger == kTriggerWasGotten && !ann->GetHeldObject()) intruder->EquipOn(ann, 0);
+    };
+    EXPECT_EQ(Lift(stack, 4), (Packets{"27 4", "27 0"}));
+    EXPECT_EQ(stack->GetQuantity(), 10);
+    EXPECT_EQ(stack->GetContainer(), chest);
+    EXPECT_EQ(chest->CountItems(false), 1);
+}
+
+// A trigger handler deleting the player, the object or its holder: the request stops without
+// an answer and nothing else moves.
+TEST_F(PlayerItemsTest, TriggersDeletingThingsStopTheLiftSilently) {
+    struct Case {
+        const char* what;
+        int trigger;
+        int victim;  // 0 the player, 1 the object, 2 the chest
+    } const cases[] = {
+        {"wasgotten deletes the player", kTriggerWasGotten, 0},
+        {"wasgotten deletes the object", kTriggerWasGotten, 1},
+        {"wasgotten deletes the chest", kTriggerWasGotten, 2},
+        {"objaccess deletes the player", kTriggerObjAccess, 0},
+        {"objaccess deletes the object", kTriggerObjAccess, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlayer* eve = Person("Eve", 10, 12);
+        CContainer* chest = ChestAt(10, 13);
+        CItem* coins = CoinsIn(6, chest);
+        CItem* other = CoinsIn(2, chest);
+        const u32 serials[] = {eve->GetSerial(), coins->GetSerial(), chest->GetSerial()};
+        triggers.onTrigger = [&](CItem*, int trigger) {
+            if (trigger != c.trigger) return;
+            if (CItem* gone = g_objectManager.FindBySerial(serials[c.victim])) gone->DeleteSelf();
+        };
+        Received(eve);
+        const Packets got = LiftSerial(coins->GetSerial(), 0, eve);
+        triggers.onTrigger = nullptr;
+        if (c.victim != 0) {
+            EXPECT_EQ(got, Packets{});
+            EXPECT_FALSE(eve->GetHeldObject());
+            eve->DeleteSelf();
+        }
+        if (c.victim == 0 || c.victim == 1) {
+            EXPECT_EQ(g_objectManager.FindBySerial(other->GetSerial()), other);
+            EXPECT_EQ(other->GetContainer(), chest);
+            chest->DeleteSelf();
+        }
+    }
+}
+
+TEST_F(PlayerItemsTest, EquippingPutsOnlyTheHeldObjectOnTheOwnBody) {
+    CItem* sword = PlacedItem(11, 10, 0, kSword);
+    EXPECT_EQ(Lift(sword), (Packets{"sound 87"}));
+    CPlayer* bob = Person("Bob", 11, 11);
+    EXPECT_EQ(Equip(sword->GetSerial(), 1, bob->GetSerial()), Packets{}) << "another wearer";
+    EXPECT_EQ(sword->GetLocation(), Location(11, 10, 0));
+    EXPECT_FALSE(sword->IsContained());
+
+    Lift(sword);
+    EXPECT_EQ(Equip(sword->GetSerial() + 1, 1, ann->GetSerial()), Packets{}) << "not the held";
+    EXPECT_TRUE(Holds(sword));
+    EXPECT_EQ(Equip(sword->GetSerial(), 1, ann->GetSerial()), (Packets{"29", "sound 87"}));
+    EXPECT_EQ(ann->GetLayer(1), sword);
+    const auto fired = triggers.TriggersFor(sword->GetSerial());
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), kTriggerWasDropped), 1);
+
+    // Taken off again by lifting it, then a layer of 26 or more sends it back to her body.
+    Lift(sword);
+    EXPECT_TRUE(Holds(sword));
+    EXPECT_EQ(Equip(sword->GetSerial(), 26, ann->GetSerial()), (Packets{"29"}));
+    EXPECT_EQ(ann->GetLayer(1), sword);
+
+    CItem* coins = CoinsAt(5, 11, 10);
+    Lift(coins);
+    EXPECT_EQ(Equip(coins->GetSerial(), 2, ann->GetSerial()), Packets{}) << "a stack item";
+    EXPECT_EQ(coins->GetLocation(), Location(11, 10, 0));
+
+    ann->SetFlag(kPlayerEditing, true);
+    Lift(sword);
+    EXPECT_EQ(Equip(sword->GetSerial(), 1, bob->GetSerial()), (Packets{"29", "sound 87"}))
+        << "god mode dresses another";
+    EXPECT_EQ(bob->GetLayer(1), sword);
+}
+
+TEST_F(PlayerItemsTest, TheftSucceedsByTheSkillTestAndAFailureCallsTheGuards) {
+    CPlayer* bob = Person("Bob", 11, 10);
+    CItem* coins = CoinsIn(5, Worn(bob, kPack, 21));
+    rules.answer = 1000;
+    EXPECT_EQ(TryStealItem(coins, ann, bob), 1);
+    EXPECT_EQ(Told(), (Packets{"You successfully steal the item!"}));
+    rules.answer = 0;
+    EXPECT_EQ(TryStealItem(coins, ann, bob), 0);
+    EXPECT_EQ(Received(ann), (Packets{"27 1"}));
+    CItem* worn = NewItem(kSword);
+    worn->EquipOn(bob, 1);
+    EXPECT_EQ(TryStealItem(worn, ann, bob), 0);
+    EXPECT_EQ(Told(), (Packets{"You can not pick that up."}));
+    ann->SetFlag(kPlayerEditing, true);
+    EXPECT_EQ(TryStealItem(worn, ann, bob), 1);
+}
+
+}  // namespace
+}  // namespace hands
