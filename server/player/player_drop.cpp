@@ -70,8 +70,11 @@ struct Drop {
     void Accept() {
         if (!IsObjectAlive(self, &player)) return;
         SendDropAccept(player);
-        if (IsObjectAlive(heldSerial, held) && held->GetTopMobile() == &player)
-            player.TellOverloaded();
+        // Merged onto a stack, the object lives on in the target.
+        CItem* now = IsObjectAlive(heldSerial, held) ? held
+                     : target && IsObjectAlive(targetSerial, target) ? target
+                                                                     : nullptr;
+        if (now && now->GetTopMobile() == &player) player.TellOverloaded();
     }
     // The onlookers see the object fly from the player to the place when it differs from the
     // player's in x or y.
@@ -108,7 +111,7 @@ void Drop::OntoGround() {
     if (!StillValid()) return;
     held->MoveToSectorChainEnd();
     SendWithPlayer(held, kTriggerWasDropped, self);
-    if (!IsObjectAlive(self, &player)) return;
+    if (!StillValid()) return;
     PlaySoundForPlayer(player, sound, 0);
     Accept();
 }
@@ -126,7 +129,7 @@ void Drop::OntoObject() {
         if (!StillValid()) return;
         held->MoveToSectorChainEnd();
         SendWithPlayer(held, kTriggerWasDropped, self);
-        Accept();
+        if (StillValid()) Accept();
         return;
     }
     PlayDropSound(*held, target, player);
@@ -254,7 +257,7 @@ void Drop::IntoContainer() {
     }
     if (!StillValid()) return;
     SendWithPlayer(held, kTriggerWasDropped, self);
-    Accept();
+    if (StillValid()) Accept();
 }
 
 }  // namespace
@@ -272,7 +275,7 @@ void CPlayer::DropRequest(const Location& at, u32 targetSerial) {
     }
     Location point = at;
     if (targetSerial != kOnTheGround) {
-        CItem* target = g_objectManager.FindNear(*this, targetSerial, kHandSearchRadius);
+        CItem* target = FindForHand(*this, targetSerial);
         if (!target || (held->IsContainer() && HoldsOrIs(*held, target)) ||
             (IsGameBoard(*target) && !IsGamePiece(*held))) {
             drop.Bounce();

@@ -91,6 +91,16 @@ int SendWithPlayer(CItem* object, int trigger, u32 player) {
     return GetTriggerServices().SendTrigger(object, trigger, args);
 }
 
+CItem* FindForHand(CPlayer& player, u32 serial) {
+    if (CItem* found = g_objectManager.FindNear(player, serial, kHandSearchRadius)) return found;
+    // Nobody else sees into a bank box: its owner reaches it, where it was opened.
+    CItem* bank = player.GetLayer(kBankBoxLayer);
+    if (!bank) return nullptr;
+    if (bank->GetSerial() == serial) return bank;
+    const CContainer* box = bank->AsContainer();
+    return box ? box->FindContained(serial) : nullptr;
+}
+
 bool IsGamePiece(const CItem& object) {
     return object.GetType() >= kFirstGamePiece && object.GetType() <= kLastGamePiece;
 }
@@ -178,7 +188,7 @@ void CPlayer::PickUpRequest(u32 serial, int amount) {
     }
     SetActionDelay(kPickUpActionDelay);
     const u32 self = serial_;
-    CItem* object = g_objectManager.FindNear(*this, serial, kHandSearchRadius);
+    CItem* object = FindForHand(*this, serial);
     // A mobile is never lifted, not even in god mode: it would leave the world with everything
     // it carries.
     if (!object || object->IsMobile() || !object->IsMovableBy(this)) {

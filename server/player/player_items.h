@@ -45,6 +45,10 @@ int SendHandAccess(CItem* holder, int question, u32 player, u32 object);
 // A trigger whose one argument is the player: the handlers' answer.
 int SendWithPlayer(CItem* object, int trigger, u32 player);
 
+// The object of that serial within 18 tiles of the player, or in the player's own bank box;
+// null when there is none.
+CItem* FindForHand(CPlayer& player, u32 serial);
+
 bool IsGamePiece(const CItem& object);
 // The game boards, which take game pieces only.
 bool IsGameBoard(const CItem& object);

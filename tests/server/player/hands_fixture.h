@@ -28,6 +28,8 @@ constexpr int kPack = 3701;
 constexpr int kChest = 3650;
 constexpr int kBankBoxGraphic = 3708;
 constexpr int kHair = 8251;
+constexpr int kAnvil = 300;  // weight 255: nobody moves it
+constexpr int kCrate = 301;  // weight 80
 constexpr u32 kGround = 0xFFFFFFFF;
 
 struct JusticeEverywhere : AreaServices {
@@ -50,6 +52,8 @@ protected:
         SetTile(3612, kTileContainer, 2, "game board");
         SetTile(kFirstGamePiece, 0, 1, "game piece");
         SetTile(kHair, kTileWearable, 0, "hair");
+        SetTile(kAnvil, 0, 255, "anvil");
+        SetTile(kCrate, 0, 80, "crate");
         GetTileData().MutableStatic(kHair)->layer = 11;
         auto* type = new CResourceType;
         type->SetNumber(GetResourceTypes().AllocNumber());

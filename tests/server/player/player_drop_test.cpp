@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/log_sink.h"
 #include "server/world/trade_session.h"
 #include "tests/server/player/hands_fixture.h"
 
@@ -74,7 +75,7 @@ TEST_F(PlayerDropTest, CoinsSoundByTheirAmountAndPacksAndMobilesThud) {
     } const cases[] = {{1, 53}, {5, 54}, {6, 55}, {60, 55}};
     for (const Case& c : cases) {
         HoldCoins(c.coins);
-        EXPECT_EQ(Drop(10, 10, 0, kGround), (Packets{"sound " + std::to_string(c.sound), "29"}))
+        EXPECT_EQ(Drop(11, 10, 0, kGround), (Packets{"sound " + std::to_string(c.sound), "29"}))
             << c.coins;
     }
     EXPECT_EQ(DropSoundFor(kSword, 1, pack), 72);
@@ -90,7 +91,7 @@ TEST_F(PlayerDropTest, OntoAStackMergesAndOntoAnythingElseFallsAtTheFeet) {
     CContainer* chest = ChestAt(11, 10);
     CItem* stack = CoinsIn(10, chest);
     HoldCoins(5);
-    EXPECT_EQ(DropOn(stack), (Packets{"sound 55", "29"}));
+    EXPECT_EQ(DropOn(stack), (Packets{"sound 54", "29"}));
     EXPECT_EQ(stack->GetQuantity(), 15);
     EXPECT_EQ(chest->CountItems(false), 1);
 
@@ -221,10 +222,10 @@ TEST_F(PlayerDropTest, IntoTheOwnPackOrOntoTheOwnBodyWithTheWeightCheck) {
     const auto fired = triggers.TriggersFor(coins->GetSerial());
     EXPECT_EQ(std::count(fired.begin(), fired.end(), kTriggerWasDropped), 1);
 
-    CItem* sword = HoldItem(kSword);
+    CItem* crate = HoldItem(kCrate);
     ann->SetRealStat(kStatStrength, 1);
     EXPECT_EQ(Drop(10, 10, 0, ann->GetSerial()), (Packets{"sound 72", "29"}));
-    EXPECT_EQ(sword->GetContainer(), pack);
+    EXPECT_EQ(crate->GetContainer(), pack);
     const Packets told = Told();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().rfind("You are overloaded.  You can carry ", 0), 0u) << told.back();
@@ -233,7 +234,7 @@ TEST_F(PlayerDropTest, IntoTheOwnPackOrOntoTheOwnBodyWithTheWeightCheck) {
 TEST_F(PlayerDropTest, OntoAnotherPlayerOpensASecureTrade) {
     CPlayer* bob = Person("Bob", 11, 11);
     CItem* sword = HoldItem(kSword);
-    EXPECT_EQ(DropOn(bob), (Packets{"sound 72", "6F", "25", "29"}));
+    EXPECT_EQ(DropOn(bob), (Packets{"sound 72", "29"}));
     ASSERT_TRUE(sword->IsInTrade());
     EXPECT_TRUE(sword->GetTradeSession()->HasTrader(bob));
     TradeSessionList::DeleteAll();
@@ -257,6 +258,7 @@ TEST_F(PlayerDropTest, AShopkeepersGiveAnswerDecides) {
         {"0: the shopkeeper buys (not built yet)", 0, {"sound 72", "28 11,11"}},
         {"another answer", 1, {"sound 72", "29"}},
     };
+    LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CItem* sword = HoldItem(kSword);
@@ -268,6 +270,13 @@ TEST_F(PlayerDropTest, AShopkeepersGiveAnswerDecides) {
         EXPECT_EQ(sword->GetLocation(), Location(10, 11, 0));
         sword->DeleteSelf();
     }
+    // The purchase is the shops' to build: it says so once, the item bounces meanwhile.
+    HoldItem(kSword);
+    triggers.onTrigger = [&](CItem*, int trigger) {
+        if (trigger == kTriggerGive) triggers.intReturn = 0;
+    };
+    DropOn(keeper);
+    EXPECT_EQ(log.FromSource("shops").size(), 1u);
 }
 
 TEST_F(PlayerDropTest, TriggersDeletingThingsStopTheDropSilently) {

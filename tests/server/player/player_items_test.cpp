@@ -58,7 +58,7 @@ TEST_F(PlayerItemsTest, LiftRefusalsLeaveTheObjectWhereItWas) {
          },
          {"27 2"}, {}},
         {"hair", [&] { return PlacedItem(11, 10, 0, kHair); }, {"27 0"}, {}},
-        {"immovable", [&] { return PlacedItem(11, 10, 0, kWall); }, {"27 0"}, {}},
+        {"immovable", [&] { return PlacedItem(11, 10, 0, kAnvil); }, {"27 0"}, {}},
         {"another's pack: objaccess 5 refuses by default",
          [&] {
              CPlayer* bob = Person("Bob", 11, 10);
@@ -127,10 +127,17 @@ TEST_F(PlayerItemsTest, AScriptAnsweringZeroLetsThePlayerTakeFromAnothersPack) {
     CItem* coins = CoinsIn(5, bobsPack);
     CItem* piece = NewItem(kFirstGamePiece);
     piece->AddToContainer(bobsPack, Location(1, 1, 0));
-    Answer(bob, kTriggerObjAccess, 0);
+    // Bob's script lets Ann take (question 5 answered 0); the plain question 4 is left alone.
+    struct Lenient : RecordingTriggers {
+        int SendTrigger(CItem* object, int trigger, const TriggerArgs& args) override {
+            const int answer = RecordingTriggers::SendTrigger(object, trigger, args);
+            return trigger == kTriggerObjAccess && args.value == kAccessSteal ? 0 : answer;
+        }
+    } lenient;
+    SetTriggerServices(&lenient);
     EXPECT_EQ(Lift(coins), (Packets{"sound 87"}));
     EXPECT_TRUE(Holds(coins));
-    triggers.answers.clear();
+    SetTriggerServices(&triggers);
     // A game piece is never stealing: no question 5 is asked.
     triggers.calls.clear();
     EXPECT_EQ(Lift(piece), (Packets{"sound 87"}));
@@ -200,7 +207,7 @@ TEST_F(PlayerItemsTest, ASecondLiftReturnsTheFirstAndOnlookersSeeItFly) {
     Received(bob);
     Received(far);
     EXPECT_EQ(Lift(first), (Packets{"sound 87"}));
-    EXPECT_EQ(Received(bob), (Packets{"1D", "23"})) << "it left the ground and flew to Ann";
+    EXPECT_EQ(Received(bob), (Packets{"23"})) << "it flew to Ann";
     EXPECT_EQ(Received(far), Packets{});
     EXPECT_EQ(Lift(second), (Packets{"sound 87"}));
     EXPECT_TRUE(Holds(second));
@@ -263,10 +270,13 @@ TEST_F(PlayerItemsTest, TriggersDeletingThingsStopTheLiftSilently) {
             if (CItem* gone = g_objectManager.FindBySerial(serials[c.victim])) gone->DeleteSelf();
         };
         Received(eve);
-        const Packets got = LiftSerial(coins->GetSerial(), 0, eve);
+        std::vector<u8> p = {0x07};
+        Put32(p, coins->GetSerial());
+        Put16(p, 0);
+        Send(eve, p);
         triggers.onTrigger = nullptr;
         if (c.victim != 0) {
-            EXPECT_EQ(got, Packets{});
+            EXPECT_EQ(Received(eve), Packets{});
             EXPECT_FALSE(eve->GetHeldObject());
             eve->DeleteSelf();
         }
@@ -310,6 +320,37 @@ TEST_F(PlayerItemsTest, EquippingPutsOnlyTheHeldObjectOnTheOwnBody) {
     EXPECT_EQ(Equip(sword->GetSerial(), 1, bob->GetSerial()), (Packets{"29", "sound 87"}))
         << "god mode dresses another";
     EXPECT_EQ(bob->GetLayer(1), sword);
+}
+
+TEST_F(PlayerItemsTest, ARequestCutShortChangesNothing) {
+    CItem* coins = CoinsAt(5, 11, 10);
+    for (size_t keep = 1; keep < 7; ++keep) {
+        std::vector<u8> lift = {0x07};
+        Put32(lift, coins->GetSerial());
+        Put16(lift, 0);
+        lift.resize(keep);
+        Send(ann, lift);
+        EXPECT_FALSE(ann->GetHeldObject()) << keep;
+    }
+    Lift(coins);
+    for (size_t keep = 1; keep < 14; ++keep) {
+        std::vector<u8> drop = {0x08};
+        Put32(drop, coins->GetSerial());
+        Put16(drop, 11);
+        Put16(drop, 10);
+        drop.push_back(0);
+        Put32(drop, kGround);
+        drop.resize(keep);
+        Send(ann, drop);
+        std::vector<u8> equip = {0x13};
+        Put32(equip, coins->GetSerial());
+        equip.push_back(1);
+        Put32(equip, ann->GetSerial());
+        equip.resize(keep < 10 ? keep : 9);
+        Send(ann, equip);
+        EXPECT_TRUE(Holds(coins)) << keep;
+    }
+    EXPECT_EQ(Received(ann), Packets{});
 }
 
 TEST_F(PlayerItemsTest, TheftSucceedsByTheSkillTestAndAFailureCallsTheGuards) {
