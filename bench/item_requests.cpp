@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/sink_socket.h"
 #include "core/packet_reader.h"
 #include "server/net/client_dispatcher.h"
 #include "server/net/protocol_packet_services.h"
@@ -28,22 +29,7 @@ constexpr int kItemGraphic = 3937;
 constexpr int kItems = 100;
 constexpr int kOnlookers = 10;
 
-class Sink : public CUserSock {
-public:
-    Sink() : CUserSock(-1, 0x0A000001) {
-        handle = 1000000;
-        loggedIn = 1;
-    }
-    ~Sink() override { handle = -1; }
-    long SendRaw(const u8*, size_t count) override {
-        sent += count;
-        return long(count);
-    }
-    void Close() override { handle = -1; }
-    size_t sent = 0;
-};
-
-CPlayer* Person(int x, int y, Sink& sink) {
+CPlayer* Person(int x, int y, SinkSocket& sink) {
     auto* p = new CPlayer;
     p->SetSerial(g_objectManager.NewSerial());
     p->SetBodyType(400);
@@ -66,9 +52,9 @@ void BM_LiftAndDropInAChestOf100(benchmark::State& state) {
     g_mobileTable.CreateGrid(0, 0, 64, 64);
     GetTileData().MutableStatic(kChestGraphic)->flags = kTileContainer;
     GetTileData().MutableStatic(kItemGraphic)->weight = 1;
-    std::vector<std::unique_ptr<Sink>> sinks;
+    std::vector<std::unique_ptr<SinkSocket>> sinks;
     for (int i = 0; i <= kOnlookers; ++i)
-        sinks.push_back(std::make_unique<Sink>());
+        sinks.push_back(std::make_unique<SinkSocket>());
     CPlayer* lifter = Person(20, 20, *sinks[0]);
     for (int i = 1; i <= kOnlookers; ++i)
         Person(15 + i, 24, *sinks[size_t(i)]);

@@ -14,6 +14,7 @@
 
 #include "core/packet_reader.h"
 #include "fuzz/live_world_fuzz_support.h"
+#include "fuzz/wire_socket.h"
 #include "platform/types.h"
 #include "server/net/client_dispatcher.h"
 #include "server/net/socket.h"
@@ -37,22 +38,6 @@ constexpr int kSword = 3937;
 constexpr int kBoard = 3612;
 constexpr int kPiece = 13700;
 int g_gold = 0;
-
-class Wire : public CUserSock {
-public:
-    Wire() : CUserSock(-1, 0x0A000001) {
-        handle = 1000000;
-        loggedIn = 1;
-    }
-    ~Wire() override { handle = -1; }
-    long SendRaw(const u8*, size_t count) override { return long(count); }
-    void Close() override { handle = -1; }
-};
-
-class Named : public CPlayer {
-public:
-    const char* GetRealName() const override { return "Ann"; }
-};
 
 void MakeWorldOnce() {
     static bool made = false;
@@ -81,9 +66,10 @@ CItem* Coins(int n) {
     return item;
 }
 
-CPlayer* Person(int x, int y, Wire* wire) {
-    CPlayer* p = new Named;
+CPlayer* Person(const char* name, int x, int y, WireSocket* wire) {
+    CPlayer* p = new CPlayer;
     p->SetSerial(g_objectManager.NewSerial());
+    p->SetName(name);
     p->SetBodyType(400);
     p->PlaceInWorldQuiet(Location(x, y, 0));
     LinkPlayerToSocket(p, wire);
@@ -138,9 +124,9 @@ void Put32(std::vector<u8>& p, u32 v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MakeWorldOnce();
-    Wire* wires[2] = {new Wire, new Wire};
-    CPlayer* ann = Person(10, 10, wires[0]);
-    CPlayer* bob = Person(11, 10, wires[1]);
+    WireSocket* wires[2] = {new WireSocket, new WireSocket};
+    CPlayer* ann = Person("Ann", 10, 10, wires[0]);
+    CPlayer* bob = Person("Bob", 11, 10, wires[1]);
     CItem* chest = g_objectManager.CreateItem(kChest);
     chest->PlaceInWorld(Location(11, 11, 0));
     CItem* bag = g_objectManager.CreateItem(kBag);
@@ -212,11 +198,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PacketReader r(packet.data(), packet.size(), 1);
         DispatchClientPacket(*ann, packet[0], r);
         CheckWorld(objects, kGold, ann);
+        for (WireSocket* wire : wires) {
+            wire->FlushSendQueue();
+            wire->bytes.clear();
+        }
     }
     TradeSessionList::DeleteAll();
     CheckWorld(objects, kGold, ann);
     (void)bob;
-    for (Wire* wire : wires) {
+    for (WireSocket* wire : wires) {
         UnlinkPlayer(wire);
         delete wire;
     }

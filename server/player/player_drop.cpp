@@ -55,7 +55,9 @@ struct Drop {
     CItem* target = nullptr;
     u32 targetSerial = 0;
     Location at;  // the place the packet names
-    bool god;
+
+    // God mode is asked at each use: a trigger may switch it.
+    bool God() const { return player.IsEditing(); }
 
     bool StillValid() const {
         return IsDropStillValid(&player, self, target, targetSerial, held, heldSerial);
@@ -94,7 +96,7 @@ struct Drop {
 void Drop::OntoGround() {
     const bool inside = g_sectorGrid.Contains(at.x, at.y);
     bool allowed = inside;
-    if (inside && !god) {
+    if (inside && !God()) {
         const int height = std::max(1, held->GetHeight());
         allowed = (g_worldMap.CanExistAt(at, height, held->GetMoveType(), held, 0) &
                    kExistOnSurfaceTop) != 0;
@@ -196,11 +198,11 @@ void Drop::ToShopkeeper(CMobile& shopkeeper) {
 }
 
 void Drop::IntoContainer() {
-    if (!god && target->IsAtHome() && !IsGamePiece(*held)) {
+    if (!God() && target->IsAtHome() && !IsGamePiece(*held)) {
         BounceTelling("That is not your container, you can't store things here.");
         return;
     }
-    if (!god && target->IsInBankBox() && target->GetTopMobile() == &player) {
+    if (!God() && target->IsInBankBox() && target->GetTopMobile() == &player) {
         Location opened;
         const bool known = ObjVars::GetLocation(player.ScriptAttachments(), kBankVariable, opened);
         if (!known || !(opened == player.GetWorldLocation())) {
@@ -223,7 +225,7 @@ void Drop::IntoContainer() {
     int code = 3;
     if (!mobile || target == &player) {
         if (!target->AsContainer()->CanHold(held, &code)) {
-            if (!god) {
+            if (!God()) {
                 BounceTelling(CanHoldFailReason(code));
                 return;
             }
@@ -239,7 +241,7 @@ void Drop::IntoContainer() {
         Bounce();
         return;
     }
-    if (mobile && !mobile->CanHold(held, &code) && !god) {
+    if (mobile && !mobile->CanHold(held, &code) && !God()) {
         BounceTelling(CanHoldFailReason(code));
         return;
     }
@@ -265,7 +267,7 @@ void Drop::IntoContainer() {
 void CPlayer::DropRequest(const Location& at, u32 targetSerial) {
     CItem* held = GetHeldObject();
     if (!held) return;
-    Drop drop{*this, serial_, held, held->GetSerial(), nullptr, 0, at, IsEditing()};
+    Drop drop{*this, serial_, held, held->GetSerial(), nullptr, 0, at};
     s32 locked = 0;
     if ((held->GetObjVarIntChecked(kLockedContainer, locked) &&
          static_cast<u32>(locked) != targetSerial) ||
@@ -285,7 +287,7 @@ void CPlayer::DropRequest(const Location& at, u32 targetSerial) {
         drop.targetSerial = targetSerial;
         point = target->GetWorldLocation();
     }
-    if (!drop.god) {
+    if (!drop.God()) {
         if (drop.target) {
             CItem* holder = OutermostHolderOrSelf(drop.target);
             if (holder != drop.target && holder != this && holder->IsMobile()) {

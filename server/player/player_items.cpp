@@ -204,16 +204,15 @@ void CPlayer::PickUpRequest(u32 serial, int amount) {
             return;
         }
     }
-    const bool god = IsEditing();
     const int quantity = HandQuantity(*object);
-    if (quantity == 0 && !god) {
+    if (quantity == 0 && !IsEditing()) {
         Tell(*this, "This item needs resources.");
         RefuseLift(*this, serial, object);
         return;
     }
     const Location from = object->GetWorldLocation();
     const Location at = GetWorldLocation();
-    if (!god) {
+    if (!IsEditing()) {
         if (ChebyshevDistanceXY(from.x, from.y, at.x, at.y) > kHandReach) {
             SendPickUpReject(*this, kPickUpTooFar);
             return;
@@ -233,7 +232,7 @@ void CPlayer::PickUpRequest(u32 serial, int amount) {
     bool stealing = false;
     CMobile* carrier = object->GetTopMobile();
     if (carrier == this) {
-        if (object->IsInBankBox() && !god && !MayReachBank(*this)) {
+        if (object->IsInBankBox() && !IsEditing() && !MayReachBank(*this)) {
             RefuseLift(*this, serial, object);
             return;
         }
@@ -243,7 +242,7 @@ void CPlayer::PickUpRequest(u32 serial, int amount) {
         stealing = true;
     }
     CItem* container = object->GetContainer();
-    if (container && !container->IsUsableContainer() && !god) {
+    if (container && !container->IsUsableContainer() && !IsEditing()) {
         RefuseLift(*this, serial, object);
         return;
     }
@@ -251,7 +250,7 @@ void CPlayer::PickUpRequest(u32 serial, int amount) {
     s32 overload = 0;
     if (object->GetObjVarIntChecked("overloadStealing", overload)) stealing = overload != 0;
 
-    if (stealing && !god) {
+    if (stealing && !IsEditing()) {
         if (SendHandAccess(OutermostHolderOrSelf(object), kAccessSteal, self, serial) != 0) {
             if (IsDropStillValid(this, self, nullptr, 0, object, serial))
                 RefuseLift(*this, serial, object);
@@ -264,7 +263,7 @@ void CPlayer::PickUpRequest(u32 serial, int amount) {
         return;
     }
     if (!IsDropStillValid(this, self, nullptr, 0, object, serial)) return;
-    if (!god) {
+    if (!IsEditing()) {
         if (!SendHandAccess(OutermostHolderOrSelf(object), kAccessTake, self, serial)) {
             if (IsDropStillValid(this, self, nullptr, 0, object, serial))
                 RefuseLift(*this, serial, object);
