@@ -209,6 +209,15 @@ TEST_F(PlayerDropTest, AFullContainerSaysWhyAndGodModeOverFills) {
     EXPECT_EQ(DropOn(chest), (Packets{"sound 66", "29"}));
     EXPECT_EQ(Told(), (Packets{"Your godly powers allow you to over-fill the container."}));
     EXPECT_EQ(sword->GetContainer(), chest);
+    // 400 stones is all a container holds.
+    CContainer* crates = ChestAt(11, 11);
+    for (int i = 0; i < 5; ++i)
+        NewItem(kCrate)->AddToContainer(crates, Location(1, 1, 0));
+    ann->SetFlag(kPlayerEditing, false);
+    CItem* pebble = HoldItem(kPlainItem);
+    EXPECT_EQ(DropOn(crates), (Packets{"sound 66", "28 11,11"}));
+    EXPECT_EQ(Told(), (Packets{"That container cannot hold more weight."}));
+    EXPECT_FALSE(pebble->IsContained());
     EXPECT_EQ(CanHoldFailReason(1), std::string("That container cannot hold more weight."));
     EXPECT_EQ(CanHoldFailReason(3), std::string("There is no container to put that in."));
     EXPECT_EQ(CanHoldFailReason(9), std::string("GetCanHoldFailReason error."));
@@ -280,6 +289,7 @@ TEST_F(PlayerDropTest, AShopkeepersGiveAnswerDecides) {
 }
 
 TEST_F(PlayerDropTest, TriggersDeletingThingsStopTheDropSilently) {
+    ObjectSwitchGuard allowed(ObjectSwitch::kPlayerDeleteAllowed, true);
     struct Case {
         const char* what;
         int trigger;

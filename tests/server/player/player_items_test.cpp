@@ -114,6 +114,8 @@ TEST_F(PlayerItemsTest, LiftRefusalsLeaveTheObjectWhereItWas) {
 }
 
 TEST_F(PlayerItemsTest, GodModeLiftsFromAfarAndEmptyStacks) {
+    CItem* twoAway = CoinsAt(5, 12, 12);
+    EXPECT_EQ(Lift(twoAway), (Packets{"sound 87"})) << "2 tiles is within reach";
     ann->SetFlag(kPlayerEditing, true);
     for (CItem* object : {CoinsAt(5, 14, 10), CoinsAt(0, 11, 10)}) {
         EXPECT_EQ(Lift(object), (Packets{"sound 87"}));
@@ -138,6 +140,11 @@ TEST_F(PlayerItemsTest, AScriptAnsweringZeroLetsThePlayerTakeFromAnothersPack) {
     EXPECT_EQ(Lift(coins), (Packets{"sound 87"}));
     EXPECT_TRUE(Holds(coins));
     SetTriggerServices(&triggers);
+    // "overloadStealing" 0 makes taking from Bob's pack no theft.
+    CItem* free = CoinsIn(3, bobsPack);
+    SetIntVar(free, "overloadStealing", 0);
+    EXPECT_EQ(Lift(free), (Packets{"sound 87"}));
+    EXPECT_TRUE(Holds(free));
     // A game piece is never stealing: no question 5 is asked.
     triggers.calls.clear();
     EXPECT_EQ(Lift(piece), (Packets{"sound 87"}));
@@ -247,6 +254,7 @@ TEST_F(PlayerItemsTest, AHandTakenByAScriptRefusesTheLiftAndPutsThePieceBack) {
 // A trigger handler deleting the player, the object or its holder: the request stops without
 // an answer and nothing else moves.
 TEST_F(PlayerItemsTest, TriggersDeletingThingsStopTheLiftSilently) {
+    ObjectSwitchGuard allowed(ObjectSwitch::kPlayerDeleteAllowed, true);
     struct Case {
         const char* what;
         int trigger;
@@ -320,6 +328,65 @@ TEST_F(PlayerItemsTest, EquippingPutsOnlyTheHeldObjectOnTheOwnBody) {
     EXPECT_EQ(Equip(sword->GetSerial(), 1, bob->GetSerial()), (Packets{"29", "sound 87"}))
         << "god mode dresses another";
     EXPECT_EQ(bob->GetLayer(1), sword);
+}
+
+// Putting on and taking off run the equip and unequip handlers: one that deletes the player,
+// the object or the wearer ends the request without an answer and moves nothing else.
+TEST_F(PlayerItemsTest, EquipAndUnequipHandlersDeletingThingsStopTheRequest) {
+    ObjectSwitchGuard allowed(ObjectSwitch::kPlayerDeleteAllowed, true);
+    struct Case {
+        const char* what;
+        int trigger;
+        int victim;  // 0 the player, 1 the sword, 2 the other wearer
+    } const cases[] = {
+        {"equip deletes the player", kTriggerEquip, 0},
+        {"equip deletes the sword", kTriggerEquip, 1},
+        {"equip deletes the wearer", kTriggerEquip, 2},
+        {"unequip deletes the player", kTriggerUnequip, 0},
+        {"unequip deletes the sword", kTriggerUnequip, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlayer* eve = Person("Eve", 10, 12);
+        eve->SetFlag(kPlayerEditing, true);  // she dresses others
+        CPlayer* bob = Person("Bob", 11, 12);
+        CItem* sword = PlacedItem(10, 13, 0, kSword);
+        CItem* keep = CoinsAt(2, 11, 13);
+        const u32 serials[] = {eve->GetSerial(), sword->GetSerial(), bob->GetSerial()};
+        auto deleting = [&](CItem*, int trigger) {
+            if (trigger != c.trigger) return;
+            if (CItem* gone = g_objectManager.FindBySerial(serials[c.victim])) gone->DeleteSelf();
+        };
+        std::vector<u8> p;
+        if (c.trigger == kTriggerEquip) {
+            EXPECT_EQ(LiftSerial(sword->GetSerial(), 0, eve), (Packets{"sound 87"}));
+            p = {0x13};
+            Put32(p, sword->GetSerial());
+            p.push_back(1);
+            Put32(p, bob->GetSerial());
+        } else {
+            sword->RemoveFromWorld();
+            EXPECT_TRUE(sword->EquipOn(eve, 1));
+            Received(eve);
+            p = {0x07};
+            Put32(p, sword->GetSerial());
+            Put16(p, 0);
+        }
+        triggers.onTrigger = deleting;
+        Send(eve, p);
+        triggers.onTrigger = nullptr;
+        if (c.victim != 0) {
+            const Packets got = Received(eve);
+            EXPECT_TRUE(std::find(got.begin(), got.end(), "sound 87") == got.end());
+            EXPECT_FALSE(eve->GetHeldObject());
+            eve->DeleteSelf();
+        }
+        if (c.victim != 2) bob->DeleteSelf();
+        EXPECT_EQ(keep->GetLocation(), Location(11, 13, 0)) << "nothing else moved";
+        EXPECT_FALSE(keep->IsContained());
+        keep->DeleteSelf();
+        if (CItem* left = g_objectManager.FindBySerial(serials[1])) left->DeleteSelf();
+    }
 }
 
 TEST_F(PlayerItemsTest, ARequestCutShortChangesNothing) {
