@@ -85,6 +85,13 @@ TEST_F(PlayerDropTest, CoinsSoundByTheirAmountAndPacksAndMobilesThud) {
     CItem* sword = HoldItem(kSword);
     EXPECT_EQ(DropOn(pack), (Packets{"sound 72", "29"}));
     EXPECT_EQ(sword->GetContainer(), pack);
+    // Heard at the object by everyone near it.
+    CPlayer* bob = Person("Bob", 20, 10);
+    CPlayer* far = Person("Far", 40, 10);
+    PlayDropSoundAtObject(*CoinsAt(1, 12, 10), nullptr);
+    EXPECT_EQ(Received(bob), (Packets{"sound 53"}));
+    EXPECT_EQ(Received(ann), (Packets{"sound 53"}));
+    EXPECT_EQ(Received(far), Packets{});
 }
 
 TEST_F(PlayerDropTest, OntoAStackMergesAndOntoAnythingElseFallsAtTheFeet) {
@@ -279,13 +286,19 @@ TEST_F(PlayerDropTest, AShopkeepersGiveAnswerDecides) {
         EXPECT_EQ(sword->GetLocation(), Location(10, 11, 0));
         sword->DeleteSelf();
     }
-    // The purchase is the shops' to build: it says so once, the item bounces meanwhile.
-    HoldItem(kSword);
-    triggers.onTrigger = [&](CItem*, int trigger) {
-        if (trigger == kTriggerGive) triggers.intReturn = 0;
-    };
-    DropOn(keeper);
-    EXPECT_EQ(log.FromSource("shops").size(), 1u);
+    // The purchase is the shops' to build: it says so once in the process (perhaps before
+    // this test), never again; the item bounces meanwhile.
+    for (int i = 0; i < 2; ++i) {
+        HoldItem(kSword);
+        triggers.onTrigger = [&](CItem*, int trigger) {
+            if (trigger == kTriggerGive) triggers.intReturn = 0;
+        };
+        EXPECT_EQ(DropOn(keeper), (Packets{"sound 72", "28 11,11"}));
+    }
+    const auto said = log.FromSource("shops");
+    EXPECT_LE(said.size(), 1u);
+    for (const LogRecord& r : said)
+        EXPECT_NE(r.message.find("shopkeeper"), std::string::npos) << r.message;
 }
 
 TEST_F(PlayerDropTest, TriggersDeletingThingsStopTheDropSilently) {
