@@ -81,8 +81,21 @@ int ServerTileLayer(int graphic) {
     return GetTileData().Static(graphic).layer;
 }
 
-int ServerSurfaceZ(int x, int y) {
-    for (int z = -20; z <= 40; ++z)
-        if (g_worldMap.CanExistAt(Location(x, y, z), 1, 0, nullptr, 0) & kExistOnSurfaceTop) return z;
-    return kNoZ;
+bool ServerDropSpotBeside(const char* name, int& x, int& y, int& z) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    if (!p) return false;
+    const Location at = p->GetWorldLocation();
+    static const int kSteps[][2] = {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (const auto& step : kSteps) {
+        for (int h = -20; h <= 40; ++h) {
+            const Location spot(at.x + step[0], at.y + step[1], h);
+            if (g_worldMap.CanExistAt(spot, 1, 0, nullptr, 0) & kExistOnSurfaceTop) {
+                x = spot.x;
+                y = spot.y;
+                z = h;
+                return true;
+            }
+        }
+    }
+    return false;
 }

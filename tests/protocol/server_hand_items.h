@@ -19,9 +19,10 @@ unsigned ServerHeldObject(const char* name);
 unsigned ServerPack(const char* name);
 unsigned ServerPackItem(const char* name, int graphic);
 unsigned ServerWornOn(const char* name, int layer);
-// The lowest z in [-20, 40] at which something 1 high lies on a surface at (x, y); -128 when
-// there is none.
-int ServerSurfaceZ(int x, int y);
+// A spot next to the player (north of it first, away from the market's loiterers) where
+// something 1 high lies on a surface, at the lowest such z in [-20, 40]. False when there is
+// none.
+bool ServerDropSpotBeside(const char* name, int& x, int& y, int& z);
 // The equipment layer the tile data gives the graphic.
 int ServerTileLayer(int graphic);
 // Where the object of the serial lies; false when there is none.
