@@ -9,6 +9,9 @@
 #include "core/packet_reader.h"
 #include "server/net/client_dispatcher.h"
 #include "server/net/socket.h"
+#include "server/world/logged_out_list.h"
+#include "server/world/world_load.h"
+#include "server/world/world_save.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/demo_town_fixture.h"
 
@@ -127,6 +130,29 @@ TEST_F(DemoCoinsTest, APlayerSplitsTheHeapAndPutsCoinsAway) {
     EXPECT_EQ(one->GetLocation(), Location(at.x + 1, at.y + 1, at.z));
     EXPECT_EQ(Sounds(*player), (std::vector<int>{87, 53}));
     DeleteAllSockets();
+
+    // Saved and loaded again, every coin is where the requests put it.
+    const u32 threeSerial = three->GetSerial(), oneSerial = one->GetSerial();
+    const u32 heapSerial = heap->GetSerial(), bagSerial = bag->GetSerial();
+    const SectorPair saved = BuildDynamicPair();
+    DeleteAllObjects();
+    ASSERT_EQ(LoadDynamicObjects(saved.index, saved.data, "save", nullptr), 0);
+    // A loaded character waits among the logged-out until it plays again.
+    ASSERT_EQ(g_loggedOutList.Players().size(), 1u);
+    g_loggedOutList.Restore(g_loggedOutList.Players().front());
+    CItem* threeAgain = g_objectManager.FindBySerial(threeSerial);
+    CItem* oneAgain = g_objectManager.FindBySerial(oneSerial);
+    CItem* heapAgain = g_objectManager.FindBySerial(heapSerial);
+    ASSERT_NE(threeAgain, nullptr);
+    ASSERT_NE(oneAgain, nullptr);
+    ASSERT_NE(heapAgain, nullptr);
+    ASSERT_NE(threeAgain->GetContainer(), nullptr);
+    EXPECT_EQ(threeAgain->GetContainer()->GetSerial(), bagSerial);
+    EXPECT_EQ(threeAgain->GetLocation().x, 50);
+    EXPECT_EQ(threeAgain->GetQuantity(), 3);
+    EXPECT_FALSE(oneAgain->IsContained());
+    EXPECT_EQ(oneAgain->GetLocation(), Location(at.x + 1, at.y + 1, at.z));
+    EXPECT_EQ(heapAgain->GetQuantity(), 56);
 }
 
 }  // namespace
