@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/packet_reader.h"
+#include "core/protocol/packet_table.h"
 #include "fuzz/live_world_fuzz_support.h"
 #include "fuzz/wire_socket.h"
 #include "platform/types.h"
@@ -38,6 +40,9 @@ constexpr int kSword = 3937;
 constexpr int kBoard = 3612;
 constexpr int kPiece = 13700;
 int g_gold = 0;
+// Inputs in which Ann held something, and in which a drop of hers was accepted.
+int g_lifted = 0;
+int g_dropped = 0;
 
 void MakeWorldOnce() {
     static bool made = false;
@@ -165,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
 
     CheckWorld(objects, kGold, ann);
+    bool lifted = false, dropped = false;
     for (size_t at = 0; at + 8 <= size; at += 8) {
         const u8* op = data + at;
         if (op[0] & 8) ann->SetActionDelay(0);
@@ -198,11 +204,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PacketReader r(packet.data(), packet.size(), 1);
         DispatchClientPacket(*ann, packet[0], r);
         CheckWorld(objects, kGold, ann);
+        lifted = lifted || ann->GetHeldObject() != nullptr;
         for (WireSocket* wire : wires) {
             wire->FlushSendQueue();
+            for (size_t i = 0; wire == wires[0] && i < wire->bytes.size();) {
+                const int length =
+                    PacketFramedLength(wire->bytes.data() + i, wire->bytes.size() - i);
+                if (length <= 0) break;
+                dropped = dropped || wire->bytes[i] == 0x29;
+                i += size_t(length);
+            }
             wire->bytes.clear();
         }
     }
+    g_lifted += lifted;
+    g_dropped += dropped;
     TradeSessionList::DeleteAll();
     CheckWorld(objects, kGold, ann);
     (void)bob;
@@ -212,6 +228,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DeleteAllObjects();
     return 0;
+}
+
+extern "C" const char* ZqFuzzSummary() {
+    static std::string line;
+    line = std::to_string(g_lifted) + " inputs lifted an object, " + std::to_string(g_dropped) +
+           " had a drop accepted";
+    return line.c_str();
 }
 
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
