@@ -48,6 +48,32 @@ TEST(SoundFiles, EverySoundTheClientNamesReadsBack) {
     EXPECT_EQ(TheDataCache().GetRecord(kFileSoundIndex, kFileSound, 1, &length, &extra), nullptr);
 }
 
+// The ambient loops play on and on: not silent, of their stated length, and the step from the
+// last sample back to the first no bigger than the steps inside the loop.
+TEST(SoundFiles, AmbientLoopsAreSeamless) {
+    const std::vector<IndexedRecord> records = BuildDemoSounds();
+    using namespace ambient_sounds;
+    for (u32 id : {kBirds, kCrickets, kSurf, kCaveDrips}) {
+        SCOPED_TRACE(id);
+        ASSERT_LT(id, records.size());
+        const std::vector<u8>& r = records[id].data;
+        ASSERT_EQ(r.size(), size_t(kSoundHeaderBytes + 2 * kLoopSamples));
+        std::vector<int> v(kLoopSamples);
+        for (int i = 0; i < kLoopSamples; ++i) {
+            s16 x;
+            std::memcpy(&x, &r[size_t(kSoundHeaderBytes + 2 * i)], 2);
+            v[size_t(i)] = x;
+        }
+        int loudest = 0, biggestStep = 0;
+        for (int i = 0; i < kLoopSamples; ++i) {
+            loudest = std::max(loudest, std::abs(v[size_t(i)]));
+            if (i > 0) biggestStep = std::max(biggestStep, std::abs(v[size_t(i)] - v[size_t(i) - 1]));
+        }
+        EXPECT_GT(loudest, 1000);
+        EXPECT_LE(std::abs(v.front() - v.back()), biggestStep);
+    }
+}
+
 // Every sound a template of the demo names for its creatures is in the client's data.
 TEST(SoundFiles, EverySoundATemplateNamesIsThere) {
     std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/content/templatestable.dat");
