@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "client/sound/music_player.h"
 #include "tests/tools/content_builder/file_checksum.h"
@@ -14,7 +15,7 @@ struct MidiSummary {
     double seconds = 0;
     int notesOn = 0;
     int openNotesAtEnd = 0;
-    std::set<int> programs;
+    std::vector<int> programs;  // one change per channel
     bool drums = false;
     bool endsWithAllNotesOff = false;
 };
@@ -73,7 +74,7 @@ MidiSummary Summarise(const std::vector<u8>& b) {
                 at += 2;
                 break;
             case 0xC0:
-                s.programs.insert(b[at]);
+                s.programs.push_back(b[at]);
                 at += 1;
                 break;
             default:
@@ -110,7 +111,10 @@ TEST(MusicFiles, TheSameBytesOnEveryBuildAndNoTwoPiecesAlike) {
         sums.insert(Fnv1a(bytes));
     }
     EXPECT_EQ(sums.size(), size_t(kMusicPieces));
-    const std::pair<int, u64> pinned[] = {{0, 0}, {8, 0}, {38, 0}, {42, 0}};
+    const std::pair<int, u64> pinned[] = {{0, 0xaf63947b720c6097ull},
+                                             {8, 0xc7596e4b09564ea3ull},
+                                             {38, 0x15b1dda1b106463dull},
+                                             {42, 0x32a334fcc5466d84ull}};
     for (const auto& [piece, sum] : pinned)
         EXPECT_EQ(Fnv1a(ComposeMusicPiece(piece)), sum) << piece;
 }

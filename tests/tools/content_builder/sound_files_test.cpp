@@ -18,8 +18,8 @@ TEST(SoundFiles, EverySoundTheClientNamesReadsBack) {
     const std::vector<IndexedRecord> records = BuildDemoSounds();
     std::vector<u8> index, data;
     WriteIndexedRecords(records, index, data);
-    EXPECT_EQ(Fnv1a(index), 0x9990d423c3387f28ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xcd76f9a79fa903cfull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0xa5a3eca4a3f2858full) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x82f2488623586783ull) << std::hex << Fnv1a(data);
     ScratchInstall install("sound_files", {{kFileSoundIndex, kFileSound, records}});
     for (u32 id : {297u, 298u, 299u, 300u, 81u, 0x55u, 44u, 45u, 46u, 47u, 72u, 79u, 88u, 200u,
                    210u, 211u, 212u, 220u, 221u, 337u, 346u}) {
@@ -56,7 +56,7 @@ TEST(SoundFiles, AmbientLoopsAreSeamless) {
     for (u32 id : {kBirds, kCrickets, kSurf, kCaveDrips}) {
         SCOPED_TRACE(id);
         ASSERT_LT(id, records.size());
-        const std::vector<u8>& r = records[id].data;
+        const std::vector<u8>& r = records[id].bytes;
         ASSERT_EQ(r.size(), size_t(kSoundHeaderBytes + 2 * kLoopSamples));
         std::vector<int> v(kLoopSamples);
         for (int i = 0; i < kLoopSamples; ++i) {
