@@ -73,11 +73,12 @@ public:
     CMusicPlayer& music;
 };
 
-class DemoSoundTest : public DemoWorldPlayFixture {
+class TownSoundTest : public DemoWorldPlayFixture {
 protected:
     void SetUp() override {
         DemoWorldPlayFixture::SetUp();
-        host_ = std::make_unique<InstallMusicHost>(env_->InstallDir());
+        // The pieces are in the run directory's music folder.
+        host_ = std::make_unique<InstallMusicHost>(std::string(ZQ_RUN_DIR) + "/");
         music_ = std::make_unique<CMusicPlayer>(device, *host_);
         sound.SetSoundOn(true);
         sound.Init(&output, false);
@@ -122,9 +123,10 @@ private:
     WorldHooks* savedHooks_ = nullptr;
 };
 
-TEST_F(DemoSoundTest, TheTownsPieceAndLoopThenTheMeadowsAfterAFadeAndACrossFade) {
+TEST_F(TownSoundTest, TheTownsPieceAndLoopThenTheMeadowsAfterAFadeAndACrossFade) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
-    ASSERT_TRUE(WaitFor([&] { return music_->CurrentPiece() == kTownPiece && sound.loopId != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return music_->CurrentPiece() == kTownPiece && sound.loopId != 0; }))
+        << "piece " << music_->CurrentPiece() << ", loop " << sound.loopId;
     ASSERT_EQ(device.opened, std::vector<std::string>{MusicPieceName(kTownPiece)});
     EXPECT_TRUE(device.playing);
     const u16 townLoop = sound.loopId;
