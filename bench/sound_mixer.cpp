@@ -122,6 +122,11 @@ void BM_WeatherTickSeventyParticles(benchmark::State& state) {
     const int type = int(state.range(0));
     ClientWeather weather;
     weather.Set(type, 70, 0);
+    if (weather.alive != kWeatherSlots) {
+        state.SkipWithError("the weather did not make its 70 particles");
+        SetGumpArtServices(previous);
+        return;
+    }
     u64 ticks = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

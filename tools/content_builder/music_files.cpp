@@ -54,18 +54,20 @@ public:
         std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
             return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
         });
-        std::vector<u8> body;
+        // The header chunk (format 0, one track, the division), the track chunk's head with
+        // its length filled in at the end, then the events.
+        std::vector<u8> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
+                                u8(kMidiTicksPerQuarter >> 8), u8(kMidiTicksPerQuarter & 0xFF),
+                                'M', 'T', 'r', 'k', 0, 0, 0, 0};
+        const size_t bodyStart = file.size();
         u32 last = 0;
         for (const Event& e : events_) {
-            PutVarLength(body, e.tick - last);
+            PutVarLength(file, e.tick - last);
             last = e.tick;
-            body.insert(body.end(), e.bytes.begin(), e.bytes.end());
+            for (u8 b : e.bytes) file.push_back(b);
         }
-        std::vector<u8> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                                u8(kMidiTicksPerQuarter >> 8), u8(kMidiTicksPerQuarter & 0xFF)};
-        const u32 n = u32(body.size());
-        file.insert(file.end(), {'M', 'T', 'r', 'k', u8(n >> 24), u8(n >> 16), u8(n >> 8), u8(n)});
-        file.insert(file.end(), body.begin(), body.end());
+        const u32 n = u32(file.size() - bodyStart);
+        for (int i = 0; i < 4; ++i) file[bodyStart - 4 + size_t(i)] = u8(n >> (24 - 8 * i));
         return file;
     }
 
