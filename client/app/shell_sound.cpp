@@ -6,6 +6,8 @@
 #include "client/data/client_log.h"
 #include "client/data/client_settings.h"
 #include "client/world/client_mobile.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/window_backend.h"
 
 namespace {
 
@@ -57,11 +59,15 @@ void ShellSound::Init() {
     sound_.SetReverseSpeakers(o.reverseSpeakers);
     if (!output_) {
         std::string error;
-        output_ = platform::OpenSdlAudioOutput(kMixRate, kMixRingBytes, &error);
+        // A run without a window (no display) has no sound device either: the sound library
+        // is not even asked.
+        const bool windowless =
+            dynamic_cast<platform::HeadlessBackend*>(&platform::Backend()) != nullptr;
+        if (!windowless) output_ = platform::OpenSdlAudioOutput(kMixRate, kMixRingBytes, &error);
         if (!output_) {
             output_ = std::make_unique<platform::HeadlessAudioOutput>(kMixRingBytes,
                                                                       kMixHeadlessStep);
-            const std::string why = error.empty() ? "a headless run" : error;
+            const std::string why = windowless ? "no window" : error;
             LogClientError("sound", ("no audio device (" + why + "): sound is not heard").c_str());
         }
         std::string synthError;
