@@ -28,7 +28,8 @@ namespace {
 class CopiedMusic : public MusicRenderer {
 public:
     void Render(s16* stereo, u32 frames) override {
-        for (u32 i = 0; i < 2 * frames; ++i) stereo[i] = s16((i * 37) % 4000 - 2000);
+        for (u32 i = 0; i < 2 * frames; ++i)
+            stereo[i] = s16((i * 37) % 4000 - 2000);
     }
 };
 
@@ -44,7 +45,8 @@ std::vector<u8> NoiseRecord(u32 samples, u32 seed) {
 void BM_MixerEightVoicesAndMusic(benchmark::State& state) {
     platform::SeedRandom(5);
     std::vector<std::vector<u8>> records;
-    for (u32 i = 0; i < 8; ++i) records.push_back(NoiseRecord(22048 * 2, i + 1));
+    for (u32 i = 0; i < 8; ++i)
+        records.push_back(NoiseRecord(22048 * 2, i + 1));
     platform::ManualAudioOutput device(kMixRingBytes);
     CSoundManager sound;
     sound.SetRecordSource([&](int id, s32* length) -> const u8* {
@@ -56,7 +58,8 @@ void BM_MixerEightVoicesAndMusic(benchmark::State& state) {
     CopiedMusic music;
     sound.Mixer().SetMusic(&music);
     // Every voice resampled: a pitch spread of 10 percent, looping.
-    for (int i = 0; i < 8; ++i) sound.PlaySound(i + 1, -2500 + 700 * i, -300 * i, true, 10, true);
+    for (int i = 0; i < 8; ++i)
+        sound.PlaySound(i + 1, -2500 + 700 * i, -300 * i, true, 10, true);
     u64 frames = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -72,8 +75,8 @@ void BM_MixerEightVoicesAndMusic(benchmark::State& state) {
 BENCHMARK(BM_MixerEightVoicesAndMusic)->Iterations(4000);
 
 void BM_SynthRendersAGeneratedPiece(benchmark::State& state) {
-    const std::string path = std::filesystem::temp_directory_path().string() +
-                             "/bench_music_" + std::to_string(::getpid()) + ".mid";
+    const std::string path = std::filesystem::temp_directory_path().string() + "/bench_music_" +
+                             std::to_string(::getpid()) + ".mid";
     const std::vector<u8> bytes = ComposeMusicPiece(kFirstCombatPiece);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -93,8 +96,7 @@ void BM_SynthRendersAGeneratedPiece(benchmark::State& state) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::filesystem::remove(path);
-    ReportAtLeastGoal(state, "synth_times_real_time", double(frames) / kMixRate / seconds, 20,
-                      "x");
+    ReportAtLeastGoal(state, "synth_times_real_time", double(frames) / kMixRate / seconds, 20, "x");
 }
 BENCHMARK(BM_SynthRendersAGeneratedPiece)->Iterations(600);
 
@@ -136,7 +138,8 @@ void BM_WeatherTickSeventyParticles(benchmark::State& state) {
     }
     const double micro =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-            .count() / double(ticks);
+            .count() /
+        double(ticks);
     ReportAgainstGoal(state, type == kWeatherSnow ? "snow_tick_us" : "rain_tick_us", micro, 20,
                       "us");
     weather.Stop();

@@ -42,7 +42,8 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         for (u8 mode : {u8(0x00), u8(0x41), u8(0xD5)}) {
             std::vector<u8> input{mode};
             input.resize(1 + 40, 0);
-            for (u32 i = 0; i < samples; ++i) AppendLe16(input, u16(i * 331));
+            for (u32 i = 0; i < samples; ++i)
+                AppendLe16(input, u16(i * 331));
             emit(input.data(), input.size());
         }
     }

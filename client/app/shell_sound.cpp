@@ -34,8 +34,8 @@ std::string ShellMusicHost::FindMusicFile(const std::string& name) {
     const CClientApp* app = CClientApp::Instance();
     if (!app) return {};
     std::error_code ec;
-    for (const std::string& path : {app->MakeHDPath("music/" + name),
-                                    app->MakeCDPath("music/" + name)})
+    for (const std::string& path :
+         {app->MakeHDPath("music/" + name), app->MakeCDPath("music/" + name)})
         if (std::filesystem::is_regular_file(path, ec)) return path;
     return {};
 }
@@ -65,8 +65,8 @@ void ShellSound::Init() {
             dynamic_cast<platform::HeadlessBackend*>(&platform::Backend()) != nullptr;
         if (!windowless) output_ = platform::OpenSdlAudioOutput(kMixRate, kMixRingBytes, &error);
         if (!output_) {
-            output_ = std::make_unique<platform::HeadlessAudioOutput>(kMixRingBytes,
-                                                                      kMixHeadlessStep);
+            output_ =
+                std::make_unique<platform::HeadlessAudioOutput>(kMixRingBytes, kMixHeadlessStep);
             const std::string why = windowless ? "no window" : error;
             LogClientError("sound", ("no audio device (" + why + "): sound is not heard").c_str());
         }

@@ -10,16 +10,15 @@ namespace {
 // 0-8 general themes (8 the start theme), 9-24 and 44-48 towns, 25-37 places and taverns,
 // 38-40 combat, 41 approach, 42 death, 43 victory.
 const char* const kPieceNames[kMusicPieces] = {
-    "general1.mid", "general2.mid", "general3.mid", "general4.mid", "general5.mid",
-    "general6.mid", "general7.mid", "general8.mid", "opening.mid",  "town01.mid",
-    "town02.mid",   "town03.mid",   "town04.mid",   "town05.mid",   "town06.mid",
-    "town07.mid",   "town08.mid",   "town09.mid",   "town10.mid",   "town11.mid",
-    "town12.mid",   "town13.mid",   "town14.mid",   "town15.mid",   "town16.mid",
-    "cave01.mid",   "cave02.mid",   "forest_a.mid", "forest_b.mid", "sailing.mid",
-    "swamp.mid",    "mountain.mid", "desert.mid",   "ruins.mid",    "tavern01.mid",
-    "tavern02.mid", "tavern03.mid", "tavern04.mid", "combat1.mid",  "combat2.mid",
-    "combat3.mid",  "approach.mid", "death.mid",    "victory.mid",  "town17.mid",
-    "town18.mid",   "town19.mid",   "town20.mid",   "town21.mid"};
+    "general1.mid", "general2.mid", "general3.mid", "general4.mid", "general5.mid", "general6.mid",
+    "general7.mid", "general8.mid", "opening.mid",  "town01.mid",   "town02.mid",   "town03.mid",
+    "town04.mid",   "town05.mid",   "town06.mid",   "town07.mid",   "town08.mid",   "town09.mid",
+    "town10.mid",   "town11.mid",   "town12.mid",   "town13.mid",   "town14.mid",   "town15.mid",
+    "town16.mid",   "cave01.mid",   "cave02.mid",   "forest_a.mid", "forest_b.mid", "sailing.mid",
+    "swamp.mid",    "mountain.mid", "desert.mid",   "ruins.mid",    "tavern01.mid", "tavern02.mid",
+    "tavern03.mid", "tavern04.mid", "combat1.mid",  "combat2.mid",  "combat3.mid",  "approach.mid",
+    "death.mid",    "victory.mid",  "town17.mid",   "town18.mid",   "town19.mid",   "town20.mid",
+    "town21.mid"};
 
 }  // namespace
 

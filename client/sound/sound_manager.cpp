@@ -38,9 +38,11 @@ void CSoundManager::Init(platform::AudioOutput* output, bool thread) {
             LogClientError("sound", "Sound8Bit is read and ignored: sounds play in 16 bits");
         }
     }
-    for (auto& c : channels_) c = std::make_unique<CSoundChannel>();
+    for (auto& c : channels_)
+        c = std::make_unique<CSoundChannel>();
     CSoundChannel* raw[kSoundChannels];
-    for (int i = 0; i < kSoundChannels; ++i) raw[i] = channels_[i].get();
+    for (int i = 0; i < kSoundChannels; ++i)
+        raw[i] = channels_[i].get();
     mixer_.SetChannels(raw);
     mixer_.SetOutput(output);
     loopChannel = -1;
@@ -56,7 +58,8 @@ void CSoundManager::Release() {
     mixer_.StopThread();
     mixer_.SetChannels(nullptr);
     mixer_.SetOutput(nullptr);
-    for (auto& c : channels_) c.reset();
+    for (auto& c : channels_)
+        c.reset();
     primary_ = false;
 }
 
@@ -91,7 +94,8 @@ void CSoundManager::SetSoundOn(bool on) {
     loopVolume = kQuietestVolume;
     loopChannel = -1;
     // Everything stops; nothing resumes half-way when sound comes back.
-    for (int i = 0; i < kSoundChannels; ++i) ReleaseChannel(i);
+    for (int i = 0; i < kSoundChannels; ++i)
+        ReleaseChannel(i);
 }
 
 void CSoundManager::SetVolume(int volume) {
@@ -107,8 +111,7 @@ int CSoundManager::PlaySound(int id, int pan, int volume, bool loop, int spread,
     return PlayLocked(id, pan, volume, loop, spread, doubles);
 }
 
-int CSoundManager::PlayLocked(int id, int pan, int volume, bool loop, int spread,
-                              bool doubles) {
+int CSoundManager::PlayLocked(int id, int pan, int volume, bool loop, int spread, bool doubles) {
     if (!soundOn_ || id < 0 || id > kLastSoundId || !primary_) return -1;
     if (!doubles)
         for (int i = 0; i < kSoundChannels; ++i)
@@ -190,7 +193,8 @@ void CSoundManager::StopSound(int id) {
 void CSoundManager::Update() {
     if (!soundOn_ || !primary_) return;
     std::lock_guard<std::mutex> guard(mixer_.Lock());
-    for (auto& c : channels_) c->Update();
+    for (auto& c : channels_)
+        c->Update();
     if (previousLoopChannel >= 0) {
         previousLoopVolume -= kLoopFadeStep;
         if (previousLoopVolume > kQuietestVolume) {

@@ -34,7 +34,8 @@ void MixPass(MixVoice* voices, int count, const s16* music, s16* out, u32 frames
             right += sample * voice.gainRight;
             voice.position += voice.step;
             const u64 end = u64(voice.samples) << 32;
-            while (voice.position >= end) voice.position -= end;
+            while (voice.position >= end)
+                voice.position -= end;
         }
         const double l = std::nearbyint(left), r = std::nearbyint(right);
         out[2 * f] = s16(l > 32767 ? 32767 : l < -32768 ? -32768 : l);

@@ -12,9 +12,9 @@ constexpr int kSilentVolume = -10000;
 
 struct MixVoice {
     const s16* ring = nullptr;
-    u32 samples = 0;     // the ring's length in samples
-    u64 position = 0;    // in samples, 32 fraction bits; below samples << 32
-    u64 step = 0;        // per output frame, 32 fraction bits
+    u32 samples = 0;   // the ring's length in samples
+    u64 position = 0;  // in samples, 32 fraction bits; below samples << 32
+    u64 step = 0;      // per output frame, 32 fraction bits
     double gainLeft = 0;
     double gainRight = 0;
 };

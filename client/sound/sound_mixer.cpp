@@ -12,7 +12,8 @@ void SoundMixer::SetOutput(platform::AudioOutput* output) {
 
 void SoundMixer::SetChannels(CSoundChannel* const* channels) {
     std::lock_guard<std::mutex> guard(lock_);
-    for (int i = 0; i < kSoundChannels; ++i) channels_[i] = channels ? channels[i] : nullptr;
+    for (int i = 0; i < kSoundChannels; ++i)
+        channels_[i] = channels ? channels[i] : nullptr;
 }
 
 void SoundMixer::SetMusic(MusicRenderer* music) {
@@ -23,8 +24,8 @@ void SoundMixer::SetMusic(MusicRenderer* music) {
 u32 SoundMixer::Refill() {
     std::lock_guard<std::mutex> guard(lock_);
     if (!output_) return 0;
-    const u32 ringBytes = output_->RingBytes() / platform::kAudioFrameBytes *
-                          platform::kAudioFrameBytes;
+    const u32 ringBytes =
+        output_->RingBytes() / platform::kAudioFrameBytes * platform::kAudioFrameBytes;
     if (ringBytes == 0) return 0;
     const u32 play = output_->PlayPosition() % ringBytes;
     const u32 target = std::min(kMixAheadBytes, ringBytes - platform::kAudioFrameBytes);
@@ -60,7 +61,8 @@ u32 SoundMixer::Refill() {
     }
     mix_.resize(size_t(frames) * 2);
     MixPass(voices, count, music, mix_.data(), frames);
-    for (int n = 0; n < count; ++n) channels_[index[n]]->position = voices[n].position;
+    for (int n = 0; n < count; ++n)
+        channels_[index[n]]->position = voices[n].position;
 
     const u32 bytes = frames * platform::kAudioFrameBytes;
     output_->Write(written_, reinterpret_cast<const u8*>(mix_.data()), bytes);

@@ -106,7 +106,8 @@ protected:
     // The channels that play `id`.
     int ChannelsOf(u16 id) {
         int n = 0;
-        for (int c = 0; c < kSoundChannels; ++c) n += sound.Channel(c)->id == id;
+        for (int c = 0; c < kSoundChannels; ++c)
+            n += sound.Channel(c)->id == id;
         return n;
     }
 

@@ -56,18 +56,39 @@ public:
         });
         // The header chunk (format 0, one track, the division), the track chunk's head with
         // its length filled in at the end, then the events.
-        std::vector<u8> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                                u8(kMidiTicksPerQuarter >> 8), u8(kMidiTicksPerQuarter & 0xFF),
-                                'M', 'T', 'r', 'k', 0, 0, 0, 0};
+        std::vector<u8> file = {'M',
+                                'T',
+                                'h',
+                                'd',
+                                0,
+                                0,
+                                0,
+                                6,
+                                0,
+                                0,
+                                0,
+                                1,
+                                u8(kMidiTicksPerQuarter >> 8),
+                                u8(kMidiTicksPerQuarter & 0xFF),
+                                'M',
+                                'T',
+                                'r',
+                                'k',
+                                0,
+                                0,
+                                0,
+                                0};
         const size_t bodyStart = file.size();
         u32 last = 0;
         for (const Event& e : events_) {
             PutVarLength(file, e.tick - last);
             last = e.tick;
-            for (u8 b : e.bytes) file.push_back(b);
+            for (u8 b : e.bytes)
+                file.push_back(b);
         }
         const u32 n = u32(file.size() - bodyStart);
-        for (int i = 0; i < 4; ++i) file[bodyStart - 4 + size_t(i)] = u8(n >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            file[bodyStart - 4 + size_t(i)] = u8(n >> (24 - 8 * i));
         return file;
     }
 
@@ -79,7 +100,8 @@ private:
             groups[count++] = u8(v & 0x7F);
             v >>= 7;
         } while (v != 0);
-        while (count-- > 0) out.push_back(u8(groups[count] | (count > 0 ? 0x80 : 0)));
+        while (count-- > 0)
+            out.push_back(u8(groups[count] | (count > 0 ? 0x80 : 0)));
     }
     std::vector<Event> events_;
 };
@@ -100,14 +122,22 @@ Voicing VoicingOf(Mood mood, Seeded& r) {
     static const int kLeads[] = {73, 71, 68, 40, 46, 24, 0, 79};
     const int lead = kLeads[r.Below(8)];
     switch (mood) {
-        case Mood::kGeneral: return {lead, 48, 32, 72, 96, false, false};
-        case Mood::kTown: return {lead, 0, 32, 92, 118, false, false};
-        case Mood::kPlace: return {r.Below(2) ? 73 : 46, 49, 42, 60, 84, true, false};
-        case Mood::kTavern: return {r.Below(2) ? 21 : 105, 24, 32, 112, 132, r.Below(2) != 0, true};
-        case Mood::kCombat: return {56, 48, 33, 132, 152, true, true};
-        case Mood::kApproach: return {42, 48, 42, 70, 80, true, false};
-        case Mood::kDeath: return {52, 49, 42, 54, 62, true, false};
-        case Mood::kVictory: return {56, 61, 32, 108, 120, false, true};
+        case Mood::kGeneral:
+            return {lead, 48, 32, 72, 96, false, false};
+        case Mood::kTown:
+            return {lead, 0, 32, 92, 118, false, false};
+        case Mood::kPlace:
+            return {r.Below(2) ? 73 : 46, 49, 42, 60, 84, true, false};
+        case Mood::kTavern:
+            return {r.Below(2) ? 21 : 105, 24, 32, 112, 132, r.Below(2) != 0, true};
+        case Mood::kCombat:
+            return {56, 48, 33, 132, 152, true, true};
+        case Mood::kApproach:
+            return {42, 48, 42, 70, 80, true, false};
+        case Mood::kDeath:
+            return {52, 49, 42, 54, 62, true, false};
+        case Mood::kVictory:
+            return {56, 61, 32, 108, 120, false, true};
     }
     return {lead, 48, 32, 90, 100, false, false};
 }
@@ -176,7 +206,8 @@ std::vector<u8> ComposeMusicPiece(int piece) {
         t.Note(end, kBar, 0, degreeKey(2 * third, 1), 70);
     }
     t.Note(end, kBar, 2, degreeKey(0, -1), 80);
-    for (u8 channel : {0, 1, 2, 9}) t.Add(end + kBar, 2, {u8(0xB0 | channel), 123, 0});
+    for (u8 channel : {0, 1, 2, 9})
+        t.Add(end + kBar, 2, {u8(0xB0 | channel), 123, 0});
     return t.Bytes(end + kBar + kBeat);
 }
 

@@ -4,9 +4,9 @@
 
 #include "client/data/client_utils.h"
 #include "client/data/gump_art.h"
+#include "client/data/pixel_spans.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/data/pixel_spans.h"
 #include "client/world/system_message.h"
 
 namespace {
@@ -31,15 +31,18 @@ void ClientWeather::Set(int newType, int count, int value) {
         season = count;
         // Only a privileged client would show the two: none exists here.
         if (IsPrivilegedClient())
-            ShowSystemMessage(0, 3, "Season: " + std::to_string(season) +
-                                        "   Temperature: " + std::to_string(temperature));
+            ShowSystemMessage(0, 3,
+                              "Season: " + std::to_string(season) +
+                                  "   Temperature: " + std::to_string(temperature));
         return;
     }
     if (type != 0) {
         if (newType == kWeatherQuiet) return;
         if (newType == 0) Stop();
-        for (int i = target; i < count; ++i) AddParticle(newType != kWeatherRain);
-        for (int i = count; i < target; ++i) RemoveParticle();
+        for (int i = target; i < count; ++i)
+            AddParticle(newType != kWeatherRain);
+        for (int i = count; i < target; ++i)
+            RemoveParticle();
         target = count;
         return;
     }
@@ -47,7 +50,8 @@ void ClientWeather::Set(int newType, int count, int value) {
     ShowSystemMessage(0, 3, newType == kWeatherRain ? "It begins to rain." : "It begins to snow.");
     type = newType;
     target = count;
-    for (int i = 0; i < count; ++i) AddParticle(newType == kWeatherSnow);
+    for (int i = 0; i < count; ++i)
+        AddParticle(newType == kWeatherSnow);
 }
 
 void ClientWeather::AddParticle(bool snow) {
@@ -113,8 +117,10 @@ void ClientWeather::Shift(int dx, int dy) {
 
 void ClientWeather::Tick() {
     if (type == 0) return;
-    if (alive < target) AddParticle(true);
-    else if (alive > target) RemoveParticle();
+    if (alive < target)
+        AddParticle(true);
+    else if (alive > target)
+        RemoveParticle();
     if (++ticks > kWeatherFadeAfter) target = std::max(0, target - 2);
     for (int i = 0; i < kWeatherSlots; ++i) {
         if (!particles[i].gump || !IsAlive(i)) continue;
@@ -129,7 +135,8 @@ void ClientWeather::Tick() {
         }
         if (gust.active) {
             ++gust.elapsed;
-            if (gust.elapsed % 100 == 0) gust.wind = std::clamp(gust.wind + gust.step, 0, gust.maximum);
+            if (gust.elapsed % 100 == 0)
+                gust.wind = std::clamp(gust.wind + gust.step, 0, gust.maximum);
             if (gust.elapsed > gust.duration / 2 && gust.step > 0) gust.step = -gust.step;
             if (gust.elapsed > gust.duration) {
                 gust.active = false;

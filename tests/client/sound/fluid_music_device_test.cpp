@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 class FluidMusicDeviceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new fs::path(fs::temp_directory_path() /
-                            ("fluid_music_" + std::to_string(::getpid())));
+        dir_ =
+            new fs::path(fs::temp_directory_path() / ("fluid_music_" + std::to_string(::getpid())));
         fs::create_directories(*dir_);
     }
     static void TearDownTestSuite() {
@@ -41,7 +41,8 @@ protected:
         int peak = 0;
         for (int frames = 0; frames < seconds * kMixRate; frames += 2048) {
             device.Render(block.data(), 2048);
-            for (s16 s : block) peak = std::max(peak, std::abs(int(s)));
+            for (s16 s : block)
+                peak = std::max(peak, std::abs(int(s)));
         }
         return peak;
     }

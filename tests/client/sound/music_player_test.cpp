@@ -86,7 +86,9 @@ TEST_F(MusicPlayerTest, RequestsWithinTwoAndAHalfSecondsAreIgnoredUnlessForced) 
         bool changes;
     };
     const Case cases[] = {
-        {0, false, 25, false}, {2499, false, 25, false}, {2499, true, 25, true},
+        {0, false, 25, false},
+        {2499, false, 25, false},
+        {2499, true, 25, true},
         {2500, false, 27, true},
     };
     for (const Case& c : cases) {
@@ -150,12 +152,12 @@ TEST_F(MusicPlayerTest, ANewPieceFadesTheOldOneOutThenStarts) {
 TEST_F(MusicPlayerTest, AutoPlayFollowsWarAndPeaceWithinThirtySixTicks) {
     struct Case {
         bool war;
-        int playingPiece;  // -1: nothing plays
+        int playingPiece;     // -1: nothing plays
         int lowest, highest;  // the piece it turns to; -1: none
     };
     const Case cases[] = {
-        {true, 9, 38, 40},   {true, -1, 38, 40}, {true, 39, -1, -1},
-        {false, 39, 0, 8},   {false, -1, 0, 8},  {false, 27, -1, -1},
+        {true, 9, 38, 40}, {true, -1, 38, 40}, {true, 39, -1, -1},
+        {false, 39, 0, 8}, {false, -1, 0, 8},  {false, 27, -1, -1},
     };
     for (const Case& c : cases) {
         FakeMusicDevice d;
@@ -167,7 +169,8 @@ TEST_F(MusicPlayerTest, AutoPlayFollowsWarAndPeaceWithinThirtySixTicks) {
         clock.Advance(10000);
         for (int t = 0; t < kAutoPlayTicks; ++t) {
             m.Update();
-            while (m.ChangePending()) m.Update();
+            while (m.ChangePending())
+                m.Update();
         }
         if (c.lowest < 0) {
             EXPECT_EQ(m.CurrentPiece(), c.playingPiece) << c.war << " " << c.playingPiece;
@@ -182,13 +185,15 @@ TEST_F(MusicPlayerTest, AutoPlayFollowsWarAndPeaceWithinThirtySixTicks) {
     host.player = false;
     FakeMusicDevice d;
     CMusicPlayer m(d, host);
-    for (int t = 0; t < 3 * kAutoPlayTicks; ++t) m.Update();
+    for (int t = 0; t < 3 * kAutoPlayTicks; ++t)
+        m.Update();
     EXPECT_TRUE(d.opened.empty());
 }
 
 TEST_F(MusicPlayerTest, AutoPlayLooksOnlyEveryThirtySixTicks) {
     host.war = true;
-    for (int t = 0; t < kAutoPlayTicks - 1; ++t) music.Update();
+    for (int t = 0; t < kAutoPlayTicks - 1; ++t)
+        music.Update();
     EXPECT_TRUE(device.opened.empty());
     music.Update();
     EXPECT_EQ(device.opened.size(), 1u);
@@ -201,7 +206,7 @@ TEST_F(MusicPlayerTest, PlayNextWrapsBySituation) {
         int wantNext;
     };
     const Case cases[] = {
-        {true, true, 40, 38}, {true, false, 8, 0}, {false, false, 48, 0},
+        {true, true, 40, 38}, {true, false, 8, 0},  {false, false, 48, 0},
         {true, false, 5, 6},  {false, false, 8, 9}, {true, true, 39, 40},
     };
     for (const Case& c : cases) {

@@ -16,7 +16,8 @@ namespace {
 // A sound record: the 40-byte header, then `samples` samples of `value`.
 std::vector<u8> Record(u32 samples, s16 value = 1000) {
     std::vector<u8> r(kSoundRecordHeader, 0);
-    for (u32 i = 0; i < samples; ++i) AppendLe16(r, u16(value + s16(i % 7)));
+    for (u32 i = 0; i < samples; ++i)
+        AppendLe16(r, u16(value + s16(i % 7)));
     return r;
 }
 
@@ -24,7 +25,8 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SeedRandom(7);
-        for (int id = 1; id <= 20; ++id) records[id] = Record(2000);
+        for (int id = 1; id <= 20; ++id)
+            records[id] = Record(2000);
         sound.SetRecordSource([this](int id, s32* length) -> const u8* {
             auto it = records.find(id);
             if (it == records.end()) return nullptr;
@@ -43,7 +45,7 @@ protected:
 };
 
 TEST_F(SoundManagerTest, RefusedSounds) {
-    records[30] = Record(0);         // 40 bytes: the header alone
+    records[30] = Record(0);               // 40 bytes: the header alone
     records[31] = std::vector<u8>(41, 0);  // the header and half a sample
     records[610] = Record(10);
     records[611] = Record(10);
@@ -108,14 +110,16 @@ TEST_F(SoundManagerTest, TakingTheFadingLoopsChannelDropsThatLoop) {
     sound.SetLoopedSound(11);
     ASSERT_EQ(sound.previousLoopChannel, first);
     // Every other channel busy and louder than the fading loop.
-    for (int id = 1; id <= 6; ++id) ASSERT_GE(sound.PlaySound(id, 0, 0, false, 0, true), 0);
+    for (int id = 1; id <= 6; ++id)
+        ASSERT_GE(sound.PlaySound(id, 0, 0, false, 0, true), 0);
     sound.previousLoopVolume = -2400;
     Ch(first).SetVolume(-2400);
     EXPECT_EQ(sound.PlaySound(12, 0, 0, false, 0, false), first);
     EXPECT_EQ(sound.previousLoopId, 0);
     EXPECT_EQ(sound.previousLoopChannel, -1);
     // The next fades leave the new sound alone.
-    for (int i = 0; i < 20; ++i) sound.Update();
+    for (int i = 0; i < 20; ++i)
+        sound.Update();
     EXPECT_EQ(Ch(first).id, 12);
     EXPECT_EQ(Ch(first).volume, 0);
 }
@@ -126,8 +130,8 @@ TEST_F(SoundManagerTest, VolumeConversion) {
         float factor;
         int want;
     };
-    const Case cases[] = {{0, 1.0f, 0},       {-2500, 1.0f, -2500}, {-1000, 1.0f, -1000},
-                          {0, 0.0f, -2500},   {0, 0.5f, -1250},     {-1000, 0.5f, -1750},
+    const Case cases[] = {{0, 1.0f, 0},         {-2500, 1.0f, -2500}, {-1000, 1.0f, -1000},
+                          {0, 0.0f, -2500},     {0, 0.5f, -1250},     {-1000, 0.5f, -1750},
                           {-2500, 0.3f, -2500}, {-500, 0.8f, -900}};
     for (const Case& c : cases)
         EXPECT_EQ(ConvertVolume(c.volume, c.factor), c.want) << c.volume << " " << c.factor;
@@ -155,7 +159,8 @@ TEST_F(SoundManagerTest, LoopedSoundAThenBThenAReversesTheFadesWithoutRestart) {
     ASSERT_GE(a, 0);
     EXPECT_EQ(Ch(a).loop, true);
     EXPECT_EQ(sound.loopVolume, -2500);
-    for (int i = 0; i < 10; ++i) sound.Update();
+    for (int i = 0; i < 10; ++i)
+        sound.Update();
     EXPECT_EQ(sound.loopVolume, -2300);
     Ch(a).position = u64(5000) << 32;
     sound.SetLoopedSound(11);
@@ -163,7 +168,8 @@ TEST_F(SoundManagerTest, LoopedSoundAThenBThenAReversesTheFadesWithoutRestart) {
     EXPECT_NE(b, a);
     EXPECT_EQ(sound.previousLoopId, 10);
     EXPECT_EQ(sound.previousLoopChannel, a);
-    for (int i = 0; i < 5; ++i) sound.Update();
+    for (int i = 0; i < 5; ++i)
+        sound.Update();
     EXPECT_EQ(sound.previousLoopVolume, -2400);
     EXPECT_EQ(sound.loopVolume, -2400);
 
@@ -185,7 +191,8 @@ TEST_F(SoundManagerTest, LoopedSoundAThenBThenAReversesTheFadesWithoutRestart) {
 TEST_F(SoundManagerTest, LoopFadesStepByTwentyCapAndDrop) {
     sound.SetLoopedSound(10);
     const int a = sound.loopChannel;
-    for (int i = 0; i < 100; ++i) sound.Update();
+    for (int i = 0; i < 100; ++i)
+        sound.Update();
     EXPECT_EQ(sound.loopVolume, kLoopVolumeCap);
     EXPECT_EQ(Ch(a).volume, kLoopVolumeCap);
     sound.SetLoopedSound(0);
@@ -199,7 +206,8 @@ TEST_F(SoundManagerTest, LoopFadesStepByTwentyCapAndDrop) {
     // -2200 - 14 x 20 = -2480; the 15th reaches -2500 and drops it.
     const Step steps[] = {{1, -2220, false}, {13, -2480, false}, {1, kSilentVolume, true}};
     for (const Step& s : steps) {
-        for (int i = 0; i < s.updates; ++i) sound.Update();
+        for (int i = 0; i < s.updates; ++i)
+            sound.Update();
         EXPECT_EQ(sound.previousLoopVolume, s.previousVolume);
         EXPECT_EQ(sound.previousLoopChannel, s.dropped ? -1 : a);
         if (!s.dropped) {
@@ -207,7 +215,8 @@ TEST_F(SoundManagerTest, LoopFadesStepByTwentyCapAndDrop) {
         }
     }
     EXPECT_TRUE(Ch(a).Free()) << "a dropped loop does not play on";
-    for (int i = 0; i < 5; ++i) sound.Update();
+    for (int i = 0; i < 5; ++i)
+        sound.Update();
     EXPECT_TRUE(Ch(a).Free());
 }
 
@@ -218,7 +227,8 @@ TEST_F(SoundManagerTest, AThirdLoopEndsTheOneStillFadingOut) {
     sound.SetLoopedSound(12);
     EXPECT_EQ(sound.previousLoopId, 11);
     // The first loop plays nowhere any more (its channel went to the third).
-    for (int i = 0; i < kSoundChannels; ++i) EXPECT_NE(Ch(i).id, 10) << i;
+    for (int i = 0; i < kSoundChannels; ++i)
+        EXPECT_NE(Ch(i).id, 10) << i;
     EXPECT_EQ(Ch(a).id, 12);
 }
 
@@ -264,7 +274,8 @@ TEST_F(SoundManagerTest, TheMixerMovesTheChannelsThatTheUpdateRefills) {
 TEST_F(SoundManagerTest, SoundOffAndOnRestartsTheLoopedSound) {
     sound.SetLoopedSound(10);
     ASSERT_EQ(sound.PlaySound(3, 0, 0, false, 0, false), 1);
-    for (int i = 0; i < 5; ++i) sound.Update();
+    for (int i = 0; i < 5; ++i)
+        sound.Update();
     sound.SetSoundOn(false);
     EXPECT_EQ(sound.loopId, 10);
     EXPECT_EQ(sound.loopVolume, -2500);
@@ -289,8 +300,8 @@ TEST_F(SoundManagerTest, PannedSoundsByDistanceAndSide) {
     };
     // f = distance / 18 (at most 1), h = (dx - dy) / 2 / 18 within -1..1.
     const Case cases[] = {
-        {0, 0, 0, 0},          {9, 0, 625, -1250},    {-9, 0, -625, -1250},
-        {0, 9, -625, -1250},   {9, -9, 1250, -1250},  {18, 0, 1250, -2500},
+        {0, 0, 0, 0},           {9, 0, 625, -1250},     {-9, 0, -625, -1250},
+        {0, 9, -625, -1250},    {9, -9, 1250, -1250},   {18, 0, 1250, -2500},
         {-18, 0, -1250, -2500}, {30, -30, 2500, -2500}, {-30, 30, -2500, -2500},
         {30, 0, 2083, -2500},
     };
@@ -314,7 +325,8 @@ TEST_F(SoundManagerTest, PannedSoundsByDistanceAndSide) {
 TEST_F(SoundManagerTest, PitchSpreadOfTenPercent) {
     std::set<int> allowed;
     for (int r = 0; r < 10; ++r)
-        for (int sign : {-1, 1}) allowed.insert(22048 + sign * int(r * 220.48));
+        for (int sign : {-1, 1})
+            allowed.insert(22048 + sign * int(r * 220.48));
     std::set<int> seen;
     for (int i = 0; i < 400; ++i) {
         const int n = sound.PlaySound(1, 0, 0, false, 10, true);

@@ -62,8 +62,8 @@ std::vector<double> ReferenceMix(const std::vector<std::vector<s16>>& rings,
 
 TEST(SoundMix, EightResampledVoicesAndMusicMatchAReferenceMixWithinOneStep) {
     const std::vector<VoiceCase> cases = {
-        {0, 0, 0, 0},         {20064, -600, 2500, 17},  {24032, -1200, -2500, 300},
-        {20064, -2500, 0, 5}, {24032, 0, 1000, 499},    {22048, -300, -700, 250},
+        {0, 0, 0, 0},         {20064, -600, 2500, 17}, {24032, -1200, -2500, 300},
+        {20064, -2500, 0, 5}, {24032, 0, 1000, 499},   {22048, -300, -700, 250},
         {0, -2200, 2500, 33}, {24032, -100, 0, 123}};
     std::vector<std::vector<s16>> rings;
     std::vector<MixVoice> voices;
@@ -79,14 +79,15 @@ TEST(SoundMix, EightResampledVoicesAndMusicMatchAReferenceMixWithinOneStep) {
     }
     const u32 frames = 3000;  // several laps of every ring
     std::vector<s16> music(frames * 2);
-    for (u32 i = 0; i < music.size(); ++i) music[i] = s16((i * 37) % 2000 - 1000);
+    for (u32 i = 0; i < music.size(); ++i)
+        music[i] = s16((i * 37) % 2000 - 1000);
 
     // Mixed in uneven passes, as the refill does: positions carry over between passes.
     std::vector<s16> out(frames * 2);
     for (u32 done = 0, pass = 1; done < frames; pass = pass * 3 % 701 + 1) {
         const u32 n = std::min(frames - done, pass);
-        MixPass(voices.data(), int(voices.size()), music.data() + 2 * done,
-                out.data() + 2 * done, n);
+        MixPass(voices.data(), int(voices.size()), music.data() + 2 * done, out.data() + 2 * done,
+                n);
         done += n;
     }
     const auto want = ReferenceMix(rings, cases, music.data(), frames);
@@ -106,12 +107,14 @@ TEST(SoundMix, SumsSaturateInsteadOfWrapping) {
     voices[1].ring = loud.data();
     std::vector<s16> out(16);
     MixPass(voices, 2, nullptr, out.data(), 8);
-    for (s16 s : out) EXPECT_EQ(s, 32767);
+    for (s16 s : out)
+        EXPECT_EQ(s, 32767);
     voices[0].ring = quiet.data();
     voices[1].ring = quiet.data();
     std::vector<s16> music(16, -30000);
     MixPass(voices, 2, music.data(), out.data(), 8);
-    for (s16 s : out) EXPECT_EQ(s, -32768);
+    for (s16 s : out)
+        EXPECT_EQ(s, -32768);
 }
 
 TEST(SoundMix, VolumeAndPanGains) {

@@ -97,7 +97,8 @@ TEST(MusicFiles, EveryPieceIsAWholeMidiFileOfThirtyToNinetySeconds) {
         EXPECT_EQ(s.openNotesAtEnd, 0) << piece << ": every note ends";
         EXPECT_TRUE(s.endsWithAllNotesOff) << piece;
         EXPECT_EQ(s.programs.size(), 3u) << piece;
-        for (int p : s.programs) EXPECT_LT(p, 128);
+        for (int p : s.programs)
+            EXPECT_LT(p, 128);
     }
     EXPECT_TRUE(Summarise(ComposeMusicPiece(kFirstCombatPiece)).drums);
     EXPECT_FALSE(Summarise(ComposeMusicPiece(kDeathPiece)).drums);
@@ -112,9 +113,9 @@ TEST(MusicFiles, TheSameBytesOnEveryBuildAndNoTwoPiecesAlike) {
     }
     EXPECT_EQ(sums.size(), size_t(kMusicPieces));
     const std::pair<int, u64> pinned[] = {{0, 0xaf63947b720c6097ull},
-                                             {8, 0xc7596e4b09564ea3ull},
-                                             {38, 0x15b1dda1b106463dull},
-                                             {42, 0x32a334fcc5466d84ull}};
+                                          {8, 0xc7596e4b09564ea3ull},
+                                          {38, 0x15b1dda1b106463dull},
+                                          {42, 0x32a334fcc5466d84ull}};
     for (const auto& [piece, sum] : pinned)
         EXPECT_EQ(Fnv1a(ComposeMusicPiece(piece)), sum) << piece;
 }

@@ -170,7 +170,8 @@ TEST_F(ClientWeatherTest, SnowRespawnsWithTheFlakeArt) {
 
 TEST_F(ClientWeatherTest, FadesFromTheThreeHundredAndSixtyFirstTick) {
     weather.Set(1, 20, 0);
-    for (int t = 0; t < 360; ++t) weather.Tick();
+    for (int t = 0; t < 360; ++t)
+        weather.Tick();
     EXPECT_EQ(weather.target, 20);
     EXPECT_EQ(Particles(), 20);
     weather.Tick();
@@ -179,9 +180,11 @@ TEST_F(ClientWeatherTest, FadesFromTheThreeHundredAndSixtyFirstTick) {
     weather.Tick();
     EXPECT_EQ(weather.target, 16);
     EXPECT_EQ(Particles(), 19);
-    for (int t = 0; t < 8; ++t) weather.Tick();
+    for (int t = 0; t < 8; ++t)
+        weather.Tick();
     EXPECT_EQ(weather.target, 0);
-    for (int t = 0; t < 30; ++t) weather.Tick();
+    for (int t = 0; t < 30; ++t)
+        weather.Tick();
     EXPECT_EQ(Particles(), 0);
     EXPECT_EQ(weather.alive, 0);
     EXPECT_EQ(weather.type, 1) << "the type stays until stopped";
@@ -231,13 +234,12 @@ TEST_F(ClientWeatherTest, AGustBlowsUpAndDies) {
         bool active;
     };
     // +2 each 100 ticks up to 5, down by 2 each 100 after the half, over at 1000.
-    const Check checks[] = {{99, 0, true},   {100, 2, true},  {300, 5, true},
-                            {500, 5, true},  {600, 3, true},  {800, 0, true},
-                            {1000, 0, true}, {1001, 0, false}};
+    const Check checks[] = {{99, 0, true},  {100, 2, true}, {300, 5, true},  {500, 5, true},
+                            {600, 3, true}, {800, 0, true}, {1000, 0, true}, {1001, 0, false}};
     int tick = 0;
     for (const Check& c : checks) {
         for (; tick < c.tick; ++tick) {
-            p.life = 50;  // keeps its place
+            p.life = 50;        // keeps its place
             weather.ticks = 0;  // and the weather does not fade
             weather.Tick();
         }
