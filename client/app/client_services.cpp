@@ -9,7 +9,9 @@
 #include "client/app/full_screen_display.h"
 #include "client/app/main_window.h"
 #include "client/app/shell_object_windows.h"
+#include "client/app/shell_sound.h"
 #include "client/app/shell_status_windows.h"
+#include "client/app/shell_world_effects.h"
 #include "client/app/shell_world_hooks.h"
 #include "client/data/back_buffer.h"
 #include "client/data/cached_gump_art.h"
@@ -30,6 +32,7 @@
 #include "client/gumps/frontend/link_login_actions.h"
 #include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/client_weather.h"
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/death_menu_gump.h"
 #include "client/gumps/ingame/fighting_gump.h"
@@ -231,8 +234,8 @@ private:
 
 // The running client's subsystem entry points: the connection with the login screens on it,
 // the frame's steps of the walk queue, the path walkers, the mobiles, the gump desktop and the
-// world view, and the walk keys. Sound, music and the others keep ClientSubsystemServices'
-// empty answers until they land.
+// world view, sound, music and weather, and the walk keys. The others keep
+// ClientSubsystemServices' empty answers until they land.
 class RunningClientSubsystems : public ClientSubsystemServices {
 public:
     // The link goes while the front end and the actions it uses still exist.
@@ -314,8 +317,21 @@ public:
     // The pointer's drawing switch and timer (cursor_manager.h).
     void CursorSetDrawEnabled(int on) override { TheCursorManager().SetDrawEnabled(on != 0); }
     bool CursorTimerStep(int x, int y) override { return CursorShellTimerStep(x, y); }
+    // Sound, music and weather (shell_sound.h, client_weather.h).
+    void SoundInit() override { sound_.Init(); }
+    void SoundUpdate() override { sound_.Update(); }
+    void MusicPlayTrack(int piece, bool repeat, bool forced) override {
+        sound_.Music().PlayTrack(piece, repeat, forced);
+    }
+    void MusicUpdate() override { sound_.Music().Update(); }
+    void WeatherTick() override { TheClientWeather().Tick(); }
+    bool IsMusicEnabled() override { return sound_.Music().IsEnabled(); }
+    void SetMusicEnabled(bool on) override { sound_.Music().SetMusicOn(on); }
+    bool IsSoundEnabled() override { return sound_.SoundOn(); }
+    void SetSoundEnabled(bool on) override { sound_.SetSoundOn(on); }
 
 private:
+    ShellSound sound_;
     ClientLinkServices connection_;
     GumpLoginFrontEnd frontEnd_;
     std::unique_ptr<LinkLoginActions> actions_;
@@ -390,6 +406,8 @@ void InstallClientServices() {
     SetTextWindowHooks(&textWindows);
     static ShellWorldHooks worldHooks;
     SetWorldHooks(&worldHooks);
+    static ShellWorldEffects worldEffects;
+    SetWorldEffects(&worldEffects);
     // The world's texts float over their speakers as gumps.
     static GumpBarkViews barkViews;
     SetBarkViews(&barkViews);

@@ -1,7 +1,10 @@
 #include "client/app/shell_world_hooks.h"
 
+#include "client/app/shell_sound.h"
+
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/client_weather.h"
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
@@ -105,4 +108,20 @@ void ShellWorldHooks::CloseFarContainerGumps() {
         const CClientObject* o = TheClientWorld().FindBySerial(g->object);
         return o == nullptr || !IsInReach(*o);
     });
+}
+
+void ShellWorldHooks::PlaySound(int sound, bool panned, int x, int y, int z) {
+    if (ShellSound* s = TheShellSound()) s->PlayWorldSound(sound, panned, {s16(x), s16(y), s16(z)});
+}
+
+void ShellWorldHooks::PlayFootstep(int sound, bool panned, int x, int y, int z) {
+    if (ShellSound* s = TheShellSound()) s->PlayFootstep(sound, panned, {s16(x), s16(y), s16(z)});
+}
+
+void ShellWorldHooks::PlayMusic(int piece, bool repeat, bool forced) {
+    if (ShellSound* s = TheShellSound()) s->Music().PlayTrack(piece, repeat, forced);
+}
+
+void ShellWorldHooks::StopWeather() {
+    TheClientWeather().Stop();
 }

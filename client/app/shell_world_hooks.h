@@ -31,4 +31,10 @@ public:
     void RedrawContainerRect(u32 container, const ScreenRect& rect) override;
     void DeleteBankBoxGump() override;
     void CloseFarContainerGumps() override;
+
+    // --- sound, music, weather (shell_sound.h) ---------------------------------------------
+    void PlaySound(int sound, bool panned, int x, int y, int z) override;
+    void PlayFootstep(int sound, bool panned, int x, int y, int z) override;
+    void PlayMusic(int piece, bool repeat, bool forced) override;
+    void StopWeather() override;
 };
