@@ -235,8 +235,9 @@ bool MergeIntoStock(CItem* item, CItem* stockContainer) {
 void CShopKeeper::EnsureContainers() {
     for (int layer : {kShopStockLayer, kShopResaleLayer, kShopSampleLayer}) {
         if (GetLayer(layer)) continue;
-        auto* box = static_cast<CContainer*>(g_objectManager.CreateContainer(kShopContainerGraphic));
-        if (!box) continue;
+        // A container whatever the tile data says of its graphic: the shop needs all three.
+        auto* box = new CContainer;
+        box->SetType(kShopContainerGraphic);
         if (!box->EquipOn(this, layer)) box->DeleteSelf();
     }
 }

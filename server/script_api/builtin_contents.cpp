@@ -4,7 +4,6 @@
 #include "script/runtime/script_list.h"
 #include "server/rules/guard.h"
 #include "server/script_api/object_validators.h"
-#include "server/script_api/unbuilt_owners.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/container.h"
 #include "server/world/mobile.h"
@@ -106,10 +105,6 @@ void RemoveFragment(BuiltinCall& c) {
     if (CNPC* npc = PlacedNpc(c)) npc->RemoveFragment(c.Str(1).CText());
 }
 
-// setConvoRet (text): the conversation engine's reply buffer is not built.
-void SetConvoRet(BuiltinCall&) {
-    OwnerNotBuilt("setConvoRet");
-}
 
 constexpr BuiltinBinding kBindings[] = {
     {"getcontents", "vlo", GetContents},
@@ -129,7 +124,6 @@ constexpr BuiltinBinding kBindings[] = {
     {"addFragment", "vos", AddFragment},
     {"removefragment", "vos", RemoveFragment},
     {"removeFragment", "vos", RemoveFragment},
-    {"setConvoRet", "vs", SetConvoRet},
 };
 
 }  // namespace

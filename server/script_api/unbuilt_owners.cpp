@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* kAwaiting[] = {
     "removePlayerFromGame",  // taking a player out of the game
-    "setConvoRet",           // the conversation engine's reply buffer
 };
 bool g_logged[std::size(kAwaiting)] = {};
 

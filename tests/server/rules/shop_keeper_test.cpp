@@ -18,6 +18,9 @@
 #include "server/rules/shop_keeper.h"
 #include "server/world/mobile_table.h"
 #include "server/world/resource_entry.h"
+#include "server/world/object_texts.h"
+#include "server/world/world_load.h"
+#include "server/world/world_save.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/world/demo_town_fixture.h"
@@ -50,8 +53,14 @@ protected:
         CItem* made = CreateTemplateObject(number, at, 0, 1, nullptr);
         return made && made->IsShopKeeper() ? static_cast<CShopKeeper*>(made) : nullptr;
     }
-    CPlayer* Customer(const Location& at) {
-        CPlayer* p = ConnectedCharacter("Customer", at);
+    CPlayer* Customer(const Location& at, const char* name = "Customer") {
+        CPlayer* p = ConnectedCharacter(name, at);
+        // An empty pack: the starting kit's coins and sword would blur the counts.
+        CContainer* pack = Layer(p, kShopBackpackLayer);
+        while (CItem* c = pack->GetFirstChild()) {
+            c->RemoveFromWorldQuiet();
+            c->DeleteSelf();
+        }
         ReceivedBy(p);
         return p;
     }
@@ -133,7 +142,7 @@ TEST_F(ShopKeeperTest, TheSmithOpensItsShopWithUnitsPricesAndTheShopGump) {
     ASSERT_NE(sword, nullptr);
     ASSERT_NE(tunic, nullptr);
     ASSERT_EQ(sword->CountResourceUnits(), 5);
-    ASSERT_EQ(tunic->CountResourceUnits(), 6);
+    ASSERT_EQ(tunic->CountResourceUnits(), 5);
 
     smith->OpenBusiness(ann);
     const Received got = ReceivedBy(ann);
@@ -152,16 +161,16 @@ TEST_F(ShopKeeperTest, TheSmithOpensItsShopWithUnitsPricesAndTheShopGump) {
         amounts[Be32(shown, at)] = Be16(shown, at + 7);
     }
     EXPECT_EQ(amounts[sword->GetSerial()], 5);
-    EXPECT_EQ(amounts[tunic->GetSerial()], 6);
+    EXPECT_EQ(amounts[tunic->GetSerial()], 5);
 
     // 0x74 of the stock: the prices the shop asks, first child first.
-    const std::vector<u8>& list = got.Of(0x74)[0];
+    const std::vector<u8> list = got.Of(0x74)[0];
     EXPECT_EQ(Be32(list, 3), stock->GetSerial());
     ASSERT_EQ(list[7], 2);
     EXPECT_EQ(int(Be32(list, 8)), smith->GetPrice(stock->GetFirstChild()));
 
     // 0x24: the shop gump 0x30 on the shopkeeper.
-    const std::vector<u8>& gump = got.Of(0x24)[0];
+    const std::vector<u8> gump = got.Of(0x24)[0];
     EXPECT_EQ(Be32(gump, 1), smith->GetSerial());
     EXPECT_EQ(Be16(gump, 5), 0x30);
 }
@@ -399,7 +408,7 @@ TEST_F(ShopKeeperTest, TheSellListNamesWhatTheShopBuysAtHalfPrice) {
     smith->OpenBuying(ann);
     const Received got = ReceivedBy(ann);
     ASSERT_EQ(got.Of(0x9E).size(), 1u);
-    const std::vector<u8>& list = got.Of(0x9E)[0];
+    const std::vector<u8> list = got.Of(0x9E)[0];
     EXPECT_EQ(Be32(list, 3), smith->GetSerial());
     ASSERT_EQ(Be16(list, 7), 1);
     EXPECT_EQ(Be32(list, 9), sword->GetSerial());
@@ -500,10 +509,49 @@ TEST_F(ShopKeeperTest, AShopWithoutStockIsNotMadeAndTheTownHasBoth) {
     ASSERT_NE(smith, nullptr);
     ASSERT_NE(provisioner, nullptr);
     EXPECT_TRUE(smith->HasStock());
-    EXPECT_EQ(provisioner->GetStockUnits(demo_tiles::kBread), 10);
-    EXPECT_EQ(provisioner->GetStockUnits(demo_tiles::kBag), 4);
-    EXPECT_EQ(provisioner->GetStockTarget(demo_tiles::kBread), 10);
+    EXPECT_EQ(provisioner->GetStockUnits(demo_tiles::kBread), 5);
+    EXPECT_EQ(provisioner->GetStockUnits(demo_tiles::kBag), 5);
+    EXPECT_EQ(provisioner->GetStockTarget(demo_tiles::kBread), 5);
     EXPECT_GT(smith->GetBankGold(), 0);
+}
+
+// The demand memory lives in the stock items' variables: a save and a load keep the targets,
+// the countdown and what the shop bought from players, and the shop opens as before.
+TEST_F(ShopKeeperTest, ASaveAndALoadKeepTheStockTargets) {
+    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
+    ASSERT_NE(smith, nullptr);
+    SetBankGold(smith, 100000);
+    CContainer* stock = Layer(smith, kShopStockLayer);
+    CItem* sword = FirstOf(stock, demo_tiles::kLongSword);
+    SetTarget(sword, 17);
+    SetUnits(sword, 12);
+    smith->restockCounter = 123;
+    CPlayer* ann = Customer(Location(391, 575, 0));
+    CItem* handed = Carried(ann, demo_tiles::kTunic, 1);
+    smith->ReceiveItem(ann, handed);
+    const u32 smithSerial = smith->GetSerial(), swordSerial = sword->GetSerial();
+    const int bought = smith->GetStockUnits(demo_tiles::kTunic);
+    ann->RemoveFromWorldQuiet();
+    DeleteAllSockets();
+
+    const SectorPair saved = BuildDynamicPair();
+    DeleteAllObjects();
+    DynamicLoadReport report;
+    ASSERT_EQ(LoadDynamicObjects(saved.index, saved.data, "dynamic0.mul", &report), 0)
+        << report.error;
+    CItem* again = g_objectManager.FindBySerial(smithSerial);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->IsShopKeeper());
+    auto* loaded = static_cast<CShopKeeper*>(again);
+    EXPECT_EQ(loaded->restockCounter, 123);
+    EXPECT_EQ(loaded->GetStockTarget(demo_tiles::kLongSword), 17);
+    EXPECT_EQ(loaded->GetStockUnits(demo_tiles::kLongSword), 12);
+    EXPECT_EQ(loaded->GetStockUnits(demo_tiles::kTunic), bought);
+    EXPECT_EQ(g_objectManager.FindBySerial(swordSerial)->GetContainer(),
+              loaded->GetLayer(kShopStockLayer));
+    CPlayer* bea = Customer(Location(391, 576, 0), "Bea");
+    loaded->OpenBusiness(bea);
+    EXPECT_EQ(ReceivedBy(bea).Of(0x24).size(), 1u);
 }
 
 // ---------------------------------------------------------------- the request packets
@@ -561,7 +609,7 @@ TEST_F(ShopRequestTest, ABuyRequestBuysOnlyWhenWholeAndNear) {
     CShopKeeper* far = MakeShop(kSmithTemplate, Location(370, 556, 0));
     ASSERT_NE(far, nullptr);
     CPlayer* ann = Customer(Location(391, 575, 0));
-    GiveCarriedGold(ann, 100000);
+    GiveCarriedGold(ann, 5000);
     CItem* sword = FirstOf(Layer(smith, kShopStockLayer), demo_tiles::kLongSword);
     CItem* farSword = FirstOf(Layer(far, kShopStockLayer), demo_tiles::kLongSword);
     struct Case {

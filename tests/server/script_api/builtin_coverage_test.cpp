@@ -64,7 +64,7 @@ TEST_F(AwaitingOwners, ExactlyTheseSayTheyAreNotBuiltOnceAndAnswerNothing) {
     std::set<std::string> listed;
     for (const char* name : BuiltinsAwaitingOwners())
         listed.insert(name);
-    EXPECT_EQ(listed, (std::set<std::string>{"removePlayerFromGame", "setConvoRet"}));
+    EXPECT_EQ(listed, (std::set<std::string>{"removePlayerFromGame"}));
     Compile({{"waiting", R"(
 trigger use {
     setObjVar(this, "removed", removePlayerFromGame(user));
@@ -84,7 +84,7 @@ trigger use {
     int lines = 0;
     for (const LogRecord& r : log.FromSource("script"))
         lines += r.message.find("is not built yet") != std::string::npos;
-    EXPECT_EQ(lines, 2) << "one line per builtin";
+    EXPECT_EQ(lines, 1) << "one line per builtin (setConvoRet is built)";
 }
 
 }  // namespace
