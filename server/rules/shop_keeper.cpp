@@ -164,6 +164,18 @@ void AttachAfterShopScript(const CItem& stock, CItem* made) {
     AttachScript(made, name->GetText(), 1);
 }
 
+// A refused item handed to the shop goes back: one held (detached, or on its holder's layer
+// 0) returns to where it was lifted from; one lying somewhere stays there.
+void GiveBack(CItem* item) {
+    CItem* holder = item->GetContainer();
+    CMobile* wearer = holder ? holder->AsMobile() : nullptr;
+    const bool held = item->IsDetached() || (wearer && wearer->GetLayer(0) == item);
+    if (!held) return;
+    const u32 serial = item->GetSerial();
+    if (!item->IsDetached()) item->RemoveFromWorld();
+    if (IsObjectAlive(serial, item)) item->ReturnToLastPlace();
+}
+
 // The tile-data name of a graphic, for the quantity refusal.
 std::string GraphicName(int graphic) {
     return ResolveTileName(GetTileData().Static(graphic).name, false);
@@ -491,10 +503,11 @@ void CShopKeeper::Buy(CPlayer* player, const std::vector<ShopOrderEntry>& entrie
         const u32 itemSerial = item->GetSerial();
         const int answer = sendTrigger(item, kTriggerCanBuy, args);
         if (!bothAlive()) return;
-        if (answer == 0) return;
-        // A handler that deleted the item: nothing of it is delivered or charged.
+        // A handler that deleted the item (its thread ends without an answer): nothing of it
+        // is delivered or charged; the rest of the order stands.
         item = IsObjectAlive(itemSerial, item);
         if (!item || !source->FindContained(itemSerial)) continue;
+        if (answer == 0) return;
         total += static_cast<s64>(e.amount) * GetPrice(item);
         order.push_back(e);
     }
@@ -725,12 +738,12 @@ void CShopKeeper::ReceiveItem(CPlayer* player, CItem* item) {
     const s64 price = WillBuy(item) ? GetPrice(item) : 0;
     if (price <= 0) {
         BarkTo(player, this, "I have no need for that.");
-        item->ReturnToLastPlace();
+        GiveBack(item);
         return;
     }
     if (GetBankGold() < price) {
         BarkTo(player, this, "I do not need that item.  Perhaps you could try another shopkeeper.");
-        item->ReturnToLastPlace();
+        GiveBack(item);
         return;
     }
     char text[120];
@@ -739,7 +752,7 @@ void CShopKeeper::ReceiveItem(CPlayer* player, CItem* item) {
     BarkTo(player, this, text);
     CItem* gold = WithdrawFromBank(ClampInt(price));
     if (!gold) {
-        item->ReturnToLastPlace();
+        GiveBack(item);
         return;
     }
     CContainer* resale = ContainerOn(this, kShopResaleLayer);

@@ -19,10 +19,12 @@
 #include "server/world/mobile_table.h"
 #include "server/world/resource_entry.h"
 #include "server/world/object_texts.h"
+#include "server/world/world_data_files.h"
 #include "server/world/world_load.h"
 #include "server/world/world_save.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/player/player_walk_support.h"
+#include "tests/server/world/archive_town.h"
 #include "tests/server/world/demo_town_fixture.h"
 #include "tools/content_builder/tile_set.h"
 
@@ -128,6 +130,43 @@ protected:
         return u32(p[at]) << 24 | u32(p[at + 1]) << 16 | u32(p[at + 2]) << 8 | p[at + 3];
     }
     static int Be16(const std::vector<u8>& p, size_t at) { return p[at] << 8 | p[at + 1]; }
+    // The packet as the client frames it: id, length, then the fields.
+    static std::vector<u8> Framed(u8 id, const std::vector<u8>& fields) {
+        std::vector<u8> p{id, 0, 0};
+        p.insert(p.end(), fields.begin(), fields.end());
+        p[1] = u8(p.size() >> 8);
+        p[2] = u8(p.size());
+        return p;
+    }
+    static void Put32(std::vector<u8>& out, u32 v) {
+        for (int shift : {24, 16, 8, 0})
+            out.push_back(u8(v >> shift));
+    }
+    static void Put16(std::vector<u8>& out, int v) {
+        out.push_back(u8(v >> 8));
+        out.push_back(u8(v));
+    }
+    static void Send(CPlayer* p, const std::vector<u8>& packet) {
+        PacketReader reader(packet.data(), packet.size(), 3);
+        DispatchClientPacket(*p, packet[0], reader);
+    }
+    static std::vector<u8> BuyPacket(u32 vendor, u32 item, int amount) {
+        std::vector<u8> f;
+        Put32(f, vendor);
+        f.push_back(2);
+        f.push_back(u8(kShopStockLayer));
+        Put32(f, item);
+        Put16(f, amount);
+        return Framed(0x3B, f);
+    }
+    static std::vector<u8> SellPacket(u32 vendor, u32 item, int amount) {
+        std::vector<u8> f;
+        Put32(f, vendor);
+        Put16(f, 1);
+        Put32(f, item);
+        Put16(f, amount);
+        return Framed(0x9F, f);
+    }
 };
 
 // ---------------------------------------------------------------- the shop window
@@ -554,30 +593,176 @@ TEST_F(ShopKeeperTest, ASaveAndALoadKeepTheStockTargets) {
     EXPECT_EQ(ReceivedBy(bea).Of(0x24).size(), 1u);
 }
 
+// The shops as the server starts with them: the town's objects of the build's archive. The
+// smith opens its shop, lists what it would buy of a customer's pack, sells a sword and buys
+// one back; gold and goods move both ways.
+TEST_F(ShopKeeperTest, TheArchivesSmithTradesBothWays) {
+    std::vector<u8> index, data;
+    ASSERT_TRUE(ReadTownPairFromBuildsArchive(index, data)) << DataArchiveError();
+    DynamicLoadReport report;
+    ASSERT_EQ(LoadDynamicObjects(index, data, "dynamic0.mul", &report), 0) << report.error;
+    CShopKeeper* smith = nullptr;
+    CShopKeeper* provisioner = nullptr;
+    for (CShopKeeper* s = CShopKeeper::FirstInList(); s; s = s->NextInList()) {
+        if (s->GetTemplateId() == kSmithTemplate) smith = s;
+        if (s->GetTemplateId() == kProvisionerTemplate) provisioner = s;
+    }
+    ASSERT_NE(smith, nullptr);
+    ASSERT_NE(provisioner, nullptr);
+    EXPECT_GT(provisioner->GetStockUnits(demo_tiles::kBread), 0);
+    const Location at = smith->GetWorldLocation();
+    CPlayer* ann = Customer(Location(at.x + 1, at.y, at.z));
+
+    smith->OpenBusiness(ann);
+    Received got = ReceivedBy(ann);
+    EXPECT_EQ(got.Ids({0xA1, 0xA2, 0xA3, 0x2D}), "1C 3C 74 3C 74 24 11");
+    ASSERT_EQ(got.Of(0x24).size(), 1u);
+    EXPECT_EQ(Be16(got.Of(0x24)[0], 5), 0x30);
+    CItem* sword = FirstOf(Layer(smith, kShopStockLayer), demo_tiles::kLongSword);
+    ASSERT_NE(sword, nullptr);
+    const std::vector<u8> shown = got.Of(0x3C)[0];
+    bool listed = false;
+    for (size_t off = 5; off + 19 <= shown.size(); off += 19)
+        if (Be32(shown, off) == sword->GetSerial()) {
+            listed = true;
+            EXPECT_EQ(Be16(shown, off + 7), sword->CountResourceUnits());
+        }
+    EXPECT_TRUE(listed);
+
+    const int price = smith->GetPrice(sword);
+    GiveCarriedGold(ann, price);
+    const int shopGold = smith->GetBankGold();
+    Send(ann, BuyPacket(smith->GetSerial(), sword->GetSerial(), 1));
+    EXPECT_EQ(ann->CountCarried(demo_tiles::kLongSword), 1);
+    EXPECT_EQ(ann->CountCarried(kGold), 0);
+    EXPECT_EQ(smith->GetBankGold(), shopGold + price);
+    ReceivedBy(ann);
+
+    smith->OpenBuying(ann);
+    got = ReceivedBy(ann);
+    ASSERT_EQ(got.Of(0x9E).size(), 1u);
+    const std::vector<u8> offers = got.Of(0x9E)[0];
+    ASSERT_EQ(Be16(offers, 7), 1);
+    const u32 bought = Be32(offers, 9);
+    const int half = Be16(offers, 19);
+    Send(ann, SellPacket(smith->GetSerial(), bought, 1));
+    EXPECT_EQ(ann->CountCarried(demo_tiles::kLongSword), 0);
+    EXPECT_EQ(ann->CountCarried(kGold), half);
+}
+
+// ---------------------------------------------------------------- the shop's scripts
+
+class ShopScriptsTest : public ShopKeeperTest {
+protected:
+    // The content's classes with these test classes beside them.
+    void WithClasses(const std::vector<std::pair<std::string, std::string>>& extra) {
+        std::vector<std::pair<std::string, std::string>> sources = ContentScriptSources();
+        sources.insert(sources.end(), extra.begin(), extra.end());
+        GetScriptManager().UnloadAll();
+        ASSERT_EQ(CompileSources(sources, source), "");
+        GetScriptManager().SetClassSource(&source);
+    }
+};
+
+TEST_F(ShopScriptsTest, HandlersThatVetoOrDeleteTheirItem) {
+    WithClasses({{"vanish", "trigger canbuy {\n    deleteObject(this);\n    return 1;\n}\n"},
+                 {"veto", "trigger canbuy {\n    return 0;\n}\n"},
+                 {"melt", "trigger shop {\n    deleteObject(this);\n    return 1;\n}\n"},
+                 {"stamp", "trigger creation {\n    setObjVar(this, \"stamped\", 1);\n    return 1;\n}\n"}});
+    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
+    ASSERT_NE(smith, nullptr);
+    SetBankGold(smith, 100000);
+    CPlayer* ann = Customer(Location(391, 575, 0));
+    CContainer* stock = Layer(smith, kShopStockLayer);
+    CItem* sword = FirstOf(stock, demo_tiles::kLongSword);
+    CItem* tunic = FirstOf(stock, demo_tiles::kTunic);
+    const u32 swordSerial = sword->GetSerial();
+    const int tunicPrice = smith->GetPrice(tunic);
+    GiveCarriedGold(ann, 5000);
+
+    // A canbuy handler that answers 0 stops the order silently: nothing moves.
+    ASSERT_EQ(AttachScript(tunic, "veto", 0), nullptr);
+    smith->Buy(ann, {{kShopStockLayer, tunic->GetSerial(), 1}});
+    EXPECT_EQ(LastSaid(ann, smith), "");
+    EXPECT_EQ(ann->CountCarried(kGold), 5000);
+    DetachScript(tunic, "veto");
+
+    // A canbuy handler that deletes its item: neither delivered nor charged; the rest is.
+    const CStr stampName("stamp");
+    SetObjectVariable(tunic, "afterShopScript", kTypeString, ScriptListValue::Ptr(&stampName));
+    ASSERT_EQ(AttachScript(sword, "vanish", 0), nullptr);
+    smith->Buy(ann, {{kShopStockLayer, swordSerial, 1}, {kShopStockLayer, tunic->GetSerial(), 1}});
+    EXPECT_EQ(g_objectManager.FindBySerial(swordSerial), nullptr);
+    EXPECT_EQ(ann->CountCarried(kGold), 5000 - tunicPrice);
+    EXPECT_EQ(ann->CountCarried(demo_tiles::kLongSword), 0);
+    EXPECT_EQ(ann->CountCarried(demo_tiles::kTunic), 1);
+    // The new tunic carries the stock item's after-shop script, which ran its creation.
+    CItem* made = FirstOf(Layer(ann, kShopBackpackLayer), demo_tiles::kTunic);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(HasScript(made, "stamp"));
+    s32 stamped = 0;
+    EXPECT_TRUE(made->GetObjVarIntChecked("stamped", stamped));
+
+    // A shop handler that deletes the sold item: the player is paid, nothing else moves.
+    CItem* sold = Carried(ann, demo_tiles::kTunic, 1);
+    ASSERT_EQ(AttachScript(sold, "melt", 0), nullptr);
+    const u32 soldSerial = sold->GetSerial();
+    const int stockBefore = smith->GetStockUnits(demo_tiles::kTunic);
+    const int goldBefore = ann->CountCarried(kGold);
+    smith->SellItems(ann, {{soldSerial, 1}});
+    EXPECT_EQ(g_objectManager.FindBySerial(soldSerial), nullptr);
+    EXPECT_GT(ann->CountCarried(kGold), goldBefore);
+    EXPECT_EQ(smith->GetStockUnits(demo_tiles::kTunic), stockBefore);
+}
+
+// A creature among the goods bought from players is sold whole and becomes the buyer's pet.
+TEST_F(ShopKeeperTest, APetForSaleFollowsItsBuyer) {
+    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
+    ASSERT_NE(smith, nullptr);
+    CPlayer* ann = Customer(Location(391, 575, 0));
+    auto* dog = new CNPC;
+    dog->SetBodyType(217);
+    ASSERT_TRUE(dog->AddToContainer(Layer(smith, kShopResaleLayer), Location(-1, -1, 0)));
+    const int price = smith->GetPrice(dog);
+    GiveCarriedGold(ann, price);
+    smith->Buy(ann, {{kShopResaleLayer, dog->GetSerial(), 1}});
+    EXPECT_EQ(ann->CountCarried(kGold), 0);
+    EXPECT_EQ(dog->GetContainer(), nullptr);
+    EXPECT_FALSE(dog->IsDetached());
+    EXPECT_EQ(dog->GetWorldLocation(), ann->GetWorldLocation());
+    EXPECT_TRUE(dog->IsPetOf(ann));
+    s32 loyalty = 0;
+    EXPECT_TRUE(dog->GetObjVarIntChecked("myLoyalty", loyalty));
+    EXPECT_EQ(loyalty, 100);
+}
+
+// Of what the shop bought from players, about three in four are sold on at each pass, as new
+// gold in its bank.
+TEST_F(ShopKeeperTest, ResaleSellsThreeInFour) {
+    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
+    ASSERT_NE(smith, nullptr);
+    SetBankGold(smith, 0);
+    CContainer* resale = Layer(smith, kShopResaleLayer);
+    s64 worth = 0;
+    for (int i = 0; i < 200; ++i) {
+        CItem* tunic = g_objectManager.CreateItem(demo_tiles::kTunic);
+        tunic->AddTypeResources(kShopSpot, 1);
+        worth = tunic->GetValue(0, 1);
+        tunic->AddToContainer(resale, Location(-1, -1, 0));
+    }
+    smith->Restock(0);
+    int left = 0;
+    for (CItem* c = resale->GetFirstChild(); c; c = c->GetNextSibling())
+        ++left;
+    EXPECT_GT(left, 30);
+    EXPECT_LT(left, 70);
+    EXPECT_EQ(smith->GetBankGold(), (200 - left) * worth);
+}
+
 // ---------------------------------------------------------------- the request packets
 
 class ShopRequestTest : public ShopKeeperTest {
 protected:
-    // The packet as the client frames it: id, length, then the fields.
-    static std::vector<u8> Framed(u8 id, const std::vector<u8>& fields) {
-        std::vector<u8> p{id, 0, 0};
-        p.insert(p.end(), fields.begin(), fields.end());
-        p[1] = u8(p.size() >> 8);
-        p[2] = u8(p.size());
-        return p;
-    }
-    static void Put32(std::vector<u8>& out, u32 v) {
-        for (int shift : {24, 16, 8, 0})
-            out.push_back(u8(v >> shift));
-    }
-    static void Put16(std::vector<u8>& out, int v) {
-        out.push_back(u8(v >> 8));
-        out.push_back(u8(v));
-    }
-    static void Send(CPlayer* p, const std::vector<u8>& packet) {
-        PacketReader reader(packet.data(), packet.size(), 3);
-        DispatchClientPacket(*p, packet[0], reader);
-    }
     static std::vector<u8> BuyRequest(u32 vendor, int flag, int records, u32 item, int amount) {
         std::vector<u8> f;
         Put32(f, vendor);

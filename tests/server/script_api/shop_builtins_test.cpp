@@ -65,4 +65,30 @@ trigger use {
     }
 }
 
+TEST_F(ShopBuiltins, TradeWordsAreKnownWhateverTheirCase) {
+    Compile({{"ears", R"(
+trigger use {
+    string said = getObjVar(this, "said");
+    list words;
+    split(words, said);
+    setObjVar(this, "asks", hasShopKeyword(words));
+    return 1;
+}
+)"}});
+    struct Case {
+        const char* said;
+        int asks;
+    };
+    const Case cases[] = {{"I would SHOP", 1}, {"Shopkeep", 1},      {"shops buying", 0},
+                          {"", 0},             {"hello trade", 1}, {"the opening", 0}};
+    for (const Case& c : cases) {
+        CItem* ears = Scripted("ears", 22, 20);
+        const CStr said(c.said);
+        SetObjectVariable(ears, "said", kTypeString, ScriptListValue::Ptr(&said));
+        Use(ears, 0);
+        EXPECT_EQ(VarInt(ears, "asks"), c.asks) << c.said;
+        ears->DeleteSelf();
+    }
+}
+
 }  // namespace
