@@ -46,12 +46,41 @@ bool g_cantAfford = false;
 
 // While a shop window is built, the stock figures of this shop and its neighbours, gathered
 // once: nothing changes the stock while prices are read.
+// A figure per graphic: item graphics in a flat table, anything else (a creature for sale) in
+// a map beside it.
+class GraphicFigures {
+public:
+    static constexpr int kItemGraphics = 0x4000;
+    GraphicFigures() : values_(kItemGraphics, 0), present_(kItemGraphics, 0) {}
+    bool Has(int graphic) const {
+        if (graphic >= 0 && graphic < kItemGraphics) return present_[graphic] != 0;
+        return others_.count(graphic) != 0;
+    }
+    s64 Get(int graphic) const {
+        if (graphic >= 0 && graphic < kItemGraphics) return values_[graphic];
+        auto it = others_.find(graphic);
+        return it == others_.end() ? 0 : it->second;
+    }
+    s64& At(int graphic) {
+        if (graphic >= 0 && graphic < kItemGraphics) {
+            present_[graphic] = 1;
+            return values_[graphic];
+        }
+        return others_[graphic];
+    }
+
+private:
+    std::vector<s64> values_;
+    std::vector<u8> present_;
+    std::unordered_map<int, s64> others_;
+};
+
 struct StockSnapshot {
     const CShopKeeper* owner = nullptr;
     bool inBank = false;
-    std::unordered_map<int, s64> ownUnits;
-    std::unordered_map<int, int> ownTarget;
-    std::unordered_map<int, s64> othersUnits;
+    GraphicFigures ownUnits;
+    GraphicFigures ownTarget;
+    GraphicFigures othersUnits;
 };
 const StockSnapshot* g_snapshot = nullptr;
 
@@ -256,8 +285,7 @@ void CShopKeeper::EnsureContainers() {
 
 int CShopKeeper::GetStockUnits(int graphic) const {
     if (g_snapshot && g_snapshot->owner == this) {
-        auto it = g_snapshot->ownUnits.find(graphic);
-        return it == g_snapshot->ownUnits.end() ? 0 : ClampInt(it->second);
+        return ClampInt(g_snapshot->ownUnits.Get(graphic));
     }
     s64 units = 0;
     if (CContainer* stock = ContainerOn(this, kShopStockLayer)) {
@@ -273,8 +301,7 @@ int CShopKeeper::GetStockUnits(int graphic) const {
 
 int CShopKeeper::GetStockTarget(int graphic) const {
     if (g_snapshot && g_snapshot->owner == this) {
-        auto it = g_snapshot->ownTarget.find(graphic);
-        return it == g_snapshot->ownTarget.end() ? 0 : it->second;
+        return ClampInt(g_snapshot->ownTarget.Get(graphic));
     }
     CContainer* stock = ContainerOn(this, kShopStockLayer);
     for (CItem* c = stock ? stock->GetFirstChild() : nullptr; c; c = c->GetNextSibling()) {
@@ -300,8 +327,7 @@ s64 RegionalMarkup(const CShopKeeper& shop, const CItem& item, s64 base) {
     s64 others = 0;
     if (g_snapshot && g_snapshot->owner == &shop) {
         if (!g_snapshot->inBank) return base;
-        auto it = g_snapshot->othersUnits.find(item.GetType());
-        if (it != g_snapshot->othersUnits.end()) others = it->second;
+        others = g_snapshot->othersUnits.Get(item.GetType());
     } else {
         const CResourceBank* bank = BankOf(shop);
         if (!bank) return base;
@@ -313,20 +339,19 @@ s64 RegionalMarkup(const CShopKeeper& shop, const CItem& item, s64 base) {
     return static_cast<s64>(static_cast<double>(base) * (own / (own + static_cast<double>(others)) + 1.0));
 }
 
-void AddStockOf(const CShopKeeper& shop, std::unordered_map<int, s64>& units,
-                std::unordered_map<int, int>* targets) {
+void AddStockOf(const CShopKeeper& shop, GraphicFigures& units, GraphicFigures* targets) {
     if (CContainer* stock = ContainerOn(&shop, kShopStockLayer)) {
         for (CItem* c = stock->GetFirstChild(); c; c = c->GetNextSibling()) {
-            units[c->GetType()] += c->CountResourceUnits();
+            units.At(c->GetType()) += c->CountResourceUnits();
             s32 target = 0;
-            if (targets && !targets->count(c->GetType()) &&
+            if (targets && !targets->Has(c->GetType()) &&
                 c->GetObjVarIntChecked("stockTarget", target))
-                (*targets)[c->GetType()] = target;
+                targets->At(c->GetType()) = target;
         }
     }
     if (CContainer* resale = ContainerOn(&shop, kShopResaleLayer)) {
         for (CItem* c = resale->GetFirstChild(); c; c = c->GetNextSibling())
-            units[c->GetType()] += c->GetQuantity();
+            units.At(c->GetType()) += c->GetQuantity();
     }
 }
 
