@@ -484,6 +484,25 @@ TEST_F(ShopKeeperTest, AHandedItemFetchesTheFullPrice) {
     EXPECT_EQ(lost->GetContainer(), nullptr);
 }
 
+// Prices and payments past 16 bits are paid whole (70,000 is not 4,464).
+TEST_F(ShopKeeperTest, PricesPastSixteenBitsArePaidWhole) {
+    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
+    ASSERT_NE(smith, nullptr);
+    SetBankGold(smith, 200000);
+    CPlayer* ann = Customer(Location(391, 575, 0));
+    CItem* sword = Carried(ann, demo_tiles::kLongSword, 1);
+    SetObjectVariable(sword, "mybasevalue", kTypeInt, ScriptListValue::Int(56000));
+    const int price = smith->GetPrice(sword);
+    ASSERT_GT(price, 65535);
+    const int worth = sword->GetValue(0, 1);
+    const u32 serial = sword->GetSerial();
+    smith->ReceiveItem(ann, sword);
+    EXPECT_EQ(ann->CountCarried(kGold), price);
+    // The resale pass that follows may have sold the sword on at once, for its worth.
+    const bool resold = g_objectManager.FindBySerial(serial) == nullptr;
+    EXPECT_EQ(smith->GetBankGold(), 200000 - price + (resold ? worth : 0));
+}
+
 // ---------------------------------------------------------------- restocking
 
 TEST_F(ShopKeeperTest, RestockingFollowsWhatSoldWithinTheShopsMoney) {
