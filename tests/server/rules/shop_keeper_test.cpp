@@ -51,6 +51,13 @@ protected:
         DemoTownTest::TearDown();
     }
 
+    // The smith's shop by the square with that much bank gold, and a customer beside it.
+    void SmithAndCustomer(int bankGold, CShopKeeper*& smith, CPlayer*& customer) {
+        smith = MakeShop(kSmithTemplate, kShopSpot);
+        ASSERT_NE(smith, nullptr);
+        SetBankGold(smith, bankGold);
+        customer = Customer(Location(391, 575, 0));
+    }
     static CShopKeeper* MakeShop(int number, const Location& at) {
         CItem* made = CreateTemplateObject(number, at, 0, 1, nullptr);
         return made && made->IsShopKeeper() ? static_cast<CShopKeeper*>(made) : nullptr;
@@ -373,10 +380,9 @@ TEST_F(ShopKeeperTest, TheBankPaysFromTwoThousandGold) {
 // ---------------------------------------------------------------- selling
 
 TEST_F(ShopKeeperTest, SellingPaysHalfAndTakesOnlyWhatTheShopBuys) {
-    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
-    ASSERT_NE(smith, nullptr);
-    SetBankGold(smith, 100000);
-    CPlayer* ann = Customer(Location(391, 575, 0));
+    CShopKeeper* smith = nullptr;
+    CPlayer* ann = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SmithAndCustomer(100000, smith, ann));
     CItem* sword = Carried(ann, demo_tiles::kLongSword, 1);
     CItem* bread = Carried(ann, demo_tiles::kBread, 6);
     ASSERT_TRUE(smith->WillBuy(sword));
@@ -433,10 +439,9 @@ TEST_F(ShopKeeperTest, AShopWithoutTheGoldForItSaysSo) {
 }
 
 TEST_F(ShopKeeperTest, TheSellListNamesWhatTheShopBuysAtHalfPrice) {
-    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
-    ASSERT_NE(smith, nullptr);
-    SetBankGold(smith, 100000);
-    CPlayer* ann = Customer(Location(391, 575, 0));
+    CShopKeeper* smith = nullptr;
+    CPlayer* ann = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SmithAndCustomer(100000, smith, ann));
     CItem* bag = g_objectManager.CreateItem(demo_tiles::kBag);
     bag->AddToContainer(ann->GetLayer(kShopBackpackLayer), Location(-1, -1, 0));
     CItem* sword = g_objectManager.CreateItem(demo_tiles::kLongSword);
@@ -457,10 +462,9 @@ TEST_F(ShopKeeperTest, TheSellListNamesWhatTheShopBuysAtHalfPrice) {
 
 // Handing an item to the shop pays its whole price; the sell list pays half.
 TEST_F(ShopKeeperTest, AHandedItemFetchesTheFullPrice) {
-    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
-    ASSERT_NE(smith, nullptr);
-    SetBankGold(smith, 100000);
-    CPlayer* ann = Customer(Location(391, 575, 0));
+    CShopKeeper* smith = nullptr;
+    CPlayer* ann = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SmithAndCustomer(100000, smith, ann));
     CItem* sword = Carried(ann, demo_tiles::kLongSword, 1);
     const int price = smith->GetPrice(sword);
     smith->ReceiveItem(ann, sword);
@@ -486,10 +490,9 @@ TEST_F(ShopKeeperTest, AHandedItemFetchesTheFullPrice) {
 
 // Prices and payments past 16 bits are paid whole (70,000 is not 4,464).
 TEST_F(ShopKeeperTest, PricesPastSixteenBitsArePaidWhole) {
-    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
-    ASSERT_NE(smith, nullptr);
-    SetBankGold(smith, 200000);
-    CPlayer* ann = Customer(Location(391, 575, 0));
+    CShopKeeper* smith = nullptr;
+    CPlayer* ann = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SmithAndCustomer(200000, smith, ann));
     CItem* sword = Carried(ann, demo_tiles::kLongSword, 1);
     SetObjectVariable(sword, "mybasevalue", kTypeInt, ScriptListValue::Int(56000));
     const int price = smith->GetPrice(sword);
@@ -688,10 +691,9 @@ TEST_F(ShopScriptsTest, HandlersThatVetoOrDeleteTheirItem) {
                  {"veto", "trigger canbuy {\n    return 0;\n}\n"},
                  {"melt", "trigger shop {\n    deleteObject(this);\n    return 1;\n}\n"},
                  {"stamp", "trigger creation {\n    setObjVar(this, \"stamped\", 1);\n    return 1;\n}\n"}});
-    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
-    ASSERT_NE(smith, nullptr);
-    SetBankGold(smith, 100000);
-    CPlayer* ann = Customer(Location(391, 575, 0));
+    CShopKeeper* smith = nullptr;
+    CPlayer* ann = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SmithAndCustomer(100000, smith, ann));
     CContainer* stock = Layer(smith, kShopStockLayer);
     CItem* sword = FirstOf(stock, demo_tiles::kLongSword);
     CItem* tunic = FirstOf(stock, demo_tiles::kTunic);
@@ -843,10 +845,9 @@ TEST_F(ShopRequestTest, ABuyRequestBuysOnlyWhenWholeAndNear) {
 }
 
 TEST_F(ShopRequestTest, ASellRequestSellsOnlyWithinThePacket) {
-    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
-    ASSERT_NE(smith, nullptr);
-    SetBankGold(smith, 100000);
-    CPlayer* ann = Customer(Location(391, 575, 0));
+    CShopKeeper* smith = nullptr;
+    CPlayer* ann = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SmithAndCustomer(100000, smith, ann));
     CItem* sword = Carried(ann, demo_tiles::kLongSword, 1);
     std::vector<std::pair<u32, int>> many(251, {sword->GetSerial(), 0});
     many[0].second = 1;
