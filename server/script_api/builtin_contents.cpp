@@ -2,6 +2,7 @@
 // player's seance, and a call for the guards.
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
+#include "server/rules/convo/convo_expansion.h"
 #include "server/rules/guard.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
@@ -105,6 +106,11 @@ void RemoveFragment(BuiltinCall& c) {
     if (CNPC* npc = PlacedNpc(c)) npc->RemoveFragment(c.Str(1).CText());
 }
 
+// setConvoRet (text): what a convofunc handler answers, put into the NPC's reply in place of
+// the bracketed word.
+void SetConvoRet(BuiltinCall& c) {
+    SetConvoResult(c.Str(0).CText());
+}
 
 constexpr BuiltinBinding kBindings[] = {
     {"getcontents", "vlo", GetContents},
@@ -124,6 +130,7 @@ constexpr BuiltinBinding kBindings[] = {
     {"addFragment", "vos", AddFragment},
     {"removefragment", "vos", RemoveFragment},
     {"removeFragment", "vos", RemoveFragment},
+    {"setConvoRet", "vs", SetConvoRet},
 };
 
 }  // namespace

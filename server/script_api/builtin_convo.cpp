@@ -1,7 +1,5 @@
-// NPC conversation from scripts: an NPC answers what a mobile said from the conversation data
-// (the reply is said five pulses later, as a timed speech callback), and a convofunc handler
-// hands its text back to the reply being expanded.
-#include "server/rules/convo/convo_expansion.h"
+// NPC conversation from scripts: an NPC answers what a mobile said from the conversation data;
+// the reply is said five pulses later, as a timed speech callback.
 #include "server/rules/convo/convo_manager.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
@@ -41,15 +39,9 @@ void ReplyToMobAbout(BuiltinCall& c) {
     if (about) ScheduleReply(npc, speaker, about, c.Str(3).CText());
 }
 
-// setConvoRet (text): what a convofunc handler's word becomes in the reply.
-void SetConvoRet(BuiltinCall& c) {
-    SetConvoResult(c.Str(0).CText());
-}
-
 constexpr BuiltinBinding kBindings[] = {
     {"replyTo", "voos", ReplyTo},
     {"replyToMobAbout", "vooos", ReplyToMobAbout},
-    {"setConvoRet", "vs", SetConvoRet},
 };
 
 }  // namespace

@@ -213,7 +213,11 @@ TEST(TownContent, TheRegionsRoundTrip) {
     EXPECT_TRUE(regions.IsInCityRegion(Location(390, 575, 0)));
     EXPECT_TRUE(regions.IsInJusticeRegion(Location(390, 575, 0)));
     EXPECT_TRUE(regions.IsSafeLogoutSpot(Location(374, 584, 0)));
+    // Nothing spawns on the square or on the cottage's lot, walls or yard.
     EXPECT_TRUE(regions.HasRegionWithPrefix(Location(390, 573, 0), "nospawn"));
+    EXPECT_TRUE(regions.HasRegionWithPrefix(Location(406, 579, 0), "nospawn"));
+    EXPECT_TRUE(regions.HasRegionWithPrefix(Location(412, 572, 0), "nospawn"));
+    EXPECT_FALSE(regions.HasRegionWithPrefix(Location(413, 579, 0), "nospawn"));
 }
 
 // The town the build writes as the world's dynamic pair. Made under a fixed seed, it is the same

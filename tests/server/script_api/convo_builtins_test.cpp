@@ -1,11 +1,9 @@
 // A townsperson answers from the demo's conversation data when its script asks (replyTo,
-// replyToMobAbout): the reply is said five pulses later; two letters get no answer; a
-// convofunc handler's setConvoRet text stands in the reply.
+// replyToMobAbout): the reply is said five pulses later; two letters get no answer.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "server/rules/convo/convo_expansion.h"
 #include "server/rules/convo/convo_manager.h"
 #include "server/world/npc.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
@@ -83,13 +81,12 @@ trigger use {
     }
 }
 
-TEST_F(ConvoBuiltins, ASubjectOtherThanTheSpeakerAndAHandlersText) {
+TEST_F(ConvoBuiltins, ASubjectOtherThanTheSpeaker) {
     Compile({{"gossip", R"(
 trigger use {
     obj npc = getObjVar(this, "npc");
     obj about = getObjVar(this, "about");
     replyToMobAbout(npc, user, about, "hello");
-    setConvoRet("the bank");
     return 1;
 }
 )"}});
@@ -102,7 +99,6 @@ trigger use {
     Use(probe, ann->GetSerial());
     const std::string reply = Pending(person);
     EXPECT_TRUE(reply == "Well met, Ann." || reply == "Greetings to thee, Ann.") << reply;
-    EXPECT_EQ(ConvoResult(), "the bank");
 
     // Not an NPC: nothing is asked.
     SetObjectVariable(probe, "npc", kTypeObject, ScriptListValue::Int(s32(bob->GetSerial())));
