@@ -8,6 +8,7 @@
 #include "server/net/item_requests.h"
 #include "server/net/map_requests.h"
 #include "server/net/player_requests.h"
+#include "server/net/shop_requests.h"
 #include "server/net/speech.h"
 #include "server/world/player.h"
 
@@ -36,7 +37,7 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x34, HandleStatusRequest},      // status request
     {0x37, NotBuiltClientPacket},     // move an object by an offset
     {0x39, HandleReadTwoSerials},     // read, no effect
-    {0x3B, NotBuiltClientPacket},     // buy from a vendor
+    {0x3B, HandleBuyRequest},         // buy from a vendor
     {0x4B, HandleReadTwoLongs},       // read, no effect
     {0x52, HandleReadPageText},       // read, no effect
     {0x56, HandleCoursePin},          // map pin edit
@@ -61,7 +62,7 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x98, NotBuiltClientPacket},     // name request
     {0x9A, NotBuiltClientPacket},     // string query answer
     {0x9B, NotBuiltClientPacket},     // help request
-    {0x9F, NotBuiltClientPacket},     // sell to a vendor
+    {0x9F, HandleSellRequest},        // sell to a vendor
     {0xA0, HandleReadShort},          // read, no effect
     {0xA4, HandleClientSystemInfo},   // read, not kept
     {0xA7, HandleEmptyClientPacket},  // nothing
