@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
-#include "bench/bench_sink.h"
+#include "bench/sink_socket.h"
 #include "core/byte_order.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
@@ -80,7 +80,7 @@ void BM_OpenBusinessOf250ItemsAmong50Shops(benchmark::State& state) {
     auto* player = new CPlayer;
     player->SetSerial(g_objectManager.NewSerial());
     player->PlaceInWorldQuiet(Location(11, 10, 0));
-    BenchSinkConnection sink;
+    SinkSocket sink;
     LinkPlayerToSocket(player, &sink);
 
     const std::clock_t start = std::clock();
