@@ -42,6 +42,7 @@ void AskForEveryWindow(ObjectWindowHooks& w) {
 // The window kinds the running client cannot open yet. A window issue that builds one takes
 // it off this list; nothing is ever added.
 TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
+    TheGumpDesktop().DeleteAllGumps();  // what earlier tests left
     LinkReportCapture reports;
     ShellObjectWindows windows;
     AskForEveryWindow(windows);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/shell_status_windows.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/ingame/bill_gump.h"
 #include "tests/client/gumps/ingame/shop_windows_fixture.h"
@@ -357,7 +358,8 @@ TEST_F(ShopGumpTest, GoldReachesTheBillAndAVendorLeavingClosesThePair) {
     StockedVendor();
     CShopGump* shop = OpenShop();
     ASSERT_NE(shop, nullptr);
-    shop->SetGold(750);
+    ShellStatusWindows status;
+    status.SetShopMoney(750);
     EXPECT_EQ(shop->Gold(), 750);
     Send(Fixed(0x1D).L(kVendor).b);
     EXPECT_TRUE(ShopWindowsOf(kVendor).empty());
