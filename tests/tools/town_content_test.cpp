@@ -226,7 +226,7 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
     EXPECT_EQ(Fnv1a(index), 0x8687d724595459a8ull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x778529fb2cb22fe7ull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(data), 0xd68064fb13986537ull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

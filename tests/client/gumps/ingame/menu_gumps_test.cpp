@@ -275,4 +275,22 @@ TEST_F(MenuGumpsTest, QueriesAnswerWithTheirFieldAndButtons) {
     }
 }
 
+// Escape closes both menus, each answering "none" so the server stops waiting; the query stays.
+TEST_F(MenuGumpsTest, EscapeClosesTheMenusWithANoneAnswerButNotTheQuery) {
+    net.ClientSent();
+    Menu(3, "Pick", {{kGem, 0, "gem"}});
+    TheGumpDesktop().CloseOnEscape();
+    EXPECT_EQ(Front<CObjPickerGump>(), nullptr);
+    EXPECT_EQ(net.ClientSent(), Choice(3, 0, 0, 0));
+    Menu(4, "Which?", {{0, 0, "first"}});
+    TheGumpDesktop().CloseOnEscape();
+    EXPECT_EQ(Front<CStringPickerGump>(), nullptr);
+    EXPECT_EQ(net.ClientSent(), Choice(4, 0, 0, 0));
+    EXPECT_EQ(TheGumpDesktop().modalGump, nullptr);
+    Query(1, 1, 1, 10);
+    TheGumpDesktop().CloseOnEscape();
+    EXPECT_NE(Front<CStringQueryGump>(), nullptr);
+    EXPECT_TRUE(net.ClientSent().empty());
+}
+
 }  // namespace

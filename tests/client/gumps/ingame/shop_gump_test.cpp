@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,25 @@ TEST_F(ShopGumpTest, OpensWithItsBillAndListsTheStockBoxThenTheSingleBox) {
     Send(Fixed(0x24).L(kVendor).W(48).b);
     EXPECT_EQ(ShopWindowsOf(kVendor).size(), 1u);
     EXPECT_EQ(TheGumpDesktop().head, shop);
+}
+
+// Another vendor's shop closes the open pair first: one shop and one bill at a time.
+TEST_F(ShopGumpTest, AnotherVendorsShopReplacesTheOpenPair) {
+    StockedVendor();
+    ASSERT_NE(OpenShop(), nullptr);
+    constexpr u32 kOther = 0x00000006;
+    Mobile(kOther, 400, 12, 10);
+    Send(Fixed(0x24).L(kOther).W(48).b);
+    EXPECT_TRUE(ShopWindowsOf(kVendor).empty());
+    ASSERT_EQ(ShopWindowsOf(kOther).size(), 1u);
+    int shops = 0, bills = 0;
+    for (const CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling) {
+        shops += g->IsKind(GumpKind::kShop);
+        bills += g->IsKind(GumpKind::kBill);
+    }
+    EXPECT_EQ(shops, 1);
+    EXPECT_EQ(bills, 1);
+    EXPECT_EQ(ShopWindowsOf(kOther).front()->Bill()->object, kOther);
 }
 
 TEST_F(ShopGumpTest, AVendorWithoutBoxesShowsAnEmptyList) {
@@ -287,6 +307,15 @@ TEST_F(ShopGumpTest, TheSignatureTakesItsTicksAndThenTheOrderGoes) {
         shop->AddBuyQuantity(26, kBread, 3);
     }
     EXPECT_EQ(CBillGump::SignatureWidth(""), CBillGump::SignatureWidth("NoName"));
+    // The signature's width: the name's + 2, never above 124.
+    for (const std::string& name : {std::string("Ann"), std::string("NoName"), std::string(29, 'W')}) {
+        int w = 0, h = 0, baseline = 0;
+        GetFontTable().MeasureText(5, name, w, h, baseline);
+        EXPECT_EQ(CBillGump::SignatureWidth(name), std::min(w + 2, 124)) << name;
+    }
+    int longest = 0, h = 0, baseline = 0;
+    GetFontTable().MeasureText(5, std::string(29, 'W'), longest, h, baseline);
+    EXPECT_GT(longest + 2, 124) << "the cap is reached";
 }
 
 TEST_F(ShopGumpTest, AnEmptyOrderIsSignedAndSentAndTheServerClosesThePair) {
