@@ -30,7 +30,8 @@ public:
     void ScrollRight();
     // The entry at a window x inside the strip (-1 none), counted as the strip draws them.
     int EntryAt(int x) const;
-    // The width an entry's picture takes in the strip.
+    // The width an entry's picture takes in the strip (44 without art). Graphics above 0x4000
+    // take no room, for the pointer as in the picture.
     int PictureWidth(int entry) const;
 
     void Draw(const ClipRect& clip) override;
