@@ -59,14 +59,29 @@ void SendWarModeToggle() {
     SendBuilt([wanted, style](PacketWriter& w) { BuildWarModeRequestPacket(w, wanted, style); });
 }
 
+namespace {
+
+// An order longer than a packet holds goes out with the entries that fit (a packet that does
+// not fit is never sent, and the shop would wait for an answer for ever).
+template <typename Entry>
+std::vector<Entry> FittingEntries(const std::vector<Entry>& entries, size_t header, size_t each) {
+    const size_t most = (PacketWriter::kMaxPacketLength - header) / each;
+    if (entries.size() <= most) return entries;
+    return std::vector<Entry>(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(most));
+}
+
+}  // namespace
+
 void SendBuyOrder(u32 vendor, const std::vector<BoughtEntry>& bill) {
-    SendBuilt([vendor, &bill](PacketWriter& w) { BuildBuyItemsPacket(w, vendor, bill); },
-              8 + 7 * bill.size());
+    const std::vector<BoughtEntry> sent = FittingEntries(bill, 8, 7);
+    SendBuilt([vendor, &sent](PacketWriter& w) { BuildBuyItemsPacket(w, vendor, sent); },
+              8 + 7 * sent.size());
 }
 
 void SendSellOrder(u32 vendor, const std::vector<SoldEntry>& list) {
-    SendBuilt([vendor, &list](PacketWriter& w) { BuildSellItemsPacket(w, vendor, list); },
-              9 + 6 * list.size());
+    const std::vector<SoldEntry> sent = FittingEntries(list, 9, 6);
+    SendBuilt([vendor, &sent](PacketWriter& w) { BuildSellItemsPacket(w, vendor, sent); },
+              9 + 6 * sent.size());
 }
 
 void SendMenuChoice(u32 serial, u16 menu, u16 entry, u16 graphic, u16 hue) {

@@ -13,6 +13,8 @@
 #include "client/app/shell_status_windows.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/ingame/bill_gump.h"
+#include "client/gumps/ingame/ingame_requests.h"
+#include "client/net/client_packets.h"
 #include "tests/client/gumps/ingame/shop_windows_fixture.h"
 
 namespace {
@@ -393,6 +395,17 @@ TEST_F(ShopGumpTest, GoldReachesTheBillAndAVendorLeavingClosesThePair) {
     Send(Fixed(0x1D).L(kVendor).b);
     EXPECT_TRUE(ShopWindowsOf(kVendor).empty());
     EXPECT_EQ(TheGumpDesktop().TopLevelCount(), 1);
+}
+
+// An order longer than one packet holds sends the entries that fit rather than nothing.
+TEST_F(ShopGumpTest, AnOrderLongerThanAPacketSendsTheEntriesThatFit) {
+    net.ClientSent();
+    SendBuyOrder(kVendor, std::vector<BoughtEntry>(9400, BoughtEntry{26, kBread, 1}));
+    const Bytes bought = net.ClientSent();
+    ASSERT_EQ(bought.size(), 8u + 7u * 9361u);
+    EXPECT_EQ(bought[1] << 8 | bought[2], 0xFFFF);
+    SendSellOrder(kVendor, std::vector<SoldEntry>(3, SoldEntry{kBread, 2}));
+    EXPECT_EQ(net.ClientSent().size(), 9u + 6u * 3u);
 }
 
 TEST(QuantityStep, FollowsTheRepeatCounter) {
