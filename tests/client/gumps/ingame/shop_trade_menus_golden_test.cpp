@@ -141,7 +141,7 @@ TEST_F(ShopTradeMenusGoldenTest, TradeWindow) {
         Mobile(kPartner, 400, 11, 10);
         Box(kOwn, kBackpack);
         Box(kTheirs, kBackpack);
-        PutInto(0x40000302, kGold, kOwn, 40);
+        PutInto(0x40000302, kLogs, kOwn, 5);
         PutInto(0x40000303, kLongSword, kTheirs, 1);
         Packet p = Var(0x6F);
         p.B(0).L(kPartner).L(kOwn).L(kTheirs).B(1).Text("Bob the Trader", 16);
@@ -149,6 +149,11 @@ TEST_F(ShopTradeMenusGoldenTest, TradeWindow) {
         Send(Var(0x6F).B(2).L(kOwn).L(0).L(1).B(0).Variable());
         CTradeGump* t = FindTradeGumpOf(kPartner);
         ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->OwnBox(), nullptr);
+        int w = 0, h = 0;
+        ASSERT_TRUE(ArtRecordSize(TheClientWorld().FindBySerial(0x40000302)->GetArt(), w, h));
+        EXPECT_NE(t->OwnBox()->ItemAt(30 + w / 2, 40 + h / 2), nullptr)
+            << "the player's offer shows its logs";
         DrawFrame();
         EXPECT_TRUE(Matches("trade_window", use565, Around(t)));
     });
