@@ -384,6 +384,33 @@ TEST_F(ShopGumpTest, TheSellListSendsItsOrderAndIgnoresTheVendorsBoxes) {
                                        0x01, 0x00, 0x1E}));
 }
 
+// A buy bill shows the total and the player's gold, a sell bill only the total (at the gold's
+// place).
+TEST_F(ShopGumpTest, ABuyBillShowsTotalAndGoldASellBillOnlyTheTotal) {
+    auto inked = [](CGump* bill, int left, int right, u16 paper) {
+        int n = 0;
+        for (int y = 160; y < 195; ++y)
+            for (int x = left; x < right; ++x)
+                n += bill->Frame(0)->At(x, y) != paper;
+        return n;
+    };
+    StockedVendor();
+    CShopGump* buy = OpenShop();
+    ASSERT_NE(buy, nullptr);
+    buy->SetGold(75);
+    buy->AddBuyQuantity(26, kBread, 2);
+    EXPECT_GT(inked(buy->Bill(), 66, 130, kBillColour), 0);
+    EXPECT_GT(inked(buy->Bill(), 184, 240, kBillColour), 0);
+    Packet p = Var(0x9E);
+    p.L(kVendor).W(1).L(0x40000200).W(fixture_items::kGem).W(0).W(4).W(7).W(4).Text("ruby");
+    Send(p.Variable());
+    CShopGump* sell = FindShop();
+    ASSERT_NE(sell, nullptr);
+    sell->AddSellQuantity(0, 2);
+    EXPECT_EQ(inked(sell->Bill(), 66, 130, 0x2163), 0);
+    EXPECT_GT(inked(sell->Bill(), 184, 240, 0x2163), 0);
+}
+
 // The player's gold reaches the bill; a vendor that leaves the world takes its windows.
 TEST_F(ShopGumpTest, GoldReachesTheBillAndAVendorLeavingClosesThePair) {
     StockedVendor();
