@@ -53,7 +53,8 @@ int CBillGump::SignatureWidth(const std::string& name) {
 CBillGump::CBillGump(int px, int py, CShopGump* shop, int mode) : shop_(shop), mode_(mode) {
     kindLabel = "bill gump";
     PlaceAt(px, py);
-    object = shop != nullptr ? shop->object : 0;
+    // The bill names no object: the vendor's windows are found through its shop (a bill
+    // answering to the vendor's serial would stand in for the vendor's other windows).
     TakeArtFrame(*this, mode == CShopGump::kBuy ? kBuyArt : kSellArt);
     top_ = shop != nullptr && !shop->List().empty() ? 0 : -1;
     thumb_ = Add<CThumbGump>(kThumbX, kThumbY, true, kThumbY + kThumbTrack, this, kThumbArt);

@@ -55,6 +55,9 @@ TEST_F(ShopGumpTest, OpensWithItsBillAndListsTheStockBoxThenTheSingleBox) {
     Send(Fixed(0x24).L(kVendor).W(48).b);
     EXPECT_EQ(ShopWindowsOf(kVendor).size(), 1u);
     EXPECT_EQ(TheGumpDesktop().head, shop);
+    // Neither window stands for the vendor's other windows (a status window would open).
+    EXPECT_EQ(TheGumpDesktop().FindGumpForObject(kVendor, false, false, TheGumpDesktop().head),
+              nullptr);
 }
 
 // Another vendor's shop closes the open pair first: one shop and one bill at a time.
@@ -73,7 +76,8 @@ TEST_F(ShopGumpTest, AnotherVendorsShopReplacesTheOpenPair) {
     }
     EXPECT_EQ(shops, 1);
     EXPECT_EQ(bills, 1);
-    EXPECT_EQ(ShopWindowsOf(kOther).front()->Bill()->object, kOther);
+    CShopGump* other = ShopWindowsOf(kOther).front();
+    EXPECT_EQ(other->Bill()->Shop(), other);
 }
 
 TEST_F(ShopGumpTest, AVendorWithoutBoxesShowsAnEmptyList) {
