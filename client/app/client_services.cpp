@@ -41,6 +41,7 @@
 #include "client/gumps/ingame/input_gump.h"
 #include "client/gumps/ingame/journal_gump.h"
 #include "client/gumps/ingame/player_windows.h"
+#include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/windows/map_gump.h"
 #include "client/gumps/windows/map_gump_walker.h"
@@ -119,12 +120,13 @@ public:
         return TheGumpDesktop().Make<CFightingGump>(x, y);
     }
     // The player's own windows: paperdoll, status windows, the amount chooser; the journal;
-    // container windows.
+    // container windows; a vendor's shop.
     CGump* MakeWindow(int artId, u32 object, int width, int height, bool container) override {
         if (!container)
             if (CGump* made = MakePlayerWindow(artId, object)) return made;
         if (container) return MakeContainerWindow(artId, object, width, height);
         if (CGump* journal = MakeJournalWindow(artId, container)) return journal;
+        if (artId == 48) return MakeShopWindow(object);
         return GumpHostServices::MakeWindow(artId, object, width, height, container);
     }
     CGump* MakeStatusWindow(u32 serial, bool small) override {
