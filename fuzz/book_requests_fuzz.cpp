@@ -13,6 +13,7 @@
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
 #include "fuzz/live_world_fuzz_support.h"
+#include "fuzz/wire_socket.h"
 #include "platform/types.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
@@ -26,21 +27,6 @@
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {
-
-class Wire : public CUserSock {
-public:
-    Wire() : CUserSock(-1, 0x0A000001) {
-        handle = 1000000;
-        loggedIn = 1;
-    }
-    ~Wire() override { handle = -1; }
-    long SendRaw(const u8* data, size_t count) override {
-        bytes.insert(bytes.end(), data, data + count);
-        return long(count);
-    }
-    void Close() override { handle = -1; }
-    std::vector<u8> bytes;
-};
 
 class Reader : public CPlayer {
 public:
@@ -57,7 +43,7 @@ void MakeWorldOnce() {
 }
 
 // The client's bytes must be whole packets, none past the protocol's length.
-void CheckWire(Wire& wire) {
+void CheckWire(WireSocket& wire) {
     wire.FlushSendQueue();
     size_t at = 0;
     while (at < wire.bytes.size()) {
@@ -75,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader* ann = new Reader;
     ann->SetSerial(g_objectManager.NewSerial());
     ann->PlaceInWorldQuiet(Location(10, 10, 0));
-    Wire* wire = new Wire;
+    WireSocket* wire = new WireSocket;
     LinkPlayerToSocket(ann, wire);
     CItem* books[2] = {g_objectManager.CreateItem(4081), g_objectManager.CreateItem(4079)};
     for (CItem* book : books) book->PlaceInWorld(Location(11, 10, 0));

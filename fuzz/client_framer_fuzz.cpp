@@ -473,4 +473,17 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         wide.insert(wide.end(), p.begin(), p.end());
     wide.push_back(0x41);  // half a unit
     emit(wide.data(), wide.size());
+    // Weather, sound and music after the login road: rain and snow, season, a stop; the
+    // looped sound and positioned sounds (one past the last id); music in and out of range.
+    std::vector<u8> ambience{0x04};
+    ambience.insert(ambience.end(), road.begin(), road.end());
+    for (const std::vector<u8>& p :
+         {Packet(0x65, {1, 20, 60}, false), Packet(0x65, {2, 71, 30}, false),
+          Packet(0x65, {254, 3, 40}, false), Packet(0x65, {0, 0, 0}, false),
+          Packet(0x54, {0, 0x00, 0x10, 0, 0, 0x01, 0x70, 0x02, 0x30, 0, 0}, false),
+          Packet(0x54, {1, 0x01, 0x29, 0, 0, 0x01, 0x72, 0x02, 0x31, 0, 5}, false),
+          Packet(0x54, {1, 0x02, 0x64, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0}, false),
+          Packet(0x6D, {0, 9}, false), Packet(0x6D, {0, 49}, false), Packet(0x6D, {0xFF, 0xFF}, false)})
+        ambience.insert(ambience.end(), p.begin(), p.end());
+    emit(ambience.data(), ambience.size());
 }

@@ -8,6 +8,7 @@
 #include "client/app/client_subsystem_services.h"
 #include "client/app/intro_movie_hook.h"
 #include "client/app/main_window.h"
+#include "client/app/shell_sound.h"
 #include "core/loop_state.h"
 #include "movie/movie_player.h"
 #include "platform/window_backend.h"
@@ -84,7 +85,14 @@ void PlayIntroMovie() {
     g_callbackCalls = 0;
     const bool music = subsystems.IsMusicEnabled();
     subsystems.SetMusicEnabled(false);
+    // The movie plays on the game's one sound output; the sound channels are made anew after.
+    ShellSound* sound = TheShellSound();
+    if (sound && sound->Output()) {
+        sound->Release();
+        control.audio = sound->Output();
+    }
     MoviePlayer(path, &control);
+    if (sound && sound->Output()) sound->Init();
     subsystems.CursorSetDrawEnabled(1);
     window.movieMode = false;
     subsystems.SetMusicEnabled(music);

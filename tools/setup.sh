@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   libsdl2-dev libpng-dev libx11-dev libxtst-dev xvfb xauth xdotool
   libfreetype-dev fonts-dejavu-core
+  libfluidsynth-dev timgm6mb-soundfont
 )
 
 missing=()

@@ -11,7 +11,9 @@
 #include "client/app/full_screen_display.h"
 #include "client/app/main_window.h"
 #include "client/app/shell_object_windows.h"
+#include "client/app/shell_sound.h"
 #include "client/app/shell_status_windows.h"
+#include "client/app/shell_world_effects.h"
 #include "client/app/shell_world_hooks.h"
 #include "client/data/back_buffer.h"
 #include "client/data/cached_gump_art.h"
@@ -33,6 +35,7 @@
 #include "client/gumps/frontend/link_login_actions.h"
 #include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/client_weather.h"
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/death_menu_gump.h"
 #include "client/gumps/ingame/fighting_gump.h"
@@ -41,6 +44,7 @@
 #include "client/gumps/ingame/input_gump.h"
 #include "client/gumps/ingame/journal_gump.h"
 #include "client/gumps/ingame/player_windows.h"
+#include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/ingame/war_mode.h"
 #include "client/gumps/windows/map_gump.h"
@@ -120,12 +124,13 @@ public:
         return TheGumpDesktop().Make<CFightingGump>(x, y);
     }
     // The player's own windows: paperdoll, status windows, the amount chooser; the journal;
-    // container windows.
+    // container windows; a vendor's shop.
     CGump* MakeWindow(int artId, u32 object, int width, int height, bool container) override {
         if (!container)
             if (CGump* made = MakePlayerWindow(artId, object)) return made;
         if (container) return MakeContainerWindow(artId, object, width, height);
         if (CGump* journal = MakeJournalWindow(artId, container)) return journal;
+        if (artId == 48) return MakeShopWindow(object);
         return GumpHostServices::MakeWindow(artId, object, width, height, container);
     }
     CGump* MakeStatusWindow(u32 serial, bool small) override {
@@ -235,8 +240,8 @@ private:
 
 // The running client's subsystem entry points: the connection with the login screens on it,
 // the frame's steps of the walk queue, the path walkers, the mobiles, the gump desktop and the
-// world view, and the walk keys. Sound, music and the others keep ClientSubsystemServices'
-// empty answers until they land.
+// world view, sound, music and weather, and the walk keys. The others keep
+// ClientSubsystemServices' empty answers until they land.
 class RunningClientSubsystems : public ClientSubsystemServices {
 public:
     // The link goes while the front end and the actions it uses still exist.
@@ -334,8 +339,21 @@ public:
     // The pointer's drawing switch and timer (cursor_manager.h).
     void CursorSetDrawEnabled(int on) override { TheCursorManager().SetDrawEnabled(on != 0); }
     bool CursorTimerStep(int x, int y) override { return CursorShellTimerStep(x, y); }
+    // Sound, music and weather (shell_sound.h, client_weather.h).
+    void SoundInit() override { sound_.Init(); }
+    void SoundUpdate() override { sound_.Update(); }
+    void MusicPlayTrack(int piece, bool repeat, bool forced) override {
+        sound_.Music().PlayTrack(piece, repeat, forced);
+    }
+    void MusicUpdate() override { sound_.Music().Update(); }
+    void WeatherTick() override { TheClientWeather().Tick(); }
+    bool IsMusicEnabled() override { return sound_.Music().IsEnabled(); }
+    void SetMusicEnabled(bool on) override { sound_.Music().SetMusicOn(on); }
+    bool IsSoundEnabled() override { return sound_.SoundOn(); }
+    void SetSoundEnabled(bool on) override { sound_.SetSoundOn(on); }
 
 private:
+    ShellSound sound_;
     ClientLinkServices connection_;
     GumpLoginFrontEnd frontEnd_;
     std::unique_ptr<LinkLoginActions> actions_;
@@ -410,6 +428,8 @@ void InstallClientServices() {
     SetTextWindowHooks(&textWindows);
     static ShellWorldHooks worldHooks;
     SetWorldHooks(&worldHooks);
+    static ShellWorldEffects worldEffects;
+    SetWorldEffects(&worldEffects);
     // The world's texts float over their speakers as gumps.
     static GumpBarkViews barkViews;
     SetBarkViews(&barkViews);

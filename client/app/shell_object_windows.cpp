@@ -3,7 +3,12 @@
 #include "client/app/client_app.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/container_gump.h"
+#include "client/gumps/ingame/obj_picker_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/shop_gump.h"
+#include "client/gumps/ingame/string_picker_gump.h"
+#include "client/gumps/ingame/string_query_gump.h"
+#include "client/gumps/ingame/trade_gump.h"
 #include "client/gumps/windows/sign_gump.h"
 #include "client/world/client_world.h"
 
@@ -18,6 +23,8 @@ void ShellObjectWindows::CloseRadar() {
 
 bool ShellObjectWindows::RefreshContainerWindow(u32 container) {
     CContainerGump* box = FindContainerGump(container);
+    if (box == nullptr)
+        if (CTradeGump* trade = FindTradeGump(container)) box = trade->BoxOf(container);
     if (box == nullptr) return false;
     box->RedrawAll();
     return true;
@@ -55,4 +62,57 @@ bool ShellObjectWindows::RaisePaperdoll(u32 mobile) {
 
 void ShellObjectWindows::OpenPaperdoll(u32 mobile, bool, const std::string& text, u8 flag) {
     ::OpenPaperdoll(mobile, text, flag);
+}
+
+// --- Shops ---------------------------------------------------------------------------------------
+
+void ShellObjectWindows::CloseShopWindows(u32 vendor, bool all) {
+    CGumpDesktop& desktop = TheGumpDesktop();
+    const bool wasTearing = desktop.deletingGumps;
+    desktop.deletingGumps = true;
+    for (CShopGump* shop : ShopWindowsOf(vendor)) {
+        desktop.Close(shop);
+        if (!all) break;
+    }
+    desktop.deletingGumps = wasTearing;
+}
+
+void ShellObjectWindows::ClearShopLists(u32 vendor) {
+    for (CShopGump* shop : ShopWindowsOf(vendor)) {
+        shop->ClearList();
+        shop->Unlock();
+    }
+}
+
+void ShellObjectWindows::OpenSellWindow(u32 vendor, const std::vector<SellOffer>& offers) {
+    TheGumpDesktop().Open<CShopGump>(100, 0, vendor, offers);
+}
+
+// --- Secure trade --------------------------------------------------------------------------------
+
+void ShellObjectWindows::OpenTradeWindow(u32 partner, u32 ownBox, u32 partnerBox,
+                                         const std::string& name) {
+    OpenTradeGump(partner, ownBox, partnerBox, name);
+}
+
+void ShellObjectWindows::CloseTradeWindow(u32 box) {
+    if (CTradeGump* trade = FindTradeGump(box)) TheGumpDesktop().Close(trade);
+}
+
+void ShellObjectWindows::SetTradeChecks(u32 box, bool first, bool second) {
+    if (CTradeGump* trade = FindTradeGump(box)) trade->SetChecks(first, second);
+}
+
+// --- Menus and queries ---------------------------------------------------------------------------
+
+void ShellObjectWindows::OpenPictureMenu(const ServerMenu& menu) {
+    TheGumpDesktop().Open<CObjPickerGump>(0, 0, menu);
+}
+
+void ShellObjectWindows::OpenTextMenu(const ServerMenu& menu) {
+    TheGumpDesktop().Open<CStringPickerGump>(menu);
+}
+
+void ShellObjectWindows::OpenTextQuery(const TextQuery& query) {
+    TheGumpDesktop().Open<CStringQueryGump>(query);
 }

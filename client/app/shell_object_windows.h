@@ -3,8 +3,10 @@
 // opens and raises the windows of objects and art ids, opens signs and closes the radar, and a
 // container window shows a new contents list; the
 // client application shows the target cursor and keeps the ignore list; paperdolls open and
-// rise for the paperdoll packet. The window kinds not built
-// yet keep ObjectWindowHooks' own answer (said once, nothing opened).
+// rise for the paperdoll packet; vendors' shop windows close, clear and open for selling; the
+// trade window opens, closes and takes the accept states; server menus and text queries open
+// their windows. The window kinds not built yet keep ObjectWindowHooks' own answer (said
+// once, nothing opened).
 #include "client/net/object_window_hooks.h"
 
 class ShellObjectWindows : public ObjectWindowHooks {
@@ -18,4 +20,14 @@ public:
     bool IsIgnored(u32 serial) override;
     bool RaisePaperdoll(u32 mobile) override;
     void OpenPaperdoll(u32 mobile, bool player, const std::string& text, u8 flag) override;
+    void CloseShopWindows(u32 vendor, bool all) override;
+    // The server's word on an order: the lists empty and the windows are editable again.
+    void ClearShopLists(u32 vendor) override;
+    void OpenSellWindow(u32 vendor, const std::vector<SellOffer>& offers) override;
+    void OpenTradeWindow(u32 partner, u32 ownBox, u32 partnerBox, const std::string& name) override;
+    void CloseTradeWindow(u32 box) override;
+    void SetTradeChecks(u32 box, bool first, bool second) override;
+    void OpenPictureMenu(const ServerMenu& menu) override;
+    void OpenTextMenu(const ServerMenu& menu) override;
+    void OpenTextQuery(const TextQuery& query) override;
 };

@@ -1,5 +1,7 @@
 #include "client/app/shell_status_windows.h"
 
+#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 
 void ShellStatusWindows::UpdateStatusWindows(const StatusRecord& status, bool renamable) {
@@ -8,4 +10,9 @@ void ShellStatusWindows::UpdateStatusWindows(const StatusRecord& status, bool re
 
 void ShellStatusWindows::UpdateStatusBars(u32 mobile, const StatBars& bars) {
     UpdateStatusBarsOf(mobile, bars);
+}
+
+void ShellStatusWindows::SetShopMoney(u16 gold) {
+    for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
+        if (CShopGump* shop = g->As<CShopGump>()) shop->SetGold(gold);
 }

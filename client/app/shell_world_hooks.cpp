@@ -1,12 +1,17 @@
 #include "client/app/shell_world_hooks.h"
 
 #include "client/app/keyboard_commands.h"
+#include "client/app/shell_sound.h"
+
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/client_weather.h"
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/trade_gump.h"
 #include "client/gumps/ingame/war_mode.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
@@ -27,6 +32,33 @@ void CloseTopLevelWhere(Test test) {
             closed = true;
             break;
         }
+    }
+}
+
+// The window showing a container: its own window, or its side of a trade window.
+CContainerGump* OpenContainerGump(u32 container) {
+    if (CContainerGump* box = FindContainerGump(container)) return box;
+    CTradeGump* trade = FindTradeGump(container);
+    return trade != nullptr ? trade->BoxOf(container) : nullptr;
+}
+
+// An item of a vendor's goods came or changed (item) or went (0): the vendor's open buy windows
+// that are not waiting on an order follow it (a removal is checked on the window's next tick).
+void UpdateVendorShops(u32 container, u32 item) {
+    if (TheGumpDesktop().deletingGumps) return;
+    const CClientObject* box = TheClientWorld().FindBySerial(container);
+    if (box == nullptr || !box->UsesCellShift()) return;
+    const auto* worn = static_cast<const CClientItem*>(box);
+    if (worn->holder == nullptr || !worn->holder->IsMobile()) return;
+    if (worn->layer != CShopGump::kStockLayer && worn->layer != CShopGump::kSingleLayer) return;
+    const u32 vendor = static_cast<const CClientItem*>(worn->holder)->serial;
+    for (CShopGump* shop : ShopWindowsOf(vendor)) {
+        if (shop->Locked() || shop->mode() != CShopGump::kBuy) continue;
+        if (item != 0)
+            shop->UpdateShoppingListItem(item);
+        else
+            shop->NoteGoodsLeft();
+        shop->Redraw();
     }
 }
 
@@ -78,6 +110,8 @@ void ShellWorldHooks::OpenAmountGump(u32 serial) {
 
 void ShellWorldHooks::DeleteGumpsOf(u32 serial) {
     if (serial == 0) return;
+    // A trade partner that leaves cancels the trade on its way out.
+    if (CTradeGump* trade = FindTradeGumpOf(serial)) trade->PartnerLeft();
     // An object's speech bubbles go with its own chain of texts, not with its windows.
     CloseTopLevelWhere(
         [serial](CGump* g) { return g->object == serial && !g->IsKind(GumpKind::kBark); });
@@ -86,14 +120,16 @@ void ShellWorldHooks::DeleteGumpsOf(u32 serial) {
 // --- Container windows -------------------------------------------------------------------------
 
 void ShellWorldHooks::ContainerItemAdded(u32 container, u32 item) {
-    CContainerGump* box = FindContainerGump(container);
+    UpdateVendorShops(container, item);
+    CContainerGump* box = OpenContainerGump(container);
     const CClientObject* o = box != nullptr ? TheClientWorld().FindBySerial(item) : nullptr;
     if (o != nullptr) box->RedrawItem(*o);
 }
 
 void ShellWorldHooks::RedrawContainerRect(u32 container, const ScreenRect& r) {
+    UpdateVendorShops(container, 0);
     if (TheClientWorld().listingContents) return;
-    if (CContainerGump* box = FindContainerGump(container))
+    if (CContainerGump* box = OpenContainerGump(container))
         box->RedrawRect({r.left, r.top, r.right, r.bottom});
 }
 
@@ -107,6 +143,22 @@ void ShellWorldHooks::CloseFarContainerGumps() {
         const CClientObject* o = TheClientWorld().FindBySerial(g->object);
         return o == nullptr || !IsInReach(*o);
     });
+}
+
+void ShellWorldHooks::PlaySound(int sound, bool panned, int x, int y, int z) {
+    if (ShellSound* s = TheShellSound()) s->PlayWorldSound(sound, panned, {s16(x), s16(y), s16(z)});
+}
+
+void ShellWorldHooks::PlayFootstep(int sound, bool panned, int x, int y, int z) {
+    if (ShellSound* s = TheShellSound()) s->PlayFootstep(sound, panned, {s16(x), s16(y), s16(z)});
+}
+
+void ShellWorldHooks::PlayMusic(int piece, bool repeat, bool forced) {
+    if (ShellSound* s = TheShellSound()) s->Music().PlayTrack(piece, repeat, forced);
+}
+
+void ShellWorldHooks::StopWeather() {
+    TheClientWeather().Stop();
 }
 
 // --- Keyboard commands -------------------------------------------------------------------------

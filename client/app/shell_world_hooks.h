@@ -2,7 +2,9 @@
 // The running client's answers to the world model that reach the gump desktop: the windows
 // that close on Escape, the modal window (the death menu), the dragged object's window and the
 // system lines' bubbles, as the death notice and a refused drag clear them; the player's
-// paperdolls, status windows and amount chooser. Everything else
+// paperdolls, status windows and amount chooser; container windows (also the two sides of a
+// trade window) and the vendors' shop windows, which follow their goods; the trade window of
+// a partner that leaves. Everything else
 // keeps RunningWorldHooks' answer.
 #include "client/world/world_hooks.h"
 
@@ -22,15 +24,22 @@ public:
     void RefreshPlayerStatus() override;
     void OpenAmountGump(u32 serial) override;
     // Every top-level window of an object that leaves (or hides) goes with it; its speech
-    // bubbles are left to its chain of texts.
+    // bubbles are left to its chain of texts. A trade partner's window cancels the trade.
     void DeleteGumpsOf(u32 serial) override;
 
     // --- container windows -----------------------------------------------------------------
-    // The open window of the container shows the item that came in or moved.
+    // The open window of the container shows the item that came in or moved; a vendor's shop
+    // windows follow their goods.
     void ContainerItemAdded(u32 container, u32 item) override;
     void RedrawContainerRect(u32 container, const ScreenRect& rect) override;
     void DeleteBankBoxGump() override;
     void CloseFarContainerGumps() override;
+
+    // --- sound, music, weather (shell_sound.h) ---------------------------------------------
+    void PlaySound(int sound, bool panned, int x, int y, int z) override;
+    void PlayFootstep(int sound, bool panned, int x, int y, int z) override;
+    void PlayMusic(int piece, bool repeat, bool forced) override;
+    void StopWeather() override;
 
     // --- keyboard commands -------------------------------------------------------------------
     void SetWarMode(int mode) override;

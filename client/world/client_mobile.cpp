@@ -368,7 +368,7 @@ void CClientMobile::PlayFootstep() {
         sound = frame == 1 ? 297 : frame == 3 ? 298 : 0;
     }
     if (!sound) return;
-    TheWorldHooks().PlaySound(sound, !IsPlayer(), loc.x, loc.y, loc.z);
+    TheWorldHooks().PlayFootstep(sound, !IsPlayer(), loc.x, loc.y, loc.z);
 }
 
 bool PrefersMainDiagonal(const s8 c[4]) {

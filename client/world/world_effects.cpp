@@ -1,7 +1,5 @@
 #include "client/world/world_effects.h"
 
-#include <set>
-
 #include "client/data/client_log.h"
 #include "client/world/bark_views.h"
 #include "client/world/client_world.h"
@@ -9,39 +7,29 @@
 
 namespace {
 
-// The running client's stand-in: nothing is kept, each subsystem is said once.
-class UnbuiltWorldEffects : public WorldEffects {
-public:
-    void SetWeather(int, int, int) override { Say("weather"); }
-    void SetLoopedSound(int) override { Say("sound"); }
-    void StartGraphicEffect(const GraphicEffectRequest&) override { Say("graphic effects"); }
-    void StartMissile(const MissileRequest&) override { Say("graphic effects"); }
-    void PlaySequence(const std::vector<EffectRecord>&, u8) override { Say("effect sequences"); }
-    void ShowWaitingGump(const std::string&) override { Say("waiting gump"); }
-    void ShiftForScroll(int, int) override { Say("weather and moving effects"); }
-    // The speech bubbles are the bark views' (bark_views.h).
-    void LayOutBarks() override { TheBarkViews().FollowAll(); }
-    void BarksFollow(u32 serial) override {
-        if (CClientObject* o = TheClientWorld().FindBySerial(serial)) TheBarkViews().Follow(*o);
-    }
-    void InvalidateWornLights(u32) override { Say("lights"); }
-    // The container windows are the gumps' (world_hooks.h).
-    void CloseContainersOutOfReach() override { TheWorldHooks().CloseFarContainerGumps(); }
-
-private:
-    void Say(const char* what) {
-        if (!said_.insert(what).second) return;
-        LogClientError("effects", (std::string(what) + ": not built yet").c_str());
-    }
-    std::set<std::string> said_;
-};
-
 WorldEffects* g_effects = nullptr;
 
 }  // namespace
 
+void RunningWorldEffects::LayOutBarks() {
+    TheBarkViews().FollowAll();
+}
+
+void RunningWorldEffects::BarksFollow(u32 serial) {
+    if (CClientObject* o = TheClientWorld().FindBySerial(serial)) TheBarkViews().Follow(*o);
+}
+
+void RunningWorldEffects::CloseContainersOutOfReach() {
+    TheWorldHooks().CloseFarContainerGumps();
+}
+
+void RunningWorldEffects::Say(const char* what) {
+    if (!said_.insert(what).second) return;
+    LogClientError("effects", (std::string(what) + ": not built yet").c_str());
+}
+
 WorldEffects& TheWorldEffects() {
-    static UnbuiltWorldEffects unbuilt;
+    static RunningWorldEffects unbuilt;
     return g_effects ? *g_effects : unbuilt;
 }
 

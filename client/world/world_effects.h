@@ -3,6 +3,7 @@
 // graphic effects, lights, bark texts and gumps: the subsystems that do it are not built yet. This
 // class itself records every call (tests install one); the running client's stand-in says once per
 // subsystem in the client log that it is not built yet.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,32 @@ public:
 
 protected:
     void Record(const std::string& call) { calls.push_back(call); }
+};
+
+// The running client's stand-in: nothing is kept (the recording base would grow for ever),
+// each subsystem not built yet is said once in the client log. The shell derives its own from
+// it for the parts it has built.
+class RunningWorldEffects : public WorldEffects {
+public:
+    void SetWeather(int, int, int) override { Say("weather"); }
+    void SetLoopedSound(int) override { Say("sound"); }
+    void StartGraphicEffect(const GraphicEffectRequest&) override { Say("graphic effects"); }
+    void StartMissile(const MissileRequest&) override { Say("graphic effects"); }
+    void PlaySequence(const std::vector<EffectRecord>&, u8) override { Say("effect sequences"); }
+    void ShowWaitingGump(const std::string&) override { Say("waiting gump"); }
+    void ShiftForScroll(int, int) override { Say("weather and moving effects"); }
+    // The speech bubbles are the bark views' (bark_views.h).
+    void LayOutBarks() override;
+    void BarksFollow(u32 serial) override;
+    void InvalidateWornLights(u32) override { Say("lights"); }
+    // The container windows are the gumps' (world_hooks.h).
+    void CloseContainersOutOfReach() override;
+
+protected:
+    void Say(const char* what);
+
+private:
+    std::set<std::string> said_;
 };
 
 WorldEffects& TheWorldEffects();

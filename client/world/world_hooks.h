@@ -63,6 +63,10 @@ public:
     // --- sound and music ------------------------------------------------------------------------
     // `panned`: from the mobile's position; else unpanned at the player's volume.
     virtual void PlaySound(int sound, bool panned, int x, int y, int z);
+    // A mobile's footstep: the same, with a pitch spread and doubles allowed.
+    virtual void PlayFootstep(int sound, bool panned, int x, int y, int z) {
+        PlaySound(sound, panned, x, y, z);
+    }
     virtual void PlayMusic(int piece, bool repeat, bool forced);
     // The `Footsteps` option.
     virtual bool FootstepsOn() { return footsteps; }

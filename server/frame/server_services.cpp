@@ -15,6 +15,7 @@
 #include "server/net/local_connection.h"
 #include "server/net/protocol_packet_services.h"
 #include "server/net/protocol_world_services.h"
+#include "server/net/shop_senders.h"
 #include "server/rules/crime.h"
 #include "server/rules/magic_item_names.h"
 #include "server/rules/npc/npc_rules.h"
@@ -72,6 +73,7 @@ void InstallServerServices() {
     static GameRules rules;
     static GovernorNpcLimits npcLimits;
     static EffectMagicItemLinks magicItems;
+    static ProtocolShopReports shops;
     SetNetServices(&net);
     SetWorldLoadServices(&net);
     SetAreaServices(&area);
@@ -82,6 +84,7 @@ void InstallServerServices() {
     SetScriptTimeServices(&time);
     SetProtocolWorldServices(&protocol);
     SetPacketServices(&packets);
+    SetShopReports(&shops);
     SetPlayerRegistry(&players);
     SetNpcServices(&npcs);
     SetRulesServices(&rules);

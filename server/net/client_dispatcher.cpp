@@ -5,8 +5,10 @@
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
 #include "server/net/book_requests.h"
+#include "server/net/item_requests.h"
 #include "server/net/map_requests.h"
 #include "server/net/player_requests.h"
+#include "server/net/shop_requests.h"
 #include "server/net/speech.h"
 #include "server/world/player.h"
 
@@ -25,17 +27,17 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x04, HandleGodModeRequest},     // god mode on or off
     {0x05, HandleAttackRequest},      // attack request
     {0x06, HandleUseRequest},         // use (double-click)
-    {0x07, NotBuiltClientPacket},     // pick up
-    {0x08, NotBuiltClientPacket},     // drop
+    {0x07, HandlePickUp},             // pick up
+    {0x08, HandleDrop},               // drop
     {0x09, HandleLookAt},             // look at
     {0x12, NotBuiltClientPacket},     // text command
-    {0x13, NotBuiltClientPacket},     // equip
+    {0x13, HandleEquipRequest},       // equip
     {0x22, HandleResyncRequest},      // resynchronisation request
     {0x2C, HandleDeathChoice},        // death menu choice
     {0x34, HandleStatusRequest},      // status request
     {0x37, NotBuiltClientPacket},     // move an object by an offset
     {0x39, HandleReadTwoSerials},     // read, no effect
-    {0x3B, NotBuiltClientPacket},     // buy from a vendor
+    {0x3B, HandleBuyRequest},         // buy from a vendor
     {0x4B, HandleReadTwoLongs},       // read, no effect
     {0x52, HandleReadPageText},       // read, no effect
     {0x56, HandleCoursePin},          // map pin edit
@@ -60,7 +62,7 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x98, NotBuiltClientPacket},     // name request
     {0x9A, NotBuiltClientPacket},     // string query answer
     {0x9B, NotBuiltClientPacket},     // help request
-    {0x9F, NotBuiltClientPacket},     // sell to a vendor
+    {0x9F, HandleSellRequest},        // sell to a vendor
     {0xA0, HandleReadShort},          // read, no effect
     {0xA4, HandleClientSystemInfo},   // read, not kept
     {0xA7, HandleEmptyClientPacket},  // nothing

@@ -10,6 +10,7 @@
 #include "core/packet_writer.h"
 #include "platform/types.h"
 #include "server/net/object_packets.h"
+#include "server/rules/shop_reports.h"
 
 class CContainer;
 
@@ -68,15 +69,8 @@ bool BuildShopListPacket(PacketWriter& w, const CContainer& container, int perce
                          bool onlyStocked, const ShopPriceFn& priceOf,
                          const ItemPacketValues& values);
 
-// One item a vendor buys.
-struct SellEntry {
-    u32 serial = 0;
-    u16 graphic = 0;
-    u16 hue = 0;
-    u16 amount = 0;
-    u16 price = 0;
-    std::string name;
-};
+// One item a vendor buys (the shop rules collect them).
+using SellEntry = ShopSellOffer;
 // 0x9E grows with the names, up to the protocol's limit.
 constexpr size_t kMaxSellListLength = PacketWriter::kMaxPacketLength;
 // 0x9E: what a vendor buys (the shop code collects at most 250 entries).

@@ -27,6 +27,8 @@ std::span<const BuiltinBinding> ObjectInfoBuiltins();  // builtin_object_info.cp
 std::span<const BuiltinBinding> AppearanceBuiltins();  // builtin_appearance.cpp
 std::span<const BuiltinBinding> TargetBuiltins();      // builtin_targets.cpp
 std::span<const BuiltinBinding> ContentsBuiltins();    // builtin_contents.cpp
+std::span<const BuiltinBinding> ShopBuiltins();        // builtin_shops.cpp
+std::span<const BuiltinBinding> ConvoBuiltins();       // builtin_convo.cpp
 
 // The timed callback of an object's speech (action 7): the object says the callback's text as
 // the bark builtin would. BindWorldBuiltins installs it.

@@ -80,6 +80,14 @@ CNPC::~CNPC() {
 }
 
 void CNPC::DeleteSelf() {
+    const u32 serial = serial_;
+    if (!DeleteSelfChecked()) return;
+    // The destructor leaves the world quietly; an NPC deleted alive (by a script, a guard
+    // leaving) is first taken off the screens of the players who see it.
+    if (!IsDetached() && !deathShown_) {
+        RemoveFromWorld();
+        if (!IsObjectAlive(serial, this)) return;
+    }
     CMobile::DeleteSelf();
 }
 
@@ -235,11 +243,24 @@ void CollectNpcsOfKind(std::vector<u32>& out, int kind) {
 
 // ---------------------------------------------------------------- shopkeepers
 
+namespace {
+CShopKeeper* g_firstShopKeeper = nullptr;
+}  // namespace
+
 CShopKeeper::CShopKeeper() {
     ++GetNpcCounters().shopkeepers;
+    listNext_ = g_firstShopKeeper;
+    if (listNext_) listNext_->listPrev_ = this;
+    g_firstShopKeeper = this;
 }
 CShopKeeper::~CShopKeeper() {
     --GetNpcCounters().shopkeepers;
+    if (listPrev_) listPrev_->listNext_ = listNext_;
+    else g_firstShopKeeper = listNext_;
+    if (listNext_) listNext_->listPrev_ = listPrev_;
+}
+CShopKeeper* CShopKeeper::FirstInList() {
+    return g_firstShopKeeper;
 }
 void CShopKeeper::DeleteSelf() {
     CNPC::DeleteSelf();

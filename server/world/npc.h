@@ -1,10 +1,10 @@
 #pragma once
 // CNPC: the computer-driven mobile, with its state machine's fields (state, destination,
 // timers, needs, the walk path), and its shopkeeper kind (the guard is in guard.h). This file
-// pair holds the object itself: construction and destruction with the NPC counters, its place in the mobile
-// table, the NPC grid and the vulnerable count, its serial, name and save-visible fields. The
-// behaviour (heartbeat, per-pulse walking, think, needs, aggression, gestures, path search)
-// is declared here and lives in server/rules/npc/, which the world reaches through
+// pair holds the object itself: construction and destruction with the NPC counters, its place in
+// the mobile table, the NPC grid and the vulnerable count, its serial, name and save-visible
+// fields. The behaviour (heartbeat, per-pulse walking, think, needs, aggression, gestures, path
+// search) is declared here and lives in server/rules/npc/, which the world reaches through
 // NpcServices (npc_services.h).
 #include <string>
 #include <vector>
@@ -148,6 +148,9 @@ public:
     void GetTitledName(CStr& out) const override;
     void MakeInvulnerable() override;
     void MakeVulnerable() override;
+    // Its death was shown (0xAF): the clients take the figure off themselves, so its deletion
+    // sends no removal packet that would cut the death short.
+    void MarkDeathShown() { deathShown_ = true; }
     virtual bool HasNpcFlags(int mask) const { return (npcFlags_ & mask) != 0; }
     virtual void SetNpcFlags(int mask) { npcFlags_ |= mask; }
     virtual void ClearNpcFlags(int mask) { npcFlags_ &= ~mask; }
@@ -263,17 +266,86 @@ protected:
     void LeaveWorldBookkeeping();
     int npcFlags_ = 0;
     bool countedVulnerable_ = false;
+    bool deathShown_ = false;
 };
 
+class CPlayer;
+
+// One line of a purchase (what the buy request names): the container layer it comes from (26
+// stock for sale, 27 goods bought from players), the item and how many units.
+struct ShopOrderEntry {
+    int layer = 0;
+    u32 serial = 0;
+    int amount = 0;
+};
+// One line of a sale (what the sell request names): the player's item and how many units.
+struct ShopSaleEntry {
+    u32 serial = 0;
+    int amount = 0;
+};
+
+// The vendor: its goods in three containers it wears (26 stock for sale, each item holding a
+// number of whole units; 27 goods bought from players, sold back whole; 28 samples of what it
+// buys). The shop's rules (prices, buying, selling, restocking) live in
+// server/rules/shop_keeper.cpp; the object itself, its list and count, here.
 class CShopKeeper : public CNPC {
 public:
     CShopKeeper();
     ~CShopKeeper() override;
     void DeleteSelf() override;
     bool IsShopKeeper() const override { return true; }
-    // Counts toward the next restocking of the shop.
+    // Counts toward the next restocking of the shop (each restock sets 200; the heartbeat
+    // lowers it; below 0 the shop restocks).
     s32 restockCounter = 0;
+
+    // Every live shopkeeper, newest first (null-terminated through listNext).
+    static CShopKeeper* FirstInList();
+    CShopKeeper* NextInList() const { return listNext_; }
+
+    // The containers on layers 26, 27 and 28 that are missing are made (graphic 11000); one
+    // that cannot be worn is deleted.
+    void EnsureContainers();
+    // The price of one unit of the item (at least 1): its value, the regional markup and the
+    // shortage of the shop's stock of its graphic. Totals are 64-bit.
+    int GetPrice(CItem* item);
+    // Units of the graphic in stock (layer 26 units plus layer 27 quantities) and the
+    // stock target of the first layer-26 item of that graphic that has one (0 when none).
+    int GetStockUnits(int graphic) const;
+    int GetStockTarget(int graphic) const;
+    // Whether the sell container directly holds an item with a quantity above 0.
+    bool HasStock() const;
+    // Whether the shop would buy the item now (a sample of its graphic, the stock below its
+    // limit, and the bank gold to pay for it).
+    bool WillBuy(CItem* item);
+
+    // The shop window for the player: greeting, 0x3C (units) and 0x74 of the stock, the
+    // goods bought back, the gump 0x30 and the player's status.
+    void OpenBusiness(CPlayer* player);
+    // The list of what the shop would buy from the player's backpack (0x9E), or why not.
+    void OpenBuying(CPlayer* player);
+    // The player buys the entries (all or nothing: every amount is checked first).
+    void Buy(CPlayer* player, const std::vector<ShopOrderEntry>& entries);
+    // The player sells the entries (at most 5 units, only what WillBuy accepts).
+    void SellItems(CPlayer* player, const std::vector<ShopSaleEntry>& entries);
+    // The player handed the item to the shopkeeper (dropped on it, after its give handler
+    // answered 0): a lost item goes home; otherwise the shop pays the full price or the
+    // item goes back where it came from.
+    void ReceiveItem(CPlayer* player, CItem* item);
+
+    // The heartbeat's restock: countdown back to 200, Restock with the bank gold as budget,
+    // the spent gold destroyed.
+    void Replenish();
+    // Brings the stock toward its targets within the budget; the gold spent.
+    int Restock(int budget);
+
+    // "I cannot die." (nothing calls it).
+    void SayCannotDie();
+
+private:
+    CShopKeeper* listNext_ = nullptr;
+    CShopKeeper* listPrev_ = nullptr;
 };
+
 
 // The NPCs of a kind (1 shopkeepers, 2 guards, else all) by serial; nothing calls it.
 void CollectNpcsOfKind(std::vector<u32>& out, int kind);

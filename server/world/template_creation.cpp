@@ -35,7 +35,6 @@ namespace {
 ServiceSlot<TemplateLinks> g_templateLinks;
 
 constexpr int kMaxHueListDepth = 4;
-constexpr u16 kShopContainerGraphic = 0xE75;
 constexpr u16 kGoldPileGraphic = 0xEED;
 constexpr int kBackpackLayer = 21;
 constexpr int kItemGraphicLimit = 0x4000;
@@ -112,15 +111,6 @@ CItem* LayerItem(CMobile* mobile, int layer) {
     return mobile ? mobile->GetLayer(layer) : nullptr;
 }
 
-void EnsureShopContainers(CMobile* shopkeeper) {
-    for (int layer : {kShopSellLayer, kShopInventoryLayer, kShopBuyLayer}) {
-        if (LayerItem(shopkeeper, layer)) continue;
-        auto* box = new CContainer;
-        box->SetType(kShopContainerGraphic);
-        box->EquipOn(shopkeeper, layer);
-    }
-}
-
 void NotBuiltOnce(bool& logged, const char* what) {
     LogNotBuiltOnce(logged, "templates", what);
 }
@@ -157,15 +147,12 @@ void TemplateLinks::RegisterNpcSerial(u32 serial) {
     registeredNpcs.push_back(serial);
 }
 
-void TemplateLinks::SettleBankGold(CShopKeeper*) {
-    static bool logged = false;
-    NotBuiltOnce(logged, "CShopKeeper::SettleBankGold is not built yet (vendors)");
+void TemplateLinks::SettleBankGold(CShopKeeper* shopkeeper) {
+    shopkeeper->Replenish();
 }
 
 bool TemplateLinks::HasStock(CShopKeeper* shopkeeper) {
-    // Until vendors restock, a shop has stock while its sell container holds something.
-    CItem* sell = LayerItem(shopkeeper, kShopSellLayer);
-    return sell && sell->IsContainer() && sell->AsContainer()->GetFirstChild() != nullptr;
+    return shopkeeper->HasStock();
 }
 
 int TemplateLinks::PutMoneyInBank(CMobile* mobile, CItem* pile, int amount) {
@@ -269,7 +256,7 @@ bool MakeObjectOfKind(CItem*& out, const char* kindWord, int graphic, const Loca
                     : kind == "guard" ? static_cast<CNPC*>(new CGuard)
                                       : static_cast<CNPC*>(new CShopKeeper);
         npc->SetBodyType(graphic);
-        if (kind == "shopkeeper") EnsureShopContainers(npc);
+        if (kind == "shopkeeper") static_cast<CShopKeeper*>(npc)->EnsureContainers();
         out = npc;
         return true;
     }
@@ -452,9 +439,10 @@ int ApplyEquipLine(CItem* target, const char* text, TemplateRun& run, const Loca
             DeleteObject(item);
             return 0;
         }
+        // A stock item's script joins what the shop makes of it when it is sold.
         if (afterShop && !scriptWord.empty()) {
-            static bool logged = false;
-            NotBuiltOnce(logged, "CItem::SetAfterShopScript is not built yet (vendors)");
+            const CStr name(scriptWord.c_str());
+            SetObjectVariable(item, "afterShopScript", kTypeString, ScriptListValue::Ptr(&name));
         }
         Location position(-1, -1, 0);
         if (destination->GetType() == kLayoutContainerGraphic) {

@@ -51,6 +51,8 @@ TemplateLinks* SetTemplateLinks(TemplateLinks* links);
 constexpr int kShopSellLayer = 26;
 constexpr int kShopInventoryLayer = 27;
 constexpr int kShopBuyLayer = 28;
+// The graphic of the containers a shopkeeper keeps its goods in.
+constexpr u16 kShopContainerGraphic = 0xE75;
 constexpr int kLayoutContainerGraphic = 11000;
 
 // The state of one application of a template.

@@ -17,8 +17,9 @@ const char* const kLayers[] = {
     "server/frame",   "server/world",    "server/area",     "server/rules",    "server/net",
     "server/player",  "server/script_api", "server/admin",  "script/language", "script/compiler",
     "script/runtime", "script/builtins", "client/data",     "client/render",   "client/world",
-    "client/net",     "client/gumps",    "client/app",      "platform",        "core",
-    "server",         "script",          "client",          "movie",           "app"};
+    "client/sound",   "client/net",      "client/gumps",    "client/app",      "platform",
+    "core",           "server",          "script",          "client",          "movie",
+    "app"};
 
 using LayerSet = std::set<std::string>;
 
@@ -52,11 +53,13 @@ const LayerSet kPlayer = Plus(kNet, {"server/player"});
 const LayerSet kServerTop = Plus(kPlayer, {"server/script_api", "server/admin", "server/frame"});
 
 // Inside the client: pixels and data files (render reads data: art, fonts) < the world model
-// and its view < the link, whose handlers write the model < the windows < the shell.
+// and its view < sound and music (which place sounds by the player) < the link, whose
+// handlers write the model < the windows < the shell.
 const LayerSet kClientData = Plus(kBase, {"client", "client/data"});
 const LayerSet kClientRender = Plus(kClientData, {"client/render"});
 const LayerSet kClientWorld = Plus(kClientRender, {"client/world"});
-const LayerSet kClientNet = Plus(kClientWorld, {"client/net"});
+const LayerSet kClientSound = Plus(kClientWorld, {"client/sound"});
+const LayerSet kClientNet = Plus(kClientSound, {"client/net"});
 const LayerSet kClientGumps = Plus(kClientNet, {"client/gumps"});
 const LayerSet kClientAll = Plus(kClientGumps, {"client/app"});
 
@@ -82,12 +85,14 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"client/data", kBase},
     {"client/render", kClientData},
     {"client/world", kClientRender},
-    {"client/net", kClientWorld},
+    {"client/sound", kClientWorld},
+    {"client/net", kClientSound},
     {"client/gumps", kClientNet},
     {"client/app", kClientGumps},
     {"movie", kClientAll},
     {"app", Plus(Plus(kServerTop, {"movie"}), {"client", "client/data", "client/render",
-                                                "client/world", "client/net", "client/gumps",
+                                                "client/world", "client/sound", "client/net",
+                                                "client/gumps",
                                                 "client/app"})},
 };
 

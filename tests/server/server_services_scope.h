@@ -8,6 +8,7 @@
 #include "server/frame/server_services.h"
 #include "server/net/net_services.h"
 #include "server/net/protocol_world_services.h"
+#include "server/rules/shop_reports.h"
 #include "server/world/area_services.h"
 #include "server/world/npc_load_limits.h"
 #include "server/world/npc_services.h"
@@ -24,6 +25,7 @@ public:
         SetNetServices(nullptr);
         SetWorldLoadServices(nullptr);
         SetPacketServices(nullptr);
+        SetShopReports(nullptr);
         SetWorldServices(nullptr);
         SetNpcServices(nullptr);
         SetNpcLoadLimits(nullptr);

@@ -11,6 +11,7 @@
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/intro_movie_builder.h"
 #include "tools/content_builder/keyboard_content.h"
+#include "tools/content_builder/music_files.h"
 #include "tools/content_builder/multi_content.h"
 #include "tools/content_builder/skill_names.h"
 #include "tools/content_builder/sound_files.h"
@@ -185,6 +186,7 @@ bool BuildClientFiles(int x0, int y0, int width, int height, ClientFiles& files,
     BuildDemoMultiFiles(files["multi.idx"], files["multi.mul"]);
     if (!intro_movie::BuildIntroMovieFile(world.terrain, files["music/intro.wve"], error))
         return false;
+    AddMusicFiles(files);
     const std::string cfg = kShippedClientConfig;
     files[kClientConfigFile] = std::vector<u8>(cfg.begin(), cfg.end());
     AddKeyboardAndLanguageFiles(files);

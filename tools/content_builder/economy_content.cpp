@@ -48,6 +48,9 @@ const Need kNeeds[] = {
     {demo_tiles::kGold, "gold", 1},    {demo_tiles::kLogs, "wood", 1},
     {demo_tiles::kIngots, "metal", 1}, {demo_tiles::kBread, "wheat", 1},
     {demo_tiles::kArrows, "wood", 1},  {demo_tiles::kPelt, "hide", 1},
+    // What the shops keep in units: a sword's metal, a tunic's cloth, a bag's leather.
+    {demo_tiles::kLongSword, "metal", 8}, {demo_tiles::kTunic, "cloth", 2},
+    {demo_tiles::kBag, "leather", 2},
 };
 
 // What the land yields (kind 3: capacity, regrowth per sweep, current = capacity), per tile of

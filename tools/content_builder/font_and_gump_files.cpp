@@ -6,8 +6,10 @@
 #include "tools/content_builder/font_files.h"
 #include "tools/content_builder/container_window_art.h"
 #include "tools/content_builder/journal_art.h"
+#include "tools/content_builder/weather_art.h"
 #include "tools/content_builder/player_window_art.h"
 #include "tools/content_builder/screen_gump_art.h"
+#include "tools/content_builder/shop_trade_menu_art.h"
 #include "tools/content_builder/skill_and_fighting_art.h"
 
 namespace {
@@ -81,6 +83,8 @@ bool BuildFontAndGumpFiles(std::map<std::string, std::vector<u8>>& files, std::s
     int itemWidth = 0, itemHeight = 0;
     LargestCarriedArt(itemWidth, itemHeight);
     AddContainerWindowArt(gumps, itemWidth, itemHeight);
+    AddWeatherArt(gumps);
+    AddShopTradeMenuArt(gumps, fonts, itemWidth, itemHeight);
     if (!gumps.Duplicates().empty()) {
         if (error)
             *error = "gump art " + std::to_string(gumps.Duplicates().front()) +

@@ -1,5 +1,6 @@
 #include "tools/content_builder/sound_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/byte_order.h"
@@ -61,9 +62,84 @@ int Triangle(int t, int period) {
     return (phase < half ? phase * 4096 / half : (period - phase) * 4096 / half) - 2048;
 }
 
+// One sample of an ambience at time t (any t >= 0; the loop's seam is made afterwards).
+int AmbientSample(u32 id, int t, u32& noise) {
+    using namespace ambient_sounds;
+    noise = noise * 1103515245u + 12345u;
+    const int white = static_cast<int>((noise >> 16) & 0x7FFF) - 0x4000;
+    switch (id) {
+        case kBirds: {
+            // Chirps: a rising whistle of 60 ms at a few places of every 0.75 s, over a hush.
+            const int cycle = t % (kSoundRate * 3 / 4);
+            const int call = (t / (kSoundRate * 3 / 4)) % 4;
+            const int start = 1500 + call * 2300;
+            const int len = kSoundRate / 16;
+            int sample = white / 64;
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                const int c = cycle - start - repeat * (len + 500);
+                if (c >= 0 && c < len) {
+                    const int period = 9 - c * 4 / len - call % 2;
+                    const int env = (c < len / 4 ? c * 4 : (len - c) * 4 / 3) * 256 / len;
+                    sample += Triangle(c, std::max(period, 4)) * 5 * env / 256;
+                }
+            }
+            return sample;
+        }
+        case kCrickets: {
+            // Trains of short chirps at about 4.4 kHz, four to the second.
+            const int pulse = t % (kSoundRate / 4);
+            const int within = pulse % 600;
+            const bool on = pulse < 3600 && within < 300;
+            return (on ? Triangle(t, 5) * 3 * (300 - within) / 300 : 0) + white / 96;
+        }
+        case kSurf: {
+            // Waves: noise that swells and ebbs twice per loop.
+            const int phase = t % (kLoopSamples / 2);
+            const int swell = Triangle(phase, kLoopSamples / 2) + 2048;  // 0 .. 4096
+            return white * (600 + swell * swell / 4096) / 4096;
+        }
+        case kCaveDrips: {
+            // A drip now and then, ringing briefly, over a faint rumble.
+            static const int kDrips[] = {3000, 17000, 29000, 47000, 58000};
+            int sample = Triangle(t, 400) / 16 + white / 128;
+            for (size_t i = 0; i < sizeof kDrips / sizeof kDrips[0]; ++i) {
+                const int c = t % kLoopSamples - kDrips[i];
+                if (c >= 0 && c < 2500)
+                    sample += Triangle(c, 18 + static_cast<int>(i) * 3) * 4 * (2500 - c) / 2500;
+            }
+            return sample;
+        }
+        default:
+            return 0;
+    }
+}
+
+bool IsAmbientLoop(u32 id) {
+    return id >= ambient_sounds::kBirds && id <= ambient_sounds::kCaveDrips;
+}
+
+// A loop: the samples past its end are faded into its start, so it plays on without a seam.
+void SynthesiseLoop(u32 id, std::vector<u8>& out) {
+    constexpr int kLength = ambient_sounds::kLoopSamples;
+    constexpr int kFade = kSoundRate / 10;
+    u32 noise = 0x2468ACEu + id * 2654435761u;
+    std::vector<int> samples(kLength + kFade);
+    for (int t = 0; t < kLength + kFade; ++t) samples[t] = AmbientSample(id, t, noise);
+    for (int t = 0; t < kLength; ++t) {
+        int sample = samples[t];
+        if (t < kFade) sample = (samples[t] * t + samples[kLength + t] * (kFade - t)) / kFade;
+        sample = sample < -32768 ? -32768 : (sample > 32767 ? 32767 : sample);
+        AppendLe16(out, static_cast<u16>(static_cast<s16>(sample)));
+    }
+}
+
 std::vector<u8> Synthesise(u32 id, const char* name) {
     std::vector<u8> out(kSoundHeaderBytes, 0);
     std::memcpy(out.data(), name, std::min<size_t>(std::strlen(name), kSoundHeaderBytes - 1));
+    if (IsAmbientLoop(id)) {
+        SynthesiseLoop(id, out);
+        return out;
+    }
     const Kind kind = KindOf(id);
     const int length = kind == Kind::kStep    ? kSoundRate / 8
                        : kind == Kind::kCreak ? kSoundRate / 2
@@ -141,6 +217,9 @@ const std::vector<DemoSound>& DemoSounds() {
         {564, "bow release"}, {565, "arrow hit"},
         // The death cries of players: female and male.
         {337, "death cry female"}, {346, "death cry male"},
+        // The ambient loops of the regions.
+        {ambient_sounds::kBirds, "birds loop"}, {ambient_sounds::kCrickets, "crickets loop"},
+        {ambient_sounds::kSurf, "surf loop"}, {ambient_sounds::kCaveDrips, "cave drips loop"},
     };
     return sounds;
 }

@@ -21,5 +21,15 @@ struct DemoSound {
 // players' death cries (337 female, 346 male).
 const std::vector<DemoSound>& DemoSounds();
 
+// The ambient loops the regions play day and night: they loop without a seam.
+namespace ambient_sounds {
+constexpr u32 kBirds = 16;
+constexpr u32 kCrickets = 17;
+constexpr u32 kSurf = 18;
+constexpr u32 kCaveDrips = 19;
+// Each is this many samples long.
+constexpr int kLoopSamples = kSoundRate * 3;
+}  // namespace ambient_sounds
+
 // Every sound record, index = sound id.
 std::vector<IndexedRecord> BuildDemoSounds();

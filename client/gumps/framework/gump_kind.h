@@ -70,6 +70,9 @@ enum class GumpKind : u8 {
     kMultChoice,
     kDeathMenu,
     kResize,  // the rubber band of a window being resized
+    kObjPicker,     // a server menu of pictures
+    kStringPicker,  // a server menu of texts
+    kStringQuery,   // a server's text query
 };
 
 // The kind a kind is also: a spellbook is a book, the chat window a chat-kit window; a kind

@@ -1,5 +1,7 @@
 #include "client/gumps/ingame/ingame_requests.h"
 
+#include <vector>
+
 #include "client/gumps/ingame/war_mode.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
@@ -10,11 +12,11 @@
 namespace {
 
 template <typename Build>
-void SendBuilt(Build build) {
+void SendBuilt(Build build, size_t size = 64) {
     ClientLink* link = TheClientLink();
     if (link == nullptr) return;
-    u8 buffer[64];
-    PacketWriter w(buffer, sizeof buffer);
+    std::vector<u8> buffer(size);
+    PacketWriter w(buffer.data(), buffer.size());
     build(w);
     link->Send(w);
 }
@@ -51,4 +53,47 @@ void SendRenameRequest(u32 serial, const std::string& name) {
 
 void SendWarModeToggle() {
     SetWarMode(-1);
+}
+
+namespace {
+
+// An order longer than a packet holds goes out with the entries that fit (a packet that does
+// not fit is never sent, and the shop would wait for an answer for ever).
+template <typename Entry>
+std::vector<Entry> FittingEntries(const std::vector<Entry>& entries, size_t header, size_t each) {
+    const size_t most = (PacketWriter::kMaxPacketLength - header) / each;
+    if (entries.size() <= most) return entries;
+    return std::vector<Entry>(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(most));
+}
+
+}  // namespace
+
+void SendBuyOrder(u32 vendor, const std::vector<BoughtEntry>& bill) {
+    const std::vector<BoughtEntry> sent = FittingEntries(bill, 8, 7);
+    SendBuilt([vendor, &sent](PacketWriter& w) { BuildBuyItemsPacket(w, vendor, sent); },
+              8 + 7 * sent.size());
+}
+
+void SendSellOrder(u32 vendor, const std::vector<SoldEntry>& list) {
+    const std::vector<SoldEntry> sent = FittingEntries(list, 9, 6);
+    SendBuilt([vendor, &sent](PacketWriter& w) { BuildSellItemsPacket(w, vendor, sent); },
+              9 + 6 * sent.size());
+}
+
+void SendMenuChoice(u32 serial, u16 menu, u16 entry, u16 graphic, u16 hue) {
+    SendBuilt([=](PacketWriter& w) { BuildMenuChoicePacket(w, serial, menu, entry, graphic, hue); });
+}
+
+void SendQueryReply(u32 serial, u16 query, u8 button, const std::string& text) {
+    SendBuilt([=, &text](PacketWriter& w) { BuildTextEntryReplyPacket(w, serial, query, button, text); },
+              12 + text.size() + 1);
+}
+
+void SendTradeAction(u8 action, u32 ownContainer, u32 value) {
+    SendBuilt([=](PacketWriter& w) { BuildTradeActionPacket(w, action, ownContainer, value); });
+}
+
+bool RequestsCanGo() {
+    ClientLink* link = TheClientLink();
+    return link != nullptr && link->Connection().IsOpen();
 }

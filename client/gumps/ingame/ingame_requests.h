@@ -4,8 +4,12 @@
 // and switching war mode. Each goes through the client's link and is dropped without one (no
 // connection: nothing to ask).
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
+
+struct BoughtEntry;
+struct SoldEntry;
 
 // 0x09: the server names the object (its answer is a label over it).
 void SendLookAtRequest(u32 serial);
@@ -26,3 +30,17 @@ void SendRenameRequest(u32 serial, const std::string& name);
 // server last reported (war_mode.h: a ghost tells the server first, the request stays pending
 // until confirmed).
 void SendWarModeToggle();
+
+// 0x3B: the bill of a vendor's shop, in the bill's order (flag 2: buy).
+void SendBuyOrder(u32 vendor, const std::vector<BoughtEntry>& bill);
+// 0x9F: the player's items sold to a vendor, in the list's order.
+void SendSellOrder(u32 vendor, const std::vector<SoldEntry>& list);
+// 0x7D: the answer to a server menu: the chosen entry (from 1; 0 none) with its graphic (or
+// value) and hue.
+void SendMenuChoice(u32 serial, u16 menu, u16 entry, u16 graphic, u16 hue);
+// 0xAC: the answer to a text query: button 1 OK, 0 Cancel, and the field's text.
+void SendQueryReply(u32 serial, u16 query, u8 button, const std::string& text);
+// 0x6F: a trade action on the player's own trade container (1 cancel, 2 the accept state).
+void SendTradeAction(u8 action, u32 ownContainer, u32 value);
+// Whether requests can go out (a link with an open connection).
+bool RequestsCanGo();

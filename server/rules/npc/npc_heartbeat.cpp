@@ -30,9 +30,9 @@ void CNPC::HeartBeat() {
     if (!AreNeedsSetUp()) InitNeeds();
     if (CShopKeeper* shop = IsShopKeeper() ? static_cast<CShopKeeper*>(this) : nullptr) {
         if (--shop->restockCounter < 0) {
-            static bool logged = false;
-            LogNotBuiltOnce(logged, "npc", "shop restocking is not built yet");
-            shop->restockCounter = 0;
+            const u32 serial = GetSerial();
+            shop->Replenish();
+            if (!IsObjectAlive(serial, this)) return;
         }
     }
     if (HasNpcFlags(kNpcDormant)) {

@@ -15,9 +15,13 @@
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
+#include "client/gumps/framework/dumb_gump.h"
+#include "client/gumps/ingame/client_weather.h"
 #include "client/gumps/windows/map_gump.h"
 #include "client/net/speech_line.h"
 #include "client/world/journal.h"
+#include "client/world/world_effects.h"
+#include "client/world/world_hooks.h"
 #include "client_test_env.h"
 #include "client/app/client_app.h"
 #include "client/app/client_subsystem_services.h"
@@ -211,6 +215,27 @@ TEST_F(ClientServicesTest, TheSpeechLineAndTheSystemLinesAreTheShells) {
     subsystems.DeleteSpeechLine();
     EXPECT_EQ(TheSpeechLine(), nullptr);
     TheJournal().Reset();
+}
+
+// The server's weather reaches the shell's particles, with the installed snow art; the view's
+// scroll moves them, and a full player update stops them.
+TEST_F(ClientServicesTest, TheWeatherIsTheShells) {
+    ClientWeather& weather = TheClientWeather();
+    TheWorldEffects().SetWeather(kWeatherSnow, 5, 30);
+    EXPECT_EQ(weather.type, kWeatherSnow);
+    EXPECT_EQ(weather.alive, 5);
+    CGump* first = nullptr;
+    for (const WeatherParticle& p : weather.particles)
+        if (p.gump && !first) first = p.gump;
+    ASSERT_NE(first, nullptr);
+    const int x = first->x, y = first->y;
+    TheWorldEffects().ShiftForScroll(44, -22);
+    EXPECT_EQ(first->x, x + 44);
+    EXPECT_EQ(first->y, y - 22);
+    TheWorldHooks().StopWeather();
+    EXPECT_EQ(weather.type, 0);
+    EXPECT_EQ(weather.alive, 0);
+    TheGumpDesktop().DeleteAllGumps();
 }
 
 }  // namespace

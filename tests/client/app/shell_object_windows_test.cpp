@@ -42,26 +42,38 @@ void AskForEveryWindow(ObjectWindowHooks& w) {
 // The window kinds the running client cannot open yet. A window issue that builds one takes
 // it off this list; nothing is ever added.
 TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
+    TheGumpDesktop().DeleteAllGumps();  // what earlier tests left
     LinkReportCapture reports;
     ShellObjectWindows windows;
     AskForEveryWindow(windows);
     const std::vector<std::string> notBuilt = {
-        "spellbook window",    "shop window",        "trade window",
-        "picture menu window", "text menu window",   "hue picker window",
-        "text prompt window",  "generic gump window", "course map window",
-        "name field",
+        "spellbook window",  "hue picker window", "generic gump window",
+        "course map window", "name field",
     };
     EXPECT_EQ(windows.NotBuiltKinds(), notBuilt);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
-    EXPECT_TRUE(reports.Has("trade window: not built yet"));
+    EXPECT_TRUE(reports.Has("course map window: not built yet"));
     AskForEveryWindow(windows);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
-    // The only windows opened are the two rounds' signs (the handler asks before opening).
-    EXPECT_EQ(TheGumpDesktop().TopLevelCount(), 2);
+    // The windows opened: the two rounds' signs (the handler asks before opening), menus and
+    // queries; one sell window with its bill (the second round closes the first's), and no
+    // trade window (each round closes the one it opened).
+    int signs = 0;
+    std::vector<GumpKind> others;
     for (const CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling) {
-        EXPECT_TRUE(g->IsKind(GumpKind::kSign));
+        if (!g->IsKind(GumpKind::kSign)) {
+            others.push_back(g->Kind());
+            continue;
+        }
+        ++signs;
         EXPECT_EQ(g->object, 0x40000005u);
     }
+    EXPECT_EQ(signs, 2);
+    const std::vector<GumpKind> expected = {
+        GumpKind::kStringQuery, GumpKind::kStringPicker, GumpKind::kObjPicker,
+        GumpKind::kShop,        GumpKind::kBill,         GumpKind::kStringQuery,
+        GumpKind::kStringPicker, GumpKind::kObjPicker};
+    EXPECT_EQ(others, expected);
     EXPECT_TRUE(windows.SignWindowOpen(0x40000005));
     EXPECT_FALSE(windows.SignWindowOpen(0x40000006));
     TheGumpDesktop().DeleteAllGumps();

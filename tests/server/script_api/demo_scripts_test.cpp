@@ -1,6 +1,7 @@
 // The demo town's scripts run whole on the shipped town: the guide greets, remembers and
 // offers its places, the sign names the way to the bank, the wand sends what is chosen to the
-// fountain, the bell wakes the lamps and the crier's horn calls out on its own.
+// fountain, the bell wakes the lamps, the crier's horn calls out on its own and the way-stone
+// asks its menu of texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +129,29 @@ TEST_F(DemoScripts, TheWandTheBellAndTheCrier) {
         called = Has(Texts(), "Hear ye! The market is open until dusk!");
     }
     EXPECT_TRUE(called) << "the crier calls within its period";
+}
+
+// The way-stone asks a player the way as a menu of texts (its first entry has no picture, so
+// the client shows the list of texts); the name for the stone follows as a text query.
+TEST_F(DemoScripts, TheWayStoneAsksItsMenuOfTexts) {
+    CItem* stone = First(1050, "waystone");
+    ASSERT_NE(stone, nullptr);
+    TriggerArgs use;
+    use.serial = ann->GetSerial();
+    GetTriggerServices().SendTrigger(stone, kTriggerUse, use);
+    bool menu = false;
+    for (const auto& p : TakeReceivedPackets(ann)) {
+        if (p[0] != 0x7C) continue;
+        menu = true;
+        // u32 serial, u16 menu id, u8 title length, the title, u8 count, then the first entry.
+        ASSERT_GT(p.size(), 12u);
+        EXPECT_EQ(p[7] << 8 | p[8], 50);
+        const size_t first = 10 + p[9];
+        ASSERT_GT(p.size(), first + 3);
+        EXPECT_EQ(p[first], 3) << "three ways";
+        EXPECT_EQ(p[first + 1] << 8 | p[first + 2], 0) << "no picture: a list of texts";
+    }
+    EXPECT_TRUE(menu);
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ protected:
         delete members;
         delete content;
     }
-    void SetUp() override {
+    // The content's script classes as (name, source text).
+    static std::vector<std::pair<std::string, std::string>> ContentScriptSources() {
         std::vector<std::pair<std::string, std::string>> sources;
         for (const std::string& name : ContentScriptClasses(kContentDir)) {
             std::ifstream in(kContentDir + "/scripts/" + name + ".zqs");
@@ -82,7 +83,10 @@ protected:
             text << in.rdbuf();
             sources.emplace_back(name, text.str());
         }
-        ASSERT_EQ(CompileSources(sources, source), "");
+        return sources;
+    }
+    void SetUp() override {
+        ASSERT_EQ(CompileSources(ContentScriptSources(), source), "");
         GetScriptManager().SetClassSource(&source);
         real.emplace();
         g_templateTable.LoadNamesText(content->names);

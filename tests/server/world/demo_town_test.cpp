@@ -104,7 +104,7 @@ TEST_F(DemoTownTest, PeopleAreHumanAnimalsAreAnimalsAndAllStandOnTheGround) {
             << "not on the ground at " << at.x << " " << at.y << " " << at.z << " (ground "
             << g_worldMap.GetElevation(at.x, at.y) << ")";
     }
-    EXPECT_EQ(people, 8);
+    EXPECT_EQ(people, 10);  // with the smith's shop and the provisioner
     EXPECT_EQ(animals, 6);
 }
 

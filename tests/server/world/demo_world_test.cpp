@@ -25,6 +25,7 @@
 #include "tools/content_builder/server_content.h"
 #include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
+#include "tests/server/world/archive_town.h"
 #include "world_test_support.h"
 
 namespace {
@@ -75,12 +76,8 @@ protected:
                 g_weaponTemplates.LoadFromText(n,
                                                std::string(it->second.begin(), it->second.end()));
         }
-        ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
         std::vector<u8> index, data;
-        const bool read = ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynidx0.mul"), index) &&
-                          ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data);
-        ShutdownDataArchive();
-        ASSERT_TRUE(read);
+        ASSERT_TRUE(ReadTownPairFromBuildsArchive(index, data)) << DataArchiveError();
         DynamicLoadReport report;
         ASSERT_EQ(LoadDynamicObjects(index, data, "dynamic0.mul", &report), 0) << report.error;
         ASSERT_GT(report.loaded, 0);

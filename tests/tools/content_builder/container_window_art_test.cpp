@@ -16,6 +16,7 @@
 #include "tools/content_builder/screen_manifest.h"
 #include "tools/content_builder/skill_and_fighting_art.h"
 #include "tools/content_builder/tile_set.h"
+#include "tools/content_builder/weather_art.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(ContainerWindowArt, EveryIdIsInTheFilesAndPaintedByThisBuilderAlone) {
     BuiltGumpArt art;
     std::set<u32> others;
     for (const auto& ids : {ManifestGumpIds(), SkillFightingDeathGumpIds(), PlayerWindowGumpIds(),
-                            JournalGumpIds()})
+                            JournalGumpIds(), WeatherGumpIds()})
         others.insert(ids.begin(), ids.end());
     for (u32 id : ContainerWindowGumpIds()) {
         int w = 0, h = 0;

@@ -35,7 +35,7 @@ TEST(DemoContent, TheMembersAndTheirSizes) {
         {"../.rundir/time.mul", 4},
         {"../.rundir/scripts/objscr.txt", 0},
         {"../.rundir/restypes.mul", 4u + 24 * 652},
-        {"../.rundir/itemres.mul", 0x4000u * 4 + (6 + 10) * 33},  // needs, then yields
+        {"../.rundir/itemres.mul", 0x4000u * 4 + (9 + 10) * 33},  // needs, then yields
         {"../.rundir/skills.txt", 0},
         {"../.rundir/multi.txt", 0},
         {"../.rundir/weather.txt", 0},
@@ -84,7 +84,7 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/scripts/objscr.txt", 0xb06ca006c05bea90ull},
         {"../.rundir/tiledata.mul", 0x540ea1267f26f6d8ull},
         {"../.rundir/restypes.mul", 0xd95f13fbf2686dcull},
-        {"../.rundir/itemres.mul", 0x5dad1b4985dbb8b5ull},
+        {"../.rundir/itemres.mul", 0x96ef57cba4c6f307ull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
         {"../.rundir/multi.txt", 0x5c1d3abeaadbd566ull},
         {"../.rundir/weather.txt", 0x9babbc7e979e09c1ull},
@@ -172,6 +172,16 @@ TEST(DemoContent, TheEconomyFilesReadBackWithEveryTypeAndNeed) {
     const TileSet& tiles = DemoTileSet();
     for (int graphic = 0; graphic < kTileCount; ++graphic) {
         const ResourceEntry* need = g_objectManager.GetResourcePrototype(graphic)->GetResources();
+        // The goods the shops keep in units (swords, tunics, bags) need what they are made of.
+        const bool shopGood = graphic == demo_tiles::kLongSword || graphic == demo_tiles::kTunic ||
+                              graphic == demo_tiles::kBag;
+        if (shopGood) {
+            ASSERT_NE(need, nullptr) << graphic;
+            EXPECT_EQ(need->next, nullptr) << graphic;
+            EXPECT_GT(need->amounts[0], 0) << graphic;
+            EXPECT_NE(types.GetByNumber(need->type), nullptr) << graphic;
+            continue;
+        }
         if (!(tiles.statics[graphic].flags & kTileGeneric)) {
             // Only what the land yields (terrain prototypes and trees) holds resources there,
             // and those grow back.

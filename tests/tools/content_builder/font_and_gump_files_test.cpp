@@ -34,7 +34,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
     } cases[] = {
         {"fonts.mul", 0x682c7f9d01ee8fe8ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0x6113f05392924b1dull},  {"gumpart.mul", 0x1517a1198d0f1c57ull},
+        {"gumpidx.mul", 0x31ca71e23946d437ull},  {"gumpart.mul", 0x5163a1c84d9b9447ull},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;

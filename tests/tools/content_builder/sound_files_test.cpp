@@ -18,8 +18,8 @@ TEST(SoundFiles, EverySoundTheClientNamesReadsBack) {
     const std::vector<IndexedRecord> records = BuildDemoSounds();
     std::vector<u8> index, data;
     WriteIndexedRecords(records, index, data);
-    EXPECT_EQ(Fnv1a(index), 0x9990d423c3387f28ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xcd76f9a79fa903cfull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0xa5a3eca4a3f2858full) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x82f2488623586783ull) << std::hex << Fnv1a(data);
     ScratchInstall install("sound_files", {{kFileSoundIndex, kFileSound, records}});
     for (u32 id : {297u, 298u, 299u, 300u, 81u, 0x55u, 44u, 45u, 46u, 47u, 72u, 79u, 88u, 200u,
                    210u, 211u, 212u, 220u, 221u, 337u, 346u}) {
@@ -46,6 +46,32 @@ TEST(SoundFiles, EverySoundTheClientNamesReadsBack) {
     s32 length = 0;
     u32 extra = 0;
     EXPECT_EQ(TheDataCache().GetRecord(kFileSoundIndex, kFileSound, 1, &length, &extra), nullptr);
+}
+
+// The ambient loops play on and on: not silent, of their stated length, and the step from the
+// last sample back to the first no bigger than the steps inside the loop.
+TEST(SoundFiles, AmbientLoopsAreSeamless) {
+    const std::vector<IndexedRecord> records = BuildDemoSounds();
+    using namespace ambient_sounds;
+    for (u32 id : {kBirds, kCrickets, kSurf, kCaveDrips}) {
+        SCOPED_TRACE(id);
+        ASSERT_LT(id, records.size());
+        const std::vector<u8>& r = records[id].bytes;
+        ASSERT_EQ(r.size(), size_t(kSoundHeaderBytes + 2 * kLoopSamples));
+        std::vector<int> v(kLoopSamples);
+        for (int i = 0; i < kLoopSamples; ++i) {
+            s16 x;
+            std::memcpy(&x, &r[size_t(kSoundHeaderBytes + 2 * i)], 2);
+            v[size_t(i)] = x;
+        }
+        int loudest = 0, biggestStep = 0;
+        for (int i = 0; i < kLoopSamples; ++i) {
+            loudest = std::max(loudest, std::abs(v[size_t(i)]));
+            if (i > 0) biggestStep = std::max(biggestStep, std::abs(v[size_t(i)] - v[size_t(i) - 1]));
+        }
+        EXPECT_GT(loudest, 1000);
+        EXPECT_LE(std::abs(v.front() - v.back()), biggestStep);
+    }
 }
 
 // Every sound a template of the demo names for its creatures is in the client's data.

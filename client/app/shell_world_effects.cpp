@@ -1,0 +1,18 @@
+#include "client/app/shell_world_effects.h"
+
+#include "client/app/shell_sound.h"
+#include "client/gumps/ingame/client_weather.h"
+
+void ShellWorldEffects::SetWeather(int type, int count, int temperature) {
+    TheClientWeather().Set(type, count, temperature);
+}
+
+void ShellWorldEffects::SetLoopedSound(int sound) {
+    if (ShellSound* s = TheShellSound()) s->SetLoopedSound(sound);
+}
+
+void ShellWorldEffects::ShiftForScroll(int dx, int dy) {
+    TheClientWeather().Shift(dx, dy);
+    // The moving effects follow once they are built.
+    RunningWorldEffects::ShiftForScroll(dx, dy);
+}

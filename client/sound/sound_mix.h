@@ -1,0 +1,32 @@
+#pragma once
+// The mixing pass: the sound channels (each a ring of 16-bit mono samples played at its own
+// rate) and the music's stereo samples summed into one stereo 16-bit stream, with linear
+// resampling, volume and pan in hundredths of a decibel, and saturation. A function of its
+// arguments only, so it is tested alone against a mix computed in doubles.
+#include "platform/types.h"
+
+// The rate of the output stream and of the channels' own samples.
+constexpr int kMixRate = 22048;
+// Volumes at or below this are silence.
+constexpr int kSilentVolume = -10000;
+
+struct MixVoice {
+    const s16* ring = nullptr;
+    u32 samples = 0;   // the ring's length in samples
+    u64 position = 0;  // in samples, 32 fraction bits; below samples << 32
+    u64 step = 0;      // per output frame, 32 fraction bits
+    double gainLeft = 0;
+    double gainRight = 0;
+};
+
+// The linear gains of a volume and a pan (both hundredths of a decibel): 10^(v/2000) on both
+// sides; a pan to the right attenuates the left side by as much, and the reverse.
+void VoiceGains(int volume, int pan, double& left, double& right);
+
+// The step through a ring played at `frequency` (0: the channels' own rate).
+u64 VoiceStep(int frequency);
+
+// Mixes `frames` stereo frames into `out` (interleaved left, right): the voices resampled and
+// scaled, plus `music` (interleaved, may be null), each sum rounded and held within 16 bits.
+// Every voice's position moves on by what it mixed, wrapping at its ring's end.
+void MixPass(MixVoice* voices, int count, const s16* music, s16* out, u32 frames);

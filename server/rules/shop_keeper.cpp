@@ -1,0 +1,871 @@
+// The shop's rules. Prices follow the item's value, the supply of the other shops in the same
+// resource bank and the shop's own shortage; purchases are checked whole (every amount summed
+// per item, every item in the shop's sale containers) before anything moves, and paid after
+// delivery; sales take only what the shop would buy. Every sum is 64-bit.
+#include "server/rules/shop_keeper.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/random_numbers.h"
+#include "script/language/script_value.h"
+#include "script/language/trigger_table.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_list.h"
+#include "script/runtime/triggers.h"
+#include "server/area/resource_bank.h"
+#include "server/rules/shop_reports.h"
+#include "server/world/container.h"
+#include "server/world/object_manager.h"
+#include "server/world/object_templates.h"
+#include "server/world/object_texts.h"
+#include "server/world/packet_services.h"
+#include "server/world/player.h"
+#include "server/world/resource_entry.h"
+#include "server/world/resource_type.h"
+#include "server/world/template_creation.h"
+#include "server/world/tile_data.h"
+
+namespace {
+
+constexpr int kGold = 3821;
+constexpr int kRestockPeriod = 200;
+constexpr int kShopGump = 0x30;
+constexpr int kMaxSaleUnits = 5;
+constexpr s64 kBankPaysFrom = 2000;
+const Location kUnsetPosition(-1, -1, 0);
+
+// Set by WillBuy when the shop had a sample of an item's graphic; OpenBuying clears it and
+// reads it to tell "nothing of interest" from "no money for more".
+bool g_cantAfford = false;
+
+// While a shop window is built, the stock figures of this shop and its neighbours, gathered
+// once: nothing changes the stock while prices are read.
+// A figure per graphic: item graphics in a flat table, anything else (a creature for sale) in
+// a map beside it.
+class GraphicFigures {
+public:
+    static constexpr int kItemGraphics = 0x4000;
+    GraphicFigures() : values_(kItemGraphics, 0), present_(kItemGraphics, 0) {}
+    bool Has(int graphic) const {
+        if (graphic >= 0 && graphic < kItemGraphics) return present_[graphic] != 0;
+        return others_.count(graphic) != 0;
+    }
+    s64 Get(int graphic) const {
+        if (graphic >= 0 && graphic < kItemGraphics) return values_[graphic];
+        auto it = others_.find(graphic);
+        return it == others_.end() ? 0 : it->second;
+    }
+    s64& At(int graphic) {
+        if (graphic >= 0 && graphic < kItemGraphics) {
+            present_[graphic] = 1;
+            return values_[graphic];
+        }
+        return others_[graphic];
+    }
+
+private:
+    std::vector<s64> values_;
+    std::vector<u8> present_;
+    std::unordered_map<int, s64> others_;
+};
+
+struct StockSnapshot {
+    const CShopKeeper* owner = nullptr;
+    bool inBank = false;
+    GraphicFigures ownUnits;
+    GraphicFigures ownTarget;
+    GraphicFigures othersUnits;
+};
+const StockSnapshot* g_snapshot = nullptr;
+
+int ClampInt(s64 v) {
+    return static_cast<int>(std::clamp<s64>(v, INT_MIN, INT_MAX));
+}
+
+CContainer* ContainerOn(const CMobile* mobile, int layer) {
+    CItem* worn = mobile ? mobile->GetLayer(layer) : nullptr;
+    return worn && worn->IsContainer() ? worn->AsContainer() : nullptr;
+}
+
+// The player's pack for purchases and sale proceeds: the usable container on the lowest of
+// layers 0-25.
+CContainer* PurchasePack(const CMobile* player) {
+    for (int layer = 0; layer <= 25; ++layer) {
+        CItem* worn = player->GetLayer(layer);
+        if (worn && worn->IsUsableContainer()) return worn->AsContainer();
+    }
+    return nullptr;
+}
+
+// The bank the shop stands in; null outside every bank (the default bank counts as none).
+CResourceBank* BankOf(const CItem& shop) {
+    CResourceBank* bank = g_resourceBankManager.FindBankAt(shop.GetWorldLocation());
+    if (!bank || bank == g_resourceBankManager.GetDefaultBank()) return nullptr;
+    return bank;
+}
+
+// Whether a place lies in the bank's rectangle, its far edges left out.
+bool InBankRectangle(const CResourceBank& bank, const Location& at) {
+    return bank.x1 <= at.x && at.x < bank.x2 && bank.y1 <= at.y && at.y < bank.y2;
+}
+
+template <class Visit>
+void ForEachNeighbour(const CShopKeeper& shop, const CResourceBank& bank, Visit visit) {
+    for (CShopKeeper* other = CShopKeeper::FirstInList(); other; other = other->NextInList()) {
+        if (other == &shop || other->IsDetached()) continue;
+        if (!InBankRectangle(bank, other->GetWorldLocation())) continue;
+        visit(*other);
+    }
+}
+
+CItem* MakeGold(s64 amount) {
+    if (amount <= 0) return nullptr;
+    CItem* pile = g_objectManager.CreateItem(kGold);
+    if (!pile) return nullptr;
+    const int gold = GetResourceTypes().FindNumber("gold");
+    const s32 n = ClampInt(amount);
+    if (gold != 0) pile->AddResource(gold, kResourceHeld, n, 0, n);
+    return pile;
+}
+
+// Gold worth `amount` goes into the shop's bank (when the land there grants gold).
+void BankNewGold(CShopKeeper& shop, s64 amount) {
+    if (amount <= 0) return;
+    if (GetTemplateLinks().IsResourceAvailableAt(shop.GetWorldLocation(), "gold") != 1) return;
+    CItem* pile = MakeGold(amount);
+    if (!pile) return;
+    if (shop.PutMoneyInBank(pile, pile->GetQuantity()) != -1) pile->DeleteSelf();
+}
+
+// Takes `amount` gold from what the mobile carries on layers 0-25, as one detached pile.
+CItem* TakeCarriedGold(CMobile& mobile, int amount) {
+    CItem* pile = nullptr;
+    for (int layer = 0; layer <= 25; ++layer) {
+        CItem* worn = mobile.GetLayer(layer);
+        if (!worn || !worn->IsContainer()) continue;
+        const int have = pile ? pile->CountResourceUnits() : 0;
+        if (have >= amount) break;
+        pile = worn->AsContainer()->TakeAmount(kGold, amount, pile);
+    }
+    return pile;
+}
+
+int PurchaseSound(s64 amount) {
+    return amount < 2 ? 0x35 : amount < 6 ? 0x36 : 0x37;
+}
+
+void Say(CShopKeeper& shop, CPlayer* player, const std::string& text) {
+    shop.BarkTo(player, &shop, text.c_str());
+}
+
+// The item goes into the player's pack when it fits, else to the player's feet.
+void Deliver(CPlayer& player, CItem* item) {
+    if (!item) return;
+    if (!item->IsDetached()) item->RemoveFromWorld();
+    CContainer* pack = PurchasePack(&player);
+    if (pack && pack->CanHold(item)) {
+        item->AddToContainer(pack, kUnsetPosition);
+    } else {
+        item->PlaceInWorld(player.GetWorldLocation());
+    }
+}
+
+void MakePetOf(CMobile& pet, CPlayer& owner) {
+    CScriptList bosses;
+    if (const CScriptList* old = ObjVars::GetList(pet.ScriptAttachments(), "myBoss"))
+        bosses.AppendCopyOf(*old);
+    bosses.Append(kTypeObject, ScriptListValue::Int(static_cast<s32>(owner.GetSerial())));
+    SetObjectVariable(&pet, "myBoss", kTypeList, ScriptListValue::Ptr(&bosses));
+    SetObjectVariable(&pet, "myLoyalty", kTypeInt, ScriptListValue::Int(100));
+    SetObjectVariable(&pet, "isPet", kTypeInt, ScriptListValue::Int(1));
+}
+
+// The script named by the stock item's "afterShopScript", when set, joins the new object.
+void AttachAfterShopScript(const CItem& stock, CItem* made) {
+    const CStr* name = ObjVars::GetString(stock.ScriptAttachments(), "afterShopScript");
+    if (!name || name->IsEmpty()) return;
+    AttachScript(made, name->GetText(), 1);
+}
+
+// A refused item handed to the shop goes back: one held (detached, or on its holder's layer
+// 0) returns to where it was lifted from; one lying somewhere stays there.
+void GiveBack(CItem* item) {
+    CItem* holder = item->GetContainer();
+    CMobile* wearer = holder ? holder->AsMobile() : nullptr;
+    const bool held = item->IsDetached() || (wearer && wearer->GetLayer(0) == item);
+    if (!held) return;
+    const u32 serial = item->GetSerial();
+    if (!item->IsDetached()) item->RemoveFromWorld();
+    if (IsObjectAlive(serial, item)) item->ReturnToLastPlace();
+}
+
+// The tile-data name of a graphic, for the quantity refusal.
+std::string GraphicName(int graphic) {
+    return ResolveTileName(GetTileData().Static(graphic).name, false);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- unit moves
+
+void TransferTypeResources(CItem* from, CItem* to, int factor) {
+    if (!from || !to || from == to || factor <= 0) return;
+    const CCountedObject* prototype = g_objectManager.GetResourcePrototype(from->GetType());
+    if (!prototype) return;
+    struct Out {
+        CItem* item;
+        u32 serial;
+        bool placed;
+    };
+    Out sides[2] = {{from, from->GetSerial(), !from->IsDetached()},
+                    {to, to->GetSerial(), !to->IsDetached()}};
+    for (Out& o : sides) {
+        if (!o.placed) continue;
+        o.item->SetStatus(o.item->GetStatus() | kStatusNoTriggers);
+        o.item->RemoveFromWorldQuiet();
+    }
+    for (const ResourceEntry* e = prototype->GetResources(); e; e = e->next) {
+        if (e->kind != kResourceHeld || e->type == 0 || e->amounts[0] <= 0) continue;
+        const s64 amount = static_cast<s64>(e->amounts[0]) * factor;
+        to->TakeResources(from, ClampInt(amount), e->type);
+    }
+    for (Out& o : sides) {
+        if (!o.placed || !IsObjectAlive(o.serial, o.item)) continue;
+        o.item->ReturnToLastPlace();
+        if (IsObjectAlive(o.serial, o.item))
+            o.item->SetStatus(o.item->GetStatus() & ~kStatusNoTriggers);
+    }
+}
+
+CItem* SplitUnits(CItem* item, int n) {
+    if (!item || n <= 0) return nullptr;
+    CItem* part = g_objectManager.CreateItem(item->GetType());
+    if (!part) return nullptr;
+    part->SetHue(item->GetHue());
+    const Location where = item->GetWorldLocation();
+    if (CItem* holder = item->GetContainer()) part->SetPlacementContainer(holder->GetSerial());
+    part->SetPlacementLocation(where.x, where.y, where.z);
+    const u32 serial = item->GetSerial();
+    if (!item->IsDetached()) item->RemoveFromWorld();
+    if (!IsObjectAlive(serial, item)) return part;
+    if (item->TransferResourceUnits(part, n)) item->ReturnToLastPlace();
+    return part;
+}
+
+bool MergeIntoStock(CItem* item, CItem* stockContainer) {
+    if (!item || !stockContainer || !stockContainer->IsContainer()) return false;
+    for (CItem* c = stockContainer->AsContainer()->GetFirstChild(); c; c = c->GetNextSibling()) {
+        if (c == item || c->GetType() != item->GetType() || c->GetHue() != item->GetHue()) continue;
+        if (!ObjScripts::HasSameScripts(c->ScriptAttachments(), item->ScriptAttachments())) continue;
+        TransferTypeResources(item, c, 1);
+        if (!item->IsDetached()) item->RemoveFromWorld();
+        item->DeleteSelf();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- containers and stock
+
+void CShopKeeper::EnsureContainers() {
+    for (int layer : {kShopStockLayer, kShopResaleLayer, kShopSampleLayer}) {
+        if (GetLayer(layer)) continue;
+        // A container whatever the tile data says of its graphic: the shop needs all three.
+        auto* box = new CContainer;
+        box->SetType(kShopContainerGraphic);
+        if (!box->EquipOn(this, layer)) box->DeleteSelf();
+    }
+}
+
+int CShopKeeper::GetStockUnits(int graphic) const {
+    if (g_snapshot && g_snapshot->owner == this) {
+        return ClampInt(g_snapshot->ownUnits.Get(graphic));
+    }
+    s64 units = 0;
+    if (CContainer* stock = ContainerOn(this, kShopStockLayer)) {
+        for (CItem* c = stock->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->GetType() == graphic) units += c->CountResourceUnits();
+    }
+    if (CContainer* resale = ContainerOn(this, kShopResaleLayer)) {
+        for (CItem* c = resale->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->GetType() == graphic) units += c->GetQuantity();
+    }
+    return ClampInt(units);
+}
+
+int CShopKeeper::GetStockTarget(int graphic) const {
+    if (g_snapshot && g_snapshot->owner == this) {
+        return ClampInt(g_snapshot->ownTarget.Get(graphic));
+    }
+    CContainer* stock = ContainerOn(this, kShopStockLayer);
+    for (CItem* c = stock ? stock->GetFirstChild() : nullptr; c; c = c->GetNextSibling()) {
+        s32 target = 0;
+        if (c->GetType() == graphic && c->GetObjVarIntChecked("stockTarget", target)) return target;
+    }
+    return 0;
+}
+
+bool CShopKeeper::HasStock() const {
+    CContainer* stock = ContainerOn(this, kShopStockLayer);
+    for (CItem* c = stock ? stock->GetFirstChild() : nullptr; c; c = c->GetNextSibling())
+        if (c->GetQuantity() > 0) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- prices
+
+namespace {
+
+// base x (own / (own + others) + 1), own counting one more than the shop's stock.
+s64 RegionalMarkup(const CShopKeeper& shop, const CItem& item, s64 base) {
+    s64 others = 0;
+    if (g_snapshot && g_snapshot->owner == &shop) {
+        if (!g_snapshot->inBank) return base;
+        others = g_snapshot->othersUnits.Get(item.GetType());
+    } else {
+        const CResourceBank* bank = BankOf(shop);
+        if (!bank) return base;
+        ForEachNeighbour(shop, *bank, [&](const CShopKeeper& other) {
+            others += other.GetStockUnits(item.GetType());
+        });
+    }
+    const double own = static_cast<double>(shop.GetStockUnits(item.GetType())) + 1.0;
+    return static_cast<s64>(static_cast<double>(base) * (own / (own + static_cast<double>(others)) + 1.0));
+}
+
+void AddStockOf(const CShopKeeper& shop, GraphicFigures& units, GraphicFigures* targets) {
+    if (CContainer* stock = ContainerOn(&shop, kShopStockLayer)) {
+        for (CItem* c = stock->GetFirstChild(); c; c = c->GetNextSibling()) {
+            units.At(c->GetType()) += c->CountResourceUnits();
+            s32 target = 0;
+            if (targets && !targets->Has(c->GetType()) &&
+                c->GetObjVarIntChecked("stockTarget", target))
+                targets->At(c->GetType()) = target;
+        }
+    }
+    if (CContainer* resale = ContainerOn(&shop, kShopResaleLayer)) {
+        for (CItem* c = resale->GetFirstChild(); c; c = c->GetNextSibling())
+            units.At(c->GetType()) += c->GetQuantity();
+    }
+}
+
+// Puts the shop's stock figures in force for the life of the object.
+class SnapshotScope {
+public:
+    explicit SnapshotScope(const CShopKeeper& shop) : previous_(g_snapshot) {
+        snapshot_.owner = &shop;
+        AddStockOf(shop, snapshot_.ownUnits, &snapshot_.ownTarget);
+        if (const CResourceBank* bank = BankOf(shop)) {
+            snapshot_.inBank = true;
+            ForEachNeighbour(shop, *bank, [&](const CShopKeeper& other) {
+                AddStockOf(other, snapshot_.othersUnits, nullptr);
+            });
+        }
+        g_snapshot = &snapshot_;
+    }
+    ~SnapshotScope() { g_snapshot = previous_; }
+    SnapshotScope(const SnapshotScope&) = delete;
+    SnapshotScope& operator=(const SnapshotScope&) = delete;
+
+private:
+    StockSnapshot snapshot_;
+    const StockSnapshot* previous_;
+};
+
+}  // namespace
+
+int CShopKeeper::GetPrice(CItem* item) {
+    if (!item) return 1;
+    const s64 value = item->GetTotalValue();
+    s64 p = value + RegionalMarkup(*this, *item, value / 4);
+    if (p < value) p = value;
+    const int target = GetStockTarget(item->GetType());
+    const int stock = GetStockUnits(item->GetType());
+    s64 pct = 0;
+    if (target > 0) {
+        pct = static_cast<s64>(static_cast<double>(static_cast<s64>(target) - stock) / target * 100.0);
+        if (pct > 100) pct = 100;
+    }
+    s64 price = p + p * pct / 100;
+    if (price < p) price = p;
+    if (price < 1) price = 1;
+    return ClampInt(price);
+}
+
+bool CShopKeeper::WillBuy(CItem* item) {
+    if (!item || item->GetTotalValue() <= 0) return false;
+    if (item->IsContainer()) {
+        if (item->AsContainer()->GetFirstChild()) return false;
+        s32 locked = 0;
+        if (item->GetObjVarIntChecked("isLocked", locked)) return false;
+    }
+    CContainer* samples = ContainerOn(this, kShopSampleLayer);
+    for (CItem* c = samples ? samples->GetFirstChild() : nullptr; c; c = c->GetNextSibling()) {
+        if (c->GetType() != item->GetType()) continue;
+        g_cantAfford = true;
+        const s64 price = std::max(GetPrice(item), 1);
+        const s64 limit = std::max<s64>(static_cast<s64>(GetStockTarget(item->GetType())) * 1000 / price, 10);
+        if (GetStockUnits(item->GetType()) >= limit) return false;
+        return price <= GetBankGold();
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the shop window
+
+void CShopKeeper::OpenBusiness(CPlayer* player) {
+    if (!player) return;
+    BarkTo(player, this, "Greetings.  Have a look around.");
+    constexpr int kMarkup = 100;
+    ShopReports& reports = GetShopReports();
+    {
+        SnapshotScope figures(*this);
+        CItem* stock = GetLayer(kShopStockLayer);
+        if (stock && stock->IsUsableContainer()) {
+            reports.SendShopContents(player, *stock->AsContainer(), true);
+            reports.SendShopList(player, *stock->AsContainer(), *this, kMarkup, true);
+        }
+        if (CContainer* resale = ContainerOn(this, kShopResaleLayer)) {
+            reports.SendShopContents(player, *resale, false);
+            reports.SendShopList(player, *resale, *this, kMarkup, false);
+        }
+    }
+    reports.SendOpenGump(player, GetSerial(), kShopGump);
+    GetPacketServices().SendPlayerStatus(player);
+}
+
+namespace {
+
+void CollectOffers(CShopKeeper& shop, CContainer& container, std::vector<ShopSellOffer>& out,
+                   int depth) {
+    for (CItem* c = container.GetFirstChild(); c; c = c->GetNextSibling()) {
+        if (static_cast<int>(out.size()) >= kMaxShopListEntries) return;
+        if (c->IsUsableContainer() && !c->IsSpellbook() && depth < kMaxContainerDepth)
+            CollectOffers(shop, *c->AsContainer(), out, depth + 1);
+        if (static_cast<int>(out.size()) >= kMaxShopListEntries) return;
+        if (!shop.WillBuy(c)) continue;
+        ShopSellOffer offer;
+        offer.serial = c->GetSerial();
+        offer.graphic = c->GetType();
+        offer.hue = c->GetHue();
+        offer.amount = static_cast<u16>(std::clamp(c->GetQuantity(), 0, 0xFFFF));
+        // The list shows what one unit fetches; a price past the field shows as its largest.
+        offer.price = static_cast<u16>(std::min(shop.GetPrice(c) / 2, 0xFFFF));
+        const char* name = c->GetName(0);
+        offer.name = name ? name : "";
+        out.push_back(std::move(offer));
+    }
+}
+
+}  // namespace
+
+void CShopKeeper::OpenBuying(CPlayer* player) {
+    if (!player) return;
+    g_cantAfford = false;
+    std::vector<ShopSellOffer> offers;
+    CItem* backpack = player->GetLayer(kShopBackpackLayer);
+    if (backpack && backpack->IsUsableContainer()) {
+        SnapshotScope figures(*this);
+        CollectOffers(*this, *backpack->AsContainer(), offers, 0);
+    }
+    if (!offers.empty()) {
+        GetShopReports().SendSellList(player, GetSerial(), offers);
+    } else if (g_cantAfford) {
+        BarkTo(player, this,
+               "I can't afford any more of that right now.  You might try other adventurers.");
+    } else {
+        BarkTo(player, this, "You have nothing I would be interested in.");
+    }
+}
+
+// ---------------------------------------------------------------- buying
+
+void CShopKeeper::Buy(CPlayer* player, const std::vector<ShopOrderEntry>& entries) {
+    if (!player) return;
+    const u32 shopSerial = GetSerial();
+    const u32 playerSerial = player->GetSerial();
+    auto bothAlive = [&] {
+        return IsObjectAlive(shopSerial, this) && IsObjectAlive(playerSerial, player);
+    };
+    const char* kCannotFulfil = "Your order cannot be fulfilled, please try again.";
+
+    // The amounts asked of each stock item, summed, so that naming an item twice cannot ask
+    // for more than it holds.
+    std::map<u32, s64> asked;
+    for (const ShopOrderEntry& e : entries) {
+        if (e.amount > 0) asked[e.serial] += e.amount;
+    }
+    std::vector<ShopOrderEntry> order;
+    s64 total = 0;
+    for (const ShopOrderEntry& e : entries) {
+        // Only the containers of goods for sale: never the samples or the bank box.
+        CContainer* source = (e.layer == kShopStockLayer || e.layer == kShopResaleLayer)
+                                 ? ContainerOn(this, e.layer)
+                                 : nullptr;
+        CItem* item = source ? source->FindContained(e.serial) : nullptr;
+        if (!item) {
+            BarkTo(player, this, kCannotFulfil);
+            return;
+        }
+        if (e.amount <= 0) continue;
+        const s64 available = e.layer == kShopStockLayer ? item->CountResourceUnits()
+                                                         : item->GetQuantity();
+        if (available < asked[e.serial]) {
+            Say(*this, player,
+                GraphicName(item->GetType()) +
+                    " is not available in that quantity, please try again.");
+            return;
+        }
+        ScriptTriggerArgs args;
+        args.params = {TriggerValue::Obj(playerSerial), TriggerValue::Obj(shopSerial),
+                       TriggerValue::Int(e.amount)};
+        const u32 itemSerial = item->GetSerial();
+        const int answer = sendTrigger(item, kTriggerCanBuy, args);
+        if (!bothAlive()) return;
+        // A handler that deleted the item (its thread ends without an answer): nothing of it
+        // is delivered or charged; the rest of the order stands.
+        item = IsObjectAlive(itemSerial, item);
+        if (!item || !source->FindContained(itemSerial)) continue;
+        if (answer == 0) return;
+        total += static_cast<s64>(e.amount) * GetPrice(item);
+        order.push_back(e);
+    }
+    if (total == 0) {
+        BarkTo(player, this, "Thou hast bought nothing!");
+        GetShopReports().SendShopClose(player, shopSerial);
+        return;
+    }
+
+    s64 money = player->CountCarried(kGold);
+    const bool fromBank = total >= kBankPaysFrom && money < total;
+    if (fromBank) money = player->GetBankGold();
+    if (money < total) {
+        BarkTo(player, this,
+               fromBank ? "Begging thy pardon, but thy bank account lacks these funds."
+                        : "Begging thy pardon, but thou canst not afford that.");
+        return;
+    }
+
+    for (const ShopOrderEntry& e : order) {
+        if (!bothAlive()) return;
+        CContainer* source = ContainerOn(this, e.layer);
+        CItem* item = source ? source->FindContained(e.serial) : nullptr;
+        if (!item) continue;
+        if (e.layer == kShopResaleLayer) {
+            if (item->IsGeneric()) {
+                Deliver(*player, SplitUnits(item, e.amount));
+            } else {
+                item->RemoveFromWorld();
+                if (CMobile* pet = item->AsMobile()) {
+                    pet->PlaceInWorld(player->GetWorldLocation());
+                    MakePetOf(*pet, *player);
+                } else {
+                    Deliver(*player, item);
+                }
+            }
+        } else if (item->IsGeneric()) {
+            CItem* made = g_objectManager.CreateItem(item->GetType());
+            if (!made) continue;
+            made->SetHue(item->GetHue());
+            TransferTypeResources(item, made, e.amount);
+            const u32 madeSerial = made->GetSerial();
+            Deliver(*player, made);
+            if (IsObjectAlive(madeSerial, made) && AttachTypeScript(made) != 0 &&
+                IsObjectAlive(madeSerial, made))
+                AttachAfterShopScript(*item, made);
+        } else {
+            const u32 stockSerial = item->GetSerial();
+            for (int n = 0; n < e.amount; ++n) {
+                if (!bothAlive() || !IsObjectAlive(stockSerial, item)) break;
+                const int templateId = item->GetTemplateId();
+                CItem* made = g_templateTable.Contains(templateId) == 1
+                                  ? CreateTemplateObject(templateId, player->GetWorldLocation(), 0,
+                                                         0, nullptr)
+                                  : g_objectManager.CreateItem(item->GetType());
+                if (!made) continue;
+                const u32 madeSerial = made->GetSerial();
+                if (CNPC* npc = made->AsNPC()) {
+                    if (npc->IsDetached()) npc->PlaceInWorld(player->GetWorldLocation());
+                    MakePetOf(*npc, *player);
+                } else {
+                    made->SetHue(item->GetHue());
+                    if (!made->IsDetached()) made->RemoveFromWorld();
+                    TransferTypeResources(item, made, 1);
+                    Deliver(*player, made);
+                }
+                if (!IsObjectAlive(madeSerial, made) || !IsObjectAlive(stockSerial, item)) continue;
+                AttachAfterShopScript(*item, made);
+                if (IsObjectAlive(madeSerial, made)) AttachTypeScript(made);
+            }
+        }
+    }
+    if (!bothAlive()) return;
+
+    const int owed = ClampInt(total);
+    CItem* gold = fromBank ? player->WithdrawFromBank(owed) : TakeCarriedGold(*player, owed);
+    const int taken = gold ? gold->CountResourceUnits() : 0;
+    const int result = gold ? PutMoneyInBank(gold, taken) : 1;
+    if (result == -1) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      fromBank ? "The total of thy purchase is %d gold, which has been drawn from "
+                                 "your bank account.  My thanks for the patronage."
+                               : "The total of thy purchase is %d gold.  My thanks for the patronage.",
+                      owed);
+        BarkTo(player, this, text);
+        GetPacketServices().SendSoundToPlayer(player, PurchaseSound(total), 0);
+        GetShopReports().SendShopClose(player, shopSerial);
+    } else {
+        char text[120];
+        std::snprintf(text, sizeof text, "An internal error has occured (%d,%d,%d).", taken, owed,
+                      result);
+        BarkTo(player, this, text);
+    }
+}
+
+// ---------------------------------------------------------------- selling
+
+void CShopKeeper::SellItems(CPlayer* player, const std::vector<ShopSaleEntry>& entries) {
+    if (!player) return;
+    CItem* backpack = player->GetLayer(kShopBackpackLayer);
+    if (!backpack || !backpack->IsContainer()) return;
+    const char* kUnable = "Unable to complete your request.";
+    std::map<u32, s64> asked;
+    s64 units = 0;
+    for (const ShopSaleEntry& e : entries) {
+        units += e.amount;
+        asked[e.serial] += e.amount;
+    }
+    if (units > kMaxSaleUnits) {
+        BarkTo(player, this, "You can only sell 5 items at a time!");
+        return;
+    }
+    s64 sum = 0;
+    for (const ShopSaleEntry& e : entries) {
+        CItem* item = backpack->AsContainer()->FindContained(e.serial);
+        if (!item) {
+            BarkTo(player, this, kUnable);
+            return;
+        }
+        if (item->IsContainer() && item->AsContainer()->GetFirstChild()) {
+            BarkTo(player, this, "You may not sell containers unless they are empty.");
+            return;
+        }
+        if (item->GetQuantity() < asked[e.serial]) {
+            const char* name = item->GetName(0);
+            Say(*this, player, std::string("You do not have that many ") + (name ? name : "") + ".");
+            return;
+        }
+        // Only what the shop would buy: the rest stays with the player.
+        if (!WillBuy(item)) {
+            BarkTo(player, this, kUnable);
+            return;
+        }
+        sum += static_cast<s64>(e.amount) * (GetPrice(item) / 2);
+    }
+    if (sum == 0) {
+        BarkTo(player, this, "Thou hast offered nothing!");
+        return;
+    }
+    const int bank = GetBankGold();
+    if (bank < sum) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Sorry, I cannot afford but %d gold at this time.", bank);
+        BarkTo(player, this, text);
+        return;
+    }
+    CItem* gold = WithdrawFromBank(ClampInt(sum));
+    if (!gold) {
+        BarkTo(player, this, kUnable);
+        return;
+    }
+    const u32 shopSerial = GetSerial();
+    const u32 playerSerial = player->GetSerial();
+    const u32 goldSerial = gold->GetSerial();
+    gold->AddToContainer(backpack, kUnsetPosition);
+    if (IsObjectAlive(goldSerial, gold)) AttachTypeScript(gold);
+    if (!IsObjectAlive(shopSerial, this) || !IsObjectAlive(playerSerial, player)) return;
+    GetPacketServices().SendSoundToPlayer(player, PurchaseSound(sum), 0);
+
+    for (const ShopSaleEntry& e : entries) {
+        if (!IsObjectAlive(shopSerial, this) || !IsObjectAlive(playerSerial, player)) return;
+        CItem* item = g_objectManager.FindBySerial(e.serial);
+        if (!item || e.amount <= 0) continue;
+        ScriptTriggerArgs args;
+        args.params = {TriggerValue::Int(1)};
+        sendTrigger(item, kTriggerShop, args);
+        if (!IsObjectAlive(shopSerial, this) || !IsObjectAlive(playerSerial, player)) return;
+        item = IsObjectAlive(e.serial, item);
+        if (!item) continue;
+        CItem* sold = nullptr;
+        if (e.amount >= item->GetQuantity()) {
+            if (!item->IsDetached()) item->RemoveFromWorld();
+            sold = IsObjectAlive(e.serial, item);
+        } else {
+            sold = item->SplitStack(e.amount);
+        }
+        if (!sold) continue;
+        if (!MergeIntoStock(sold, GetLayer(kShopStockLayer))) {
+            if (CContainer* resale = ContainerOn(this, kShopResaleLayer)) {
+                sold->AddToContainer(resale, kUnsetPosition);
+            } else {
+                sold->PlaceInWorld(GetWorldLocation());
+            }
+        }
+    }
+    if (IsObjectAlive(playerSerial, player) && IsObjectAlive(shopSerial, this))
+        GetShopReports().SendShopClose(player, shopSerial);
+}
+
+namespace {
+
+// Each object on layer 27 is sold on with chance 3 in 4: its worth goes into the shop's bank
+// as new gold and the object goes. The gold made.
+s64 ResellBoughtGoods(CShopKeeper& shop) {
+    CContainer* resale = ContainerOn(&shop, kShopResaleLayer);
+    if (!resale) return 0;
+    std::vector<u32> chosen;
+    for (CItem* c = resale->GetFirstChild(); c; c = c->GetNextSibling())
+        if (RandomRange(0, 3) != 0) chosen.push_back(c->GetSerial());
+    s64 made = 0;
+    const u32 shopSerial = shop.GetSerial();
+    for (u32 serial : chosen) {
+        if (!IsObjectAlive(shopSerial, &shop)) break;
+        CItem* item = g_objectManager.FindBySerial(serial);
+        resale = ContainerOn(&shop, kShopResaleLayer);
+        if (!item || !resale || item->GetContainer() != resale) continue;
+        const s64 worth = item->GetValue(0, 1);
+        BankNewGold(shop, worth);
+        made += worth;
+        if (IsObjectAlive(serial, item)) {
+            item->RemoveFromWorld();
+            if (IsObjectAlive(serial, item)) item->DeleteSelf();
+        }
+    }
+    return made;
+}
+
+}  // namespace
+
+void CShopKeeper::ReceiveItem(CPlayer* player, CItem* item) {
+    if (!player || !item) return;
+    if (item->HasHome()) {
+        BarkTo(player, this, "Ahh!  We've been looking for that!");
+        item->SendHome();
+        return;
+    }
+    const s64 price = WillBuy(item) ? GetPrice(item) : 0;
+    if (price <= 0) {
+        BarkTo(player, this, "I have no need for that.");
+        GiveBack(item);
+        return;
+    }
+    if (GetBankGold() < price) {
+        BarkTo(player, this, "I do not need that item.  Perhaps you could try another shopkeeper.");
+        GiveBack(item);
+        return;
+    }
+    char text[120];
+    std::snprintf(text, sizeof text, "I will give thee %d gold for that.  Here it is.",
+                  ClampInt(price));
+    BarkTo(player, this, text);
+    CItem* gold = WithdrawFromBank(ClampInt(price));
+    if (!gold) {
+        GiveBack(item);
+        return;
+    }
+    CContainer* resale = ContainerOn(this, kShopResaleLayer);
+    const u32 itemSerial = item->GetSerial();
+    if (!item->IsDetached()) item->RemoveFromWorld();
+    if (IsObjectAlive(itemSerial, item)) {
+        if (resale) item->AddToContainer(resale, kUnsetPosition);
+        else item->PlaceInWorld(GetWorldLocation());
+    }
+    const u32 goldSerial = gold->GetSerial();
+    if (CContainer* pack = PurchasePack(player)) {
+        gold->AddToContainer(pack, kUnsetPosition);
+    } else {
+        gold->PlaceInWorld(player->GetWorldLocation());
+    }
+    if (IsObjectAlive(goldSerial, gold)) AttachTypeScript(gold);
+    GetPacketServices().SendSoundToPlayer(player, PurchaseSound(price), 0);
+    ResellBoughtGoods(*this);
+}
+
+// ---------------------------------------------------------------- restocking
+
+void CShopKeeper::Replenish() {
+    restockCounter = kRestockPeriod;
+    const int bank = GetBankGold();
+    if (bank <= 0) return;
+    const int cost = Restock(bank);
+    if (cost <= 0) return;
+    if (CItem* spent = WithdrawFromBank(cost)) spent->DeleteSelf();
+}
+
+namespace {
+
+// Up to n units are bought for the stock item within the budget, one by one while the bank
+// lets them be made; the units bought.
+int BuyUnits(CShopKeeper& shop, CItem& item, int n, s64& spent, s64 budget) {
+    const s64 unitValue = item.GetValue(1, 1);
+    const Location at = shop.GetWorldLocation();
+    int bought = 0;
+    for (; bought < n; ++bought) {
+        if (spent + unitValue > budget) break;
+        if (!GetTemplateLinks().CanCreateFromBank(&item, at)) break;
+        spent += unitValue;
+        item.AddTypeResources(at, 1);
+    }
+    return bought;
+}
+
+}  // namespace
+
+int CShopKeeper::Restock(int budget) {
+    CContainer* stock = ContainerOn(this, kShopStockLayer);
+    if (!stock) return 0;
+    s64 spent = 0;
+    s64 money = budget;
+    const u32 shopSerial = GetSerial();
+    std::vector<u32> items;
+    for (CItem* c = stock->GetFirstChild(); c; c = c->GetNextSibling())
+        items.push_back(c->GetSerial());
+    for (u32 serial : items) {
+        CItem* item = g_objectManager.FindBySerial(serial);
+        if (item && item->CountResourceUnits() == 0) BuyUnits(*this, *item, 1, spent, money);
+    }
+    for (u32 serial : items) {
+        if (!IsObjectAlive(shopSerial, this)) return ClampInt(spent);
+        CItem* item = g_objectManager.FindBySerial(serial);
+        if (!item || item->GetContainer() != stock) continue;
+        const int units = item->CountResourceUnits();
+        s32 target = 0;
+        item->GetObjVarIntChecked("stockTarget", target);
+        const s64 want = std::max<s64>(std::max<s64>(static_cast<s64>(target) - (units - 10), 0), 1);
+        if (want < units) {
+            const s64 surplus = units - want;
+            const s64 worth = static_cast<s64>(item->GetValue(1, 1)) * surplus;
+            BankNewGold(*this, worth);
+            money += worth;
+            item->ConsumeResourceUnits(static_cast<int>(surplus));
+        } else if (want > units) {
+            BuyUnits(*this, *item, static_cast<int>(want - units), spent, money);
+        }
+        if (IsObjectAlive(serial, item))
+            SetObjectVariable(item, "stockTarget", kTypeInt,
+                              ScriptListValue::Int(item->CountResourceUnits()));
+    }
+    ResellBoughtGoods(*this);
+    return ClampInt(spent);
+}
+
+void CShopKeeper::SayCannotDie() {
+    Bark("I cannot die.", GetDefaultTextHue(), 3, 0);
+}

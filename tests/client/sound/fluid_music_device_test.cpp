@@ -1,0 +1,120 @@
+#include "client/sound/fluid_music_device.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "tools/content_builder/music_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FluidMusicDeviceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ =
+            new fs::path(fs::temp_directory_path() / ("fluid_music_" + std::to_string(::getpid())));
+        fs::create_directories(*dir_);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(*dir_, ec);
+        delete dir_;
+    }
+    static std::string WritePiece(int piece) {
+        const auto bytes = ComposeMusicPiece(piece);
+        const std::string path = (*dir_ / MusicPieceName(piece)).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+    // The loudest sample of `seconds` of rendering.
+    static int RenderPeak(FluidMusicDevice& device, int seconds) {
+        std::vector<s16> block(2 * 2048);
+        int peak = 0;
+        for (int frames = 0; frames < seconds * kMixRate; frames += 2048) {
+            device.Render(block.data(), 2048);
+            for (s16 s : block)
+                peak = std::max(peak, std::abs(int(s)));
+        }
+        return peak;
+    }
+    static fs::path* dir_;
+};
+fs::path* FluidMusicDeviceTest::dir_ = nullptr;
+
+TEST_F(FluidMusicDeviceTest, EveryGeneratedPieceLoadsAndSounds) {
+    FluidMusicDevice device;
+    std::string error;
+    ASSERT_TRUE(device.Start(kDefaultSoundFont, &error)) << error;
+    for (int piece = 0; piece < kMusicPieces; ++piece) {
+        ASSERT_TRUE(device.Open(WritePiece(piece))) << piece;
+        ASSERT_TRUE(device.Play()) << piece;
+        EXPECT_TRUE(device.IsPlaying()) << piece;
+        EXPECT_GT(RenderPeak(device, 2), 500) << piece;
+        device.Close();
+        EXPECT_FALSE(device.IsOpen());
+        EXPECT_FALSE(device.IsPlaying());
+    }
+}
+
+// The player runs on the synth's own sample clock: a piece ends after as much rendering as it
+// lasts, and a closed device renders silence.
+TEST_F(FluidMusicDeviceTest, APieceEndsAfterItsLengthOfRendering) {
+    FluidMusicDevice device;
+    ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));
+    for (int piece : {kDeathPiece, kFirstCombatPiece}) {
+        ASSERT_TRUE(device.Open(WritePiece(piece)));
+        ASSERT_TRUE(device.Play());
+        std::vector<s16> block(2 * 2048);
+        int frames = 0;
+        while (device.IsPlaying() && frames < 100 * kMixRate) {
+            device.Render(block.data(), 2048);
+            frames += 2048;
+        }
+        EXPECT_FALSE(device.IsPlaying()) << piece;
+        EXPECT_GE(frames, 30 * kMixRate) << piece;
+        EXPECT_LE(frames, 90 * kMixRate) << piece;
+        device.Close();
+        EXPECT_EQ(RenderPeak(device, 1), 0);
+    }
+}
+
+TEST_F(FluidMusicDeviceTest, VolumeIsTheSynthsGain) {
+    FluidMusicDevice device;
+    ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));
+    ASSERT_TRUE(device.Open(WritePiece(9)));
+    ASSERT_TRUE(device.Play());
+    device.SetVolume(0);
+    EXPECT_LE(RenderPeak(device, 1), 1);  // the synthesiser's dither at most
+    device.SetVolume(255);
+    EXPECT_GT(RenderPeak(device, 2), 500);
+}
+
+TEST_F(FluidMusicDeviceTest, WithoutASoundfontEveryOpenFailsAndNothingSounds) {
+    FluidMusicDevice device;
+    std::string error;
+    EXPECT_FALSE(device.Start((*dir_ / "none.sf2").string(), &error));
+    EXPECT_NE(error.find("none.sf2"), std::string::npos) << error;
+    EXPECT_FALSE(device.Started());
+    EXPECT_FALSE(device.Open(WritePiece(8)));
+    EXPECT_FALSE(device.Play());
+    EXPECT_FALSE(device.IsPlaying());
+    EXPECT_EQ(RenderPeak(device, 1), 0);
+    // A file that is no MIDI file does not open either.
+    FluidMusicDevice real;
+    ASSERT_TRUE(real.Start(kDefaultSoundFont, nullptr));
+    const std::string junk = (*dir_ / "junk.mid").string();
+    std::ofstream(junk) << "not a midi file";
+    EXPECT_FALSE(real.Open(junk));
+    EXPECT_FALSE(real.Open((*dir_ / "missing.mid").string()));
+}
+
+}  // namespace

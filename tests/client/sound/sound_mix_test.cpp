@@ -1,0 +1,173 @@
+#include "client/sound/sound_mix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "client/sound/sound_channel.h"
+#include "client/sound/sound_mixer.h"
+#include "platform/audio_output.h"
+
+namespace {
+
+struct VoiceCase {
+    int frequency;
+    int volume;
+    int pan;
+    u32 startSample;
+};
+
+// A ring of a few hundred samples with sharp and smooth parts, different per voice.
+std::vector<s16> TestRing(u32 samples, int seed) {
+    std::vector<s16> ring(samples);
+    u32 state = 12345u + u32(seed) * 7919u;
+    for (u32 i = 0; i < samples; ++i) {
+        state = state * 1103515245u + 12345u;
+        const int noise = int((state >> 16) & 0x3FFF) - 0x2000;
+        ring[i] = s16(std::lround(12000 * std::sin(i * (0.05 + 0.01 * seed))) + noise);
+    }
+    return ring;
+}
+
+// The reference: every output frame computed from scratch in doubles.
+std::vector<double> ReferenceMix(const std::vector<std::vector<s16>>& rings,
+                                 const std::vector<VoiceCase>& cases, const s16* music,
+                                 u32 frames) {
+    std::vector<double> out(frames * 2, 0.0);
+    for (u32 f = 0; f < frames; ++f) {
+        double l = music ? music[2 * f] : 0, r = music ? music[2 * f + 1] : 0;
+        for (size_t v = 0; v < cases.size(); ++v) {
+            const auto& ring = rings[v];
+            const double rate = (cases[v].frequency ? cases[v].frequency : 22048) / 22048.0;
+            const double pos = std::fmod(cases[v].startSample + f * rate, double(ring.size()));
+            const size_t at = size_t(pos);
+            const double frac = pos - double(at);
+            const double a = ring[at], b = ring[(at + 1) % ring.size()];
+            const double sample = a + (b - a) * frac;
+            const double gain = std::pow(10.0, cases[v].volume / 2000.0);
+            double gl = gain, gr = gain;
+            if (cases[v].pan > 0) gl *= std::pow(10.0, -cases[v].pan / 2000.0);
+            if (cases[v].pan < 0) gr *= std::pow(10.0, cases[v].pan / 2000.0);
+            l += sample * gl;
+            r += sample * gr;
+        }
+        out[2 * f] = std::max(-32768.0, std::min(32767.0, l));
+        out[2 * f + 1] = std::max(-32768.0, std::min(32767.0, r));
+    }
+    return out;
+}
+
+TEST(SoundMix, EightResampledVoicesAndMusicMatchAReferenceMixWithinOneStep) {
+    const std::vector<VoiceCase> cases = {
+        {0, 0, 0, 0},         {20064, -600, 2500, 17}, {24032, -1200, -2500, 300},
+        {20064, -2500, 0, 5}, {24032, 0, 1000, 499},   {22048, -300, -700, 250},
+        {0, -2200, 2500, 33}, {24032, -100, 0, 123}};
+    std::vector<std::vector<s16>> rings;
+    std::vector<MixVoice> voices;
+    for (size_t v = 0; v < cases.size(); ++v) {
+        rings.push_back(TestRing(500 + u32(v) * 3, int(v)));
+        MixVoice voice;
+        voice.ring = rings.back().data();
+        voice.samples = u32(rings.back().size());
+        voice.position = u64(cases[v].startSample) << 32;
+        voice.step = VoiceStep(cases[v].frequency);
+        VoiceGains(cases[v].volume, cases[v].pan, voice.gainLeft, voice.gainRight);
+        voices.push_back(voice);
+    }
+    const u32 frames = 3000;  // several laps of every ring
+    std::vector<s16> music(frames * 2);
+    for (u32 i = 0; i < music.size(); ++i)
+        music[i] = s16((i * 37) % 2000 - 1000);
+
+    // Mixed in uneven passes, as the refill does: positions carry over between passes.
+    std::vector<s16> out(frames * 2);
+    for (u32 done = 0, pass = 1; done < frames; pass = pass * 3 % 701 + 1) {
+        const u32 n = std::min(frames - done, pass);
+        MixPass(voices.data(), int(voices.size()), music.data() + 2 * done, out.data() + 2 * done,
+                n);
+        done += n;
+    }
+    const auto want = ReferenceMix(rings, cases, music.data(), frames);
+    for (u32 i = 0; i < frames * 2; ++i)
+        ASSERT_NEAR(out[i], want[i], 1.0) << "sample " << i;
+}
+
+TEST(SoundMix, SumsSaturateInsteadOfWrapping) {
+    std::vector<s16> loud(64, 30000), quiet(64, -30000);
+    MixVoice voices[2];
+    for (auto* v : {&voices[0], &voices[1]}) {
+        v->samples = 64;
+        v->step = VoiceStep(0);
+        VoiceGains(0, 0, v->gainLeft, v->gainRight);
+    }
+    voices[0].ring = loud.data();
+    voices[1].ring = loud.data();
+    std::vector<s16> out(16);
+    MixPass(voices, 2, nullptr, out.data(), 8);
+    for (s16 s : out)
+        EXPECT_EQ(s, 32767);
+    voices[0].ring = quiet.data();
+    voices[1].ring = quiet.data();
+    std::vector<s16> music(16, -30000);
+    MixPass(voices, 2, music.data(), out.data(), 8);
+    for (s16 s : out)
+        EXPECT_EQ(s, -32768);
+}
+
+TEST(SoundMix, VolumeAndPanGains) {
+    struct Case {
+        int volume, pan;
+        double left, right;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0, 1.0},
+        {-2000, 0, 0.1, 0.1},
+        {-600, 0, std::pow(10.0, -0.3), std::pow(10.0, -0.3)},
+        {0, 2500, std::pow(10.0, -1.25), 1.0},
+        {0, -2500, 1.0, std::pow(10.0, -1.25)},
+        {-1000, 1000, 0.1, std::pow(10.0, -0.5)},
+        {-10000, 0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        double l = -1, r = -1;
+        VoiceGains(c.volume, c.pan, l, r);
+        EXPECT_NEAR(l, c.left, 1e-12) << c.volume << " " << c.pan;
+        EXPECT_NEAR(r, c.right, 1e-12) << c.volume << " " << c.pan;
+    }
+}
+
+// The refill keeps the ring filled up to 50 ms past the device, from where it stopped; a
+// device that overtook the writer is caught up with.
+TEST(SoundMixer, RefillTopsTheRingUpToFiftyMillisecondsAhead) {
+    platform::ManualAudioOutput device(kMixRingBytes);
+    auto channel = std::make_unique<CSoundChannel>();
+    channel->ring.fill(1000);
+    channel->playing = true;
+    channel->id = 5;
+    CSoundChannel* channels[kSoundChannels] = {channel.get()};
+    SoundMixer mixer;
+    mixer.SetChannels(channels);
+    mixer.SetOutput(&device);
+    const u32 aheadFrames = kMixAheadBytes / 4;
+    EXPECT_EQ(mixer.Refill(), aheadFrames);
+    EXPECT_EQ(mixer.Refill(), 0u);
+    device.Step(400);
+    EXPECT_EQ(mixer.Refill(), 100u);
+    EXPECT_EQ(channel->position >> 32, aheadFrames + 100);
+    const auto ring = device.Ring();
+    s16 first = 0, last = 0, beyond = 0;
+    std::memcpy(&first, &ring[0], 2);
+    std::memcpy(&last, &ring[400 + kMixAheadBytes - 4], 2);
+    std::memcpy(&beyond, &ring[400 + kMixAheadBytes], 2);
+    EXPECT_EQ(first, 1000);
+    EXPECT_EQ(last, 1000);
+    EXPECT_EQ(beyond, 0);
+    // The device jumped past everything written: the writer starts again at its position.
+    device.Step(kMixAheadBytes * 3);
+    EXPECT_EQ(mixer.Refill(), aheadFrames);
+}
+
+}  // namespace
