@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "client/data/back_buffer.h"
-#include "client/data/pixel_format.h"
 
 s32 RingOffset = 0;
 s32 RingColumn = 0;
@@ -139,12 +138,6 @@ WorldPiece RingPiece(u16* screen, const ScreenRect& r) {
     return WorldPiece{screen + shift, r};
 }
 
-void LightPiece(const WorldPiece& p) {
-    if (!Use565()) return;
-    for (int y = p.r.top; y < p.r.bottom; ++y)
-        ShadeRow565(p.pixels + y * kWorldViewWidth + p.r.left, p.r.right - p.r.left);
-}
-
 int TakeDirtyPieces(WorldPiece* out) {
     int count = 0;
     if (u16* screen = WorldViewScreen()) {
@@ -176,7 +169,3 @@ void ResetDirtyRects() {
     SetRing(0);
 }
 
-void ShadeRow565(u16* row, int count) {
-    for (int i = 0; i < count; ++i)
-        row[i] = Convert555To565(row[i]);
-}

@@ -57,8 +57,6 @@ WorldPiece RingPiece(u16* screen, const ScreenRect& r);
 // Every listed piece that is not empty, as it lies in the screen buffer (`out` holds
 // kMaxDirtyRects); the list is emptied. With no screen buffer nothing is answered.
 int TakeDirtyPieces(WorldPiece* out);
-// The light step of a drawn piece (darkness 0: the 565 conversion).
-void LightPiece(const WorldPiece& piece);
 
 // The buffer the world view draws into: the one set here, else the client's back buffer.
 void SetWorldViewScreen(u16* pixels);
@@ -68,6 +66,3 @@ void SetRingOffset(s32 offset);
 // Empties the list, clears FullRedrawPending and puts the ring at 0 (world leave, tests).
 void ResetDirtyRects();
 
-// The light step of a piece at darkness 0: in 565 mode each 5-5-5 pixel of the row is turned
-// into 5-6-5 (red and green up one bit); in 555 mode the pixels are already right.
-void ShadeRow565(u16* row, int count);

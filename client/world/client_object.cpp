@@ -13,6 +13,7 @@
 #include "client/world/journal.h"
 #include "client/world/land_objects.h"
 #include "client/world/roof_hiding.h"
+#include "client/world/world_lighting.h"
 #include "platform/clock.h"
 
 bool g_clientTearDown = false;
@@ -331,7 +332,7 @@ void CClientObject::PlaceInWorld(const ClientLocation& at) {
     if (flags & 0x20000) AddToSeeThroughList();
     if (flags & kClientTileLightSource) AddToLightList();
     if (IsPlayer() && lightLevel != 0) {
-        TheClientWorld().globalLight += lightLevel;
+        TheClientWorld().personalLight += lightLevel;
         TheWorldHooks().RedrawRadar();
         TheWorldHooks().InvalidateWorldView();
     }
@@ -424,7 +425,7 @@ void CClientObject::SetStatusFlags(u8 flags) {
 void CClientObject::SetLightLevel(int level) {
     if (!IsPlayer() || level == lightLevel) return;
     if (!detached) {
-        TheClientWorld().globalLight += level - lightLevel;
+        TheClientWorld().personalLight += level - lightLevel;
         TheWorldHooks().RedrawRadar();
         TheWorldHooks().InvalidateWorldView();
     }
@@ -457,10 +458,12 @@ void CClientObject::AddToLightList() {
     if (lightNext) lightNext->lightPrev = this;
     w.lightHead = this;
     inLightList = 1;
+    InvalidateLight(*this);
 }
 
 void CClientObject::RemoveFromLightList() {
     if (!inLightList) return;
+    InvalidateLight(*this);
     CClientWorld& w = TheClientWorld();
     if (lightPrev)
         lightPrev->lightNext = lightNext;
@@ -701,7 +704,7 @@ void CClientItem::RemoveFromWorld() {
         hooks.RedrawContainerRect(static_cast<CClientItem*>(old)->serial, covered);
     } else {
         if (lightLevel != 0) {
-            TheClientWorld().globalLight -= lightLevel;
+            TheClientWorld().personalLight -= lightLevel;
             hooks.RedrawRadar();
             hooks.InvalidateWorldView();
         }

@@ -5,26 +5,39 @@
 #include "client/data/client_log.h"
 #include "client/world/bark_views.h"
 #include "client/world/client_world.h"
+#include "client/world/graphic_effect.h"
 #include "client/world/world_hooks.h"
+#include "client/world/world_lighting.h"
 
 namespace {
 
-// The running client's stand-in: nothing is kept, each subsystem is said once.
+// The running client's effects: graphic effects and lights are the world's own; what is not
+// built yet says so once.
 class UnbuiltWorldEffects : public WorldEffects {
 public:
     void SetWeather(int, int, int) override { Say("weather"); }
     void SetLoopedSound(int) override { Say("sound"); }
-    void StartGraphicEffect(const GraphicEffectRequest&) override { Say("graphic effects"); }
-    void StartMissile(const MissileRequest&) override { Say("graphic effects"); }
-    void PlaySequence(const std::vector<EffectRecord>&, u8) override { Say("effect sequences"); }
+    void StartGraphicEffect(const GraphicEffectRequest& e) override { StartEffect(e); }
+    void StartMissile(const MissileRequest& m) override {
+        const CClientMobile* source = m.source ? MobileInWorld(m.source) : nullptr;
+        const CClientMobile* target = m.target ? MobileInWorld(m.target) : nullptr;
+        TheGraphicEffects().Add(GraphicEffect::Missile(m.graphic, m.from, source, m.to, target,
+                                                       m.speed, m.fixedDirection, m.explode));
+    }
     void ShowWaitingGump(const std::string&) override { Say("waiting gump"); }
-    void ShiftForScroll(int, int) override { Say("weather and moving effects"); }
+    void ShiftForScroll(int dx, int dy) override {
+        TheGraphicEffects().Shift(dx, dy);
+        Say("weather");
+    }
     // The speech bubbles are the bark views' (bark_views.h).
     void LayOutBarks() override { TheBarkViews().FollowAll(); }
     void BarksFollow(u32 serial) override {
         if (CClientObject* o = TheClientWorld().FindBySerial(serial)) TheBarkViews().Follow(*o);
     }
-    void InvalidateWornLights(u32) override { Say("lights"); }
+    void InvalidateWornLights(u32 serial) override {
+        CClientObject* o = TheClientWorld().FindBySerial(serial);
+        if (o != nullptr && o->IsMobile()) ::InvalidateWornLights(*static_cast<CClientMobile*>(o));
+    }
     // The container windows are the gumps' (world_hooks.h).
     void CloseContainersOutOfReach() override { TheWorldHooks().CloseFarContainerGumps(); }
 
@@ -37,6 +50,34 @@ private:
 };
 
 WorldEffects* g_effects = nullptr;
+
+}  // namespace
+
+void StartEffect(const GraphicEffectRequest& e) {
+    const CClientMobile* source = e.source ? MobileInWorld(e.source) : nullptr;
+    const CClientMobile* target = e.target ? MobileInWorld(e.target) : nullptr;
+    const u8* p = e.parameters;
+    GraphicEffects& effects = TheGraphicEffects();
+    switch (e.type) {
+    case 0:
+        effects.Add(GraphicEffect::Missile(e.graphic, e.from, source, e.to, target, p[0], p[4], p[5]));
+        break;
+    case 1:
+        if (source != nullptr) effects.Add(GraphicEffect::Lightning(*source));
+        break;
+    case 2:
+        effects.Add(GraphicEffect::AtLocation(e.from, e.graphic, p[0], p[1], p[2], p[3]));
+        break;
+    case 3:
+        if (source != nullptr)
+            effects.Add(GraphicEffect::OnMobile(*source, e.graphic, p[0], p[1], p[2], p[3]));
+        break;
+    default:
+        break;  // other kinds are ignored
+    }
+}
+
+namespace {
 
 }  // namespace
 
@@ -65,9 +106,6 @@ void WorldEffects::StartGraphicEffect(const GraphicEffectRequest& request) {
 void WorldEffects::StartMissile(const MissileRequest& request) {
     missiles.push_back(request);
     Record("StartMissile " + std::to_string(int(request.ends)));
-}
-void WorldEffects::PlaySequence(const std::vector<EffectRecord>& records, u8 endByte) {
-    Record("PlaySequence " + std::to_string(records.size()) + " " + std::to_string(endByte));
 }
 void WorldEffects::ShowWaitingGump(const std::string& text) {
     Record("ShowWaitingGump " + text);

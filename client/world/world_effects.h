@@ -1,20 +1,13 @@
 #pragma once
 // What the movement and effect packets, and the steps of the walk, ask of weather, sound, the
-// graphic effects, lights, bark texts and gumps: the subsystems that do it are not built yet. This
-// class itself records every call (tests install one); the running client's stand-in says once per
-// subsystem in the client log that it is not built yet.
+// graphic effects, lights, bark texts and gumps. This class itself records every call (tests
+// install one); the running client's starts the effects and marks the lights itself and says
+// once per subsystem not built yet in the client log.
 #include <string>
 #include <vector>
 
 #include "client/world/client_location.h"
 #include "platform/types.h"
-
-// One record of an effect sequence: kind 8 a sound {id, x, y, z}; kind 0x70 a graphic effect
-// (the packet's body).
-struct EffectRecord {
-    int kind = 0;
-    std::vector<u8> data;
-};
 
 struct GraphicEffectRequest {
     int type = 0;
@@ -41,8 +34,6 @@ public:
     virtual void SetLoopedSound(int sound);
     virtual void StartGraphicEffect(const GraphicEffectRequest& request);
     virtual void StartMissile(const MissileRequest& request);
-    // The recorded sequence played from its first record.
-    virtual void PlaySequence(const std::vector<EffectRecord>& records, u8 endByte);
     // A centred waiting gump with a text ("not sequencing!").
     virtual void ShowWaitingGump(const std::string& text);
 
@@ -68,6 +59,9 @@ protected:
 };
 
 WorldEffects& TheWorldEffects();
+// Starts a graphic effect of packet 0x70 (kind 0 flying, 1 a bolt on the source mobile, 2 at
+// the source location, 3 on the source mobile; others ignored).
+void StartEffect(const GraphicEffectRequest& request);
 // Installs effects (the caller keeps them alive; null puts back the running stand-in);
 // answers the previous ones.
 WorldEffects* SetWorldEffects(WorldEffects* effects);
