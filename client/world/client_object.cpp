@@ -5,6 +5,7 @@
 #include "client/data/data_file_cache.h"
 #include "client/data/tile_data.h"
 #include "client/render/land_draw.h"
+#include "client/render/see_through_circle.h"
 #include "client/render/span_blit.h"
 #include "client/world/bark_views.h"
 #include "client/world/cell_grid.h"
@@ -255,12 +256,26 @@ void CClientObject::Draw(const BlitTarget& target, const ScreenRect& clip) {
     u32 bits = ghost ? 0 : flags & 0x60008;
     if (drawHue != 0 || marked) bits += 2;
     const BlitSpan span(EffectSpan(bits), marked ? 52 : drawHue - 1);
+    if (!server && TheSeeThroughCircle().enabled && span.fn != SpanBlendUnder &&
+        IsUnderSeeThroughCircle()) {
+        DrawArtSeeThrough(target, span, art, rect, x, y);
+        if (doubled) DrawArtSeeThrough(target, span, art, rect, x + 5, y + 5);
+        return;
+    }
     if (clipped) {
         DrawArtClipped(target, span, art, rect, x, y);
         if (doubled) DrawArtClipped(target, span, art, rect, x + 5, y + 5);
     } else {
         DrawArt(target, span, art, x, y);
     }
+}
+
+bool CClientObject::IsUnderSeeThroughCircle() const {
+    if (IsServerObject() || (graphic >= 6038 && graphic <= 6066)) return false;
+    const CClientPlayer* player = ThePlayer();
+    if (player == nullptr || loc.z + GetHeight() <= player->loc.z + 5) return false;
+    return TheSeeThroughCircle().Meets({box.left - ViewScrollX, box.top - ViewScrollY,
+                                        box.right - ViewScrollX, box.bottom - ViewScrollY});
 }
 
 bool CClientObject::IsDoubled() const {

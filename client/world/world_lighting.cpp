@@ -4,6 +4,7 @@
 
 #include "client/data/light_files.h"
 #include "client/data/pixel_format.h"
+#include "client/render/see_through_circle.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_world.h"
 #include "client/world/walk_queue.h"
@@ -90,6 +91,8 @@ void InvalidateLight(const CClientObject& source) {
 
 void InvalidateWornLights(const CClientMobile& mobile) {
     if (!mobile.inCell) return;
+    if (mobile.IsPlayer() && TheSeeThroughCircle().enabled)
+        TheWorldHooks().InvalidateRect(TheSeeThroughCircle().Box());
     for (int i = 0; i < 26; ++i) {
         const CClientItem* item = mobile.layers[i];
         if (item != nullptr && item->inLightList) InvalidateLight(*item);
