@@ -12,6 +12,21 @@ u16 PerField(u16 s, u16 b, Combine combine) {
     return static_cast<u16>(high << 10 | mid << 5 | low);
 }
 
+// The drawing in progress of DrawArtSeeThrough (client thread only).
+struct SeeThroughDrawing {
+    BlitSpan span = BlitSpan(SpanCopy);
+    const u16* base = nullptr;
+    int rowWidth = 1;
+};
+SeeThroughDrawing g_seeThrough;
+
+void SeeThroughPart(u16* d, const u16* s, int n, int) {
+    const ptrdiff_t index = d - g_seeThrough.base;
+    TheSeeThroughCircle().BlendSpan(g_seeThrough.span, d, s, n,
+                                    static_cast<int>(index % g_seeThrough.rowWidth),
+                                    static_cast<int>(index / g_seeThrough.rowWidth));
+}
+
 }  // namespace
 
 SeeThroughCircle::SeeThroughCircle() {
@@ -88,34 +103,10 @@ SeeThroughCircle& TheSeeThroughCircle() {
 }
 
 void DrawArtSeeThrough(const BlitTarget& target, BlitSpan span, ArtRecord art,
-                       const ClipRect& clipIn, int x, int y) {
-    int w = 0, h = 0;
-    if (target.pixels == nullptr || !ArtRecordSize(art, w, h)) return;
-    const ClipRect clip = ClipToSize(clipIn, std::max(target.rowWidth, 0), std::max(target.height, 0));
-    const SeeThroughCircle& circle = TheSeeThroughCircle();
-    const s64 r0 = std::max<s64>(s64{clip.top} - y, 0), r1 = std::min<s64>(h, s64{clip.bottom} - y);
-    const s64 c0 = std::max<s64>(s64{clip.left} - x, 0), c1 = std::min<s64>(w, s64{clip.right} - x);
-    if (c0 >= c1) return;
-    const u16* words = art.words;
-    const size_t end = art.wordCount;
-    for (s64 row = r0; row < r1; ++row) {
-        size_t at = 4 + static_cast<size_t>(h) + words[4 + row];
-        s64 a = 0;
-        while (at + 2 <= end) {
-            const int count = words[at + 1];
-            if (count == 0) break;
-            a += words[at];
-            const size_t pixels = at + 2;
-            if (pixels + count > end || a >= c1) break;
-            const s64 from = std::max(a, c0), to = std::min<s64>(a + count, c1);
-            if (from < to) {
-                const s64 dx = x + from, dy = y + row;
-                circle.BlendSpan(span, target.pixels + dy * target.rowWidth + dx,
-                                 words + pixels + (from - a), static_cast<int>(to - from),
-                                 static_cast<int>(dx), static_cast<int>(dy));
-            }
-            a += count;
-            at = pixels + count;
-        }
-    }
+                       const ClipRect& clip, int x, int y) {
+    if (target.pixels == nullptr || target.rowWidth <= 0) return;
+    // The plain clipped blit walks the runs; each visible part comes back here with its
+    // destination, whose index in the target gives its view point.
+    g_seeThrough = {span, target.pixels, target.rowWidth};
+    DrawArtClipped(target, BlitSpan(SeeThroughPart), art, clip, x, y);
 }
