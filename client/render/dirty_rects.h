@@ -35,6 +35,9 @@ const ScreenRect& DirtyRectAt(int i);
 
 // Reports a screen rectangle (clamped to the screen; split at the seam).
 void AddDirtyRect(const ScreenRect& r);
+// Cuts a rectangle inside the screen into at most 4 that do not cross the seam; answers how
+// many.
+int SplitAtSeam(const ScreenRect& r, ScreenRect out[4]);
 // Adds a rectangle that does not cross the seam, split against the listed pieces. A 257th
 // piece throws the list away and marks the whole view instead.
 void AddDisjointDirtyRect(const ScreenRect& r);

@@ -4,6 +4,7 @@
 
 #include "client/world/client_mobile.h"
 #include "client/world/effect_sequence.h"
+#include "client/world/trail_sprite.h"
 
 namespace {
 
@@ -118,4 +119,5 @@ void RunActionSequencer() {
         // May end the action and destroy the mobile; the slot is cleared before that.
         if (t > m->action.frameDelay) m->AdvanceAction();
     }
+    UpdateTrailSprites();
 }
