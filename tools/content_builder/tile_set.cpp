@@ -22,6 +22,9 @@ void Land(TileSet& t, int first, int count, u32 flags, const char* name) {
     }
 }
 
+constexpr u32 kTileLetsLightThrough = 0x4;
+constexpr int kLampPostLight = 14;  // a glow of radius 36 (world_view_files.h)
+
 struct StaticDef {
     u32 flags;
     int height;
@@ -59,7 +62,8 @@ TileSet BuildTileSet() {
 
     const u32 wall = kTileImpassable | kTileWall | kTileNoShoot;
     Static(t, kStoneWall, 4, {wall, 20, 255, 0, 0, "stone wall"});
-    Static(t, kWindowWall, 1, {kTileImpassable, 20, 255, 0, 0, "window"});
+    // A window lets the light of a lamp behind it through (flag 0x4); walls stop it.
+    Static(t, kWindowWall, 1, {kTileImpassable | kTileLetsLightThrough, 20, 255, 0, 0, "window"});
     Static(t, kWoodFloor, 4, {kTileSurface, 0, 255, 0, 0, "wooden floor"});
     Static(t, kRoof, 4, {kTileRoof | kTileSurface, 3, 255, 0, 0, "roof"});
     Static(t, kStairs, 1, {kTileSurface | kTileBridge, 5, 255, 0, 0, "stairs"});
@@ -84,7 +88,10 @@ TileSet BuildTileSet() {
     Static(t, kBread, 1, {kTileGeneric | kTileArticleA, 1, 1, 0, 1, "loa%ves/f% of bread"});
     Static(t, kLantern, 1, {kTileArticleA, 8, 3, 0, 12, "lantern"});
     Static(t, kHouseKey, 1, {kTileArticleA, 0, 1, 0, 5, "key"});
-    Static(t, kLampPost, 1, {kTileImpassable | kTileArticleA, 18, 255, 0, 0, "lamp post"});
+    // A light source: its layer byte is its light number where it stands as a map static.
+    Static(t, kLampPost, 1,
+           {kTileImpassable | kTileArticleA | kTileLightSource, 18, 255, kLampPostLight, 0,
+            "lamp post"});
     Static(t, kShopSign, 1, {kTileArticleA, 6, 255, 0, 0, "shop sign"});
     Static(t, kLongSword, 1,
            {kTileWeapon | kTileWearable | kTileArticleA, 1, 7, 1, 55, "long sword"});

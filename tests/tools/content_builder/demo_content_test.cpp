@@ -82,7 +82,7 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/artdim.dat", 0x35f484bad0e4b0f5ull},
         {"../.rundir/hues.mul", 0x2aba90622bb85b73ull},
         {"../.rundir/scripts/objscr.txt", 0xb06ca006c05bea90ull},
-        {"../.rundir/tiledata.mul", 0x540ea1267f26f6d8ull},
+        {"../.rundir/tiledata.mul", 0x06353ac7732d3fdeull},
         {"../.rundir/restypes.mul", 0xd95f13fbf2686dcull},
         {"../.rundir/itemres.mul", 0x5dad1b4985dbb8b5ull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
