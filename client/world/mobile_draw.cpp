@@ -11,6 +11,7 @@
 #include "client/world/client_object.h"
 #include "client/world/client_world.h"
 #include "client/world/graphic_effect.h"
+#include "client/world/seated_composer.h"
 
 const u8 LayerDrawOrder[8][25] = {
     {25, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 20},
@@ -375,7 +376,8 @@ void GetCorpseAnimationId(int body, int direction, int& id, int& frame) {
 bool FigureScreenBox(const CClientContainer& figure, ScreenRect& box) {
     if (figure.IsMobile()) {
         const auto& m = static_cast<const CClientMobile&>(figure);
-        box = MobileBox(m);
+        int seat = 0;
+        box = IsSeated(m, seat) ? ComputeSeatedBox(m, seat) : MobileBox(m);
         WidenForShownEffects(m, box);
     } else if (figure.IsCorpse())
         box = CorpseBox(static_cast<const CClientCorpse&>(figure));
@@ -386,6 +388,8 @@ bool FigureScreenBox(const CClientContainer& figure, ScreenRect& box) {
 
 bool FigureCoversPoint(const CClientMobile& m, int sx, int sy) {
     if (m.graphic >= 1000) return false;
+    int seat = 0;
+    if (IsSeated(m, seat)) return SeatedPixelAt(m, seat, sx, sy) != 0;
     int x0, y0;
     MobileAnchor(m, x0, y0);
     const int body = m.IsGhost() ? m.graphic - 2 : m.graphic;
@@ -456,8 +460,11 @@ void CClientCorpse::Draw(const BlitTarget& target, const ScreenRect& clip) {
 
 void CClientMobile::Draw(const BlitTarget& target, const ScreenRect& clip) {
     if (graphic >= 1000) return;
-    // Seated figures are composed by the seated drawing, which is not built yet: a mobile on
-    // a seat is drawn standing.
+    int seat = 0;
+    if (IsSeated(*this, seat)) {
+        DrawSeated(*this, seat, target, clip);
+        return DrawShownEffects(*this, target, clip);
+    }
     const bool player = IsPlayer();
     const bool hidden = IsHiddenObject(*this);
     // A hue that replaces the figure's own ones: the hidden grey, or the highlight.

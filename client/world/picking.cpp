@@ -61,7 +61,7 @@ bool IsHit(CDisplayObject& o, int sx, int sy, bool skipLand) {
         !PlayerSeesHidden())
         return false;
     if (object.IsCorpse()) return CorpseCoversPoint(static_cast<CClientCorpse&>(object), sx, sy);
-    // Seated figures are tested as standing ones until the seated drawing lands.
+    // A seated figure answers by its bent picture (FigureCoversPoint).
     if (object.IsMobile()) return FigureCoversPoint(static_cast<CClientMobile&>(object), sx, sy);
     return IsItemHit(object, sx, sy);
 }
