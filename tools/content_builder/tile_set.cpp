@@ -24,6 +24,8 @@ void Land(TileSet& t, int first, int count, u32 flags, const char* name) {
 
 constexpr u32 kTileLetsLightThrough = 0x4;
 constexpr int kLampPostLight = 14;  // a glow of radius 36 (world_view_files.h)
+constexpr int kCampFireLight = 18;  // radius 44
+constexpr int kTorchLight = 8;      // radius 24
 
 struct StaticDef {
     u32 flags;
@@ -71,7 +73,12 @@ TileSet BuildTileSet() {
            {kTileDoor | kTileImpassable | kTileNoShoot | kTileArticleA, 20, 255, 0, 0, "door"});
     Static(t, kDoorOpen, 1, {kTileDoor | kTileArticleA, 20, 255, 0, 0, "door"});
     Static(t, kBridge, 4, {kTileSurface | kTileBridge, 2, 255, 0, 0, "bridge"});
-    Static(t, kCampFire, 1, {kTileAnimated | kTileArticleA, 2, 255, 0, 0, "camp fire"});
+    Static(t, kCampFire, 1,
+           {kTileAnimated | kTileArticleA | kTileLightSource, 2, 255, kCampFireLight, 0,
+            "camp fire"});
+    Static(t, kWallTorch, 1,
+           {kTileImpassable | kTileArticleA | kTileLightSource, 10, 255, kTorchLight, 0,
+            "torch"});
     Static(t, kTable, 1, {kTileSurface | kTileArticleA, 6, 20, 0, 20, "table"});
     Static(t, kChair, 1, {kTileSurface | kTileArticleA, 3, 10, 0, 10, "chair"});
     Static(t, kTree, 4, {kTileImpassable | kTileNoShoot | kTileArticleA, 20, 255, 0, 0, "tree"});

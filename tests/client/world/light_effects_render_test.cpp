@@ -1,5 +1,6 @@
 // The world view at night and with effects, from the generated island: lamps lighting the
-// town (one behind a wall, one behind a window), a dark peak lit by lamps, missiles turned
+// town (one behind a wall, one behind a window), a dark peak lit by lamps, the dark hollow of
+// the camp fire lit by its fire and torches, missiles turned
 // four ways with an explosion, seated figures in four facings, and the see-through circle
 // over a house wall; each in both pixel formats. Incremental redraws with moving lights and
 // effects equal a full redraw.
@@ -78,6 +79,16 @@ TEST_F(LightEffectsRenderTest, DarkPeakGoldens) {
         TheClientWorld().globalLight = 28;
         Lamp(0x40000111, peak.x + 1, peak.y + 2, peak.z, 12);
         Lamp(0x40000112, peak.x - 3, peak.y - 1, peak.z, 6);
+    });
+}
+
+TEST_F(LightEffectsRenderTest, DarkHollowGoldens) {
+    // The demo's dark hollow: the camp fire and the four torches around it, at the hollow's
+    // light level.
+    Goldens("world_dark_hollow", [this] {
+        const Location fire = Places().campFire;
+        CentreOn(fire.x, fire.y, fire.z);
+        TheClientWorld().globalLight = 24;
     });
 }
 
