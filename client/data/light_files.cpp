@@ -61,6 +61,7 @@ bool LightFiles::Image(int number, LightImage& out) const {
 }
 
 LightFiles& TheLightFiles() {
-    static LightFiles files;
-    return files;
+    // Never destroyed: objects freed at exit may still ask for their light.
+    static LightFiles* files = new LightFiles;
+    return *files;
 }

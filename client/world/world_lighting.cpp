@@ -83,6 +83,8 @@ void LightRect(const WorldPiece& piece) {
 }
 
 void InvalidateLight(const CClientObject& source) {
+    // The client's teardown frees objects without drawing anything again.
+    if (g_clientTearDown) return;
     LightSpot spot;
     if (!LightSpotOf(source, spot)) return;
     TheWorldHooks().InvalidateRect(
