@@ -72,6 +72,13 @@ TEST_F(LightEffectsRenderTest, NightTownGoldens) {
     Goldens("world_night_town", [this] { NightTown(); });
 }
 
+TEST_F(LightEffectsRenderTest, AGhostSeesTheNightTownUnshaded) {
+    Goldens("world_night_town_ghost", [this] {
+        NightTown();
+        ThePlayer()->graphic = 402;
+    });
+}
+
 TEST_F(LightEffectsRenderTest, DarkPeakGoldens) {
     Goldens("world_dark_peak", [this] {
         const Location peak = Places().rockPeak;
