@@ -52,6 +52,7 @@
 #include "client/world/client_map.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
+#include "client/world/graphic_effect.h"
 #include "client/world/journal.h"
 #include "client/world/path_search.h"
 #include "client/world/picking.h"
@@ -286,7 +287,12 @@ public:
     void CursorUpdate() override { GumpShellCursorUpdate(); }
     void WalkQueueStepTick() override { TheWalkQueue().StepTick(); }
     void MobilesTick() override { ::MobilesTick(); }
-    void GumpDesktopUpdate() override { TheGumpDesktop().Update(); }
+    // The gumps tick, then the graphic effects (the world's own list, ticked where the gumps
+    // are).
+    void GumpDesktopUpdate() override {
+        TheGumpDesktop().Update();
+        TheGraphicEffects().Tick();
+    }
     // The world view's half of the frame before the gumps.
     void DrawWorldViewFrame() override { ::DrawWorldViewFrame(frame_); }
     void SaveDesktop() override { TheGumpDesktop().SaveDesktop(); }

@@ -143,12 +143,15 @@ void WriteClientStaticsFiles(const std::vector<StaticEntry>& statics, std::vecto
 namespace {
 constexpr const char* kClientConfigFile = "zq.cfg";
 // The main menu waits for the login button and the account's character list for a choice:
-// no login and no character played without the player.
+// no login and no character played without the player. Walls in front of the player fade in
+// the see-through circle.
 constexpr const char* kShippedClientConfig =
-    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\n";
+    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\nUseCircleTrans=on\n";
 // What earlier builds wrote: a file still holding exactly that was never edited by the
 // player and is replaced; any other is the player's own and kept.
-constexpr const char* kEarlierShippedClientConfigs[] = {"HdUsage=max\nShowIntroAnim=on\n"};
+constexpr const char* kEarlierShippedClientConfigs[] = {
+    "HdUsage=max\nShowIntroAnim=on\n",
+    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\n"};
 
 bool IsEarlierShippedConfig(const std::string& path) {
     std::error_code ec;
