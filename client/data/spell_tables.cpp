@@ -39,7 +39,7 @@ constexpr SpellRow kSpells[kSpellCount] = {
     {"Open Lock (Nul Por)", "85"},
     {"Toxic Mist (Ven Ur Ob)", "64"},
     {"Slip Away (Sil Vel Ar)", "218"},
-    {"Bright Aura (Lum Tor Ur)", "859"},
+    {"Bright Aura (Lum Tor Ur)", "857"},
     // Fourth circle
     {"Stone Fist (Gor Kor)", "73"},
     {"Heal Many (Sen Vas Mor)", "2531"},
@@ -88,8 +88,8 @@ constexpr SpellRow kSpells[kSpellCount] = {
 };
 
 constexpr const char* kCircleNames[kCircleCount] = {
-    "First Circle", "Second Circle",  "Third Circle",   "Fourth Circle",
-    "Fifth Circle", "Sixth Circle",   "Seventh Circle", "Eighth Circle",
+    "First Circle", "Second Circle", "Third Circle",   "Fourth Circle",
+    "Fifth Circle", "Sixth Circle",  "Seventh Circle", "Eighth Circle",
 };
 
 constexpr const char* kReagentNames[8] = {
@@ -132,7 +132,8 @@ std::string SpellName(int spell) {
 const char* SpellRunes(int spell) {
     static const std::array<std::string, kSpellCount> runes = [] {
         std::array<std::string, kSpellCount> all;
-        for (int s = 0; s < kSpellCount; ++s) all[s] = RunesOf(TextInParenthesis(kSpells[s].text));
+        for (int s = 0; s < kSpellCount; ++s)
+            all[s] = RunesOf(TextInParenthesis(kSpells[s].text));
         return all;
     }();
     return Known(spell) ? runes[spell].c_str() : "";

@@ -27,12 +27,14 @@ TEST(SpellTables, EverySpellHasANameWordsRunesAndOneToFourReagents) {
         std::string words = text.substr(open + 2, text.size() - open - 3);
         std::string expected;
         for (size_t i = 0; i < words.size(); ++i)
-            if (i == 0 || words[i - 1] == ' ') expected += std::string(expected.empty() ? "" : " ") + words[i];
+            if (i == 0 || words[i - 1] == ' ')
+                expected += std::string(expected.empty() ? "" : " ") + words[i];
         EXPECT_EQ(runes, expected);
         const std::string reagents = SpellReagents(s);
         EXPECT_GE(reagents.size(), 1u);
         EXPECT_LE(reagents.size(), 4u);
-        for (char code : reagents) EXPECT_STRNE(ReagentName(code), "Bad reagent");
+        for (char code : reagents)
+            EXPECT_STRNE(ReagentName(code), "Bad reagent");
     }
 }
 
@@ -48,9 +50,12 @@ TEST(SpellTables, OutsideTheTablesThereIsNothingOrABadName) {
         const char* name;
     } const circles[] = {{0, "Bad Circle"},    {1, "First Circle"}, {4, "Fourth Circle"},
                          {8, "Eighth Circle"}, {9, "Bad Circle"},   {-3, "Bad Circle"}};
-    for (const auto& c : circles) EXPECT_STREQ(CircleName(c.circle), c.name) << c.circle;
-    for (char code : {'0', '9', 'a', '\0'}) EXPECT_STREQ(ReagentName(code), "Bad reagent");
-    for (char code = '1'; code <= '8'; ++code) EXPECT_LE(std::strlen(ReagentName(code)), 13u);
+    for (const auto& c : circles)
+        EXPECT_STREQ(CircleName(c.circle), c.name) << c.circle;
+    for (char code : {'0', '9', 'a', '\0'})
+        EXPECT_STREQ(ReagentName(code), "Bad reagent");
+    for (char code = '1'; code <= '8'; ++code)
+        EXPECT_LE(std::strlen(ReagentName(code)), 13u);
     EXPECT_EQ(SpellCircle(0), 1);
     EXPECT_EQ(SpellCircle(7), 1);
     EXPECT_EQ(SpellCircle(8), 2);
