@@ -8,15 +8,20 @@
 
 namespace {
 
-template <typename Build>
+template <size_t kBytes = 64, typename Build>
 void SendBuilt(Build build) {
     ClientLink* link = TheClientLink();
     if (link == nullptr) return;
-    u8 buffer[64];
+    u8 buffer[kBytes];
     PacketWriter w(buffer, sizeof buffer);
     build(w);
     link->Send(w);
 }
+
+// A page of 20 lines of 79 characters with their zeros and the header.
+constexpr size_t kBookPageBytes = 13 + 20 * 80;
+// A text command's type, text and zero.
+constexpr size_t kTextCommandBytes = 4 + 256;
 
 }  // namespace
 
@@ -55,4 +60,24 @@ void SendWarModeToggle() {
     const u8 wanted = player != nullptr && player->warMode ? 0 : 1;
     const u8* style = link->WorldHandlers().warModeBytes;
     SendBuilt([wanted, style](PacketWriter& w) { BuildWarModeRequestPacket(w, wanted, style); });
+}
+
+void SendBookPageRequest(u32 book, u16 page) {
+    SendBuilt([book, page](PacketWriter& w) { BuildBookPageRequestPacket(w, book, page); });
+}
+
+void SendBookPage(u32 book, u16 page, const std::vector<std::string>& lines) {
+    SendBuilt<kBookPageBytes>(
+        [book, page, &lines](PacketWriter& w) { BuildBookPagePacket(w, book, page, lines); });
+}
+
+void SendBookHeader(u32 book, const std::string& title, const std::string& author) {
+    SendBuilt<128>([book, &title, &author](PacketWriter& w) {
+        BuildBookHeaderPacket(w, book, title, author);
+    });
+}
+
+void SendTextCommand(u8 type, const std::string& text) {
+    SendBuilt<kTextCommandBytes>(
+        [type, &text](PacketWriter& w) { BuildTextCommandPacket(w, type, text); });
 }

@@ -4,6 +4,7 @@
 // and switching war mode. Each goes through the client's link and is dropped without one (no
 // connection: nothing to ask).
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -25,3 +26,13 @@ void SendRenameRequest(u32 serial, const std::string& name);
 // 0x72: asks for the opposite of the player's present war mode, with the fighting style the
 // server last reported.
 void SendWarModeToggle();
+
+// --- Books and spells ---------------------------------------------------------------------------
+// 0x66: asks for one page of a book (pages count from 1).
+void SendBookPageRequest(u32 book, u16 page);
+// 0x66: one page's lines of a writable book.
+void SendBookPage(u32 book, u16 page, const std::vector<std::string>& lines);
+// 0x93: a writable book's new title and author.
+void SendBookHeader(u32 book, const std::string& title, const std::string& author);
+// 0x12: a text command of a type (0x27 a spell cast from a book, 0x56 a spell cast by number).
+void SendTextCommand(u8 type, const std::string& text);
