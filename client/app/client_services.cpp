@@ -21,6 +21,7 @@
 #include "client/data/fonts.h"
 #include "client/data/pixel_format.h"
 #include "client/data/skill_group_table.h"
+#include "client/data/spell_tables.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
@@ -38,6 +39,7 @@
 #include "client/gumps/ingame/input_gump.h"
 #include "client/gumps/ingame/journal_gump.h"
 #include "client/gumps/ingame/player_windows.h"
+#include "client/gumps/ingame/spell_icon_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/windows/map_gump.h"
 #include "client/gumps/windows/map_gump_walker.h"
@@ -114,6 +116,11 @@ public:
     }
     CGump* MakeFightingBar(int x, int y) override {
         return TheGumpDesktop().Make<CFightingGump>(x, y);
+    }
+    // A spell icon of a saved desktop.
+    CGump* MakeSpellIcon(int x, int y, int spellIndex) override {
+        if (spellIndex < 0 || spellIndex >= kSpellCount) return nullptr;
+        return TheGumpDesktop().Make<CSpellIconGump>(x, y, spellIndex);
     }
     // The player's own windows: paperdoll, status windows, the amount chooser; the journal;
     // container windows.

@@ -4,6 +4,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/spellbook_gump.h"
 #include "client/gumps/windows/sign_gump.h"
 #include "client/world/client_world.h"
 
@@ -17,10 +18,21 @@ void ShellObjectWindows::CloseRadar() {
 }
 
 bool ShellObjectWindows::RefreshContainerWindow(u32 container) {
+    if (CSpellbookGump* book = FindSpellbookGump(container)) {
+        book->DrawPages();
+        return true;
+    }
     CContainerGump* box = FindContainerGump(container);
     if (box == nullptr) return false;
     box->RedrawAll();
     return true;
+}
+
+void ShellObjectWindows::OpenSpellbook(u32 book) {
+    if (CSpellbookGump* open = FindSpellbookGump(book))
+        open->DrawPages();
+    else
+        TheGumpDesktop().Open<CSpellbookGump>(-1, -1, book);
 }
 
 bool ShellObjectWindows::SignWindowOpen(u32 object) {

@@ -4,6 +4,7 @@
 #include "client/gumps/ingame/bark_gump.h"
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/spellbook_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/world/client_mobile.h"
@@ -56,7 +57,8 @@ void ShellWorldHooks::DeleteFreeBarks() {
 
 void ShellWorldHooks::RedrawPaperdoll(u32 mobile) {
     for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
-        if (CPaperdollGump* doll = g->As<CPaperdollGump>(); doll != nullptr && doll->object == mobile)
+        if (CPaperdollGump* doll = g->As<CPaperdollGump>();
+            doll != nullptr && doll->object == mobile)
             doll->Redraw();
 }
 
@@ -84,6 +86,7 @@ void ShellWorldHooks::DeleteGumpsOf(u32 serial) {
 // --- Container windows -------------------------------------------------------------------------
 
 void ShellWorldHooks::ContainerItemAdded(u32 container, u32 item) {
+    if (CSpellbookGump* book = FindSpellbookGump(container)) return book->DrawPages();
     CContainerGump* box = FindContainerGump(container);
     const CClientObject* o = box != nullptr ? TheClientWorld().FindBySerial(item) : nullptr;
     if (o != nullptr) box->RedrawItem(*o);

@@ -150,3 +150,8 @@ const char* CircleName(int circle) {
 const char* ReagentName(char code) {
     return code >= '1' && code <= '8' ? kReagentNames[code - '1'] : "Bad reagent";
 }
+
+int& LastUsedSpell() {
+    static int spell = -1;
+    return spell;
+}

@@ -26,3 +26,7 @@ constexpr int SpellCircle(int spell) {
 const char* CircleName(int circle);
 // The reagent of a code '1'..'8' (at most 13 characters), "Bad reagent" for anything else.
 const char* ReagentName(char code);
+
+// The spell last cast from a spellbook, -1 before any; the spellbook opens at its circle and
+// bookmarks it, and the macro that repeats the last spell reads it.
+int& LastUsedSpell();

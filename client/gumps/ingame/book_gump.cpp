@@ -222,7 +222,8 @@ void CBookGump::DrawPages() {
 
 void CBookGump::Draw(const ClipRect& clip) {
     if (!visible) return;
-    DrawFrame(clip, SpanCopyKeyed, frameIndex);
+    // A spellbook shows its second picture while minimised.
+    DrawFrame(clip, SpanCopyKeyed, minimised && frames.size() > 1 ? 1 : 0);
     DrawChildren(clip);
 }
 

@@ -46,19 +46,23 @@ TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
     ShellObjectWindows windows;
     AskForEveryWindow(windows);
     const std::vector<std::string> notBuilt = {
-        "spellbook window",    "shop window",        "trade window",
-        "picture menu window", "text menu window",   "hue picker window",
-        "text prompt window",  "generic gump window", "course map window",
-        "name field",
+        "shop window",         "trade window",      "picture menu window",
+        "text menu window",    "hue picker window", "text prompt window",
+        "generic gump window", "course map window", "name field",
     };
     EXPECT_EQ(windows.NotBuiltKinds(), notBuilt);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
     EXPECT_TRUE(reports.Has("trade window: not built yet"));
     AskForEveryWindow(windows);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
-    // The only windows opened are the two rounds' signs (the handler asks before opening).
-    EXPECT_EQ(TheGumpDesktop().TopLevelCount(), 2);
+    // The only windows opened are the two rounds' signs (the handler asks before opening) and
+    // the one spellbook (the second round redraws it).
+    EXPECT_EQ(TheGumpDesktop().TopLevelCount(), 3);
     for (const CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling) {
+        if (g->IsKind(GumpKind::kSpellbook)) {
+            EXPECT_EQ(g->object, 0x40000001u);
+            continue;
+        }
         EXPECT_TRUE(g->IsKind(GumpKind::kSign));
         EXPECT_EQ(g->object, 0x40000005u);
     }
