@@ -3,6 +3,7 @@
 #include "client/app/client_app.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/container_gump.h"
+#include "client/gumps/ingame/generic_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/ingame/spellbook_gump.h"
 #include "client/gumps/windows/sign_gump.h"
@@ -33,6 +34,10 @@ void ShellObjectWindows::OpenSpellbook(u32 book) {
         open->DrawPages();
     else
         TheGumpDesktop().Open<CSpellbookGump>(-1, -1, book);
+}
+
+void ShellObjectWindows::OpenServerGump(const ServerGumpRequest& r) {
+    TheGumpDesktop().Open<GenericGump>(r.x, r.y, r.layout, r.lines, r.serial, r.gumpId);
 }
 
 bool ShellObjectWindows::SignWindowOpen(u32 object) {

@@ -1,7 +1,8 @@
 #pragma once
 // The running client's answers to the object handlers' window requests: the gump desktop
 // opens and raises the windows of objects and art ids, opens signs and closes the radar, a
-// container window or a spellbook shows a new contents list and spellbooks open; the
+// container window or a spellbook shows a new contents list, spellbooks and server-made
+// gumps open; the
 // client application shows the target cursor and keeps the ignore list; paperdolls open and
 // rise for the paperdoll packet. The window kinds not built
 // yet keep ObjectWindowHooks' own answer (said once, nothing opened).
@@ -13,6 +14,7 @@ public:
     void CloseRadar() override;
     bool RefreshContainerWindow(u32 container) override;
     void OpenSpellbook(u32 book) override;
+    void OpenServerGump(const ServerGumpRequest& request) override;
     bool SignWindowOpen(u32 object) override;
     void OpenSign(u32 object, u16 art, const std::string& title, const std::string& text) override;
     void ShowTargetCursor(bool on) override;
