@@ -3,6 +3,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/bark_gump.h"
 #include "client/gumps/ingame/container_gump.h"
+#include "client/gumps/ingame/course_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/ingame/spellbook_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
@@ -108,4 +109,12 @@ void ShellWorldHooks::CloseFarContainerGumps() {
         const CClientObject* o = TheClientWorld().FindBySerial(g->object);
         return o == nullptr || !IsInReach(*o);
     });
+}
+
+bool ShellWorldHooks::RaiseCourseGump(u32 mapItem) {
+    CCourseGump* course = FindCourseGump(mapItem);
+    if (course == nullptr) return false;
+    if (course->minimised) course->Restore();
+    course->BringToFront(false);
+    return true;
 }

@@ -31,4 +31,8 @@ public:
     void RedrawContainerRect(u32 container, const ScreenRect& rect) override;
     void DeleteBankBoxGump() override;
     void CloseFarContainerGumps() override;
+
+    // --- course maps and the radar ----------------------------------------------------------
+    // Using a map whose course window is open raises that window (restored when minimised).
+    bool RaiseCourseGump(u32 mapItem) override;
 };

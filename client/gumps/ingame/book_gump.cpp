@@ -103,8 +103,7 @@ void CBookGump::SetHeader(const std::string& title, const std::string& author) {
     DrawPages();
 }
 
-// --- Pages
-// ----------------------------------------------------------------------------------------
+// --- Pages ------------------------------------------------------------------------------------
 
 void CBookGump::ShowSpread() {
     if (writable_) {
@@ -217,8 +216,7 @@ void CBookGump::DrawPages() {
     if (currentPage_ + 1 <= pageCount_) drawNumber(currentPage_ + 1, kRightNumberX);
 }
 
-// --- Drawing and the mouse
-// ------------------------------------------------------------------------
+// --- Drawing and the mouse --------------------------------------------------------------------
 
 void CBookGump::Draw(const ClipRect& clip) {
     if (!visible) return;

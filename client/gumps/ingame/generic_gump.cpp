@@ -107,8 +107,7 @@ GenericGump::GenericGump(int px, int py, const std::string& layout,
     Rebuild();
 }
 
-// --- The picture
-// ----------------------------------------------------------------------------------
+// --- The picture ------------------------------------------------------------------------------
 
 void GenericGump::Rebuild() {
     Bitmap16 picture(1, 1);
@@ -191,8 +190,7 @@ bool GenericGump::ContainsPoint(int px, int py) {
     return ElementAt(px, py) != nullptr;
 }
 
-// --- The mouse and keys
-// ---------------------------------------------------------------------------
+// --- The mouse and keys -----------------------------------------------------------------------
 
 void GenericGump::OnLeftDown(int px, int py) {
     BringToFront(false);
@@ -321,8 +319,7 @@ void GenericGump::EndEditing() {
     Rebuild();
 }
 
-// --- The reply
-// ------------------------------------------------------------------------------------
+// --- The reply --------------------------------------------------------------------------------
 
 void GenericGump::SendReply(u32 button) {
     ClientLink* link = TheClientLink();

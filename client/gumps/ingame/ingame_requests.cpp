@@ -81,3 +81,7 @@ void SendTextCommand(u8 type, const std::string& text) {
     SendBuilt<kTextCommandBytes>(
         [type, &text](PacketWriter& w) { BuildTextCommandPacket(w, type, text); });
 }
+
+void SendCoursePinRequest(u32 map, u8 action, u8 pin, int x, int y) {
+    SendBuilt([=](PacketWriter& w) { BuildCoursePinPacket(w, map, action, pin, u16(x), u16(y)); });
+}

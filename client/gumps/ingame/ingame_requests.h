@@ -36,3 +36,8 @@ void SendBookPage(u32 book, u16 page, const std::vector<std::string>& lines);
 void SendBookHeader(u32 book, const std::string& title, const std::string& author);
 // 0x12: a text command of a type (0x27 a spell cast from a book, 0x56 a spell cast by number).
 void SendTextCommand(u8 type, const std::string& text);
+
+// --- Course maps
+// ---------------------------------------------------------------------------------- 0x56: a pin
+// request of a map's course window (x and y in window coordinates).
+void SendCoursePinRequest(u32 map, u8 action, u8 pin, int x, int y);

@@ -104,8 +104,7 @@ CSpellbookGump::~CSpellbookGump() {
     PlayPageSound();
 }
 
-// --- The book's spells
-// ----------------------------------------------------------------------------
+// --- The book's spells ------------------------------------------------------------------------
 
 void CSpellbookGump::CountSpells() {
     spells_.clear();
@@ -154,8 +153,7 @@ int CSpellbookGump::IconSpellAt(int px, int py) const {
     return -1;
 }
 
-// --- Drawing
-// --------------------------------------------------------------------------------------
+// --- Drawing ----------------------------------------------------------------------------------
 
 void CSpellbookGump::DrawPages() {
     CountSpells();
@@ -247,8 +245,7 @@ void CSpellbookGump::DrawSpellPage(int spell, bool left, Bitmap16& frame) {
     }
 }
 
-// --- Turning and casting
-// --------------------------------------------------------------------------
+// --- Turning and casting ----------------------------------------------------------------------
 
 void CSpellbookGump::NextPage() {
     if (currentPage_ + 1 >= pageCount_) return;
@@ -313,8 +310,7 @@ void CSpellbookGump::Cast(int spell) {
     DrawPages();
 }
 
-// --- The mouse
-// ------------------------------------------------------------------------------------
+// --- The mouse --------------------------------------------------------------------------------
 
 bool CSpellbookGump::ContainsPoint(int px, int py) {
     return FramePixelSet(px, py, minimised ? 1 : 0);

@@ -47,7 +47,7 @@ TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
     AskForEveryWindow(windows);
     const std::vector<std::string> notBuilt = {
         "shop window",       "trade window",       "picture menu window", "text menu window",
-        "hue picker window", "text prompt window", "course map window",   "name field",
+        "hue picker window", "text prompt window", "name field",
     };
     EXPECT_EQ(windows.NotBuiltKinds(), notBuilt);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
@@ -55,14 +55,14 @@ TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
     AskForEveryWindow(windows);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
     // The only windows opened are the two rounds' signs (the handler asks before opening) and
-    // server gumps, and the one spellbook (the second round redraws it).
-    EXPECT_EQ(TheGumpDesktop().TopLevelCount(), 5);
+    // server gumps, and the one spellbook and course map (the second round redraws them).
+    EXPECT_EQ(TheGumpDesktop().TopLevelCount(), 6);
     for (const CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling) {
         if (g->IsKind(GumpKind::kSpellbook)) {
             EXPECT_EQ(g->object, 0x40000001u);
             continue;
         }
-        if (g->IsKind(GumpKind::kGeneric)) continue;
+        if (g->IsKind(GumpKind::kGeneric) || g->IsKind(GumpKind::kCourse)) continue;
         EXPECT_TRUE(g->IsKind(GumpKind::kSign));
         EXPECT_EQ(g->object, 0x40000005u);
     }
