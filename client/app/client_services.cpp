@@ -39,6 +39,7 @@
 #include "client/gumps/ingame/input_gump.h"
 #include "client/gumps/ingame/journal_gump.h"
 #include "client/gumps/ingame/player_windows.h"
+#include "client/gumps/ingame/radar_gump.h"
 #include "client/gumps/ingame/spell_icon_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/windows/map_gump.h"
@@ -123,12 +124,13 @@ public:
         return TheGumpDesktop().Make<CSpellIconGump>(x, y, spellIndex);
     }
     // The player's own windows: paperdoll, status windows, the amount chooser; the journal;
-    // container windows.
+    // container windows; the radar.
     CGump* MakeWindow(int artId, u32 object, int width, int height, bool container) override {
         if (!container)
             if (CGump* made = MakePlayerWindow(artId, object)) return made;
         if (container) return MakeContainerWindow(artId, object, width, height);
         if (CGump* journal = MakeJournalWindow(artId, container)) return journal;
+        if (artId == 5010 || artId == 5011) return TheGumpDesktop().Make<CRadarGump>(0, 0, artId);
         return GumpHostServices::MakeWindow(artId, object, width, height, container);
     }
     CGump* MakeStatusWindow(u32 serial, bool small) override {

@@ -5,6 +5,7 @@
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/course_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/radar_gump.h"
 #include "client/gumps/ingame/spellbook_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
@@ -117,4 +118,8 @@ bool ShellWorldHooks::RaiseCourseGump(u32 mapItem) {
     if (course->minimised) course->Restore();
     course->BringToFront(false);
     return true;
+}
+
+void ShellWorldHooks::RedrawRadar() {
+    if (CRadarGump* radar = TheRadarGump()) radar->Redraw();
 }

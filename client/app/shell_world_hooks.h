@@ -35,4 +35,6 @@ public:
     // --- course maps and the radar ----------------------------------------------------------
     // Using a map whose course window is open raises that window (restored when minimised).
     bool RaiseCourseGump(u32 mapItem) override;
+    // The light or the map changed: an open radar redraws at once.
+    void RedrawRadar() override;
 };

@@ -42,6 +42,7 @@ void AskForEveryWindow(ObjectWindowHooks& w) {
 // The window kinds the running client cannot open yet. A window issue that builds one takes
 // it off this list; nothing is ever added.
 TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
+    TheGumpDesktop().DeleteAllGumps();  // nothing left by earlier tests in the process
     LinkReportCapture reports;
     ShellObjectWindows windows;
     AskForEveryWindow(windows);
@@ -63,7 +64,7 @@ TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
             continue;
         }
         if (g->IsKind(GumpKind::kGeneric) || g->IsKind(GumpKind::kCourse)) continue;
-        EXPECT_TRUE(g->IsKind(GumpKind::kSign));
+        EXPECT_TRUE(g->IsKind(GumpKind::kSign)) << g->kindLabel;
         EXPECT_EQ(g->object, 0x40000005u);
     }
     EXPECT_TRUE(windows.SignWindowOpen(0x40000005));
