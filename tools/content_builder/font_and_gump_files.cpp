@@ -3,8 +3,9 @@
 #include <fstream>
 
 #include "client/data/fonts.h"
-#include "tools/content_builder/font_files.h"
+#include "tools/content_builder/book_and_map_art.h"
 #include "tools/content_builder/container_window_art.h"
+#include "tools/content_builder/font_files.h"
 #include "tools/content_builder/journal_art.h"
 #include "tools/content_builder/player_window_art.h"
 #include "tools/content_builder/screen_gump_art.h"
@@ -81,6 +82,7 @@ bool BuildFontAndGumpFiles(std::map<std::string, std::vector<u8>>& files, std::s
     int itemWidth = 0, itemHeight = 0;
     LargestCarriedArt(itemWidth, itemHeight);
     AddContainerWindowArt(gumps, itemWidth, itemHeight);
+    AddBookMapRadarArt(gumps);
     if (!gumps.Duplicates().empty()) {
         if (error)
             *error = "gump art " + std::to_string(gumps.Duplicates().front()) +

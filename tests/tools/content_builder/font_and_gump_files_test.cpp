@@ -34,7 +34,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
     } cases[] = {
         {"fonts.mul", 0x682c7f9d01ee8fe8ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0x6113f05392924b1dull},  {"gumpart.mul", 0x1517a1198d0f1c57ull},
+        {"gumpidx.mul", 0x72de017b35e78fe3ull},  {"gumpart.mul", 0x53c8ba39f73def9full},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;
@@ -182,7 +182,7 @@ TEST(FontAndGumpFiles, GumpArtReadBackAndGoldenPanel) {
         EXPECT_EQ(h, c.height);
     }
     int w = 0, h = 0;
-    EXPECT_FALSE(GetGumpArtSize(2300, w, h));         // an id the index holds no art for
+    EXPECT_FALSE(GetGumpArtSize(2233, w, h));         // an id the index holds no art for
     EXPECT_EQ(GetGumpArtPixel(kGumpThumb, 0, 0), 0);  // a see-through corner
 
     Bitmap16 frame(300, 200);
