@@ -16,6 +16,7 @@
 #include "tools/content_builder/sound_files.h"
 #include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
+#include "tools/content_builder/world_map_file.h"
 #include "tools/content_builder/world_view_files.h"
 
 void WriteIndexedRecords(const std::vector<IndexedRecord>& records, std::vector<u8>& index,
@@ -169,6 +170,7 @@ bool BuildClientFiles(int x0, int y0, int width, int height, ClientFiles& files,
     files.clear();
     const DemoWorld world = BuildDemoWorld(x0, y0, width, height);
     files["map0.mul"] = WriteClientMapFile(world.terrain);
+    files["mroridop.rle"] = BuildWorldMapPicture(world.terrain);
     WriteClientStaticsFiles(world.statics, files["staidx0.mul"], files["statics0.mul"]);
     const TileSet& tiles = DemoTileSet();
     files["tiledata.mul"] = WriteTileDataFile(tiles);
