@@ -41,18 +41,19 @@ TEST(ClientDispatcher, GeneralIdsForEveryoneEditIdsOnlyInEditModeTheRestIgnored)
 
 TEST(ClientDispatcher, ReadOnlyAndEmptyHandlersAreBuiltTheLaterOnesSaySoOncePerId) {
     for (int id : {0x39, 0x4B, 0x52, 0xA0, 0xA4, 0x69, 0x6B, 0xA7, 0xAD, 0x91, 0x02,
-                   0x03, 0x04, 0x05, 0x06, 0x09, 0x22, 0x2C, 0x34, 0x6C, 0x72, 0x73, 0x66, 0x93})
+                   0x03, 0x04, 0x05, 0x06, 0x09, 0x22, 0x2C, 0x34, 0x6C, 0x72, 0x73, 0x66, 0x93,
+                   0x12, 0x6F, 0x71, 0x75, 0x7D, 0x95, 0x98, 0x9A, 0x9B, 0xAC, 0xB1})
         EXPECT_NE(FindClientPacketHandler(u8(id), false), NotBuiltClientPacket) << std::hex << id;
-    for (int id : {0x07, 0x08, 0x12, 0x13})
+    for (int id : {0x07, 0x08, 0x13, 0x37})
         EXPECT_EQ(FindClientPacketHandler(u8(id), false), NotBuiltClientPacket) << std::hex << id;
 
     FakePlayer player("Ann");
     LogCapture log;
-    u8 help[258] = {0x9B};
+    u8 shift[8] = {0x37};
     u8 remove[5] = {0x1D};
     for (int i = 0; i < 3; ++i) {
-        PacketReader a(help, sizeof help, 1);
-        DispatchClientPacket(player, 0x9B, a);
+        PacketReader a(shift, sizeof shift, 1);
+        DispatchClientPacket(player, 0x37, a);
         PacketReader b(remove, sizeof remove, 1);
         DispatchClientPacket(player, 0x1D, b);  // not in edit mode: ignored, no line
         EXPECT_TRUE(a.Ok());
@@ -63,7 +64,7 @@ TEST(ClientDispatcher, ReadOnlyAndEmptyHandlersAreBuiltTheLaterOnesSaySoOncePerI
     std::vector<std::string> lines;
     for (const LogRecord& r : log.Entries())
         lines.push_back(r.message);
-    EXPECT_EQ(lines, (std::vector<std::string>{"client packet 0x9B: handler not built yet",
+    EXPECT_EQ(lines, (std::vector<std::string>{"client packet 0x37: handler not built yet",
                                                "client packet 0x1D: handler not built yet"}));
 }
 
