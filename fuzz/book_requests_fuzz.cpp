@@ -12,6 +12,7 @@
 
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
+#include "fuzz/fuzz_wire.h"
 #include "fuzz/live_world_fuzz_support.h"
 #include "platform/types.h"
 #include "script/language/script_value.h"
@@ -27,21 +28,6 @@
 
 namespace {
 
-class Wire : public CUserSock {
-public:
-    Wire() : CUserSock(-1, 0x0A000001) {
-        handle = 1000000;
-        loggedIn = 1;
-    }
-    ~Wire() override { handle = -1; }
-    long SendRaw(const u8* data, size_t count) override {
-        bytes.insert(bytes.end(), data, data + count);
-        return long(count);
-    }
-    void Close() override { handle = -1; }
-    std::vector<u8> bytes;
-};
-
 class Reader : public CPlayer {
 public:
     const char* GetRealName() const override { return "Ann"; }
@@ -54,18 +40,6 @@ void MakeWorldOnce() {
     InstallLiveWorld(64);
     GetTileData().MutableStatic(4081)->value = 64;
     GetReadOnlyBooks().Set(0, BookRecord{"Chronicle", "Scribe", {{"a", "b"}, {"c"}}});
-}
-
-// The client's bytes must be whole packets, none past the protocol's length.
-void CheckWire(Wire& wire) {
-    wire.FlushSendQueue();
-    size_t at = 0;
-    while (at < wire.bytes.size()) {
-        const int length = PacketFramedLength(wire.bytes.data() + at, wire.bytes.size() - at);
-        if (length <= 0 || at + size_t(length) > wire.bytes.size()) std::abort();
-        at += size_t(length);
-    }
-    wire.bytes.clear();
 }
 
 }  // namespace
