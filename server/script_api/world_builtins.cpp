@@ -11,7 +11,8 @@ std::vector<BuiltinBinding> WorldBuiltins() {
     for (const std::span<const BuiltinBinding> family :
          {RegionBuiltins(), ObjVarBuiltins(), MessageBuiltins(), SpeechBuiltins(),
           CallbackBuiltins(), DirectionBuiltins(), KindTestBuiltins(), PlacementBuiltins(),
-          ObjectInfoBuiltins(), AppearanceBuiltins(), TargetBuiltins(), ContentsBuiltins()})
+          ObjectInfoBuiltins(), AppearanceBuiltins(), TargetBuiltins(), ContentsBuiltins(),
+          StaffCommandBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }
