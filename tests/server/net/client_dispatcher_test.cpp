@@ -91,6 +91,25 @@ TEST_F(MalformedPacketTest, AReadPastThePacketClosesTheConnectionNamingIdAndOffs
         {"0x52 with the field and no text", true, page, 0, "", ""},
         {"a name filling its field is read as its 30 bytes", false, longName, 0, "", "1B..."},
         {"0xA4 whole", true, Packet(0xA4), 0, "", ""},
+        // The answers to windows and the text commands: a field past the end closes the link;
+        // a count or length that does not fit is refused without a read past the end.
+        {"0x12 text without its terminator", true, {0x12, 0x00, 0x06, 0x24, '1', '2'}, 1,
+         "client packet 0x12 read past its end at offset 4", ""},
+        {"0x12 without its sub-code", true, {0x12, 0x00, 0x03}, 1,
+         "client packet 0x12 read past its end at offset 3", ""},
+        {"0xB1 cut in its gump id", true, {0xB1, 0x00, 0x09, 0, 0, 0, 1, 0, 0}, 1,
+         "client packet 0xB1 read past its end at offset 7", ""},
+        {"0x71 cut in its board serial", true, {0x71, 0x00, 0x06, 0x05, 0, 0}, 1,
+         "client packet 0x71 read past its end at offset 4", ""},
+        {"0x9A of 14 bytes", true, {0x9A, 0x00, 0x0E, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}, 1,
+         "client packet 0x9A read past its end at offset 11", ""},
+        {"0x9A of 15 bytes, no text", true, {0x9A, 0x00, 0x0F, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3},
+         0, "", ""},
+        {"0xAC text longer than the packet", true,
+         {0xAC, 0x00, 0x0E, 0, 0, 0, 1, 0, 2, 3, 0x00, 0x09, 'a', 'b'}, 1,
+         "client packet 0xAC read past its end at offset 12", ""},
+        {"0x6F cut", true, {0x6F, 0x00, 0x08, 2, 0, 0, 0, 1}, 1,
+         "client packet 0x6F read past its end at offset 8", ""},
     };
     registry.Add(std::string(30, 'A'));
     for (const Case& c : cases) {

@@ -78,6 +78,10 @@ protected:
         return out;
     }
 
+    static CItem* FirstChildOf(CItem* container) {
+        return container->AsContainer()->GetFirstChild();
+    }
+
     CItem* pack = nullptr;
     CItem* lastScroll = nullptr;
 };
@@ -201,6 +205,32 @@ TEST_F(TextCommandsTest, TheDoorAheadOpensWhenItsZIsWithinEight) {
     EXPECT_EQ(Command(kTextCommandOpenDoor, ""), std::vector<std::string>{"Opening door..."});
     EXPECT_EQ(Used(), std::vector<u32>{door->GetSerial()});
     (void)high, (void)behind, (void)plain;
+}
+
+// A handler may delete what the command goes on to: the next door, the book of the scroll.
+TEST_F(TextCommandsTest, AHandlerDeletingTheNextDoorOrTheBookStopsNothingElse) {
+    ann->SetDirection(2);
+    CItem* first = PlacedItem(21, 20, 0, kDoorGraphic);
+    CItem* second = PlacedItem(21, 20, 0, kDoorGraphic);
+    const u32 firstSerial = first->GetSerial();
+    const u32 secondSerial = second->GetSerial();
+    triggers.onTrigger = [&](CItem* object, int trigger) {
+        if (trigger != kTriggerUse) return;
+        const u32 other = object->GetSerial() == firstSerial ? secondSerial : firstSerial;
+        if (CItem* o = g_objectManager.FindBySerial(other)) o->DeleteSelf();
+    };
+    EXPECT_EQ(Command(kTextCommandOpenDoor, ""), std::vector<std::string>{"Opening door..."});
+    EXPECT_EQ(Used().size(), 1u);
+    EXPECT_EQ(g_objectManager.FindBySerial(firstSerial) == nullptr,
+              g_objectManager.FindBySerial(secondSerial) != nullptr);
+
+    CItem* book = Book(pack);
+    triggers.onTrigger = [book](CItem*, int trigger) {
+        if (trigger == kTriggerUse) book->DeleteSelf();  // the scroll goes with it
+    };
+    EXPECT_EQ(Command(kTextCommandCastSpell, "5"), std::vector<std::string>{});
+    EXPECT_EQ(Used().size(), 1u);
+    EXPECT_EQ(FirstChildOf(pack), nullptr);
 }
 
 TEST_F(TextCommandsTest, FixedAnswersAndIgnoredSubCodes) {
