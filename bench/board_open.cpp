@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/sink_socket.h"
 #include "server/net/player_senders.h"
 #include "server/net/socket.h"
 #include "server/world/bulletin_board.h"
@@ -20,28 +21,12 @@ namespace {
 constexpr int kPosts = 100;
 constexpr int kBoardGraphic = 7775;
 
-// A connection whose bytes go nowhere: only the packets' making and queueing are measured.
-class Sink : public CUserSock {
-public:
-    Sink() : CUserSock(-1, 0x0A000001) {
-        handle = 1000000;
-        loggedIn = 1;
-    }
-    ~Sink() override { handle = -1; }
-    long SendRaw(const u8*, size_t count) override {
-        sent += count;
-        return long(count);
-    }
-    void Close() override { handle = -1; }
-    size_t sent = 0;
-};
-
 void BM_BoardOpenOf100Posts(benchmark::State& state) {
     g_sectorGrid.Build(0, 0, 64, 64);
     auto* player = new CPlayer;
     player->SetSerial(g_objectManager.NewSerial());
     player->PlaceInWorldQuiet(Location(10, 10, 0));
-    Sink sink;
+    SinkSocket sink;
     LinkPlayerToSocket(player, &sink);
     auto* board = static_cast<CBulletinBoard*>(g_objectManager.CreateItem(kBoardGraphic));
     board->PlaceInWorld(Location(11, 10, 0));

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader* ann = new Reader;
     ann->SetSerial(g_objectManager.NewSerial());
     ann->PlaceInWorldQuiet(Location(10, 10, 0));
-    Wire* wire = new Wire;
+    WireSocket* wire = new WireSocket;
     LinkPlayerToSocket(ann, wire);
     CItem* books[2] = {g_objectManager.CreateItem(4081), g_objectManager.CreateItem(4079)};
     for (CItem* book : books) book->PlaceInWorld(Location(11, 10, 0));

@@ -12,22 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     save_fuzz::BuildOneCell();
     const std::string record(reinterpret_cast<const char*>(data), size);
-    const int before = g_liveObjects.items;
-    bool loaded = false;
-    const SectorPair once = save_fuzz::LoadAndSave(save_fuzz::PairOf(record), &loaded);
-    if (g_liveObjects.items != before) std::abort();
-    // A load that ends in an error (a character's serial taken) starts no world.
-    if (!loaded) return 0;
-    const SectorPair twice = save_fuzz::LoadAndSave(once, &loaded);
-    if (!loaded) std::abort();
-    if (twice.index != once.index || twice.data != once.data) {
-        if (std::getenv("ZQ_FUZZ_DEBUG")) {
-            std::fwrite(once.data.data(), 1, once.data.size(), stderr);
-            std::fputs("\n----\n", stderr);
-            std::fwrite(twice.data.data(), 1, twice.data.size(), stderr);
-        }
-        std::abort();
-    }
+    SectorPair once;
+    save_fuzz::LoadSavedTwiceTheSame(record, once);
     return 0;
 }
 

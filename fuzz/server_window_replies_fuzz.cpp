@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ann->SetBodyType(400);
     ann->PlaceInWorldQuiet(Location(10, 10, 0));
     ann->SetDirection(2);
-    Wire* wire = new Wire;
+    WireSocket* wire = new WireSocket;
     LinkPlayerToSocket(ann, wire);
     auto* board = static_cast<CBulletinBoard*>(g_objectManager.CreateItem(7775));
     board->PlaceInWorld(Location(11, 11, 0));

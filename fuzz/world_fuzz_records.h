@@ -1,6 +1,8 @@
 #pragma once
 // What the world-save fuzz targets share: a world of one sector cell and the helpers that
 // load a dynamic pair into it, save it back and empty it again.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,29 @@ inline SectorPair LoadAndSave(const SectorPair& pair, bool* loaded = nullptr) {
     SectorPair saved = BuildDynamicPair();
     DestroyWorldObjects();
     return saved;
+}
+
+// Loads the record into the emptied world and saves it (the first save, into `once`), then
+// loads and saves that again: the two saves must be the same bytes and no object may outlive
+// either load (both abort otherwise). False when the first load ended in an error (a
+// character's serial taken): it starts no world.
+inline bool LoadSavedTwiceTheSame(const std::string& record, SectorPair& once) {
+    const int before = g_liveObjects.items;
+    bool loaded = false;
+    once = LoadAndSave(PairOf(record), &loaded);
+    if (g_liveObjects.items != before) std::abort();
+    if (!loaded) return false;
+    const SectorPair twice = LoadAndSave(once, &loaded);
+    if (!loaded) std::abort();
+    if (twice.index != once.index || twice.data != once.data) {
+        if (std::getenv("ZQ_FUZZ_DEBUG")) {
+            std::fwrite(once.data.data(), 1, once.data.size(), stderr);
+            std::fputs("\n----\n", stderr);
+            std::fwrite(twice.data.data(), 1, twice.data.size(), stderr);
+        }
+        std::abort();
+    }
+    return true;
 }
 
 // Records of every class for the seeds.

@@ -6,6 +6,7 @@
 #include "core/packet_reader.h"
 #include "server/net/board_requests.h"
 #include "server/net/book_requests.h"
+#include "server/net/item_requests.h"
 #include "server/net/map_requests.h"
 #include "server/net/player_requests.h"
 #include "server/net/speech.h"
@@ -29,11 +30,11 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x04, HandleGodModeRequest},     // god mode on or off
     {0x05, HandleAttackRequest},      // attack request
     {0x06, HandleUseRequest},         // use (double-click)
-    {0x07, NotBuiltClientPacket},     // pick up
-    {0x08, NotBuiltClientPacket},     // drop
+    {0x07, HandlePickUp},             // pick up
+    {0x08, HandleDrop},               // drop
     {0x09, HandleLookAt},             // look at
     {0x12, HandleTextCommand},        // text command
-    {0x13, NotBuiltClientPacket},     // equip
+    {0x13, HandleEquipRequest},       // equip
     {0x22, HandleResyncRequest},      // resynchronisation request
     {0x2C, HandleDeathChoice},        // death menu choice
     {0x34, HandleStatusRequest},      // status request

@@ -2,9 +2,9 @@
 // player's seance, and a call for the guards.
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
+#include "server/rules/convo/convo_expansion.h"
 #include "server/rules/guard.h"
 #include "server/script_api/object_validators.h"
-#include "server/script_api/unbuilt_owners.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/container.h"
 #include "server/world/mobile.h"
@@ -106,9 +106,10 @@ void RemoveFragment(BuiltinCall& c) {
     if (CNPC* npc = PlacedNpc(c)) npc->RemoveFragment(c.Str(1).CText());
 }
 
-// setConvoRet (text): the conversation engine's reply buffer is not built.
-void SetConvoRet(BuiltinCall&) {
-    OwnerNotBuilt("setConvoRet");
+// setConvoRet (text): what a convofunc handler answers, put into the NPC's reply in place of
+// the bracketed word.
+void SetConvoRet(BuiltinCall& c) {
+    SetConvoResult(c.Str(0).CText());
 }
 
 constexpr BuiltinBinding kBindings[] = {

@@ -6,7 +6,6 @@
 #include "core/log_sink.h"
 #include "core/random_numbers.h"
 #include "server/script_api/object_validators.h"
-#include "server/script_api/unbuilt_owners.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/container.h"
 #include "server/world/mobile.h"
@@ -86,10 +85,16 @@ void IsOnline(BuiltinCall& c) {
     c.SetInt(p && p->HasFlag(kPlayerLoggedIn) ? 1 : 0);
 }
 
+// A character whose owner has gone but which still stands in the world (its delayed log-out
+// running) leaves now, as if the delay had run out.
 void RemovePlayerFromGame(BuiltinCall& c) {
     CPlayer* p = AnyPlayer(c);
-    if (p && !p->HasFlag(kPlayerLoggedIn)) OwnerNotBuilt("removePlayerFromGame");
-    c.SetInt(0);
+    if (!p || p->HasFlag(kPlayerLoggedIn) || p->HasFlag(kPlayerLoggedOut)) {
+        c.SetInt(0);
+        return;
+    }
+    p->GoLoggedOut();
+    c.SetInt(1);
 }
 
 // The weight a mobile carries as a percentage of what it can carry; -1 when unusable.

@@ -1,5 +1,6 @@
 #include "server/script_api/unbuilt_owners.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -7,16 +8,15 @@
 
 namespace {
 
-constexpr const char* kAwaiting[] = {
-    "removePlayerFromGame",  // taking a player out of the game
-    "setConvoRet",           // the conversation engine's reply buffer
-};
-bool g_logged[std::size(kAwaiting)] = {};
+// Every bound builtin's world operation is built now; a builtin whose owner is missing again
+// joins this list with its name.
+constexpr std::array<const char*, 0> kAwaiting{};
+std::array<bool, kAwaiting.size()> g_logged{};
 
 }  // namespace
 
 void OwnerNotBuilt(const char* builtin) {
-    for (size_t i = 0; i < std::size(kAwaiting); ++i) {
+    for (size_t i = 0; i < kAwaiting.size(); ++i) {
         if (std::strcmp(kAwaiting[i], builtin) != 0) continue;
         LogNotBuiltOnce(g_logged[i], "script",
                         (std::string("script builtin ") + builtin +

@@ -170,6 +170,7 @@ void CMobile::Die(CItem* killer, int drop) {
     const u32 falls = corpse && (corpse->GetDirection() & 0x80) ? 1 : 0;
     Location where = GetWorldLocation();
     GetPacketServices().SendMobileDeath(self, corpseSerial, falls, where, nullptr);
+    if (CNPC* npc = AsNPC()) npc->MarkDeathShown();
     ForgetMe();
 
     std::optional<TakenResources> taken;

@@ -32,7 +32,8 @@ public:
         if (free_.empty()) {
             blocks_.push_back(std::make_unique<Slot[]>(kBlock));
             Slot* block = blocks_.back().get();
-            for (size_t i = kBlock; i-- > 0;) free_.push_back(&block[i]);
+            for (size_t i = kBlock; i-- > 0;)
+                free_.push_back(&block[i]);
         }
         void* slot = free_.back();
         free_.pop_back();
@@ -186,38 +187,56 @@ void CMultiInstance::CollectExisting(std::vector<CItem*>& out) const {
     }
 }
 
+template <class EachPart>
+void CMultiInstance::ForPartsOnce(EachPart each) {
+    if (hookRunning_) return;
+    hookRunning_ = true;
+    CItem* owner = owner_;
+    const u32 ownerSerial = owner ? owner->GetSerial() : 0;
+    const std::vector<u32> serials = components_;
+    for (u32 serial : serials) {
+        CItem* part = FindItem(serial);
+        if (part && part != owner) each(serial, part);
+    }
+    // A part's removal may have taken the master, and this link with it.
+    if (!owner || IsObjectAlive(ownerSerial, owner)) hookRunning_ = false;
+}
+
 void CMultiInstance::PlaceComponents(const Location& at) {
     // While the world loads every part is placed by its own saved record, in saved order.
     if (g_objectManager.IsOn(ObjectSwitch::kLoading)) return;
-    const std::vector<u32> serials = components_;
-    for (u32 serial : serials) {
-        CItem* part = FindItem(serial);
-        if (!part || part == owner_ || !part->GetMultiLink()) continue;
-        part->PlaceInWorld(at + part->GetMultiLink()->GetOffset());
-    }
+    ForPartsOnce([&](u32, CItem* part) {
+        // Only a part out of the world and linked to the item placing it is placed: a serial
+        // listed twice, or the master of another multi (a crafted save may list one, even
+        // this master's own), would be linked into its cell a second time. A part whose place
+        // falls off the map (an unchecked move to its edge) stays out of the world until the
+        // multi moves again: it has no cell to stand in.
+        const CMultiComp* link = part->GetMultiLink();
+        if (!link || !owner_ || link->GetMasterSerial() != owner_->GetSerial() ||
+            !part->IsDetached())
+            return;
+        const Location to = at + link->GetOffset();
+        if (!g_sectorGrid.Contains(to.x, to.y)) return;
+        part->PlaceInWorld(to);
+    });
 }
 
 void CMultiInstance::RemoveComponentsFromWorld(bool loud) {
-    const std::vector<u32> serials = components_;
-    for (u32 serial : serials) {
-        CItem* part = FindItem(serial);
-        if (!part || part == owner_ || part->IsDetached()) continue;
+    ForPartsOnce([&](u32, CItem* part) {
+        if (part->IsDetached()) return;
         if (loud) {
             part->RemoveFromWorld();
         } else {
             part->RemoveFromWorldQuiet();
         }
-    }
+    });
 }
 
 void CMultiInstance::PutComponentsInContainer(CItem* container) {
-    const std::vector<u32> serials = components_;
-    for (u32 serial : serials) {
-        CItem* part = FindItem(serial);
-        if (!part || part == owner_) continue;
+    ForPartsOnce([&](u32 serial, CItem* part) {
         if (!part->IsDetached()) part->RemoveFromWorld();
         if (IsObjectAlive(serial, part)) part->AddToContainer(container, Location(-1, -1, 0));
-    }
+    });
 }
 
 void CMultiInstance::CollectObjectsOnMulti(std::vector<CItem*>& out) const {
@@ -268,7 +287,6 @@ int CMultiInstance::CheckCarried(const std::vector<CItem*>& objects, const Locat
     return kMultiFits;
 }
 
-
 MultiCarried TakeCarriedObjects(const CMultiInstance& multi) {
     MultiCarried c;
     std::vector<CItem*> found;
@@ -284,7 +302,8 @@ MultiCarried TakeCarriedObjects(const CMultiInstance& multi) {
 }
 
 void MultiCarried::PlaceAt(const std::vector<Location>& at) const {
-    for (size_t i = 0; i < objects.size() && i < at.size(); ++i) objects[i]->PlaceInWorld(at[i]);
+    for (size_t i = 0; i < objects.size() && i < at.size(); ++i)
+        objects[i]->PlaceInWorld(at[i]);
 }
 
 int CMultiInstance::MoveTo(const Location& at) {
@@ -293,7 +312,8 @@ int CMultiInstance::MoveTo(const Location& at) {
     const Location old = owner_->GetLocation();
     if (!owner_->IsDetached()) owner_->RemoveFromWorld();
     owner_->PlaceInWorld(at);
-    for (CItem* object : carried.objects) object->PlaceInWorld((object->GetLocation() - old) + at);
+    for (CItem* object : carried.objects)
+        object->PlaceInWorld((object->GetLocation() - old) + at);
     return kMultiFits;
 }
 
@@ -310,7 +330,8 @@ int CMultiInstance::MoveToChecked(const Location& at, int moveType) {
         return code;
     }
     owner_->PlaceInWorld(at);
-    for (CItem* object : carried.objects) object->PlaceInWorld((object->GetLocation() - old) + at);
+    for (CItem* object : carried.objects)
+        object->PlaceInWorld((object->GetLocation() - old) + at);
     return kMultiFits;
 }
 

@@ -127,11 +127,17 @@ public:
 
 private:
     void CollectExisting(std::vector<CItem*>& out) const;
+    // Runs one of the item hooks over the parts unless one is already running on this multi:
+    // a part that is itself the master of a multi listing this one's master (only a crafted
+    // save makes such a loop) would otherwise carry the hooks round the loop for ever.
+    template <class EachPart>
+    void ForPartsOnce(EachPart each);
 
     std::vector<u32> components_;
     int carry_ = 1;
     int type_ = -1;
     u16 range_ = 0;
+    bool hookRunning_ = false;
 };
 
 // The objects standing on a multi (CollectObjectsOnMulti) taken out of the world, with the

@@ -80,6 +80,14 @@ CNPC::~CNPC() {
 }
 
 void CNPC::DeleteSelf() {
+    const u32 serial = serial_;
+    if (!DeleteSelfChecked()) return;
+    // The destructor leaves the world quietly; an NPC deleted alive (by a script, a guard
+    // leaving) is first taken off the screens of the players who see it.
+    if (!IsDetached() && !deathShown_) {
+        RemoveFromWorld();
+        if (!IsObjectAlive(serial, this)) return;
+    }
     CMobile::DeleteSelf();
 }
 

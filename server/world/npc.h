@@ -1,10 +1,10 @@
 #pragma once
 // CNPC: the computer-driven mobile, with its state machine's fields (state, destination,
 // timers, needs, the walk path), and its shopkeeper kind (the guard is in guard.h). This file
-// pair holds the object itself: construction and destruction with the NPC counters, its place in the mobile
-// table, the NPC grid and the vulnerable count, its serial, name and save-visible fields. The
-// behaviour (heartbeat, per-pulse walking, think, needs, aggression, gestures, path search)
-// is declared here and lives in server/rules/npc/, which the world reaches through
+// pair holds the object itself: construction and destruction with the NPC counters, its place in
+// the mobile table, the NPC grid and the vulnerable count, its serial, name and save-visible
+// fields. The behaviour (heartbeat, per-pulse walking, think, needs, aggression, gestures, path
+// search) is declared here and lives in server/rules/npc/, which the world reaches through
 // NpcServices (npc_services.h).
 #include <string>
 #include <vector>
@@ -148,6 +148,9 @@ public:
     void GetTitledName(CStr& out) const override;
     void MakeInvulnerable() override;
     void MakeVulnerable() override;
+    // Its death was shown (0xAF): the clients take the figure off themselves, so its deletion
+    // sends no removal packet that would cut the death short.
+    void MarkDeathShown() { deathShown_ = true; }
     virtual bool HasNpcFlags(int mask) const { return (npcFlags_ & mask) != 0; }
     virtual void SetNpcFlags(int mask) { npcFlags_ |= mask; }
     virtual void ClearNpcFlags(int mask) { npcFlags_ &= ~mask; }
@@ -263,6 +266,7 @@ protected:
     void LeaveWorldBookkeeping();
     int npcFlags_ = 0;
     bool countedVulnerable_ = false;
+    bool deathShown_ = false;
 };
 
 class CShopKeeper : public CNPC {

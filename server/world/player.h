@@ -207,6 +207,16 @@ public:
     // A double-click (the 0x06 request) on an object (server/player/player_use.cpp): staff
     // looks, the action delay, then the use routine.
     void UseObjectRequest(CItem* object, int flag);
+    // Moving objects by hand (server/player/player_items.cpp, server/player/player_drop.cpp).
+    // The object in the hand is the one worn on layer 0. A lift (0x07) of `amount` units (0: the
+    // whole object) puts the object in the hand; a drop (0x08) puts the held object on the
+    // ground at `at`, onto the object or into the container of that serial (0xFFFFFFFF: the
+    // ground); an equip (0x13) puts it on a wearer's layer. A refusal puts the object back.
+    void PickUpRequest(u32 serial, int amount);
+    void DropRequest(const Location& at, u32 targetSerial);
+    void EquipRequest(u32 serial, int layer, u32 wearerSerial);
+    CItem* GetHeldObject() const { return GetLayer(kHandLayer); }
+    static constexpr int kHandLayer = 0;
 
     // The connection playing this character, or null. The link is two-way and is made and
     // cleared by the connection's side (LinkPlayerToSocket, UnlinkPlayer).

@@ -67,6 +67,17 @@ void MoveChildren(CContainer* from, CMobile* to) {
 
 }  // namespace
 
+bool ReturnLoadedTradeOffers(CItem* object) {
+    if (!object || object->GetType() != kTradeContainerGraphic) return false;
+    CItem* holder = object->IsContained() ? object->GetContainer() : nullptr;
+    CMobile* trader = holder ? holder->AsMobile() : nullptr;
+    CContainer* container = object->AsContainer();
+    if (!trader || !container) return false;
+    MoveChildren(container, trader);
+    object->DeleteSelf();
+    return true;
+}
+
 CTradeSession::CTradeSession(CMobile* target, CMobile* dropper, CItem* item)
     : firstTrader_(target ? target->GetSerial() : 0),
       secondTrader_(dropper ? dropper->GetSerial() : 0) {
@@ -226,7 +237,8 @@ bool Contains(const CTradeSession* session) {
 void Append(CTradeSession* session) {
     session->next = nullptr;
     CTradeSession** link = &g_head;
-    while (*link) link = &(*link)->next;
+    while (*link)
+        link = &(*link)->next;
     *link = session;
 }
 

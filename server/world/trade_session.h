@@ -7,7 +7,8 @@
 // and every offer goes back to its owner.
 //
 // Sessions live in memory only: the shutdown ends them all before the final save, so no offer
-// is saved inside a trade container.
+// is saved inside a trade container then. A save written while trades are open (the periodic
+// one) keeps the containers with their traders; the load hands their offers back.
 #include <vector>
 
 #include "platform/types.h"
@@ -75,6 +76,11 @@ private:
     int secondAccept_ = 0;
     bool ending_ = false;
 };
+
+// A trade container read back from a save written while its trade was open (no session is
+// restored): its offers go to its trader's pack (his feet when he cannot carry them) and the
+// container goes. Answers whether the object was such a container.
+bool ReturnLoadedTradeOffers(CItem* object);
 
 namespace TradeSessionList {
 

@@ -312,7 +312,10 @@ bool CWeapon::CanEquip(CMobile* mobile, int layer) const {
 bool CWeapon::EquipOn(CMobile* mobile, int layer) {
     if (!mobile || !CanEquip(mobile, layer)) return false;
     const u32 wearer = mobile->GetSerial();
+    const u32 self = serial_;
     if (!CItem::EquipOn(mobile, layer)) return false;
+    // The equip handler may have deleted the weapon or the wearer.
+    if (!IsObjectAlive(self, this)) return true;
     // A weapon taken in hand starts its swing from the beginning.
     if (IsHandWeapon() && IsObjectAlive(wearer, mobile)) mobile->RestartSwingCounter();
     return true;

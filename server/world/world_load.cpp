@@ -20,6 +20,7 @@
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
+#include "server/world/trade_session.h"
 #include "server/world/weapon.h"
 #include "server/world/world_data_files.h"
 #include "server/world/world_utilities.h"
@@ -31,6 +32,9 @@ constexpr u16 kNoHomeGraphic = 3760;
 
 std::vector<u32> g_loadedTriggerQueue;
 bool g_deferLoadedTriggers = false;
+
+// Trade containers read back inside their traders, handed back after the whole load.
+std::vector<u32> g_loadedTradeContainers;
 
 void SendLoadedTrigger(u32 serial) {
     CItem* object = g_objectManager.FindBySerial(serial);
@@ -282,6 +286,7 @@ bool RecordLoader::Finish(ObjectLoadState& state, std::vector<u32>& loaded) {
         return true;
     }
     if (state.master != 0) DeferFollower(o, state.master);
+    if (o->GetType() == kTradeContainerGraphic) g_loadedTradeContainers.push_back(serial);
     // A character saved on duty as a game master is on the game-master list again.
     if (CPlayer* player = o->AsPlayer()) player->AnnounceLoadedGameMaster();
     ++report_.loaded;
@@ -379,6 +384,7 @@ int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data
     {
         ObjectSwitchGuard loading(ObjectSwitch::kLoading, true);
         ClearDeferredFollowers();
+        g_loadedTradeContainers.clear();
         const int cells = g_sectorGrid.GetCellCount();
         for (int n = 0; n < cells && result == 0 && !report.cutShort; ++n) {
             const u8* record = nullptr;
@@ -387,6 +393,9 @@ int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data
                 result = ParseObjectRecords(n, record, length, report);
         }
         ResolveDeferredFollowers();
+        for (u32 serial : g_loadedTradeContainers)
+            ReturnLoadedTradeOffers(g_objectManager.FindBySerial(serial));
+        g_loadedTradeContainers.clear();
     }
     if (result != 0) {
         report.error = fileName + ": " + report.error;

@@ -105,3 +105,15 @@ int ServerWorldPulse() {
 void SetServerSpawning(bool on) {
     g_resourceBankManager.spawningEnabled = on;
 }
+
+int DeleteServerNpcsIn(int x1, int y1, int x2, int y2) {
+    int deleted = 0;
+    for (const ServerNpc& n : ServerNpcs()) {
+        if (n.x < x1 || n.x > x2 || n.y < y1 || n.y > y2) continue;
+        CItem* item = g_objectManager.FindBySerial(n.serial);
+        if (!item) continue;
+        item->DeleteSelf();
+        ++deleted;
+    }
+    return deleted;
+}

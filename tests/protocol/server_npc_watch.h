@@ -35,5 +35,7 @@ bool ServerPlayerIsGhost(const char* name);
 // Switches the resource banks' spawning (on the server's thread): a test about the town's own
 // creatures keeps the banks from adding more.
 void SetServerSpawning(bool on);
+// Deletes every NPC standing inside the box (all ends included). The number deleted.
+int DeleteServerNpcsIn(int x1, int y1, int x2, int y2);
 // The server's world pulse (read on the server's thread).
 int ServerWorldPulse();

@@ -61,3 +61,13 @@ unsigned BringTownspersonBeside(const char* name, int dx, int dy, int direction)
     nearest->PlaceInWorld(Location(at.x + dx, at.y + dy, at.z));
     return nearest->GetSerial();
 }
+
+unsigned ServerItemAt(int x, int y, int graphic) {
+    unsigned found = 0;
+    ForObjectsInCellsNear(Location(x, y, 0), 0, [&](CItem* object) {
+        const Location& at = object->GetLocation();
+        if (!found && at.x == x && at.y == y && object->GetType() == graphic)
+            found = object->GetSerial();
+    });
+    return found;
+}

@@ -15,3 +15,5 @@ bool ServerPlayerSkills(const char* name, std::vector<int>& values);
 // shopkeeper, within 40 tiles) to the spot (dx, dy) from the player, facing `direction`, and
 // freezes it there so that it stands still. Answers its serial, 0 when there is none.
 unsigned BringTownspersonBeside(const char* name, int dx, int dy, int direction);
+// The serial of an item of the graphic standing in the world at (x, y), 0 when there is none.
+unsigned ServerItemAt(int x, int y, int graphic);

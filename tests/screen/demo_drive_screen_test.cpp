@@ -2,15 +2,15 @@
 // log in with a typed account, make a character through every creation screen, enter the
 // world and walk with the keys and the mouse, path-walk with a double right click, open a
 // house's door and step in under its roof (which the picture then leaves out), while the
-// movement trace shows that server and client agree after every leg. Then the player speaks
-// (a bubble comes back) and opens its paperdoll and, from its buttons, the journal, the skill
-// window and the status window, as the window trace shows; the next run's desktop puts them
-// back where they were. The game runs on the
-// settings the build ships (only the intro is switched off): the first run's list is empty
-// and offers New; a second run in the same directory lists the saved character and waits for
-// the player to choose it. At the start in the market square the townsfolk are seen to walk
-// about while the player stands still. Every wait is on the window's pixels, its title or the
-// trace, and bounded; a failure names the step.
+// movement trace shows that server and client agree after every leg. Then the player clicks
+// the inn's board (its name label comes), speaks (a bubble comes back) and opens its paperdoll
+// and, from its buttons, the journal, the skill window and the status window, as the window
+// trace shows; the next run's desktop puts them back where they were, with the fighting bar a
+// prepared desktop record adds. The game runs on the settings the build ships (only the intro
+// is switched off): the first run's list is empty and offers New; a second run in the same
+// directory lists the saved character and waits for the player to choose it. At the start in
+// the market square the townsfolk are seen to walk about while the player stands still. Every
+// wait is on the window's pixels, its title or the trace, and bounded; a failure names the step.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -612,7 +612,8 @@ protected:
             << "leg into the house: the roof came back (" << stillGone << " pixels changed)";
     }
 
-    // Speech and the player's own windows: "hello" goes out and comes back as a bubble; a
+    // A name label, speech and the player's own windows: a click on an item brings its name;
+    // "hello" goes out and comes back as a bubble; a
     // double click on the player opens the paperdoll, whose buttons open the journal, the
     // skill window and the status window. Answers where the windows opened.
     struct WindowPlaces {
@@ -627,6 +628,23 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ExpectAgreement("out of the house"));
         ASSERT_EQ(Here().y, 588) << e2e::MoveTraceText(trace_.Leg());
         const WindowTrace windows(windowTracePath_);
+        // A single click on the inn's board, three tiles east, asks its name (0x09); the
+        // answer floats over it as a label.
+        {
+            const size_t labels = windows.Count("open bark gump");
+            const size_t asked = windows.Count("send 09");
+            const Point board = ScreenOf({377, 588}, {374, 588});
+            hand_->QuickClick({board.x, board.y - 12});
+            ASSERT_TRUE(Poll(10000,
+                             [&] {
+                                 return windows.Count("send 09") > asked &&
+                                        windows.Count("open bark gump") > labels;
+                             }))
+                << "leg name label: a click on the board brought no label\n"
+                << windows.Text();
+            hand_->MoveTo(kPointerParked);
+            hand_->Settle();
+        }
         const size_t bubbles = windows.Count("open bark gump") + windows.Count("open unicode bark");
         hand_->Type("hello");
         hand_->Tap(XK_Return);
@@ -797,6 +815,27 @@ TEST_F(DemoDrive, LogInCreateEnterAndWalkThenChooseTheCharacterOnTheNextRun) {
 
     ASSERT_NO_FATAL_FAILURE(Stop());
 
+    // A prepared desktop: the fighting bar joins the saved windows (kind 7, x and y
+    // little-endian, not minimised), as a player who had it open would have left it.
+    const Point fightingBar{200, 380};
+    {
+        const std::string desktop = dir_.Path() + "/desktop.zq1";
+        ASSERT_TRUE(std::ifstream(desktop).good()) << "the first run saved no desktop";
+        std::ofstream out(desktop, std::ios::binary | std::ios::app);
+        const u8 record[] = {7,
+                             u8(fightingBar.x),
+                             u8(fightingBar.x >> 8),
+                             0,
+                             0,
+                             u8(fightingBar.y),
+                             u8(fightingBar.y >> 8),
+                             0,
+                             0,
+                             0};
+        out.write(reinterpret_cast<const char*>(record), sizeof record);
+        ASSERT_TRUE(out.good());
+    }
+
     // The next run: the list shows the saved character and waits for the player's choice.
     std::remove(tracePath_.c_str());
     std::remove(windowTracePath_.c_str());
@@ -816,7 +855,7 @@ TEST_F(DemoDrive, LogInCreateEnterAndWalkThenChooseTheCharacterOnTheNextRun) {
     // Its row is the selected one (the slot last played): the play button plays it.
     ASSERT_TRUE(hand_->Click(kListPlay, kScreenChange)) << "step: Play";
     ASSERT_NO_FATAL_FAILURE(ExpectInTheWorld("the second run plays the chosen character"));
-    // The desktop file put the player's windows back where they were.
+    // The desktop file put the player's windows back where they were, the fighting bar too.
     {
         const WindowTrace windows(windowTracePath_);
         const struct {
@@ -825,7 +864,8 @@ TEST_F(DemoDrive, LogInCreateEnterAndWalkThenChooseTheCharacterOnTheNextRun) {
         } restored[] = {{"open paperdoll gump", places.paperdoll},
                         {"open text gump", places.journal},
                         {"open status gump", places.status},
-                        {"open Skill gump", places.skills}};
+                        {"open Skill gump", places.skills},
+                        {"open Fighting gump", fightingBar}};
         for (const auto& r : restored) {
             ASSERT_TRUE(Poll(10000, [&] { return !windows.Last(r.opens).empty(); }))
                 << "step: the restored desktop has no \"" << r.opens << "\"\n"

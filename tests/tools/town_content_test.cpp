@@ -213,7 +213,11 @@ TEST(TownContent, TheRegionsRoundTrip) {
     EXPECT_TRUE(regions.IsInCityRegion(Location(390, 575, 0)));
     EXPECT_TRUE(regions.IsInJusticeRegion(Location(390, 575, 0)));
     EXPECT_TRUE(regions.IsSafeLogoutSpot(Location(374, 584, 0)));
+    // Nothing spawns on the square or on the cottage's lot, walls or yard.
     EXPECT_TRUE(regions.HasRegionWithPrefix(Location(390, 573, 0), "nospawn"));
+    EXPECT_TRUE(regions.HasRegionWithPrefix(Location(406, 579, 0), "nospawn"));
+    EXPECT_TRUE(regions.HasRegionWithPrefix(Location(412, 572, 0), "nospawn"));
+    EXPECT_FALSE(regions.HasRegionWithPrefix(Location(413, 579, 0), "nospawn"));
 }
 
 // The town the build writes as the world's dynamic pair. Made under a fixed seed, it is the same
@@ -225,8 +229,8 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data));
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
-    EXPECT_EQ(Fnv1a(index), 0x69e9a8680e5035b1ull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xe4d06299f89fb746ull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0xb8b76a23f9ae568dull) << std::hex << " 0x" << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x5baf0e7945d2af45ull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

@@ -58,33 +58,8 @@ TEST(BuiltinCoverage, EveryBoundWorldBuiltinIsCalledByATestScriptAndBound) {
     EXPECT_EQ(names, "") << "bound world builtins no test script calls";
 }
 
-using AwaitingOwners = BuiltinScriptTest;
-
-TEST_F(AwaitingOwners, ExactlyTheseSayTheyAreNotBuiltOnceAndAnswerNothing) {
-    std::set<std::string> listed;
-    for (const char* name : BuiltinsAwaitingOwners())
-        listed.insert(name);
-    EXPECT_EQ(listed, (std::set<std::string>{"removePlayerFromGame", "setConvoRet"}));
-    Compile({{"waiting", R"(
-trigger use {
-    setObjVar(this, "removed", removePlayerFromGame(user));
-    setConvoRet("reply");
-    removePlayerFromGame(user);
-    setConvoRet("reply");
-    setObjVar(this, "after", 1);
-    return 1;
-}
-)"}});
-    FakePlayer* gone = Player("Gone", 20, 20);  // not on line: the one the builtin would take
-    LogCapture log;
-    CItem* probe = Scripted("waiting");
-    Use(probe, gone->GetSerial());
-    EXPECT_EQ(VarInt(probe, "removed"), 0);
-    EXPECT_EQ(VarInt(probe, "after"), 1);
-    int lines = 0;
-    for (const LogRecord& r : log.FromSource("script"))
-        lines += r.message.find("is not built yet") != std::string::npos;
-    EXPECT_EQ(lines, 2) << "one line per builtin";
+TEST(AwaitingOwners, EveryBoundBuiltinHasItsWorldOperation) {
+    EXPECT_TRUE(BuiltinsAwaitingOwners().empty());
 }
 
 }  // namespace

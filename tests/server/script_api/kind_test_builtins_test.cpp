@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "server/world/logged_out_list.h"
 #include "server/world/npc.h"
+#include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -98,6 +100,68 @@ trigger use {
     EXPECT_LE(VarInt(probe, "two"), 12);
     EXPECT_EQ(VarInt(probe, "noDraw"), 0);
     EXPECT_EQ(VarInt(probe, "draw1"), 1);
+}
+
+// removePlayerFromGame takes out only a character still standing in the world with nobody
+// playing it: its scripted equipment hears "logout", onlookers see it go, and it joins the
+// logged-out characters.
+TEST_F(KindTestBuiltins, RemovingAPlayerFromTheGameTakesOnlyAnUnplayedCharacter) {
+    Compile({{"remover", R"(
+trigger use {
+    setObjVar(this, "removed", removePlayerFromGame(user));
+    return 1;
+}
+)"},
+             {"farewell", R"(
+trigger logout {
+    setObjVar(this, "heard", 1);
+    return 1;
+}
+)"}});
+    FakePlayer* watcher = Player("Watcher", 22, 20);
+    watcher->SetFlagWord(watcher->GetFlagWord() | kPlayerLoggedIn);
+    FakePlayer* online = Player("Online", 21, 21);
+    online->SetFlagWord(online->GetFlagWord() | kPlayerLoggedIn);
+    FakePlayer* gone = Player("Gone", 20, 20);
+    CItem* ring = NewItem();
+    ASSERT_TRUE(ring->EquipOn(gone, 8));
+    ASSERT_EQ(AttachScript(ring, "farewell", 0), nullptr);
+    CItem* bag = PlacedItem(12, 12, 0, kBag);
+    Received(watcher);
+
+    struct Case {
+        const char* what;
+        u32 serial;
+        int removed;
+    };
+    const Case refused[] = {
+        {"online player", online->GetSerial(), 0},
+        {"item", bag->GetSerial(), 0},
+        {"nothing", 0, 0},
+    };
+    for (const Case& c : refused) {
+        CItem* probe = Scripted("remover", 30, 30);
+        Use(probe, c.serial);
+        EXPECT_EQ(VarInt(probe, "removed"), c.removed) << c.what;
+    }
+    EXPECT_FALSE(online->IsDetached());
+
+    const u32 goneSerial = gone->GetSerial();
+    CItem* probe = Scripted("remover", 30, 30);
+    Use(probe, goneSerial);
+    EXPECT_EQ(VarInt(probe, "removed"), 1);
+    EXPECT_EQ(VarInt(ring, "heard"), 1) << "worn scripted items hear logout";
+    EXPECT_TRUE(gone->HasFlag(kPlayerLoggedOut));
+    EXPECT_EQ(g_loggedOutList.FindBySerial(goneSerial), gone);
+    bool sawRemoval = false;
+    for (const auto& packet : ReceivedOf(watcher, 0x1D))
+        sawRemoval |= packet.size() >= 5 && Be32(packet, 1) == goneSerial;
+    EXPECT_TRUE(sawRemoval) << "the onlooker is told the character left";
+
+    // A second call finds nothing to take: the character is no longer in the world.
+    CItem* again = Scripted("remover", 30, 30);
+    Use(again, goneSerial);
+    EXPECT_EQ(VarInt(again, "removed"), 0);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "server/world/npc.h"
 #include "server/world/object_manager.h"
+#include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -131,6 +133,37 @@ TEST_F(PlacementBuiltins, DeletingWalkingAndTheLastValidTerrain) {
     ObjVars::Set(terrain->ScriptAttachments(), "at", kTypeLocation, ScriptListValue::Ptr(&outside));
     Use(terrain, ann->GetSerial());
     EXPECT_EQ(ann->GetLastValidTerrain(), inWorld);
+}
+
+// An NPC a script deletes is taken off the screens of the players who see it (0x1D); one that
+// died is not: its death (0xAF) already took it off, and a removal would cut the death short.
+TEST_F(PlacementBuiltins, ADeletedNpcLeavesTheScreensAndADeadOneOnlyDies) {
+    FakePlayer* ann = Player("Ann", 20, 20);
+    ann->SetFlagWord(ann->GetFlagWord() | kPlayerLoggedIn);
+    auto* deleted = new CNPC;
+    deleted->SetBodyType(401);
+    deleted->PlaceInWorld(Location(22, 20, 0));
+    auto* slain = new CNPC;
+    slain->SetBodyType(401);
+    slain->PlaceInWorld(Location(23, 20, 0));
+    const u32 deletedSerial = deleted->GetSerial();
+    const u32 slainSerial = slain->GetSerial();
+    Received(ann);
+
+    Use(Scripted("deleter", 40, 40), deletedSerial);
+    EXPECT_EQ(g_objectManager.FindBySerial(deletedSerial), nullptr);
+    // Killed and deleted as a fight ends it.
+    slain->Kill(nullptr, 1);
+    if (CItem* still = g_objectManager.FindBySerial(slainSerial)) still->DeleteSelf();
+
+    std::vector<u32> removed;
+    bool slainDied = false;
+    for (const auto& packet : Received(ann)) {
+        if (packet[0] == 0x1D && packet.size() >= 5) removed.push_back(Be32(packet, 1));
+        if (packet[0] == 0xAF && packet.size() >= 5) slainDied |= Be32(packet, 1) == slainSerial;
+    }
+    EXPECT_EQ(removed, std::vector<u32>{deletedSerial});
+    EXPECT_TRUE(slainDied);
 }
 
 }  // namespace

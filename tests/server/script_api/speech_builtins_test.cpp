@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "server/rules/convo/convo_expansion.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
 #include "server/world/timed_callbacks.h"
@@ -197,6 +198,29 @@ TEST_F(SpeechBuiltins, TheSpeechCallbackSpeaksAsBarkDoes) {
     EXPECT_EQ(annHeard, (std::vector<Heard>{{0x1C, b, 0, 946, "Dong!"},
                                             {0x1C, 0xFFFFFFFF, 6, 946, "Read me"}}));
     EXPECT_EQ(HeardBy(bo), (std::vector<Heard>{{0x1C, b, 0, 946, "Dong!"}}));
+}
+
+// A "[word]" in an NPC's reply is answered by the text the "convo" script's handler gives
+// setConvoRet; a handler that gives nothing leaves the word out.
+TEST_F(SpeechBuiltins, TheConvoScriptFillsTheBracketedWordOfAReply) {
+    Compile({{"convo", R"(
+trigger convofunc("weather") {
+    setConvoRet("fair, " + arg);
+    return 1;
+}
+trigger convofunc("secret") {
+    return 1;
+}
+)"}});
+    auto* npc = new CNPC;
+    npc->SetBodyType(401);
+    npc->PlaceInWorld(Location(12, 12, 0));
+    FakePlayer* ann = Player("Ann", 13, 12);
+    EXPECT_EQ(
+        ExpandConvoReply("The weather is [weather].", npc, ann, nullptr, "traveller", "weather"),
+        "The weather is fair, traveller.");
+    EXPECT_EQ(ExpandConvoReply("I know [secret]nothing.", npc, ann, nullptr, "", "secret"),
+              "I know nothing.");
 }
 
 }  // namespace

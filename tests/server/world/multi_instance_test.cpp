@@ -8,11 +8,11 @@
 #include "script/language/script_value.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/script_list.h"
-#include "server/world/world_init.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/multi_table.h"
 #include "server/world/world_data_files.h"
+#include "server/world/world_init.h"
 #include "server/world/world_load.h"
 #include "server/world/world_save.h"
 #include "tools/content_builder/map_files.h"
@@ -33,7 +33,8 @@ std::string DeckTypes() {
     std::string text = "6\n";
     auto deck = [&](int type, int n) {
         text += std::to_string(type) + "\n0\n" + std::to_string(n) + "\n";
-        for (int i = 0; i < n; ++i) text += "101 " + std::to_string(i) + " 0 0 0\n";
+        for (int i = 0; i < n; ++i)
+            text += "101 " + std::to_string(i) + " 0 0 0\n";
     };
     deck(1, 10);
     deck(2, 8);
@@ -67,7 +68,8 @@ protected:
     static CMultiInstance& Multi(CItem* master) { return *master->GetMultiInstance(); }
     static std::vector<Location> PartPlaces(CItem* master) {
         std::vector<Location> out;
-        for (u32 s : Multi(master).Components()) out.push_back(g_objectManager.FindBySerial(s)->GetLocation());
+        for (u32 s : Multi(master).Components())
+            out.push_back(g_objectManager.FindBySerial(s)->GetLocation());
         return out;
     }
 };
@@ -127,16 +129,17 @@ TEST_F(MultiInstanceTest, MovingCarriesWhatStandsOnTheDeckUpToAGap) {
     for (int carry : {1, 0}) {
         CItem* master = g_multiTable.MakeInstance(1, At(10, 10));
         Multi(master).SetCarry(carry);
-        CItem* crate = PlacedItem(12, 10, 6);    // on the deck (a table is 6 high)
-        CItem* onCrate = PlacedItem(12, 10, 7);  // on the crate
-        CItem* floating = PlacedItem(14, 10, 9); // above a gap
+        CItem* crate = PlacedItem(12, 10, 6);     // on the deck (a table is 6 high)
+        CItem* onCrate = PlacedItem(12, 10, 7);   // on the crate
+        CItem* floating = PlacedItem(14, 10, 9);  // above a gap
         ASSERT_EQ(master->MoveMultiWithFlag(At(10, 30), 1), 1);
         EXPECT_EQ(PartPlaces(master)[9], At(19, 30));
         const int dy = carry ? 20 : 0;
         EXPECT_EQ(crate->GetLocation(), At(12, 10 + dy, 6)) << "mcarry " << carry;
         EXPECT_EQ(onCrate->GetLocation(), At(12, 10 + dy, 7)) << "mcarry " << carry;
         EXPECT_EQ(floating->GetLocation(), At(14, 10, 9)) << "mcarry " << carry;
-        for (CItem* o : {crate, onCrate, floating}) o->DeleteSelf();
+        for (CItem* o : {crate, onCrate, floating})
+            o->DeleteSelf();
         master->DeleteSelf();
     }
     // Outside the grid, or not a master: nothing moves.
@@ -145,6 +148,30 @@ TEST_F(MultiInstanceTest, MovingCarriesWhatStandsOnTheDeckUpToAGap) {
     CItem* master = g_multiTable.MakeInstance(1, At(10, 10));
     EXPECT_FALSE(master->MoveMulti(At(70, 6)));
     EXPECT_EQ(master->GetLocation(), At(10, 10));
+}
+
+// An unchecked move to the map's edge: the parts whose places fall off the map stay out of the
+// world (they have no cell to stand in) and come back when the multi moves back.
+TEST_F(MultiInstanceTest, PartsMovedOffTheMapWaitOutOfTheWorld) {
+    CItem* master = g_multiTable.MakeInstance(1, At(50, 10));  // tables at x 50..59
+    ASSERT_TRUE(master->MoveMulti(At(58, 10)));                // x 58..67: 64 and on are off
+    const std::vector<u32> parts = Multi(master).Components();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        CItem* part = g_objectManager.FindBySerial(parts[i]);
+        ASSERT_NE(part, nullptr);
+        if (part == master) continue;
+        EXPECT_EQ(part->IsDetached(), part->GetLocation().x >= 64 || part->IsDetached())
+            << "part " << i;
+    }
+    int placed = 0;
+    for (u32 s : parts)
+        placed += !g_objectManager.FindBySerial(s)->IsDetached();
+    EXPECT_EQ(placed, 6) << "x 58..63";
+    ASSERT_TRUE(master->MoveMulti(At(50, 10)));
+    EXPECT_EQ(PartPlaces(master)[9], At(59, 10));
+    for (u32 s : parts)
+        EXPECT_FALSE(g_objectManager.FindBySerial(s)->IsDetached());
+    master->DeleteSelf();
 }
 
 TEST_F(MultiInstanceTest, ARefusedCheckedMoveLeavesEverythingWhereItWas) {
@@ -183,16 +210,19 @@ TEST_F(MultiInstanceTest, RecyclingKeepsTheSerialsOfTheItemsItReuses) {
         const std::vector<u32>& now = Multi(master).Components();
         const size_t n = type == 2 ? 8 : 12;
         ASSERT_EQ(now.size(), n);
-        for (size_t i = 0; i < std::min(n, old.size()); ++i) EXPECT_EQ(now[i], old[i]) << i;
+        for (size_t i = 0; i < std::min(n, old.size()); ++i)
+            EXPECT_EQ(now[i], old[i]) << i;
         // 10 -> 8: the last two are gone; 10 -> 12: two new ones stand at the end.
-        for (size_t i = n; i < old.size(); ++i) EXPECT_EQ(g_objectManager.FindBySerial(old[i]), nullptr);
+        for (size_t i = n; i < old.size(); ++i)
+            EXPECT_EQ(g_objectManager.FindBySerial(old[i]), nullptr);
         EXPECT_EQ(PartPlaces(master).back(), At(10 + static_cast<int>(n) - 1, 10 + type * 3));
         EXPECT_EQ(Multi(master).GetMultiType(), type);
     }
     // The recycle trigger names the old and the new graphic.
     bool seen = false;
     for (const auto& call : triggers.calls)
-        if (call.trigger == kTriggerMultiRecycle && call.ints == std::vector<int>{101, 101}) seen = true;
+        if (call.trigger == kTriggerMultiRecycle && call.ints == std::vector<int>{101, 101})
+            seen = true;
     EXPECT_TRUE(seen);
 }
 
@@ -237,7 +267,7 @@ TEST_F(MultiInstanceTest, AMobileSteeringAMultiTurnsItWithItsFacing) {
     captain->SetDirection(2);
     EXPECT_EQ(Multi(captain).GetMultiType(), 2002);
     EXPECT_EQ(PartPlaces(captain)[1], At(31, 30));  // facing 2 runs east
-    EXPECT_EQ(captain->GetType(), body);             // the master keeps its graphic
+    EXPECT_EQ(captain->GetType(), body);            // the master keeps its graphic
     // A turn whose deck would stand in a wall is refused: facing and multi stay.
     PlacedItem(30, 31, 0, kWall);
     captain->SetDirection(4);
@@ -254,8 +284,8 @@ TEST_F(MultiInstanceTest, AHiddenPartShowsItsMasterOnlyWithTheSendMasterFlag) {
         wall->RemoveFromWorld();
         packets.log.clear();
         wall->PlaceInWorld(At(10, 11));
-        EXPECT_EQ(packets.With("1A"), flag ? std::vector<std::string>{masterSent}
-                                           : std::vector<std::string>{})
+        EXPECT_EQ(packets.With("1A"),
+                  flag ? std::vector<std::string>{masterSent} : std::vector<std::string>{})
             << "flag " << flag;
     }
     // A hidden master is not shown for its part.
@@ -279,7 +309,9 @@ TEST_F(MultiInstanceTest, DistanceIsMeasuredFromTheFootprint) {
 TEST_F(MultiInstanceTest, SaveLoadSaveGivesTheSameBytes) {
     CItem* master = g_multiTable.MakeInstance(4, At(10, 10));
     Multi(master).SetCarry(0);
-    g_objectManager.FindBySerial(Multi(master).Components()[1])->GetMultiLink()->SetSendMasterFlag(true);
+    g_objectManager.FindBySerial(Multi(master).Components()[1])
+        ->GetMultiLink()
+        ->SetSendMasterFlag(true);
     const u32 masterSerial = master->GetSerial();
     const SectorPair first = BuildDynamicPair();
     const std::string text(first.data.begin(), first.data.end());
@@ -325,8 +357,10 @@ TEST_F(MultiInstanceTest, APlayerIsInItsOwnHouseOnItsFloorHoldingTheKey) {
             ObjVars::Set(master->ScriptAttachments(), "myhousedoor", kTypeObject,
                          ScriptListValue::Int(static_cast<s32>(door->GetSerial())));
         CScriptList list;
-        if (c.keyUnlocks) list.Append(kTypeObject, ScriptListValue::Int(static_cast<s32>(door->GetSerial())));
-        ObjVars::Set(key->ScriptAttachments(), "whatIUnlock", kTypeList, ScriptListValue::Ptr(&list));
+        if (c.keyUnlocks)
+            list.Append(kTypeObject, ScriptListValue::Int(static_cast<s32>(door->GetSerial())));
+        ObjVars::Set(key->ScriptAttachments(), "whatIUnlock", kTypeList,
+                     ScriptListValue::Ptr(&list));
         player->RemoveFromWorld();
         player->PlaceInWorld(c.at);
         EXPECT_EQ(player->IsInOwnHouse(), c.expected) << c.what;

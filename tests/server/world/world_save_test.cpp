@@ -29,14 +29,15 @@
 #include "server/world/container.h"
 #include "server/world/item_kinds.h"
 #include "server/world/logged_out_list.h"
+#include "server/world/npc.h"
 #include "server/world/object_fields.h"
 #include "server/world/player_registry.h"
+#include "server/world/trade_session.h"
 #include "server/world/weapon.h"
 #include "server/world/world_data_files.h"
 #include "server/world/world_load.h"
 #include "server/world/world_save.h"
 #include "world_test_support.h"
-#include "server/world/npc.h"
 
 namespace {
 
@@ -426,6 +427,32 @@ TEST_F(LoadRecordTest, PlayerSkillTimesAndLogOut) {
     ObjectSwitchGuard allow(ObjectSwitch::kPlayerDeleteAllowed, true);
 }
 
+// A save written while a trade was open holds the trade container inside its trader; no
+// session comes back with the load, so the offer goes back to the trader's pack and the
+// container (which the factory would make a board) is gone.
+TEST_F(LoadRecordTest, AnOfferSavedInAnOpenTradeComesBackInItsTradersPack) {
+    auto* trader = new CMobile();
+    trader->SetSerial(70);
+    trader->PlaceInWorldQuiet(Location(5, 5, 0));
+    CItem* pack = g_objectManager.CreateContainer(kBag);
+    pack->SetSerial(71);
+    ASSERT_TRUE(pack->EquipOn(trader, 21));
+    auto* trade = new CContainer;
+    trade->SetType(kTradeContainerGraphic);
+    trade->SetSerial(72);
+    ASSERT_TRUE(trade->AddToContainer(trader, Location(-1, -1, 0)));
+    CItem* offer = Item(73);
+    ASSERT_TRUE(offer->AddToContainer(trade, Location(-1, -1, 0)));
+    const std::string record = Written(trader) + Record({"end"});
+    DeleteAllObjects();
+
+    ASSERT_EQ(Load({{Cell(5, 5), record}}), 0);
+    EXPECT_EQ(g_objectManager.FindBySerial(72), nullptr) << "the trade container is gone";
+    CItem* back = g_objectManager.FindBySerial(73);
+    ASSERT_NE(back, nullptr) << "the offer was lost";
+    EXPECT_EQ(back->GetContainer(), g_objectManager.FindBySerial(71));
+}
+
 TEST_F(LoadRecordTest, APlayerWhoseSerialIsTakenIsAnErrorNamingIt) {
     CItem* item = Item(60);
     item->PlaceInWorldQuiet(Location(3, 3, 0));
@@ -595,8 +622,7 @@ TEST_F(LoadRecordTest, ChainsAndContentsKeepTheirSavedOrder) {
 TEST_F(LoadRecordTest, VariableNamesAndWideTextSurviveTwoSavesAndLoads) {
     // Names with blanks and backslashes, and wide text saved with upper-case digits.
     const std::string record = Record({"@=D", "id=5101", "loc=1 1 0", "wom_var=int a\\ b 5",
-                                       "wom_var=int c\\\\d 6", "wom_var=ust w 00E9", "",
-                                       "end"});
+                                       "wom_var=int c\\\\d 6", "wom_var=ust w 00E9", "", "end"});
     ASSERT_EQ(Load({{Cell(1, 1), record}}), 0);
     for (int round = 1; round <= 2; ++round) {
         const SectorPair pair = BuildDynamicPair();
@@ -1218,11 +1244,11 @@ TEST_F(SaveFileTest, StaticsSaveTheSameWayAndComeBackInOrder) {
 TEST_F(LoadRecordTest, BookStatusAndCountKeysLandOnTheRightKindOfBook) {
     struct Case {
         int graphic;
-        const char* status;    // expected "bookStatus", or null for none
-        const char* pages;     // expected "bookPages"
-        const char* number;    // expected "bookNum"
+        const char* status;  // expected "bookStatus", or null for none
+        const char* pages;   // expected "bookPages"
+        const char* number;  // expected "bookNum"
     } const cases[] = {
-        {4081, "2", "300", nullptr},   // a writable book: its status byte and its page count
+        {4081, "2", "300", nullptr},      // a writable book: its status byte and its page count
         {4079, nullptr, nullptr, "300"},  // a read-only book: the count is its text's number
         {100, nullptr, nullptr, nullptr},
     };
