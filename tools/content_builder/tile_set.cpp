@@ -160,6 +160,9 @@ TileSet BuildTileSet() {
     Static(t, kBoard, 2, {kTileContainer | kTileArticleA, 12, 255, 0, 0, "bulletin board"});
     Static(t, kSignpost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "signpost"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
+    Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
+    Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});
+    Static(t, kScrollOfMending, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of mending", 2});
     // A book's value is its page count (a read-only one shows its text's pages instead).
     Static(t, kReadOnlyBook, 2, {kTileArticleA, 1, 1, 0, 15, "book", 20});
     Static(t, kWritableBook, 1, {kTileArticleA, 1, 1, 0, 10, "journal", 64});

@@ -86,6 +86,10 @@ constexpr u16 kBeard = 8267;
 constexpr u16 kShortBeard = 8268;
 constexpr u16 kBoard = 7774;     // bulletin board (and 7775)
 constexpr u16 kBoardMessage = 3760;  // a message on a board
+constexpr u16 kSpellbook = 3834;     // a spellbook: holds scrolls, kept by its order of spells
+// Scrolls: the misc word of a scroll's tile is its spell number (the client's index + 1).
+constexpr u16 kScrollOfLight = 7981;    // spell 1
+constexpr u16 kScrollOfMending = 7982;  // spell 2
 // Books: read-only 4079-4080, writable 4081-4082; the tile value is the page count.
 constexpr u16 kReadOnlyBook = 4079;
 constexpr u16 kWritableBook = 4081;
