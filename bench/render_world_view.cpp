@@ -1,7 +1,8 @@
 // How fast the world view draws the demo town from the generated install, in 555 and 565: a
 // full redraw, a one-tile scrolled redraw (the picture moved 44 pixels across, or 22 across
-// and 22 down, then refreshed), and the pixel routines under them (spans, the art blitter,
-// textured triangles). Every figure carries `x_memcpy`: its time over the time of one memcpy
+// and 22 down, then refreshed), the same at night with lamps, moving effects, seated figures
+// and the see-through circle, and the pixel routines under them (spans, the art blitter,
+// textured triangles, a lit tile, turned art, a seated figure, the circle's blend). Every figure carries `x_memcpy`: its time over the time of one memcpy
 // of the 640 x 480 frame, timed in the same run.
 #include <benchmark/benchmark.h>
 
@@ -16,12 +17,16 @@
 #include "client/data/pixel_format.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/land_draw.h"
+#include "client/render/light_shade.h"
+#include "client/render/rotated_sprite.h"
+#include "client/render/see_through_circle.h"
 #include "client/render/span_blit.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_object.h"
 #include "client/world/client_world.h"
+#include "client/world/graphic_effect.h"
 #include "client/world/world_view_frame.h"
 #include "tools/content_builder/terrain.h"
 
@@ -156,6 +161,168 @@ void BM_ScrolledRedrawDiagonal565(benchmark::State& state) {
     ScrolledRedraw(state, true, -22, -22);
 }
 BENCHMARK(BM_ScrolledRedrawDiagonal565);
+
+// --- The town at night ------------------------------------------------------------------------
+// Global light 20, ten lamps and the player's own lamp, five moving effects (two turned), three
+// figures seated and the see-through circle: a full redraw against the world view's 1 ms
+// budget and a one-tile scrolled redraw against 0.2 ms, in 555 and 565.
+void NightTown() {
+    static bool built = false;
+    TheTown();
+    TheClientWorld().globalLight = 20;
+    TheSeeThroughCircle().enabled = true;
+    if (built) return;
+    built = true;
+    const Location door = BuildDemoWorld(0, 0, 1024, 1024).places.houseDoor;
+    const int x = door.x + 2, y = door.y + 3, z = door.z;
+    for (int i = 0; i < 11; ++i) {
+        CClientItem* lamp = CClientItem::Allocate(0x40000200 + i, 2850, 0);
+        lamp->direction = u8(4 + i);
+        // The eleventh lies at the player's feet: the player's own light.
+        const int lx = i < 10 ? x - 8 + (i % 5) * 4 : x, ly = i < 10 ? y - 6 + (i / 5) * 8 : y;
+        lamp->PlaceInWorld(ClientLocation{s16(lx), s16(ly), s16(z)});
+        lamp->AddToLightList();
+    }
+    for (int i = 0; i < 3; ++i) {
+        CClientObject* chair = CClientObject::AllocateStatic(2894 + i);
+        chair->PlaceInWorld(ClientLocation{s16(x + 3 + i), s16(y - 2), s16(z)});
+        auto* m = new CClientMobile(0x300 + i, 400, 0);
+        m->direction = u8(2 * i);
+        m->PlaceInWorld(ClientLocation{s16(x + 3 + i), s16(y - 2), s16(z)});
+    }
+}
+
+// Five effects in flight, started anew whenever fewer remain.
+void KeepEffectsMoving() {
+    static const Location door = BuildDemoWorld(0, 0, 1024, 1024).places.houseDoor;
+    static const ClientLocation from{s16(door.x), s16(door.y + 6), s16(door.z)};
+    static const ClientLocation to{s16(door.x + 7), s16(door.y - 1), s16(door.z)};
+    GraphicEffects& effects = TheGraphicEffects();
+    while (effects.Count() < 5) {
+        const int n = effects.Count();
+        effects.Add(GraphicEffect::Missile(0x0E75 + n, from, nullptr, to, nullptr, 1, n < 3, 0));
+    }
+    effects.Tick();
+}
+
+void NightFullRedraw(benchmark::State& state, bool is565) {
+    NightTown();
+    SetPixelFormat565(is565);
+    KeepEffectsMoving();  // its first call finds its places
+    InvalidateWorldView();
+    RefreshDirtyRects();  // and the first frame fills the data cache
+    const double cpu0 = ThreadCpuSeconds();
+    Timed(state, [] {
+        KeepEffectsMoving();
+        InvalidateWorldView();
+        RefreshDirtyRects();
+    });
+    const double ms = (ThreadCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
+    ReportAgainstGoal(state, is565 ? "night_full_redraw_565_cpu_ms" : "night_full_redraw_cpu_ms",
+                      ms, 1.0, "ms");
+    SetPixelFormat565(false);
+}
+void NightScrolledRedraw(benchmark::State& state, bool is565) {
+    NightTown();
+    SetPixelFormat565(is565);
+    KeepEffectsMoving();
+    InvalidateWorldView();
+    RefreshDirtyRects();
+    int sign = 1;
+    const double cpu0 = ThreadCpuSeconds();
+    Timed(state, [&] {
+        ViewScrollX -= sign * -44;
+        ScrollWorldView(sign * -44, 0);
+        TheGraphicEffects().Shift(sign * -44, 0);
+        KeepEffectsMoving();
+        RefreshDirtyRects();
+        sign = -sign;
+    });
+    const double ms = (ThreadCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
+    ReportAgainstGoal(state,
+                      is565 ? "night_scrolled_redraw_565_cpu_ms" : "night_scrolled_redraw_cpu_ms",
+                      ms, 0.2, "ms");
+    SetPixelFormat565(false);
+}
+void BM_NightFullRedraw555(benchmark::State& state) {
+    NightFullRedraw(state, false);
+}
+BENCHMARK(BM_NightFullRedraw555);
+void BM_NightFullRedraw565(benchmark::State& state) {
+    NightFullRedraw(state, true);
+}
+BENCHMARK(BM_NightFullRedraw565);
+void BM_NightScrolledRedraw555(benchmark::State& state) {
+    NightScrolledRedraw(state, false);
+}
+BENCHMARK(BM_NightScrolledRedraw555);
+void BM_NightScrolledRedraw565(benchmark::State& state) {
+    NightScrolledRedraw(state, true);
+}
+BENCHMARK(BM_NightScrolledRedraw565);
+
+// One 64 x 48 tile lit by three lights.
+void BM_LightTile(benchmark::State& state) {
+    std::vector<u16> frame(kWorldViewPixels, 0x5AD6);
+    std::vector<s8> image(40 * 40);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<s8>(i % 31);
+    const LightSpot spots[3] = {{100, 100, 40, 40, image.data()},
+                                {130, 110, 40, 40, image.data()},
+                                {90, 120, 40, 40, image.data()}};
+    Timed(state, [&] {
+        LightPixels(frame.data(), ScreenRect{96, 96, 160, 144}, 20, spots, 3, false);
+        benchmark::DoNotOptimize(frame.data());
+    });
+}
+BENCHMARK(BM_LightTile);
+
+// A static image turned a little, 300 times over the frame.
+void BM_DrawRotatedArt(benchmark::State& state) {
+    TheTown();
+    s32 length = 0;
+    const u8* record = GetArtRecord(0x4000 + 0x0E75, &length);
+    std::vector<u16> words(record != nullptr ? static_cast<size_t>(length) / 2 : 0);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<u16>(record[2 * i] | record[2 * i + 1] << 8);
+    const ArtRecord art{words.data(), words.size()};
+    int w = 0, h = 0;
+    ArtRecordSize(art, w, h);
+    std::vector<u16> frame(kWorldViewPixels, 0x1234);
+    const BlitTarget target{frame.data(), kWorldViewWidth, kWorldViewHeight};
+    Timed(state, [&] {
+        for (int i = 0; i < 300; ++i)
+            DrawRotatedArt(target, art, ScreenRect{0, 0, w, h}, (i * 37) % 600, (i * 53) % 440,
+                           20 + i % 200, ClipRect{0, 0, kWorldViewWidth, kWorldViewHeight});
+        benchmark::DoNotOptimize(frame.data());
+    });
+}
+BENCHMARK(BM_DrawRotatedArt);
+
+// One seated figure composed and bent into the frame.
+void BM_SeatedFigure(benchmark::State& state) {
+    NightTown();
+    std::vector<u16> frame(kWorldViewPixels, 0);
+    const BlitTarget target{frame.data(), kWorldViewWidth, kWorldViewHeight};
+    CClientObject* m = TheClientWorld().FindBySerial(0x300);
+    Timed(state, [&] {
+        if (m != nullptr) m->Draw(target, ScreenRect{0, 0, kWorldViewWidth, kWorldViewHeight});
+        benchmark::DoNotOptimize(frame.data());
+    });
+}
+BENCHMARK(BM_SeatedFigure);
+
+// A frame of rows blended through the see-through circle (radius 64 at the default centre).
+void BM_BlendSpan(benchmark::State& state) {
+    std::vector<u16> src(kWorldViewPixels, 0x7FFF), dst(kWorldViewPixels, 0x1234);
+    const SeeThroughCircle& circle = TheSeeThroughCircle();
+    Timed(state, [&] {
+        for (int y = 160; y < 320; ++y)
+            circle.BlendSpan(BlitSpan(SpanCopy), dst.data() + y * kWorldViewWidth,
+                             src.data() + y * kWorldViewWidth, kWorldViewWidth, 0, y);
+        benchmark::DoNotOptimize(dst.data());
+    });
+}
+BENCHMARK(BM_BlendSpan);
 
 // A whole frame of 640-pixel rows through one span routine.
 void Spans(benchmark::State& state, SpanFn span) {

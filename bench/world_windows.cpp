@@ -1,13 +1,17 @@
 // How fast the windows of things in the world redraw, in the generated gump art and the demo's
 // static art, in 555 and 565: a backpack holding 125 items (coins, stacks drawn twice, hued
-// clothes) composed again from scratch. Goal: at most 0.5 ms a redraw. Other windows of things
-// in the world join this program as they are built.
+// clothes) composed again from scratch. Goal: at most 0.5 ms a redraw. A server-made gump of
+// 500 elements read from its layout and its picture built: at most 2 ms. The radar recomputed
+// around the player: at most 2 ms. The course map's picture of the island painted: at most
+// 5 ms. Other windows of things in the world join this program as they are built.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_goal.h"
@@ -17,16 +21,26 @@
 #include "client/data/gump_art.h"
 #include "client/data/pixel_format.h"
 #include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/container_gump.h"
+#include "client/gumps/ingame/course_gump.h"
+#include "client/gumps/ingame/generic_gump.h"
+#include "client/gumps/ingame/radar_gump.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/client_files.h"
+#include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
+#include "tools/content_builder/world_map_file.h"
 
 namespace {
 
 constexpr double kGoalRedrawMs = 0.5;
+constexpr double kGoalGenericMs = 2.0;
+constexpr double kGoalRadarMs = 2.0;
+constexpr double kGoalCourseMs = 5.0;
+constexpr int kGenericElements = 500;
 constexpr int kItems = 125;
 constexpr u32 kPack = 0x40000001;
 
@@ -76,12 +90,13 @@ void RedrawBackpack(benchmark::State& state, bool is565) {
         box->RedrawAll();
         benchmark::DoNotOptimize(box->Frame(0)->Pixels());
     }
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
     state.SetItemsProcessed(state.iterations() * kItems);
     if (state.iterations() > 0)
-        ReportAgainstGoal(state, std::string("backpack_125_") + (is565 ? "565" : "555") + "_redraw_ms",
-                          spent.count() / static_cast<double>(state.iterations()), kGoalRedrawMs,
-                          "ms");
+        ReportAgainstGoal(
+            state, std::string("backpack_125_") + (is565 ? "565" : "555") + "_redraw_ms",
+            spent.count() / static_cast<double>(state.iterations()), kGoalRedrawMs, "ms");
     desktop.DeleteAllGumps();
     pack->Destroy();
     desktop.SetScreen(nullptr, 0);
@@ -90,6 +105,113 @@ void RedrawBackpack(benchmark::State& state, bool is565) {
     GetFontTable().Clear();
     SetPixelFormat565(false);
 }
+
+// The milliseconds a run's iterations took each, reported against the goal.
+template <typename Body>
+void Measure(benchmark::State& state, const std::string& name, double goal, Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        body();
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
+    if (state.iterations() > 0)
+        ReportAgainstGoal(state, name, spent.count() / static_cast<double>(state.iterations()),
+                          goal, "ms");
+}
+
+// Gumps over a screen in the generated gump art, in one pixel layout.
+class WindowScene {
+public:
+    explicit WindowScene(bool is565) : screen_(CGumpDesktop::kScreenPixels, 0x0421) {
+        SetPixelFormat565(is565);
+        TheGumpDesktop().SetScreen(screen_.data(), 0);
+    }
+    ~WindowScene() {
+        TheGumpDesktop().DeleteAllGumps();
+        TheGumpDesktop().SetScreen(nullptr, 0);
+        SetPixelFormat565(false);
+    }
+    WindowScene(const WindowScene&) = delete;
+    WindowScene& operator=(const WindowScene&) = delete;
+
+private:
+    const GeneratedGumpData data_;
+    std::vector<u16> screen_;
+};
+
+// Files named by the windows come from an install directory.
+class InstallHost : public GumpHostServices {
+public:
+    explicit InstallHost(std::string dir)
+        : dir_(std::move(dir)), previous_(SetGumpHostServices(this)) {}
+    ~InstallHost() override { SetGumpHostServices(previous_); }
+    InstallHost(const InstallHost&) = delete;
+    InstallHost& operator=(const InstallHost&) = delete;
+    std::string MakeHDPath(const std::string& name) override { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+    GumpHostServices* previous_;
+};
+
+// 500 elements over five pages and a few groups: pictures, buttons, switches and entries.
+std::string GenericLayout500() {
+    std::string layout = "{resizepic 0 0 5170 600 440}";
+    const char* kinds[] = {"gumppic %d %d 2240", "button %d %d 5016 5017 1 0 %d",
+                           "checkbox %d %d 5016 5017 0 %d", "radio %d %d 5016 5017 0 %d",
+                           "textentry %d %d 80 16 0 %d 0"};
+    char line[96];
+    for (int i = 1; i < kGenericElements; ++i) {
+        if (i % 100 == 0) layout += "{page " + std::to_string(i / 100) + "}";
+        if (i % 50 == 25) layout += "{group " + std::to_string(i) + "}";
+        std::snprintf(line, sizeof line, kinds[i % 5], 10 + i * 37 % 500, 10 + i * 23 % 380, i);
+        layout += "{" + std::string(line) + "}";
+    }
+    return layout;
+}
+
+void BM_GenericGump500(benchmark::State& state) {
+    const WindowScene scene(state.range(0) != 0);
+    const std::string layout = GenericLayout500();
+    const std::vector<std::u16string> lines = {u"A line of text"};
+    Measure(state, std::string("generic_gump_500_") + (state.range(0) ? "565" : "555") + "_ms",
+            kGoalGenericMs, [&] {
+                GenericGump* g =
+                    TheGumpDesktop().Open<GenericGump>(10, 10, layout, lines, 0x40000002, 1);
+                benchmark::DoNotOptimize(g->Frame(0)->Pixels());
+                TheGumpDesktop().Close(g);
+            });
+}
+BENCHMARK(BM_GenericGump500)->Arg(0)->Arg(1);
+
+void BM_RadarRedraw(benchmark::State& state) {
+    const WindowScene scene(state.range(0) != 0);
+    CRadarGump* radar = TheGumpDesktop().Open<CRadarGump>(0, 0, 5010);
+    Measure(state, std::string("radar_") + (state.range(0) ? "565" : "555") + "_redraw_ms",
+            kGoalRadarMs, [&] {
+                radar->Redraw();
+                benchmark::DoNotOptimize(radar->Frame(0)->Pixels());
+            });
+}
+BENCHMARK(BM_RadarRedraw)->Arg(0)->Arg(1);
+
+void BM_CourseMapPaint(benchmark::State& state) {
+    const std::string dir = MakeEmptyInstall("world_windows_course");
+    const TerrainGrid island = BuildDemoWorld(0, 0, 1024, 1024).terrain;
+    WriteInstallFile(dir, "mroridop.rle", BuildWorldMapPicture(island));
+    const WindowScene scene(state.range(0) != 0);
+    InstallHost host(dir);
+    CCourseGump* course =
+        TheGumpDesktop().Open<CCourseGump>(0, 0, 5021, 0x40000003, 0, 0, 1024, 1024, 400, 340);
+    Measure(state, std::string("course_map_") + (state.range(0) ? "565" : "555") + "_paint_ms",
+            kGoalCourseMs, [&] {
+                course->DrawMap();
+                benchmark::DoNotOptimize(course->Frame(0)->Pixels());
+            });
+    TheGumpDesktop().DeleteAllGumps();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CourseMapPaint)->Arg(0)->Arg(1);
 
 void BM_RedrawBackpack555(benchmark::State& state) {
     RedrawBackpack(state, false);

@@ -12,8 +12,8 @@
 
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
+#include "fuzz/fuzz_wire.h"
 #include "fuzz/live_world_fuzz_support.h"
-#include "fuzz/wire_socket.h"
 #include "platform/types.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
@@ -40,18 +40,6 @@ void MakeWorldOnce() {
     InstallLiveWorld(64);
     GetTileData().MutableStatic(4081)->value = 64;
     GetReadOnlyBooks().Set(0, BookRecord{"Chronicle", "Scribe", {{"a", "b"}, {"c"}}});
-}
-
-// The client's bytes must be whole packets, none past the protocol's length.
-void CheckWire(WireSocket& wire) {
-    wire.FlushSendQueue();
-    size_t at = 0;
-    while (at < wire.bytes.size()) {
-        const int length = PacketFramedLength(wire.bytes.data() + at, wire.bytes.size() - at);
-        if (length <= 0 || at + size_t(length) > wire.bytes.size()) std::abort();
-        at += size_t(length);
-    }
-    wire.bytes.clear();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "client/net/login_packet_handlers.h"
 #include "client/net/object_window_hooks.h"
 #include "client/net/target_cursor.h"
+#include "client/world/effect_sequence.h"
+#include "client/world/graphic_effect.h"
 #include "core/byte_order.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
@@ -253,6 +255,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (int i = 0; i < 4; ++i)
             link.Poll();
+        // The effects started run their course; none outlives the input.
+        for (int tick = 0; tick < 40; ++tick)
+            TheGraphicEffects().Tick();
+        TheGraphicEffects().Clear();
+        TheEffectRecorder().Reset();
     }
     SetObjectWindowHooks(oldWindows);
     ClientToServerQueue = oldTo;
@@ -486,4 +493,33 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
           Packet(0x6D, {0, 9}, false), Packet(0x6D, {0, 49}, false), Packet(0x6D, {0xFF, 0xFF}, false)})
         ambience.insert(ambience.end(), p.begin(), p.end());
     emit(ambience.data(), ambience.size());
+    // Effects on and between the mobile and places, a drag effect, an action, a sound, and a
+    // sequence recording them played twice.
+    auto effect = [&](u8 kind, u32 source, u32 target, u8 duration) {
+        std::vector<u8> body{kind};
+        be32(body, source);
+        be32(body, target);
+        for (u8 b : std::initializer_list<u8>{0x0B, 0xB8, 0, 11, 0, 10, 0, 0, 14, 0, 12, 0, 5,
+                                               duration, 0, 1, 0, 1})
+            body.push_back(b);
+        return Packet(0x70, body, false);
+    };
+    std::vector<u8> drag{0x0E, 0xED, 0, 0, 0, 0, 1};
+    be32(drag, 0x21);
+    for (u8 b : std::initializer_list<u8>{0, 11, 0, 10, 0}) drag.push_back(b);
+    be32(drag, 0);
+    for (u8 b : std::initializer_list<u8>{0, 14, 0, 12, 0}) drag.push_back(b);
+    std::vector<u8> action;
+    be32(action, 0x21);
+    for (u8 b : std::initializer_list<u8>{0, 5, 0, 4, 0, 1, 0, 1, 0}) action.push_back(b);
+    const std::vector<u8> sound = Packet(0x54, {1, 0, 20, 0, 0, 0, 11, 0, 10, 0, 0}, false);
+    std::vector<u8> shows{0x04};
+    for (const std::vector<u8>& p :
+         {road, incoming(0x21), effect(0, 0x21, 0, 3), effect(0, 0, 0x21, 3), effect(1, 0x21, 0, 3),
+          effect(2, 0, 0, 3), effect(3, 0x21, 0, 0), effect(9, 0, 0, 0), Packet(0x23, drag, false),
+          Packet(0x6E, action, false), sound, Packet(0x7B, {0}, false), effect(2, 0, 0, 2),
+          effect(3, 0x21, 0, 2), Packet(0x6E, action, false), sound, Packet(0x7B, {2}, false),
+          Packet(0x7B, {0}, false), Packet(0x7B, {1}, false)})
+        shows.insert(shows.end(), p.begin(), p.end());
+    emit(shows.data(), shows.size());
 }

@@ -26,6 +26,7 @@
 #include "client/data/language_manager.h"
 #include "client/data/pixel_format.h"
 #include "client/data/skill_group_table.h"
+#include "client/data/spell_tables.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
@@ -45,6 +46,8 @@
 #include "client/gumps/ingame/journal_gump.h"
 #include "client/gumps/ingame/player_windows.h"
 #include "client/gumps/ingame/shop_gump.h"
+#include "client/gumps/ingame/radar_gump.h"
+#include "client/gumps/ingame/spell_icon_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/ingame/war_mode.h"
 #include "client/gumps/windows/map_gump.h"
@@ -56,6 +59,7 @@
 #include "client/world/client_map.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
+#include "client/world/graphic_effect.h"
 #include "client/world/journal.h"
 #include "client/world/path_search.h"
 #include "client/world/picking.h"
@@ -123,14 +127,20 @@ public:
     CGump* MakeFightingBar(int x, int y) override {
         return TheGumpDesktop().Make<CFightingGump>(x, y);
     }
+    // A spell icon of a saved desktop.
+    CGump* MakeSpellIcon(int x, int y, int spellIndex) override {
+        if (spellIndex < 0 || spellIndex >= kSpellCount) return nullptr;
+        return TheGumpDesktop().Make<CSpellIconGump>(x, y, spellIndex);
+    }
     // The player's own windows: paperdoll, status windows, the amount chooser; the journal;
-    // container windows; a vendor's shop.
+    // container windows; a vendor's shop; the radar.
     CGump* MakeWindow(int artId, u32 object, int width, int height, bool container) override {
         if (!container)
             if (CGump* made = MakePlayerWindow(artId, object)) return made;
         if (container) return MakeContainerWindow(artId, object, width, height);
         if (CGump* journal = MakeJournalWindow(artId, container)) return journal;
         if (artId == 48) return MakeShopWindow(object);
+        if (artId == 5010 || artId == 5011) return TheGumpDesktop().Make<CRadarGump>(0, 0, artId);
         return GumpHostServices::MakeWindow(artId, object, width, height, container);
     }
     CGump* MakeStatusWindow(u32 serial, bool small) override {
@@ -291,7 +301,12 @@ public:
     void CursorUpdate() override { GumpShellCursorUpdate(); }
     void WalkQueueStepTick() override { TheWalkQueue().StepTick(); }
     void MobilesTick() override { ::MobilesTick(); }
-    void GumpDesktopUpdate() override { TheGumpDesktop().Update(); }
+    // The gumps tick, then the graphic effects (the world's own list, ticked where the gumps
+    // are).
+    void GumpDesktopUpdate() override {
+        TheGumpDesktop().Update();
+        TheGraphicEffects().Tick();
+    }
     // The world view's half of the frame before the gumps.
     void DrawWorldViewFrame() override { ::DrawWorldViewFrame(frame_); }
     void SaveDesktop() override { TheGumpDesktop().SaveDesktop(); }

@@ -5,6 +5,7 @@
 #include "client/app/main_window.h"
 #include "client/data/client_log.h"
 #include "client/data/client_skill_table.h"
+#include "client/data/spell_tables.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/container_gump.h"
@@ -39,8 +40,6 @@ constexpr int kTextCommandSpellbook = 67;
 constexpr int kTextCommandSpell = 86;
 constexpr int kTextCommandOpenDoor = 88;
 constexpr int kTextCommandAnimation = 199;
-
-SpellNameSource g_spellNames = nullptr;
 
 bool InGame() {
     return GetGumpHostServices().InGame();
@@ -177,16 +176,12 @@ KeyboardCommands& TheKeyboardCommands() {
     return commands;
 }
 
-void SetSpellNameSource(SpellNameSource source) {
-    g_spellNames = source;
-}
-
 MacroNameLists CurrentMacroNames() {
     MacroNameLists names;
     const ClientSkillTable& skills = TheClientSkillTable();
     for (int i = 0; i < skills.count && i < ClientSkillTable::kSlots; ++i)
         names.skills.emplace_back(skills.names[i]);
-    if (g_spellNames != nullptr) names.spells = g_spellNames();
+    for (int i = 0; i < kSpellCount; ++i) names.spells.emplace_back(SpellText(i));
     return names;
 }
 
@@ -270,7 +265,7 @@ void KeyboardCommands::RunAction(const MacroAction& a) {
             CastSpell(a.parameter);
             break;
         case MacroActionType::kLastSpell:
-            if (lastSpell >= 0) CastSpell(lastSpell);
+            if (LastUsedSpell() >= 0) CastSpell(LastUsedSpell());
             break;
         case MacroActionType::kLastObject: {
             CClientWorld& world = TheClientWorld();

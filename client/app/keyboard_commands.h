@@ -23,8 +23,6 @@ public:
     void RunAction(const MacroAction& action);
 
     std::vector<Macro> macros;
-    // The spell cast last (-1 none): the spellbook sets it, LastSpell casts it again.
-    int lastSpell = -1;
 
 private:
     std::string dir_;
@@ -32,10 +30,8 @@ private:
 
 KeyboardCommands& TheKeyboardCommands();
 
-// The names UseSkill and CastSpell are matched against: the skill table's, and the spells of
-// the source installed here (none until a spell table is installed).
-using SpellNameSource = std::vector<std::string> (*)();
-void SetSpellNameSource(SpellNameSource source);
+// The names UseSkill and CastSpell are matched against: the skill table's and the spell
+// table's.
 MacroNameLists CurrentMacroNames();
 
 // A typed character: -8..-1 (bytes 0xF8-0xFF of a macro text) walk one step; the others go

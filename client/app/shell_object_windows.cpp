@@ -3,9 +3,12 @@
 #include "client/app/client_app.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/container_gump.h"
+#include "client/gumps/ingame/course_gump.h"
+#include "client/gumps/ingame/generic_gump.h"
 #include "client/gumps/ingame/obj_picker_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/ingame/shop_gump.h"
+#include "client/gumps/ingame/spellbook_gump.h"
 #include "client/gumps/ingame/string_picker_gump.h"
 #include "client/gumps/ingame/string_query_gump.h"
 #include "client/gumps/ingame/trade_gump.h"
@@ -22,12 +25,49 @@ void ShellObjectWindows::CloseRadar() {
 }
 
 bool ShellObjectWindows::RefreshContainerWindow(u32 container) {
+    if (CSpellbookGump* book = FindSpellbookGump(container)) {
+        book->DrawPages();
+        return true;
+    }
     CContainerGump* box = FindContainerGump(container);
     if (box == nullptr)
         if (CTradeGump* trade = FindTradeGump(container)) box = trade->BoxOf(container);
     if (box == nullptr) return false;
     box->RedrawAll();
     return true;
+}
+
+void ShellObjectWindows::OpenSpellbook(u32 book) {
+    if (CSpellbookGump* open = FindSpellbookGump(book))
+        open->DrawPages();
+    else
+        TheGumpDesktop().Open<CSpellbookGump>(-1, -1, book);
+}
+
+void ShellObjectWindows::OpenServerGump(const ServerGumpRequest& r) {
+    TheGumpDesktop().Open<GenericGump>(r.x, r.y, r.layout, r.lines, r.serial, r.gumpId);
+}
+
+// 0x90: x1, y1, x2, y2 of the world and the picture's width and height.
+void ShellObjectWindows::OpenCourseMap(u32 mapItem, u16 gumpId, const u16 v[6]) {
+    if (CCourseGump* open = FindCourseGump(mapItem)) {
+        open->BringToFront(false);
+        return;
+    }
+    TheGumpDesktop().Open<CCourseGump>(0, 0, int(gumpId), mapItem, v[0], v[1], v[2], v[3], v[4],
+                                       v[5]);
+}
+
+bool ShellObjectWindows::CourseMapOpen(u32 mapItem) {
+    return FindCourseGump(mapItem) != nullptr;
+}
+
+void ShellObjectWindows::RedrawCoursePins(u32 mapItem) {
+    if (CCourseGump* open = FindCourseGump(mapItem)) open->DrawMap();
+}
+
+void ShellObjectWindows::SetCourseEditMode(u32 mapItem, bool on) {
+    if (CCourseGump* open = FindCourseGump(mapItem)) open->SetEditing(on);
 }
 
 bool ShellObjectWindows::SignWindowOpen(u32 object) {

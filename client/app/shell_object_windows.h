@@ -1,7 +1,8 @@
 #pragma once
 // The running client's answers to the object handlers' window requests: the gump desktop
-// opens and raises the windows of objects and art ids, opens signs and closes the radar, and a
-// container window shows a new contents list; the
+// opens and raises the windows of objects and art ids, opens signs and closes the radar, a
+// container window or a spellbook shows a new contents list, spellbooks, server-made
+// gumps and course maps open; the
 // client application shows the target cursor and keeps the ignore list; paperdolls open and
 // rise for the paperdoll packet; vendors' shop windows close, clear and open for selling; the
 // trade window opens, closes and takes the accept states; server menus and text queries open
@@ -14,6 +15,12 @@ public:
     void OpenGump(u32 object, int gumpId, bool container) override;
     void CloseRadar() override;
     bool RefreshContainerWindow(u32 container) override;
+    void OpenSpellbook(u32 book) override;
+    void OpenServerGump(const ServerGumpRequest& request) override;
+    void OpenCourseMap(u32 mapItem, u16 gumpId, const u16 values[6]) override;
+    bool CourseMapOpen(u32 mapItem) override;
+    void RedrawCoursePins(u32 mapItem) override;
+    void SetCourseEditMode(u32 mapItem, bool on) override;
     bool SignWindowOpen(u32 object) override;
     void OpenSign(u32 object, u16 art, const std::string& title, const std::string& text) override;
     void ShowTargetCursor(bool on) override;

@@ -1,10 +1,10 @@
 #pragma once
 // The running client's status windows for the status handlers (0x11 and the bar updates), on
-// top of its skill windows, and the shop windows' money line: only one set of text-window
-// hooks is installed.
-#include "client/app/shell_skill_windows.h"
+// top of its book and skill windows, and the shop windows' money line: only one set of
+// text-window hooks is installed.
+#include "client/app/shell_book_windows.h"
 
-class ShellStatusWindows : public ShellSkillWindows {
+class ShellStatusWindows : public ShellBookWindows {
 public:
     void UpdateStatusWindows(const StatusRecord& status, bool renamable) override;
     void UpdateStatusBars(u32 mobile, const StatBars& bars) override;

@@ -13,6 +13,6 @@ void ShellWorldEffects::SetLoopedSound(int sound) {
 
 void ShellWorldEffects::ShiftForScroll(int dx, int dy) {
     TheClientWeather().Shift(dx, dy);
-    // The moving effects follow once they are built.
+    // The moving effects follow too.
     RunningWorldEffects::ShiftForScroll(dx, dy);
 }

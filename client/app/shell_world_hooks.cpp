@@ -7,8 +7,11 @@
 #include "client/gumps/ingame/bark_gump.h"
 #include "client/gumps/ingame/client_weather.h"
 #include "client/gumps/ingame/container_gump.h"
+#include "client/gumps/ingame/course_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/radar_gump.h"
 #include "client/gumps/ingame/shop_gump.h"
+#include "client/gumps/ingame/spellbook_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/ingame/trade_gump.h"
@@ -90,7 +93,8 @@ void ShellWorldHooks::DeleteFreeBarks() {
 
 void ShellWorldHooks::RedrawPaperdoll(u32 mobile) {
     for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
-        if (CPaperdollGump* doll = g->As<CPaperdollGump>(); doll != nullptr && doll->object == mobile)
+        if (CPaperdollGump* doll = g->As<CPaperdollGump>();
+            doll != nullptr && doll->object == mobile)
             doll->Redraw();
 }
 
@@ -121,6 +125,7 @@ void ShellWorldHooks::DeleteGumpsOf(u32 serial) {
 
 void ShellWorldHooks::ContainerItemAdded(u32 container, u32 item) {
     UpdateVendorShops(container, item);
+    if (CSpellbookGump* book = FindSpellbookGump(container)) return book->DrawPages();
     CContainerGump* box = OpenContainerGump(container);
     const CClientObject* o = box != nullptr ? TheClientWorld().FindBySerial(item) : nullptr;
     if (o != nullptr) box->RedrawItem(*o);
@@ -159,6 +164,18 @@ void ShellWorldHooks::PlayMusic(int piece, bool repeat, bool forced) {
 
 void ShellWorldHooks::StopWeather() {
     TheClientWeather().Stop();
+}
+
+bool ShellWorldHooks::RaiseCourseGump(u32 mapItem) {
+    CCourseGump* course = FindCourseGump(mapItem);
+    if (course == nullptr) return false;
+    if (course->minimised) course->Restore();
+    course->BringToFront(false);
+    return true;
+}
+
+void ShellWorldHooks::RedrawRadar() {
+    if (CRadarGump* radar = TheRadarGump()) radar->Redraw();
 }
 
 // --- Keyboard commands -------------------------------------------------------------------------

@@ -40,6 +40,11 @@ public:
     void PlayFootstep(int sound, bool panned, int x, int y, int z) override;
     void PlayMusic(int piece, bool repeat, bool forced) override;
     void StopWeather() override;
+    // --- course maps and the radar ----------------------------------------------------------
+    // Using a map whose course window is open raises that window (restored when minimised).
+    bool RaiseCourseGump(u32 mapItem) override;
+    // The light or the map changed: an open radar redraws at once.
+    void RedrawRadar() override;
 
     // --- keyboard commands -------------------------------------------------------------------
     void SetWarMode(int mode) override;

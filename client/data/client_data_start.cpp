@@ -4,6 +4,7 @@
 #include "client/data/client_settings.h"
 #include "client/data/fonts.h"
 #include "client/data/hue_table.h"
+#include "client/data/light_files.h"
 #include "client/data/pixel_spans.h"
 #include "client/data/tile_data.h"
 
@@ -31,6 +32,7 @@ void LoadClientDataTablesFrom(const std::string& dir, const u32* highlightColour
                     static_cast<int>(hues.entries.size()),
                     static_cast<int>(sizeof(HueEntry) / sizeof(u16)));
     GetFontTable().Load(dir + "fonts.mul");
+    TheLightFiles().Load(dir);
 }
 
 void StartClientDataFrom(const std::string& dir) {

@@ -117,14 +117,14 @@ void CopyGumpToBuf(BlitSpan span, u32 id, int x, int y, u16* dst, int dstWidth, 
 }
 
 void CopyGumpToBufClipped(BlitSpan span, u32 id, const ClipRect& clip, int x, int y, u16* dst,
-                          int dstWidth, int dstHeight) {
+                          int dstWidth, int dstHeight, bool convert565) {
     GumpArtImage image;
     if (OpenGumpArt(id, image))
-        CopyGumpImageClipped(span, image, clip, x, y, dst, dstWidth, dstHeight);
+        CopyGumpImageClipped(span, image, clip, x, y, dst, dstWidth, dstHeight, convert565);
 }
 
 void CopyGumpImageClipped(BlitSpan span, const GumpArtImage& image, const ClipRect& clip, int x,
-                          int y, u16* dst, int dstWidth, int dstHeight) {
+                          int y, u16* dst, int dstWidth, int dstHeight, bool convert565) {
     if (dst == nullptr) return;
     // Art columns [c0, c1) and rows [r0, r1) land inside the rectangle and the destination.
     const s64 c0 = std::max<s64>({s64{clip.left} - x, s64{0} - x, 0});
@@ -136,7 +136,7 @@ void CopyGumpImageClipped(BlitSpan span, const GumpArtImage& image, const ClipRe
     thread_local std::vector<u16> line;
     if (line.size() < static_cast<size_t>(c1)) line.resize(static_cast<size_t>(c1));
     const int count = static_cast<int>(c1 - c0);
-    const bool to565 = Use565();
+    const bool to565 = convert565 && Use565();
     for (s64 row = r0; row < r1; ++row) {
         image.DecodeRow(static_cast<int>(row), line.data(), static_cast<int>(c1));
         u16* out = dst + (y + row) * dstWidth + x + c0;

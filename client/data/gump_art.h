@@ -60,12 +60,13 @@ int GumpArtHeight(int id);
 // Draws the art with its top-left corner at (x, y), clipped to the destination, through the
 // row-copy routine; in 565 mode the written pixels are converted. Nothing for a missing art.
 void CopyGumpToBuf(BlitSpan span, u32 id, int x, int y, u16* dst, int dstWidth, int dstHeight);
-// The same, clipped to the rectangle as well.
+// The same, clipped to the rectangle as well. With `convert565` false the pixels stay 5-5-5
+// even in 565 mode (the world view, whose lighting pass converts the whole piece).
 void CopyGumpToBufClipped(BlitSpan span, u32 id, const ClipRect& clip, int x, int y, u16* dst,
-                          int dstWidth, int dstHeight);
+                          int dstWidth, int dstHeight, bool convert565 = true);
 // The same for a record already at hand.
 void CopyGumpImageClipped(BlitSpan span, const GumpArtImage& image, const ClipRect& clip, int x,
-                          int y, u16* dst, int dstWidth, int dstHeight);
+                          int y, u16* dst, int dstWidth, int dstHeight, bool convert565 = true);
 // The colour at (x, y) of the art (converted to 565 in 565 mode); 0 when the art does not
 // exist or (x, y) lies outside it.
 u16 GetGumpArtPixel(u32 id, int x, int y);

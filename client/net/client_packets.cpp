@@ -327,6 +327,26 @@ void BuildOptionListsPacket(PacketWriter& w, u8 type, const std::vector<OptionLi
     }
 }
 
+void BuildGenericGumpReplyPacket(PacketWriter& w, u32 serial, u32 gumpId, u32 button,
+                                 const std::vector<u32>& switches,
+                                 const std::vector<std::pair<u16, std::u16string>>& entries) {
+    constexpr size_t kEntryLimit = 239;
+    SerialPacket(w, 0xB1, serial);
+    w.AppendLong(gumpId);
+    w.AppendLong(button);
+    w.AppendLong(u32(switches.size()));
+    for (u32 id : switches)
+        w.AppendLong(id);
+    w.AppendLong(u32(entries.size()));
+    for (const auto& [id, text] : entries) {
+        const size_t n = text.size() < kEntryLimit ? text.size() : kEntryLimit;
+        w.AppendShort(id);
+        w.AppendShort(u16(n));
+        for (size_t i = 0; i < n; ++i)
+            w.AppendShort(u16(text[i]));
+    }
+}
+
 void BuildBookHeaderPacket(PacketWriter& w, u32 book, const std::string& title,
                            const std::string& author) {
     SerialPacket(w, 0x93, book);

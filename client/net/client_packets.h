@@ -4,6 +4,7 @@
 // ClientConnection::SendPacket. Fixed-width text fields are the text cut to the width and
 // zero-filled; variable texts carry their terminating zero unless said otherwise.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -80,12 +81,18 @@ void BuildSpeechPacket(PacketWriter& w, u8 mode, u16 hue, u16 font,
 void BuildTextCommandPacket(PacketWriter& w, u8 type, const std::string& text);  // 0x12
 // Speech of 16-bit characters: the units big-endian, then a 0 unit.
 void BuildUnicodeSpeechPacket(PacketWriter& w, u8 mode, u16 hue, u16 font, u32 language,
-                              const std::u16string& text);  // 0xAD
-void BuildHelpRequestPacket(PacketWriter& w, const std::string& text);           // 0x9B
+                              const std::u16string& text);              // 0xAD
+void BuildHelpRequestPacket(PacketWriter& w, const std::string& text);  // 0x9B
 void BuildPromptAnswerPacket(PacketWriter& w, u32 serial, u32 id, u32 type,
                              const std::string& text);  // 0x9A
 void BuildTextEntryReplyPacket(PacketWriter& w, u32 serial, u16 entryId, u8 button,
                                const std::string& text);  // 0xAC
+
+// 0xB1: a server-made gump's answer: the button, the ids of the ticked switches, and each
+// entry's id and text (cut to 239 units, sent big-endian without a terminator).
+void BuildGenericGumpReplyPacket(PacketWriter& w, u32 serial, u32 gumpId, u32 button,
+                                 const std::vector<u32>& switches,
+                                 const std::vector<std::pair<u16, std::u16string>>& entries);
 
 // --- Trade, shops and menus ---------------------------------------------------------------
 struct BoughtEntry {

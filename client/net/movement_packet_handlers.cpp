@@ -3,6 +3,7 @@
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/client_world.h"
+#include "client/world/effect_sequence.h"
 #include "client/world/path_search.h"
 #include "client/world/walk_queue.h"
 #include "core/packet_reader.h"
@@ -13,11 +14,6 @@ namespace {
 u32 MobileSerial(u32 serial) {
     CClientObject* o = TheClientWorld().FindBySerial(serial);
     return o && o->IsMobile() ? serial : 0;
-}
-
-void PutShort(std::vector<u8>& out, u16 v) {
-    out.push_back(u8(v >> 8));
-    out.push_back(u8(v));
 }
 
 }  // namespace
@@ -159,14 +155,7 @@ void MovementPacketHandlers::OnSound(const u8* packet, size_t length) {
     if (!r.Ok()) return link_.RefusePacket(r);
     if (mode == 0) return TheWorldEffects().SetLoopedSound(sound);
     if (sound >= 612) return;
-    if (recordingSequence) {
-        EffectRecord rec;
-        rec.kind = 8;
-        for (u16 v : {sound, x, y, z})
-            PutShort(rec.data, v);
-        sequence.push_back(rec);
-        return;
-    }
+    if (TheEffectRecorder().RecordSound(sound, x, y, z)) return;
     TheWorldHooks().PlaySound(sound, true, s16(x), s16(y), s16(z));
 }
 
@@ -216,19 +205,13 @@ void MovementPacketHandlers::OnGraphicEffect(const u8* packet, size_t length) {
     for (u8& b : e.parameters)
         r.ReadByte(b);
     if (!r.Ok()) return link_.RefusePacket(r);
-    if (recordingSequence) {
-        EffectRecord rec;
-        rec.kind = 0x70;
-        rec.data.assign(packet + 1, packet + length);
-        sequence.push_back(rec);
-        return;
-    }
     e.type = type;
     e.source = MobileSerial(source);
     e.target = MobileSerial(target);
     e.graphic = graphic;
     e.from.Set(s16(sx), s16(sy), s8(sz));
     e.to.Set(s16(tx), s16(ty), s8(tz));
+    if (TheEffectRecorder().RecordGraphicEffect(e)) return;
     TheWorldEffects().StartGraphicEffect(e);
 }
 
@@ -270,16 +253,12 @@ void MovementPacketHandlers::OnDragEffect(const u8* packet, size_t length) {
 void MovementPacketHandlers::OnSequence(const u8* packet, size_t length) {
     u8 value = 0;
     if (!ReadOneByte(packet, length, value)) return;
+    EffectRecorder& recorder = TheEffectRecorder();
     if (value != 0) {
-        if (!recordingSequence) return TheWorldEffects().ShowWaitingGump("not sequencing!");
-        recordingSequence = false;
-        if (!sequence.empty()) TheWorldEffects().PlaySequence(sequence, value);
-        sequence.clear();
+        if (!recorder.End(value)) TheWorldEffects().ShowWaitingGump("not sequencing!");
         return;
     }
-    if (recordingSequence) return TheWorldEffects().ShowWaitingGump("already sequencing!");
-    recordingSequence = true;
-    sequence.clear();
+    if (!recorder.Begin()) TheWorldEffects().ShowWaitingGump("already sequencing!");
 }
 
 void MovementPacketHandlers::OnPing(const u8* packet, size_t length) {

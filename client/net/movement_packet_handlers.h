@@ -34,8 +34,6 @@ public:
     void OnPing(const u8* packet, size_t length);           // 0x73
 
     int gameHour = 0, gameMinute = 0, gameSecond = 0;
-    bool recordingSequence = false;
-    std::vector<EffectRecord> sequence;
 
 private:
     // The one byte of a packet's body; false (the packet refused) when it is short.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "client/data/back_buffer.h"
-#include "client/data/pixel_format.h"
 
 s32 RingOffset = 0;
 s32 RingColumn = 0;
@@ -45,28 +44,35 @@ const ScreenRect& DirtyRectAt(int i) {
     return g_list[i];
 }
 
-void AddDirtyRect(const ScreenRect& rect) {
-    if (FullRedrawPending || DeathFadeStep != 0 || OffScreen(rect)) return;
-    const ScreenRect r = ClampToScreen(rect);
+int SplitAtSeam(const ScreenRect& r, ScreenRect out[4]) {
     const s32 first = r.top * kWorldViewWidth + r.left;
     const s32 last = (r.bottom - 1) * kWorldViewWidth + r.right - 1;
     const s32 seam = kWorldViewPixels - RingOffset;
     if ((first < seam) == (last < seam)) {
-        AddDisjointDirtyRect(r);
-        return;
+        out[0] = r;
+        return 1;
     }
     const int sc = seam % kWorldViewWidth, sr = seam / kWorldViewWidth;
     if (r.left < sc && sc < r.right) {
         // The seam row is cut inside the rectangle: its row splits at the seam column.
-        AddDisjointDirtyRect({r.left, r.top, sc, sr + 1});
-        AddDisjointDirtyRect({sc, r.top, r.right, sr});
-        AddDisjointDirtyRect({sc, sr, r.right, r.bottom});
-        AddDisjointDirtyRect({r.left, sr + 1, sc, r.bottom});
-        return;
+        out[0] = {r.left, r.top, sc, sr + 1};
+        out[1] = {sc, r.top, r.right, sr};
+        out[2] = {sc, sr, r.right, r.bottom};
+        out[3] = {r.left, sr + 1, sc, r.bottom};
+        return 4;
     }
     const int h = sc >= r.right ? sr + 1 : sr;
-    AddDisjointDirtyRect({r.left, r.top, r.right, h});
-    AddDisjointDirtyRect({r.left, h, r.right, r.bottom});
+    out[0] = {r.left, r.top, r.right, h};
+    out[1] = {r.left, h, r.right, r.bottom};
+    return 2;
+}
+
+void AddDirtyRect(const ScreenRect& rect) {
+    if (FullRedrawPending || DeathFadeStep != 0 || OffScreen(rect)) return;
+    ScreenRect parts[4];
+    const int n = SplitAtSeam(ClampToScreen(rect), parts);
+    for (int i = 0; i < n; ++i)
+        AddDisjointDirtyRect(parts[i]);
 }
 
 void AddDisjointDirtyRect(const ScreenRect& r) {
@@ -139,12 +145,6 @@ WorldPiece RingPiece(u16* screen, const ScreenRect& r) {
     return WorldPiece{screen + shift, r};
 }
 
-void LightPiece(const WorldPiece& p) {
-    if (!Use565()) return;
-    for (int y = p.r.top; y < p.r.bottom; ++y)
-        ShadeRow565(p.pixels + y * kWorldViewWidth + p.r.left, p.r.right - p.r.left);
-}
-
 int TakeDirtyPieces(WorldPiece* out) {
     int count = 0;
     if (u16* screen = WorldViewScreen()) {
@@ -176,7 +176,3 @@ void ResetDirtyRects() {
     SetRing(0);
 }
 
-void ShadeRow565(u16* row, int count) {
-    for (int i = 0; i < count; ++i)
-        row[i] = Convert555To565(row[i]);
-}

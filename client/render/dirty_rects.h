@@ -35,6 +35,9 @@ const ScreenRect& DirtyRectAt(int i);
 
 // Reports a screen rectangle (clamped to the screen; split at the seam).
 void AddDirtyRect(const ScreenRect& r);
+// Cuts a rectangle inside the screen into at most 4 that do not cross the seam; answers how
+// many.
+int SplitAtSeam(const ScreenRect& r, ScreenRect out[4]);
 // Adds a rectangle that does not cross the seam, split against the listed pieces. A 257th
 // piece throws the list away and marks the whole view instead.
 void AddDisjointDirtyRect(const ScreenRect& r);
@@ -57,8 +60,6 @@ WorldPiece RingPiece(u16* screen, const ScreenRect& r);
 // Every listed piece that is not empty, as it lies in the screen buffer (`out` holds
 // kMaxDirtyRects); the list is emptied. With no screen buffer nothing is answered.
 int TakeDirtyPieces(WorldPiece* out);
-// The light step of a drawn piece (darkness 0: the 565 conversion).
-void LightPiece(const WorldPiece& piece);
 
 // The buffer the world view draws into: the one set here, else the client's back buffer.
 void SetWorldViewScreen(u16* pixels);
@@ -68,6 +69,3 @@ void SetRingOffset(s32 offset);
 // Empties the list, clears FullRedrawPending and puts the ring at 0 (world leave, tests).
 void ResetDirtyRects();
 
-// The light step of a piece at darkness 0: in 565 mode each 5-5-5 pixel of the row is turned
-// into 5-6-5 (red and green up one bit); in 555 mode the pixels are already right.
-void ShadeRow565(u16* row, int count);

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "client/world/client_mobile.h"
+#include "client/world/effect_sequence.h"
+#include "client/world/trail_sprite.h"
 
 namespace {
 
@@ -70,15 +72,21 @@ void CClientMobile::AdvanceAction() {
 }
 
 bool CClientMobile::EndAction() {
+    const bool death = (action.id & 0x80) && !IsPlayer();
     if (sequencerSlot >= 0) {
         const bool wasInCell = inCell != 0;
         if (wasInCell) RemoveFromCell();
         action.active = 0;
         if (wasInCell) PlaceInCell();
+        // The slot is free and the field clear before the sequence steps: its next record may
+        // start another action on this same mobile.
+        CClientEffectSequence* owner = sequence;
+        sequence = nullptr;
         g_slots[size_t(sequencerSlot)] = nullptr;
         sequencerSlot = -1;
+        if (owner != nullptr) owner->Step();
     }
-    if ((action.id & 0x80) && !IsPlayer()) {
+    if (death) {
         TheDyingMobiles().Resolve(0, serial, false);
         return true;
     }
@@ -111,4 +119,5 @@ void RunActionSequencer() {
         // May end the action and destroy the mobile; the slot is cleared before that.
         if (t > m->action.frameDelay) m->AdvanceAction();
     }
+    UpdateTrailSprites();
 }

@@ -6,6 +6,8 @@
 #include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
 #include "client/world/client_world.h"
+#include "client/world/effect_sequence.h"
+#include "client/world/graphic_effect.h"
 #include "client/world/land_objects.h"
 #include "client/world/roof_hiding.h"
 #include "client/world/walk_queue.h"
@@ -83,6 +85,13 @@ CClientMobile::~CClientMobile() {
         w.mobileHead = mobileNext;
     if (mobileNext) mobileNext->mobilePrev = mobilePrev;
     --w.mobileCount;
+    if (g_clientTearDown) return;
+    // Out of the mobile list now: records naming it are skipped from here on.
+    TheGraphicEffects().MobileGone(serial);
+    if (CClientEffectSequence* s = sequence) {
+        sequence = nullptr;
+        s->Step();
+    }
 }
 
 CClientPlayer::CClientPlayer() {
@@ -255,6 +264,14 @@ bool DyingMobileTable::IsPending(u32 corpseSerial, u32 markedSerial) const {
 
 void CClientMobile::StartAction(int id, int frameCount, int frameDelay, int repeatCount,
                                 bool backward, bool pingPong) {
+    if (TheEffectRecorder().RecordAction(serial, u16(id), u16(frameCount), u16(frameDelay),
+                                         u16(repeatCount), backward ? 1 : 0, pingPong ? 1 : 0))
+        return;
+    StartActionNow(id, frameCount, frameDelay, repeatCount, backward, pingPong);
+}
+
+void CClientMobile::StartActionNow(int id, int frameCount, int frameDelay, int repeatCount,
+                                   bool backward, bool pingPong) {
     lastActivity = platform::NowMs();
     const bool wasInCell = inCell != 0;
     if (wasInCell) RemoveFromCell();

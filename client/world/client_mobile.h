@@ -8,6 +8,7 @@
 #include "client/world/client_object.h"
 
 class CClientMapCornerSource;
+class CClientEffectSequence;
 
 struct QueuedStep {
     ClientLocation loc;
@@ -64,8 +65,12 @@ public:
     int GetNotorietyLevel() const;
 
     void Die(u32 corpseSerial, int fallMode);
+    // While an effect sequence is recorded the action is recorded instead (StartActionNow
+    // plays it).
     void StartAction(int id, int frameCount, int frameDelay, int repeatCount, bool backward,
                      bool pingPong);
+    void StartActionNow(int id, int frameCount, int frameDelay, int repeatCount, bool backward,
+                        bool pingPong);
     void StopAction();
     void RegisterAction();
     void AdvanceAction();
@@ -93,6 +98,9 @@ public:
     ActionRecord action;
     int marked = 0;
     int sequencerSlot = -1;
+    // The effect sequence whose record started the running action; it steps on when the action
+    // ends or the mobile goes.
+    CClientEffectSequence* sequence = nullptr;
     int notoriety = 0;
 
 protected:

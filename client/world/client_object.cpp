@@ -5,6 +5,7 @@
 #include "client/data/data_file_cache.h"
 #include "client/data/tile_data.h"
 #include "client/render/land_draw.h"
+#include "client/render/see_through_circle.h"
 #include "client/render/span_blit.h"
 #include "client/world/bark_views.h"
 #include "client/world/cell_grid.h"
@@ -13,6 +14,7 @@
 #include "client/world/journal.h"
 #include "client/world/land_objects.h"
 #include "client/world/roof_hiding.h"
+#include "client/world/world_lighting.h"
 #include "platform/clock.h"
 
 bool g_clientTearDown = false;
@@ -254,12 +256,26 @@ void CClientObject::Draw(const BlitTarget& target, const ScreenRect& clip) {
     u32 bits = ghost ? 0 : flags & 0x60008;
     if (drawHue != 0 || marked) bits += 2;
     const BlitSpan span(EffectSpan(bits), marked ? 52 : drawHue - 1);
+    if (!server && TheSeeThroughCircle().enabled && span.fn != SpanBlendUnder &&
+        IsUnderSeeThroughCircle()) {
+        DrawArtSeeThrough(target, span, art, rect, x, y);
+        if (doubled) DrawArtSeeThrough(target, span, art, rect, x + 5, y + 5);
+        return;
+    }
     if (clipped) {
         DrawArtClipped(target, span, art, rect, x, y);
         if (doubled) DrawArtClipped(target, span, art, rect, x + 5, y + 5);
     } else {
         DrawArt(target, span, art, x, y);
     }
+}
+
+bool CClientObject::IsUnderSeeThroughCircle() const {
+    if (IsServerObject() || (graphic >= 6038 && graphic <= 6066)) return false;
+    const CClientPlayer* player = ThePlayer();
+    if (player == nullptr || loc.z + GetHeight() <= player->loc.z + 5) return false;
+    return TheSeeThroughCircle().Meets({box.left - ViewScrollX, box.top - ViewScrollY,
+                                        box.right - ViewScrollX, box.bottom - ViewScrollY});
 }
 
 bool CClientObject::IsDoubled() const {
@@ -331,7 +347,7 @@ void CClientObject::PlaceInWorld(const ClientLocation& at) {
     if (flags & 0x20000) AddToSeeThroughList();
     if (flags & kClientTileLightSource) AddToLightList();
     if (IsPlayer() && lightLevel != 0) {
-        TheClientWorld().globalLight += lightLevel;
+        TheClientWorld().personalLight += lightLevel;
         TheWorldHooks().RedrawRadar();
         TheWorldHooks().InvalidateWorldView();
     }
@@ -424,7 +440,7 @@ void CClientObject::SetStatusFlags(u8 flags) {
 void CClientObject::SetLightLevel(int level) {
     if (!IsPlayer() || level == lightLevel) return;
     if (!detached) {
-        TheClientWorld().globalLight += level - lightLevel;
+        TheClientWorld().personalLight += level - lightLevel;
         TheWorldHooks().RedrawRadar();
         TheWorldHooks().InvalidateWorldView();
     }
@@ -457,10 +473,12 @@ void CClientObject::AddToLightList() {
     if (lightNext) lightNext->lightPrev = this;
     w.lightHead = this;
     inLightList = 1;
+    InvalidateLight(*this);
 }
 
 void CClientObject::RemoveFromLightList() {
     if (!inLightList) return;
+    InvalidateLight(*this);
     CClientWorld& w = TheClientWorld();
     if (lightPrev)
         lightPrev->lightNext = lightNext;
@@ -701,7 +719,7 @@ void CClientItem::RemoveFromWorld() {
         hooks.RedrawContainerRect(static_cast<CClientItem*>(old)->serial, covered);
     } else {
         if (lightLevel != 0) {
-            TheClientWorld().globalLight -= lightLevel;
+            TheClientWorld().personalLight -= lightLevel;
             hooks.RedrawRadar();
             hooks.InvalidateWorldView();
         }

@@ -79,6 +79,9 @@ public:
     // The art id drawn (0 for none).
     virtual int GetArtId() const;
     bool IsDoubled() const;
+    // A map static (no server object, not graphics 6038-6066) whose top is above the
+    // player's z + 5 and whose box meets the see-through circle's: drawn faded, not picked.
+    bool IsUnderSeeThroughCircle() const;
     bool HasAmountArt() const { return IsAmountArtGraphic(graphic); }
 
     // The record of graphic + increment; graphics outside the table have none (flags 0).

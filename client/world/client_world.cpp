@@ -7,6 +7,8 @@
 #include "client/data/tile_data.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
+#include "client/world/effect_sequence.h"
+#include "client/world/graphic_effect.h"
 #include "client/world/journal.h"
 #include "client/world/land_objects.h"
 #include "client/world/path_search.h"
@@ -449,6 +451,9 @@ void CClientWorld::Clear() {
         while (o && o->IsPlayer())
             o = o->allNext;
     }
+    // Effects and the sequences that wait on them end without playing on.
+    TheGraphicEffects().Clear();
+    TheEffectRecorder().Reset();
 }
 
 void CClientWorld::EnterWorld(u32 serial, u16 body, int x, int y, int z, u8 dir, int map) {
@@ -458,6 +463,7 @@ void CClientWorld::EnterWorld(u32 serial, u16 body, int x, int y, int z, u8 dir,
     player->SetSerial(serial);
     player->graphic = u16(body & 0x3FFF);
     globalLight = 0;
+    personalLight = 0;
     player->lightLevel = 0;
     dragging = 0;
     TheWorldHooks().ResetWalkQueue();

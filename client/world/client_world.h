@@ -61,7 +61,10 @@ public:
     // once at the end instead of once per item.
     bool listingContents = false;
     std::vector<SavedBark> savedBarks;
+    // The server's light level (0x4F) and the player's personal light (0x4E and the lights it
+    // wears); the view's base darkness is their difference.
     int globalLight = 0;
+    int personalLight = 0;
     // Multi numbers of objects updated as multis (the multi loader is not built yet).
     int lastMultiNumber = -1;
 

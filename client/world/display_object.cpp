@@ -1,6 +1,7 @@
 #include "client/world/display_object.h"
 
 #include "client/data/client_log.h"
+#include "client/render/see_through_circle.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_object.h"
 
@@ -39,6 +40,9 @@ void CDisplayObject::Invalidate() const {
     ScreenRect r{box.left - ViewScrollX, box.top - ViewScrollY, box.right - ViewScrollX,
                  box.bottom - ViewScrollY};
     TheWorldHooks().InvalidateRect(r);
+    // What fades around the player follows the player's changes.
+    if (IsPlayer() && TheSeeThroughCircle().enabled)
+        TheWorldHooks().InvalidateRect(TheSeeThroughCircle().Box());
 }
 
 void CDisplayObject::InsertIntoCell(int column, int row, bool boxFirst) {

@@ -10,6 +10,8 @@
 #include "client/world/client_mobile.h"
 #include "client/world/client_object.h"
 #include "client/world/client_world.h"
+#include "client/world/graphic_effect.h"
+#include "client/world/seated_composer.h"
 
 const u8 LayerDrawOrder[8][25] = {
     {25, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 20},
@@ -192,6 +194,34 @@ ScreenRect MobileBox(const CClientMobile& m) {
     return box;
 }
 
+// The effects shown on a mobile widen its box symmetrically by half of what they exceed it.
+void WidenForShownEffects(const CClientMobile& m, ScreenRect& box) {
+    TheGraphicEffects().ForEachOn(m.serial, [&box](const GraphicEffect& e) {
+        int w = 0, h = 0;
+        if (!e.CurrentSize(w, h)) return;
+        const int dw = (w - (box.right - box.left)) >> 1, dh = (h - (box.bottom - box.top)) >> 1;
+        if (dw > 0) {
+            box.left -= dw;
+            box.right += dw;
+        }
+        if (dh > 0) {
+            box.top -= dh;
+            box.bottom += dh;
+        }
+    });
+}
+
+// The effects shown on a mobile, each centred on the centre of its box.
+void DrawShownEffects(const CClientMobile& m, const BlitTarget& target, const ScreenRect& clip) {
+    TheGraphicEffects().ForEachOn(m.serial, [&](const GraphicEffect& e) {
+        int w = 0, h = 0;
+        if (!e.CurrentSize(w, h)) return;
+        const int left = ((m.box.left + m.box.right) >> 1) - (w >> 1);
+        const int top = ((m.box.top + m.box.bottom) >> 1) - (h >> 1);
+        DrawEffectArt(target, e.currentGraphic, {left, top, left + w, top + h}, clip);
+    });
+}
+
 // The clip of a figure: below its anchor line it is drawn by its bands (sprite slices).
 ClipRect FigureClip(const ScreenRect& clip, int anchorLine, bool cut) {
     ClipRect r{clip.left, clip.top, clip.right, clip.bottom};
@@ -344,9 +374,12 @@ void GetCorpseAnimationId(int body, int direction, int& id, int& frame) {
 }
 
 bool FigureScreenBox(const CClientContainer& figure, ScreenRect& box) {
-    if (figure.IsMobile())
-        box = MobileBox(static_cast<const CClientMobile&>(figure));
-    else if (figure.IsCorpse())
+    if (figure.IsMobile()) {
+        const auto& m = static_cast<const CClientMobile&>(figure);
+        int seat = 0;
+        box = IsSeated(m, seat) ? ComputeSeatedBox(m, seat) : MobileBox(m);
+        WidenForShownEffects(m, box);
+    } else if (figure.IsCorpse())
         box = CorpseBox(static_cast<const CClientCorpse&>(figure));
     else
         return false;
@@ -355,6 +388,8 @@ bool FigureScreenBox(const CClientContainer& figure, ScreenRect& box) {
 
 bool FigureCoversPoint(const CClientMobile& m, int sx, int sy) {
     if (m.graphic >= 1000) return false;
+    int seat = 0;
+    if (IsSeated(m, seat)) return SeatedPixelAt(m, seat, sx, sy) != 0;
     int x0, y0;
     MobileAnchor(m, x0, y0);
     const int body = m.IsGhost() ? m.graphic - 2 : m.graphic;
@@ -425,8 +460,11 @@ void CClientCorpse::Draw(const BlitTarget& target, const ScreenRect& clip) {
 
 void CClientMobile::Draw(const BlitTarget& target, const ScreenRect& clip) {
     if (graphic >= 1000) return;
-    // Seated figures are composed by the seated drawing, which is not built yet: a mobile on
-    // a seat is drawn standing.
+    int seat = 0;
+    if (IsSeated(*this, seat)) {
+        DrawSeated(*this, seat, target, clip);
+        return DrawShownEffects(*this, target, clip);
+    }
     const bool player = IsPlayer();
     const bool hidden = IsHiddenObject(*this);
     // A hue that replaces the figure's own ones: the hidden grey, or the highlight.
@@ -471,7 +509,7 @@ void CClientMobile::Draw(const BlitTarget& target, const ScreenRect& clip) {
     const u16 bodyHue = ghostView ? kGhostHue : forced ? *forced : hue;
     DrawAnimationFrame(target, s.mirrored, bodyHue, sx - ViewScrollX, sy - ViewScrollY, rect,
                        frame);
-    if (body < 400) return;
+    if (body < 400) return DrawShownEffects(*this, target, clip);
     const CClientItem* headCover = layers[22];
     const bool bald = headCover != nullptr && headCover->graphic == kBaldHeadGraphic;
     for (int e = 1; e <= 24; ++e) {
@@ -492,4 +530,5 @@ void CClientMobile::Draw(const BlitTarget& target, const ScreenRect& clip) {
         DrawAnimationFrame(target, s.mirrored, itemHue, sx - ViewScrollX, sy - ViewScrollY, rect,
                            frame);
     }
+    DrawShownEffects(*this, target, clip);
 }

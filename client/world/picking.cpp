@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "client/data/client_utils.h"
+#include "client/render/see_through_circle.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_object.h"
@@ -54,12 +55,13 @@ bool IsHit(CDisplayObject& o, int sx, int sy, bool skipLand) {
     if (o.IsLand()) return !skipLand && IsLandHit(o, sx, sy);
     if (!o.IsWorldObject()) return false;
     auto& object = static_cast<CClientObject&>(o);
-    // The see-through circle is not built: it hides nothing yet.
+    // Statics faded in the see-through circle are clicked through.
+    if (TheSeeThroughCircle().enabled && object.IsUnderSeeThroughCircle()) return false;
     if (object.IsServerObject() && (object.statusFlags & 0x80) && !object.IsPlayer() &&
         !PlayerSeesHidden())
         return false;
     if (object.IsCorpse()) return CorpseCoversPoint(static_cast<CClientCorpse&>(object), sx, sy);
-    // Seated figures are tested as standing ones until the seated drawing lands.
+    // A seated figure answers by its bent picture (FigureCoversPoint).
     if (object.IsMobile()) return FigureCoversPoint(static_cast<CClientMobile&>(object), sx, sy);
     return IsItemHit(object, sx, sy);
 }

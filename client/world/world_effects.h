@@ -1,21 +1,14 @@
 #pragma once
 // What the movement and effect packets, and the steps of the walk, ask of weather, sound, the
-// graphic effects, lights, bark texts and gumps: the subsystems that do it are not built yet. This
-// class itself records every call (tests install one); the running client's stand-in says once per
-// subsystem in the client log that it is not built yet.
+// graphic effects, lights, bark texts and gumps. This class itself records every call (tests
+// install one); the running client's starts the effects and marks the lights itself and says
+// once per subsystem not built yet in the client log.
 #include <set>
 #include <string>
 #include <vector>
 
 #include "client/world/client_location.h"
 #include "platform/types.h"
-
-// One record of an effect sequence: kind 8 a sound {id, x, y, z}; kind 0x70 a graphic effect
-// (the packet's body).
-struct EffectRecord {
-    int kind = 0;
-    std::vector<u8> data;
-};
 
 struct GraphicEffectRequest {
     int type = 0;
@@ -42,8 +35,6 @@ public:
     virtual void SetLoopedSound(int sound);
     virtual void StartGraphicEffect(const GraphicEffectRequest& request);
     virtual void StartMissile(const MissileRequest& request);
-    // The recorded sequence played from its first record.
-    virtual void PlaySequence(const std::vector<EffectRecord>& records, u8 endByte);
     // A centred waiting gump with a text ("not sequencing!").
     virtual void ShowWaitingGump(const std::string& text);
 
@@ -68,22 +59,23 @@ protected:
     void Record(const std::string& call) { calls.push_back(call); }
 };
 
-// The running client's stand-in: nothing is kept (the recording base would grow for ever),
-// each subsystem not built yet is said once in the client log. The shell derives its own from
-// it for the parts it has built.
+// The running client's effects: graphic effects, lights, bark texts and container windows are
+// the world's own; nothing is kept (the recording base would grow for ever), and each part not
+// built here says so once in the client log. The shell derives its own from it for the weather
+// and the looped sound.
 class RunningWorldEffects : public WorldEffects {
 public:
     void SetWeather(int, int, int) override { Say("weather"); }
     void SetLoopedSound(int) override { Say("sound"); }
-    void StartGraphicEffect(const GraphicEffectRequest&) override { Say("graphic effects"); }
-    void StartMissile(const MissileRequest&) override { Say("graphic effects"); }
-    void PlaySequence(const std::vector<EffectRecord>&, u8) override { Say("effect sequences"); }
+    void StartGraphicEffect(const GraphicEffectRequest& request) override;
+    void StartMissile(const MissileRequest& request) override;
     void ShowWaitingGump(const std::string&) override { Say("waiting gump"); }
-    void ShiftForScroll(int, int) override { Say("weather and moving effects"); }
+    // The moving effects follow the view.
+    void ShiftForScroll(int dx, int dy) override;
     // The speech bubbles are the bark views' (bark_views.h).
     void LayOutBarks() override;
     void BarksFollow(u32 serial) override;
-    void InvalidateWornLights(u32) override { Say("lights"); }
+    void InvalidateWornLights(u32 serial) override;
     // The container windows are the gumps' (world_hooks.h).
     void CloseContainersOutOfReach() override;
 
@@ -95,6 +87,9 @@ private:
 };
 
 WorldEffects& TheWorldEffects();
+// Starts a graphic effect of packet 0x70 (kind 0 flying, 1 a bolt on the source mobile, 2 at
+// the source location, 3 on the source mobile; others ignored).
+void StartEffect(const GraphicEffectRequest& request);
 // Installs effects (the caller keeps them alive; null puts back the running stand-in);
 // answers the previous ones.
 WorldEffects* SetWorldEffects(WorldEffects* effects);

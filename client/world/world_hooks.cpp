@@ -7,6 +7,7 @@
 
 #include "client/data/client_log.h"
 #include "client/render/dirty_rects.h"
+#include "client/world/graphic_effect.h"
 #include "client/world/mobile_draw.h"
 #include "client/world/walk_queue.h"
 
@@ -133,9 +134,8 @@ void RunningWorldHooks::PlayMusic(int, bool, bool) {
     Say("music");
 }
 
-void RunningWorldHooks::MobileGone(u32) {
-    Say("graphic effects");
-}
+// The effects shown on a mobile end with it (client_mobile.cpp).
+void RunningWorldHooks::MobileGone(u32) {}
 
 void RunningWorldHooks::InvalidateSeeThroughCircle() {
     Say("see-through circle");
@@ -146,7 +146,7 @@ void RunningWorldHooks::AnimatedStaticsChanged() {
 }
 
 void RunningWorldHooks::DeleteMovingEffects() {
-    Say("graphic effects");
+    TheGraphicEffects().DeleteAll();
 }
 
 void RunningWorldHooks::ResetWalkQueue() {

@@ -1,6 +1,7 @@
 #include "client/world/world_view_frame.h"
 
 #include "client/world/world_draw.h"
+#include "client/world/world_lighting.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void RefreshDirtyRects() {
     if (count == 0) return;
     DrawWorldPieces(pieces, count);
     for (int i = 0; i < count; ++i)
-        LightPiece(pieces[i]);
+        LightRect(pieces[i]);
 }
 
 void DrawDirtyRect(const ScreenRect& r) {
@@ -66,5 +67,5 @@ void DrawDirtyRect(const ScreenRect& r) {
     if (screen == nullptr) return;
     const WorldPiece piece = RingPiece(screen, r);
     DrawWorldPieces(&piece, 1);
-    LightPiece(piece);
+    LightRect(piece);
 }

@@ -13,6 +13,7 @@
 #include "script/language/trigger_table.h"
 
 class CItem;
+class CScriptList;
 
 // The arguments that travel with a trigger; each trigger uses the ones it names.
 struct TriggerArgs {
@@ -29,6 +30,10 @@ struct TriggerArgs {
     // takes `value` when none are given).
     const int* ints = nullptr;
     int intCount = 0;
+    // Triggers with list parameters: their lists in order (copied for the handler); a list
+    // parameter without one is an empty list.
+    const CScriptList* const* lists = nullptr;
+    int listCount = 0;
 };
 
 class TriggerServices {

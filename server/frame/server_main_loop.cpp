@@ -264,7 +264,6 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
         net.DestroyAllSockets();
         return saved;
     }
-    net.LoadTextFiles();
     // The game clock goes on from the hour the world was saved at.
     g_timeManager.SetHour(GetLoadedWorldData().gameHour);
     g_tickLatencyStats.ClearRing();

@@ -37,6 +37,7 @@ public:
         minute = g_timeManager.GetMinute();
         pulseInMinute = g_timeManager.GetPulseInMinute();
     }
+    int GameDay() override { return g_timeManager.GetDay(); }
     void UpdateGuardZone(CPlayer& player) override { player.UpdateGuardZone(); }
     void RestoreTrades(CPlayer& player) override { TradeSessionList::ResendFor(&player); }
 };

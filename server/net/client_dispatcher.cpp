@@ -4,12 +4,16 @@
 
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
+#include "server/net/board_requests.h"
 #include "server/net/book_requests.h"
 #include "server/net/item_requests.h"
 #include "server/net/map_requests.h"
 #include "server/net/player_requests.h"
 #include "server/net/shop_requests.h"
 #include "server/net/speech.h"
+#include "server/net/text_commands.h"
+#include "server/net/trade_requests.h"
+#include "server/net/window_replies.h"
 #include "server/world/player.h"
 
 namespace {
@@ -30,7 +34,7 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x07, HandlePickUp},             // pick up
     {0x08, HandleDrop},               // drop
     {0x09, HandleLookAt},             // look at
-    {0x12, NotBuiltClientPacket},     // text command
+    {0x12, HandleTextCommand},        // text command
     {0x13, HandleEquipRequest},       // equip
     {0x22, HandleResyncRequest},      // resynchronisation request
     {0x2C, HandleDeathChoice},        // death menu choice
@@ -45,30 +49,30 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x69, HandleEmptyClientPacket},  // nothing
     {0x6B, HandleEmptyClientPacket},  // nothing
     {0x6C, HandleTargetResponse},     // target cursor answer
-    {0x6F, NotBuiltClientPacket},     // secure trade
-    {0x71, NotBuiltClientPacket},     // bulletin board
+    {0x6F, HandleSecureTrade},        // secure trade
+    {0x71, HandleBulletinBoard},      // bulletin board
     {0x72, HandleWarModeRequest},     // war mode
     {0x73, HandleKeepAlive},          // keep-alive
-    {0x75, NotBuiltClientPacket},     // rename a pet
+    {0x75, HandleRenamePet},          // rename a pet
     {0x79, NotBuiltClientPacket},     // admin query
-    {0x7D, NotBuiltClientPacket},     // menu choice
+    {0x7D, HandleMenuChoice},         // menu choice
     {0x7E, NotBuiltClientPacket},     // overview of all mobiles
     {0x87, NotBuiltClientPacket},     // resource-bank edit
     {0x8A, NotBuiltClientPacket},     // object inspector request
     {0x91, HandleGameLoginInGame},    // read, no effect (the framer serves 0x91 first)
     {0x93, HandleBookHeader},         // book title and author
-    {0x95, NotBuiltClientPacket},     // hue picker answer
+    {0x95, HandleHueChoice},          // hue picker answer
     {0x96, NotBuiltClientPacket},     // editor request
-    {0x98, NotBuiltClientPacket},     // name request
-    {0x9A, NotBuiltClientPacket},     // string query answer
-    {0x9B, NotBuiltClientPacket},     // help request
+    {0x98, HandleNameRequest},        // name request
+    {0x9A, HandleTextEntryReply},     // string query answer
+    {0x9B, HandleHelpRequest},        // help request
     {0x9F, HandleSellRequest},        // sell to a vendor
     {0xA0, HandleReadShort},          // read, no effect
     {0xA4, HandleClientSystemInfo},   // read, not kept
     {0xA7, HandleEmptyClientPacket},  // nothing
-    {0xAC, NotBuiltClientPacket},     // text entry answer
+    {0xAC, HandleGumpTextEntry},      // text entry answer
     {0xAD, HandleEmptyClientPacket},  // Unicode speech: nothing
-    {0xB1, NotBuiltClientPacket},     // generic gump answer
+    {0xB1, HandleGenericGumpReply},   // generic gump answer
 };
 
 // Served only for a player in edit mode, for ids the general table does not serve.

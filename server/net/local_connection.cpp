@@ -5,10 +5,15 @@
 #include "core/log_sink.h"
 #include "core/packet_writer.h"
 #include "server/net/packet_senders.h"
+#include "server/net/startup_texts.h"
 #include "server/world/player_registry.h"
 
 void LocalConnectionServices::NoteServerPhase(const char* phase) {
     ::NoteServerPhase(phase);
+}
+
+void LocalConnectionServices::LoadTextFiles() {
+    ::LoadTextFiles();
 }
 
 void LocalConnectionServices::SetWorldName(const char* name) {

@@ -23,6 +23,8 @@ public:
     // The world load names the world (at most 127 characters kept; logged under "name");
     // "Unknown?" until it does.
     void SetWorldName(const char* name) override;
+    // The start-up texts from the data archive (server/net/startup_texts).
+    void LoadTextFiles() override;
     const char* GetWorldName() override { return worldName_.c_str(); }
 
 private:

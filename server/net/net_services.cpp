@@ -21,11 +21,3 @@ int NetServices::BuildTimePacket(u8* buffer, int hour, int minute, int pulseInMi
     PacketWriter w(buffer, kTimePacketLength);
     return ::BuildTimePacket(w, hour, minute, pulseInMinute) ? static_cast<int>(w.Length()) : 0;
 }
-
-void NetServices::LoadTextFiles() {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    GetLogSink().Log(0, 0, 0, "", "net", "error",
-                     "start-up texts (login.txt, update.txt, tips) are not built yet");
-}

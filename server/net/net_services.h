@@ -19,10 +19,6 @@ constexpr int kTimePacketLength = static_cast<int>(kTimeLength);
 
 class NetServices : public WorldLoadServices {
 public:
-    // Loads the start-up texts (login.txt, update.txt, the tips). Not built yet: says so once
-    // in the log, and no text is sent at entry.
-    virtual void LoadTextFiles();
-
     // Makes the server side of the built-in client's connection (socket value 0xBEEF, peer
     // 127.0.0.1) and keeps it as the local connection.
     virtual void CreateLocalUserSock() {}

@@ -20,6 +20,8 @@ public:
 
     // The game clock: hour, minute and the pulse within the minute (0-19).
     virtual void GameClock(int& hour, int& minute, int& pulseInMinute);
+    // The day of the game's week (0-6); 0 until the clock is installed.
+    virtual int GameDay() { return 0; }
     // The direction a mobile faces (0-7).
     virtual int Facing(const CMobile& mobile);
     // The player starts attacking a mobile.

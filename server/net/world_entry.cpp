@@ -11,6 +11,8 @@
 #include "server/net/player_senders.h"
 #include "server/net/protocol_world_services.h"
 #include "server/net/socket.h"
+#include "server/net/speech.h"
+#include "server/net/startup_texts.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
@@ -56,7 +58,7 @@ void EnterWorld(CPlayer& player, CUserSock& connection) {
     world.RestoreTrades(player);
     if (!StillThere(serial, player)) return;
 
-    // The start-up text "login.txt" comes with the text commands; none is loaded yet.
+    if (const char* greeting = GetStartupText("login.txt")) SendSystemMessage(player, greeting);
 
     BuildAndSendToPlayer<kLoginCompleteLength>(
         player, [](PacketWriter& w) { BuildLoginCompletePacket(w); });

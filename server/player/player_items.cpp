@@ -12,6 +12,7 @@
 #include "server/world/container.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
+#include "server/world/npc.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
@@ -140,10 +141,14 @@ void PlayDropSoundAtObject(const CItem& object, const CItem* target) {
 
 const char* CanHoldFailReason(int code) {
     switch (code) {
-        case 1: return "That container cannot hold more weight.";
-        case 2: return "That container cannot hold more items.";
-        case 3: return "There is no container to put that in.";
-        default: return "GetCanHoldFailReason error.";
+        case 1:
+            return "That container cannot hold more weight.";
+        case 2:
+            return "That container cannot hold more items.";
+        case 3:
+            return "There is no container to put that in.";
+        default:
+            return "GetCanHoldFailReason error.";
     }
 }
 
@@ -173,10 +178,12 @@ void BounceHeldObject(CPlayer& player, CItem& object, const Location& at) {
     ReturnToLastPlaceOrFeet(player, object);
 }
 
-bool GiveToShopkeeper(CPlayer&, CMobile&, CItem&) {
-    static bool logged = false;
-    LogNotBuiltOnce(logged, "shops", "a shopkeeper buying what a player hands it");
-    return false;
+bool GiveToShopkeeper(CPlayer& player, CMobile& shopkeeper, CItem& object) {
+    auto* shop = dynamic_cast<CShopKeeper*>(shopkeeper.AsNPC());
+    if (!shop) return false;
+    // The shop pays for it or gives it back to where it came from itself.
+    shop->ReceiveItem(&player, &object);
+    return true;
 }
 
 // ---------------------------------------------------------------- lifting
@@ -358,8 +365,8 @@ int TryStealItem(CItem* item, CMobile* thief, CMobile* victim) {
     }
     const int value = item->GetTotalValue();
     const int test = GetRulesServices().TestSkill(*thief, kStealingSkill, item, kStealDifficulty);
-    const s64 chance = static_cast<s64>(test) - 3 * static_cast<s64>(item->GetWeight()) -
-                       value / 4 - kStealBase;
+    const s64 chance =
+        static_cast<s64>(test) - 3 * static_cast<s64>(item->GetWeight()) - value / 4 - kStealBase;
     if (chance >= 0) {
         if (player) Tell(*player, "You successfully steal the item!");
         return 1;

@@ -293,6 +293,20 @@ public:
     bool IsActionDelayed();
     // 0: "use another skill", 1: "perform another action".
     void WaitMessage(int kind);
+    // A request went through: the next refusal shows its wait message again.
+    void ClearWaitMessages() { waitMessages_ = 0; }
+    // The player's 256 command flags (bit n in byte n / 8), flipped by a text command and kept
+    // for the session only. Bits outside 0-255 answer false and change nothing.
+    static constexpr int kCommandFlagCount = 256;
+    bool FlipCommandFlag(int bit) {
+        if (bit < 0 || bit >= kCommandFlagCount) return false;
+        commandFlags_[bit / 8] ^= static_cast<u8>(1u << (bit % 8));
+        return true;
+    }
+    bool TestCommandFlag(int bit) const {
+        return bit >= 0 && bit < kCommandFlagCount &&
+               (commandFlags_[bit / 8] & (1u << (bit % 8))) != 0;
+    }
     // Options 0..71; numbers outside answer false and change nothing.
     static constexpr int kOptionCount = 72;
     bool TestOption(int option) const;
@@ -354,6 +368,7 @@ protected:
     PlayerGridSlot gridSlot_;
     u8 options_[kOptionCount / 8] = {};
     u8 waitMessages_ = 0;
+    u8 commandFlags_[kCommandFlagCount / 8] = {};
     int checkCounter_ = 0;
     int sentLight_ = 0;
     int sentMusic_ = 0xFFFF;

@@ -195,10 +195,11 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
         // A load the quit request cut short holds part of the world: it is never saved.
         if (!report.cutShort) NoteWorldLoaded(source, fromSave, report.DroppedTotal());
     }
-    // 14: login scripts, sector resources, regions.
+    // 14: login scripts, start-up texts, sector resources, regions.
     progress(80);
     if (c.wholeWorld) {
         net.LoadLoginScriptList();
+        net.LoadTextFiles();
         area.RebuildSectorResourcesIfNone();
         area.LoadRegions();
     }

@@ -1,6 +1,6 @@
 #pragma once
 // What the world load sequence asks of the protocol side: the phase note, the login script
-// list and the world's name.
+// list, the start-up texts and the world's name.
 //
 // This is an interface the world owns; the protocol's services (NetServices) implement it and
 // the server's start-up installs them here too. Until then the one in force is this class
@@ -16,6 +16,8 @@ public:
     // naming the world. This class's own answers say once that they are not built; the
     // protocol's services keep the name.
     virtual void LoadLoginScriptList();
+    // The start-up texts (login.txt, update.txt, the tips); this class's own loads none.
+    virtual void LoadTextFiles() {}
     virtual void SetWorldName(const char* name);
 };
 

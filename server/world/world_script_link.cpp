@@ -75,6 +75,7 @@ ScriptTriggerArgs FromWorldArgs(int trigger, const TriggerArgs& in) {
     const TriggerInfo& info = GetTriggerInfo(trigger);
     int objects = 0;
     int nextInt = 0;
+    int nextList = 0;
     for (int k = 0; k < info.paramCount; ++k) {
         switch (info.params[k].type) {
             case 'o':
@@ -89,7 +90,9 @@ ScriptTriggerArgs FromWorldArgs(int trigger, const TriggerArgs& in) {
                 out.params.push_back(TriggerValue::Loc(in.a));
                 break;
             case 'l':
-                out.params.push_back(TriggerValue::List(nullptr));
+                out.params.push_back(
+                    TriggerValue::List(nextList < in.listCount ? in.lists[nextList] : nullptr));
+                ++nextList;
                 break;
             default:
                 out.params.push_back(

@@ -112,6 +112,14 @@ protected:
             }));
         }
     }
+    // A packet the client's builder writes, from the client.
+    template <class Build>
+    void SendBuilt(Build build) {
+        std::vector<u8> buffer(4096);
+        PacketWriter w(buffer.data(), buffer.size());
+        build(w);
+        ASSERT_TRUE(link.Send(w));
+    }
     // A fixed-length packet of these bytes (the id first) from the client.
     void Send(std::initializer_list<u8> bytes) {
         u8 buffer[64];

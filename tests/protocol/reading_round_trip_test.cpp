@@ -64,13 +64,6 @@ protected:
         return u32(p[at]) << 24 | u32(p[at + 1]) << 16 | u32(p[at + 2]) << 8 | p[at + 3];
     }
     static int Be16(const std::vector<u8>& p, size_t at) { return p[at] << 8 | p[at + 1]; }
-    template <class Build>
-    void Send(Build build) {
-        std::vector<u8> buffer(4096);
-        PacketWriter w(buffer.data(), buffer.size());
-        build(w);
-        ASSERT_TRUE(link.Send(w));
-    }
 
     std::vector<std::vector<u8>> got;
 };
@@ -87,7 +80,7 @@ TEST_F(ReadingRoundTripTest, TheChronicleAndAJournalPageWrittenThatOutlivesARest
     ASSERT_NE(journal, 0u);
 
     // The chronicle's second page, asked for.
-    Send([&](PacketWriter& w) { BuildBookPageRequestPacket(w, chronicle, 2); });
+    SendBuilt([&](PacketWriter& w) { BuildBookPageRequestPacket(w, chronicle, 2); });
     ASSERT_TRUE(WaitFor([&] { return !PageLines(chronicle, 2).empty(); }));
     EXPECT_EQ(PageLines(chronicle, 2).front(), "The inn came after the");
 
@@ -96,16 +89,16 @@ TEST_F(ReadingRoundTripTest, TheChronicleAndAJournalPageWrittenThatOutlivesARest
     bool moved = false;
     ASSERT_TRUE(OnServer([&] { moved = MoveServerPlayer("Reader", 373, 584, 0); }));
     ASSERT_TRUE(moved);
-    Send([&](PacketWriter& w) { BuildUseObjectPacket(w, journal); });
+    SendBuilt([&](PacketWriter& w) { BuildUseObjectPacket(w, journal); });
     ASSERT_TRUE(WaitFor([&] {
         for (const auto& p : got)
             if (p[0] == 0x93 && Be32(p, 1) == journal) return true;
         return false;
     }));
     const std::vector<std::string> page = {"Arrived at the inn.", "The ale is good."};
-    Send([&](PacketWriter& w) { BuildBookPagePacket(w, journal, 3, page); });
+    SendBuilt([&](PacketWriter& w) { BuildBookPagePacket(w, journal, 3, page); });
     got.clear();
-    Send([&](PacketWriter& w) { BuildBookPageRequestPacket(w, journal, 3); });
+    SendBuilt([&](PacketWriter& w) { BuildBookPageRequestPacket(w, journal, 3); });
     ASSERT_TRUE(WaitFor([&] { return !PageLines(journal, 3).empty(); }));
     EXPECT_EQ(PageLines(journal, 3), page);
 

@@ -22,6 +22,13 @@ bool MoveServerPlayer(const char* name, int x, int y, int z) {
     return p && p->MoveTo(Location(x, y, z));
 }
 
+bool TurnServerPlayer(const char* name, int direction) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    if (!p) return false;
+    p->SetDirection(direction);
+    return true;
+}
+
 bool ServerPlayerSkills(const char* name, std::vector<int>& values) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);
     if (!p) return false;

@@ -7,6 +7,8 @@
 bool ServerPlayerPlace(const char* name, int& x, int& y, int& z);
 // Moves the player to (x, y, z) at once. False when there is none or the move failed.
 bool MoveServerPlayer(const char* name, int x, int y, int z);
+// Turns the player to face the direction (0-7). False when there is none.
+bool TurnServerPlayer(const char* name, int direction);
 // The skill values the server sends the player, by skill index. False when there is none.
 bool ServerPlayerSkills(const char* name, std::vector<int>& values);
 // Brings the nearest townsperson of the world (a human NPC that is neither guard nor

@@ -17,6 +17,7 @@
 #include "tools/content_builder/sound_files.h"
 #include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
+#include "tools/content_builder/world_map_file.h"
 #include "tools/content_builder/world_view_files.h"
 
 void WriteIndexedRecords(const std::vector<IndexedRecord>& records, std::vector<u8>& index,
@@ -144,12 +145,15 @@ void WriteClientStaticsFiles(const std::vector<StaticEntry>& statics, std::vecto
 namespace {
 constexpr const char* kClientConfigFile = "zq.cfg";
 // The main menu waits for the login button and the account's character list for a choice:
-// no login and no character played without the player.
+// no login and no character played without the player. Walls in front of the player fade in
+// the see-through circle.
 constexpr const char* kShippedClientConfig =
-    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\n";
+    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\nUseCircleTrans=on\n";
 // What earlier builds wrote: a file still holding exactly that was never edited by the
 // player and is replaced; any other is the player's own and kept.
-constexpr const char* kEarlierShippedClientConfigs[] = {"HdUsage=max\nShowIntroAnim=on\n"};
+constexpr const char* kEarlierShippedClientConfigs[] = {
+    "HdUsage=max\nShowIntroAnim=on\n",
+    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\n"};
 
 bool IsEarlierShippedConfig(const std::string& path) {
     std::error_code ec;
@@ -167,6 +171,7 @@ bool BuildClientFiles(int x0, int y0, int width, int height, ClientFiles& files,
     files.clear();
     const DemoWorld world = BuildDemoWorld(x0, y0, width, height);
     files["map0.mul"] = WriteClientMapFile(world.terrain);
+    files["mroridop.rle"] = BuildWorldMapPicture(world.terrain);
     WriteClientStaticsFiles(world.statics, files["staidx0.mul"], files["statics0.mul"]);
     const TileSet& tiles = DemoTileSet();
     files["tiledata.mul"] = WriteTileDataFile(tiles);

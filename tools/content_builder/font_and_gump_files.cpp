@@ -3,8 +3,9 @@
 #include <fstream>
 
 #include "client/data/fonts.h"
-#include "tools/content_builder/font_files.h"
+#include "tools/content_builder/book_and_map_art.h"
 #include "tools/content_builder/container_window_art.h"
+#include "tools/content_builder/font_files.h"
 #include "tools/content_builder/journal_art.h"
 #include "tools/content_builder/weather_art.h"
 #include "tools/content_builder/player_window_art.h"
@@ -85,6 +86,7 @@ bool BuildFontAndGumpFiles(std::map<std::string, std::vector<u8>>& files, std::s
     AddContainerWindowArt(gumps, itemWidth, itemHeight);
     AddWeatherArt(gumps);
     AddShopTradeMenuArt(gumps, fonts, itemWidth, itemHeight);
+    AddBookMapRadarArt(gumps);
     if (!gumps.Duplicates().empty()) {
         if (error)
             *error = "gump art " + std::to_string(gumps.Duplicates().front()) +

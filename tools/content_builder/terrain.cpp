@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "tools/content_builder/tile_set.h"
 
@@ -298,6 +299,10 @@ private:
         if (TerrainGrid::Cell* c = Cell(fx, fy)) {
             Put(kCampFire, fx, fy, c->z);
             world_.places.campFire = At(fx, fy, c->z);
+            // Torches around the fire light the dark hollow it burns in (regions.txt).
+            for (const auto& [dx, dy] : {std::pair{-3, -3}, {3, -3}, {-3, 3}, {3, 3}}) {
+                if (TerrainGrid::Cell* t = Cell(fx + dx, fy + dy)) Put(kWallTorch, fx + dx, fy + dy, t->z);
+            }
         }
         forestBox_[0] = centre.x - forestRadius;
         forestBox_[1] = centre.y - forestRadius;

@@ -22,6 +22,11 @@ void Land(TileSet& t, int first, int count, u32 flags, const char* name) {
     }
 }
 
+constexpr u32 kTileLetsLightThrough = 0x4;
+constexpr int kLampPostLight = 14;  // a glow of radius 36 (world_view_files.h)
+constexpr int kCampFireLight = 18;  // radius 44
+constexpr int kTorchLight = 8;      // radius 24
+
 struct StaticDef {
     u32 flags;
     int height;
@@ -59,7 +64,8 @@ TileSet BuildTileSet() {
 
     const u32 wall = kTileImpassable | kTileWall | kTileNoShoot;
     Static(t, kStoneWall, 4, {wall, 20, 255, 0, 0, "stone wall"});
-    Static(t, kWindowWall, 1, {kTileImpassable, 20, 255, 0, 0, "window"});
+    // A window lets the light of a lamp behind it through (flag 0x4); walls stop it.
+    Static(t, kWindowWall, 1, {kTileImpassable | kTileLetsLightThrough, 20, 255, 0, 0, "window"});
     Static(t, kWoodFloor, 4, {kTileSurface, 0, 255, 0, 0, "wooden floor"});
     Static(t, kRoof, 4, {kTileRoof | kTileSurface, 3, 255, 0, 0, "roof"});
     Static(t, kStairs, 1, {kTileSurface | kTileBridge, 5, 255, 0, 0, "stairs"});
@@ -67,7 +73,12 @@ TileSet BuildTileSet() {
            {kTileDoor | kTileImpassable | kTileNoShoot | kTileArticleA, 20, 255, 0, 0, "door"});
     Static(t, kDoorOpen, 1, {kTileDoor | kTileArticleA, 20, 255, 0, 0, "door"});
     Static(t, kBridge, 4, {kTileSurface | kTileBridge, 2, 255, 0, 0, "bridge"});
-    Static(t, kCampFire, 1, {kTileAnimated | kTileArticleA, 2, 255, 0, 0, "camp fire"});
+    Static(t, kCampFire, 1,
+           {kTileAnimated | kTileArticleA | kTileLightSource, 2, 255, kCampFireLight, 0,
+            "camp fire"});
+    Static(t, kWallTorch, 1,
+           {kTileImpassable | kTileArticleA | kTileLightSource, 10, 255, kTorchLight, 0,
+            "torch"});
     Static(t, kTable, 1, {kTileSurface | kTileArticleA, 6, 20, 0, 20, "table"});
     Static(t, kChair, 1, {kTileSurface | kTileArticleA, 3, 10, 0, 10, "chair"});
     Static(t, kTree, 4, {kTileImpassable | kTileNoShoot | kTileArticleA, 20, 255, 0, 0, "tree"});
@@ -84,7 +95,10 @@ TileSet BuildTileSet() {
     Static(t, kBread, 1, {kTileGeneric | kTileArticleA, 1, 1, 0, 1, "loa%ves/f% of bread"});
     Static(t, kLantern, 1, {kTileArticleA, 8, 3, 0, 12, "lantern"});
     Static(t, kHouseKey, 1, {kTileArticleA, 0, 1, 0, 5, "key"});
-    Static(t, kLampPost, 1, {kTileImpassable | kTileArticleA, 18, 255, 0, 0, "lamp post"});
+    // A light source: its layer byte is its light number where it stands as a map static.
+    Static(t, kLampPost, 1,
+           {kTileImpassable | kTileArticleA | kTileLightSource, 18, 255, kLampPostLight, 0,
+            "lamp post"});
     Static(t, kShopSign, 1, {kTileArticleA, 6, 255, 0, 0, "shop sign"});
     Static(t, kLongSword, 1,
            {kTileWeapon | kTileWearable | kTileArticleA, 1, 7, 1, 55, "long sword"});
@@ -146,6 +160,9 @@ TileSet BuildTileSet() {
     Static(t, kBoard, 2, {kTileContainer | kTileArticleA, 12, 255, 0, 0, "bulletin board"});
     Static(t, kSignpost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "signpost"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
+    Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
+    Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});
+    Static(t, kScrollOfMending, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of mending", 2});
     // A book's value is its page count (a read-only one shows its text's pages instead).
     Static(t, kReadOnlyBook, 2, {kTileArticleA, 1, 1, 0, 15, "book", 20});
     Static(t, kWritableBook, 1, {kTileArticleA, 1, 1, 0, 10, "journal", 64});

@@ -42,7 +42,8 @@ constexpr u16 kIngots = 7154;     // stackable: one metal an ingot
 constexpr u16 kBread = 4155;      // stackable: one wheat a loaf
 constexpr u16 kLantern = 2597;    // a lamp to carry
 constexpr u16 kHouseKey = 4112;   // the key of a house door
-constexpr u16 kLampPost = 2850;   // street lamp, impassable
+constexpr u16 kLampPost = 2850;   // street lamp, impassable, light 14
+constexpr u16 kWallTorch = 2843;  // a torch on a post, light 8
 constexpr u16 kShopSign = 2984;   // hanging shop sign
 constexpr u16 kLongSword = 3937;  // weapon, layer 1
 constexpr u16 kTunic = 5068;      // armour, layer 13
@@ -85,6 +86,10 @@ constexpr u16 kBeard = 8267;
 constexpr u16 kShortBeard = 8268;
 constexpr u16 kBoard = 7774;     // bulletin board (and 7775)
 constexpr u16 kBoardMessage = 3760;  // a message on a board
+constexpr u16 kSpellbook = 3834;     // a spellbook: holds scrolls, kept by its order of spells
+// Scrolls: the misc word of a scroll's tile is its spell number (the client's index + 1).
+constexpr u16 kScrollOfLight = 7981;    // spell 1
+constexpr u16 kScrollOfMending = 7982;  // spell 2
 // Books: read-only 4079-4080, writable 4081-4082; the tile value is the page count.
 constexpr u16 kReadOnlyBook = 4079;
 constexpr u16 kWritableBook = 4081;

@@ -121,11 +121,13 @@ CContainerGump::CContainerGump(int px, int py, u32 container, int frameCount, in
         frames[1] = std::make_unique<Bitmap16>(minimisedWidth, minimisedHeight);
         CopyGumpToBuf(SpanCopyKeyed, kMinimisedBackpackArt, 0, 0, frames[1]->Pixels(),
                       minimisedWidth, minimisedHeight);
-        Add<CButtonGump>(kMinimiseLeft, kMinimiseTop, kMinimiseRight, kMinimiseBottom, this,
-                         CButtonGump::kPush, 0, [](CGump* g) {
-                             if (g != nullptr) g->Minimize();
-                         },
-                         0);
+        Add<CButtonGump>(
+            kMinimiseLeft, kMinimiseTop, kMinimiseRight, kMinimiseBottom, this, CButtonGump::kPush,
+            0,
+            [](CGump* g) {
+                if (g != nullptr) g->Minimize();
+            },
+            0);
     }
     RedrawAll();
     const CClientContainer* c = Container();
@@ -223,7 +225,8 @@ void CContainerGump::ComposeItems(const ClipRect& clip, u16* pixels) {
         const ArtRecord art = item.GetArt();
         const BlitSpan span(fn, hueIndex);
         DrawArtClipped(target, span, art, clip, ix, iy);
-        if (item.IsDoubled()) DrawArtClipped(target, span, art, clip, ix + kStackOffset, iy + kStackOffset);
+        if (item.IsDoubled())
+            DrawArtClipped(target, span, art, clip, ix + kStackOffset, iy + kStackOffset);
     });
 }
 
@@ -471,7 +474,8 @@ CGump* MakeContainerWindow(int art, u32 container, int w, int h) {
 
 CContainerGump* FindContainerGump(u32 container) {
     for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
-        if (CContainerGump* box = g->As<CContainerGump>(); box != nullptr && box->object == container)
+        if (CContainerGump* box = g->As<CContainerGump>();
+            box != nullptr && box->object == container)
             return box;
     return nullptr;
 }

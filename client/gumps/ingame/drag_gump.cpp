@@ -270,8 +270,8 @@ bool CDragGump::DropOnWorld(int sx, int sy) {
 
 bool CDragGump::DropOnGround(int sx, int sy) {
     const DragRecord& d = TheClientWorld().drag;
-    CDisplayObject* at = TheMapGumpWalker().PickAnyObject(sx + width / 2 - kTileHalf,
-                                                          sy + height / 2 - kTileHalf);
+    CDisplayObject* at =
+        TheMapGumpWalker().PickAnyObject(sx + width / 2 - kTileHalf, sy + height / 2 - kTileHalf);
     if (at == nullptr) return false;
     const int tx = at->loc.x, ty = at->loc.y;
     const CClientMap& map = TheClientMap();
@@ -346,7 +346,7 @@ bool FitsContainerOf(int containerGraphic, int pw, int ph) {
 
 bool IsPileForDrag(const CClientObject& pile) {
     const DragRecord& d = TheClientWorld().drag;
-    return pile.amount != 0 && (pile.GetTileFlags() & kClientTileStackable) != 0 &&
-           d.amount != 0 && (d.tileFlags & kClientTileStackable) != 0 &&
-           pile.graphic == d.graphic && pile.hue == d.hue;
+    return pile.amount != 0 && (pile.GetTileFlags() & kClientTileStackable) != 0 && d.amount != 0 &&
+           (d.tileFlags & kClientTileStackable) != 0 && pile.graphic == d.graphic &&
+           pile.hue == d.hue;
 }

@@ -80,20 +80,21 @@ CFightingGump::CFightingGump(int px, int py) {
                                       {81, 150, 91, 164, 1, -1},
                                       {198, 150, 206, 164, 1, 1}};
     for (const Step& s : kSteps)
-        Add<CButtonGump>(s.left, s.top, s.right, s.bottom, this, CButtonGump::kRepeat, 0,
-                         [s](CGump* g) {
-                             if (CFightingGump* bar = g != nullptr ? g->As<CFightingGump>() : nullptr)
-                                 bar->StepSlider(s.slider, s.by);
-                         },
-                         0);
+        Add<CButtonGump>(
+            s.left, s.top, s.right, s.bottom, this, CButtonGump::kRepeat, 0,
+            [s](CGump* g) {
+                if (CFightingGump* bar = g != nullptr ? g->As<CFightingGump>() : nullptr)
+                    bar->StepSlider(s.slider, s.by);
+            },
+            0);
     style1_ = Add<CButtonGump>(151, 64, this, CButtonGump::kToggle, style.style == 1 ? 1 : 0,
                                nullptr, 2111, 2112, 0);
     style1_->hoverArt = 2113;
     style0_ = Add<CButtonGump>(85, 64, this, CButtonGump::kToggle, style.style == 1 ? 0 : 1,
                                nullptr, 2114, 2115, 0);
     style0_->hoverArt = 2116;
-    Add<CButtonGump>(254, 20, 277, 44, this, CButtonGump::kPush, 0,
-                     [](CGump* g) { g->Minimize(); }, 0);
+    Add<CButtonGump>(
+        254, 20, 277, 44, this, CButtonGump::kPush, 0, [](CGump* g) { g->Minimize(); }, 0);
     struct Bottom {
         int x, y, art;
         void (*action)(CGump*);
@@ -103,8 +104,8 @@ CFightingGump::CFightingGump(int px, int py) {
                                          {151, 177, 2125, &CFightingGump::Reset},
                                          {213, 177, 2128, &CFightingGump::ApplyAndClose}};
     for (const Bottom& b : kBottom) {
-        auto* button = Add<CButtonGump>(b.x, b.y, this, CButtonGump::kPush, 0, b.action, b.art,
-                                        b.art + 1, 0);
+        auto* button =
+            Add<CButtonGump>(b.x, b.y, this, CButtonGump::kPush, 0, b.action, b.art, b.art + 1, 0);
         button->hoverArt = b.art + 2;
     }
 }

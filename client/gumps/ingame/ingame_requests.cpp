@@ -21,6 +21,11 @@ void SendBuilt(Build build, size_t size = 64) {
     link->Send(w);
 }
 
+// A page of 20 lines of 79 characters with their zeros and the header.
+constexpr size_t kBookPageBytes = 13 + 20 * 80;
+// A text command's type, text and zero.
+constexpr size_t kTextCommandBytes = 4 + 256;
+
 }  // namespace
 
 void SendLookAtRequest(u32 serial) {
@@ -96,4 +101,28 @@ void SendTradeAction(u8 action, u32 ownContainer, u32 value) {
 bool RequestsCanGo() {
     ClientLink* link = TheClientLink();
     return link != nullptr && link->Connection().IsOpen();
+}
+
+void SendBookPageRequest(u32 book, u16 page) {
+    SendBuilt([book, page](PacketWriter& w) { BuildBookPageRequestPacket(w, book, page); });
+}
+
+void SendBookPage(u32 book, u16 page, const std::vector<std::string>& lines) {
+    SendBuilt([book, page, &lines](PacketWriter& w) { BuildBookPagePacket(w, book, page, lines); },
+              kBookPageBytes);
+}
+
+void SendBookHeader(u32 book, const std::string& title, const std::string& author) {
+    SendBuilt([book, &title, &author](
+                  PacketWriter& w) { BuildBookHeaderPacket(w, book, title, author); },
+              128);
+}
+
+void SendTextCommand(u8 type, const std::string& text) {
+    SendBuilt([type, &text](PacketWriter& w) { BuildTextCommandPacket(w, type, text); },
+              kTextCommandBytes);
+}
+
+void SendCoursePinRequest(u32 map, u8 action, u8 pin, int x, int y) {
+    SendBuilt([=](PacketWriter& w) { BuildCoursePinPacket(w, map, action, pin, u16(x), u16(y)); });
 }

@@ -44,3 +44,18 @@ void SendQueryReply(u32 serial, u16 query, u8 button, const std::string& text);
 void SendTradeAction(u8 action, u32 ownContainer, u32 value);
 // Whether requests can go out (a link with an open connection).
 bool RequestsCanGo();
+
+// --- Books and spells ---------------------------------------------------------------------------
+// 0x66: asks for one page of a book (pages count from 1).
+void SendBookPageRequest(u32 book, u16 page);
+// 0x66: one page's lines of a writable book.
+void SendBookPage(u32 book, u16 page, const std::vector<std::string>& lines);
+// 0x93: a writable book's new title and author.
+void SendBookHeader(u32 book, const std::string& title, const std::string& author);
+// 0x12: a text command of a type (0x27 a spell cast from a book, 0x56 a spell cast by number).
+void SendTextCommand(u8 type, const std::string& text);
+
+// --- Course maps
+// ---------------------------------------------------------------------------------- 0x56: a pin
+// request of a map's course window (x and y in window coordinates).
+void SendCoursePinRequest(u32 map, u8 action, u8 pin, int x, int y);

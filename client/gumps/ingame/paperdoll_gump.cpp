@@ -71,8 +71,7 @@ int PaperdollNumber(int graphic) {
 }
 
 void CopyArt(Bitmap16& frame, BlitSpan span, int art, int x, int y) {
-    CopyGumpToBuf(span, static_cast<u32>(art), x, y, frame.Pixels(), frame.Width(),
-                  frame.Height());
+    CopyGumpToBuf(span, static_cast<u32>(art), x, y, frame.Pixels(), frame.Width(), frame.Height());
 }
 
 void ToggleWar(CGump*) {
@@ -116,7 +115,7 @@ void OpenStatusOfParent(CGump* gump) {
 }  // namespace
 
 const u8 PaperdollLayerOrder[25] = {20, 5,  4,  3,  24, 13, 17, 8, 9, 14, 15, 19, 7,
-                                    23, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 25};
+                                    23, 22, 12, 10, 11, 16, 18, 6, 1, 2,  21, 25};
 
 int PaperdollArtOf(const CClientItem& item, bool female) {
     const int number = AnimationBodyOf(item);
@@ -185,8 +184,8 @@ void CPaperdollGump::AddButtons(u8 warFlag) {
     button(185, 71, 2006, &OpenOptions);
     button(185, 44, 2031, &AskForHelp);
     button(185, 98, 2009, &AskToQuit);
-    Add<CButtonGump>(223, 258, 245, 280, this, CButtonGump::kPush, 0,
-                     [](CGump* g) { g->Minimize(); }, 0);
+    Add<CButtonGump>(
+        223, 258, 245, 280, this, CButtonGump::kPush, 0, [](CGump* g) { g->Minimize(); }, 0);
 }
 
 void CPaperdollGump::SetWarArts(bool war) {
@@ -257,7 +256,7 @@ void CPaperdollGump::DrawLayers(CClientMobile& mobile, bool bodyDrawn) {
             BlitSpan span(SpanCopyKeyed);
             if (item->hue != 0)
                 span = BlitSpan((item->Tile().flags & kClientTilePartialHue) != 0 ? SpanHueGreyKeyed
-                                                                                 : SpanHueKeyed,
+                                                                                  : SpanHueKeyed,
                                 HueIndex(item->hue));
             CopyArt(frame, span, PaperdollArtOf(*item, female), kPictureX, kPictureY);
         } else if (layer == wearPreviewLayer && world.dragging) {
@@ -430,7 +429,8 @@ void CPaperdollGump::OnDoubleClick(int px, int py) {
 
 CPaperdollGump* FindPaperdoll(u32 mobile) {
     for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
-        if (CPaperdollGump* doll = g->As<CPaperdollGump>(); doll != nullptr && doll->object == mobile)
+        if (CPaperdollGump* doll = g->As<CPaperdollGump>();
+            doll != nullptr && doll->object == mobile)
             return doll;
     return nullptr;
 }

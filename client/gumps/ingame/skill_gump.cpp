@@ -86,7 +86,8 @@ CSkillGump::CSkillGump(int px, int py) {
     lineCount_ = TheSkillGroupTable().count;
     CGumpDesktop& desktop = TheGumpDesktop();
     PendingPlacement placement;
-    const bool placed = desktop.restoring && desktop.TakePendingPlacement(kSkillsPlacement, placement);
+    const bool placed =
+        desktop.restoring && desktop.TakePendingPlacement(kSkillsPlacement, placement);
     if (placed) {
         PlaceAt(placement.x, placement.y);
         // Restore brings the window back to the place it was opened at.
@@ -103,8 +104,9 @@ CSkillGump::CSkillGump(int px, int py) {
     MakeMinimisedFrame(*this, kMinimisedArt);
     listBottom_ = height - GumpArtHeight(kResizeArt) - 70;
 
-    Add<CButtonGump>(137, 0, this, CButtonGump::kPush, 0,
-                     [](CGump* g) { g->Minimize(); }, kMinimiseArt, kMinimiseArt, 0);
+    Add<CButtonGump>(
+        137, 0, this, CButtonGump::kPush, 0, [](CGump* g) { g->Minimize(); }, kMinimiseArt,
+        kMinimiseArt, 0);
     Add<CButtonGump>(249, 56, this, CButtonGump::kRepeat, 0, &CSkillGump::ScrollUp, kUpArrowArt,
                      kUpArrowArt, 0);
     auto* newGroup = Add<CButtonGump>(180, height - 56, this, CButtonGump::kPush, 0,
@@ -112,9 +114,9 @@ CSkillGump::CSkillGump(int px, int py) {
     newGroup->pixelTest = false;
     Add<CButtonGump>(249, height - GumpArtHeight(kResizeArt) - 66, this, CButtonGump::kRepeat, 0,
                      &CSkillGump::ScrollDown, kDownArrowArt, kDownArrowArt, 0);
-    auto* resize = Add<CButtonGump>(137, height - GumpArtHeight(kResizeArt) - 3, this,
-                                    CButtonGump::kPush, 0, &CSkillGump::OpenResize, kResizeArt,
-                                    kResizeArt, 0);
+    auto* resize =
+        Add<CButtonGump>(137, height - GumpArtHeight(kResizeArt) - 3, this, CButtonGump::kPush, 0,
+                         &CSkillGump::OpenResize, kResizeArt, kResizeArt, 0);
     resize->hoverArt = kResizeHoverArt;
     thumb_ = Add<CThumbGump>(256, 72, true, listBottom_, this, kThumbArt);
     thumb_->SetPosition(0, 1);
@@ -580,9 +582,8 @@ void CSkillGump::StartRename(int group, int headerY) {
     int w = 0, h = 0, baseline = 0;
     GetFontTable().MeasureText(kHeaderFont, "Aq", w, h, baseline);
     nameField_ = Add<CInputControlGump>(kListLeft + 13, headerY - 8, this,
-                                        kListRight - kListLeft + 1, h + 4,
-                                        CInputControlGump::kText, kNameLimit, kHeaderFont, 0, true,
-                                        false, false);
+                                        kListRight - kListLeft + 1, h + 4, CInputControlGump::kText,
+                                        kNameLimit, kHeaderFont, 0, true, false, false);
     renamedGroup_ = group;
     TheGumpDesktop().SetKeyboardFocus(nameField_);
     nameField_->SetText(TheSkillGroupTable().names[group]);
@@ -756,7 +757,8 @@ void CSkillGump::OnResized(int newWidth, int newHeight, int) {
         c->normalX = c->x;
         c->normalY = c->y;
     }
-    if (thumb_ != nullptr) thumb_->maxY = std::max(thumb_->maxY + newHeight - oldHeight, thumb_->minY);
+    if (thumb_ != nullptr)
+        thumb_->maxY = std::max(thumb_->maxY + newHeight - oldHeight, thumb_->minY);
     width = pitch = newWidth;
     height = newHeight;
     MakeFrame(0);

@@ -98,8 +98,8 @@ CStatusGump::CStatusGump(u32 mobile, bool small) {
     PlaceAt(px, py);
     minimised = small;
     Refresh();
-    Add<CButtonGump>(240, 112, 263, 136, this, CButtonGump::kPush, 0,
-                     [](CGump* g) { g->Minimize(); }, 0);
+    Add<CButtonGump>(
+        240, 112, 263, 136, this, CButtonGump::kPush, 0, [](CGump* g) { g->Minimize(); }, 0);
 }
 
 CStatusGump::~CStatusGump() {
@@ -130,8 +130,8 @@ void CStatusGump::DrawBar(int frame, int bx, int by, u16 value, u16 maximum, int
     CopyGumpToBuf(SpanCopyKeyed, kEmptyBarArt, bx, by, f.Pixels(), f.Width(), f.Height());
     const int filled = BarFillWidth(value, maximum);
     CopyGumpToBufClipped(SpanCopyKeyed, static_cast<u32>(fillArt),
-                         ClipRect{bx, by, bx + filled - 1, by + 10}, bx, by, f.Pixels(),
-                         f.Width(), f.Height());
+                         ClipRect{bx, by, bx + filled - 1, by + 10}, bx, by, f.Pixels(), f.Width(),
+                         f.Height());
 }
 
 void CStatusGump::Refresh() {
@@ -139,8 +139,8 @@ void CStatusGump::Refresh() {
     CopyGumpToBuf(SpanCopyKeyed, kArt, 0, 0, full.Pixels(), width, height);
     const bool own = Own();
     const CClientPlayer* player = ThePlayer();
-    const int barArt = !own ? kOtherBarArt
-                            : (player != nullptr && player->warMode ? kWarBarArt : kPlayerBarArt);
+    const int barArt =
+        !own ? kOtherBarArt : (player != nullptr && player->warMode ? kWarBarArt : kPlayerBarArt);
     const int shownW = minimisedWidth, shownH = minimisedHeight;
     MakeMinimisedFrame(*this, barArt);
     // The war picture must not change the bar's size while it is docked or shown.
@@ -186,9 +186,9 @@ void CStatusGump::Refresh() {
 
 void CStatusGump::CreateNameField() {
     if (nameField_ != nullptr) return;
-    nameField_ = Add<CInputControlGump>(13, 12, this, minimisedWidth - 32, 16,
-                                        CInputControlGump::kText, kNameLimit, kFont, kFieldHue,
-                                        true, false, false);
+    nameField_ =
+        Add<CInputControlGump>(13, 12, this, minimisedWidth - 32, 16, CInputControlGump::kText,
+                               kNameLimit, kFont, kFieldHue, true, false, false);
     nameField_->SetText(record.name);
     nameField_->selectedLook = true;
     nameField_->Redraw();
@@ -216,9 +216,8 @@ void CStatusGump::Draw(const ClipRect& clip) {
     SyncFieldVisibility();
     if (ShownFrameMeets(*this, clip)) DrawFrame(clip, SpanCopyKeyed, ShownFrameIndex(*this));
     for (CGump* c = lastChild; c != nullptr; c = c->prevSibling) {
-        const bool shown = c->IsKind(GumpKind::kButton)
-                               ? (c->MinimisedStateTag() != 0) == minimised
-                               : minimised;
+        const bool shown =
+            c->IsKind(GumpKind::kButton) ? (c->MinimisedStateTag() != 0) == minimised : minimised;
         if (shown) c->Draw(clip);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/data/client_skill_table.h"
+#include "client/data/spell_tables.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/ingame/war_mode.h"
 #include "client/gumps/windows/yes_no_gump.h"
@@ -122,16 +123,18 @@ TEST_F(KeyboardCommandsTest, EachActionSendsItsPackets) {
         {"an unknown keyword", Act(T::kNone), {}},
     };
     LastUsedSkill() = -1;
+    LastUsedSpell() = -1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Run(c.action), c.sent);
     }
     EXPECT_TRUE(TheClientLink()->state.skills.windowRequested);
     LastUsedSkill() = 7;
-    TheKeyboardCommands().lastSpell = 0;
+    LastUsedSpell() = 0;
     EXPECT_EQ(Run(Act(T::kLastSkill)), std::vector<std::string>{"12 36 7 0"});
     EXPECT_EQ(Run(Act(T::kLastSpell)), std::vector<std::string>{"12 86 1"});
     LastUsedSkill() = -1;
+    LastUsedSpell() = -1;
 }
 
 TEST_F(KeyboardCommandsTest, OutOfTheGameOnlyPasteRuns) {
@@ -308,6 +311,20 @@ TEST_F(KeyboardCommandsTest, MacroWalkCodesStep) {
         const std::vector<std::string> sent = Sent();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].substr(0, 4), "020" + std::to_string(world));
+    }
+}
+
+// CastSpell lines name the spells of the client's spell table, each up to its parenthesis.
+TEST_F(KeyboardCommandsTest, CastSpellMatchesTheSpellTable) {
+    const MacroNameLists names = CurrentMacroNames();
+    ASSERT_EQ(names.spells.size(), size_t(kSpellCount));
+    for (int spell : {0, 5, 63}) {
+        SCOPED_TRACE(spell);
+        const std::string text = "F1 0 0 0\nCastSpell " + SpellName(spell) + "\n#\n";
+        const std::vector<Macro> m = ParseMacros(text, PlatformKeyNames(), names);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].actions[0].parameter, spell);
+        EXPECT_EQ(FormatMacros(m, names), "F1 0 0 0\nCastSpell " + SpellName(spell) + "\n########\n");
     }
 }
 

@@ -47,12 +47,12 @@ TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
     ShellObjectWindows windows;
     AskForEveryWindow(windows);
     const std::vector<std::string> notBuilt = {
-        "spellbook window",  "hue picker window", "generic gump window",
-        "course map window", "name field",
+        "hue picker window",
+        "name field",
     };
     EXPECT_EQ(windows.NotBuiltKinds(), notBuilt);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
-    EXPECT_TRUE(reports.Has("course map window: not built yet"));
+    EXPECT_TRUE(reports.Has("hue picker window: not built yet"));
     AskForEveryWindow(windows);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
     // The windows opened: the two rounds' signs (the handler asks before opening), menus and

@@ -4,6 +4,7 @@
 
 #include "client/app/client_link_services.h"
 #include "client/net/client_link.h"
+#include "client/world/effect_sequence.h"
 #include "tests/client/world/walk_fixture.h"
 
 namespace {
@@ -54,18 +55,21 @@ TEST_F(MovementPacketHandlersTest, SoundsLoopPlayOrAreRecorded) {
         EXPECT_EQ(walkHooks.calls.empty() ? "" : walkHooks.calls.back(), std::string(c.hookCall));
         EXPECT_EQ(effects.calls.empty() ? "" : effects.calls.back(), std::string(c.effectCall));
     }
-    // While a sequence is recorded, sounds go into it; the end plays it.
+    // While a sequence is recorded, sounds go into it; the end plays it (a sound takes no
+    // time: all five repeats at once).
     net.ServerSends(ServerPacket(0x7B, {0}, false));
     walkHooks.calls.clear();
     net.ServerSends(Sound(1, 20));
     net.ServerSends(Sound(1, 612));
     EXPECT_TRUE(walkHooks.calls.empty());
-    ASSERT_EQ(Handlers().sequence.size(), 1u);
-    EXPECT_EQ(Handlers().sequence[0].kind, 8);
-    EXPECT_EQ(Handlers().sequence[0].data, (Bytes{0, 20, 0, 5, 0, 6, 0, 7}));
+    const CClientEffectSequence* open = TheEffectRecorder().Open();
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(open->RecordCount(), 1u);
+    EXPECT_EQ(open->RecordAt(0).kind, EffectRecordKind::kSound);
+    EXPECT_EQ(open->RecordAt(0).data, (Bytes{20, 0, 5, 0, 6, 0, 7, 0}));
     net.ServerSends(ServerPacket(0x7B, {5}, false));
-    EXPECT_EQ(effects.calls.back(), "PlaySequence 1 5");
-    EXPECT_FALSE(Handlers().recordingSequence);
+    EXPECT_EQ(Count("PlaySound 20 panned"), 5);
+    EXPECT_FALSE(TheEffectRecorder().Recording());
 }
 
 TEST_F(MovementPacketHandlersTest, SequenceMisuseShowsTheWaitingGump) {
@@ -175,6 +179,35 @@ TEST_F(MovementPacketHandlersTest, TheServersOwnStepIsTakenWithoutARequest) {
     serve(8);
     EXPECT_EQ(TheWalkQueue().count, 0);
     EXPECT_EQ(TheClientMap().centreX, 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MovementPacketHandlersTest, GraphicEffectsAndActionsAreRecordedWhileSequencing) {
+    PlayerAt(10, 10, 0);
+    CClientMobile* m = MobileAt(0x55, 400, 12, 10);
+    Bytes effect{2};
+    PutLong(effect, 0x55);
+    PutLong(effect, 0);
+    for (u8 b : {0x0B, 0xB8, 0, 11, 0, 10, 0, 0, 12, 0, 10, 0, 10, 13, 0, 0, 0, 0})
+        effect.push_back(b);
+    net.ServerSends(ServerPacket(0x7B, {0}, false));
+    effects.calls.clear();
+    net.ServerSends(ServerPacket(0x70, effect, false));
+    Bytes action;
+    PutLong(action, 0x55);
+    for (u8 b : {0, 5, 0, 3, 0, 1, 0, 0, 2}) action.push_back(b);
+    net.ServerSends(ServerPacket(0x6E, action, false));
+    EXPECT_TRUE(effects.calls.empty()) << "nothing started";
+    EXPECT_FALSE(m->action.active);
+    ASSERT_NE(TheEffectRecorder().Open(), nullptr);
+    ASSERT_EQ(TheEffectRecorder().Open()->RecordCount(), 2u);
+    EXPECT_EQ(TheEffectRecorder().Open()->RecordAt(0).kind, EffectRecordKind::kAtLocation);
+    EXPECT_EQ(TheEffectRecorder().Open()->RecordAt(1).kind, EffectRecordKind::kAction);
+    net.ServerSends(ServerPacket(0x7B, {1}, false));
+    EXPECT_FALSE(TheEffectRecorder().Recording());
 }
 
 }  // namespace

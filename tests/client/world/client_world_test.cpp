@@ -101,13 +101,13 @@ TEST_F(ClientWorldTest, ThePlayersPersonalLightCountsWhileInTheWorld) {
     CClientPlayer* p = MakePlayer();
     CClientWorld& w = TheClientWorld();
     p->SetLightLevel(5);  // detached: stored only
-    EXPECT_EQ(w.globalLight, 0);
+    EXPECT_EQ(w.personalLight, 0);
     p->PlaceInWorld(ClientLocation{10, 10, 0});
-    EXPECT_EQ(w.globalLight, 5);
+    EXPECT_EQ(w.personalLight, 5);
     p->SetLightLevel(8);
-    EXPECT_EQ(w.globalLight, 8);
+    EXPECT_EQ(w.personalLight, 8);
     p->RemoveFromWorld();
-    EXPECT_EQ(w.globalLight, 0);
+    EXPECT_EQ(w.personalLight, 0);
     CClientMobile other(0x20, 400, 0);
     other.SetLightLevel(4);  // only the player has a personal light
     EXPECT_EQ(other.lightLevel, 0);

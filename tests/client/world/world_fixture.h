@@ -108,6 +108,7 @@ protected:
         w.targeting = false;
         w.listingContents = false;
         w.globalLight = 0;
+        w.personalLight = 0;
         CClientMap& map = TheClientMap();
         map = CClientMap();
         ViewScrollX = ViewScrollY = 0;

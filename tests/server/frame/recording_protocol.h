@@ -1,8 +1,8 @@
 #pragma once
 // A recording implementation of the protocol's services for the main loop's tests: a local
 // connection like the real one, and every call the frame makes, in order: "NoteServerPhase
-// startup", "CreateLocalUserSock", "LoadTextFiles", "DestroyAllSockets", and the local
-// socket's "OnReadable" and "FlushSendQueue" (those only while the recording of polls is on,
+// startup", "CreateLocalUserSock", "LoadTextFiles" (made by the world load, which a loop without
+// an archive skips), "DestroyAllSockets", and the local socket's "OnReadable" and "FlushSendQueue" (those only while the recording of polls is on,
 // so an idle server does not grow the list). Each entry is also handed to an observer as it
 // is made, so a test can look at the rest of the process at that moment.
 #include <functional>

@@ -266,10 +266,9 @@ TEST_P(SignalTest, WithoutClientOnlyASignalEndsTheServerAfterItsShutdownSteps) {
     ASSERT_GE(names.size(), 5u);
     EXPECT_EQ(names[0], "NoteServerPhase startup");
     EXPECT_EQ(names[1], "CreateLocalUserSock");
-    EXPECT_EQ(names[2], "LoadTextFiles");
     EXPECT_EQ(names.back(), "DestroyAllSockets");
     int polls = 0;
-    for (std::size_t i = 3; i + 1 < names.size(); ++i) {
+    for (std::size_t i = 2; i + 1 < names.size(); ++i) {
         EXPECT_EQ(names[i], "OnReadable");  // nothing pending: never a flush
         ++polls;
     }

@@ -42,18 +42,19 @@ TEST(ClientDispatcher, GeneralIdsForEveryoneEditIdsOnlyInEditModeTheRestIgnored)
 TEST(ClientDispatcher, ReadOnlyAndEmptyHandlersAreBuiltTheLaterOnesSaySoOncePerId) {
     for (int id : {0x39, 0x4B, 0x52, 0xA0, 0xA4, 0x69, 0x6B, 0xA7, 0xAD, 0x91, 0x02,
                    0x03, 0x04, 0x05, 0x06, 0x09, 0x22, 0x2C, 0x34, 0x6C, 0x72, 0x73, 0x66, 0x93,
-                   0x07, 0x08, 0x13})
+                   0x07, 0x08, 0x13, 0x12, 0x6F, 0x71, 0x75, 0x7D, 0x95, 0x98, 0x9A, 0x9B, 0xAC,
+                   0xB1})
         EXPECT_NE(FindClientPacketHandler(u8(id), false), NotBuiltClientPacket) << std::hex << id;
-    for (int id : {0x12})
+    for (int id : {0x37})
         EXPECT_EQ(FindClientPacketHandler(u8(id), false), NotBuiltClientPacket) << std::hex << id;
 
     FakePlayer player("Ann");
     LogCapture log;
-    u8 help[258] = {0x9B};
+    u8 shift[8] = {0x37};
     u8 remove[5] = {0x1D};
     for (int i = 0; i < 3; ++i) {
-        PacketReader a(help, sizeof help, 1);
-        DispatchClientPacket(player, 0x9B, a);
+        PacketReader a(shift, sizeof shift, 1);
+        DispatchClientPacket(player, 0x37, a);
         PacketReader b(remove, sizeof remove, 1);
         DispatchClientPacket(player, 0x1D, b);  // not in edit mode: ignored, no line
         EXPECT_TRUE(a.Ok());
@@ -64,7 +65,7 @@ TEST(ClientDispatcher, ReadOnlyAndEmptyHandlersAreBuiltTheLaterOnesSaySoOncePerI
     std::vector<std::string> lines;
     for (const LogRecord& r : log.Entries())
         lines.push_back(r.message);
-    EXPECT_EQ(lines, (std::vector<std::string>{"client packet 0x9B: handler not built yet",
+    EXPECT_EQ(lines, (std::vector<std::string>{"client packet 0x37: handler not built yet",
                                                "client packet 0x1D: handler not built yet"}));
 }
 
@@ -91,6 +92,25 @@ TEST_F(MalformedPacketTest, AReadPastThePacketClosesTheConnectionNamingIdAndOffs
         {"0x52 with the field and no text", true, page, 0, "", ""},
         {"a name filling its field is read as its 30 bytes", false, longName, 0, "", "1B..."},
         {"0xA4 whole", true, Packet(0xA4), 0, "", ""},
+        // The answers to windows and the text commands: a field past the end closes the link;
+        // a count or length that does not fit is refused without a read past the end.
+        {"0x12 text without its terminator", true, {0x12, 0x00, 0x06, 0x24, '1', '2'}, 1,
+         "client packet 0x12 read past its end at offset 4", ""},
+        {"0x12 without its sub-code", true, {0x12, 0x00, 0x03}, 1,
+         "client packet 0x12 read past its end at offset 3", ""},
+        {"0xB1 cut in its gump id", true, {0xB1, 0x00, 0x09, 0, 0, 0, 1, 0, 0}, 1,
+         "client packet 0xB1 read past its end at offset 7", ""},
+        {"0x71 cut in its board serial", true, {0x71, 0x00, 0x06, 0x05, 0, 0}, 1,
+         "client packet 0x71 read past its end at offset 4", ""},
+        {"0x9A of 14 bytes", true, {0x9A, 0x00, 0x0E, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}, 1,
+         "client packet 0x9A read past its end at offset 11", ""},
+        {"0x9A of 15 bytes, no text", true, {0x9A, 0x00, 0x0F, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3},
+         0, "", ""},
+        {"0xAC text longer than the packet", true,
+         {0xAC, 0x00, 0x0E, 0, 0, 0, 1, 0, 2, 3, 0x00, 0x09, 'a', 'b'}, 1,
+         "client packet 0xAC read past its end at offset 12", ""},
+        {"0x6F cut", true, {0x6F, 0x00, 0x08, 2, 0, 0, 0, 1}, 1,
+         "client packet 0x6F read past its end at offset 8", ""},
     };
     registry.Add(std::string(30, 'A'));
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "core/protocol/packet_table.h"
 #include "server/area/weather_manager.h"
 #include "server/net/local_connection.h"
+#include "server/net/startup_texts.h"
 #include "server/world/packet_services.h"
 #include "tests/server/net/net_test_support.h"
 
@@ -156,6 +157,31 @@ TEST_F(WorldEntryTest, ThroughThePlayRequestTheClientReadsTheEntryAfterTheLogin)
     ServerPass();
     EXPECT_EQ(PacketIds(ClientReads()), "1B 72 78 55 65 5B");
     EXPECT_EQ(LocalUserSock->loggedIn, 1u);
+}
+
+TEST_F(WorldEntryTest, TheGreetingOfLoginTxtComesBeforeTheLoginComplete) {
+    world.onStep = nullptr;
+    LoadTextFiles([](const std::string& path, size_t, std::vector<u8>& out) {
+        if (path != "../.rundir/login.txt") return false;
+        const std::string text = "Welcome!";
+        out.assign(text.begin(), text.end());
+        return true;
+    });
+    registry.Add("Ann");
+    CreateLocalUserSock();
+    ClientSends(Packet(0x5D, 0, "Ann"));
+    ServerPass();
+    const std::vector<std::vector<u8>> got = SplitPackets(ClientReads());
+    std::string ids;
+    for (const auto& p : got) ids += (ids.empty() ? "" : " ") + ToHex({p[0]});
+    EXPECT_EQ(ids, "1B 72 78 1C 55 65 5B");
+    ASSERT_GE(got.size(), 4u);
+    // A system message: no speaker, type 6, hue 946, font 3.
+    EXPECT_EQ(ToHex({got[3][3], got[3][4], got[3][5], got[3][6], got[3][9], got[3][10],
+                     got[3][11], got[3][12], got[3][13]}),
+              "FF FF FF FF 06 03 B2 00 03");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&got[3][44])), "Welcome!");
+    LoadTextFiles([](const std::string&, size_t, std::vector<u8>&) { return false; });
 }
 
 TEST_F(WorldEntryTest, APlayerDeletedByItsPlacementGetsNothingMore) {

@@ -107,4 +107,21 @@ TEST_F(DropScriptsTest, AShopkeepersGiveHandlerAnswersThroughIntRet) {
     }
 }
 
+// A real shop answering 0: the shop itself decides. One with no need for the sword says so
+// and gives it back to where it was lifted from; the drop itself is accepted.
+TEST_F(DropScriptsTest, AShopThatWillNotBuyGivesTheHandedObjectBack) {
+    Compile({{"buys", "trigger give {\n    intRet(0);\n    return 1;\n}\n"}});
+    auto* shop = new CShopKeeper;
+    shop->SetBodyType(400);
+    shop->PlaceInWorld(Location(11, 11, 0));
+    ASSERT_EQ(AttachScript(shop, "buys", 0), nullptr);
+    CItem* sword = PlacedItem(10, 11, 0, kSword);
+    EXPECT_EQ(LiftAndDropOn(sword, shop), "29");
+    EXPECT_FALSE(ann->GetHeldObject());
+    EXPECT_EQ(sword->GetLocation(), Location(10, 11, 0));
+    EXPECT_FALSE(sword->IsDetached());
+    shop->DeleteSelf();
+    sword->DeleteSelf();
+}
+
 }  // namespace

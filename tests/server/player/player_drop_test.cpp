@@ -124,11 +124,16 @@ TEST_F(PlayerDropTest, BouncesPutTheObjectBackWithTheirPackets) {
              SetIntVar(held, "lockedContainer", 12345);
              return pack->GetSerial();
          },
-         {"28 11,10"}, {}},
+         {"28 11,10"},
+         {}},
         {"a game board takes only pieces",
-         [&](CItem*) { return PlacedItem(11, 10, 0, 3612)->GetSerial(); }, {"28 11,10"}, {}},
-        {"a chest 3 tiles away", [&](CItem*) { return ChestAt(13, 10)->GetSerial(); },
-         {"28 11,10"}, {}},
+         [&](CItem*) { return PlacedItem(11, 10, 0, 3612)->GetSerial(); },
+         {"28 11,10"},
+         {}},
+        {"a chest 3 tiles away",
+         [&](CItem*) { return ChestAt(13, 10)->GetSerial(); },
+         {"28 11,10"},
+         {}},
         {"a chest at its home",
          [&](CItem*) {
              SetAreaServices(&justice);
@@ -136,42 +141,47 @@ TEST_F(PlayerDropTest, BouncesPutTheObjectBackWithTheirPackets) {
              chest->SetHomeHere();
              return chest->GetSerial();
          },
-         {"28 11,10"}, {"That is not your container, you can't store things here."}},
+         {"28 11,10"},
+         {"That is not your container, you can't store things here."}},
         {"the bank box away from where it opened",
          [&](CItem*) {
              SetLocationVar(ann, "bankOpenLoc", Location(9, 9, 0));
              return Worn(ann, kBankBoxGraphic, kBankBoxLayer)->GetSerial();
          },
-         {"28 11,10"}, {"Access to bank not allowed anymore."}},
+         {"28 11,10"},
+         {"Access to bank not allowed anymore."}},
         {"the give handler refuses",
          [&](CItem*) {
              CItem* chest = ChestAt(11, 10);
              Answer(chest, kTriggerGive, 0);
              return chest->GetSerial();
          },
-         {"sound 66", "28 11,10"}, {}},
+         {"sound 66", "28 11,10"},
+         {}},
         {"a locked chest",
          [&](CItem*) {
              CItem* chest = ChestAt(11, 10);
              SetIntVar(chest, "isLocked", 1);
              return chest->GetSerial();
          },
-         {"sound 66", "28 11,10"}, {}},
-        {"an NPC", [&](CItem*) { return Npc(11, 10)->GetSerial(); }, {"sound 72", "28 11,10"},
+         {"sound 66", "28 11,10"},
          {}},
+        {"an NPC", [&](CItem*) { return Npc(11, 10)->GetSerial(); }, {"sound 72", "28 11,10"}, {}},
         {"another's pack: objaccess 7 refuses by default",
          [&](CItem*) {
              CPlayer* bob = Person("Bob", 11, 11);
              return Worn(bob, kPack, 21)->GetSerial();
          },
-         {"28 11,10"}, {}},
+         {"28 11,10"},
+         {}},
         {"a ghost",
          [&](CItem*) {
              CPlayer* ghost = Person("Ghost", 11, 11);
              ghost->SetBodyType(402);
              return ghost->GetSerial();
          },
-         {"sound 72", "28 11,10"}, {}},
+         {"sound 72", "28 11,10"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,10 +281,10 @@ TEST_F(PlayerDropTest, AShopkeepersGiveAnswerDecides) {
         Packets packets;
     } const cases[] = {
         {"no answer", std::nullopt, {"sound 72", "28 11,11"}},
-        {"0: the shopkeeper buys (not built yet)", 0, {"sound 72", "28 11,11"}},
+        // 0 asks the shop to buy it; a mobile only claiming to be a shopkeeper has no shop.
+        {"0: no shop to buy it", 0, {"sound 72", "28 11,11"}},
         {"another answer", 1, {"sound 72", "29"}},
     };
-    LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CItem* sword = HoldItem(kSword);
@@ -286,19 +296,6 @@ TEST_F(PlayerDropTest, AShopkeepersGiveAnswerDecides) {
         EXPECT_EQ(sword->GetLocation(), Location(10, 11, 0));
         sword->DeleteSelf();
     }
-    // The purchase is the shops' to build: it says so once in the process (perhaps before
-    // this test), never again; the item bounces meanwhile.
-    for (int i = 0; i < 2; ++i) {
-        HoldItem(kSword);
-        triggers.onTrigger = [&](CItem*, int trigger) {
-            if (trigger == kTriggerGive) triggers.intReturn = 0;
-        };
-        EXPECT_EQ(DropOn(keeper), (Packets{"sound 72", "28 11,11"}));
-    }
-    const auto said = log.FromSource("shops");
-    EXPECT_LE(said.size(), 1u);
-    for (const LogRecord& r : said)
-        EXPECT_NE(r.message.find("shopkeeper"), std::string::npos) << r.message;
 }
 
 TEST_F(PlayerDropTest, TriggersDeletingThingsStopTheDropSilently) {
@@ -319,8 +316,8 @@ TEST_F(PlayerDropTest, TriggersDeletingThingsStopTheDropSilently) {
         SCOPED_TRACE(c.what);
         CPlayer* eve = Person("Eve", 10, 12);
         CPlayer* bob = Person("Bob", 11, 12);
-        CContainer* target = c.trigger == kTriggerObjAccess ? Worn(bob, kPack, 21)
-                                                            : ChestAt(11, 12);
+        CContainer* target =
+            c.trigger == kTriggerObjAccess ? Worn(bob, kPack, 21) : ChestAt(11, 12);
         if (c.trigger == kTriggerObjAccess) Answer(bob, kTriggerObjAccess, 0);
         CItem* keep = CoinsIn(3, target);
         CItem* coins = CoinsAt(4, 10, 13);

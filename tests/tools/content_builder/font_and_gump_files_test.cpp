@@ -34,7 +34,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
     } cases[] = {
         {"fonts.mul", 0x682c7f9d01ee8fe8ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0x31ca71e23946d437ull},  {"gumpart.mul", 0x5163a1c84d9b9447ull},
+        {"gumpidx.mul", 0x3c4ab602e053dc45ull},  {"gumpart.mul", 0x83262b1c04efb8dull},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;
@@ -182,7 +182,7 @@ TEST(FontAndGumpFiles, GumpArtReadBackAndGoldenPanel) {
         EXPECT_EQ(h, c.height);
     }
     int w = 0, h = 0;
-    EXPECT_FALSE(GetGumpArtSize(2300, w, h));         // an id the index holds no art for
+    EXPECT_FALSE(GetGumpArtSize(2233, w, h));         // an id the index holds no art for
     EXPECT_EQ(GetGumpArtPixel(kGumpThumb, 0, 0), 0);  // a see-through corner
 
     Bitmap16 frame(300, 200);

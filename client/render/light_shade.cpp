@@ -1,0 +1,89 @@
+#include "client/render/light_shade.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kRowWidth = 640;
+constexpr int kRowCount = 480;
+
+// The darkness of one tile, rows packed at the tile's own width.
+struct DarknessGrid {
+    s8 cells[kLightTileWidth * kLightTileHeight];
+};
+
+// Subtracts the part of a spot that lies over the tile; false when it misses the tile.
+bool SubtractSpot(DarknessGrid& grid, const ScreenRect& tile, const LightSpot& s) {
+    const int left = std::max(tile.left, s.left), right = std::min(tile.right, s.left + s.width);
+    const int top = std::max(tile.top, s.top), bottom = std::min(tile.bottom, s.top + s.height);
+    if (left >= right || top >= bottom || s.image == nullptr) return false;
+    const int stride = tile.right - tile.left;
+    for (int y = top; y < bottom; ++y) {
+        s8* row = grid.cells + (y - tile.top) * stride + (left - tile.left);
+        const s8* light = s.image + (y - s.top) * s.width + (left - s.left);
+        for (int i = 0; i < right - left; ++i) {
+            const int d = row[i] - light[i];
+            row[i] = static_cast<s8>(std::clamp(d, 0, kMaxDarkness));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void ShadeRow555(u16* pixels, const s8* darkness, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int d = darkness[i];
+        const u32 p = pixels[i];
+        const u32 k = static_cast<u32>(32 - d);
+        const u32 shaded = (((p & 31) * k) >> 5) | ((((p >> 5) & 31) * k) >> 5) << 5 |
+                           ((((p >> 10) & 31) * k) >> 5) << 10;
+        pixels[i] = static_cast<u16>(static_cast<u32>(d) < 32 ? shaded : p);
+    }
+}
+
+void ShadeRow565(u16* pixels, const s8* darkness, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int d = darkness[i];
+        const u32 p = pixels[i];
+        // Out of range: the pixel keeps its level (0 darkness) but still changes layout.
+        const u32 k = static_cast<u32>(d) < 32 ? static_cast<u32>(32 - d) : 32u;
+        pixels[i] = static_cast<u16>((((p & 31) * k) >> 5) | ((((p >> 5) & 31) * k) >> 5) << 6 |
+                                     ((((p >> 10) & 31) * k) >> 5) << 11);
+    }
+}
+
+int ClampDarkness(int level) {
+    return std::clamp(level, 0, kMaxDarkness);
+}
+
+void LightPixels(u16* base, const ScreenRect& piece, int baseDarkness, const LightSpot* spots,
+                 int spotCount, bool use565) {
+    if (base == nullptr) return;
+    // Never past the 640 x 480 picture, whatever the piece.
+    const ScreenRect r{std::max(piece.left, 0), std::max(piece.top, 0),
+                       std::min(piece.right, kRowWidth), std::min(piece.bottom, kRowCount)};
+    const s8 start = static_cast<s8>(ClampDarkness(baseDarkness));
+    DarknessGrid grid;
+    for (int ty = r.top; ty < r.bottom; ty += kLightTileHeight) {
+        for (int tx = r.left; tx < r.right; tx += kLightTileWidth) {
+            const ScreenRect tile{tx, ty, std::min(tx + kLightTileWidth, r.right),
+                                  std::min(ty + kLightTileHeight, r.bottom)};
+            const int w = tile.right - tile.left, h = tile.bottom - tile.top;
+            std::memset(grid.cells, start, sizeof grid.cells);
+            bool lit = start != 0;
+            for (int i = 0; i < spotCount; ++i)
+                lit = SubtractSpot(grid, tile, spots[i]) || lit;
+            if (!lit && !use565) continue;
+            for (int y = 0; y < h; ++y) {
+                u16* row = base + (tile.top + y) * kRowWidth + tile.left;
+                const s8* d = grid.cells + y * w;
+                if (use565)
+                    ShadeRow565(row, d, w);
+                else
+                    ShadeRow555(row, d, w);
+            }
+        }
+    }
+}
