@@ -113,6 +113,8 @@ void PrintUsage(std::FILE* out) {
         "                   unset).\n"
         "  ZQ_WINDOW_TRACE  a file the client's windows opened and closed and the packets it\n"
         "                   sends are appended to (off when unset).\n"
+        "  PATH             where the program that opens web pages the server names\n"
+        "                   (xdg-open) is looked for.\n"
         "  XDG_CONFIG_HOME, HOME\n"
         "                   used for the configuration directory when ZQ_CONFIG_DIR is unset.\n"
         "  printl           the server's print mask (a decimal number); kept for developers.\n"

@@ -154,4 +154,18 @@ std::string KeyNameFromKeyData(u32 keyData) {
     return fallback ? fallback->name : std::string();
 }
 
+std::string KeyNameOfScanCode(u32 scan) {
+    if (scan == 0 || scan >= kKeyNameCount) return std::string();
+    for (const KeyInfo& k : kKeys)
+        if (k.scan == scan && !k.extended) return k.name;
+    return std::string();
+}
+
+u32 VirtualKeyOfScanCode(u32 scan) {
+    if (scan == 0) return 0;
+    for (const KeyInfo& k : kKeys)
+        if (k.scan == scan && !k.extended) return k.vk;
+    return 0;
+}
+
 }  // namespace platform

@@ -84,4 +84,11 @@ u32 MakeKeyData(u32 virtualKey, bool repeat, bool released, bool altDown);
 // picks between the keypad and right-hand names of a scan code.
 std::string KeyNameFromKeyData(u32 keyData);
 
+// The key-name table the macro files use: one name per scan code 0-88 of the main block (no
+// extended bit), empty where no key has that scan code.
+constexpr int kKeyNameCount = 89;
+std::string KeyNameOfScanCode(u32 scan);
+// The virtual key of a main-block scan code (0 when no key has it).
+u32 VirtualKeyOfScanCode(u32 scan);
+
 }  // namespace platform

@@ -99,7 +99,7 @@ CClientApp::CClientApp(std::string dir, bool readConfiguration) : installDir(std
     ReadConfigFile(*this, true);
     ReadConfigFile(*this, false);
     ReadCharData();
-    GetClientSubsystemServices().ReadMacros();
+    GetClientSubsystemServices().ReadMacros(installDir);
 }
 
 CClientApp::~CClientApp() = default;

@@ -3,15 +3,19 @@
 #include "client/app/client_app.h"
 #include "client/app/client_subsystem_services.h"
 #include "client/app/main_window.h"
+#include "client/data/client_log.h"
+#include "client/data/client_settings.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/tips_gump.h"
+#include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/world/client_map.h"
 #include "client/world/client_world.h"
 #include "client/world/walk_queue.h"
 #include "core/packet_writer.h"
+#include "platform/browser_launch.h"
 
 void ShellLoginHooks::SetWindowTitle(const std::string& text) {
     ClientLoginHooks::SetWindowTitle(text);
@@ -52,7 +56,7 @@ void ShellLoginHooks::EnterWorld(const EnterWorldInfo& info) {
 
 void ShellLoginHooks::FinishLogin(int chosenSlot) {
     Record("FinishLogin " + std::to_string(chosenSlot));
-    GetClientSubsystemServices().ReadMacros();
+    GetClientSubsystemServices().ReadMacros(TheClientSettings().installDir);
     GetGumpHostServices().RefreshSpeechLineBark();
     CGumpDesktop& desktop = TheGumpDesktop();
     desktop.DeleteNonWorldGumps();
@@ -64,6 +68,20 @@ void ShellLoginHooks::ServerChange(const u16 bounds[4], u8 map) {
     for (int i = 0; i < 4; ++i)
         m.area[i] = bounds[i];
     m.Recenter(-1, -1, -1, map);
+}
+
+void ShellLoginHooks::OpenUrl(const std::string& url) {
+    Record("OpenUrl " + url);
+    switch (platform::OpenWebPage(url)) {
+        case platform::BrowserLaunch::kFailed:
+            ShowWaitingGump("Web browser not found!", nullptr, 0, false);
+            break;
+        case platform::BrowserLaunch::kRefused:
+            LogClientError("browser", ("not a web address, not opened: " + url).c_str());
+            break;
+        default:
+            break;
+    }
 }
 
 void ShellLoginHooks::ServerStep(u8 direction) {

@@ -27,6 +27,9 @@ public:
     void ServerStep(u8 direction) override;
     // A tip or notice (0xA6) opens the tips window.
     void ShowTip(int kind, u32 number, const std::string& text) override;
+    // A web page the server asks for (0xA5) opens in the desktop's browser; an opener that
+    // cannot be started shows "Web browser not found!".
+    void OpenUrl(const std::string& url) override;
 };
 
 class ClientLinkServices {

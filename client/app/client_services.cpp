@@ -5,6 +5,8 @@
 
 #include "client/app/client_app.h"
 #include "client/app/client_link_services.h"
+#include "client/app/keyboard_commands.h"
+#include "client/app/language_start.h"
 #include "client/app/client_subsystem_services.h"
 #include "client/app/full_screen_display.h"
 #include "client/app/main_window.h"
@@ -21,6 +23,7 @@
 #include "client/data/client_word_lists.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/fonts.h"
+#include "client/data/language_manager.h"
 #include "client/data/pixel_format.h"
 #include "client/data/skill_group_table.h"
 #include "client/data/spell_tables.h"
@@ -46,6 +49,7 @@
 #include "client/gumps/ingame/radar_gump.h"
 #include "client/gumps/ingame/spell_icon_gump.h"
 #include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/war_mode.h"
 #include "client/gumps/windows/map_gump.h"
 #include "client/gumps/windows/map_gump_walker.h"
 #include "client/net/client_link.h"
@@ -284,6 +288,7 @@ public:
             TheLoginChoices().playAfterList = app->options.autoLogIn;
             // The player's skill groups, kept in the install directory between runs.
             LoadSkillGroups(app->MakeHDPath(kSkillGroupFile));
+            StartLanguageSections(app->installDir);
         }
         ShowMainMenu();
     }
@@ -324,11 +329,26 @@ public:
         ::ShowSystemMessage(hue, font, text);
     }
     void SendTextCommand(int type, const std::string& text) override {
-        u8 buffer[300];
-        PacketWriter w(buffer, sizeof buffer);
-        BuildTextCommandPacket(w, u8(type), text);
-        if (ClientLink* link = TheClientLink()) link->Send(w);
+        ::SendTextCommand(type, text);
     }
+    // Keyboard commands: the macros of the install directory, war mode.
+    void ReadMacros(const std::string& installDir) override {
+        TheKeyboardCommands().ReadMacros(installDir);
+    }
+    bool RunMacroForKey(u32 virtualKey, bool ctrl, bool alt, bool shift) override {
+        return TheKeyboardCommands().RunMacroForKey(virtualKey, ctrl, alt, shift);
+    }
+    void RunMacroNumber(u32 number) override {
+        TheKeyboardCommands().RunMacro(static_cast<int>(number));
+    }
+    int PendingWarModeRequest() override { return ::PendingWarModeRequest(); }
+    bool PlayerInWarMode() override { return ThePlayer() != nullptr && ThePlayer()->warMode != 0; }
+    // The window's Tab before the game would put a war request on a connection still logging
+    // in, which the server closes: only a player in the game asks.
+    void SetWarMode(int mode) override {
+        if (GetGumpHostServices().InGame()) ::SetWarMode(mode);
+    }
+    void LanguageCleanup() override { TheLanguageManager().cleanup(); }
     void SendHelpRequest() override { ::SendHelpRequest(); }
     void CloseJournalLog() override { TheJournal().CloseLog(); }
     // The pointer's drawing switch and timer (cursor_manager.h).

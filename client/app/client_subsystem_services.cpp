@@ -60,7 +60,7 @@ void ClientSubsystemServices::MusicPlayTrack(int, bool, bool) {
     NotBuiltYet("MusicPlayTrack");
 }
 
-void ClientSubsystemServices::ReadMacros() {
+void ClientSubsystemServices::ReadMacros(const std::string&) {
     NotBuiltYet("ReadMacros");
 }
 

@@ -32,7 +32,7 @@ public:
     virtual void CreateConnection();            // new ClientConnection (closed)
     virtual void ShowSystemMessage(const std::string& text, int hue, int font);
     virtual void MusicPlayTrack(int piece, bool repeat, bool forced);  // CMusicPlayer::PlayTrack
-    virtual void ReadMacros();  // macro file (keyboard commands)
+    virtual void ReadMacros(const std::string& installDir);  // keynames.txt and macros.txt
 
     // --- Main loop -------------------------------------------------------------------------------
     virtual void PollConnection();  // ClientConnection poll: queues in, dispatch, queues out

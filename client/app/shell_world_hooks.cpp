@@ -1,5 +1,6 @@
 #include "client/app/shell_world_hooks.h"
 
+#include "client/app/keyboard_commands.h"
 #include "client/app/shell_sound.h"
 
 #include "client/gumps/framework/gump_desktop.h"
@@ -14,6 +15,7 @@
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/ingame/trade_gump.h"
+#include "client/gumps/ingame/war_mode.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
 #include "client/world/reach.h"
@@ -174,4 +176,14 @@ bool ShellWorldHooks::RaiseCourseGump(u32 mapItem) {
 
 void ShellWorldHooks::RedrawRadar() {
     if (CRadarGump* radar = TheRadarGump()) radar->Redraw();
+}
+
+// --- Keyboard commands -------------------------------------------------------------------------
+
+void ShellWorldHooks::SetWarMode(int mode) {
+    ::SetWarMode(mode);
+}
+
+void ShellWorldHooks::BeginScrollCommand(u32 serial, int mode) {
+    ::BeginScrollCommand(std::string(), mode, serial);
 }

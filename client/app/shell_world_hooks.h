@@ -45,4 +45,9 @@ public:
     bool RaiseCourseGump(u32 mapItem) override;
     // The light or the map changed: an open radar redraws at once.
     void RedrawRadar() override;
+
+    // --- keyboard commands -------------------------------------------------------------------
+    void SetWarMode(int mode) override;
+    // A scroll's command by its serial (keyboard_commands.h).
+    void BeginScrollCommand(u32 serial, int mode) override;
 };

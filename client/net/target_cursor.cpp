@@ -40,6 +40,7 @@ void TargetCursor::OnTargetCursor(const u8* packet, size_t length) {
     if (!r.Ok()) return link_.RefusePacket(r);
     ShowCursor(true);
     held_ = false;
+    localPick_ = nullptr;
     cursorType = type;
     cursorId = id;
     cursorFlag = flag;
@@ -58,7 +59,22 @@ void TargetCursor::OnNameResponse(const u8* packet, size_t length) {
 }
 
 void TargetCursor::TargetPicked(const CDisplayObject* object) {
-    if (Up()) Pick(object);
+    if (!Up()) return;
+    if (localPick_) {
+        if (object == nullptr) return;
+        auto onPick = std::move(localPick_);
+        localPick_ = nullptr;
+        ShowCursor(false);
+        onPick(object);
+        return;
+    }
+    Pick(object);
+}
+
+void TargetCursor::BeginLocal(std::function<void(const CDisplayObject*)> onPick) {
+    held_ = false;
+    localPick_ = std::move(onPick);
+    ShowCursor(true);
 }
 
 void TargetCursor::Hold() {
@@ -98,6 +114,11 @@ void TargetCursor::Pick(const CDisplayObject* object) {
 
 void TargetCursor::CancelTarget() {
     if (!Up()) return;
+    if (localPick_) {
+        localPick_ = nullptr;
+        ShowCursor(false);
+        return;
+    }
     Finish(::CancelTarget(cursorId, cursorFlag));
     nameRequested = false;
 }

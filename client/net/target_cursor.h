@@ -5,6 +5,7 @@
 // name request of a field that picked a mobile, which the server's name answer (0x98) fills
 // and a cancelled cursor drops.
 #include <cstddef>
+#include <functional>
 
 #include "platform/types.h"
 
@@ -40,6 +41,11 @@ public:
     // A field picked a mobile and asked the server for its name: the next 0x98 fills it.
     void AwaitName() { nameRequested = true; }
 
+    // The client's own cursor (a scroll's command): the pick goes to `onPick` instead of the
+    // server, and a cancel ends it without a word to the server. A server cursor replaces it.
+    void BeginLocal(std::function<void(const CDisplayObject*)> onPick);
+    bool LocalUp() const { return Up() && static_cast<bool>(localPick_); }
+
     bool Up() const;
     u32 cursorId = 0;
     u8 cursorType = 0;
@@ -54,4 +60,5 @@ private:
     void Finish(const TargetResponse& response);
     ClientLink& link_;
     bool held_ = false;
+    std::function<void(const CDisplayObject*)> localPick_;
 };

@@ -347,6 +347,7 @@ void WorldPacketHandlers::OnWarMode(const u8* packet, size_t length) {
     for (u8& b : warModeBytes)
         r.ReadByte(b);
     if (!r.Ok()) return link_.RefusePacket(r);
+    if (pendingWarMode == (mode ? 1 : 0)) pendingWarMode = -1;
     if (CClientPlayer* p = ThePlayer()) {
         const bool was = p->inCell != 0;
         if (was) p->RemoveFromCell();

@@ -33,6 +33,9 @@ public:
     void OnPacket31(const u8* packet, size_t length);         // 0x31
 
     u8 warModeBytes[3] = {};
+    // The war mode the player asked for and the server has not confirmed yet (-1 none, 0 peace,
+    // 1 war); only a 0x72 with that state clears it.
+    int pendingWarMode = -1;
 
 private:
     ClientLink& link_;

@@ -65,6 +65,8 @@ void SaveWorldBetweenTicks() {
 // The client thread's end, shared with the thread, which may outlive the launcher.
 struct ClientEnd {
     std::atomic<bool> ended{false};
+    // The client's own exit code (a client that ends on a fatal error of its own quits with 1).
+    std::atomic<int> code{0};
 };
 
 }  // namespace
@@ -132,8 +134,7 @@ void PeriodicHousekeeping() {}
 // --- the client thread -----------------------------------------------------------------
 
 int ClientThreadStart(void*) {
-    ClientMain(SavedProcessArgs());
-    return 0;
+    return ClientMain(SavedProcessArgs());
 }
 
 namespace {
@@ -146,7 +147,7 @@ int StartClientThread(ClientLauncher& launcher) {
     auto end = std::make_shared<ClientEnd>();
     try {
         launcher.thread = std::thread([end] {
-            ClientThreadStart(nullptr);
+            end->code.store(ClientThreadStart(nullptr), std::memory_order_relaxed);
             end->ended.store(true, std::memory_order_release);
         });
     } catch (const std::system_error& e) {
@@ -191,28 +192,32 @@ namespace {
 
 // The client thread is not waited for while the server runs; at the very end the process
 // gives a client that is ending a moment to finish before the process tears down.
-void FinishClientThread(ClientLauncher& launcher) {
-    if (!launcher.thread.joinable()) return;
+// Answers the client's exit code when it ended (0 when it did not).
+int FinishClientThread(ClientLauncher& launcher) {
+    if (!launcher.thread.joinable()) return 0;
     // A client thread held in Xlib's handler of a lost connection never ends: the process
     // ends without it.
     if (platform::DisplayLostCause()) {
         g_clientLeftRunning = true;
         launcher.thread.detach();
         g_clientEnd.reset();
-        return;
+        return 0;
     }
     u32 start = platform::NowMs();
     while (g_clientEnd && !g_clientEnd->ended.load(std::memory_order_acquire) &&
            !platform::HasElapsed(start, platform::NowMs(), kClientEndWaitMs)) {
         platform::SleepMs(5);
     }
+    int code = 0;
     if (g_clientEnd && g_clientEnd->ended.load(std::memory_order_acquire)) {
         launcher.thread.join();
+        code = g_clientEnd->code.load(std::memory_order_relaxed);
     } else {
         g_clientLeftRunning = true;
         launcher.thread.detach();
     }
     g_clientEnd.reset();
+    return code;
 }
 
 }  // namespace
@@ -334,11 +339,12 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     SetStartupStatus("Exiting...");
     const int saved = SaveWorldAtShutdown();
     net.DestroyAllSockets();
-    FinishClientThread(launcher);
+    const int clientCode = FinishClientThread(launcher);
     if (const char* cause = platform::DisplayLostCause()) {
         std::fprintf(stderr, "zqdemo: the game ended because %s\n", cause);
         std::fflush(stderr);
         return 1;
     }
-    return saved;
+    // The world is saved either way; a client that ended on its own error says so too.
+    return saved != 0 ? saved : clientCode;
 }

@@ -691,6 +691,30 @@ protected:
         hand_->Settle();
     }
 
+    // The demo's keys: F3 opens the backpack, F9 asks for the name of everyone on the screen,
+    // Tab asks for war and then for peace again.
+    void KeysLeg() {
+        const WindowTrace windows(windowTracePath_);
+        const size_t boxes = windows.Count("open container gump");
+        hand_->Tap(XK_F3);
+        ASSERT_TRUE(Poll(10000, [&] { return windows.Count("open container gump") > boxes; }))
+            << "leg keys: F3 opened no backpack\n"
+            << windows.Text();
+        const size_t names = windows.Count("send 09"), war = windows.Count("send 72");
+        hand_->Tap(XK_F9);
+        ASSERT_TRUE(Poll(10000, [&] { return windows.Count("send 09") > names; }))
+            << "leg keys: F9 asked for no name\n"
+            << windows.Text();
+        hand_->Tap(XK_Tab);
+        ASSERT_TRUE(Poll(10000, [&] { return windows.Count("send 72") > war; }))
+            << "leg keys: Tab asked for no war\n"
+            << windows.Text();
+        hand_->Tap(XK_Tab);
+        ASSERT_TRUE(Poll(10000, [&] { return windows.Count("send 72") > war + 1; }))
+            << "leg keys: the second Tab asked for no peace\n"
+            << windows.Text();
+    }
+
     // Pixels of the area under the roof, behind the doorway, that differ between a frame and
     // the one after a step north.
     static constexpr int kRoofLeft = 330, kRoofTop = 40, kRoofRight = 480, kRoofBottom = 140;
@@ -812,6 +836,7 @@ TEST_F(DemoDrive, LogInCreateEnterAndWalkThenChooseTheCharacterOnTheNextRun) {
     ASSERT_NO_FATAL_FAILURE(HouseLeg());
     WindowPlaces places;
     ASSERT_NO_FATAL_FAILURE(WindowsLeg(places));
+    ASSERT_NO_FATAL_FAILURE(KeysLeg());
 
     ASSERT_NO_FATAL_FAILURE(Stop());
 

@@ -10,6 +10,7 @@
 #include "tools/content_builder/anim_files.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/intro_movie_builder.h"
+#include "tools/content_builder/keyboard_content.h"
 #include "tools/content_builder/music_files.h"
 #include "tools/content_builder/multi_content.h"
 #include "tools/content_builder/skill_names.h"
@@ -193,6 +194,7 @@ bool BuildClientFiles(int x0, int y0, int width, int height, ClientFiles& files,
     AddMusicFiles(files);
     const std::string cfg = kShippedClientConfig;
     files[kClientConfigFile] = std::vector<u8>(cfg.begin(), cfg.end());
+    AddKeyboardAndLanguageFiles(files);
     return true;
 }
 
@@ -204,6 +206,8 @@ bool WriteClientFiles(const std::string& dir, const ClientFiles& files, std::str
         if (name == kClientConfigFile && std::filesystem::exists(path, ec) &&
             !IsEarlierShippedConfig(path))
             continue;
+        // The player's macros (the options window saves them) are never replaced.
+        if (name == kMacrosFile && std::filesystem::exists(path, ec)) continue;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()),

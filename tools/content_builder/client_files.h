@@ -4,7 +4,8 @@
 // server's world where its rectangle lies, sea elsewhere), the tile data, animation data and
 // hues from the same generators as the server's files (the client's hue file holds 3000 hues,
 // the first 1024 equal to the server's), the skin and hair colour lists, the index/data pairs
-// of the other data files, the intro movie, and `zq.cfg` (with the intro on). Deterministic: the
+// of the other data files, the intro movie, the key names, macros and language sections
+// (keyboard_content.h), and `zq.cfg` (with the intro on). Deterministic: the
 // same bytes on every build.
 #include <map>
 #include <string>
@@ -61,6 +62,7 @@ using ClientFiles = std::map<std::string, std::vector<u8>>;
 bool BuildClientFiles(int x0, int y0, int width, int height, ClientFiles& files,
                       std::string* error);
 // Writes them into `dir`, making the directories they lie in; false with a message. The
+// player's macros ("macros.txt") are written only when `dir` has none; the
 // configuration file "zq.cfg" is written only when `dir` has none, or one that still holds
 // exactly what an earlier build shipped: the client keeps the player's settings in it.
 bool WriteClientFiles(const std::string& dir, const ClientFiles& files, std::string* error);

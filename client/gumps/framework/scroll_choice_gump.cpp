@@ -9,6 +9,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
+#include "client/net/login_ping.h"
 #include "platform/clock.h"
 
 int CScrollChoiceGump::highlighted = -1;
@@ -236,7 +237,10 @@ void CScrollChoiceGump::ChooseAt(int px, int py) {
 
 void CScrollChoiceGump::SortBy(const std::function<int(const ServerChoiceEntry&)>& key,
                                int marker) {
-    const std::vector<int> order = SortServerOrder(servers, key);
+    ShowOrder(SortServerOrder(servers, key), marker);
+}
+
+void CScrollChoiceGump::ShowOrder(const std::vector<int>& order, int marker) {
     items_.clear();
     for (int i : order) {
         const ServerChoiceEntry& e = servers[static_cast<size_t>(i)];
@@ -255,6 +259,26 @@ void CScrollChoiceGump::SortBySecondColumn() {
 }
 
 void CScrollChoiceGump::SortByPing() {
-    if (measurePings) measurePings();
-    SortBy([](const ServerChoiceEntry& e) { return e.ping; }, 2);
+    if (measurePings) {
+        awaitingPings = true;
+        measurePings();
+        Tick();  // a measurement that is already done sorts at once
+        return;
+    }
+    ShowPingOrder();
+}
+
+void CScrollChoiceGump::Tick() {
+    if (!awaitingPings || (pingsMeasured && !pingsMeasured())) return;
+    awaitingPings = false;
+    ShowPingOrder();
+}
+
+void CScrollChoiceGump::ShowPingOrder() {
+    std::vector<LoginPingServer> timed(servers.size());
+    for (size_t i = 0; i < servers.size(); ++i) {
+        timed[i].status = servers[i].status;
+        timed[i].total = servers[i].ping;
+    }
+    ShowOrder(LoginServerPingOrder(timed), 2);
 }

@@ -47,8 +47,10 @@ public:
     void Redraw();
     void ScrollUp();
     void ScrollDown();
-    // Server-list sorting over `servers` (set by the owner); SortByPing asks `measurePings`
-    // first when it is set.
+    // Server-list sorting over `servers` (set by the owner). SortByPing starts `measurePings`
+    // when it is set and sorts once `pingsMeasured` answers true (checked every tick, the
+    // measurement running meanwhile); the ping order keeps servers of status '2' in their
+    // places.
     void SortByFirstColumn();
     void SortBySecondColumn();
     void SortByPing();
@@ -62,6 +64,7 @@ public:
     void OnLeftUp(int x, int y) override;
     void OnRightUp(int x, int y) override;
     void OnSliderMoved(int position, int range, CGump* thumb) override;
+    void Tick() override;
 
     int Count() const { return static_cast<int>(items_.size()); }
     int First() const { return first; }
@@ -82,6 +85,9 @@ public:
     // Server-list mode.
     std::vector<ServerChoiceEntry> servers;
     std::function<void()> measurePings;
+    // True once the measurement has written the servers' pings.
+    std::function<bool()> pingsMeasured;
+    bool awaitingPings = false;
     std::function<void(int id, const std::string& name)> onServerChosen;
     // Called as the gump goes: true when no server was chosen.
     std::function<void(bool cancelled)> onServerListClosed;
@@ -99,6 +105,8 @@ private:
     int LineHeight() const;
     void ChooseAt(int px, int py);
     void SortBy(const std::function<int(const ServerChoiceEntry&)>& key, int marker);
+    void ShowOrder(const std::vector<int>& order, int marker);
+    void ShowPingOrder();
 
     std::vector<Item> items_;
 };

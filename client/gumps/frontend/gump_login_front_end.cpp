@@ -1,14 +1,57 @@
 #include "client/gumps/frontend/gump_login_front_end.h"
 
+#include "client/data/client_settings.h"
 #include "client/data/gump_art.h"
+#include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/scroll_choice_gump.h"
 #include "client/gumps/frontend/front_end_screens.h"
 #include "client/gumps/frontend/login_gump.h"
 #include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/windows/waiting_gump.h"
+#include "client/net/login_ping.h"
 
 namespace {
+
+// The ping sort of the server list: the configured login servers timed on a worker thread
+// while the wait cursor shows; row i of the list takes login server i's total.
+LoginPing& ThePing() {
+    static LoginPing ping;
+    return ping;
+}
+
+// The wait cursor shows from the start of a measurement until its result is taken or the
+// list closes.
+bool g_pingWait = false;
+
+void EndLoginPingWait() {
+    if (!g_pingWait) return;
+    g_pingWait = false;
+    TheCursorManager().EndWait();
+}
+
+void StartLoginPing() {
+    if (ThePing().Running()) return;
+    std::vector<LoginPingServer> servers;
+    for (const LoginServerEntry& e : TheClientSettings().options.loginServers) {
+        LoginPingServer s;
+        s.address = e.address;
+        servers.push_back(s);
+    }
+    if (!ThePing().Start(servers) || g_pingWait) return;
+    g_pingWait = true;
+    TheCursorManager().BeginWait();
+}
+
+bool TakeLoginPings(std::vector<ServerChoiceEntry>& rows) {
+    std::vector<LoginPingServer> timed;
+    LoginPingReport report;
+    if (!ThePing().Take(timed, report)) return false;
+    EndLoginPingWait();
+    for (size_t i = 0; i < rows.size() && i < timed.size(); ++i) rows[i].ping = timed[i].total;
+    if (!report.notices.empty()) ShowWaitingGump(report.notices.front(), nullptr, 0, false);
+    return true;
+}
 
 CLoginGump* ShownList() {
     return static_cast<CLoginGump*>(TheGumpDesktop().loginGump);
@@ -129,6 +172,8 @@ void GumpLoginFrontEnd::ShowServerChoice(const std::string& title, int art, int,
         entry.firstKey = static_cast<u8>(i);
         chooser->servers.push_back(entry);
     }
+    chooser->measurePings = &StartLoginPing;
+    chooser->pingsMeasured = [chooser] { return TakeLoginPings(chooser->servers); };
     chooser->onServerChosen = [](int id, const std::string& name) {
         LoginScreenActions* actions = TheLoginScreenActions();
         if (actions == nullptr) return;
@@ -136,6 +181,7 @@ void GumpLoginFrontEnd::ShowServerChoice(const std::string& title, int art, int,
         actions->SendSelectServer(id);
     };
     chooser->onServerListClosed = [](bool cancelled) {
+        EndLoginPingWait();
         CGumpDesktop& d = TheGumpDesktop();
         LoginScreenActions* actions = TheLoginScreenActions();
         if (cancelled) {

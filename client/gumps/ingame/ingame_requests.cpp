@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "client/gumps/ingame/war_mode.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/world_packet_handlers.h"
@@ -56,12 +57,7 @@ void SendRenameRequest(u32 serial, const std::string& name) {
 }
 
 void SendWarModeToggle() {
-    ClientLink* link = TheClientLink();
-    if (link == nullptr) return;
-    const CClientPlayer* player = ThePlayer();
-    const u8 wanted = player != nullptr && player->warMode ? 0 : 1;
-    const u8* style = link->WorldHandlers().warModeBytes;
-    SendBuilt([wanted, style](PacketWriter& w) { BuildWarModeRequestPacket(w, wanted, style); });
+    SetWarMode(-1);
 }
 
 namespace {

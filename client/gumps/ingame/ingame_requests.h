@@ -27,7 +27,8 @@ void SendStatusRequest(u8 type, u32 serial);
 // 0x75: a new name for a pet (at most 30 characters go).
 void SendRenameRequest(u32 serial, const std::string& name);
 // 0x72: asks for the opposite of the player's present war mode, with the fighting style the
-// server last reported.
+// server last reported (war_mode.h: a ghost tells the server first, the request stays pending
+// until confirmed).
 void SendWarModeToggle();
 
 // 0x3B: the bill of a vendor's shop, in the bill's order (flag 2: buy).

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "client/app/client_app.h"
 #include "client/app/full_screen_display.h"
+#include "client/app/language_start.h"
 #include "client/app/main_window.h"
 #include "client/data/fonts.h"
+#include "client/data/language_manager.h"
 #include "client/net/local_link.h"
 #include "client_subsystem_trace.h"
 #include "client_test_env.h"
@@ -264,6 +267,32 @@ TEST_F(ClientLoopTest, TitleNamesTheAccount) {
     EXPECT_EQ(env_.Backend().Title(), "Varnok Online");
     SetClientWindowTitle("acct Smith");
     EXPECT_EQ(env_.Backend().Title(), "Varnok Online - acct Smith");
+}
+
+TEST_F(ClientLoopTest, LanguageSectionsLoadAndAFatalLookupEndsTheClientWithCodeOne) {
+    std::filesystem::create_directories(env_.Dir() + "/lang");
+    env_.WriteFile("lang/genhelp.txt", "section genhelp English\nstring 0 Use things.\nend\n");
+    env_.WriteFile("lang/gt_0000.txt", "section gt_0000 English\nstring 0 OK\nstring 1 Cancel\nend\n");
+    StartLanguageSections(env_.InstallDir());
+    LanguageManager& languages = TheLanguageManager();
+    EXPECT_TRUE(languages.Initialised());
+    ASSERT_NE(languages.findSection("genhelp"), nullptr);
+    EXPECT_EQ(languages.findSection("genhelp")->getStr(0), "Use things.");
+    ASSERT_NE(GetGumpText(1), nullptr);
+    EXPECT_EQ(*GetGumpText(1), "Cancel");
+    ClientMainLoop loop(platform::NowMs());
+    ASSERT_TRUE(loop.RunPass());
+    EXPECT_TRUE(env_.Backend().Messages().empty());
+
+    // A section nobody loaded: its box, then the client's own quit with code 1.
+    EXPECT_EQ(languages.getSection("spechelp"), nullptr);
+    ASSERT_EQ(env_.Backend().Messages().size(), 1u);
+    EXPECT_EQ(env_.Backend().Messages()[0].caption, "LanguageManager::getSection:");
+    EXPECT_FALSE(loop.RunPass());
+    EXPECT_EQ(loop.ExitCode(), 1);
+    languages.cleanup();
+    languages.SetReader(nullptr);
+    languages.SetFatalHandler(nullptr);
 }
 
 TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {

@@ -23,6 +23,9 @@
 #include "client/world/world_effects.h"
 #include "client/world/world_hooks.h"
 #include "client_test_env.h"
+#include "client/app/client_app.h"
+#include "client/app/client_subsystem_services.h"
+#include "platform/keys.h"
 #include "client/net/client_link.h"
 #include "client/world/client_world.h"
 #include "core/byte_order.h"
@@ -167,6 +170,30 @@ TEST_F(ClientServicesTest, EscapeCancelsTheTargetCursorWithTheServer) {
     EXPECT_FALSE(TheClientWorld().targeting);
     EXPECT_EQ(net.ClientSent(),
               (Bytes{0x6C, 0, 0, 0, 0, 7, 3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+    SetTheClientLink(nullptr);
+}
+
+// The shell's keyboard entries: the install's macros run by key, and war mode is asked for
+// only once the game has begun (Tab on the login screens puts nothing on a connection that is
+// still logging in, which the server would close).
+TEST_F(ClientServicesTest, MacrosRunByKeyAndWarModeWaitsForTheGame) {
+    LinkFixture net;
+    net.link.OpenLocalConnection();
+    SetTheClientLink(&net.link);
+    ClientSubsystemServices& shell = GetClientSubsystemServices();
+    CClientApp& app = CClientApp::CreateInstance();
+    shell.ReadMacros(env_.InstallDir());
+    shell.SetWarMode(-1);
+    EXPECT_TRUE(shell.RunMacroForKey(platform::kVkF1 + 9, false, false, false));  // F10
+    EXPECT_TRUE(net.ClientSent().empty());
+    app.inGame = true;
+    shell.SetWarMode(-1);
+    EXPECT_EQ(shell.PendingWarModeRequest(), 1);
+    EXPECT_TRUE(shell.RunMacroForKey(platform::kVkF1 + 9, false, false, false));
+    EXPECT_FALSE(shell.RunMacroForKey(platform::kVkF1 + 9, true, false, false));
+    const Bytes sent = net.ClientSent();
+    EXPECT_EQ(sent, (Bytes{0x72, 0x01, 0, 0, 0, 0x12, 0x00, 0x05, 88, 0}));
+    CClientApp::DestroyInstance();
     SetTheClientLink(nullptr);
 }
 

@@ -71,9 +71,9 @@ public:
         Note("MusicPlayTrack");
         ClientSubsystemServices::MusicPlayTrack(piece, repeat, forced);
     }
-    void ReadMacros() override {
+    void ReadMacros(const std::string& installDir) override {
         Note("ReadMacros");
-        ClientSubsystemServices::ReadMacros();
+        ClientSubsystemServices::ReadMacros(installDir);
     }
     void PollConnection() override {
         Note("PollConnection");

@@ -33,6 +33,8 @@ std::atomic<bool> g_clientEnded{false};
 // The fake client's display goes away while it makes its window.
 std::atomic<bool> g_clientLosesDisplay{false};
 std::atomic<u32> g_displayLostAt{0};
+// What the fake client ends with.
+std::atomic<int> g_clientExitCode{0};
 }  // namespace
 
 int ClientMain(const ProcessArgs&) {
@@ -57,7 +59,7 @@ int ClientMain(const ProcessArgs&) {
     while (g_clientHangs.load())
         std::this_thread::yield();
     g_clientEnded = true;
-    return 0;
+    return g_clientExitCode.load();
 }
 
 namespace {
@@ -82,6 +84,7 @@ protected:
         g_spawnClient = 0;
         g_clientMakesWindow = false;
         g_clientStarts = 0;
+        g_clientExitCode = 0;
         ClientServerAddress.store(0);
         platform::SetClientWindowAlive(false);
         g_tickLatencyStats = TickLatencyStats{};
@@ -328,6 +331,17 @@ TEST_F(ServerLoopTest, AClientThatEndsWithoutAWindowEndsTheServer) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(IsQuitting());
     EXPECT_EQ(g_clientStarts.load(), 1);
+    EXPECT_EQ(CallNames().back(), "DestroyAllSockets");
+}
+
+// A client that ends on an error of its own (code 1) still lets the server shut down in order;
+// the process then ends with the client's code.
+TEST_F(ServerLoopTest, AClientsOwnErrorCodeIsTheProcessCodeAfterTheShutdown) {
+    g_spawnClient = 1;
+    g_clientMakesWindow = false;
+    g_clientExitCode = 1;
+    EXPECT_EQ(Run(1, nullptr), 1);
+    EXPECT_TRUE(IsQuitting());
     EXPECT_EQ(CallNames().back(), "DestroyAllSockets");
 }
 

@@ -416,4 +416,35 @@ TEST_F(LoginScreensTest, TheServerListChoosesAGameServerOrGoesBackToTheMenu) {
     }
 }
 
+// The ping sort measures first: the list keeps its order while the measurement runs and is
+// sorted by the totals once they are in, servers of status '2' keeping their places.
+TEST_F(LoginScreensTest, ThePingSortWaitsForTheMeasurementAndKeepsStatusTwoInPlace) {
+    ShowMainMenu();
+    frontEnd.ShowServerChoice("Sorted by time zone.", 1228, 205,
+                              {{4, "Sorvenmar", 0}, {7, "Brask", 0}, {9, "Hollow", 0}});
+    auto* chooser = static_cast<CScrollChoiceGump*>(D().modalGump);
+    ASSERT_NE(chooser, nullptr);
+    int started = 0;
+    bool done = false;
+    chooser->measurePings = [&] { ++started; };
+    chooser->pingsMeasured = [&] {
+        if (!done) return false;
+        chooser->servers[0].ping = 900;
+        chooser->servers[1].ping = 50;
+        chooser->servers[1].status = '2';
+        chooser->servers[2].ping = 300;
+        return true;
+    };
+    chooser->SortByPing();
+    EXPECT_EQ(started, 1);
+    chooser->Tick();
+    EXPECT_EQ(chooser->markers[2], -1);  // not sorted yet
+    done = true;
+    chooser->Tick();
+    // Hollow (300) before Sorvenmar (900); Brask, of status '2', stays second.
+    EXPECT_EQ(chooser->markers[2], 9);
+    ASSERT_TRUE(screen_input::PickRow(1));
+    EXPECT_EQ(actions.calls, (std::vector<std::string>{"SelectServer 7"}));
+}
+
 }  // namespace

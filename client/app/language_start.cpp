@@ -1,0 +1,15 @@
+#include "client/app/language_start.h"
+
+#include "client/app/main_window.h"
+#include "client/data/language_manager.h"
+#include "client/data/message_box.h"
+
+void StartLanguageSections(const std::string& installDir) {
+    LanguageManager& languages = TheLanguageManager();
+    languages.SetReader(LanguageFileReader(installDir));
+    languages.SetFatalHandler([](const std::string& text, const std::string& caption) {
+        ShowMessageBox(text, caption, false);
+        TheMainWindow().PostQuit(1);
+    });
+    languages.init(nullptr, false);
+}
