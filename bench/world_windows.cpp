@@ -162,10 +162,10 @@ std::string GenericLayout500() {
                            "textentry %d %d 80 16 0 %d 0"};
     char line[96];
     for (int i = 1; i < kGenericElements; ++i) {
-        if (i % 100 == 0) layout += "{page " + std::to_string(i / 100) + "}";
-        if (i % 50 == 25) layout += "{group " + std::to_string(i) + "}";
+        if (i % 100 == 0) layout.append("{page ").append(std::to_string(i / 100)).append("}");
+        if (i % 50 == 25) layout.append("{group ").append(std::to_string(i)).append("}");
         std::snprintf(line, sizeof line, kinds[i % 5], 10 + i * 37 % 500, 10 + i * 23 % 380, i);
-        layout += "{" + std::string(line) + "}";
+        layout.append("{").append(line).append("}");
     }
     return layout;
 }

@@ -1,7 +1,8 @@
 // A character walks into the demo town's cottage over the real link, with both halves real and
 // the manual clock: from the lane south of it, it opens the cottage's door with a double-click
 // (0x06) and steps north (0x02) past the sign and through the doorway onto the cottage's
-// floor, where the server has it standing; the closed door had held it back.
+// floor, where the server has it standing; the closed door had held it back, and the west wall
+// holds it in.
 #include <gtest/gtest.h>
 
 #include "tests/protocol/demo_world_play_fixture.h"
@@ -19,9 +20,10 @@ class DemoHouseWalkTest : public DemoWorldPlayFixture {
 protected:
     // One walk request north with the next sequence number, waited for; a refusal (0x21)
     // starts the numbers again at 0, as the client's walk queue does.
-    void StepNorth() {
+    void StepNorth() { Step(0); }
+    void Step(u8 direction) {
         const size_t before = got.size();
-        ASSERT_NO_FATAL_FAILURE(Send({0x02, 0x00, sequence_}));
+        ASSERT_NO_FATAL_FAILURE(Send({0x02, direction, sequence_}));
         sequence_ = sequence_ == 255 ? 1 : u8(sequence_ + 1);
         PulsesUntil([&] { return got.size() > before; }, 4);
         for (size_t i = before; i < got.size(); ++i)
@@ -67,6 +69,13 @@ TEST_F(DemoHouseWalkTest, TheDoorHoldsUntilOpenedAndTheCharacterStandsOnTheFloor
     ASSERT_TRUE(Place(x, y, z));
     EXPECT_EQ(x, kDoorX);
     EXPECT_EQ(z, 0) << "standing on the cottage's floor";
+
+    // West: the first request turns, the next crosses the floor, then the west wall refuses.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NO_FATAL_FAILURE(Step(6));
+    ASSERT_TRUE(Place(x, y, z));
+    EXPECT_EQ(x, kDoorX - 1) << "the wall at x " << kDoorX - 2 << " let the character through";
+    EXPECT_EQ(y, kDoorY - 2);
 }
 
 }  // namespace

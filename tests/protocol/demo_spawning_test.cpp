@@ -32,7 +32,10 @@ TEST_F(DemoSpawningTest, AnEmptiedMeadowFillsAgainAroundAPlayer) {
     ASSERT_NE(ThePlayer(), nullptr);
     before.insert(ThePlayer()->serial);  // the character's own figure is no spawn
     ASSERT_NO_FATAL_FAILURE(Record({0x78}));
-    ASSERT_TRUE(OnServer([] { SetServerSpawning(true); }));
+    // The passes' time budgets are measured on the process clock, which this test steps on
+    // while the server thread works: a pass would seem to overrun them after its first bank.
+    // Fast spawning lifts them (and spawns no faster than the passes' counts allow).
+    ASSERT_TRUE(OnServer([] { SetServerSpawning(true, true); }));
 
     auto spawnedInView = [&] {
         for (const auto& p : got)

@@ -60,7 +60,11 @@ protected:
     // World pulses until `done` holds, at most `pulses` of them: the clock moves on by a
     // pulse and the server's tick is waited for, so the world keeps pace with the clock.
     bool PulsesUntil(const std::function<bool()>& done, int pulses) {
-        const auto limit = std::chrono::steady_clock::now() + kWaitLimit * 3;
+        // The bound grows with the pulses asked for: a long wait (a corpse rotting for seven
+        // minutes of pulses) on a loaded two-core machine under the sanitizers is slow, not
+        // stuck.
+        const auto limit = std::chrono::steady_clock::now() + kWaitLimit * 3 +
+                           std::chrono::milliseconds(60) * pulses;
         for (int i = 0; i < pulses; ++i) {
             Clock().Advance(250);
             const bool ticked = server_.RunOnServer([] {},

@@ -102,8 +102,9 @@ int ServerWorldPulse() {
     return GetWorldPulse();
 }
 
-void SetServerSpawning(bool on) {
+void SetServerSpawning(bool on, bool fast) {
     g_resourceBankManager.spawningEnabled = on;
+    g_resourceBankManager.fastSpawning = fast;
 }
 
 int DeleteServerNpcsIn(int x1, int y1, int x2, int y2) {

@@ -33,8 +33,8 @@ bool WoundServerPlayer(const char* name, int hits);
 // Whether the named player is a ghost; false when there is no such player.
 bool ServerPlayerIsGhost(const char* name);
 // Switches the resource banks' spawning (on the server's thread): a test about the town's own
-// creatures keeps the banks from adding more.
-void SetServerSpawning(bool on);
+// creatures keeps the banks from adding more. `fast` lifts the passes' time budgets.
+void SetServerSpawning(bool on, bool fast = false);
 // Deletes every NPC standing inside the box (all ends included). The number deleted.
 int DeleteServerNpcsIn(int x1, int y1, int x2, int y2);
 // The server's world pulse (read on the server's thread).
