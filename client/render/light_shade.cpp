@@ -30,6 +30,15 @@ bool SubtractSpot(DarknessGrid& grid, const ScreenRect& tile, const LightSpot& s
     return true;
 }
 
+// A row drawn in 555 laid out as 565 at full light: red and green move up a bit, the new low
+// green bit stays 0 (what shading at darkness 0 gives).
+void ConvertRow555To565(u16* pixels, int count) {
+    for (int i = 0; i < count; ++i) {
+        const u32 p = pixels[i];
+        pixels[i] = static_cast<u16>((p & 0x1F) | ((p << 1) & 0xFFC0));
+    }
+}
+
 }  // namespace
 
 void ShadeRow555(u16* pixels, const s8* darkness, int count) {
@@ -75,7 +84,14 @@ void LightPixels(u16* base, const ScreenRect& piece, int baseDarkness, const Lig
             bool lit = start != 0;
             for (int i = 0; i < spotCount; ++i)
                 lit = SubtractSpot(grid, tile, spots[i]) || lit;
-            if (!lit && !use565) continue;
+            if (!lit) {
+                // Nothing darkens the tile: 555 stays as drawn, 565 only changes layout.
+                if (use565) {
+                    for (int y = 0; y < h; ++y)
+                        ConvertRow555To565(base + (tile.top + y) * kRowWidth + tile.left, w);
+                }
+                continue;
+            }
             for (int y = 0; y < h; ++y) {
                 u16* row = base + (tile.top + y) * kRowWidth + tile.left;
                 const s8* d = grid.cells + y * w;
