@@ -22,16 +22,6 @@ constexpr int kBesideGuideY = 576;
 
 class DemoSpeechTest : public DemoWorldPlayFixture {
 protected:
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& p : got)
-            if (p[0] == 0x1C) texts.push_back(ReadTextMessage(p).text);
-        return texts;
-    }
-    bool Heard(const std::string& text) const {
-        const std::vector<std::string> texts = Texts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
     // Speech as the client's speech line sends it: 0x03, mode 0 (said), hue and font.
     void Say(const char* text) {
         u8 buffer[256];

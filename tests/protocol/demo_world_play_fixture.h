@@ -5,6 +5,7 @@
 // are bounded on the wall clock; world pulses are stepped one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -24,6 +25,7 @@
 #include "tests/protocol/server_thread.h"
 #include "tests/protocol/tester_creation.h"
 #include "tests/protocol/world_entry_hooks.h"
+#include "tests/server/net/packet_test_support.h"
 
 class DemoWorldPlayFixture : public InstalledWorldFixture {
 protected:
@@ -132,6 +134,18 @@ protected:
         for (auto b = bytes.begin() + 1; b != bytes.end(); ++b)
             w.AppendByte(*b);
         ASSERT_TRUE(link.Send(w));
+    }
+
+    // The texts of the 0x1C packets recorded so far, in order; whether one of them is `text`.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& p : got)
+            if (p[0] == 0x1C) texts.push_back(ReadTextMessage(p).text);
+        return texts;
+    }
+    bool Heard(const std::string& text) const {
+        const std::vector<std::string> texts = Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
     std::vector<std::vector<u8>> got;

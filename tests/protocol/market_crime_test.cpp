@@ -21,16 +21,6 @@ constexpr const char* kGuardThreat = "Thou wilt regret thine actions, swine!";
 
 class MarketCrimeTest : public DemoWorldPlayFixture {
 protected:
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& p : got)
-            if (p[0] == 0x1C) texts.push_back(ReadTextMessage(p).text);
-        return texts;
-    }
-    bool Heard(const std::string& text) const {
-        const std::vector<std::string> texts = Texts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
     bool HeardStarting(const std::string& prefix) const {
         for (const std::string& t : Texts())
             if (t.rfind(prefix, 0) == 0) return true;
