@@ -2,8 +2,9 @@
 // full redraw, a one-tile scrolled redraw (the picture moved 44 pixels across, or 22 across
 // and 22 down, then refreshed), the same at night with lamps, moving effects, seated figures
 // and the see-through circle, and the pixel routines under them (spans, the art blitter,
-// textured triangles, a lit tile, turned art, a seated figure, the circle's blend). Every figure carries `x_memcpy`: its time over the time of one memcpy
-// of the 640 x 480 frame, timed in the same run.
+// textured triangles, a lit tile, turned art, a seated figure, the circle's blend). Every figure
+// carries `x_memcpy`: its time over the time of one memcpy of the 640 x 480 frame, timed in the
+// same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -70,6 +71,17 @@ void Timed(benchmark::State& state, Body body) {
     const double each = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
                         static_cast<double>(state.iterations());
     state.counters["x_memcpy"] = each / MemcpyFrameNs();
+}
+
+// The static art of graphic 0x0E75 as the blitters read it: little-endian words (empty when
+// the install has none).
+std::vector<u16> ShelfArtWords() {
+    s32 length = 0;
+    const u8* record = GetArtRecord(0x4000 + 0x0E75, &length);
+    std::vector<u16> words(record != nullptr ? static_cast<size_t>(length) / 2 : 0);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<u16>(record[2 * i] | record[2 * i + 1] << 8);
+    return words;
 }
 
 // The world view of the town from the run directory's install: land, statics, a few items and
@@ -265,7 +277,8 @@ BENCHMARK(BM_NightScrolledRedraw565);
 void BM_LightTile(benchmark::State& state) {
     std::vector<u16> frame(kWorldViewPixels, 0x5AD6);
     std::vector<s8> image(40 * 40);
-    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<s8>(i % 31);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<s8>(i % 31);
     const LightSpot spots[3] = {{100, 100, 40, 40, image.data()},
                                 {130, 110, 40, 40, image.data()},
                                 {90, 120, 40, 40, image.data()}};
@@ -279,11 +292,7 @@ BENCHMARK(BM_LightTile);
 // A static image turned a little, 300 times over the frame.
 void BM_DrawRotatedArt(benchmark::State& state) {
     TheTown();
-    s32 length = 0;
-    const u8* record = GetArtRecord(0x4000 + 0x0E75, &length);
-    std::vector<u16> words(record != nullptr ? static_cast<size_t>(length) / 2 : 0);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = static_cast<u16>(record[2 * i] | record[2 * i + 1] << 8);
+    const std::vector<u16> words = ShelfArtWords();
     const ArtRecord art{words.data(), words.size()};
     int w = 0, h = 0;
     ArtRecordSize(art, w, h);
@@ -357,11 +366,7 @@ BENCHMARK(BM_SpanHueGreyBlendOverKeyed);
 // 300 static images over the frame, clipped to a rectangle inside it.
 void BM_ArtBlitter(benchmark::State& state) {
     TheTown();
-    s32 length = 0;
-    const u8* record = GetArtRecord(0x4000 + 0x0E75, &length);
-    std::vector<u16> words(record != nullptr ? static_cast<size_t>(length) / 2 : 0);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = static_cast<u16>(record[2 * i] | record[2 * i + 1] << 8);
+    const std::vector<u16> words = ShelfArtWords();
     std::vector<u16> frame(kWorldViewPixels, 0x1234);
     const BlitTarget target{frame.data(), kWorldViewWidth, kWorldViewHeight};
     const ClipRect clip{10, 10, 630, 470};

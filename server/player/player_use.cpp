@@ -13,6 +13,7 @@
 #include "server/net/book_packets.h"
 #include "server/net/object_senders.h"
 #include "server/net/player_senders.h"
+#include "server/player/player_items.h"
 #include "server/world/books.h"
 #include "server/world/container.h"
 #include "server/world/doors.h"
@@ -59,23 +60,6 @@ CItem* OutermostHolder(CItem* object) {
     for (CItem* up = object->GetContainer(); up; up = up->GetContainer())
         holder = up;
     return holder;
-}
-
-int SendAccessTrigger(CItem* owner, int question, u32 user, u32 object) {
-    TriggerArgs args;
-    const int ints[3] = {question, static_cast<int>(user), static_cast<int>(object)};
-    args.value = question;
-    args.serial = user;
-    args.other = object;
-    args.ints = ints;
-    args.intCount = 3;
-    return GetTriggerServices().SendTrigger(owner, kTriggerObjAccess, args);
-}
-
-int SendUseTrigger(CItem* object, int trigger, u32 user) {
-    TriggerArgs args;
-    args.serial = user;
-    return GetTriggerServices().SendTrigger(object, trigger, args);
 }
 
 // Snooping into a container on another mobile; answers whether the container may open.
@@ -139,7 +123,7 @@ void UseObject(CPlayer* player, u32 playerSerial, const Location& playerAt, CIte
         return !IsObjectAlive(serial, object) || !IsObjectAlive(playerSerial, player);
     };
 
-    if (!SendUseTrigger(object, kTriggerOorUse, playerSerial) || gone()) return;
+    if (!SendWithPlayer(object, kTriggerOorUse, playerSerial) || gone()) return;
 
     CItem* owner = OutermostHolder(object);
     if (!player->IsEditing()) {
@@ -172,17 +156,17 @@ void UseObject(CPlayer* player, u32 playerSerial, const Location& playerAt, CIte
         }
         if (!object->IsContainer() || object->IsSpellbook()) {
             if (owner && owner->IsMobile() && owner != player) {
-                if (SendAccessTrigger(owner, kAccessOnMobile, playerSerial, serial) != 0) return;
+                if (SendHandAccess(owner, kAccessOnMobile, playerSerial, serial) != 0) return;
                 if (gone()) return;
             }
         }
         if (owner) {
-            if (SendAccessTrigger(owner, kAccessHolder, playerSerial, serial) == 0) return;
+            if (SendHandAccess(owner, kAccessHolder, playerSerial, serial) == 0) return;
             if (gone()) return;
         }
     }
 
-    if (!SendUseTrigger(object, kTriggerUse, playerSerial) || gone()) return;
+    if (!SendWithPlayer(object, kTriggerUse, playerSerial) || gone()) return;
 
     const int graphic = object->GetType();
     if (CMapItem* map = object->AsMap()) {
