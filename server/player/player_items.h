@@ -79,8 +79,9 @@ void ReturnToLastPlaceOrFeet(CPlayer& player, CItem& object);
 // A refused drop: 0x28 with the place's x and y, then the object goes back as above.
 void BounceHeldObject(CPlayer& player, CItem& object, const Location& at);
 
-// The shopkeeper buys the object the player handed it (its give handler answered 0). True
-// when the shopkeeper took it; false leaves the object to the caller.
+// The player handed the object to a shopkeeper whose give handler answered 0: its shop buys it
+// or gives it back to where it came from (true). False, the object left to the caller, when the
+// mobile keeps no shop.
 bool GiveToShopkeeper(CPlayer& player, CMobile& shopkeeper, CItem& object);
 
 // The theft of `item` by `thief` from `victim` (may be null): 1 when it succeeds, else 0 (the
