@@ -34,6 +34,7 @@ bool ShellObjectWindows::RefreshContainerWindow(u32 container) {
         if (CTradeGump* trade = FindTradeGump(container)) box = trade->BoxOf(container);
     if (box == nullptr) return false;
     box->RedrawAll();
+    box->TraceItems();
     return true;
 }
 

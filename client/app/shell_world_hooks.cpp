@@ -128,7 +128,9 @@ void ShellWorldHooks::ContainerItemAdded(u32 container, u32 item) {
     if (CSpellbookGump* book = FindSpellbookGump(container)) return book->DrawPages();
     CContainerGump* box = OpenContainerGump(container);
     const CClientObject* o = box != nullptr ? TheClientWorld().FindBySerial(item) : nullptr;
-    if (o != nullptr) box->RedrawItem(*o);
+    if (o == nullptr) return;
+    box->RedrawItem(*o);
+    if (!TheClientWorld().listingContents) box->TraceItem(*o);
 }
 
 void ShellWorldHooks::RedrawContainerRect(u32 container, const ScreenRect& r) {

@@ -37,6 +37,13 @@ void Sent(const u8* bytes, size_t length) {
     Trace().WriteLine(line);
 }
 
+void ItemShown(u16 graphic, int x, int y) {
+    if (!Trace().Enabled()) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "item %04X at=%d,%d", graphic, x, y);
+    Trace().WriteLine(line);
+}
+
 void SetPath(const std::string& path) {
     Trace().SetPath(path);
 }

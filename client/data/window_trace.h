@@ -5,6 +5,8 @@
 //     open <label> at=<x>,<y> size=<width>,<height>    a top-level window was put up
 //     close <label>                                    a top-level window went
 //     send <id> length=<n>                             the client sent a packet (id in hex)
+//     item <graphic> at=<x>,<y>                        an item shows in an open container
+//                                                      window, <x>,<y> a screen point on it
 // The label is the window's kind label ("paperdoll gump", "text gump", ...).
 #include <cstddef>
 #include <string>
@@ -17,6 +19,7 @@ bool Enabled();
 void Opened(const char* label, int x, int y, int width, int height);
 void Closed(const char* label);
 void Sent(const u8* bytes, size_t length);
+void ItemShown(u16 graphic, int x, int y);
 // Sends the trace to `path` (empty: off) instead of the file the environment names.
 void SetPath(const std::string& path);
 

@@ -376,7 +376,13 @@ protected:
 
     // Main menu, account login, typed account and password.
     void LogIn() {
-        ASSERT_TRUE(hand_->Click(kMenuLogIn, kScreenChange)) << "step: the menu's Log In";
+        // A press the menu missed (it changed the picture otherwise: a line in the corner) is
+        // tried again, as a player would.
+        const WindowTrace windows(windowTracePath_);
+        for (int i = 0; i < 3 && windows.Count("open AcctLogin gump") == 0; ++i)
+            hand_->Click(kMenuLogIn, kScreenChange);
+        ASSERT_GT(windows.Count("open AcctLogin gump"), 0u) << "step: the menu's Log In\n"
+                                                            << windows.Text();
         hand_->Click(kAccountField);
         hand_->Type("tester");
         hand_->Tap(XK_Tab);
@@ -386,7 +392,7 @@ protected:
         // The title names the account, and the character once one plays.
         ASSERT_TRUE(Poll(15000, [&] { return hand_->Title().rfind("Varnok Online - ", 0) == 0; }))
             << "step: log in; title " << hand_->Title() << "\n"
-            << game_->Stderr();
+            << WindowTrace(windowTracePath_).Text() << game_->Stderr();
         ASSERT_TRUE(Poll(15000, [&] { return Differing(hand_->Shot(), before) >= kScreenChange; }))
             << "step: the screen after the login";
         hand_->Settle();

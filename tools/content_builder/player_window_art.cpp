@@ -105,7 +105,7 @@ GumpPicture WornArt(u32 id) {
     const u16 steel = GumpRgb5(21, 22, 24);
     const int waist = female ? 20 : 24;
     switch (number) {
-        case 0:  // the backpack, behind the left shoulder
+        case 549:  // the backpack, behind the left shoulder
             return Worn({{118, 100, 150, 150}}, leather);
         case 500:  // tunic
             return Worn({{48, 94, 112, 176}, {38, 98, 50, 150}, {110, 98, 122, 150}},
@@ -213,8 +213,8 @@ GumpPicture AmountPanel() {
 }  // namespace
 
 std::vector<u32> PlayerWindowGumpIds() {
-    std::vector<u32> ids = {10, 11, 2000, 2001, 2002, 2030, 2050, 2051,
-                            2052, 2055, 2056, 2057, 2140, 2141, 2142, 50000, 50987};
+    std::vector<u32> ids = {10,   11,   2000, 2001, 2002, 2030, 2050, 2051,
+                            2052, 2055, 2056, 2057, 2140, 2141, 2142, 50987};
     for (const DollButton& b : kDollButtons)
         for (u32 k = 0; k < 3; ++k)
             ids.push_back(b.first + k);

@@ -174,12 +174,12 @@ TileSet BuildTileSet() {
 
 const std::vector<WornAnimation>& DemoWornAnimations() {
     static const std::vector<WornAnimation> worn = {
-        {kTunic, 500},  {kShirt, 510},      {kLongSword, 520}, {kPants, 530},
-        {kSkirt, 535},  {kBoots, 540},      {kMace, 521},      {kSpear, 522},
-        {kBow, 523},    {kLeatherCap, 545}, {kGorget, 546},    {kArmGuards, 547},
-        {kGloves, 548}, {kShortHair, 600},  {kLongHair, 601},  {kPonyTail, 602},
-        {kMohawk, 603}, {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
-        {kDeathRobe, 511}, {kRobe, 512},
+        {kTunic, 500},     {kShirt, 510},      {kLongSword, 520}, {kPants, 530},
+        {kSkirt, 535},     {kBoots, 540},      {kMace, 521},      {kSpear, 522},
+        {kBow, 523},       {kLeatherCap, 545}, {kGorget, 546},    {kArmGuards, 547},
+        {kGloves, 548},    {kShortHair, 600},  {kLongHair, 601},  {kPonyTail, 602},
+        {kMohawk, 603},    {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
+        {kDeathRobe, 511}, {kRobe, 512},       {kBackpack, 549},
     };
     return worn;
 }

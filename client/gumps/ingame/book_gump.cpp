@@ -225,6 +225,10 @@ void CBookGump::Draw(const ClipRect& clip) {
     DrawChildren(clip);
 }
 
+bool CBookGump::ContainsPoint(int px, int py) {
+    return FramePixelSet(px, py, 0);
+}
+
 void CBookGump::OnLeftDown(int px, int py) {
     CGumpDesktop& desktop = TheGumpDesktop();
     if (desktop.keyboardFocus != nullptr &&

@@ -67,6 +67,9 @@ public:
     const std::string& Author() const { return author_; }
 
     void Draw(const ClipRect& clip) override;
+    // The window takes the pointer where its picture is drawn (the picture is its own frame,
+    // not a gump art of its number).
+    bool ContainsPoint(int x, int y) override;
     bool IsTransparent() override { return true; }
     bool ClosesOnEscape() override { return true; }
     void OnLeftDown(int x, int y) override;

@@ -8,6 +8,7 @@
 #include "client/data/gump_art.h"
 #include "client/data/pixel_format.h"
 #include "client/data/tile_data.h"
+#include "client/data/window_trace.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
@@ -272,6 +273,36 @@ CClientObject* CContainerGump::ItemAt(int px, int py) {
             return o;
     }
     return nullptr;
+}
+
+// --- The window trace ---------------------------------------------------------------------------
+
+void CContainerGump::TraceItem(const CClientObject& item) {
+    if (!window_trace::Enabled() || minimised || IsBoard() || IsSkipped(item)) return;
+    int w = 0, h = 0;
+    if (!ArtRecordSize(item.GetArt(), w, h)) return;
+    // Of the points that take this item (no other covers them), the one nearest the middle of
+    // its art.
+    int best = -1, bestX = 0, bestY = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int d = std::abs(2 * x - w) + std::abs(2 * y - h);
+            if (best >= 0 && d >= best) continue;
+            if (ItemAt(item.loc.x + x, item.loc.y + y) != &item) continue;
+            best = d;
+            bestX = item.loc.x + x;
+            bestY = item.loc.y + y;
+        }
+    if (best < 0) return;
+    LocalToScreen(bestX, bestY);
+    window_trace::ItemShown(item.graphic, bestX, bestY);
+}
+
+void CContainerGump::TraceItems() {
+    if (!window_trace::Enabled()) return;
+    if (const CClientContainer* c = Container())
+        for (const CClientObject* o = c->contents; o != nullptr; o = o->allNext)
+            TraceItem(*o);
 }
 
 void CContainerGump::Draw(const ClipRect& clip) {

@@ -43,6 +43,10 @@ public:
     void RedrawAll();
     // The contained item drawn at a window point (the top-most), or null.
     CClientObject* ItemAt(int x, int y);
+    // Names in the window trace where an item shows (a screen point the pointer takes it
+    // at), or every item of the container.
+    void TraceItem(const CClientObject& item);
+    void TraceItems();
     // The object in the hand dropped at a window point: true when a drop request went.
     bool DropAt(int x, int y);
 

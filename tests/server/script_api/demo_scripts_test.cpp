@@ -1,12 +1,14 @@
 // The demo town's scripts run whole on the shipped town: the guide greets, remembers and
 // offers its places, the sign names the way to the bank, the wand sends what is chosen to the
-// fountain, the bell wakes the lamps, the crier's horn calls out on its own and the way-stone
-// asks its menu of texts.
+// fountain, the bell wakes the lamps, the crier's horn calls out on its own, the way-stone
+// asks its menu of texts and the nearer shopkeeper opens its shop to a player who asks to trade.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "server/net/speech.h"
+#include "server/world/object_manager.h"
 #include "server/world/player_registry.h"
 #include "server/world/timed_callbacks.h"
 #include "tests/server/net/net_test_support.h"
@@ -152,6 +154,28 @@ TEST_F(DemoScripts, TheWayStoneAsksItsMenuOfTexts) {
         EXPECT_EQ(p[first + 1] << 8 | p[first + 2], 0) << "no picture: a list of texts";
     }
     EXPECT_TRUE(menu);
+}
+
+// Both shops listen to what is said around them; a word of trade, yelled so that both hear
+// it, opens the shop of the nearer one only (Ann stands nine tiles from the smith and ten
+// from the provisioner), and other talk opens none.
+TEST_F(DemoScripts, AWordOfTradeOpensTheNearerShop) {
+    CItem* smith = First(1040, "shopkeeper");
+    CItem* provisioner = First(1041, "shopkeeper");
+    ASSERT_NE(smith, nullptr);
+    ASSERT_NE(provisioner, nullptr);
+    const auto opened = [&](const char* text) {
+        g_objectManager.SendSpeechTrigger(ann, ann->GetLocation(), text, kYellRange);
+        std::vector<u32> shops;
+        for (const auto& p : TakeReceivedPackets(ann))
+            // 0x24: u32 serial, u16 gump (0x30 the shop).
+            if (p[0] == 0x24 && p.size() >= 7 && (p[5] << 8 | p[6]) == 0x30)
+                shops.push_back(u32(p[1]) << 24 | u32(p[2]) << 16 | u32(p[3]) << 8 | p[4]);
+        return shops;
+    };
+    EXPECT_TRUE(opened("fine weather today").empty());
+    EXPECT_EQ(opened("I would BUY a blade"), std::vector<u32>{smith->GetSerial()});
+    EXPECT_EQ(opened("let us trade"), std::vector<u32>{smith->GetSerial()});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/client/gumps/ingame/book_windows_fixture.h"
@@ -76,6 +77,17 @@ TEST_F(BookGumpTest, SpreadsOfBooksOfZeroFiveAndSixPagesTurnAndJumpToTheirEnds) 
         EXPECT_EQ(net.ClientSent(), RequestsFor(c.last, c.pages));
         TheGumpDesktop().Close(b);
     }
+}
+
+// The desktop finds the window under the pointer wherever its picture shows, the forward
+// corner too: clicks reach it and do not fall through to the world behind.
+TEST_F(BookGumpTest, TheDesktopFindsTheBookUnderItsPicture) {
+    CBookGump* b = Open(5);
+    ASSERT_NE(b, nullptr);
+    for (const auto& [px, py] : {std::pair{b->width - 2, 2}, std::pair{100, 100}})
+        EXPECT_EQ(TheGumpDesktop().GumpAt(b->x + px, b->y + py, nullptr, true), b)
+            << px << "," << py;
+    EXPECT_NE(TheGumpDesktop().GumpAt(b->x + b->width + 5, b->y + 2, nullptr, true), b);
 }
 
 TEST_F(BookGumpTest, TheSecondPageOfTheThirdSpreadIsAskedForInTheRequestForm) {

@@ -1,0 +1,406 @@
+// Windows of things in the world, played on the real game under a virtual X server the way a
+// player plays them: the backpack opened from the paperdoll, an item moved inside it, dropped
+// on the ground, picked up again and worn by dropping it on the paperdoll; the spellbook opened
+// from the pack and a spell's icon pulled out of it; the radar opened by its key; a word of
+// trade to the provisioner, a line of its shop put on the bill and the bill signed; the
+// way-stone's menu answered; the inn's chronicle read. Each test starts the game once, makes a
+// character and plays a few legs; the window trace shows what opened and what the client
+// asked, the pictures what changed. Every wait is bounded and names its leg.
+#include "screen/demo_drive.h"
+
+namespace {
+
+using namespace screen;
+
+// Graphics of the starting kit.
+constexpr const char* kSwordItem = "item 0F61";
+constexpr const char* kSpellbookItem = "item 0EFA";
+
+class WorldWindows : public DemoDriveFixture {
+protected:
+    WindowTrace Windows() const { return WindowTrace(windowTracePath_); }
+
+    // Waits until the trace holds more lines starting with `prefix` than `before`.
+    bool WaitMore(const std::string& prefix, size_t before, int ms = 10000) {
+        const WindowTrace windows = Windows();
+        return Poll(ms, [&] { return windows.Count(prefix) > before; });
+    }
+    std::string TraceText() const { return Windows().Text() + game_->Stderr(); }
+
+    // Two quick presses of the left button at `p`, as a player double-clicks.
+    void DoubleClick(Point p) {
+        hand_->MoveTo(p);
+        hand_->Settle();
+        for (int i = 0; i < 2; ++i) {
+            hand_->Button(1, true);
+            hand_->Button(1, false);
+        }
+    }
+
+    // Double-clicks `p` until a window whose trace line starts with `opens` comes, a few times
+    // at most: the server ignores a use that follows the player's last one too closely (the
+    // paperdoll, the pack, a door), and the player tries again.
+    bool UseAt(Point p, const std::string& opens) {
+        const size_t before = Windows().Count(opens);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            DoubleClick(p);
+            if (WaitMore(opens, before, 1500)) return true;
+        }
+        return false;
+    }
+
+    // Presses at `from` and pulls the pointer a few pixels, which takes up what lies there
+    // (the client asks the server for it: 0x07), then carries it to `to` and lets go there.
+    // The server refuses a lift that follows the player's last action too closely and the
+    // picture in the hand goes at once: the player lets go and takes it up again. False when
+    // nothing was taken up.
+    bool Carry(Point from, Point to) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const size_t lifted = Windows().Count("send 07");
+            const size_t refused = Windows().Count("close drag gump");
+            hand_->MoveTo(from);
+            hand_->Settle();
+            hand_->Button(1, true);
+            hand_->MoveTo({from.x + 8, from.y + 8});
+            const bool taken = WaitMore("send 07", lifted, 5000);
+            if (taken && WaitMore("close drag gump", refused, 800)) {
+                hand_->Button(1, false);
+                continue;
+            }
+            hand_->MoveTo({(from.x + to.x) / 2, (from.y + to.y) / 2});
+            hand_->Settle();
+            hand_->MoveTo(to);
+            hand_->Settle();
+            hand_->Button(1, false);
+            hand_->Settle();
+            return taken;
+        }
+        return false;
+    }
+
+    // The screen point where the trace last put an item of the container windows.
+    Point ItemPoint(const char* item) { return WindowTrace::At(Windows().Last(item)); }
+    static Point Inside(Point window, int dx, int dy) { return {window.x + dx, window.y + dy}; }
+    // The size an "open" line gives ("size=w,h"); (0, 0) without one.
+    static Point SizeOf(const std::string& line) {
+        Point size{0, 0};
+        const size_t at = line.find(" size=");
+        if (at != std::string::npos)
+            std::sscanf(line.c_str() + at, " size=%d,%d", &size.x, &size.y);
+        return size;
+    }
+    static long Distance2(Point a, Point b) {
+        return long(a.x - b.x) * (a.x - b.x) + long(a.y - b.y) * (a.y - b.y);
+    }
+    // Of the points of a window (less a margin) on a 6-pixel grid, the one farthest from every
+    // item shown in it.
+    static Point FreeSpot(Point window, Point size, const std::vector<Point>& items) {
+        Point best = window;
+        long bestDistance = -1;
+        for (int y = window.y + 40; y < window.y + size.y - 30; y += 6)
+            for (int x = window.x + 40; x < window.x + size.x - 30; x += 6) {
+                long nearest = 1L << 30;
+                for (const Point& i : items)
+                    nearest = std::min(nearest, Distance2(i, {x, y}));
+                if (nearest > bestDistance) {
+                    bestDistance = nearest;
+                    best = {x, y};
+                }
+            }
+        return best;
+    }
+    // Of the pixels near `around` that differ between two frames, the nearest to it; (-1, -1)
+    // when none does.
+    static Point NearestChange(const Frame& before, const Frame& now, Point around) {
+        Point found{-1, -1};
+        long best = -1;
+        for (int y = around.y - 40; y < around.y + 20; ++y)
+            for (int x = around.x - 30; x < around.x + 30; ++x) {
+                const size_t at = size_t(y) * kWidth + x;
+                if (now[at] == before[at]) continue;
+                if (best < 0 || Distance2({x, y}, around) < best) {
+                    best = Distance2({x, y}, around);
+                    found = {x, y};
+                }
+            }
+        return found;
+    }
+
+    // A double click on the player (its figure stands above the middle of the view) opens
+    // the paperdoll; answers where it opened.
+    Point OpenPaperdoll() {
+        DoubleClick({319, 215});
+        const bool opened =
+            Poll(10000, [&] { return !Windows().Last("open paperdoll gump").empty(); });
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        EXPECT_TRUE(opened) << "leg paperdoll: a double click on the player opened nothing\n"
+                            << TraceText();
+        return WindowTrace::At(Windows().Last("open paperdoll gump"));
+    }
+
+    // The backpack on the paperdoll's figure (behind the left shoulder) and the figure's
+    // chest (the shirt), in paperdoll coordinates.
+    static constexpr Point kDollPack{148, 149};
+    static constexpr Point kDollChest{88, 150};
+    // The worn sword in the right hand, below the pack: paperdoll left, top, right, bottom.
+    static constexpr int kSwordLeft = 134, kSwordTop = 180, kSwordRight = 140, kSwordBottom = 268;
+};
+
+// The paperdoll's backpack opens with its items; the sword moves inside the pack, goes down on
+// the ground beside the player, is taken up from there and worn by dropping it on the figure.
+TEST_F(WorldWindows, BackpackFromThePaperdollThenTheSwordMovedDroppedAndWorn) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const Point doll = OpenPaperdoll();
+    ASSERT_GE(doll.x, 0);
+
+    // A double click on the pack on the figure asks to use it (0x06); its window opens and
+    // shows the starting kit.
+    const size_t used = Windows().Count("send 06");
+    ASSERT_TRUE(UseAt(Inside(doll, kDollPack.x, kDollPack.y), "open container gump"))
+        << "leg backpack: a double click on the paperdoll's pack opened no window\n"
+        << TraceText();
+    EXPECT_GT(Windows().Count("send 06"), used);
+    ASSERT_TRUE(Poll(10000, [&] { return !Windows().Last(kSwordItem).empty(); }))
+        << "leg backpack: the pack shows no sword\n"
+        << TraceText();
+    const Point pack = WindowTrace::At(Windows().Last("open container gump"));
+    const Point packSize = SizeOf(Windows().Last("open container gump"));
+
+    // The sword moves inside the pack, to the free spot farthest from every item shown.
+    {
+        const Point sword = ItemPoint(kSwordItem);
+        std::vector<Point> items;
+        for (const std::string& line : Windows().Lines())
+            if (line.rfind("item ", 0) == 0) items.push_back(WindowTrace::At(line));
+        const Point best = FreeSpot(pack, packSize, items);
+        const size_t drops = Windows().Count("send 08");
+        const size_t shown = Windows().Count(kSwordItem);
+        ASSERT_TRUE(Carry(sword, best)) << "leg move in the pack: the sword was not taken up\n"
+                                        << TraceText();
+        ASSERT_TRUE(WaitMore("send 08", drops)) << "leg move in the pack: no drop\n" << TraceText();
+        ASSERT_TRUE(WaitMore(kSwordItem, shown))
+            << "leg move in the pack: the server never put the sword back in the pack\n"
+            << TraceText();
+        const Point moved = ItemPoint(kSwordItem);
+        EXPECT_FALSE(moved.x == sword.x && moved.y == sword.y)
+            << "leg move in the pack: the sword stayed where it was";
+    }
+
+    // The sword goes down on the ground one tile south of the player: its picture shows there.
+    const Tile here = Here();
+    const Tile spot{here.x + 1, here.y + 1};
+    const Point ground = ScreenOf(spot, here);
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    const Frame bare = hand_->Shot();
+    {
+        const size_t drops = Windows().Count("send 08");
+        ASSERT_TRUE(Carry(ItemPoint(kSwordItem), ground))
+            << "leg drop on the ground: the sword was not taken up\n"
+            << TraceText();
+        ASSERT_TRUE(WaitMore("send 08", drops)) << "leg drop on the ground: no drop\n"
+                                                << TraceText();
+    }
+    // The pack closes with a right click (it covers the paperdoll's figure).
+    hand_->MoveTo(Inside(pack, packSize.x / 2, 20));
+    hand_->Settle();
+    hand_->Button(3, true);
+    hand_->Button(3, false);
+    ASSERT_TRUE(WaitMore("close container gump", 0)) << "leg close the pack\n" << TraceText();
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    // Of the pixels around the spot that the sword changed, the one nearest the tile's middle.
+    Point onSword{-1, -1};
+    ASSERT_TRUE(Poll(5000,
+                     [&] {
+                         onSword = NearestChange(bare, hand_->Shot(), ground);
+                         return onSword.x >= 0;
+                     }))
+        << "leg drop on the ground: nothing shows at the spot\n"
+        << TraceText();
+
+    // Taken up from the ground and let go over the figure's chest: worn (0x13), the sword
+    // shows in the figure's hand.
+    const Frame unarmed = hand_->Shot();
+    const size_t wears = Windows().Count("send 13");
+    ASSERT_TRUE(Carry(onSword, Inside(doll, kDollChest.x, kDollChest.y)))
+        << "leg wear: the sword on the ground was not taken up\n"
+        << TraceText();
+    ASSERT_TRUE(WaitMore("send 13", wears)) << "leg wear: no wear request\n" << TraceText();
+    hand_->MoveTo(kPointerParked);
+    EXPECT_TRUE(Poll(5000,
+                     [&] {
+                         return DifferingIn(unarmed, hand_->Shot(), doll.x + kSwordLeft,
+                                            doll.y + kSwordTop, doll.x + kSwordRight,
+                                            doll.y + kSwordBottom) > 100;
+                     }))
+        << "leg wear: the paperdoll shows no sword in the hand\n"
+        << TraceText();
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+// The spellbook in the pack opens with a double click; its first index line turns to the
+// spell's page, whose icon pulled out of the book becomes a spell icon window. Then the radar
+// opens by its key (F4).
+TEST_F(WorldWindows, SpellbookIconPulledOutThenTheRadarByItsKey) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    // F3 opens the backpack.
+    hand_->Tap(XK_F3);
+    ASSERT_TRUE(Poll(10000, [&] { return !Windows().Last(kSpellbookItem).empty(); }))
+        << "leg spellbook: the pack shows no spellbook\n"
+        << TraceText();
+    ASSERT_TRUE(UseAt(ItemPoint(kSpellbookItem), "open spellbook"))
+        << "leg spellbook: a double click on it opened no book\n"
+        << TraceText();
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    const Point book = WindowTrace::At(Windows().Last("open spellbook"));
+    // The index spread lists the first circle on the left and the second on the right: a
+    // click on the first line that names a spell turns to its page. (A book takes a press
+    // held past the double-click time as a hold, not a click.)
+    bool turned = false;
+    for (const int x : {100, 260}) {
+        turned = hand_->QuickClick(Inside(book, x, 52), 2000);
+        if (turned) break;
+    }
+    ASSERT_TRUE(turned) << "leg spellbook: no index line turned to a spell's page\n" << TraceText();
+    // A spell's page is on the left of its spread; its icon at the top of the page.
+    const size_t icons = Windows().Count("open spell icon");
+    hand_->MoveTo(Inside(book, 72, 50));
+    hand_->Settle();
+    hand_->Button(1, true);
+    hand_->MoveTo(Inside(book, 60, 70));
+    hand_->Settle();
+    hand_->MoveTo({book.x - 40 > 20 ? book.x - 40 : 20, book.y + 120});
+    hand_->Settle();
+    hand_->Button(1, false);
+    ASSERT_TRUE(WaitMore("open spell icon", icons))
+        << "leg spellbook: pulling the icon out made no spell icon window\n"
+        << TraceText();
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+
+    const size_t radars = Windows().Count("open radar gump");
+    hand_->Tap(XK_F4);
+    ASSERT_TRUE(WaitMore("open radar gump", radars)) << "leg radar: F4 opened no radar\n"
+                                                     << TraceText();
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+// A few steps toward the provisioner (north-east of the start) and a word of trade: her
+// shop opens with its bill. A double click on the first line of goods puts one on the bill;
+// Accept signs it, and once the signature is written out the order goes (0x3B) and the shop
+// closes with the sale. Then the way-stone of the square: a double click asks the way as a
+// menu of texts; Continue without a choice is refused with a notice and the menu stays, a way
+// chosen and Continue answer it (0x7D).
+TEST_F(WorldWindows, BuyFromTheProvisionerThenAnswerTheWayStonesMenu) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const Tile start = Here();
+    ASSERT_NO_FATAL_FAILURE(PathTo({start.x + 4, start.y - 4}, "toward the provisioner"));
+    hand_->Type("buy");
+    hand_->Tap(XK_Return);
+    ASSERT_TRUE(WaitMore("open shop gump", 0) && WaitMore("open bill gump", 0))
+        << "leg shop: a word of trade opened no shop\n"
+        << TraceText();
+    const Point shop = WindowTrace::At(Windows().Last("open shop gump"));
+    const Point bill = WindowTrace::At(Windows().Last("open bill gump"));
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    const Frame emptyBill = hand_->Shot();
+    DoubleClick(Inside(shop, 120, 80));
+    hand_->MoveTo(kPointerParked);
+    ASSERT_TRUE(Poll(5000,
+                     [&] {
+                         return DifferingIn(emptyBill, hand_->Shot(), bill.x + 32, bill.y + 66,
+                                            bill.x + 228, bill.y + 156) > 50;
+                     }))
+        << "leg shop: a double click on the first line put nothing on the bill\n"
+        << TraceText();
+    const size_t orders = Windows().Count("send 3B");
+    hand_->Click(Inside(bill, 44, 207));
+    ASSERT_TRUE(WaitMore("send 3B", orders)) << "leg shop: the signed bill sent no order\n"
+                                             << TraceText();
+    ASSERT_TRUE(WaitMore("close shop gump", 0)) << "leg shop: the sale did not close the shop\n"
+                                                << TraceText();
+
+    // The way-stone stands at 388 569; a use reaches two tiles.
+    const Tile stone{388, 569};
+    ASSERT_NO_FATAL_FAILURE(PathTo({stone.x, stone.y + 2}, "to the way-stone"));
+    const Point s = ScreenOf(stone, Here());
+    ASSERT_TRUE(UseAt({s.x, s.y - 10}, "open string picker gump"))
+        << "leg menu: a double click on the way-stone asked nothing\n"
+        << TraceText();
+    const Point menu = WindowTrace::At(Windows().Last("open string picker gump"));
+    const Point menuSize = SizeOf(Windows().Last("open string picker gump"));
+    // A title and three ways, a line each: the lines' height from the window's.
+    const int line = (menuSize.y - 124) / 4;
+    const Point continueButton = Inside(menu, 195, menuSize.y - 33);
+    const size_t answers = Windows().Count("send 7D");
+    // Continue without a choice: a notice says a way must be chosen (Enter takes it away).
+    const size_t notices = Windows().Count("open waiting gump");
+    hand_->Click(continueButton);
+    ASSERT_TRUE(WaitMore("open waiting gump", notices))
+        << "leg menu: Continue without a choice brought no notice\n"
+        << TraceText();
+    hand_->Tap(XK_Return);
+    ASSERT_TRUE(WaitMore("close waiting gump", 0)) << "leg menu: Enter left the notice\n"
+                                                   << TraceText();
+    EXPECT_EQ(Windows().Count("send 7D"), answers) << "leg menu: Continue without a choice";
+    hand_->Click(Inside(menu, 28, line + 36 + 8));
+    hand_->Click(continueButton);
+    ASSERT_TRUE(WaitMore("send 7D", answers)) << "leg menu: the chosen way was not answered\n"
+                                              << TraceText();
+    EXPECT_TRUE(WaitMore("close string picker gump", 0)) << TraceText();
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+// Into the inn (the south-west house: its door in the middle of the south wall) and up to
+// the table in its north-west corner, where the town chronicle lies on the journal: a double
+// click opens the book at its title, a click on its forward corner turns to the first pages,
+// which the client asks of the server (0x66).
+TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const Tile door{374, 587}, front{374, 588}, table{372, 583};
+    // Across the square in two walks (a path is asked for a place on the screen).
+    ASSERT_NO_FATAL_FAILURE(PathTo({384, 580}, "across the square"));
+    ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the inn"));
+    ASSERT_NO_FATAL_FAILURE(PathTo(front, "to the inn's door"));
+    // The serving hand loiters before the inn: standing on the tile before the door it ends
+    // the path one tile east; the player steps west once it moved on.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Here() == Tile{front.x + 1, front.y} && std::chrono::steady_clock::now() < giveUp)
+        ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Home, "to the door, once free"));
+    ASSERT_EQ(TileDistance(Here(), front), 0) << e2e::MoveTraceText(trace_.Leg());
+    // The door opens with a double click left of its tile's middle, clear of the player.
+    const Point d = ScreenOf(door, front);
+    DoubleClick({d.x - 8, d.y - 50});
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    // North (Page Up) through the doorway to two tiles from the table; a press may only turn.
+    trace_.StartLeg();
+    for (int i = 0; i < 6 && Here().y > table.y + 2; ++i)
+        ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Prior, "into the inn"));
+    ASSERT_NO_FATAL_FAILURE(ExpectAgreement("into the inn"));
+    ASSERT_EQ(Here().y, table.y + 2) << "leg into the inn (is the door open?)\n"
+                                     << e2e::MoveTraceText(trace_.Leg());
+
+    // The chronicle lies on the table, seven steps of height up (four pixels each).
+    const Point t = ScreenOf(table, Here());
+    const bool opened = UseAt({t.x, t.y - 30}, "open book");
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    ASSERT_TRUE(opened) << "leg book: a double click on the table's book opened none\n"
+                        << TraceText();
+    const Point book = WindowTrace::At(Windows().Last("open book"));
+    const Point bookSize = SizeOf(Windows().Last("open book"));
+    const size_t asked = Windows().Count("send 66");
+    ASSERT_TRUE(hand_->QuickClick(Inside(book, bookSize.x - 6, 6), 500))
+        << "leg book: its forward corner turned no page\n"
+        << TraceText();
+    EXPECT_TRUE(WaitMore("send 66", asked)) << "leg book: the pages were not asked for\n"
+                                            << TraceText();
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+}  // namespace
