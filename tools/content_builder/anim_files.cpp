@@ -309,8 +309,6 @@ std::vector<IndexedRecord> BuildDemoAnimations() {
     };
     std::vector<Body> bodies = {{400, Part::kBody, 0}, {401, Part::kBody, 1}};
     for (const WornAnimation& w : DemoWornAnimations()) {
-        // The pack shows on the paperdoll only: the figure in the world has none.
-        if (w.graphic == demo_tiles::kBackpack) continue;
         const Part part = PartOf(w.animation);
         const int style = part == Part::kHair ? w.animation - 600
                                               : (part == Part::kBeard ? w.animation - 660 : 0);

@@ -105,7 +105,7 @@ GumpPicture WornArt(u32 id) {
     const u16 steel = GumpRgb5(21, 22, 24);
     const int waist = female ? 20 : 24;
     switch (number) {
-        case 549:  // the backpack, behind the left shoulder
+        case demo_tiles::kBackpackPaperdoll:  // the backpack, behind the left shoulder
             return Worn({{118, 100, 150, 150}}, leather);
         case 500:  // tunic
             return Worn({{48, 94, 112, 176}, {38, 98, 50, 150}, {110, 98, 122, 150}},
@@ -220,6 +220,7 @@ std::vector<u32> PlayerWindowGumpIds() {
             ids.push_back(b.first + k);
     for (const WornAnimation& w : DemoWornAnimations())
         if (w.animation < 600) ids.push_back(50000u + w.animation);
+    ids.push_back(50000u + demo_tiles::kBackpackPaperdoll);
     for (u32 n : kFemaleVariants)
         ids.push_back(60000u + n);
     std::sort(ids.begin(), ids.end());

@@ -157,6 +157,7 @@ TileSet BuildTileSet() {
     Static(t, kShortBeard, 1, {kTileWearable, 0, 0, 16, 0, "short beard"});
     for (const WornAnimation& w : DemoWornAnimations())
         t.statics[w.graphic].animation = w.animation;
+    t.statics[kBackpack].animation = kBackpackPaperdoll;
     Static(t, kBoard, 2, {kTileContainer | kTileArticleA, 12, 255, 0, 0, "bulletin board"});
     Static(t, kSignpost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "signpost"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
@@ -174,12 +175,12 @@ TileSet BuildTileSet() {
 
 const std::vector<WornAnimation>& DemoWornAnimations() {
     static const std::vector<WornAnimation> worn = {
-        {kTunic, 500},     {kShirt, 510},      {kLongSword, 520}, {kPants, 530},
-        {kSkirt, 535},     {kBoots, 540},      {kMace, 521},      {kSpear, 522},
-        {kBow, 523},       {kLeatherCap, 545}, {kGorget, 546},    {kArmGuards, 547},
-        {kGloves, 548},    {kShortHair, 600},  {kLongHair, 601},  {kPonyTail, 602},
-        {kMohawk, 603},    {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
-        {kDeathRobe, 511}, {kRobe, 512},       {kBackpack, 549},
+        {kTunic, 500},  {kShirt, 510},      {kLongSword, 520}, {kPants, 530},
+        {kSkirt, 535},  {kBoots, 540},      {kMace, 521},      {kSpear, 522},
+        {kBow, 523},    {kLeatherCap, 545}, {kGorget, 546},    {kArmGuards, 547},
+        {kGloves, 548}, {kShortHair, 600},  {kLongHair, 601},  {kPonyTail, 602},
+        {kMohawk, 603}, {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
+        {kDeathRobe, 511}, {kRobe, 512},
     };
     return worn;
 }

@@ -34,6 +34,9 @@ constexpr u16 kChair = 2902;      // surface, height 3
 constexpr u16 kTree = 3274;       // 3274-3277: trunks, impassable, block sight, height 20
 constexpr u16 kLeaves = 3278;     // foliage, background
 constexpr u16 kBackpack = 3701;   // container, wearable on layer 21
+// The backpack's paperdoll number (its tile's animation): its picture on the paperdoll is gump
+// art 50000 + this; a figure in the world carries no pack.
+constexpr u16 kBackpackPaperdoll = 549;
 constexpr u16 kChest = 3645;      // container, height 4
 constexpr u16 kBag = 3702;        // container (window 61)
 constexpr u16 kGold = 3821;       // stackable: one gold a coin

@@ -52,7 +52,7 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0xafbb0f253b0bd55full},    {"tiledata.mul", 0x3fbff5fb75ac87dbull},
+        {"animdata.mul", 0xafbb0f253b0bd55full},    {"tiledata.mul", 0x45399e4d2e158ad6ull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0xecf911ae9a8e4f43ull},
         {"map0.mul", 0xf8f5f5d09579a490ull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
         {"staidx0.mul", 0xd385f98932b0ced0ull},     {"statics0.mul", 0xd13c8ac3fc84fd31ull},

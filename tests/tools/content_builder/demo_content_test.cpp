@@ -82,7 +82,7 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/artdim.dat", 0xeab901cdba559c31ull},
         {"../.rundir/hues.mul", 0x2aba90622bb85b73ull},
         {"../.rundir/scripts/objscr.txt", 0xb06ca006c05bea90ull},
-        {"../.rundir/tiledata.mul", 0x3fbff5fb75ac87dbull},
+        {"../.rundir/tiledata.mul", 0x45399e4d2e158ad6ull},
         {"../.rundir/restypes.mul", 0xd95f13fbf2686dcull},
         {"../.rundir/itemres.mul", 0x96ef57cba4c6f307ull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
