@@ -1,18 +1,22 @@
 // The container window: its picture (items last to first, hair and beards left out, the
 // hovered item in hue 54), its hit test (first to last), drops centred and clamped into the
 // item area or onto a contained container or pile, the open and close sounds, the backpack's
-// minimising, the bank box leaving with its window, the windows a step closes, and the art-9
-// animation.
+// minimising, the bank box leaving with its window, the windows a step closes, the art-9
+// animation, and the points the window trace names for its items.
 #include "client/gumps/ingame/container_gump.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "client/app/shell_object_windows.h"
 #include "client/app/shell_world_hooks.h"
 #include "client/data/pixel_spans.h"
+#include "client/data/window_trace.h"
 #include "client/world/world_effects.h"
 #include "tests/client/gumps/ingame/container_windows_fixture.h"
 
@@ -69,6 +73,32 @@ TEST_F(ContainerGumpTest, TheFirstItemOfTheListIsOnTopAndIsPicked) {
 }
 
 // Hair and a beard lying in a corpse are neither drawn nor hit; the corpse's other items are.
+// With the window trace on, every item of the window is named with a screen point that picks
+// that item, the covered gem too (its middle lies under the other one).
+TEST_F(ContainerGumpTest, TheWindowTraceNamesAPointThatPicksEachItem) {
+    const std::string path =
+        ::testing::TempDir() + "zq_container_trace_" + std::to_string(getpid()) + ".txt";
+    std::remove(path.c_str());
+    CContainerGump* g = PackWithTwoGems();
+    ASSERT_NE(g, nullptr);
+    window_trace::SetPath(path);
+    g->TraceItems();
+    window_trace::SetPath("");
+    std::vector<u32> picked;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        unsigned graphic = 0;
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "item %x at=%d,%d", &graphic, &x, &y), 3) << line;
+        EXPECT_EQ(graphic, unsigned(kGem));
+        const CClientObject* o = g->ItemAt(x - g->x, y - g->y);
+        ASSERT_NE(o, nullptr) << line;
+        picked.push_back(static_cast<const CClientItem*>(o)->serial);
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(picked, (std::vector<u32>{kSecond, kFirst}));
+}
+
 TEST_F(ContainerGumpTest, HairInACorpseIsNeitherDrawnNorClickable) {
     constexpr u32 kCorpseSerial = 0x40000050;
     Box(kCorpseSerial, kCorpse);
