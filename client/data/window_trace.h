@@ -4,6 +4,8 @@
 // line per event):
 //     open <label> at=<x>,<y> size=<width>,<height>    a top-level window was put up
 //     close <label>                                    a top-level window went
+//     place <label> at=<x>,<y> size=<width>,<height>   a window the player held was let go
+//                                                      (its place and size as shown then)
 //     send <id> length=<n>                             the client sent a packet (id in hex)
 // The label is the window's kind label ("paperdoll gump", "text gump", ...).
 #include <cstddef>
@@ -16,6 +18,7 @@ namespace window_trace {
 bool Enabled();
 void Opened(const char* label, int x, int y, int width, int height);
 void Closed(const char* label);
+void Placed(const char* label, int x, int y, int width, int height);
 void Sent(const u8* bytes, size_t length);
 // Sends the trace to `path` (empty: off) instead of the file the environment names.
 void SetPath(const std::string& path);
