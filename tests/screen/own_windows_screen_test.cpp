@@ -1,11 +1,11 @@
 // The player's own windows on the real game under a virtual X server, each leg a game of its
 // own so that they run beside the long drive. Status bars: the player drags its own figure out
 // of the world view and lets its bar go; then drags a townsperson out and lets that bar go
-// overlapping the first, which it docks to, edge to edge. Death: the player attacks a
+// overlapping the first, which it docks to, edge to edge. Death: a weak character attacks a
 // townsperson at the market in war mode; the guard comes and kills the criminal; the screen
-// fades, the death menu asks, "Play As Ghost" is chosen and the ghost walks in a grey world:
-// only its own figure keeps its colours. Every wait is on the window trace or the window's
-// pixels, and bounded; a failure names the step.
+// fades, the death menu asks, "Play As Ghost" is chosen and the ghost stands where the player
+// stood, in a world drawn grey. Every wait is on the window trace or the window's pixels, and
+// bounded; a failure names the step.
 #include "golden_frame.h"
 #include "screen/demo_drive.h"
 
