@@ -12,6 +12,13 @@ TraceFile& Trace() {
     return trace;
 }
 
+void WritePlace(const char* verb, const char* label, int x, int y, int width, int height) {
+    if (!Trace().Enabled()) return;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %s at=%d,%d size=%d,%d", verb, label, x, y, width, height);
+    Trace().WriteLine(line);
+}
+
 }  // namespace
 
 bool Enabled() {
@@ -19,15 +26,16 @@ bool Enabled() {
 }
 
 void Opened(const char* label, int x, int y, int width, int height) {
-    if (!Trace().Enabled()) return;
-    char line[160];
-    std::snprintf(line, sizeof line, "open %s at=%d,%d size=%d,%d", label, x, y, width, height);
-    Trace().WriteLine(line);
+    WritePlace("open", label, x, y, width, height);
 }
 
 void Closed(const char* label) {
     if (!Trace().Enabled()) return;
     Trace().WriteLine(std::string("close ") + label);
+}
+
+void Placed(const char* label, int x, int y, int width, int height) {
+    WritePlace("place", label, x, y, width, height);
 }
 
 void Sent(const u8* bytes, size_t length) {

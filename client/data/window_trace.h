@@ -4,6 +4,8 @@
 // line per event):
 //     open <label> at=<x>,<y> size=<width>,<height>    a top-level window was put up
 //     close <label>                                    a top-level window went
+//     place <label> at=<x>,<y> size=<width>,<height>   a window the player held was let go
+//                                                      (its place and size as shown then)
 //     send <id> length=<n>                             the client sent a packet (id in hex)
 //     item <graphic> at=<x>,<y>                        an item shows in an open container
 //                                                      window, <x>,<y> a screen point on it
@@ -18,6 +20,7 @@ namespace window_trace {
 bool Enabled();
 void Opened(const char* label, int x, int y, int width, int height);
 void Closed(const char* label);
+void Placed(const char* label, int x, int y, int width, int height);
 void Sent(const u8* bytes, size_t length);
 void ItemShown(u16 graphic, int x, int y);
 // Sends the trace to `path` (empty: off) instead of the file the environment names.

@@ -48,6 +48,8 @@ constexpr Point kNameField{305, 139};
 constexpr Point kProfession{330, 188};
 constexpr Point kLastProfessionRow{276, 336};
 constexpr Point kStrengthTrack{255, 225};
+// The strength slider's left end: the weakest character the screen makes.
+constexpr Point kWeakestStrength{181, 225};
 constexpr Point kStatNext{431, 321};
 constexpr Point kFirstSkillTrack{380, 174};
 constexpr Point kSkillsNext{403, 314};
@@ -525,8 +527,9 @@ protected:
     }
 
     // From the empty character list through every creation screen into the world, as a
-    // player does it: New, a name, a profession, the stats, a skill, the looks and the city.
-    void CreateCharacter() {
+    // player does it: New, a name, a profession, the stats (strength where `strength` is
+    // clicked on its slider), a skill, the looks and the city.
+    void CreateCharacter(Point strength = kStrengthTrack) {
         ASSERT_TRUE(hand_->Click(kListNew, kScreenChange)) << "step: New on the empty list";
         hand_->Click(kNameField);
         hand_->Type(kCharacter);
@@ -534,7 +537,7 @@ protected:
         ASSERT_TRUE(hand_->Click(kProfession, kScreenChange)) << "step: the profession chooser";
         ASSERT_TRUE(hand_->QuickClick(kLastProfessionRow, kScreenChange))
             << "step: pick a profession";
-        ASSERT_TRUE(hand_->Click(kStrengthTrack)) << "step: the strength slider";
+        ASSERT_TRUE(hand_->Click(strength)) << "step: the strength slider";
         ASSERT_TRUE(hand_->Click(kStatNext, kScreenChange)) << "step: Next to the skills";
         ASSERT_TRUE(hand_->Click(kFirstSkillTrack)) << "step: the first skill's slider";
         ASSERT_TRUE(hand_->Click(kSkillsNext, kScreenChange)) << "step: Next to the appearance";
@@ -552,11 +555,11 @@ protected:
 
     // A new game in the fixture's directory: started, logged in, a character made and in the
     // world, the movement trace read from the start.
-    void StartNewCharacter() {
+    void StartNewCharacter(Point strength = kStrengthTrack) {
         trace_ = WalkTrace(tracePath_);
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_NO_FATAL_FAILURE(LogIn());
-        ASSERT_NO_FATAL_FAILURE(CreateCharacter());
+        ASSERT_NO_FATAL_FAILURE(CreateCharacter(strength));
     }
 
     Display* display_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
+#include "client/data/window_trace.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
@@ -411,6 +412,9 @@ void CStatusGump::OnDrag(int px, int py) {
 void CStatusGump::OnLeftUp(int, int) {
     if (snapTarget != nullptr) Dock();
     ReleaseCapture();
+    if (pressed_)
+        window_trace::Placed(kindLabel, x, y, minimised ? minimisedWidth : width,
+                             minimised ? minimisedHeight : height);
     pressed_ = false;
     if (dragStarted_) {
         dragStarted_ = false;

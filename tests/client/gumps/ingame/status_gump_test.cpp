@@ -5,10 +5,14 @@
 #include "client/gumps/ingame/status_gump.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "client/data/window_trace.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "tests/client/gumps/ingame/player_windows_fixture.h"
 
@@ -175,6 +179,25 @@ TEST_F(StatusGumpTest, DraggedBarsDockAtFreeEdgesAndMoveAndCloseAsOne) {
     EXPECT_FALSE(IsGumpAlive(a));
     EXPECT_FALSE(IsGumpAlive(b));
     EXPECT_TRUE(IsGumpAlive(c));
+}
+
+// Play followed from outside the process sees where a bar the player let go came to rest: docked,
+// beside the bar it docked to.
+TEST_F(StatusGumpTest, ALetGoBarWritesItsRestingPlaceToTheWindowTrace) {
+    const std::string path =
+        ::testing::TempDir() + "zq_status_trace_" + std::to_string(getpid()) + ".txt";
+    std::filesystem::remove(path);
+    CStatusGump* a = OpenBar(kFirstMobile, 175, 129);
+    CStatusGump* b = OpenBar(kFirstMobile + 1, 475, 329);
+    window_trace::SetPath(path);
+    DragBarTo(b, 100 + 120, 100 + 10);
+    window_trace::SetPath("");
+    ASSERT_EQ(b->left, a);
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "place status gump at=250,100 size=150,58");
+    std::filesystem::remove(path);
 }
 
 TEST_F(StatusGumpTest, AGroupStaysOnTheScreenByItsOuterMembers) {

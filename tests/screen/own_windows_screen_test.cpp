@@ -1,0 +1,257 @@
+// The player's own windows on the real game under a virtual X server, each leg a game of its
+// own so that they run beside the long drive. Status bars: the player drags its own figure out
+// of the world view and lets its bar go; then drags a townsperson out and lets that bar go
+// overlapping the first, which it docks to, edge to edge. Death: a weak character attacks a
+// townsperson at the market in war mode; the guard comes and kills the criminal; the screen
+// fades, the death menu asks, "Play As Ghost" is chosen and the ghost stands where the player
+// stood, in a world drawn grey. Every wait is on the window trace or the window's pixels, and
+// bounded; a failure names the step.
+#include "golden_frame.h"
+#include "screen/demo_drive.h"
+
+namespace {
+
+using namespace screen;
+
+// The player's figure above its tile in the middle of the view.
+constexpr int kFigureLeft = 290, kFigureTop = 150, kFigureRight = 350, kFigureBottom = 265;
+// How many pixels a townsperson's step changes at least.
+constexpr size_t kWalkerChange = 150;
+// The player's figure, where a press takes hold of it.
+constexpr Point kPlayerFigure{319, 215};
+
+struct Rect {
+    int left, top, right, bottom;
+    bool Contains(Point p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
+};
+
+// A window's place and size as a trace line gives them ("at=x,y size=w,h").
+Rect RectOf(const std::string& line) {
+    const Point at = WindowTrace::At(line);
+    int w = -1, h = -1;
+    const size_t size = line.find(" size=");
+    if (size != std::string::npos) std::sscanf(line.c_str() + size, " size=%d,%d", &w, &h);
+    return {at.x, at.y, at.x + w, at.y + h};
+}
+
+// The window's pixels in a rectangle as the game's 15-bit colours (a 16-bit frame's green
+// loses its lowest bit).
+std::vector<u16> Pixels555(const Frame& f, const Rect& r) {
+    std::vector<u16> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const u32 p = f[size_t(y) * kWidth + x];
+            out.push_back(u16((p >> 19 & 0x1F) << 10 | (p >> 11 & 0x1F) << 5 | (p >> 3 & 0x1F)));
+        }
+    return out;
+}
+
+class OwnWindows : public DemoDriveFixture {
+protected:
+    // Where a townsperson may stand: the view is watched while the player stands still until
+    // something outside the player's figure moves (only the townsfolk walk by themselves); once
+    // the step has ended, the places that changed, the most changed first, are where the walker
+    // stood and where it stands now. Places inside `avoid` (open windows) are left out.
+    std::vector<Point> WalkerSpots(const std::vector<Rect>& avoid) {
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        const Frame first = hand_->Shot();
+        const bool moved = Poll(20000, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const Frame now = hand_->Shot();
+            const size_t total = Differing(first, now);
+            const size_t around = total - DifferingIn(first, now, kFigureLeft, kFigureTop,
+                                                      kFigureRight, kFigureBottom);
+            return around >= kWalkerChange && total < first.size() / 4;
+        });
+        if (!moved) return {};
+        hand_->Settle();
+        const Frame after = hand_->Shot();
+        constexpr int kCell = 12;
+        std::vector<std::pair<size_t, Point>> cells;
+        for (int y = 0; y + kCell <= kHeight; y += kCell)
+            for (int x = 0; x + kCell <= kWidth; x += kCell) {
+                const Point centre{x + kCell / 2, y + kCell / 2};
+                const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
+                if (figure.Contains(centre)) continue;
+                if (std::any_of(avoid.begin(), avoid.end(),
+                                [&](const Rect& r) { return r.Contains(centre); }))
+                    continue;
+                const size_t n = DifferingIn(first, after, x, y, x + kCell, y + kCell);
+                if (n >= kCell * kCell / 2) cells.push_back({n, centre});
+            }
+        std::stable_sort(cells.begin(), cells.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<Point> spots;
+        for (size_t i = 0; i < cells.size() && spots.size() < 8; ++i)
+            spots.push_back(cells[i].second);
+        return spots;
+    }
+
+    // A press at `at`, the pointer drawn away and the button held: true once a status bar
+    // came out of the world view onto the pointer (the button still held), else the button is
+    // let go again.
+    bool TearOffAt(Point at) {
+        const WindowTrace windows(windowTracePath_);
+        const size_t opened = windows.Count("open status gump");
+        hand_->MoveTo(at);
+        hand_->Button(1, true);
+        hand_->MoveTo({at.x + 12, at.y + 12});
+        if (Poll(1500, [&] { return windows.Count("open status gump") > opened; })) return true;
+        hand_->Button(1, false);
+        return false;
+    }
+
+    // Carries the bar on the pointer to `to`, lets it go there and answers where it came to
+    // rest (its trace line).
+    std::string LetGoAt(Point to, const std::string& leg) {
+        const WindowTrace windows(windowTracePath_);
+        const size_t placed = windows.Count("place status gump");
+        // In two moves, as a hand does; the bar follows at the game's next tick.
+        hand_->MoveTo({(to.x + kPlayerFigure.x) / 2, (to.y + kPlayerFigure.y) / 2});
+        hand_->MoveTo(to);
+        hand_->Settle();
+        hand_->Button(1, false);
+        EXPECT_TRUE(Poll(5000, [&] { return windows.Count("place status gump") > placed; }))
+            << "leg " << leg << ": the bar was never let go\n"
+            << windows.Text();
+        return windows.Last("place status gump");
+    }
+
+    // Finds a townsperson and does `act` there until it reports success (bounded tries).
+    bool AtATownsperson(const std::vector<Rect>& avoid, const std::function<bool(Point)>& act) {
+        for (int look = 0; look < 4; ++look)
+            for (const Point spot : WalkerSpots(avoid))
+                if (act(spot)) return true;
+        return false;
+    }
+
+    // Writes the frame beside the test's scratch files for a failure to name.
+    static std::string SaveFrame(const Frame& f, const std::string& name) {
+        const char* tmp = std::getenv("TEST_TMPDIR");
+        const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name + ".png";
+        const std::vector<u16> pixels = Pixels555(f, {0, 0, kWidth, kHeight});
+        platform::WriteFramePng(path, pixels.data(), kWidth, kHeight, false);
+        return "the frame is " + path;
+    }
+
+    // Pixels in a rectangle whose colour answers `is` (red, green, blue).
+    static size_t Count(const Frame& f, const Rect& r, bool (*is)(int, int, int)) {
+        size_t n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const u32 p = f[size_t(y) * kWidth + x];
+                n += is(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
+            }
+        return n;
+    }
+    // The meadow's and the square's green.
+    static bool Grass(int r, int g, int b) { return g > r + 30 && g > b + 30; }
+    // The near-black of figures and things drawn in the ghost's hue.
+    static bool GhostDark(int r, int g, int b) {
+        return std::max({r, g, b}) < 50 && std::abs(r - b) < 15;
+    }
+};
+
+TEST_F(OwnWindows, StatusBarsDragOutOfTheViewAndDockEdgeToEdge) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const WindowTrace windows(windowTracePath_);
+
+    // The player's own bar: pressed on its figure, carried to the top left and let go; it
+    // hangs from the pointer by its centre.
+    ASSERT_TRUE(TearOffAt(kPlayerFigure)) << "leg own bar: no bar came off the player\n"
+                                          << windows.Text();
+    const Point ownDrop{110, 60};
+    const std::string ownLine = LetGoAt(ownDrop, "own bar");
+    const Rect own = RectOf(ownLine);
+    ASSERT_GT(own.right, own.left) << ownLine;
+    EXPECT_EQ(own.left, ownDrop.x - (own.right - own.left) / 2) << ownLine;
+    EXPECT_EQ(own.top, ownDrop.y - (own.bottom - own.top) / 2) << ownLine;
+
+    // A townsperson's bar let go overlapping the right quarter of the first, a little lower:
+    // it docks at the first bar's right edge, level with it.
+    const int w = own.right - own.left, h = own.bottom - own.top;
+    const Point dockDrop{own.left + w * 5 / 4, own.top + h / 2 + 6};
+    const Rect keepClear{0, 0, dockDrop.x + w, own.bottom + 40};
+    ASSERT_TRUE(AtATownsperson({keepClear}, [&](Point spot) { return TearOffAt(spot); }))
+        << "leg townsperson's bar: no townsperson's bar came out\n"
+        << windows.Text();
+    const std::string dockLine = LetGoAt(dockDrop, "docked bar");
+    const Rect docked = RectOf(dockLine);
+    EXPECT_EQ(docked.left, own.right) << "own " << ownLine << "\ndocked " << dockLine;
+    EXPECT_EQ(docked.top, own.top) << "own " << ownLine << "\ndocked " << dockLine;
+    EXPECT_EQ(windows.Count("open status gump"), 2u) << windows.Text();
+
+    // The player's bar as it rests there: a new character's hits, mana and stamina full.
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    const std::vector<u16> bar = Pixels555(hand_->Shot(), own);
+    EXPECT_TRUE(MatchesGolden("screen_own_status_bar", bar.data(), w, h));
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
+    // Attacking an innocent asks no question first, and Tab toggles war mode (it is not held).
+    std::ifstream shipped(dir_.Path() + "/zq.cfg", std::ios::binary);
+    const std::string cfg((std::istreambuf_iterator<char>(shipped)),
+                          std::istreambuf_iterator<char>());
+    dir_.Write("zq.cfg", cfg + "NotorietyQuery=off\nHoldTabForCombat=off\n");
+    // The weakest character the creation screen makes: the guard needs few blows.
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter(kWeakestStrength));
+    const WindowTrace windows(windowTracePath_);
+    const Frame living = hand_->Shot();
+
+    // War mode (Tab), then a double click on a townsperson attacks it (0x05).
+    const size_t war = windows.Count("send 72");
+    hand_->Tap(XK_Tab);
+    ASSERT_TRUE(Poll(10000, [&] { return windows.Count("send 72") > war; }))
+        << "leg war: Tab asked for no war\n"
+        << windows.Text();
+    const bool attacked = AtATownsperson({}, [&](Point spot) {
+        const size_t attacks = windows.Count("send 05");
+        hand_->MoveTo(spot);
+        for (int i = 0; i < 2; ++i) {
+            hand_->Button(1, true);
+            hand_->Button(1, false);
+        }
+        return Poll(1500, [&] { return windows.Count("send 05") > attacks; });
+    });
+    ASSERT_TRUE(attacked) << "leg attack: no townsperson was attacked\n" << windows.Text();
+    hand_->MoveTo(kPointerParked);
+
+    // The guard comes and kills the criminal: the screen fades and the death menu asks.
+    ASSERT_TRUE(Poll(60000, [&] { return !windows.Last("open DeathMenu gump").empty(); }))
+        << "leg death: no death menu\n"
+        << windows.Text() << game_->Stderr();
+    const Rect menu = RectOf(windows.Last("open DeathMenu gump"));
+    // "Play As Ghost": the upper of its two round buttons (20 pixels) at (20, 20).
+    const size_t choices = windows.Count("send 2C");
+    hand_->Click({menu.left + 30, menu.top + 30});
+    ASSERT_TRUE(Poll(5000,
+                     [&] {
+                         return windows.Count("send 2C") > choices &&
+                                windows.Count("close DeathMenu gump") > 0;
+                     }))
+        << "leg ghost: Play As Ghost sent nothing or the menu stayed\n"
+        << windows.Text();
+
+    // The ghost sees the world in grey: no green is left of the grass that filled the view,
+    // and where the living player stood on the light grey square stands the ghost, dark.
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    const Frame ghost = hand_->Shot();
+    const Rect all{0, 0, kWidth, kHeight};
+    EXPECT_GT(Count(living, all, Grass), living.size() / 10) << SaveFrame(living, "living_view");
+    EXPECT_LT(Count(ghost, all, Grass), 100u)
+        << "the world around the ghost is not grey; " << SaveFrame(ghost, "ghost_view");
+    const Rect body{314, 196, 326, 222};
+    const size_t bodySize = size_t(body.right - body.left) * (body.bottom - body.top);
+    EXPECT_LT(Count(living, body, GhostDark), bodySize / 4) << SaveFrame(living, "living_view");
+    EXPECT_GE(Count(ghost, body, GhostDark), bodySize / 2)
+        << "no ghost at the player's place; " << SaveFrame(ghost, "ghost_view");
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+}  // namespace
