@@ -412,13 +412,7 @@ void CStatusGump::OnLeftUp(int, int) {
     if (snapTarget != nullptr) Dock();
     ReleaseCapture();
     pressed_ = false;
-    if (dragStarted_) {
-        dragStarted_ = false;
-        click_.state = ClickState::kNone;
-    } else if (click_.state == ClickState::kSecondPress) {
-        click_.state = ClickState::kNone;
-        OnDoubleClick();
-    }
+    if (click_.LeftUp(dragStarted_)) OnDoubleClick();
 }
 
 void CStatusGump::OnDoubleClick() {
