@@ -256,12 +256,20 @@ TEST_F(TownSoundTest, FootstepsAreHeardFromTheSideOfTheMobileThatSteps) {
         int side, x0, y0;
     } walks[] = {{1, px + 3, py - 3}, {-1, px - 3, py + 3}};
     for (const Walk& w : walks) {
-        bool placed = false;
-        ASSERT_TRUE(OnServer([&] { placed = MoveServerNpc(npc, w.x0, w.y0, true); }));
-        ASSERT_TRUE(placed) << w.x0 << "," << w.y0;
+        // Its start: the first spot of the line, from the nearest on, with ground to stand on.
+        int x0 = 0, y0 = 0;
+        for (int k : {0, 1, -1, 2, -2, 3, -3, 4, -4}) {
+            bool placed = false;
+            ASSERT_TRUE(OnServer([&] { placed = MoveServerNpc(npc, w.x0 + k, w.y0 + k, true); }));
+            if (!placed) continue;
+            x0 = w.x0 + k;
+            y0 = w.y0 + k;
+            break;
+        }
+        ASSERT_NE(x0, 0) << "no ground on the line through " << w.x0 << "," << w.y0;
         StepTicks(10);  // the client sees it arrive
         hooks_->steps.clear();
-        std::vector<std::pair<int, int>> path{{w.x0, w.y0}};
+        std::vector<std::pair<int, int>> path{{x0, y0}};
         int direction = 3;
         for (int k = 0; k < 8; ++k) {
             bool stepped = false;
@@ -274,7 +282,7 @@ TEST_F(TownSoundTest, FootstepsAreHeardFromTheSideOfTheMobileThatSteps) {
             path.emplace_back(path.back().first + dx, path.back().second + dx);
             StepTicks(5);
         }
-        ASSERT_GE(path.size(), 4u) << "the townsperson is walled in at " << w.x0 << "," << w.y0;
+        ASSERT_GE(path.size(), 4u) << "the townsperson is walled in at " << x0 << "," << y0;
         int heard = 0;
         for (const HeardStep& s : hooks_->steps) {
             if (!s.panned) continue;
