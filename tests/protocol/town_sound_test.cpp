@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -150,6 +153,16 @@ protected:
             Ticks(1);
         }
     }
+    // Step frames until `done` holds, within the fixture's bound on the wall clock.
+    bool StepUntil(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+        for (;;) {
+            StepTicks(1);
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::yield();
+        }
+    }
     // The channels that play `id`.
     int ChannelsOf(u16 id) {
         int n = 0;
@@ -229,9 +242,7 @@ TEST_F(TownSoundTest, FootstepsAreHeardFromTheSideOfTheMobileThatSteps) {
     auto settled = [] { return TheWalkQueue().count == 0 && TheWalkState().pendingRequests == 0; };
     for (int i = 0; i < 4; ++i) {
         TheWalkQueue().RequestWalk(d + 1, 0);
-        for (int f = 0; f < 200 && !settled(); ++f)
-            StepTicks(1);
-        ASSERT_TRUE(settled()) << "step " << i;
+        ASSERT_TRUE(StepUntil(settled)) << "step " << i;
     }
     std::vector<HeardStep> own;
     for (const HeardStep& s : hooks_->steps)
