@@ -250,16 +250,18 @@ void BM_ClientIdleCpuWithMusicAndAmbience(benchmark::State& state) {
     extras.config = "HdUsage=max\nSound=on\nMusic=on\n";
     extras.music = true;
     extras.started = [&state] {
-        ShellSound* sound = TheShellSound();
+        // The sound starts after the window opens, and the start theme after that.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        ShellSound* sound = nullptr;
+        while (std::chrono::steady_clock::now() < limit) {
+            sound = TheShellSound();
+            if (sound && sound->Music().CurrentPiece() == kStartTheme) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (!sound || !sound->Output() || sound->Output()->Silent()) {
             state.SkipWithError("no audio device, not even SDL's dummy driver");
             return false;
         }
-        // The start theme begins right after the window opens.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (sound->Music().CurrentPiece() != kStartTheme &&
-               std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (sound->Music().CurrentPiece() != kStartTheme) {
             state.SkipWithError("the start theme did not play (no synthesiser or soundfont?)");
             return false;
