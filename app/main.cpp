@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "client/data/client_log.h"
 #include "core/archive.h"
 #include "core/log_file.h"
 #include "core/loop_state.h"
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zqdemo: %s; the game runs without it\n", error.c_str());
     }
     GetLogSink().SetOutput(&log);
+    // The client's entries too (the file takes lines from either thread).
+    GetClientLogSink().SetOutput(&log);
     int result;
     {
         ProgressWindow progressWindow;
@@ -187,6 +190,7 @@ int main(int argc, char** argv) {
     // them down. The world is saved by now.
     if (ClientThreadLeftRunning()) platform::ExitProcess(result);
     GetLogSink().SetOutput(nullptr);
+    GetClientLogSink().SetOutput(nullptr);
     g_serverConfig.Stop();
     return result;
 }

@@ -1,8 +1,10 @@
 // Whole-process processor use while the client idles on its main menu (real clock, the
 // generated install linked into a scratch directory): the main loop must give the processor
-// up between passes, and presenting a frame must stay cheap. Two cases: the headless back
+// up between passes, and presenting a frame must stay cheap. Three cases: the headless back
 // end, and the real SDL window on a virtual X server of its own (skipped when Xvfb is not
-// installed). The windowed figure's goal is at most 1 % of one core.
+// installed), silent and then with sound: SDL's dummy audio driver takes the mix at a
+// device's pace while the start theme plays through the synthesiser and a town's ambient
+// loop on a channel. The silent figures' goal is at most 1 % of one core, with sound 5 %.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -22,6 +24,7 @@
 #include <thread>
 
 #include "bench/bench_goal.h"
+#include "client/app/shell_sound.h"
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"
@@ -80,10 +83,18 @@ private:
     std::string display_;
 };
 
+// What a case adds to the idle client: lines of its settings file, the music folder, and a
+// step run once the window is open (on the benchmark's thread; false skips the case).
+struct IdleExtras {
+    std::string config;
+    bool music = false;
+    std::function<bool()> started;
+};
+
 // The generated install linked into `dir`, with settings that keep the client on its main
 // menu, waiting for the player (no intro, no automatic login). False when the install has
 // not been built.
-bool PrepareInstall(const std::string& dir) {
+bool PrepareInstall(const std::string& dir, const IdleExtras& extras) {
     namespace fs = std::filesystem;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -95,7 +106,12 @@ bool PrepareInstall(const std::string& dir) {
         }
         fs::create_symlink(entry.path(), fs::path(dir) / entry.path().filename());
     }
-    std::ofstream(dir + "/zq.cfg") << "ShowIntroAnim=off\nChestOpening=off\n";
+    if (extras.music) {
+        std::error_code ec;
+        fs::create_directory_symlink(fs::path(ZQ_RUN_DIR) / "music", fs::path(dir) / "music", ec);
+        if (ec) return false;
+    }
+    std::ofstream(dir + "/zq.cfg") << "ShowIntroAnim=off\nChestOpening=off\n" << extras.config;
     return true;
 }
 
@@ -115,11 +131,12 @@ bool WaitFor(const std::atomic<bool>& done, std::chrono::seconds limit) {
 void MeasureIdleClient(benchmark::State& state, platform::WindowBackend* backend,
                        const std::string& dirName, double goalPercent,
                        const std::function<void()>& close,
-                       const std::function<u32()>& frames = nullptr) {
+                       const std::function<u32()>& frames = nullptr,
+                       const IdleExtras& extras = {}) {
     const std::string dir =
         (std::filesystem::temp_directory_path() / (dirName + "_" + std::to_string(getpid())))
             .string();
-    if (!PrepareInstall(dir)) {
+    if (!PrepareInstall(dir, extras)) {
         delete backend;
         state.SkipWithError("no generated install in " ZQ_RUN_DIR " (build zqdemo_data)");
         for (auto _ : state) {
@@ -153,6 +170,12 @@ void MeasureIdleClient(benchmark::State& state, platform::WindowBackend* backend
             break;
         }
         watch.join();
+        if (extras.started && !extras.started()) {
+            close();
+            if (!WaitFor(ended, std::chrono::seconds(30))) RequestQuit();
+            client.join();
+            break;
+        }
         std::fprintf(stderr, "client window open; idling %lld ms\n",
                      static_cast<long long>(idle.count()));
         // Start-up work (opening the display, the first frames) is not idling.
@@ -185,7 +208,9 @@ void BM_ClientIdleCpuHeadless(benchmark::State& state) {
         [headless] { return headless->PresentCount(); });
 }
 
-void BM_ClientIdleCpuWindowedUnderXvfb(benchmark::State& state) {
+// The real SDL window on a virtual X server of its own.
+void MeasureWindowedClient(benchmark::State& state, const std::string& dirName, double goalPercent,
+                           const IdleExtras& extras = {}) {
     VirtualDisplay display;
     if (display.Name().empty()) {
         state.SkipWithError("no virtual X server (Xvfb) could be started");
@@ -196,11 +221,14 @@ void BM_ClientIdleCpuWindowedUnderXvfb(benchmark::State& state) {
     const char* oldDisplay = std::getenv("DISPLAY");
     std::string saved = oldDisplay ? oldDisplay : "";
     setenv("DISPLAY", display.Name().c_str(), 1);
-    MeasureIdleClient(state, new platform::SdlBackend, "zq_bench_client_idle_windowed", 1.0, [] {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    });
+    MeasureIdleClient(
+        state, new platform::SdlBackend, dirName, goalPercent,
+        [] {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        },
+        nullptr, extras);
     if (oldDisplay) {
         setenv("DISPLAY", saved.c_str(), 1);
     } else {
@@ -208,8 +236,61 @@ void BM_ClientIdleCpuWindowedUnderXvfb(benchmark::State& state) {
     }
 }
 
+void BM_ClientIdleCpuWindowedUnderXvfb(benchmark::State& state) {
+    MeasureWindowedClient(state, "zq_bench_client_idle_windowed", 1.0);
+}
+
+// A town's ambient loop (birds by day).
+constexpr u16 kTownAmbience = 16;
+
+void BM_ClientIdleCpuWithMusicAndAmbience(benchmark::State& state) {
+    IdleExtras extras;
+    // Every file on the disk: the loop's record is read from the mapped sound file, so this
+    // thread reads it beside the client's without a cache between them.
+    extras.config = "HdUsage=max\nSound=on\nMusic=on\n";
+    extras.music = true;
+    extras.started = [&state] {
+        // The sound starts after the window opens, and the start theme after that.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        ShellSound* sound = nullptr;
+        while (std::chrono::steady_clock::now() < limit) {
+            sound = TheShellSound();
+            if (sound && sound->Music().CurrentPiece() == kStartTheme) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!sound || !sound->Output() || sound->Output()->Silent()) {
+            state.SkipWithError("no audio device, not even SDL's dummy driver");
+            return false;
+        }
+        if (sound->Music().CurrentPiece() != kStartTheme) {
+            state.SkipWithError("the start theme did not play (no synthesiser or soundfont?)");
+            return false;
+        }
+        // The server sets the loop as a player walks into town; the client is on its menu.
+        sound->SetLoopedSound(kTownAmbience);
+        if (sound->Sound().loopChannel < 0) {
+            state.SkipWithError("the ambient loop did not start");
+            return false;
+        }
+        return true;
+    };
+    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = oldDriver ? oldDriver : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    MeasureWindowedClient(state, "zq_bench_client_idle_sound", 5.0, extras);
+    if (oldDriver) {
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
 BENCHMARK(BM_ClientIdleCpuHeadless)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientIdleCpuWindowedUnderXvfb)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientIdleCpuWithMusicAndAmbience)
     ->Arg(5000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

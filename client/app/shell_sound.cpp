@@ -13,10 +13,6 @@ namespace {
 
 ShellSound* g_shellSound = nullptr;
 
-// The footsteps' pitch spread and the player's own footsteps' volume.
-constexpr int kFootstepSpread = 14;
-constexpr int kOwnFootstepVolume = -1000;
-
 }  // namespace
 
 // The player object is made at start-up: it counts once the character is in the world.
@@ -88,10 +84,7 @@ void ShellSound::PlayWorldSound(int id, bool panned, const ClientLocation& at) {
 
 void ShellSound::PlayFootstep(int id, bool panned, const ClientLocation& at) {
     const CClientPlayer* player = ThePlayer();
-    if (panned && player)
-        sound_.PlayPannedSound(id, at, player->loc, 1.0f, false, kFootstepSpread, true);
-    else
-        sound_.PlaySound(id, 0, kOwnFootstepVolume, false, kFootstepSpread, true);
+    sound_.PlayFootstep(id, at, panned && player ? &player->loc : nullptr);
 }
 
 ShellSound* TheShellSound() {

@@ -8,3 +8,7 @@ LogSink& GetClientLogSink() {
 void LogClientError(const char* source, const char* message) {
     GetClientLogSink().Log(0, 0, 0, "", source, "error", message);
 }
+
+void LogClientInfo(const char* source, const char* message) {
+    GetClientLogSink().Log(0, 0, 0, "", source, "info", message);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/data/client_log.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 
@@ -63,6 +64,7 @@ int CMusicPlayer::Play(const std::string& name, bool replace) {
         return 0;
     }
     started_ = true;
+    LogClientInfo("music", ("playing " + name).c_str());
     return 1;
 }
 

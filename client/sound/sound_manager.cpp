@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "client/data/client_log.h"
 #include "client/data/client_settings.h"
@@ -156,19 +157,33 @@ int CSoundManager::PlayPannedSound(int id, const ClientLocation& source,
     return PlaySound(id, pan, volume, loop, spread, doubles);
 }
 
+int CSoundManager::PlayFootstep(int id, const ClientLocation& source,
+                                const ClientLocation* listener) {
+    if (listener) return PlayPannedSound(id, source, *listener, 1.0f, false, kFootstepSpread, true);
+    return PlaySound(id, 0, kOwnFootstepVolume, false, kFootstepSpread, true);
+}
+
 int CSoundManager::PlayPlain(int id, int pan, int volume) {
     if (!soundOn_) return -1;
     return PlaySound(id, pan, volume, false, 0, false);
 }
 
 void CSoundManager::SetLoopedSound(u16 id) {
-    std::lock_guard<std::mutex> guard(mixer_.Lock());
-    if (id == loopId) return;
+    bool started;
+    {
+        std::lock_guard<std::mutex> guard(mixer_.Lock());
+        started = SetLoopedLocked(id);
+    }
+    if (started) LogClientInfo("sound", ("ambient loop " + std::to_string(id)).c_str());
+}
+
+bool CSoundManager::SetLoopedLocked(u16 id) {
+    if (id == loopId) return false;
     if (id == previousLoopId && id != 0 && id != 0xFFFF && previousLoopChannel >= 0) {
         std::swap(loopId, previousLoopId);
         std::swap(loopChannel, previousLoopChannel);
         std::swap(loopVolume, previousLoopVolume);
-        return;
+        return false;
     }
     // The loop fading out before is cut short: one loop fades at a time.
     if (previousLoopChannel >= 0 && previousLoopChannel != loopChannel)
@@ -179,9 +194,10 @@ void CSoundManager::SetLoopedSound(u16 id) {
     loopId = id;
     loopVolume = kQuietestVolume;
     loopChannel = -1;
-    if (id == 0 || id == 0xFFFF) return;
+    if (id == 0 || id == 0xFFFF) return false;
     loopChannel = PlayLocked(id, 0, kQuietestVolume, true, 0, false);
     if (loopChannel >= 0 && loopChannel == previousLoopChannel) DropPrevious();
+    return loopChannel >= 0;
 }
 
 void CSoundManager::StopSound(int id) {

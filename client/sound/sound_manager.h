@@ -21,6 +21,9 @@ constexpr int kLoopVolumeCap = -2200;
 constexpr int kFullPan = 2500;
 // Beyond this many tiles a sound is at its quietest.
 constexpr int kHearingRange = 18;
+// The footsteps' pitch spread and the player's own footsteps' volume.
+constexpr int kFootstepSpread = 14;
+constexpr int kOwnFootstepVolume = -1000;
 
 // A sound's record (its 40-byte header first); null when there is none. The pointer need
 // only last until the next call.
@@ -50,6 +53,10 @@ public:
     // Pan and volume from where the source is relative to `listener` (the player).
     int PlayPannedSound(int id, const ClientLocation& source, const ClientLocation& listener,
                         float factor, bool loop, int spread, bool doubles);
+    // A mobile's footstep, with a pitch spread and doubles allowed: another mobile's panned
+    // from its place relative to `listener`; the player's own (`listener` null) in the middle
+    // at kOwnFootstepVolume.
+    int PlayFootstep(int id, const ClientLocation& source, const ClientLocation* listener);
     int PlayPlain(int id, int pan, int volume);
     void SetLoopedSound(u16 id);
     void StopSound(int id);
@@ -71,6 +78,8 @@ public:
 
 private:
     int PlayLocked(int id, int pan, int volume, bool loop, int spread, bool doubles);
+    // True when a new loop started on a channel.
+    bool SetLoopedLocked(u16 id);
     int ChooseChannel() const;
     void DropPrevious();
     void ReleaseChannel(int n);

@@ -369,10 +369,13 @@ void CClientMobile::PlayFootstep() {
     const bool mounted = IsMounted();
     int act = 0, frame = 0;
     if (IsPlayer()) {
+        // The player's frame comes from the walk's own step: its frames shown so far and
+        // whether it runs.
+        const CWalkQueue& q = TheWalkQueue();
         const CClientItem* lit = layers[1];
         const bool torch = lit && (lit->GetTileFlags() & 0x800000);
-        ChooseMovementAction(graphic, 0, GetActionFrame(), action.id, false, mounted, idle != 0,
-                             torch, act, frame);
+        ChooseMovementAction(graphic, q.stepFrames, GetActionFrame(), action.id, q.runFlag != 0,
+                             mounted, idle != 0, torch, act, frame);
     } else {
         ChooseMovementAction(graphic, animCounter, GetActionFrame(), action.id + action.repsDone,
                              running != 0, mounted, false, false, act, frame);

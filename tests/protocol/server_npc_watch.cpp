@@ -73,6 +73,19 @@ bool MoveServerNpc(unsigned serial, int x, int y, bool hold) {
     return true;
 }
 
+bool StepServerNpc(unsigned serial, int direction) {
+    CItem* item = g_objectManager.FindBySerial(serial);
+    CNPC* npc = item ? item->AsNPC() : nullptr;
+    if (!npc) return false;
+    // A held NPC refuses to walk of its own accord; this step is the test's.
+    const bool frozen = npc->IsFrozen();
+    npc->SetMobFlag(kMobFrozen, false);
+    int z = 0;
+    const bool open = npc->Walk(direction, &z) != 0;
+    npc->SetMobFlag(kMobFrozen, frozen);
+    return open && npc->MoveInDirection(direction, z) != 0;
+}
+
 bool SeasonServerPlayer(const char* name, int hits) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);
     if (!p) return false;

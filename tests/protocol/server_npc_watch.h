@@ -25,6 +25,9 @@ int MoveServerNpcs(int templateNumber, int x, int y);
 // Moves the NPC to the ground at (x, y), as a teleport does, and holds it there (frozen, it
 // still fights) when `hold` is set. False when there is no such NPC or no ground.
 bool MoveServerNpc(unsigned serial, int x, int y, bool hold);
+// Makes the NPC take one step in the direction (0-7) as its own walk does (held or not): the
+// players who see it get the step. False when there is no such NPC or the step is blocked.
+bool StepServerNpc(unsigned serial, int direction);
 // Makes the named player a seasoned fighter: `hits` hit points, strength and dexterity 100,
 // and the top of every fighting skill. False when there is no such player.
 bool SeasonServerPlayer(const char* name, int hits);

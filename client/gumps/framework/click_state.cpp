@@ -12,6 +12,17 @@ void ClickState::Press() {
     firstClickTime = platform::NowMs();
 }
 
+bool ClickState::LeftUp(bool& dragged) {
+    if (dragged) {
+        dragged = false;
+        state = kNone;
+        return false;
+    }
+    if (state != kSecondPress) return false;
+    state = kNone;
+    return true;
+}
+
 bool ClickState::TimedOut() {
     if (state != kWaiting ||
         platform::NowMs() - firstClickTime <= GetGumpHostServices().DoubleClickTimeMs())

@@ -14,4 +14,8 @@ struct ClickState {
     // A waiting press outlived the double-click time: the state goes back to none and the
     // answer is true (once).
     bool TimedOut();
+    // The left button comes up. A press that became a drag (`dragged`, cleared here) ends
+    // without a click; otherwise the answer is true when this release ends the second press of
+    // a double click. Either way the state goes back to none then.
+    bool LeftUp(bool& dragged);
 };

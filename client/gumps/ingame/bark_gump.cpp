@@ -301,11 +301,7 @@ void CBarkGump::OnHover() {
 
 void CBarkGump::OnLeftUp(int, int) {
     pressed = false;
-    if (held) {
-        held = false;
-        click.state = ClickState::kNone;
-    } else if (click.state == ClickState::kSecondPress) {
-        click.state = ClickState::kNone;
+    if (click.LeftUp(held)) {
         OnDoubleClick();
         // The double click may have closed every bubble, this one too.
         if (!IsGumpAlive(this)) return;

@@ -257,12 +257,7 @@ void CBookGump::OnHover() {
 
 void CBookGump::OnLeftUp(int px, int py) {
     buttonHeld_ = false;
-    if (moved_) {
-        moved_ = false;
-    } else if (click_.state == ClickState::kSecondPress) {
-        click_.state = ClickState::kNone;
-        OnDoubleClick(px, py);
-    }
+    if (click_.LeftUp(moved_)) OnDoubleClick(px, py);
     // A single click waits for the double-click time to pass (OnHover).
     if (IsGumpAlive(this)) ReleaseCapture();
 }

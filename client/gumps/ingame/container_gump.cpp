@@ -351,11 +351,7 @@ void CContainerGump::OnHover() {
 
 void CContainerGump::OnLeftUp(int, int) {
     leftDown_ = false;
-    if (dragging_) {
-        dragging_ = false;
-        click_.state = ClickState::kNone;
-    } else if (click_.state == ClickState::kSecondPress) {
-        click_.state = ClickState::kNone;
+    if (click_.LeftUp(dragging_)) {
         OnDoubleClick();
         if (!IsGumpAlive(this)) return;
     }

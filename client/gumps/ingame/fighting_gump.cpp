@@ -207,12 +207,7 @@ void CFightingGump::OnHover() {
 
 void CFightingGump::OnLeftUp(int, int) {
     buttonHeld_ = false;
-    if (moved_) {
-        moved_ = false;
-    } else if (click_.state == ClickState::kSecondPress) {
-        click_.state = ClickState::kNone;
-        if (minimised) Restore();
-    }
+    if (click_.LeftUp(moved_) && minimised) Restore();
     ReleaseCapture();
 }
 

@@ -340,13 +340,7 @@ void CPaperdollGump::OnLeftUp(int px, int py) {
     pressed_ = false;
     wearPreviewLayer = -1;
     ReleaseCapture();
-    if (dragStarted_) {
-        dragStarted_ = false;
-        click_.state = ClickState::kNone;
-    } else if (click_.state == ClickState::kSecondPress) {
-        click_.state = ClickState::kNone;
-        OnDoubleClick(px, py);
-    }
+    if (click_.LeftUp(dragStarted_)) OnDoubleClick(px, py);
 }
 
 void CPaperdollGump::OnRightUp(int, int) {

@@ -273,13 +273,8 @@ void CRadarGump::OnDrag(int px, int py) {
 
 void CRadarGump::OnLeftUp(int, int) {
     pressing_ = false;
-    if (dragged_) {
-        dragged_ = false;
-        click_.state = ClickState::kNone;
-    } else if (click_.state == ClickState::kSecondPress) {
-        // A double click does something only for a privileged client, which this is not.
-        click_.state = ClickState::kNone;
-    }
+    // A double click does something only for a privileged client, which this is not.
+    click_.LeftUp(dragged_);
     ReleaseCapture();
 }
 

@@ -122,14 +122,7 @@ void CScrollWindow::OnDrag(int px, int py) {
 
 void CScrollWindow::OnLeftUp(int, int) {
     pressed = false;
-    if (dragStarted) {
-        dragStarted = false;
-        click.state = ClickState::kNone;
-    }
-    if (click.state == ClickState::kSecondPress) {
-        click.state = ClickState::kNone;
-        if (minimised) Restore();
-    }
+    if (click.LeftUp(dragStarted) && minimised) Restore();
     ReleaseCapture();
 }
 

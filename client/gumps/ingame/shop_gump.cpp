@@ -532,13 +532,7 @@ void CShopGump::OnHover() {
 
 void CShopGump::OnLeftUp(int, int) {
     leftDown_ = false;
-    if (dragging_) {
-        dragging_ = false;
-        click_.state = ClickState::kNone;
-    } else if (click_.state == ClickState::kSecondPress) {
-        click_.state = ClickState::kNone;
-        if (pressHitLine_) AddSelectedStep();
-    }
+    if (click_.LeftUp(dragging_) && pressHitLine_) AddSelectedStep();
     ReleaseCapture();
 }
 

@@ -66,12 +66,7 @@ void CSpellIconGump::OnHover() {
 
 void CSpellIconGump::OnLeftUp(int, int) {
     dragging_ = false;
-    if (moved_) {
-        moved_ = false;
-    } else if (click_.state == ClickState::kSecondPress) {
-        click_.state = ClickState::kNone;
-        Cast();
-    }
+    if (click_.LeftUp(moved_)) Cast();
     ReleaseCapture();
 }
 

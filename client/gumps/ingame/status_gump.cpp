@@ -416,13 +416,7 @@ void CStatusGump::OnLeftUp(int, int) {
         window_trace::Placed(kindLabel, x, y, minimised ? minimisedWidth : width,
                              minimised ? minimisedHeight : height);
     pressed_ = false;
-    if (dragStarted_) {
-        dragStarted_ = false;
-        click_.state = ClickState::kNone;
-    } else if (click_.state == ClickState::kSecondPress) {
-        click_.state = ClickState::kNone;
-        OnDoubleClick();
-    }
+    if (click_.LeftUp(dragStarted_)) OnDoubleClick();
 }
 
 void CStatusGump::OnDoubleClick() {

@@ -33,12 +33,23 @@ TEST(ShellSound, NoDeviceAndNoSoundfontEachSayOnceAndTheRulesRunOn) {
         shell.Update();
         EXPECT_EQ(shell.Sound().loopVolume, -2480);
     }
-    const auto sound = log.FromSource("sound");
-    const auto music = log.FromSource("music");
+    auto said = [&](const char* source, const char* severity) {
+        std::vector<LogRecord> out;
+        for (const LogRecord& r : log.FromSource(source))
+            if (r.severity == severity) out.push_back(r);
+        return out;
+    };
+    const auto sound = said("sound", "error");
+    const auto music = said("music", "error");
     ASSERT_EQ(sound.size(), 1u);
     EXPECT_NE(sound[0].message.find("no audio device"), std::string::npos) << sound[0].message;
     ASSERT_EQ(music.size(), 1u);
     EXPECT_NE(music[0].message.find("none.sf2"), std::string::npos) << music[0].message;
+    // The loop's start is noted for the log file; no piece started.
+    const auto noted = said("sound", "info");
+    ASSERT_EQ(noted.size(), 1u);
+    EXPECT_EQ(noted[0].message, "ambient loop 12");
+    EXPECT_TRUE(said("music", "info").empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/world/walk_queue.h"
 #include "tests/client/world/world_fixture.h"
 
 namespace {
@@ -101,6 +102,34 @@ TEST_F(ClientMobileTest, Footsteps) {
         EXPECT_EQ(hooks.calls.empty() ? "" : hooks.calls.back(), std::string(c.sound))
             << c.body << " " << c.counter;
     }
+}
+
+// The player's footstep follows its own step: the walk's frames shown of the step and its
+// run flag pick the frame, and the sound is unpanned.
+TEST_F(ClientMobileTest, PlayerFootstepsFollowTheWalksStep) {
+    struct Case {
+        int stepFrames;
+        bool run;
+        const char* sound;  // "" for none
+    } cases[] = {
+        {1, false, "PlaySound 299"},
+        {6, false, "PlaySound 300"},
+        {1, true, "PlaySound 299"},
+        {0, false, ""},
+        {3, false, ""},
+    };
+    CClientPlayer* p = MakePlayer();
+    p->idle = 0;
+    for (const Case& c : cases) {
+        hooks.calls.clear();
+        TheWalkQueue().stepFrames = c.stepFrames;
+        TheWalkQueue().runFlag = c.run ? 1 : 0;
+        p->animCounter = 1;  // another mobile's counter is not the player's
+        p->PlayFootstep();
+        EXPECT_EQ(hooks.calls.empty() ? "" : hooks.calls.back(), std::string(c.sound))
+            << c.stepFrames << " " << c.run;
+    }
+    TheWalkQueue().Clear();
 }
 
 TEST(MovementActionTest, ChoosesByBodyRunningAndMount) {
