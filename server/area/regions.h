@@ -44,7 +44,8 @@ public:
     RegionManager(const RegionManager&) = delete;
     RegionManager& operator=(const RegionManager&) = delete;
 
-    // Reads `regions.txt` of the configured world from the data archive.
+    // Reads `regions.txt` of the configured world from the data archive in place of every
+    // region held.
     void Load();
     // Removes every region.
     void Clear();

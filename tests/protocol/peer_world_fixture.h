@@ -1,0 +1,104 @@
+#pragma once
+// The shipped demo world's server main loop on a thread of its own, played by scripted peers
+// (tests/support) instead of the game's client: one on the in-process link, more over TCP
+// connections the server accepts after each tick. The process clock is a manual one the test
+// steps; waits are bounded on the wall clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/chunk_queue.h"
+#include "platform/clock.h"
+#include "server/net/listen_socket.h"
+#include "server/net/socket_poll.h"
+#include "tests/protocol/server_thread.h"
+#include "tests/support/scripted_peer.h"
+
+// The peer's end of the in-process link: what the built-in client would put and get.
+class LocalPeerWire : public peer::PeerWire {
+public:
+    // A new session of the link: the server serves it with a fresh connection.
+    LocalPeerWire() { ReopenClientLink(); }
+    bool Put(const u8* data, size_t count) override {
+        return ClientToServerQueue &&
+               ClientToServerQueue->Put(data, static_cast<s32>(count)) == static_cast<s32>(count);
+    }
+    long Take(u8* into, size_t room) override {
+        return ServerToClientQueue ? ServerToClientQueue->Get(into, static_cast<s32>(room)) : -1;
+    }
+};
+
+class PeerWorldFixture : public ::testing::Test {
+protected:
+    static constexpr auto kWaitLimit = std::chrono::seconds(20);
+
+    void SetUp() override {
+        clock_ = std::make_unique<platform::ManualClock>(1000);
+        // Connections of the network path are served after every tick.
+        server_.afterTick = [] { SocketSelectPoll(0, true); };
+        const std::string error = server_.Start();
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    void TearDown() override {
+        EXPECT_EQ(server_.Stop(), 0);
+        server_.afterTick = nullptr;
+        clock_.reset();
+    }
+
+    // Pumps the peers until `done` holds, the clock moving on a little meanwhile (no world
+    // pulse passes: those are PulsesUntil's); false when it never did.
+    bool WaitFor(const std::function<bool()>& done, std::initializer_list<peer::ScriptedPeer*> peers) {
+        const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+        for (;;) {
+            for (peer::ScriptedPeer* p : peers)
+                p->Pump();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::yield();
+        }
+    }
+    // World pulses until `done` holds, at most `pulses` of them, the peers pumped after each.
+    bool PulsesUntil(const std::function<bool()>& done, int pulses,
+                     std::initializer_list<peer::ScriptedPeer*> peers) {
+        for (int i = 0; i < pulses; ++i) {
+            clock_->Advance(250);
+            if (!server_.RunOnServer([] {}, [&] { clock_->Advance(10); })) return false;
+            for (peer::ScriptedPeer* p : peers)
+                p->Pump();
+            if (done()) return true;
+        }
+        return false;
+    }
+    // Runs `task` on the server's thread between two ticks.
+    bool OnServer(std::function<void()> task) {
+        return server_.RunOnServer(std::move(task), [&] { clock_->Advance(10); });
+    }
+    // A listener of the network path on a free port, made on the server's thread; 0 when none
+    // could be made. The socket list owns it (shutdown deletes it).
+    u16 Listen() {
+        u16 port = 0;
+        EXPECT_TRUE(OnServer([&] {
+            auto* listener = new CListenSocket;
+            if (listener->Init(0, 8)) port = listener->port;
+        }));
+        return port;
+    }
+    // The peer logs in and makes a character of the name, which enters the world; its serial.
+    u32 EnterAsNew(peer::ScriptedPeer& p, const std::string& name) {
+        EXPECT_TRUE(p.AccountLogin(name, "pw"));
+        EXPECT_TRUE(PulsesUntil([&] { return p.Count(0xA9) > 0; }, 40, {&p}));
+        peer::NewCharacter c;
+        c.name = name;
+        EXPECT_TRUE(p.CreateCharacter(c));
+        EXPECT_TRUE(PulsesUntil([&] { return p.Count(0x55) > 0; }, 40, {&p}))
+            << "no login complete for " << name;
+        return p.Self();
+    }
+
+    std::unique_ptr<platform::ManualClock> clock_;
+    ServerThread server_;
+};
