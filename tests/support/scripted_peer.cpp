@@ -216,8 +216,15 @@ u32 ScriptedPeer::WornOn(u32 mobile, u8 layer) const {
 
 std::vector<std::string> ScriptedPeer::Texts() const {
     std::vector<std::string> out;
-    for (const Packet& p : received_)
+    for (const Packet& p : received_) {
         if (p.Id() == 0x1C) out.push_back(p.Text(44, p.bytes.size()));
+        if (p.Id() != 0xAE) continue;
+        // Unicode speech: 16-bit units from byte 48 to a 0 unit; the peer keeps their low bytes.
+        std::string text;
+        for (size_t at = 48; at + 1 < p.bytes.size() && p.Short(at) != 0; at += 2)
+            text.push_back(char(p.Short(at) & 0xFF));
+        out.push_back(text);
+    }
     return out;
 }
 

@@ -85,7 +85,7 @@ public:
     std::vector<ContainedItem> ItemsIn(u32 container) const;
     // What the mobile wears on the layer as the server showed it (0x78, 0x2E); 0 for none.
     u32 WornOn(u32 mobile, u8 layer) const;
-    // The texts of the 0x1C packets, in order.
+    // The texts of the 0x1C and 0xAE packets, in order (0xAE's characters cut to 8 bits).
     std::vector<std::string> Texts() const;
     bool Heard(const std::string& text) const;
 
