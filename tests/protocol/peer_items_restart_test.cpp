@@ -17,15 +17,9 @@ namespace {
 
 constexpr const char* kName = "Hobble";
 constexpr u16 kSwordGraphic = 3937;
-constexpr u8 kPackLayer = 21;
 
 class PeerItemsRestartTest : public PeerWorldFixture {
 protected:
-    unsigned Held() {
-        unsigned held = 0;
-        EXPECT_TRUE(OnServer([&] { held = ServerHeldObject(kName); }));
-        return held;
-    }
     ServerObjectPlace Where(unsigned serial) {
         ServerObjectPlace place;
         EXPECT_TRUE(OnServer([&] { EXPECT_TRUE(ServerObjectWhere(serial, place)) << serial; }));
@@ -36,7 +30,7 @@ protected:
         PulsesUntil([] { return false; }, 5, {&p});
         EXPECT_TRUE(p.Lift(serial, amount));
         unsigned held = 0;
-        EXPECT_TRUE(PulsesUntil([&] { return (held = Held()) != 0 && held != notThis; }, 20, {&p}));
+        EXPECT_TRUE(PulsesUntil([&] { return (held = HeldBy(kName)) != 0 && held != notThis; }, 20, {&p}));
         return held;
     }
     // Opens the container with a double click and waits for its contents.
@@ -57,7 +51,7 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     peer::ScriptedPeer hob(wire);
     const u32 self = EnterAsNew(hob, kName);
     ASSERT_NE(self, 0u);
-    const u32 pack = hob.WornOn(self, kPackLayer);
+    const u32 pack = PackOf(hob);
     ASSERT_NE(pack, 0u) << "the peer saw no pack on its own mobile";
 
     unsigned chest = 0, heap = 0;

@@ -23,7 +23,6 @@ constexpr const char* kName = "Sella";
 constexpr int kSmithTemplate = 1040;
 constexpr u16 kSwordGraphic = 3937;
 constexpr int kGold = 3821;
-constexpr u8 kPackLayer = 21;
 
 // What the test reads of the smith and the seller on the server's thread.
 struct ShopView {
@@ -72,7 +71,7 @@ TEST_F(PeerSmithSaleTest, TheSmithBuysASwordFromItsListAndOneHandedToIt) {
     peer::ScriptedPeer sella(wire);
     const u32 self = EnterAsNew(sella, kName);
     ASSERT_NE(self, 0u);
-    const u32 pack = sella.WornOn(self, kPackLayer);
+    const u32 pack = PackOf(sella);
     ASSERT_NE(pack, 0u);
 
     ShopView before = Shop();
@@ -127,13 +126,7 @@ TEST_F(PeerSmithSaleTest, TheSmithBuysASwordFromItsListAndOneHandedToIt) {
     // The second sword handed to the smith: bought at the whole price, paid into the pack.
     ASSERT_TRUE(PulsesUntil([] { return false; }, 5, {&sella}));
     ASSERT_TRUE(sella.Lift(swords[1], 0));
-    ASSERT_TRUE(PulsesUntil(
-        [&] {
-            unsigned held = 0;
-            EXPECT_TRUE(OnServer([&] { held = ServerHeldObject(kName); }));
-            return held == swords[1];
-        },
-        20, {&sella}));
+    ASSERT_TRUE(PulsesUntil([&] { return HeldBy(kName) == swords[1]; }, 20, {&sella}));
     ASSERT_TRUE(sella.Drop(swords[1], 0xFFFF, 0xFFFF, 0, before.smith));
     ASSERT_TRUE(PulsesUntil([&] { return sella.Count(0x29) > 0; }, 20, {&sella}));
     int paid = 0;

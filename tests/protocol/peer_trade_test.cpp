@@ -11,14 +11,13 @@
 namespace {
 
 constexpr u16 kSwordGraphic = 3937;
-constexpr u8 kPackLayer = 21;
 constexpr u8 kTradeOpen = 0, kTradeClose = 1, kTradeAccept = 2;
 
 class PeerTradeTest : public PeerWorldFixture {
 protected:
     // The peer's sword, from its pack's contents opened by a double click.
     u32 SwordOf(peer::ScriptedPeer& p, std::initializer_list<peer::ScriptedPeer*> all) {
-        const u32 pack = p.WornOn(p.Self(), kPackLayer);
+        const u32 pack = PackOf(p);
         EXPECT_NE(pack, 0u);
         EXPECT_TRUE(p.Use(pack));
         u32 sword = 0;
@@ -30,11 +29,6 @@ protected:
             },
             20, all));
         return sword;
-    }
-    unsigned Held(const char* name) {
-        unsigned held = 0;
-        EXPECT_TRUE(OnServer([&] { held = ServerHeldObject(name); }));
-        return held;
     }
     // The newest 0x6F of the action the peer got, or null.
     static const peer::Packet* Trade(const peer::ScriptedPeer& p, u8 action) {
@@ -69,7 +63,7 @@ TEST_F(PeerTradeTest, TwoConnectionsTradeTheirSwords) {
 
     // Ada drops her sword on Bob: the trade opens on both, each naming the other.
     ASSERT_TRUE(ada.Lift(adaSword, 0));
-    ASSERT_TRUE(PulsesUntil([&] { return Held("Ada") == adaSword; }, 20, both));
+    ASSERT_TRUE(PulsesUntil([&] { return HeldBy("Ada") == adaSword; }, 20, both));
     ASSERT_TRUE(ada.Drop(adaSword, 0xFFFF, 0xFFFF, 0, bobSerial));
     ASSERT_TRUE(PulsesUntil([&] { return Trade(ada, kTradeOpen) && Trade(bob, kTradeOpen); }, 20,
                             both));
@@ -85,7 +79,7 @@ TEST_F(PeerTradeTest, TwoConnectionsTradeTheirSwords) {
 
     // Bob puts his sword into his own box.
     ASSERT_TRUE(bob.Lift(bobSword, 0));
-    ASSERT_TRUE(PulsesUntil([&] { return Held("Bob") == bobSword; }, 20, both));
+    ASSERT_TRUE(PulsesUntil([&] { return HeldBy("Bob") == bobSword; }, 20, both));
     ASSERT_TRUE(bob.Drop(bobSword, 30, 30, 0, bobBox));
     ASSERT_TRUE(PulsesUntil([&] { return bob.Count(0x29) > 0; }, 20, both));
     EXPECT_EQ(bob.Count(0x28), 0u);

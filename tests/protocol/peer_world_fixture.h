@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "server/net/listen_socket.h"
 #include "server/net/socket_poll.h"
+#include "tests/protocol/server_hand_items.h"
 #include "tests/protocol/server_thread.h"
 #include "tests/support/scripted_peer.h"
 
@@ -98,6 +99,15 @@ protected:
             << "no login complete for " << name;
         return p.Self();
     }
+
+    // What the named player holds on the server (0 for nothing).
+    unsigned HeldBy(const char* name) {
+        unsigned held = 0;
+        EXPECT_TRUE(OnServer([&] { held = ServerHeldObject(name); }));
+        return held;
+    }
+    // The peer's backpack as the server showed it (its own mobile's layer 21); 0 for none.
+    static u32 PackOf(const peer::ScriptedPeer& p) { return p.WornOn(p.Self(), 21); }
 
     std::unique_ptr<platform::ManualClock> clock_;
     ServerThread server_;
