@@ -33,8 +33,10 @@ protected:
         EXPECT_TRUE(PulsesUntil([&] { return (held = HeldBy(kName)) != 0 && held != notThis; }, 20, {&p}));
         return held;
     }
-    // Opens the container with a double click and waits for its contents.
+    // Opens the container with a double click (after the last use's action delay) and waits
+    // for its contents.
     void Open(peer::ScriptedPeer& p, u32 container) {
+        PulsesUntil([] { return false; }, 5, {&p});
         ASSERT_TRUE(p.Use(container));
         ASSERT_TRUE(PulsesUntil([&] { return !p.ItemsIn(container).empty(); }, 20, {&p}))
             << "no contents of " << container;
@@ -97,16 +99,11 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     EXPECT_EQ(hob.Count(0x28), 0u);
     EXPECT_FALSE(hob.FramingFailed());
 
-    // The server saves at its end; a new one loads the save.
+    // The server saves at its end; a new one loads the save. What lay in the world is back
+    // at once, the world's regions once.
     const std::string error = server_.Restart();
     ASSERT_TRUE(error.empty()) << error;
 
-    const ServerObjectPlace inPack = Where(three);
-    EXPECT_EQ(inPack.container, pack);
-    EXPECT_EQ(inPack.x, 40);
-    EXPECT_EQ(inPack.y, 50);
-    EXPECT_EQ(inPack.quantity, 3);
-    EXPECT_EQ(Where(sword).container, self);
     const ServerObjectPlace onGround = Where(one);
     EXPECT_EQ(onGround.container, 0u);
     EXPECT_EQ(onGround.x, gx);
@@ -124,7 +121,7 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     LocalPeerWire again;
     peer::ScriptedPeer back(again);
     ASSERT_TRUE(back.AccountLogin(kName, "pw"));
-    ASSERT_TRUE(PulsesUntil([&] { return back.Count(0xA9) > 0; }, 40, {&back}));
+    ASSERT_TRUE(PulsesUntil([&] { return back.Count(0x81) > 0; }, 40, {&back}));
     ASSERT_TRUE(back.PlayCharacter(kName, 0));
     ASSERT_TRUE(PulsesUntil([&] { return back.Count(0x55) > 0; }, 40, {&back}));
     EXPECT_EQ(back.Self(), self);
@@ -137,6 +134,13 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     EXPECT_EQ(coins->amount, 3);
     EXPECT_EQ(coins->x, 40);
     EXPECT_EQ(coins->y, 50);
+    // The server agrees (a character's belongings are looked up by serial once it is back).
+    const ServerObjectPlace inPack = Where(three);
+    EXPECT_EQ(inPack.container, pack);
+    EXPECT_EQ(inPack.x, 40);
+    EXPECT_EQ(inPack.y, 50);
+    EXPECT_EQ(inPack.quantity, 3);
+    EXPECT_EQ(Where(sword).container, self);
 }
 
 }  // namespace

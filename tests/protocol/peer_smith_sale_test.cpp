@@ -115,7 +115,7 @@ TEST_F(PeerSmithSaleTest, TheSmithBuysASwordFromItsListAndOneHandedToIt) {
     ASSERT_TRUE(sella.Sell(before.smith, {{swords[0], 1}}));
     ASSERT_TRUE(PulsesUntil([&] { return sella.Count(0x3B) > 0; }, 20, {&sella}))
         << ::testing::PrintToString(sella.Texts());
-    EXPECT_EQ(sella.Last(0x3B)->Long(1), before.smith);
+    EXPECT_EQ(sella.Last(0x3B)->Long(3), before.smith);
     const ShopView sold = Shop();
     EXPECT_EQ(sold.carriedGold, before.carriedGold + halfPrice);
     EXPECT_EQ(sold.swordStock, before.swordStock + 1);
@@ -124,7 +124,7 @@ TEST_F(PeerSmithSaleTest, TheSmithBuysASwordFromItsListAndOneHandedToIt) {
     EXPECT_TRUE(smiths);
 
     // The second sword handed to the smith: bought at the whole price, paid into the pack.
-    ASSERT_TRUE(PulsesUntil([] { return false; }, 5, {&sella}));
+    PulsesUntil([] { return false; }, 5, {&sella});
     ASSERT_TRUE(sella.Lift(swords[1], 0));
     ASSERT_TRUE(PulsesUntil([&] { return HeldBy(kName) == swords[1]; }, 20, {&sella}));
     ASSERT_TRUE(sella.Drop(swords[1], 0xFFFF, 0xFFFF, 0, before.smith));

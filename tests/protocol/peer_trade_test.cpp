@@ -27,7 +27,8 @@ protected:
                     if (i.graphic == kSwordGraphic) sword = i.serial;
                 return sword != 0;
             },
-            20, all));
+            20, all))
+            << ::testing::PrintToString(Ids(p)) << ::testing::PrintToString(p.Texts());
         return sword;
     }
     // The newest 0x6F of the action the peer got, or null.
@@ -61,7 +62,9 @@ TEST_F(PeerTradeTest, TwoConnectionsTradeTheirSwords) {
     ASSERT_NE(adaSword, 0u);
     ASSERT_NE(bobSword, 0u);
 
-    // Ada drops her sword on Bob: the trade opens on both, each naming the other.
+    // Ada drops her sword on Bob: the trade opens on both, each naming the other. (Lifts wait
+    // for the action delay of the pack's opening.)
+    PulsesUntil([] { return false; }, 5, both);
     ASSERT_TRUE(ada.Lift(adaSword, 0));
     ASSERT_TRUE(PulsesUntil([&] { return HeldBy("Ada") == adaSword; }, 20, both));
     ASSERT_TRUE(ada.Drop(adaSword, 0xFFFF, 0xFFFF, 0, bobSerial));
@@ -85,9 +88,14 @@ TEST_F(PeerTradeTest, TwoConnectionsTradeTheirSwords) {
     EXPECT_EQ(bob.Count(0x28), 0u);
 
     // Both accept; the trade ends on both and the swords have changed hands.
+    // Bob sees Ada's tick: his accept states, his own off, hers on.
     ASSERT_TRUE(ada.TradeAction(kTradeAccept, adaBox, 1));
-    ASSERT_TRUE(PulsesUntil([&] { return Trade(bob, kTradeAccept) != nullptr; }, 20, both));
-    EXPECT_EQ(Trade(bob, kTradeAccept)->Long(12), 1u) << "Bob sees Ada's tick";
+    ASSERT_TRUE(PulsesUntil(
+        [&] {
+            const peer::Packet* states = Trade(bob, kTradeAccept);
+            return states && states->Long(8) == 0 && states->Long(12) == 1;
+        },
+        20, both));
     ASSERT_TRUE(bob.TradeAction(kTradeAccept, bobBox, 1));
     ASSERT_TRUE(PulsesUntil([&] { return Trade(ada, kTradeClose) && Trade(bob, kTradeClose); }, 20,
                             both));

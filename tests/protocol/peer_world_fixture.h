@@ -10,10 +10,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/chunk_queue.h"
 #include "platform/clock.h"
+#include "platform/tcp_socket.h"
 #include "server/net/listen_socket.h"
+#include "server/net/socket.h"
 #include "server/net/socket_poll.h"
 #include "tests/protocol/server_hand_items.h"
 #include "tests/protocol/server_thread.h"
@@ -39,8 +42,16 @@ protected:
 
     void SetUp() override {
         clock_ = std::make_unique<platform::ManualClock>(1000);
-        // Connections of the network path are served after every tick.
-        server_.afterTick = [] { SocketSelectPoll(0, true); };
+        // Connections of the network path are served after every tick. Their packets go out
+        // at once: the game leaves the send delay on for accepted connections, which would hold
+        // a world entry's packets back for the peer's delayed acknowledgement, a wall-clock
+        // wait that stepped pulses do not see.
+        server_.afterTick = [] {
+            SocketSelectPoll(0, true);
+            for (CSocket* s = SocketList.head; s; s = s->next)
+                if (s->handle != -1 && s->handle != kLocalSocketValue)
+                    platform::SetSocketOption(s->handle, platform::SocketOption::kNoDelay, true);
+        };
         const std::string error = server_.Start();
         ASSERT_TRUE(error.empty()) << error;
     }
@@ -91,15 +102,22 @@ protected:
     // The peer logs in and makes a character of the name, which enters the world; its serial.
     u32 EnterAsNew(peer::ScriptedPeer& p, const std::string& name) {
         EXPECT_TRUE(p.AccountLogin(name, "pw"));
-        EXPECT_TRUE(PulsesUntil([&] { return p.Count(0xA9) > 0; }, 40, {&p}));
+        EXPECT_TRUE(PulsesUntil([&] { return p.Count(0x81) > 0; }, 40, {&p}));
         peer::NewCharacter c;
         c.name = name;
         EXPECT_TRUE(p.CreateCharacter(c));
         EXPECT_TRUE(PulsesUntil([&] { return p.Count(0x55) > 0; }, 40, {&p}))
-            << "no login complete for " << name;
+            << "no login complete for " << name << "; got " << ::testing::PrintToString(Ids(p));
         return p.Self();
     }
 
+    // The ids of what the peer got, in order.
+    static std::vector<int> Ids(const peer::ScriptedPeer& p) {
+        std::vector<int> ids;
+        for (const peer::Packet& packet : p.Received())
+            ids.push_back(packet.Id());
+        return ids;
+    }
     // What the named player holds on the server (0 for nothing).
     unsigned HeldBy(const char* name) {
         unsigned held = 0;
