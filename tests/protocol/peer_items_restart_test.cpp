@@ -103,6 +103,7 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     // at once, the world's regions once.
     const std::string error = server_.Restart();
     ASSERT_TRUE(error.empty()) << error;
+    ASSERT_TRUE(Ticking());
 
     const ServerObjectPlace onGround = Where(one);
     EXPECT_EQ(onGround.container, 0u);

@@ -54,6 +54,7 @@ protected:
         };
         const std::string error = server_.Start();
         ASSERT_TRUE(error.empty()) << error;
+        ASSERT_TRUE(Ticking());
     }
     void TearDown() override {
         EXPECT_EQ(server_.Stop(), 0);
@@ -83,6 +84,14 @@ protected:
                 p->Pump();
             if (done()) return true;
         }
+        return false;
+    }
+    // Waits until the server ticks: it loads its world after it has made its links, which
+    // on a loaded machine under the sanitizers takes a while. False when it never did.
+    bool Ticking() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < limit)
+            if (OnServer([] {})) return true;
         return false;
     }
     // Runs `task` on the server's thread between two ticks.
