@@ -159,7 +159,8 @@ TEST(IncludeLayers, AScriptedPeerIncludesThePlatformAlone) {
     tree.Write("tests/support/peer.cpp",
                "#include \"tests/support/peer.h\"\n#include \"platform/tcp_socket.h\"\n"
                "#include \"core/packet_reader.h\"\n#include \"server/net/socket.h\"\n"
-               "#include \"client/net/client_link.h\"\n#include \"tests/protocol/server_thread.h\"\n");
+               "#include \"client/net/client_link.h\"\n"
+               "#include \"tests/protocol/server_thread.h\"\n");
     tree.Write("tests/support/peer.h", "#pragma once\n#include \"platform/types.h\"\n");
     tree.Write("tests/protocol/uses_peer.cpp",
                "#include \"tests/support/peer.h\"\n#include \"server/net/socket.h\"\n");

@@ -30,7 +30,8 @@ protected:
         PulsesUntil([] { return false; }, 5, {&p});
         EXPECT_TRUE(p.Lift(serial, amount));
         unsigned held = 0;
-        EXPECT_TRUE(PulsesUntil([&] { return (held = HeldBy(kName)) != 0 && held != notThis; }, 20, {&p}));
+        EXPECT_TRUE(
+            PulsesUntil([&] { return (held = HeldBy(kName)) != 0 && held != notThis; }, 20, {&p}));
         return held;
     }
     // Opens the container with a double click (after the last use's action delay) and waits
@@ -129,8 +130,9 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     EXPECT_EQ(back.WornOn(self, u8(swordLayer)), sword);
     ASSERT_NO_FATAL_FAILURE(Open(back, pack));
     const std::vector<peer::ContainedItem> items = back.ItemsIn(pack);
-    const auto coins = std::find_if(items.begin(), items.end(),
-                                    [&](const peer::ContainedItem& i) { return i.serial == three; });
+    const auto coins = std::find_if(items.begin(), items.end(), [&](const peer::ContainedItem& i) {
+        return i.serial == three;
+    });
     ASSERT_NE(coins, items.end());
     EXPECT_EQ(coins->amount, 3);
     EXPECT_EQ(coins->x, 40);

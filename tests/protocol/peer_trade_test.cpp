@@ -68,8 +68,8 @@ TEST_F(PeerTradeTest, TwoConnectionsTradeTheirSwords) {
     ASSERT_TRUE(ada.Lift(adaSword, 0));
     ASSERT_TRUE(PulsesUntil([&] { return HeldBy("Ada") == adaSword; }, 20, both));
     ASSERT_TRUE(ada.Drop(adaSword, 0xFFFF, 0xFFFF, 0, bobSerial));
-    ASSERT_TRUE(PulsesUntil([&] { return Trade(ada, kTradeOpen) && Trade(bob, kTradeOpen); }, 20,
-                            both));
+    ASSERT_TRUE(
+        PulsesUntil([&] { return Trade(ada, kTradeOpen) && Trade(bob, kTradeOpen); }, 20, both));
     const peer::Packet adaOpen = *Trade(ada, kTradeOpen);
     const peer::Packet bobOpen = *Trade(bob, kTradeOpen);
     EXPECT_EQ(adaOpen.Long(4), bobSerial);
@@ -97,8 +97,8 @@ TEST_F(PeerTradeTest, TwoConnectionsTradeTheirSwords) {
         },
         20, both));
     ASSERT_TRUE(bob.TradeAction(kTradeAccept, bobBox, 1));
-    ASSERT_TRUE(PulsesUntil([&] { return Trade(ada, kTradeClose) && Trade(bob, kTradeClose); }, 20,
-                            both));
+    ASSERT_TRUE(
+        PulsesUntil([&] { return Trade(ada, kTradeClose) && Trade(bob, kTradeClose); }, 20, both));
     unsigned adaPack = 0, bobPack = 0;
     ServerObjectPlace adaSwordNow, bobSwordNow;
     ASSERT_TRUE(OnServer([&] {

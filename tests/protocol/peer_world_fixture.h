@@ -62,18 +62,6 @@ protected:
         clock_.reset();
     }
 
-    // Pumps the peers until `done` holds, the clock moving on a little meanwhile (no world
-    // pulse passes: those are PulsesUntil's); false when it never did.
-    bool WaitFor(const std::function<bool()>& done, std::initializer_list<peer::ScriptedPeer*> peers) {
-        const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-        for (;;) {
-            for (peer::ScriptedPeer* p : peers)
-                p->Pump();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::yield();
-        }
-    }
     // World pulses until `done` holds, at most `pulses` of them, the peers pumped after each.
     bool PulsesUntil(const std::function<bool()>& done, int pulses,
                      std::initializer_list<peer::ScriptedPeer*> peers) {

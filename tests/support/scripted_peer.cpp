@@ -10,18 +10,18 @@ constexpr int V = kVariable;
 
 // The lengths a client frames server packets by, ids 0x00-0xB9.
 constexpr int kLengths[0xBA] = {
-    100, 5,   3,   V,   2,   5,   5,   7,   14,  5,   11,  266, V,   3,   V,   61,   // 0x00
-    215, V,   V,   10,  6,   9,   1,   V,   V,   V,   V,   37,  V,   5,   4,   8,    // 0x10
-    19,  8,   3,   26,  7,   20,  5,   2,   5,   1,   5,   2,   2,   17,  15,  10,   // 0x20
-    5,   1,   2,   2,   10,  653, V,   8,   7,   9,   V,   V,   V,   2,   37,  V,    // 0x30
-    201, V,   V,   553, 713, 5,   V,   11,  73,  93,  5,   9,   V,   V,   6,   2,    // 0x40
-    V,   V,   V,   2,   12,  1,   11,  110, 106, V,   V,   4,   2,   73,  V,   49,   // 0x50
-    5,   9,   15,  13,  1,   4,   V,   21,  V,   V,   3,   9,   19,  3,   14,  V,    // 0x60
-    28,  V,   5,   2,   V,   35,  16,  17,  V,   9,   V,   2,   V,   13,  2,   V,    // 0x70
-    62,  V,   2,   39,  69,  2,   V,   V,   66,  V,   V,   V,   11,  V,   V,   V,    // 0x80
-    19,  65,  V,   98,  V,   9,   V,   2,   V,   26,  V,   258, 309, 51,  V,   V,    // 0x90
-    3,   9,   9,   9,   149, V,   V,   4,   V,   V,   5,   V,   V,   V,   V,   13,   // 0xA0
-    V,   V,   V,   V,   V,   64,  6,   V,   V,   3,                                 // 0xB0
+    100, 5,  3,  V,   2,   5,   5,  7,   14,  5,  11, 266, V,   3,  V,  61,  // 0x00
+    215, V,  V,  10,  6,   9,   1,  V,   V,   V,  V,  37,  V,   5,  4,  8,   // 0x10
+    19,  8,  3,  26,  7,   20,  5,  2,   5,   1,  5,  2,   2,   17, 15, 10,  // 0x20
+    5,   1,  2,  2,   10,  653, V,  8,   7,   9,  V,  V,   V,   2,  37, V,   // 0x30
+    201, V,  V,  553, 713, 5,   V,  11,  73,  93, 5,  9,   V,   V,  6,  2,   // 0x40
+    V,   V,  V,  2,   12,  1,   11, 110, 106, V,  V,  4,   2,   73, V,  49,  // 0x50
+    5,   9,  15, 13,  1,   4,   V,  21,  V,   V,  3,  9,   19,  3,  14, V,   // 0x60
+    28,  V,  5,  2,   V,   35,  16, 17,  V,   9,  V,  2,   V,   13, 2,  V,   // 0x70
+    62,  V,  2,  39,  69,  2,   V,  V,   66,  V,  V,  V,   11,  V,  V,  V,   // 0x80
+    19,  65, V,  98,  V,   9,   V,  2,   V,   26, V,  258, 309, 51, V,  V,   // 0x90
+    3,   9,  9,  9,   149, V,   V,  4,   V,   V,  5,  V,   V,   V,  V,  13,  // 0xA0
+    V,   V,  V,  V,   V,   64,  6,  V,   V,   3,                             // 0xB0
 };
 
 constexpr u32 kLoginMarker = 0xEDEDEDED;
@@ -133,9 +133,10 @@ void ScriptedPeer::Note(const Packet& p) {
         item.x = p.Short(at + 9);
         item.y = p.Short(at + 11);
         item.container = p.Long(at + 13);
-        contained_.erase(std::remove_if(contained_.begin(), contained_.end(),
-                                        [&](const ContainedItem& c) { return c.serial == item.serial; }),
-                         contained_.end());
+        contained_.erase(
+            std::remove_if(contained_.begin(), contained_.end(),
+                           [&](const ContainedItem& c) { return c.serial == item.serial; }),
+            contained_.end());
         contained_.push_back(item);
     };
     auto wear = [&](u32 mobile, u8 layer, u32 item) {
@@ -178,9 +179,10 @@ void ScriptedPeer::Note(const Packet& p) {
         }
         case 0x1D: {
             const u32 gone = p.Long(1);
-            contained_.erase(std::remove_if(contained_.begin(), contained_.end(),
-                                            [&](const ContainedItem& c) { return c.serial == gone; }),
-                             contained_.end());
+            contained_.erase(
+                std::remove_if(contained_.begin(), contained_.end(),
+                               [&](const ContainedItem& c) { return c.serial == gone; }),
+                contained_.end());
             for (auto& w : worn_)
                 if (w.second == gone) w.second = 0;
             break;
@@ -245,7 +247,8 @@ bool ScriptedPeer::SendRaw(const std::vector<u8>& bytes) {
 }
 
 bool ScriptedPeer::AccountLogin(const std::string& account, const std::string& password) {
-    return SendRaw(Builder(0x80, false).Fixed(account, kNameWidth).Fixed(password, kNameWidth).U8(0).Done());
+    return SendRaw(
+        Builder(0x80, false).Fixed(account, kNameWidth).Fixed(password, kNameWidth).U8(0).Done());
 }
 
 bool ScriptedPeer::CreateCharacter(const NewCharacter& c) {

@@ -95,13 +95,13 @@ public:
     bool PlayCharacter(const std::string& name, u32 slot);
 
     // --- The hand and the world ---------------------------------------------------------
-    bool Use(u32 serial);                                              // 0x06
-    bool Lift(u32 serial, u16 amount);                                 // 0x07
-    bool Drop(u32 serial, u16 x, u16 y, s8 z, u32 target);             // 0x08
-    bool Wear(u32 serial, u8 layer, u32 mobile);                       // 0x13
-    bool Say(const std::string& text);                                 // 0x03, normal speech
+    bool Use(u32 serial);                                                  // 0x06
+    bool Lift(u32 serial, u16 amount);                                     // 0x07
+    bool Drop(u32 serial, u16 x, u16 y, s8 z, u32 target);                 // 0x08
+    bool Wear(u32 serial, u8 layer, u32 mobile);                           // 0x13
+    bool Say(const std::string& text);                                     // 0x03, normal speech
     bool Sell(u32 vendor, const std::vector<std::pair<u32, u16>>& lines);  // 0x9F
-    bool TradeAction(u8 action, u32 container, u32 value);             // 0x6F
+    bool TradeAction(u8 action, u32 container, u32 value);                 // 0x6F
     // Any bytes, as they are.
     bool SendRaw(const std::vector<u8>& bytes);
 
