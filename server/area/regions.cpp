@@ -113,8 +113,6 @@ void RegionManager::Clear() {
 }
 
 void RegionManager::Load() {
-    // A world loaded again in the same process (a restart) holds the file's regions once.
-    Clear();
     const std::string& path = g_serverConfig.worldFilePaths[ServerConfig::kWorldFileCount - 1];
     ArchiveHandle file = ArchiveOpen(path.c_str(), "rb");
     if (!file) {

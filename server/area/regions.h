@@ -44,8 +44,7 @@ public:
     RegionManager(const RegionManager&) = delete;
     RegionManager& operator=(const RegionManager&) = delete;
 
-    // Reads `regions.txt` of the configured world from the data archive in place of every
-    // region held.
+    // Reads `regions.txt` of the configured world from the data archive.
     void Load();
     // Removes every region.
     void Clear();
