@@ -1,8 +1,9 @@
 // Items handled over the real link by a scripted peer, then the server stopped and a new one
 // started on its save: the coins lifted off the chest's heap and dropped into the pack, the
-// sword taken from the pack and worn, and a coin dropped on the ground are where the packets
-// put them, seen by the server and by the character's next login. The restarted world holds
-// the regions and weather regions of the archive once, not once per load.
+// sword taken from the pack and worn, and a coin dropped on the ground (after one dropped at a
+// height where nothing stands came back) are where the packets put them, seen by the server and by
+// the character's next login. The restarted world holds the regions and weather regions of the
+// archive once, not once per load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,13 +88,21 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     ASSERT_TRUE(hob.Wear(sword, u8(swordLayer), self));
     ASSERT_TRUE(PulsesUntil([&] { return hob.Count(0x29) == 2; }, 20, {&hob}));
 
-    // A coin on the ground beside the player, at the surface's height.
-    const unsigned one = LiftAndHold(hob, heap, 1, heap);
-    ASSERT_NE(one, 0u);
+    // A coin dropped beside the player where nothing stands at that height goes back onto the
+    // heap without a word; at the surface's height it stays on the ground.
     int gx = 0, gy = 0, ground = 0;
     bool spot = false;
     ASSERT_TRUE(OnServer([&] { spot = ServerDropSpotBeside(kName, gx, gy, ground); }));
     ASSERT_TRUE(spot);
+    const unsigned stray = LiftAndHold(hob, heap, 1, heap);
+    ASSERT_NE(stray, 0u);
+    ASSERT_TRUE(
+        hob.Drop(stray, u16(gx), u16(gy), s8(ground + 5), peer::ScriptedPeer::kOnTheGround));
+    ASSERT_TRUE(PulsesUntil([&] { return HeldBy(kName) == 0; }, 20, {&hob}));
+    EXPECT_EQ(Where(heap).quantity, heapCoins - 3);
+    EXPECT_EQ(hob.Count(0x29), 2u);
+    const unsigned one = LiftAndHold(hob, heap, 1, heap);
+    ASSERT_NE(one, 0u);
     ASSERT_TRUE(hob.Drop(one, u16(gx), u16(gy), s8(ground), peer::ScriptedPeer::kOnTheGround));
     ASSERT_TRUE(PulsesUntil([&] { return hob.Count(0x29) == 3; }, 20, {&hob}));
     EXPECT_EQ(hob.Count(0x27), 0u);
