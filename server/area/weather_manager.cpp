@@ -189,6 +189,9 @@ void WeatherRegion::Update() {
 // ---------------------------------------------------------------- WeatherManager
 
 bool WeatherManager::Load() {
+    // A world loaded again in the same process (a restart) starts from the file alone, as a
+    // new process would: its regions are not added to the last world's.
+    Clear();
     ArchiveHandle file = net_openfile(kWeatherFileId, nullptr, "r");
     std::vector<u8> bytes;
     const bool read = file && ReadWholeArchiveFile(file, bytes);

@@ -100,8 +100,9 @@ public:
     WeatherManager(const WeatherManager&) = delete;
     WeatherManager& operator=(const WeatherManager&) = delete;
 
-    // Reads `weather.txt` from the data archive and appends its regions; false when the file
-    // is missing or unreadable (logged; the world has no weather regions then).
+    // Reads `weather.txt` from the data archive in place of every region held (the season
+    // back to winter); false when the file is missing or unreadable (logged; the world has no
+    // weather regions then).
     bool Load();
     // Appends the regions of a file's text. A file that ends inside a block, or holds fewer
     // blocks than its count says, keeps the whole blocks read; a line without its key leaves

@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 // configuration); each subsystem of the server, of the script language and of the client is a
 // layer of its own.
 const char* const kLayers[] = {
+    "tests/support",  "tests",
     "server/frame",   "server/world",    "server/area",     "server/rules",    "server/net",
     "server/player",  "server/script_api", "server/admin",  "script/language", "script/compiler",
     "script/runtime", "script/builtins", "client/data",     "client/render",   "client/world",
@@ -63,8 +64,11 @@ const LayerSet kClientNet = Plus(kClientSound, {"client/net"});
 const LayerSet kClientGumps = Plus(kClientNet, {"client/gumps"});
 const LayerSet kClientAll = Plus(kClientGumps, {"client/app"});
 
-// Which layers each layer may include besides itself.
+// Which layers each layer may include besides itself. The scripted peers of tests/support
+// play one side of the protocol from its packet layouts alone: they share no code with either
+// half, nor with the tests that hold the halves.
 const std::map<std::string, LayerSet> kAllowed = {
+    {"tests/support", {"platform"}},
     {"platform", {}},
     {"core", {"platform"}},
     {"script/language", kBase},
@@ -134,7 +138,7 @@ namespace {
 // The governed top-level folders. Only these are walked: build trees beside them change
 // while other tests run, and a file vanishing under the walk would end it.
 const char* const kGovernedRoots[] = {"platform", "core",  "server", "script",
-                                      "client",   "movie", "app"};
+                                      "client",   "movie", "app",    "tests/support"};
 
 std::vector<fs::path> GovernedSources(const fs::path& root) {
     std::vector<fs::path> sources;

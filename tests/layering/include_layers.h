@@ -4,8 +4,9 @@
 // compiler/, runtime/ < builtins/), the server's subsystems above it and the client above
 // core/ (never each other), app/ on top. Inside the server: world < area < rules < net <
 // player < script_api, admin, with server/frame above them all (the world never includes net).
-// Inside the client: data, render < world < net < gumps < app. tools/, tests/, bench/ and
-// fuzz/ may use anything.
+// Inside the client: data, render < world < net < gumps < app. The scripted peers of
+// tests/support include platform/ alone. tools/, the rest of tests/, bench/ and fuzz/ may use
+// anything.
 #include <filesystem>
 #include <string>
 #include <vector>

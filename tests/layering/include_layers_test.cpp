@@ -152,6 +152,32 @@ TEST(IncludeLayers, APlantedUpwardIncludeIsNamedByFileAndLine) {
               "core/log.h:4: includes \"server/world/item.h\" (core → server/world)");
 }
 
+// A scripted peer may include platform/ and its own folder, nothing of the game's halves nor
+// of the tests that hold them.
+TEST(IncludeLayers, AScriptedPeerIncludesThePlatformAlone) {
+    const FixtureTree tree("layering_support_fixture");
+    tree.Write("tests/support/peer.cpp",
+               "#include \"tests/support/peer.h\"\n#include \"platform/tcp_socket.h\"\n"
+               "#include \"core/packet_reader.h\"\n#include \"server/net/socket.h\"\n"
+               "#include \"client/net/client_link.h\"\n"
+               "#include \"tests/protocol/server_thread.h\"\n");
+    tree.Write("tests/support/peer.h", "#pragma once\n#include \"platform/types.h\"\n");
+    tree.Write("tests/protocol/uses_peer.cpp",
+               "#include \"tests/support/peer.h\"\n#include \"server/net/socket.h\"\n");
+
+    const auto violations = FindLayerViolations(tree.Root());
+    const std::vector<std::string> expected = {
+        "tests/support/peer.cpp:3: includes \"core/packet_reader.h\" (tests/support → core)",
+        "tests/support/peer.cpp:4: includes \"server/net/socket.h\" (tests/support → "
+        "server/net)",
+        "tests/support/peer.cpp:5: includes \"client/net/client_link.h\" (tests/support → "
+        "client/net)",
+        "tests/support/peer.cpp:6: includes \"tests/protocol/server_thread.h\" (tests/support "
+        "→ tests)",
+    };
+    EXPECT_EQ(violations, expected);
+}
+
 // One planted violation of each rule inside the server, among includes the rule allows
 // (downward ones, one named from the file's own folder): each is named, nothing else is.
 TEST(IncludeLayers, TheServerSubfoldersKeepTheirOrder) {

@@ -48,6 +48,7 @@ public:
         ServerLoopHooks hooks;
         hooks.worldTick = [this] {
             g_timeManager.Update();
+            if (afterTick) afterTick();
             RunPendingTask();
         };
         thread_ = std::thread([this, hooks] { result_ = ServerMainLoop(hooks); });
@@ -81,6 +82,10 @@ public:
         task_ = nullptr;
         return taskDone_;
     }
+
+    // Runs on the server's thread after each world tick (set before Start): a test serves
+    // connections of its own there.
+    std::function<void()> afterTick;
 
     // Ends the loop and puts the process state back; answers the loop's exit code.
     int Stop() {
