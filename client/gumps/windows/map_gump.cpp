@@ -410,8 +410,12 @@ void CMapGump::BeginDrag(int px, int py) {
     }
     CClientObject* object = TheMapGumpWalker().PickWorldObject(px, py);
     if (object != nullptr && object->IsMobile()) {
-        // The mobile's health bar comes out on the pointer, and its status is asked for.
+        // The mobile's health bar comes out on the pointer, and its status is asked for. The
+        // bar holds the press from now on: its release never reaches this window.
         const u32 serial = SerialOf(object);
+        leftDown_ = false;
+        dragging_ = false;
+        leftClicks_ = 0;
         TearOffStatusBar(serial);
         u8 buffer[16];
         PacketWriter w(buffer, sizeof buffer);

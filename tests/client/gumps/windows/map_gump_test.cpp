@@ -268,6 +268,23 @@ TEST_F(MapGumpTest, DraggingAMobileTearsOffItsHealthBar) {
     }
 }
 
+// The bar takes the press with it: the release goes to the bar, and the world's next click is
+// a click of its own, not the end of a drag the world view never saw end.
+TEST_F(MapGumpTest, AClickAfterATornOffBarActsOnTheWorld) {
+    Clock().Advance(5000);
+    LeftDown(500, 100);
+    Tick(510, 100);
+    Tick(300, 300);
+    LeftUp(300, 300);
+    Sent();
+    Clock().Advance(5000);
+    LeftDown(100, 100);
+    LeftUp(100, 100);
+    Clock().Advance(501);
+    Tick(100, 100);
+    EXPECT_EQ(Sent(), (Packets{{0x09, kItemA}}));
+}
+
 TEST_F(MapGumpTest, HoldingTheRightButtonAsksOneStepPerIdleTickTowardThePointer) {
     auto& clock = Clock();
     RightDown(320, 10);
