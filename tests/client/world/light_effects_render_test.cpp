@@ -6,6 +6,8 @@
 // formats. Incremental redraws with moving lights and effects equal a full redraw.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "client/world/graphic_effect.h"
 #include "golden_frame.h"
 #include "platform/random.h"
+#include "tests/client/data/gump_art_fixture.h"
 #include "tests/client/world/world_view_scene.h"
 #include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/tile_set.h"
@@ -110,19 +113,22 @@ TEST_F(LightEffectsRenderTest, MissilesAndExplosionGoldens) {
     Goldens("world_missiles", [this] {
         const Location sq = Places().townSquare;
         CentreOn(sq.x, sq.y, sq.z);
-        const ClientLocation from{s16(sq.x), s16(sq.y), s16(sq.z)};
+        // Flying at hand height: at the ground's height the land of the cells drawn after a
+        // missile's own covers it.
+        const int z = sq.z + 10;
+        const ClientLocation from{s16(sq.x), s16(sq.y), s16(z)};
         // Fireballs left (angle 0), up (64), right (128) and down (192).
         const int ends[4][2] = {{-4, 4}, {-4, -4}, {4, -4}, {4, 4}};
         for (const auto& e : ends) {
-            const ClientLocation to{s16(sq.x + e[0]), s16(sq.y + e[1]), s16(sq.z)};
+            const ClientLocation to{s16(sq.x + e[0]), s16(sq.y + e[1]), s16(z)};
             TheGraphicEffects().Add(
                 GraphicEffect::Missile(kFireball, from, nullptr, to, nullptr, 0, 0, 0));
         }
         // Arrows along the tile axes (angles 32, 96, 160, 224) from a point up the screen.
-        const ClientLocation bow{s16(sq.x - 3), s16(sq.y - 3), s16(sq.z)};
+        const ClientLocation bow{s16(sq.x - 3), s16(sq.y - 3), s16(z)};
         const int axes[4][2] = {{3, 0}, {0, 3}, {-3, 0}, {0, -3}};
         for (const auto& a : axes) {
-            const ClientLocation to{s16(bow.x + a[0]), s16(bow.y + a[1]), s16(sq.z)};
+            const ClientLocation to{s16(bow.x + a[0]), s16(bow.y + a[1]), s16(z)};
             TheGraphicEffects().Add(
                 GraphicEffect::Missile(kArrowMissile, bow, nullptr, to, nullptr, 2, 0, 0));
         }
@@ -142,8 +148,14 @@ TEST_F(LightEffectsRenderTest, ExplosionsGoldens) {
         auto at = [&](int dx, int dy) {
             return ClientLocation{s16(sq.x + dx), s16(sq.y + dy), s16(sq.z)};
         };
+        // At hand height, as in the missiles' scene.
+        auto high = [&](int dx, int dy) {
+            ClientLocation l = at(dx, dy);
+            l.z = s16(l.z + 10);
+            return l;
+        };
         TheGraphicEffects().Add(
-            GraphicEffect::Missile(kFireball, at(-2, 6), nullptr, at(3, 1), nullptr, 4, 0, 1));
+            GraphicEffect::Missile(kFireball, high(-2, 6), nullptr, high(3, 1), nullptr, 4, 0, 1));
         for (int i = 0; i < 5; ++i) {
             TheGraphicEffects().Add(
                 GraphicEffect::AtLocation(at(-4 + 2 * i, 4 - 2 * i), kExplosion, 10, 13, 0, 0));
@@ -157,6 +169,14 @@ TEST_F(LightEffectsRenderTest, ExplosionsGoldens) {
 }
 
 TEST_F(LightEffectsRenderTest, LightningGoldens) {
+    // The bolt's pictures are gump art, which the running client reads through its gump art
+    // service: here the installed files.
+    auto installed = [this](const char* name) {
+        std::ifstream in(env_->InstallDir() + name, std::ios::binary);
+        return std::vector<u8>(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+    };
+    GumpFilesSource gumpArt(installed("gumpidx.mul"), installed("gumpart.mul"));
     // Bolts striking a man and a woman in the square, the first a tick older (each tick shows
     // one of the bolt's pictures at random: the generator is seeded).
     Goldens("world_lightning", [this] {

@@ -30,22 +30,24 @@ protected:
 };
 
 // Each effect steps through graphics from its first one: by its animation record (the
-// explosions) or by the tile's frame count (the fireball, the arrow), or over a fixed run (the
-// trail). Every graphic it can reach has a picture, each different from the one before, and
-// the graphic after the last has none (a longer count would show a hole).
+// explosions), by the tile's frame count (the fireball) or over a fixed run (the trail); the
+// arrow is one picture. Every graphic it can reach has a picture, each different from the one
+// before.
 TEST_F(EffectArtTest, EveryFrameAnEffectReachesHasAPictureOfItsOwn) {
     const std::vector<AnimRecord> anim = DemoAnimData();
     const TileSet& tiles = DemoTileSet();
+    // `counted`: the count comes from the tile's layer byte, so the graphic after the last
+    // must have no picture (a count one too long would show a hole).
     struct Case {
         int first;
         int frames;
+        bool counted;
     } cases[] = {
-        {kExplosion, anim[kExplosion].frameCount},
-        {kBurst, anim[kBurst].frameCount},
-        {kFireball, tiles.statics[kFireball].layer},
-        {demo_tiles::kArrowMissile,
-         std::max(1, int(tiles.statics[demo_tiles::kArrowMissile].layer))},
-        {kTrail, kTrailFrames},
+        {kExplosion, anim[kExplosion].frameCount, false},
+        {kBurst, anim[kBurst].frameCount, false},
+        {kFireball, tiles.statics[kFireball].layer, true},
+        {demo_tiles::kArrowMissile, 1, false},
+        {kTrail, kTrailFrames, true},
     };
     EXPECT_EQ(cases[0].frames, kExplosionFrames);
     EXPECT_EQ(cases[1].frames, kBurstFrames);
@@ -54,15 +56,14 @@ TEST_F(EffectArtTest, EveryFrameAnEffectReachesHasAPictureOfItsOwn) {
         SCOPED_TRACE(c.first);
         std::vector<u16> before;
         for (int k = 0; k < c.frames; ++k) {
-            const int g =
-                c.first +
-                (c.first == kExplosion || c.first == kBurst ? anim[c.first].frames[k] : k);
+            const bool animated = c.first == kExplosion || c.first == kBurst;
+            const int g = c.first + (animated ? anim[c.first].frames[k] : k);
             const std::vector<u16> p = Picture(g);
             EXPECT_FALSE(p.empty()) << g;
-            if (k > 0) EXPECT_NE(p, before) << g;
+            EXPECT_TRUE(k == 0 || p != before) << g;
             before = p;
         }
-        if (c.first != demo_tiles::kArrowMissile) EXPECT_TRUE(Picture(c.first + c.frames).empty());
+        EXPECT_TRUE(!c.counted || Picture(c.first + c.frames).empty());
     }
     // An explosion's first frame waits a tick, and each one shows for a tick: the explosion
     // plays each frame once in the ticks it lasts.

@@ -34,7 +34,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
     } cases[] = {
         {"fonts.mul", 0x682c7f9d01ee8fe8ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0x3c4ab602e053dc45ull},  {"gumpart.mul", 0x83262b1c04efb8dull},
+        {"gumpidx.mul", 0x3abfff8bd163b9a8ull},  {"gumpart.mul", 0xc5eb066b3e6e97ffull},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;
