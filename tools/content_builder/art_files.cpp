@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {
@@ -255,6 +256,7 @@ std::vector<IndexedRecord> BuildDemoArt() {
             records[0x4000 + i] = {true, EncodeStaticArt(p.pixels.data(), p.width, p.height), 0};
         }
     }
+    AddEffectArt(records);
     for (u32 art = kFirstCursorArt; art <= kLastCursorArt; ++art) {
         const Picture p = CursorPicture(art);
         records[art] = {true, EncodeStaticArt(p.pixels.data(), p.width, p.height), 0};

@@ -5,13 +5,14 @@
 #include "client/data/fonts.h"
 #include "tools/content_builder/book_and_map_art.h"
 #include "tools/content_builder/container_window_art.h"
+#include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/font_files.h"
 #include "tools/content_builder/journal_art.h"
-#include "tools/content_builder/weather_art.h"
 #include "tools/content_builder/player_window_art.h"
 #include "tools/content_builder/screen_gump_art.h"
 #include "tools/content_builder/shop_trade_menu_art.h"
 #include "tools/content_builder/skill_and_fighting_art.h"
+#include "tools/content_builder/weather_art.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ bool BuildFontAndGumpFiles(std::map<std::string, std::vector<u8>>& files, std::s
     LargestCarriedArt(itemWidth, itemHeight);
     AddContainerWindowArt(gumps, itemWidth, itemHeight);
     AddWeatherArt(gumps);
+    AddEffectGumpArt(gumps);
     AddShopTradeMenuArt(gumps, fonts, itemWidth, itemHeight);
     AddBookMapRadarArt(gumps);
     if (!gumps.Duplicates().empty()) {

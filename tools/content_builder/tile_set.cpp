@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/content_builder/art_files.h"
+#include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/mobile_content.h"
 
 namespace {
@@ -168,6 +169,7 @@ TileSet BuildTileSet() {
     Static(t, kReadOnlyBook, 2, {kTileArticleA, 1, 1, 0, 15, "book", 20});
     Static(t, kWritableBook, 1, {kTileArticleA, 1, 1, 0, 10, "journal", 64});
     Static(t, kWritableBook + 1, 1, {kTileArticleA, 1, 1, 0, 10, "book", 16});
+    AddEffectTiles(t);
     return t;
 }
 
@@ -228,6 +230,7 @@ std::vector<AnimRecord> DemoAnimData() {
         fire.frames[i] = static_cast<s8>(i);
     fire.frameCount = 4;
     fire.interval = 2;
+    AddEffectAnimations(records);
     return records;
 }
 

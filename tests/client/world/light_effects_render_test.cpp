@@ -1,23 +1,33 @@
 // The world view at night and with effects, from the generated island: lamps lighting the
 // town (one behind a wall, one behind a window), a dark peak lit by lamps, the dark hollow of
-// the camp fire lit by its fire and torches, missiles turned
-// four ways with an explosion, seated figures in four facings, and the see-through circle
-// over a house wall; each in both pixel formats. Incremental redraws with moving lights and
-// effects equal a full redraw.
+// the camp fire lit by its fire and torches, fireballs and arrows turned eight ways with an
+// explosion, both explosions at several ages, lightning, ghosts among the living, seated
+// figures in four facings, and the see-through circle over a house wall; each in both pixel
+// formats. Incremental redraws with moving lights and effects equal a full redraw.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "client/render/see_through_circle.h"
 #include "client/world/graphic_effect.h"
 #include "golden_frame.h"
+#include "platform/random.h"
+#include "tests/client/data/gump_art_fixture.h"
 #include "tests/client/world/world_view_scene.h"
+#include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {
 
 using namespace demo_tiles;
+using namespace demo_effects;
+
+constexpr u16 kSkinHue = 1002;
+// The hue of the robe death gives a ghost.
+constexpr u16 kRobeHue = 0x8FD;
 
 class LightEffectsRenderTest : public WorldViewScene {
 protected:
@@ -103,17 +113,112 @@ TEST_F(LightEffectsRenderTest, MissilesAndExplosionGoldens) {
     Goldens("world_missiles", [this] {
         const Location sq = Places().townSquare;
         CentreOn(sq.x, sq.y, sq.z);
-        const int g = SmallStaticGraphics(1)[0];
-        const ClientLocation from{s16(sq.x), s16(sq.y), s16(sq.z)};
-        // Left (angle 0), up (64), right (128) and down (192).
+        // Flying at hand height: at the ground's height the land of the cells drawn after a
+        // missile's own covers it.
+        const int z = sq.z + 10;
+        const ClientLocation from{s16(sq.x), s16(sq.y), s16(z)};
+        // Fireballs left (angle 0), up (64), right (128) and down (192).
         const int ends[4][2] = {{-4, 4}, {-4, -4}, {4, -4}, {4, 4}};
         for (const auto& e : ends) {
-            const ClientLocation to{s16(sq.x + e[0]), s16(sq.y + e[1]), s16(sq.z)};
-            TheGraphicEffects().Add(GraphicEffect::Missile(g, from, nullptr, to, nullptr, 0, 0, 0));
+            const ClientLocation to{s16(sq.x + e[0]), s16(sq.y + e[1]), s16(z)};
+            TheGraphicEffects().Add(
+                GraphicEffect::Missile(kFireball, from, nullptr, to, nullptr, 0, 0, 0));
+        }
+        // Arrows along the tile axes (angles 32, 96, 160, 224) from a point up the screen.
+        const ClientLocation bow{s16(sq.x - 3), s16(sq.y - 3), s16(z)};
+        const int axes[4][2] = {{3, 0}, {0, 3}, {-3, 0}, {0, -3}};
+        for (const auto& a : axes) {
+            const ClientLocation to{s16(bow.x + a[0]), s16(bow.y + a[1]), s16(z)};
+            TheGraphicEffects().Add(
+                GraphicEffect::Missile(kArrowMissile, bow, nullptr, to, nullptr, 2, 0, 0));
         }
         TheGraphicEffects().Add(GraphicEffect::AtLocation(
-            ClientLocation{s16(sq.x + 2), s16(sq.y + 2), s16(sq.z)}, g, 10, 20, 0, 0));
+            ClientLocation{s16(sq.x + 2), s16(sq.y + 2), s16(sq.z)}, kExplosion, 10, 13, 0, 0));
         for (int t = 0; t < 3; ++t) TheGraphicEffects().Tick();
+    });
+}
+
+TEST_F(LightEffectsRenderTest, ExplosionsGoldens) {
+    // The two explosions at several ages across the view, oldest on the left: a row of the one
+    // a missile to a place leaves and, above it, of the burst a missile that follows a mobile
+    // leaves; below, a fireball that landed and left its own explosion.
+    Goldens("world_explosions", [this] {
+        const Location sq = Places().townSquare;
+        CentreOn(sq.x, sq.y, sq.z);
+        auto at = [&](int dx, int dy) {
+            return ClientLocation{s16(sq.x + dx), s16(sq.y + dy), s16(sq.z)};
+        };
+        // At hand height, as in the missiles' scene.
+        auto high = [&](int dx, int dy) {
+            ClientLocation l = at(dx, dy);
+            l.z = s16(l.z + 10);
+            return l;
+        };
+        TheGraphicEffects().Add(
+            GraphicEffect::Missile(kFireball, high(-2, 6), nullptr, high(3, 1), nullptr, 4, 0, 1));
+        for (int i = 0; i < 5; ++i) {
+            TheGraphicEffects().Add(
+                GraphicEffect::AtLocation(at(-4 + 2 * i, 4 - 2 * i), kExplosion, 10, 13, 0, 0));
+            if (i >= 2)
+                TheGraphicEffects().Add(
+                    GraphicEffect::AtLocation(at(-6 + 2 * i, 2 - 2 * i), kBurst, 10, 9, 0, 0));
+            for (int t = 0; t < 3; ++t)
+                TheGraphicEffects().Tick();
+        }
+    });
+}
+
+TEST_F(LightEffectsRenderTest, LightningGoldens) {
+    // The bolt's pictures are gump art, which the running client reads through its gump art
+    // service: here the installed files.
+    auto installed = [this](const char* name) {
+        std::ifstream in(env_->InstallDir() + name, std::ios::binary);
+        return std::vector<u8>(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+    };
+    GumpFilesSource gumpArt(installed("gumpidx.mul"), installed("gumpart.mul"));
+    // Bolts striking a man and a woman in the square, the first a tick older (each tick shows
+    // one of the bolt's pictures at random: the generator is seeded).
+    Goldens("world_lightning", [this] {
+        platform::SeedRandom(40);
+        const Location sq = Places().townSquare;
+        CentreOn(sq.x, sq.y, sq.z);
+        for (int i = 0; i < 2; ++i) {
+            auto* struck = static_cast<CClientMobile*>(
+                TheClientWorld().UpdateObject(0x60 + u32(i), u16(400 + i), 0, 0, sq.x - 2 + 3 * i,
+                                              sq.y + 1, sq.z, u8(2 + 2 * i), kSkinHue, 0));
+            ASSERT_NE(struck, nullptr);
+            TheGraphicEffects().Add(GraphicEffect::Lightning(*struck));
+            TheGraphicEffects().Tick();
+        }
+    });
+}
+
+TEST_F(LightEffectsRenderTest, GhostsGoldens) {
+    // Ghosts of a man and a woman in their grey robes beside a living man, seen by the living.
+    Goldens("world_ghosts", [this] {
+        const Location sq = Places().townSquare;
+        CentreOn(sq.x, sq.y, sq.z);
+        struct Figure {
+            int body, dx, facing;
+        } figures[] = {{402, -2, 4}, {403, 0, 2}, {400, 2, 3}, {402, 1, 6}};
+        u32 serial = 0x70;
+        for (const Figure& f : figures) {
+            auto* m = static_cast<CClientMobile*>(
+                TheClientWorld().UpdateObject(serial++, u16(f.body), 0, 0, sq.x + f.dx, sq.y + 1,
+                                              sq.z, u8(f.facing), kSkinHue, 0));
+            ASSERT_NE(m, nullptr);
+            m->RemoveFromCell();
+            const bool ghost = f.body != 400;
+            for (auto [graphic, hue] :
+                 {std::pair{ghost ? kDeathRobe : kTunic, ghost ? kRobeHue : u16(20)},
+                  {kLongHair, u16(1102)}}) {
+                CClientItem* item = CClientItem::Allocate(serial++, graphic, 0);
+                item->hue = hue;
+                item->EquipOn(m, StaticTileOf(graphic).layer);
+            }
+            m->PlaceInCell();
+        }
     });
 }
 

@@ -13,6 +13,7 @@
 #include "core/byte_order.h"
 #include "server/world/tile_data.h"
 #include "tools/content_builder/demo_content.h"
+#include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/file_checksum.h"
 #include "tools/content_builder/scratch_install.h"
 #include "tools/content_builder/tile_set.h"
@@ -24,8 +25,8 @@ class ArtFilesTest : public ScratchInstallSuite<kFileArtIndex, kFileArt, &BuildD
 TEST_F(ArtFilesTest, TheSameBytesOnEveryBuild) {
     std::vector<u8> index, data;
     WriteIndexedRecords(Records(), index, data);
-    EXPECT_EQ(Fnv1a(index), 0x2a78bb3cb6dc596ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x4f992df49b03732dull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x62f8c6cc15eaa7a1ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xad4994895488a0f1ull) << std::hex << Fnv1a(data);
     std::vector<u8> index2, data2;
     WriteIndexedRecords(BuildDemoArt(), index2, data2);
     EXPECT_TRUE(index2 == index && data2 == data);
@@ -68,6 +69,9 @@ TEST_F(ArtFilesTest, StaticArtAndArtDimAgree) {
         server.GetArtSize(graphic, width, height);
         ASSERT_EQ(bitmap.width, width);
         ASSERT_EQ(bitmap.height, height);
+        ++checked;
+        // The effects' own pictures (the arrow in flight) are not blocks.
+        if (PaintsEffectArt(graphic)) continue;
         EXPECT_EQ(height, 44 + tiles.statics[graphic].height * 4);
         std::vector<bool> column(static_cast<size_t>(width)), row(static_cast<size_t>(height));
         for (int y = 0; y < height; ++y)
@@ -76,7 +80,6 @@ TEST_F(ArtFilesTest, StaticArtAndArtDimAgree) {
                     column[x] = row[y] = true;
         EXPECT_EQ(std::count(column.begin(), column.end(), true), width);
         EXPECT_EQ(std::count(row.begin(), row.end(), true), height);
-        ++checked;
     }
     EXPECT_GT(checked, 20);
     // A graphic without art shows land tile 0; a device bitmap's width is a multiple of 4.

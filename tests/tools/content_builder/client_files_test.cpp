@@ -58,7 +58,7 @@ TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
         {"staidx0.mul", 0xd385f98932b0ced0ull},     {"statics0.mul", 0xd13c8ac3fc84fd31ull},
         {"skills.idx", 0x98546bea8af5d61bull},      {"skills.mul", 0xc58bf2175f099616ull},
         {"music/intro.wve", 0x04ca95d484ce5a19ull}, {"multi.idx", 0xf1c3206afe3737e1ull},
-        {"multi.mul", 0x5e194bde2b8e294full},      {"mroridop.rle", 0x1d5bbc996fcf3139ull},
+        {"multi.mul", 0x5e194bde2b8e294full},       {"mroridop.rle", 0x1d5bbc996fcf3139ull},
     };
     for (const auto& [name, sum] : expected) {
         ASSERT_TRUE(files_->count(name)) << name;

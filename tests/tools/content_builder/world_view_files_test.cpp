@@ -33,7 +33,7 @@ TEST_F(WorldViewFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
         {"animinfo.mul", 0x60ac4617b6b5ac25ull}, {"light.mul", 0x441fcac273263215ull},
         {"lightidx.mul", 0xf94cf6271105046aull}, {"palette.mul", 0x1fca9c016cd64965ull},
-        {"radarcol.mul", 0x66c9e6eaafe03f79ull}, {"texidx.mul", 0x76f1cf3e44f281a2ull},
+        {"radarcol.mul", 0x21a5a6cf69c06f50ull}, {"texidx.mul", 0x76f1cf3e44f281a2ull},
         {"texmaps.mul", 0xeb681676e5131111ull},
     };
     ASSERT_EQ(files_->size(), expected.size());
