@@ -229,8 +229,8 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data));
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
-    EXPECT_EQ(Fnv1a(index), 0x6cb72e7feac968e2ull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xd7250aa467579726ull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x6831a2df2b8f3087ull) << std::hex << " 0x" << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xbfe1af43710361fdull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

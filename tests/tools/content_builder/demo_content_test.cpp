@@ -34,8 +34,8 @@ TEST(DemoContent, TheMembersAndTheirSizes) {
         {"../.rundir/artdim.dat", static_cast<size_t>(kArtDimFileSize)},
         {"../.rundir/time.mul", 4},
         {"../.rundir/scripts/objscr.txt", 0},
-        {"../.rundir/restypes.mul", 4u + 24 * 652},
-        {"../.rundir/itemres.mul", 0x4000u * 4 + (9 + 10) * 33},  // needs, then yields
+        {"../.rundir/restypes.mul", 4u + 25 * 652},
+        {"../.rundir/itemres.mul", 0x4000u * 4 + (9 + 19) * 33},  // needs, then yields
         {"../.rundir/skills.txt", 0},
         {"../.rundir/multi.txt", 0},
         {"../.rundir/weather.txt", 0},
@@ -76,15 +76,15 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     const std::map<std::string, u64> expected = {
         {"../.rundir/ZQGoldDemo/map0.mul", 0xb8acc698a2e35c90ull},
         {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
-        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x26f808652bcc9ad0ull},
-        {"../.rundir/ZQGoldDemo/statics0.mul", 0xd13c8ac3fc84fd31ull},
+        {"../.rundir/ZQGoldDemo/staidx0.mul", 0xd28528d1e9f822cdull},
+        {"../.rundir/ZQGoldDemo/statics0.mul", 0xefd5c1a8345356c1ull},
         {"../.rundir/animdata.mul", 0xafbb0f253b0bd55full},
-        {"../.rundir/artdim.dat", 0xeab901cdba559c31ull},
+        {"../.rundir/artdim.dat", 0x29cb83631b5ef439ull},
         {"../.rundir/hues.mul", 0x2aba90622bb85b73ull},
         {"../.rundir/scripts/objscr.txt", 0xb06ca006c05bea90ull},
-        {"../.rundir/tiledata.mul", 0x3fbff5fb75ac87dbull},
-        {"../.rundir/restypes.mul", 0xd95f13fbf2686dcull},
-        {"../.rundir/itemres.mul", 0x96ef57cba4c6f307ull},
+        {"../.rundir/tiledata.mul", 0x34dd3bef3be26723ull},
+        {"../.rundir/restypes.mul", 0x2ebda097bba83101ull},
+        {"../.rundir/itemres.mul", 0xc65bb45f7c5870bbull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
         {"../.rundir/multi.txt", 0x5c1d3abeaadbd566ull},
         {"../.rundir/weather.txt", 0x9babbc7e979e09c1ull},
@@ -183,11 +183,12 @@ TEST(DemoContent, TheEconomyFilesReadBackWithEveryTypeAndNeed) {
             continue;
         }
         if (!(tiles.statics[graphic].flags & kTileGeneric)) {
-            // Only what the land yields (terrain prototypes and trees) holds resources there,
-            // and those grow back.
+            // Only what the land yields (terrain prototypes, trees, the well and the vein)
+            // holds resources there, and those grow back.
             for (const ResourceEntry* e = need; e; e = e->next) {
                 const bool land = (graphic >= 6500 && graphic <= 6521) ||
-                                  (graphic >= demo_tiles::kTree && graphic < demo_tiles::kTree + 4);
+                                  (graphic >= demo_tiles::kTree && graphic < demo_tiles::kTree + 4) ||
+                                  graphic == demo_tiles::kWell || graphic == demo_tiles::kOreVein;
                 EXPECT_TRUE(land) << graphic;
                 EXPECT_GT(e->amounts[1], 0) << graphic;
             }
