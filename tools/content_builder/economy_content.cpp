@@ -25,7 +25,7 @@ const DemoType kTypes[] = {
     {"leather", nullptr},  {"wood", nullptr},        {"good", nullptr},         {"evil", nullptr},
     {"jewels", nullptr},   {"danger", nullptr},      {"CARNIVOREMEAT", "prey"}, {"bone", nullptr},
     {"weapon", nullptr},   {"RIDABLE", "hay"},       {"wheat", "grain"},
-    {"fish", "raw fish"},
+    {"fish", "raw fish"},  {"ore", nullptr},
 };
 
 int TypeNumber(const char* name) {
@@ -54,7 +54,9 @@ const Need kNeeds[] = {
 };
 
 // What the land yields (kind 3: capacity, regrowth per sweep, current = capacity), per tile of
-// a terrain class (the prototypes 6500-6508 and 6519-6521) and per standing object.
+// a terrain class (the prototypes 6500-6508 for classes 0-8, 6519-6521 for 9-11) and per
+// standing object. The classes the demo's land does not use still yield a little, so that land
+// drawn with them later regrows too.
 struct Yield {
     u16 graphic;
     const char* type;
@@ -63,11 +65,22 @@ struct Yield {
 };
 
 const Yield kYields[] = {
+    {6500, "ore", 1, 1},                               // class 0: stony ground
     {6501, "wood", 2, 1},    {6501, "meat", 1, 1},     // forest floor: wood and game
     {6502, "RIDABLE", 1, 1},                           // grass: hay
+    {6503, "wood", 1, 1},                              // class 3: thicket
+    {6504, "ore", 1, 1},                               // class 4: rocky edges
     {6505, "fish", 1, 1},                              // the shore
+    {6506, "meat", 1, 1},                              // class 6: scrub with game
+    {6507, "fish", 1, 1},                              // class 7: marsh
     {6508, "fish", 1, 1},                              // water: fish
     {6519, "wheat", 1, 1},                             // the dirt paths
+    {6520, "RIDABLE", 1, 1},                           // class 10: more pasture
+    {6521, "wheat", 1, 1},                             // class 11: tilled ground
+    // The town well: the square's water, refilled a quarter at a time by the sweeps.
+    {demo_tiles::kWell, "water", 40, 10},
+    // The miner's vein: runs out after a few takes and fills again over the sweeps.
+    {demo_tiles::kOreVein, "ore", 20, 10},
     {demo_tiles::kTree, "wood", 20, 2},     {demo_tiles::kTree + 1, "wood", 20, 2},
     {demo_tiles::kTree + 2, "wood", 20, 2}, {demo_tiles::kTree + 3, "wood", 20, 2},
 };

@@ -81,6 +81,7 @@ public:
         Paths();
         Bridge();
         Forest();
+        WellAndVein();
         Regions();
         return std::move(world_);
     }
@@ -308,6 +309,22 @@ private:
         forestBox_[1] = centre.y - forestRadius;
         forestBox_[2] = centre.x + forestRadius + 1;
         forestBox_[3] = centre.y + forestRadius + 1;
+    }
+
+    // The town's well north of the square's middle, and the miner's vein where the rock of the
+    // high hill ends south of its peak. What their cells hold comes from their graphics'
+    // resource prototypes (economy_content).
+    void WellAndVein() {
+        Put(kWell, town_.x, town_.y - 1, 0);
+        world_.places.well = At(town_.x, town_.y - 1, 0);
+        const Hill& high = hills_[0];
+        for (int ly = high.y; ly < high.y + high.radius; ++ly) {
+            const TerrainGrid::Cell* c = Cell(high.x, ly);
+            if (!c || (c->tile >= kRock && c->tile < kRock + 4)) continue;
+            Put(kOreVein, high.x, ly, c->z);
+            world_.places.vein = At(high.x, ly, c->z);
+            break;
+        }
     }
 
     void Regions() {

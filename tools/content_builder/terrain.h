@@ -1,9 +1,9 @@
 #pragma once
 // The demo world's terrain and scenery, generated from fixed integer rules (the same bytes on
 // every build): an island in the sea with a sandy shore, grass, a forest in the west, hills with
-// a rocky peak in the north-east, a river from the hills to the south coast crossed by a bridge,
-// a small town of stone houses (walls, door, windows, floors, roofs) with a square, and dirt
-// paths between them.
+// a rocky peak in the north-east and a miner's vein at the rock's foot, a river from the hills
+// to the south coast crossed by a bridge, a small town of stone houses (walls, door, windows,
+// floors, roofs) with a square and its well, and dirt paths between them.
 #include <string>
 #include <vector>
 
@@ -25,6 +25,8 @@ struct DemoPlaces {
     Location sea;           // open water off the island
     Location tree;          // a tree trunk in the forest
     Location campFire;      // a camp fire at the forest's edge
+    Location well;          // the town well by the square
+    Location vein;          // the miner's vein at the foot of the high hill's rock
 };
 
 // A named rectangle (exclusive right and bottom) for the resource regions.

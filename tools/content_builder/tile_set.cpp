@@ -161,6 +161,8 @@ TileSet BuildTileSet() {
     t.statics[kBackpack].animation = kBackpackPaperdoll;
     Static(t, kBoard, 2, {kTileContainer | kTileArticleA, 12, 255, 0, 0, "bulletin board"});
     Static(t, kSignpost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "signpost"});
+    Static(t, kWell, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "well"});
+    Static(t, kOreVein, 1, {kTileImpassable | kTileArticleAn, 8, 255, 0, 0, "ore vein"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});

@@ -97,6 +97,8 @@ constexpr u16 kScrollOfMending = 7982;  // spell 2
 constexpr u16 kReadOnlyBook = 4079;
 constexpr u16 kWritableBook = 4081;
 constexpr u16 kSignpost = 2980;  // impassable, height 12
+constexpr u16 kWell = 3244;      // the town well: impassable, height 10; its cell holds water
+constexpr u16 kOreVein = 4960;   // the miner's vein at the rock's foot; its cell holds ore
 
 }  // namespace demo_tiles
 

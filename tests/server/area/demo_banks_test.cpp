@@ -1,7 +1,9 @@
 // The demo world's banks alive: the shipped world loaded as the server loads it, then driven
 // pulse by pulse through the world tick on the manual clock. The spawns fill the meadow to
 // their limits; a deer deleted and a herb picked come back; a holder drained by a script's
-// take fills again in a regrowth sweep; the statistics line is logged.
+// take fills again in a regrowth sweep; the statistics line is logged. The town well and the
+// miner's vein run dry and fill again sweep by sweep; the crier's horn calls at each change
+// of a moon's phase.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,11 @@
 #include "core/log_sink.h"
 #include "platform/clock.h"
 #include "platform/random.h"
+#include "script/language/script_class.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_instance.h"
 #include "server/area/bank_spawning.h"
+#include "server/area/moons.h"
 #include "server/area/resource_bank.h"
 #include "server/area/sector_resources.h"
 #include "server/frame/server_services.h"
@@ -28,6 +34,7 @@
 #include "server/world/world_data_files.h"
 #include "server/world/world_init.h"
 #include "server/world/world_save.h"
+#include "tools/content_builder/terrain.h"
 
 namespace {
 
@@ -79,6 +86,13 @@ protected:
                 return o;
         }
         return nullptr;
+    }
+
+    // One regrowth sweep from its start every 4096th pulse to its end, 100 cells a pulse.
+    void Sweep() {
+        tm.SetPulseNum(4095);
+        Pulses(1 + g_sectorGrid.GetCellCount() / 100 + 1);
+        ASSERT_EQ(g_resourceBankManager.RegrowthCursor(), -1);
     }
 
     platform::ManualClock clock{100000};
@@ -153,6 +167,95 @@ TEST_F(DemoBanksTest, SpawnsFillTheirLimitsAndWhatIsTakenComesBack) {
         if (r.message.find(" creations tried, ") != std::string::npos) logged = true;
     }
     EXPECT_TRUE(logged);
+}
+
+// What a cell's holder holds of a type now (index 2), can hold (0) or regrows a sweep (1).
+s32 Held(const Location& at, int type, int index) {
+    const CSectorResources* holder = g_sectorGrid.CellAt(at.x, at.y)->resources;
+    return holder ? SumHeldAmounts(holder->GetResources(), type, index) : -1;
+}
+
+TEST_F(DemoBanksTest, TheWellAndTheVeinRunDryAndFillAgainSweepBySweep) {
+    const DemoPlaces places = BuildDemoWorld(0, 0, 1024, 1024).places;
+    const int water = GetResourceTypes().FindNumber("water");
+    const int ore = GetResourceTypes().FindNumber("ore");
+    ASSERT_GT(ore, 0);
+    // The town's land holds no water and the hill's no ore: the cells hold what the well's
+    // and the vein's graphics yield, full.
+    const struct {
+        const char* what;
+        Location at;
+        int type;
+        s32 capacity, regrowth;
+    } sources[] = {{"well", places.well, water, 40, 10}, {"vein", places.vein, ore, 20, 10}};
+    for (const auto& s : sources) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(Held(s.at, s.type, 0), s.capacity);
+        EXPECT_EQ(Held(s.at, s.type, 1), s.regrowth);
+        EXPECT_EQ(Held(s.at, s.type, 2), s.capacity);
+    }
+    const CResourceBank* hills = g_resourceBankManager.FindBankAt(places.vein);
+    ASSERT_STREQ(hills->GetName(), "hills");
+    EXPECT_STREQ(g_resourceBankManager.FindBankAt(places.well)->GetName(), "city");
+
+    // A bucket draws the well dry and a miner works the vein out, six at a time, until a draw
+    // brings nothing more.
+    for (const auto& s : sources) {
+        SCOPED_TRACE(s.what);
+        CSectorResources* holder = g_sectorGrid.CellAt(s.at.x, s.at.y)->resources;
+        CItem* taker = g_objectManager.CreateItem(100);
+        int draws = 0;
+        s32 drawn = 0, last = 0;
+        do {
+            ++draws;
+            taker->TakeResources(holder, 6, s.type);
+            const s32 now = SumHeldAmounts(taker->GetResources(), s.type, 2);
+            last = now - drawn;
+            drawn = now;
+        } while (last > 0);
+        EXPECT_EQ(draws, (s.capacity + 5) / 6 + 1);
+        EXPECT_EQ(SumHeldAmounts(taker->GetResources(), s.type, 2), s.capacity);
+        EXPECT_EQ(Held(s.at, s.type, 2), 0);
+        EXPECT_EQ(Held(s.at, s.type, 0), s.capacity) << "a dry holder keeps its capacity";
+        taker->DeleteSelf();
+    }
+
+    // Each sweep gives back the regrowth, up to the capacity; the hills pay the vein's ore.
+    const s32 hillsOre = hills->GetAmount(ore);
+    const s32 expected[][2] = {{10, 10}, {20, 20}, {30, 20}, {40, 20}};
+    for (const auto& e : expected) {
+        Sweep();
+        EXPECT_EQ(Held(places.well, water, 2), e[0]);
+        EXPECT_EQ(Held(places.vein, ore, 2), e[1]);
+    }
+    EXPECT_EQ(hills->GetAmount(ore), hillsOre - 20);
+}
+
+// The crier's horn listens to the moons: its handler runs once at the clock's first look and
+// then at each 10-minute step of the game clock, when a phase turns, and not in between.
+TEST_F(DemoBanksTest, TheCrierCallsAtEachPhaseChange) {
+    CItem* horn = g_objectManager.GetTemplateHead(1016);
+    ASSERT_NE(horn, nullptr);
+    CScriptInstance* crier = ObjScripts::FindClassNamed(horn->ScriptAttachments(), "crier");
+    ASSERT_NE(crier, nullptr);
+    EXPECT_GE(g_moons.CountListeners(), 1);
+    const int member = crier->GetClass()->members.Find("calls");
+    auto calls = [&] { return crier->Member(member).i; };
+    const s32 before = calls();
+
+    Pulses(1);
+    EXPECT_EQ(calls(), before + 1) << "the first look tells both phases";
+    // From 12:00 the next steps are at 12:10 (Ilvessa) and 12:20 (both moons).
+    std::vector<std::pair<int, int>> heard;  // hour, minute of each call
+    for (int pulse = 0; pulse < 2 * 10 * kPulsesPerGameMinute + 20; ++pulse) {
+        const s32 had = calls();
+        Pulses(1);
+        if (calls() != had) heard.push_back({tm.GetHour(), tm.GetMinute()});
+    }
+    const std::vector<std::pair<int, int>> want = {{12, 10}, {12, 20}};
+    EXPECT_EQ(heard, want);
+    EXPECT_EQ(CMoons::CorvanePhaseAt(12, 10), CMoons::CorvanePhaseAt(12, 0));
+    EXPECT_NE(CMoons::CorvanePhaseAt(12, 20), CMoons::CorvanePhaseAt(12, 10));
 }
 
 }  // namespace

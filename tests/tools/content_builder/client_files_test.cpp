@@ -55,7 +55,7 @@ TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
         {"animdata.mul", 0xafbb0f253b0bd55full},    {"tiledata.mul", 0x45399e4d2e158ad6ull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0xecf911ae9a8e4f43ull},
         {"map0.mul", 0xf8f5f5d09579a490ull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
-        {"staidx0.mul", 0xd385f98932b0ced0ull},     {"statics0.mul", 0xd13c8ac3fc84fd31ull},
+        {"staidx0.mul", 0xd407bdc93e7e96cdull},     {"statics0.mul", 0xefd5c1a8345356c1ull},
         {"skills.idx", 0x98546bea8af5d61bull},      {"skills.mul", 0xc58bf2175f099616ull},
         {"music/intro.wve", 0x04ca95d484ce5a19ull}, {"multi.idx", 0xf1c3206afe3737e1ull},
         {"multi.mul", 0x5e194bde2b8e294full},       {"mroridop.rle", 0x1d5bbc996fcf3139ull},

@@ -34,8 +34,8 @@ TEST(DemoContent, TheMembersAndTheirSizes) {
         {"../.rundir/artdim.dat", static_cast<size_t>(kArtDimFileSize)},
         {"../.rundir/time.mul", 4},
         {"../.rundir/scripts/objscr.txt", 0},
-        {"../.rundir/restypes.mul", 4u + 24 * 652},
-        {"../.rundir/itemres.mul", 0x4000u * 4 + (9 + 10) * 33},  // needs, then yields
+        {"../.rundir/restypes.mul", 4u + 25 * 652},
+        {"../.rundir/itemres.mul", 0x4000u * 4 + (9 + 19) * 33},  // needs, then yields
         {"../.rundir/skills.txt", 0},
         {"../.rundir/multi.txt", 0},
         {"../.rundir/weather.txt", 0},
@@ -183,11 +183,12 @@ TEST(DemoContent, TheEconomyFilesReadBackWithEveryTypeAndNeed) {
             continue;
         }
         if (!(tiles.statics[graphic].flags & kTileGeneric)) {
-            // Only what the land yields (terrain prototypes and trees) holds resources there,
-            // and those grow back.
+            // Only what the land yields (terrain prototypes, trees, the well and the vein)
+            // holds resources there, and those grow back.
             for (const ResourceEntry* e = need; e; e = e->next) {
                 const bool land = (graphic >= 6500 && graphic <= 6521) ||
-                                  (graphic >= demo_tiles::kTree && graphic < demo_tiles::kTree + 4);
+                                  (graphic >= demo_tiles::kTree && graphic < demo_tiles::kTree + 4) ||
+                                  graphic == demo_tiles::kWell || graphic == demo_tiles::kOreVein;
                 EXPECT_TRUE(land) << graphic;
                 EXPECT_GT(e->amounts[1], 0) << graphic;
             }
