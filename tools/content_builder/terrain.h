@@ -25,6 +25,9 @@ struct DemoPlaces {
     Location sea;           // open water off the island
     Location tree;          // a tree trunk in the forest
     Location campFire;      // a camp fire at the forest's edge
+    Location caveMouth;     // before the mouth of the cave's tunnel, outside
+    Location caveHeart;     // the middle of the cave's chamber
+    Location innBench;      // a bench at the inn's long table
 };
 
 // A named rectangle (exclusive right and bottom) for the resource regions.

@@ -24,8 +24,8 @@ class ArtFilesTest : public ScratchInstallSuite<kFileArtIndex, kFileArt, &BuildD
 TEST_F(ArtFilesTest, TheSameBytesOnEveryBuild) {
     std::vector<u8> index, data;
     WriteIndexedRecords(Records(), index, data);
-    EXPECT_EQ(Fnv1a(index), 0x2a78bb3cb6dc596ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x4f992df49b03732dull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x91b988d52a6a1fdull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xc2f464c2af0456caull) << std::hex << Fnv1a(data);
     std::vector<u8> index2, data2;
     WriteIndexedRecords(BuildDemoArt(), index2, data2);
     EXPECT_TRUE(index2 == index && data2 == data);

@@ -52,13 +52,13 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0xafbb0f253b0bd55full},    {"tiledata.mul", 0x3fbff5fb75ac87dbull},
+        {"animdata.mul", 0xafbb0f253b0bd55full},    {"tiledata.mul", 0x91d468d1d3579b91ull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0xecf911ae9a8e4f43ull},
-        {"map0.mul", 0xf8f5f5d09579a490ull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
-        {"staidx0.mul", 0xd385f98932b0ced0ull},     {"statics0.mul", 0xd13c8ac3fc84fd31ull},
+        {"map0.mul", 0x42b00fddfc74aa4dull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
+        {"staidx0.mul", 0xd04ee4ee110b676ull},      {"statics0.mul", 0x419eb5af10d27b54ull},
         {"skills.idx", 0x98546bea8af5d61bull},      {"skills.mul", 0xc58bf2175f099616ull},
-        {"music/intro.wve", 0x04ca95d484ce5a19ull}, {"multi.idx", 0xf1c3206afe3737e1ull},
-        {"multi.mul", 0x5e194bde2b8e294full},      {"mroridop.rle", 0x1d5bbc996fcf3139ull},
+        {"music/intro.wve", 0x231dac2bd9ab6a58ull}, {"multi.idx", 0xf1c3206afe3737e1ull},
+        {"multi.mul", 0x5e194bde2b8e294full},       {"mroridop.rle", 0x1d5bbc996fcf3139ull},
     };
     for (const auto& [name, sum] : expected) {
         ASSERT_TRUE(files_->count(name)) << name;

@@ -74,15 +74,15 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     const DataMembers second = BuildServerDataMembers("ZQGoldDemo", 0, 0, 1024, 1024);
     EXPECT_TRUE(first == second);
     const std::map<std::string, u64> expected = {
-        {"../.rundir/ZQGoldDemo/map0.mul", 0xb8acc698a2e35c90ull},
+        {"../.rundir/ZQGoldDemo/map0.mul", 0xcfc68495d7ec9a4dull},
         {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
-        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x26f808652bcc9ad0ull},
-        {"../.rundir/ZQGoldDemo/statics0.mul", 0xd13c8ac3fc84fd31ull},
+        {"../.rundir/ZQGoldDemo/staidx0.mul", 0xd6cbe5c4598fca76ull},
+        {"../.rundir/ZQGoldDemo/statics0.mul", 0x419eb5af10d27b54ull},
         {"../.rundir/animdata.mul", 0xafbb0f253b0bd55full},
-        {"../.rundir/artdim.dat", 0xeab901cdba559c31ull},
+        {"../.rundir/artdim.dat", 0x8b6a99590e890c35ull},
         {"../.rundir/hues.mul", 0x2aba90622bb85b73ull},
         {"../.rundir/scripts/objscr.txt", 0xb06ca006c05bea90ull},
-        {"../.rundir/tiledata.mul", 0x3fbff5fb75ac87dbull},
+        {"../.rundir/tiledata.mul", 0x91d468d1d3579b91ull},
         {"../.rundir/restypes.mul", 0xd95f13fbf2686dcull},
         {"../.rundir/itemres.mul", 0x96ef57cba4c6f307ull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
