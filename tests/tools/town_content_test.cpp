@@ -247,8 +247,8 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data));
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
-    EXPECT_EQ(Fnv1a(index), 0x6d275378fc856f4full) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xde5ca82f5ccc0ffaull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x6cb72e7feac968e2ull) << std::hex << " 0x" << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x20de791d1fc7eb86ull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

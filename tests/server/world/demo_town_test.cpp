@@ -106,7 +106,7 @@ TEST_F(DemoTownTest, PeopleAreHumanAnimalsAreAnimalsAndAllStandOnTheGround) {
             << "not on the ground at " << at.x << " " << at.y << " " << at.z << " (ground "
             << g_worldMap.GetElevation(at.x, at.y) << ")";
     }
-    EXPECT_EQ(people, 14);  // with the smith's shop, the provisioner and the inn's patrons
+    EXPECT_EQ(people, 10);  // with the smith's shop and the provisioner
     EXPECT_EQ(animals, 6);
 }
 
@@ -157,17 +157,23 @@ TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
     }
 }
 
-// The inn's patrons sit: each stands on a seat of the inn (a chair, a bench or the throne, all
-// in the client's seat table) at the floor's height where it was placed, faces the way town.txt
-// gives, and neither walks nor is led off it.
-TEST_F(DemoTownTest, TheInnsPatronsSitOnItsSeats) {
+// Patrons seated in the inn (template 1120 with the role "sits"): each stands on a seat of the
+// inn (a chair, a bench or the throne, all in the client's seat table) at the floor's height
+// where it was placed, faces the way it was given, and neither walks nor is led off it.
+TEST_F(DemoTownTest, PatronsSitOnTheInnsSeats) {
     using namespace demo_tiles;
-    std::vector<u32> serials;
+    std::vector<TownPlacement> seated;
     std::string error;
-    ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
+    ASSERT_TRUE(
+        ParseTownPlacements("<place 1120 375 583 0 sits 4>\n<place 1120 376 585 0 sits 0>\n"
+                            "<place 1120 371 583 0 sits 2>\n<place 1120 377 582 0 sits 4>\n",
+                            seated, &error))
+        << error;
+    std::vector<u32> serials;
+    ASSERT_TRUE(BuildDemoTown(seated, serials, &error)) << error;
     std::set<int> seatsTaken;
     for (size_t i = 0; i < serials.size(); ++i) {
-        const TownPlacement& p = content->placements[i];
+        const TownPlacement& p = seated[i];
         if (p.role != TownRole::kSits) continue;
         SCOPED_TRACE(::testing::Message() << "town.txt line " << p.line);
         CNPC* npc = g_objectManager.FindBySerial(serials[i])->AsNPC();
@@ -189,7 +195,7 @@ TEST_F(DemoTownTest, TheInnsPatronsSitOnItsSeats) {
         EXPECT_NE(seat, 0) << "no seat under the patron at " << p.at.x << "," << p.at.y;
         seatsTaken.insert(seat);
     }
-    // One on a bench, one on a chair, one on the throne at least.
+    // On the benches, the chair and the throne.
     EXPECT_EQ(seatsTaken, (std::set<int>{kChairs, kBench + 1, kThrone}));
 }
 
