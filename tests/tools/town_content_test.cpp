@@ -149,7 +149,17 @@ TEST(TownContent, MistakesNameTheirFileAndLine) {
     EXPECT_EQ(error, "town.txt:1: a placement is <place TEMPLATE X Y Z>");
     placements.clear();
     EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 dance>\n", placements, &error));
-    EXPECT_EQ(error, "town.txt:1: unknown role \"dance\" (loiter, leads or follows)");
+    EXPECT_EQ(error, "town.txt:1: unknown role \"dance\" (loiter, leads, follows or sits)");
+    for (const char* facing : {"", " 8", " -1", " north", " 12"}) {
+        placements.clear();
+        EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 sits" + std::string(facing) + ">\n",
+                                         placements, &error))
+            << facing;
+        EXPECT_EQ(error, "town.txt:1: a sitter faces 0-7 (sits FACING)") << facing;
+    }
+    placements.clear();
+    EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 sits 2 5>\n", placements, &error));
+    EXPECT_EQ(error, "town.txt:1: text after the placement");
     placements.clear();
     EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 loiter>\n<place 1 2 3 4 follows>\n",
                                      placements, &error));
@@ -160,14 +170,16 @@ TEST(TownContent, MistakesNameTheirFileAndLine) {
     placements.clear();
     ASSERT_TRUE(ParseTownPlacements(
         "<place 1 2 3 4 loiter>\n<place 1 2 3 4 leads>\n<place 1 2 3 4 follows>\n"
-        "<place 1 2 3 4>\n",
+        "<place 1 2 3 4>\n<place 1 2 3 4 sits 6>\n",
         placements, &error))
         << error;
-    ASSERT_EQ(placements.size(), 4u);
+    ASSERT_EQ(placements.size(), 5u);
     EXPECT_EQ(placements[0].role, TownRole::kLoiter);
     EXPECT_EQ(placements[1].role, TownRole::kLeads);
     EXPECT_EQ(placements[2].role, TownRole::kFollows);
     EXPECT_EQ(placements[3].role, TownRole::kNone);
+    EXPECT_EQ(placements[4].role, TownRole::kSits);
+    EXPECT_EQ(placements[4].facing, 6);
     placements.clear();
     ASSERT_TRUE(ParseTownPlacements("\n\n<place 7 2 3 -4>\n", placements, &error)) << error;
     ASSERT_EQ(placements.size(), 1u);
@@ -218,6 +230,12 @@ TEST(TownContent, TheRegionsRoundTrip) {
     EXPECT_TRUE(regions.HasRegionWithPrefix(Location(406, 579, 0), "nospawn"));
     EXPECT_TRUE(regions.HasRegionWithPrefix(Location(412, 572, 0), "nospawn"));
     EXPECT_FALSE(regions.HasRegionWithPrefix(Location(413, 579, 0), "nospawn"));
+    // Nor in the cave north of the town, which is dark (its light level, the fourth value).
+    const CRegion* cave = regions.FindById(14);
+    ASSERT_NE(cave, nullptr);
+    EXPECT_TRUE(cave->Holds(Location(399, 534, 0)));
+    EXPECT_TRUE(regions.HasRegionWithPrefix(Location(399, 534, 0), "nospawn"));
+    EXPECT_EQ(cave->fourth, 26u);
 }
 
 // The town the build writes as the world's dynamic pair. Made under a fixed seed, it is the same

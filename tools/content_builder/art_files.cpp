@@ -34,6 +34,8 @@ Colour ColourOf(const char* name) {
         const char* word;
         Colour colour;
     } const table[] = {
+        {"cave floor", {11, 10, 8}}, {"cave", {8, 7, 6}}, {"bench", {16, 10, 5}},
+        {"throne", {21, 6, 7}},
         {"grass", {7, 17, 5}},    {"sand", {26, 23, 14}},    {"dirt", {17, 12, 7}},
         {"water", {4, 9, 22}},    {"forest", {5, 12, 4}},    {"rock", {13, 12, 11}},
         {"cobble", {16, 15, 13}}, {"void", {1, 1, 1}},       {"wall", {18, 17, 15}},

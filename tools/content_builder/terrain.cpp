@@ -82,6 +82,8 @@ public:
         Bridge();
         Forest();
         WellAndVein();
+        Cave();
+        InnSeats();
         Regions();
         return std::move(world_);
     }
@@ -325,6 +327,72 @@ private:
             world_.places.vein = At(high.x, ly, c->z);
             break;
         }
+    }
+
+    // The cave north of the town: a chamber of cave floor walled with rock under a rock
+    // ceiling, entered from the south by a tunnel two tiles wide. Its box covers whole map
+    // cells (8 x 8), the cells of the cave's dark region (regions.txt), so that the light
+    // changes as one steps into the tunnel's mouth. Torches on posts along the walls light it.
+    void Cave() {
+        const int left = town_.x + 2, top = town_.y - 45;  // the box: 16 x 16 tiles
+        constexpr int kSide = 16;
+        // The chamber's rows (first and last column, from the box's left), then the tunnel.
+        static constexpr int kRows[][2] = {{5, 10}, {3, 12}, {2, 13}, {2, 13}, {1, 14}, {1, 14},
+                                           {1, 14}, {2, 13}, {2, 13}, {3, 12}, {5, 10}};
+        bool open[kSide][kSide] = {};
+        for (int r = 0; r < 11; ++r)
+            for (int c = kRows[r][0]; c <= kRows[r][1]; ++c)
+                open[r + 1][c] = true;
+        for (int r = 12; r < kSide; ++r)
+            open[r][7] = open[r][8] = true;
+        // Nothing of the forest's edge stays inside.
+        std::erase_if(world_.statics, [&](const StaticEntry& s) {
+            return s.x >= x0_ + left && s.x < x0_ + left + kSide && s.y >= y0_ + top &&
+                   s.y < y0_ + top + kSide;
+        });
+        for (int r = 0; r < kSide; ++r) {
+            for (int c = 0; c < kSide; ++c) {
+                const int lx = left + c, ly = top + r;
+                bool wall = false;
+                for (int dr = -1; dr <= 1 && !open[r][c]; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        const int nr = r + dr, nc = c + dc;
+                        wall = wall ||
+                               (nr >= 0 && nc >= 0 && nr < kSide && nc < kSide && open[nr][nc]);
+                    }
+                if (open[r][c]) {
+                    SetCell(lx, ly, Variant(kCaveFloor, lx, ly), 0);
+                } else if (wall) {
+                    SetCell(lx, ly, Variant(kGrass, lx, ly), 0);
+                    Put(static_cast<u16>(kCaveWall + ((lx * 5 + ly) & 3)), lx, ly, 0);
+                } else {
+                    continue;
+                }
+                Put(static_cast<u16>(kCaveCeiling + ((lx + ly * 3) & 3)), lx, ly, 20);
+            }
+        }
+        // The land before the mouth meets the floor's height.
+        for (int c = 5; c <= 10; ++c)
+            for (int r = kSide; r < kSide + 3; ++r)
+                SetCell(left + c, top + r, Variant(kGrass, left + c, top + r), 0);
+        for (const auto& [c, r] : {std::pair{2, 3}, {13, 3}, {1, 7}, {14, 7}, {4, 10}, {11, 10}})
+            Put(kWallTorch, left + c, top + r, 0);
+        world_.places.caveMouth = At(left + 7, top + kSide, 0);
+        world_.places.caveHeart = At(left + 7, top + 6, 0);
+    }
+
+    // The inn (the third house) is also the town's tavern: a long table with a bench on each
+    // side, a chair at the old table and a throne in the corner for its patrons (town.txt).
+    void InnSeats() {
+        const int left = town_.x - 20, top = town_.y + 8;
+        for (int c = 5; c <= 6; ++c) {
+            Put(static_cast<u16>(kBench + 1), left + c, top + 2, 0);
+            Put(kTable, left + c, top + 3, 0);
+            Put(static_cast<u16>(kBench + 1), left + c, top + 4, 0);
+        }
+        Put(kChairs, left + 1, top + 2, 0);
+        Put(kThrone, left + 7, top + 1, 0);
+        world_.places.innBench = At(left + 5, top + 2, 0);
     }
 
     void Regions() {

@@ -27,6 +27,9 @@ struct DemoPlaces {
     Location campFire;      // a camp fire at the forest's edge
     Location well;          // the town well by the square
     Location vein;          // the miner's vein at the foot of the high hill's rock
+    Location caveMouth;     // before the mouth of the cave's tunnel, outside
+    Location caveHeart;     // the middle of the cave's chamber
+    Location innBench;      // a bench at the inn's long table
 };
 
 // A named rectangle (exclusive right and bottom) for the resource regions.

@@ -62,6 +62,7 @@ TileSet BuildTileSet() {
     Land(t, kForest, 4, 0, "forest");
     Land(t, kRock, 4, kTileImpassable | kTileBackground, "rock");
     Land(t, kCobbles, 4, 0, "cobblestones");
+    Land(t, kCaveFloor, 4, 0, "cave floor");
 
     const u32 wall = kTileImpassable | kTileWall | kTileNoShoot;
     Static(t, kStoneWall, 4, {wall, 20, 255, 0, 0, "stone wall"});
@@ -81,7 +82,11 @@ TileSet BuildTileSet() {
            {kTileImpassable | kTileArticleA | kTileLightSource, 10, 255, kTorchLight, 0,
             "torch"});
     Static(t, kTable, 1, {kTileSurface | kTileArticleA, 6, 20, 0, 20, "table"});
-    Static(t, kChair, 1, {kTileSurface | kTileArticleA, 3, 10, 0, 10, "chair"});
+    Static(t, kChairs, 16, {kTileArticleA, 3, 10, 0, 10, "chair"});
+    Static(t, kBench, 2, {kTileArticleA, 2, 20, 0, 15, "bench"});
+    Static(t, kThrone, 2, {kTileArticleA, 6, 40, 0, 80, "throne"});
+    Static(t, kCaveWall, 4, {wall, 20, 255, 0, 0, "cave wall"});
+    Static(t, kCaveCeiling, 4, {kTileRoof | kTileSurface, 3, 255, 0, 0, "cave ceiling"});
     Static(t, kTree, 4, {kTileImpassable | kTileNoShoot | kTileArticleA, 20, 255, 0, 0, "tree"});
     Static(t, kLeaves, 1, {kTileBackground, 20, 255, 0, 0, "leaves"});
     Static(t, kBackpack, 1,

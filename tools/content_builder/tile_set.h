@@ -18,6 +18,7 @@ constexpr u16 kWater = 168;     // 168-171: wet, impassable, never a valid last 
 constexpr u16 kForest = 196;    // 196-199: forest floor
 constexpr u16 kRock = 220;      // 220-223: impassable rock that blocks sight
 constexpr u16 kCobbles = 1001;  // 1001-1004: the town square
+constexpr u16 kCaveFloor = 1350;  // 1350-1353: the floor of the cave north of the town
 
 // Statics.
 constexpr u16 kStoneWall = 100;   // 100-103: walls, height 20, block sight
@@ -30,7 +31,16 @@ constexpr u16 kDoorOpen = 1654;   // the open door (the next graphic)
 constexpr u16 kBridge = 1993;     // 1993-1996: bridge planks, surface and bridge, height 2
 constexpr u16 kCampFire = 2839;
 constexpr u16 kTable = 2868;      // surface, height 6
-constexpr u16 kChair = 2902;      // surface, height 3
+constexpr u16 kChair = 2902;      // one of the chairs
+// Seats: a human standing on one is drawn seated. Passable and no surface: whoever steps on
+// one stands at the floor's height, where the seat is.
+constexpr u16 kChairs = 2894;  // 2894-2909 (kChair among them)
+constexpr u16 kBench = 2860;   // 2860-2861
+constexpr u16 kThrone = 2866;  // 2866-2867
+// The cave north of the town: rock walls (height 20, block sight) under a rock ceiling (a
+// roof, hidden while the player stands under it).
+constexpr u16 kCaveWall = 1360;     // 1360-1363
+constexpr u16 kCaveCeiling = 1364;  // 1364-1367
 constexpr u16 kTree = 3274;       // 3274-3277: trunks, impassable, block sight, height 20
 constexpr u16 kLeaves = 3278;     // foliage, background
 constexpr u16 kBackpack = 3701;   // container, wearable on layer 21

@@ -180,9 +180,15 @@ bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& ou
             placement.role = TownRole::kFollows;
             if (!hasLeader)
                 return Fail(error, At("town.txt", e.line) + "a follower before any leader");
+        } else if (role == "sits") {
+            placement.role = TownRole::kSits;
+            const std::string facing = FirstWord(p);
+            if (facing.size() != 1 || facing[0] < '0' || facing[0] > '7')
+                return Fail(error, At("town.txt", e.line) + "a sitter faces 0-7 (sits FACING)");
+            placement.facing = facing[0] - '0';
         } else if (!role.empty()) {
             return Fail(error, At("town.txt", e.line) + "unknown role \"" + role +
-                                   "\" (loiter, leads or follows)");
+                                   "\" (loiter, leads, follows or sits)");
         }
         if (!FirstWord(p).empty())
             return Fail(error, At("town.txt", e.line) + "text after the placement");
@@ -390,6 +396,11 @@ bool BuildDemoTown(const std::vector<TownPlacement>& placements, std::vector<u32
             case TownRole::kFollows:
                 if (CItem* head = g_objectManager.FindBySerial(leader); head && head->AsMobile())
                     head->AsMobile()->AddFollower(npc);
+                break;
+            case TownRole::kSits:
+                // Still, and never stepping off the seat even when spoken to.
+                npc->SetNpcFlags(kNpcHoldsStill | kNpcNeverMoves);
+                npc->SetDirection(p.facing);
                 break;
             case TownRole::kNone:
                 break;

@@ -19,8 +19,9 @@ class ArchiveBuilder;
 struct SectorPair;
 
 // What a placed creature does from the start: nothing particular, loiter about its place
-// (loiter mode, its place the loiter spot), lead a herd, or follow the last leader placed.
-enum class TownRole : u8 { kNone, kLoiter, kLeads, kFollows };
+// (loiter mode, its place the loiter spot), lead a herd, follow the last leader placed, or
+// sit: stay on its spot (a seat) facing one way, never walking off.
+enum class TownRole : u8 { kNone, kLoiter, kLeads, kFollows, kSits };
 
 struct TownPlacement {
     int templateNumber = 0;
@@ -28,7 +29,8 @@ struct TownPlacement {
     int houseType = -1;
     Location at;
     TownRole role = TownRole::kNone;
-    int line = 0;  // of town.txt
+    int facing = 0;  // a sitter's direction, 0-7
+    int line = 0;    // of town.txt
 };
 
 struct TownContent {
@@ -44,8 +46,8 @@ struct TownContent {
 std::set<std::string> ContentScriptClasses(const std::string& contentDir);
 
 // Parses town.txt (<place TEMPLATE X Y Z> with an optional last word loiter, leads or
-// follows; a follower needs a leader placed before it; <house TYPE X Y Z> a house, see
-// house_content.h); false with "town.txt:line: message".
+// follows, or the words sits FACING; a follower needs a leader placed before it;
+// <house TYPE X Y Z> a house, see house_content.h); false with "town.txt:line: message".
 bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& out,
                          std::string* error);
 // The strict checks, file by file; `scripts` holds the known script classes.

@@ -2,6 +2,8 @@
 // loaded as the server loads them, then BuildDemoTown over the shipped town file.
 #include "tests/server/world/demo_town_fixture.h"
 
+#include <set>
+
 #include "server/net/world_packet_values.h"
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
@@ -153,6 +155,48 @@ TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
         EXPECT_EQ(w->GetSoundId(CMobile::kSoundIdle), 212);
         EXPECT_EQ(w->GetLeader(), nullptr);
     }
+}
+
+// Patrons seated in the inn (template 1120 with the role "sits"): each stands on a seat of the
+// inn (a chair, a bench or the throne, all in the client's seat table) at the floor's height
+// where it was placed, faces the way it was given, and neither walks nor is led off it.
+TEST_F(DemoTownTest, PatronsSitOnTheInnsSeats) {
+    using namespace demo_tiles;
+    std::vector<TownPlacement> seated;
+    std::string error;
+    ASSERT_TRUE(
+        ParseTownPlacements("<place 1120 375 583 0 sits 4>\n<place 1120 376 585 0 sits 0>\n"
+                            "<place 1120 371 583 0 sits 2>\n<place 1120 377 582 0 sits 4>\n",
+                            seated, &error))
+        << error;
+    std::vector<u32> serials;
+    ASSERT_TRUE(BuildDemoTown(seated, serials, &error)) << error;
+    std::set<int> seatsTaken;
+    for (size_t i = 0; i < serials.size(); ++i) {
+        const TownPlacement& p = seated[i];
+        if (p.role != TownRole::kSits) continue;
+        SCOPED_TRACE(::testing::Message() << "town.txt line " << p.line);
+        CNPC* npc = g_objectManager.FindBySerial(serials[i])->AsNPC();
+        ASSERT_NE(npc, nullptr);
+        EXPECT_TRUE(npc->HasNpcFlags(kNpcHoldsStill));
+        EXPECT_TRUE(npc->HasNpcFlags(kNpcNeverMoves));
+        EXPECT_EQ(npc->GetDirection(), p.facing);
+        EXPECT_EQ(npc->GetWorldLocation(), p.at);
+        int seat = 0;
+        for (const CStaticObject* st = g_sectorGrid.CellAt(p.at.x, p.at.y)->statics; st;
+             st = st->next) {
+            const Location& at = st->GetLocation();
+            if (at.x != p.at.x || at.y != p.at.y || at.z != p.at.z) continue;
+            const int g = st->GetType();
+            if ((g >= kChairs && g < kChairs + 16) || g == kBench || g == kBench + 1 ||
+                g == kThrone || g == kThrone + 1)
+                seat = g;
+        }
+        EXPECT_NE(seat, 0) << "no seat under the patron at " << p.at.x << "," << p.at.y;
+        seatsTaken.insert(seat);
+    }
+    // On the benches, the chair and the throne.
+    EXPECT_EQ(seatsTaken, (std::set<int>{kChairs, kBench + 1, kThrone}));
 }
 
 // Who is hostile to whom, from the resources each holds: wolves hunt players and deer and leave

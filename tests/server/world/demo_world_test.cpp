@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/archive.h"
 #include "script/runtime/trigger_services.h"
@@ -147,6 +149,64 @@ TEST_F(DemoWorldTest, KnownPlacesOfTheIsland) {
     EXPECT_EQ(StandZ(places->rockPeak), kNoZ);
     // A tree trunk blocks its tile.
     EXPECT_EQ(g_worldMap.CanExistAt(places->tree, 16, 1, nullptr, 0), 0);
+}
+
+// The cave north of the town: its chamber's floor lies under a rock ceiling, torches light it,
+// and it is reached on foot from where new characters start - through its tunnel only.
+TEST_F(DemoWorldTest, TheCaveIsReachedOnFootFromTheStartThroughItsTunnel) {
+    using namespace demo_tiles;
+    const Location heart = places->caveHeart, mouth = places->caveMouth;
+    EXPECT_TRUE(Is(heart, kCaveFloor));
+    EXPECT_EQ(StandZ(heart), 0);
+    EXPECT_EQ(StandZ(mouth), 0);
+    EXPECT_EQ(g_worldMap.CanExistAt(Location(heart.x, heart.y, 20), 16, 1, nullptr, 0) & 2, 0)
+        << "no ceiling over the chamber";
+    int torches = 0;
+    for (int y = heart.y - 8; y <= heart.y + 8; ++y)
+        for (int x = heart.x - 8; x <= heart.x + 8; ++x)
+            for (const CStaticObject* st = g_sectorGrid.CellAt(x, y)->statics; st; st = st->next)
+                torches += st->GetType() == kWallTorch && st->GetLocation().x == x &&
+                           st->GetLocation().y == y;
+    EXPECT_GE(torches, 4);
+
+    // Orthogonal steps between places to stand whose heights differ little, from the start,
+    // within a box around the town and the cave; nobody may take a `barred` tile.
+    const Location start(390, 575, 0);
+    auto reaches = [&](const Location& goal, const std::vector<Location>& barred) {
+        constexpr int kLeft = 350, kTop = 515, kWidth = 80, kHeight = 90;
+        std::vector<int> z(size_t(kWidth) * kHeight, kNoZ);
+        std::vector<Location> open = {start};
+        z[size_t(start.y - kTop) * kWidth + size_t(start.x - kLeft)] = 0;
+        while (!open.empty()) {
+            const Location at = open.back();
+            open.pop_back();
+            if (at.x == goal.x && at.y == goal.y) return true;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = at.x + dx, ny = at.y + dy;
+                if (nx < kLeft || ny < kTop || nx >= kLeft + kWidth || ny >= kTop + kHeight)
+                    continue;
+                if (std::any_of(barred.begin(), barred.end(),
+                                [&](const Location& b) { return b.x == nx && b.y == ny; }))
+                    continue;
+                int& seen = z[size_t(ny - kTop) * kWidth + size_t(nx - kLeft)];
+                if (seen != kNoZ) continue;
+                const int nz =
+                    g_worldMap.FindGoodZ(Location(nx, ny, at.z + 2), -128, 128, 16, 1, nullptr, 0);
+                if (nz == kNoZ || std::abs(nz - at.z) > 5) continue;
+                seen = nz;
+                open.push_back(Location(nx, ny, nz));
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(reaches(heart, {}));
+    // The walls close the chamber all round but for the tunnel, two tiles wide north of the
+    // mouth: one of them leads in, neither shuts it off.
+    const Location tunnel[2] = {Location(mouth.x, mouth.y - 1, 0),
+                                Location(mouth.x + 1, mouth.y - 1, 0)};
+    EXPECT_TRUE(reaches(heart, {tunnel[0]}));
+    EXPECT_TRUE(reaches(heart, {tunnel[1]}));
+    EXPECT_FALSE(reaches(heart, {tunnel[0], tunnel[1]})) << "a way in besides the tunnel";
 }
 
 TEST_F(DemoWorldTest, SightInTown) {

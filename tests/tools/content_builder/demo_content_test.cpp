@@ -74,7 +74,7 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     const DataMembers second = BuildServerDataMembers("ZQGoldDemo", 0, 0, 1024, 1024);
     EXPECT_TRUE(first == second);
     const std::map<std::string, u64> expected = {
-        {"../.rundir/ZQGoldDemo/map0.mul", 0xb8acc698a2e35c90ull},
+        {"../.rundir/ZQGoldDemo/map0.mul", 0xcfc68495d7ec9a4dull},
         {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
         {"../.rundir/ZQGoldDemo/staidx0.mul", 0x26f808652bcc9ad0ull},
         {"../.rundir/ZQGoldDemo/statics0.mul", 0xd13c8ac3fc84fd31ull},
