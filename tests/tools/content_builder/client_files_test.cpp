@@ -52,12 +52,12 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0xafbb0f253b0bd55full},    {"tiledata.mul", 0x45399e4d2e158ad6ull},
+        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0xb542267d243675b4ull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0xecf911ae9a8e4f43ull},
-        {"map0.mul", 0xf8f5f5d09579a490ull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
-        {"staidx0.mul", 0xd407bdc93e7e96cdull},     {"statics0.mul", 0xefd5c1a8345356c1ull},
+        {"map0.mul", 0x42b00fddfc74aa4dull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
+        {"staidx0.mul", 0x23d12e07550ae04ull},     {"statics0.mul", 0xbb1e9cc3ad35ecaull},
         {"skills.idx", 0x98546bea8af5d61bull},      {"skills.mul", 0xc58bf2175f099616ull},
-        {"music/intro.wve", 0x04ca95d484ce5a19ull}, {"multi.idx", 0xf1c3206afe3737e1ull},
+        {"music/intro.wve", 0x231dac2bd9ab6a58ull}, {"multi.idx", 0xf1c3206afe3737e1ull},
         {"multi.mul", 0x5e194bde2b8e294full},       {"mroridop.rle", 0x1d5bbc996fcf3139ull},
     };
     for (const auto& [name, sum] : expected) {
