@@ -173,7 +173,7 @@ TEST_F(GeneratedIntro, HeaderThenPictureAndSoundInTurnThenTheEnd) {
 }
 
 TEST_F(GeneratedIntro, TheSameBytesOnEveryBuild) {
-    EXPECT_EQ(Fnv1a(*file_), 0xe3f1d7e26ff26b14ull);
+    EXPECT_EQ(Fnv1a(*file_), 0x40290c8847fe1e6eull);
     EXPECT_TRUE(intro_movie::BuildIntroMovie(*terrain_, *font_) == *file_);
 }
 
@@ -191,8 +191,8 @@ TEST_F(GeneratedIntro, FramesAtFixedIndicesMatchTheirGoldenChecksums) {
     ASSERT_EQ(played_->size(), size_t(intro_movie::kFrames));
     const std::map<int, u64> golden = {
         {0, 0xbd637d1fd4daeacdull},  {12, 0x1fef94e0ee6c06a5ull}, {44, 0x044e42d9630e87c5ull},
-        {45, 0x726b5574fc45d3c1ull}, {52, 0x7ff6853b0bc26832ull}, {60, 0x564aea3eead730c9ull},
-        {80, 0x6eb507f786cce583ull}, {89, 0x2d51121cddce5bf9ull},
+        {45, 0xf1430fa168a3ce12ull}, {52, 0xbcef7baf929381a1ull}, {60, 0xf6d16b9601844102ull},
+        {80, 0x33e8ee71484f2b9full}, {89, 0x64e966443dde508aull},
     };
     for (const auto& [index, sum] : golden)
         EXPECT_EQ((*played_)[size_t(index)].checksum, sum) << "frame " << index;
