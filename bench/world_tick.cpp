@@ -2,8 +2,8 @@
 // objects in a world of 1024 x 1024 tiles, with the server's real services in force. Every
 // object waits on a timed callback far in the future (the schedule holds them all), one in
 // ten is an NPC (the NPC state and combat sweeps visit each on every pulse) and the decay
-// sweep runs in its fast mode over objects that never decay. The pulse per object should not grow with the
-// world: the goal is the largest within 1.5 times the smallest.
+// sweep runs in its fast mode over objects that never decay. The pulse per object should not grow
+// with the world: the goal is the largest within 1.5 times the smallest.
 //
 // Then the fighting world: at the largest size one NPC in ten of those is set on a neighbour
 // through the attack rule (one pair in four with bows and arrows, the rest bare-handed), and
@@ -13,6 +13,9 @@
 // the witnesses around (every NPC here counts as human), and the worst pulse is printed against
 // the same goal.
 //
+// With --passes, each size also times the pulse's passes alone (decay, NPC state, combat,
+// callbacks, heartbeat) to show which of them grows with the world.
+//
 // Prints one line per size, the ratio, the fighting pulse's mean and 99th percentile and its
 // worst; progress goes to stderr. The worst pulse is given twice: by the wall clock, and by
 // the processor time the pulse took. On a machine shared with other work the two part when
@@ -21,8 +24,9 @@
 // pulse that is slow in one run and not in the next was slowed from outside.
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/random.h"
@@ -41,6 +45,7 @@
 #include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/weapon.h"
+#include "server/world/world_services.h"
 #include "tools/content_builder/economy_content.h"
 #include "tools/content_builder/mobile_content.h"
 #include "tools/content_builder/tile_set.h"
@@ -77,20 +82,72 @@ void Populate(int count) {
     }
 }
 
-// The mean pulse in microseconds: the best of five runs of enough pulses to take a while.
-double MeasurePulse(int objects) {
+// The thread's processor time in microseconds: unlike the wall clock, it does not count the
+// stretches in which other work on a shared machine held the processor.
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+struct MeanPulse {
+    double wall = 1e30;  // microseconds
+    double cpu = 1e30;   // microseconds of processor time
+};
+
+// The mean pulse: the best of five runs of enough pulses to take a while, by the wall clock
+// and by processor time.
+MeanPulse MeasurePulse(int objects) {
     const int pulses = std::max(20, 20000000 / objects);
     for (int i = 0; i < 10; ++i)
         g_timeManager.Update();
-    double best = 1e30;
+    MeanPulse best;
     for (int run = 0; run < 5; ++run) {
+        const double c0 = ThreadCpuUs();
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < pulses; ++i)
             g_timeManager.Update();
         const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count() / pulses);
+        const double c1 = ThreadCpuUs();
+        best.wall = std::min(best.wall,
+                             std::chrono::duration<double, std::micro>(t1 - t0).count() / pulses);
+        best.cpu = std::min(best.cpu, (c1 - c0) / pulses);
     }
     return best;
+}
+
+// The pulse's passes one at a time, in nanoseconds per object of the world: which of them
+// grows with the world. Each pass runs alone as often as the pulse measure runs the pulse
+// (the objects wait, so running a pass more often than the pulse changes nothing they do).
+struct PassFigures {
+    double decay = 0, npcState = 0, combat = 0, callbacks = 0;
+    double heartbeat = 0;  // the heartbeat sweep runs on one pulse in 8: its share of a pulse
+};
+
+// By processor time, nanoseconds per object.
+template <typename Pass>
+double MeasurePass(int objects, Pass pass) {
+    const int runs = std::max(20, 20000000 / objects);
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        const double c0 = ThreadCpuUs();
+        for (int i = 0; i < runs; ++i)
+            pass(i);
+        best = std::min(best, (ThreadCpuUs() - c0) * 1000.0 / runs);
+    }
+    return best / objects;
+}
+
+PassFigures MeasurePasses(int objects) {
+    WorldServices& world = GetWorldServices();
+    PassFigures f;
+    f.decay = MeasurePass(objects, [&](int i) { world.DecayTick(i); });
+    f.npcState = MeasurePass(objects, [&](int) { world.NpcStateSweep(); });
+    // Odd pulses: the opponent lists are aged on the pulses with bit 2 set, and these have none.
+    f.combat = MeasurePass(objects, [&](int i) { world.CombatHeartBeat(2 * i + 1); });
+    f.callbacks = MeasurePass(objects, [&](int) { world.RunAllCallbacks(); });
+    f.heartbeat = MeasurePass(objects, [&](int) { world.NpcHeartbeatSweep(); }) / 8;
+    return f;
 }
 
 // The control beside each size: the NPCs visited in the order the state sweep keeps (bucket by
@@ -206,7 +263,10 @@ PulseFigures MeasurePulses(int pulses, bool crimes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // With --passes, each size also times the pulse's passes one by one (running them out of
+    // turn moves the world on differently, so the figures after it are not the plain run's).
+    const bool passesWanted = argc > 1 && std::strcmp(argv[1], "--passes") == 0;
     if (g_sectorGrid.Build(0, 0, kWorldSize, kWorldSize) != 0) {
         std::fprintf(stderr, "world_tick: the sector grid could not be built\n");
         return 1;
@@ -217,22 +277,36 @@ int main() {
     LoadFightingData();
     const int sizes[] = {1000, 10000, 100000, 300000};
     std::vector<double> perObject;
+    std::vector<double> cpuPerObject;
     std::vector<double> walkPerObject;
-    std::printf("%10s %14s %18s %24s\n", "objects", "pulse (us)", "per object (ns)",
-                "memory walk alone (ns)");
+    std::vector<PassFigures> passes;
+    std::printf("%10s %14s %18s %24s %26s\n", "objects", "pulse (us)", "per object (ns)",
+                "memory walk alone (ns)", "per object, processor (ns)");
     for (int size : sizes) {
         std::fprintf(stderr, "world_tick: %d objects\n", size);
         Populate(size);
-        const double pulse = MeasurePulse(size);
-        perObject.push_back(pulse * 1000.0 / size);
+        const MeanPulse pulse = MeasurePulse(size);
+        perObject.push_back(pulse.wall * 1000.0 / size);
+        cpuPerObject.push_back(pulse.cpu * 1000.0 / size);
         walkPerObject.push_back(MeasureMemoryWalk(size));
-        std::printf("%10d %14.1f %18.2f %24.2f\n", size, pulse, perObject.back(),
-                    walkPerObject.back());
+        std::printf("%10d %14.1f %18.2f %24.2f %26.2f\n", size, pulse.wall, perObject.back(),
+                    walkPerObject.back(), cpuPerObject.back());
+        if (passesWanted) passes.push_back(MeasurePasses(size));
     }
+    if (passesWanted)
+        std::printf("%10s %10s %10s %10s %10s %10s   (each pass alone, ns per object)\n", "objects",
+                    "decay", "NPC state", "combat", "callbacks", "heartbeat");
+    for (size_t i = 0; i < passes.size(); ++i)
+        std::printf("%10d %10.2f %10.2f %10.2f %10.2f %10.2f\n", sizes[i], passes[i].decay,
+                    passes[i].npcState, passes[i].combat, passes[i].callbacks, passes[i].heartbeat);
     const auto [low, high] = std::minmax_element(perObject.begin(), perObject.end());
     const double ratio = *high / *low;
     std::printf("largest / smallest per object: %.2f (goal: at most 1.50) %s\n", ratio,
                 ratio <= 1.5 ? "met" : "NOT MET");
+    const auto [cpuLow, cpuHigh] = std::minmax_element(cpuPerObject.begin(), cpuPerObject.end());
+    const double cpuRatio = *cpuHigh / *cpuLow;
+    std::printf("largest / smallest per object by processor time: %.2f (goal: at most 1.50) %s\n",
+                cpuRatio, cpuRatio <= 1.5 ? "met" : "NOT MET");
     const auto [walkLow, walkHigh] = std::minmax_element(walkPerObject.begin(), walkPerObject.end());
     std::printf("largest / smallest of the memory walk alone: %.2f\n", *walkHigh / *walkLow);
     const PulseFigures fight = MeasureFightingPulse(400);

@@ -33,8 +33,10 @@ void DecaySweep() {
     };
     std::vector<Noted> noted;
     for (int i = 0; i < g_decay.bucketsPerSweep; ++i) {
+        // Buckets without an object the check could act on (empty ones among them) are
+        // stepped over: the check would leave each of their objects as it is.
         const int empty =
-            g_objectManager.EmptyBucketsFrom(g_decay.position, g_decay.bucketsPerSweep - i);
+            g_objectManager.BucketsWithoutDecayFrom(g_decay.position, g_decay.bucketsPerSweep - i);
         if (empty > 0) {
             g_decay.position = static_cast<u16>(g_decay.position + empty);
             i += empty - 1;
@@ -53,6 +55,22 @@ void DecaySweep() {
     }
 }
 
+bool CItem::IsDecayCandidate() const {
+    return !decayExemptClass_ && decayCount_ != kNeverDecays;
+}
+
+void CItem::SetDecayCount(u8 count) {
+    const bool was = IsDecayCandidate();
+    decayCount_ = count;
+    if (IsDecayCandidate() != was) g_objectManager.DecayCandidateChanged(this, was ? -1 : 1);
+}
+
+void CItem::ExemptFromDecaySweep() {
+    const bool was = IsDecayCandidate();
+    decayExemptClass_ = true;
+    if (was) g_objectManager.DecayCandidateChanged(this, -1);
+}
+
 void CItem::CheckDecay() {
     const int kind = GetObjectKind(this);
     if (!(kind == kKindItem || kind == kKindContainer || kind == kKindMap || kind == kKindWeapon))
@@ -61,7 +79,7 @@ void CItem::CheckDecay() {
     if (multiLink_) return;
     if (decayCount_ == kNeverDecays || GetWeight() >= 255) return;
     if (detached_ || container_ || IsAtHome()) {
-        decayCount_ = 0;
+        SetDecayCount(0);
         return;
     }
     const u32 serial = serial_;
@@ -85,12 +103,12 @@ void CItem::CheckDecay() {
     if (added >= g_decay.limit) {
         DecayNow(0);
     } else {
-        decayCount_ = static_cast<u8>(added);
+        SetDecayCount(static_cast<u8>(added));
     }
 }
 
 void CItem::DecayNow(int flag) {
-    decayCount_ = 0;
+    SetDecayCount(0);
     if (!IsRegistered(this)) return;
     const bool spills = flag == 0 && !detached_ && !container_ && IsContainer() && !IsMobile() &&
                         !IsDecayIgnoredGraphic();

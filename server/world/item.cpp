@@ -401,7 +401,7 @@ bool CItem::AddToContainer(CItem* container, const Location& at) {
         if (placed && IsObjectAlive(serial, this) && container_ == holder) AddWeightTo(container);
         return placed;
     }
-    decayCount_ = 0;
+    SetDecayCount(0);
     Location position = at;
     if (position.x == -1) {
         if (IsGeneric()) {
@@ -452,7 +452,7 @@ bool CItem::InsertIntoContainerOrderedBy(CItem* container, bool byX) {
         before = before->GetNextSibling();
     holder->LinkChildBefore(this, before);
     SetDetached(false);
-    decayCount_ = 0;
+    SetDecayCount(0);
     NotifyContainerPlacement();
     FreePlacement();
     return true;
@@ -473,7 +473,7 @@ bool CItem::EquipOn(CMobile* mobile, int layer) {
     if (!mobile || layer < 0 || layer >= kLayerCount || mobile->GetLayer(layer)) return false;
     // An item still lying somewhere would be in two places at once.
     if (!detached_ || mobile == this) return false;
-    decayCount_ = 0;
+    SetDecayCount(0);
     mobile->SetLayerField(layer, this);
     container_ = mobile;
     SetDetached(false);
@@ -890,7 +890,7 @@ bool CItem::IsValueless() const {
 
 void CItem::MakeValueless() {
     ObjVars::Set(attachments_, "valueless", kTypeInt, ScriptListValue::Int(1));
-    decayCount_ = static_cast<u8>(std::clamp(g_decay.limit, 0, 255));
+    SetDecayCount(static_cast<u8>(std::clamp(g_decay.limit, 0, 255)));
 }
 
 void CItem::EnsurePending() {

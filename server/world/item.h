@@ -166,7 +166,12 @@ public:
     u8 GetStatus() const { return status_; }
     void SetStatus(u8 status) { status_ = status; }
     u8 GetDecayCount() const { return decayCount_; }
-    void SetDecayCount(u8 count) { decayCount_ = count; }
+    // Every change of the decay count goes through here: the object manager counts, per
+    // serial bucket, the objects the decay sweep may act on.
+    void SetDecayCount(u8 count);
+    // Whether the decay sweep could act on the object: not of a class that never decays
+    // (mobiles) and not marked never to decay. The sweep steps over buckets without such.
+    bool IsDecayCandidate() const;
     CItem* GetContainer() const { return container_; }
     CItem* GetNextSibling() const { return nextSibling_; }
     CItem* GetPrevSibling() const { return prevSibling_; }
@@ -348,6 +353,12 @@ protected:
     CMultiComp* multiLink_;
     // Set while a tree is suspended: the object was detached when it was taken out.
     bool suspendedDetached_ = false;
+    // Set by the classes whose objects the decay check always leaves alone (mobiles).
+    bool decayExemptClass_ = false;
+
+protected:
+    // Called once by such a class's constructor.
+    void ExemptFromDecaySweep();
 };
 
 // The object under `serial` when it is still this very object, else null.

@@ -223,7 +223,7 @@ bool CItem::StackOnto(CItem* target) {
         target->RemoveFromWorld();
         if (!IsObjectAlive(targetSerial, target)) return false;
     }
-    target->decayCount_ = 0;
+    target->SetDecayCount(0);
     if (!detached_) {
         RemoveFromWorld();
         if (!IsObjectAlive(serial, this)) return true;
@@ -245,7 +245,7 @@ CItem* CItem::SplitStack(int amount) {
         RemoveFromWorld();
         if (!IsObjectAlive(serial, this)) return nullptr;
     }
-    decayCount_ = 0;
+    SetDecayCount(0);
     CItem* part = g_objectManager.CreateItem(type_);
     if (!part) {
         ReturnToLastPlace();

@@ -341,8 +341,9 @@ public:
     // Asks the processor for the fields the combat heartbeat reads, ahead of the visit.
     void PrefetchCombatFields() const {
         __builtin_prefetch(this);
-        __builtin_prefetch(&attacking_);
+        __builtin_prefetch(&container_);
         __builtin_prefetch(&swingCounter_);
+        __builtin_prefetch(&attackedBy_);
     }
     // The amount of a graphic in the containers worn on layers 0-25 (nested usable
     // containers included).
@@ -379,6 +380,18 @@ public:
     void SetSoundId(int slot, int id) {
         if (slot >= 0 && slot < 5) saveExtras.sounds[SavedSoundIndex(slot)] = static_cast<u16>(id);
     }
+
+protected:
+    // What the NPC state sweep and the combat heartbeat read of every mobile on every pulse,
+    // side by side at the start of the mobile's own fields: in a large world the sweeps
+    // wait on memory for each line of a mobile they touch, so these share as few as they can.
+    s32 curHits_ = 0, maxHits_ = 0, curFatigue_ = 0, maxFatigue_ = 0, curMana_ = 0, maxMana_ = 0;
+    s32 clocks_[4] = {};
+    s32 swingCounter_ = 0;
+    AttackList attacking_;
+    AttackList attackedBy_;
+
+public:
     MobileSaveExtras saveExtras;
     // Feeding (the satiety byte, 0..25 for the player's regeneration), the life clock (one
     // count per player tick or NPC heartbeat) and the action delay (pulses until the mobile
@@ -424,8 +437,6 @@ protected:
     s32 skillPool_ = 0;
     s16 stats_[3] = {};
     s16 statMods_[3] = {};
-    s32 curHits_ = 0, maxHits_ = 0, curFatigue_ = 0, maxFatigue_ = 0, curMana_ = 0, maxMana_ = 0;
-    s32 clocks_[4] = {};
     s8 notoriety_ = 0;
     u16 fame_ = 0;
     s16 karma_ = 0;
@@ -436,14 +447,11 @@ protected:
     int direction_ = 0;
     u8 lightDuration_ = 0;
     u8 lightLevel_ = 0;
-    AttackList attacking_;
-    AttackList attackedBy_;
     u32 savedRiding_ = 0;
     Dice naturalWeapon_{"1d8"};
     int naturalArmor_ = 0;
     int defaultTextHue_ = 946;
     s32 actionDelay_ = 0;
-    s32 swingCounter_ = 0;
     s32 swingState_ = 0;
 };
 

@@ -77,13 +77,20 @@ constexpr u8 kNeverFlees = 255;
 
 // The fields the behaviour works on. Those the save keeps are named by their keys.
 struct NpcFields {
+    // What the state step reads on every pulse comes first (see CNPC::PrefetchSweepFields).
+    s32 state = kNpcIdle;               // "stateInfo" and "npcInfo1" (shared first value)
+    s32 resumeState = kNpcIdle;         // "stateInfo"
+    s32 sleepCount = 1;                 // pulses of Sleep left
+    s32 maxFood = 0;                    // largest first amount of kind-0 entries; 99
+    s32 moveAccumulator = 0;            // speed points toward the next step
+    s32 moving = 0;                     // 1 while walking toward the destination
+    u8 gait = 0;                        // 0 walking, 1 airborne, 2 as 1
+    u8 actionPause = 0;                 // pulses to skip after a gesture
     Location destination;               // unset: no destination (not saved)
     Location desireLoc{-1, -1, 0};      // "desireLoc"
     Location lastDesireLoc{-1, -1, 0};  // "lastDesireLoc"
     Location loiterLoc;                 // "loiterInfo" with the loiter time
     Location homeLoc;                   // "homeLoc": where the shelter claim lies
-    s32 state = kNpcIdle;               // "stateInfo" and "npcInfo1" (shared first value)
-    s32 resumeState = kNpcIdle;         // "stateInfo"
     s32 blockedState = kNpcIdle;        // "stateInfo"
     s32 previousState = kNpcIdle;       // "stateInfo"
     u32 foodSerial = 0;                 // what it wants to eat or take shelter at
@@ -93,15 +100,12 @@ struct NpcFields {
     s32 followTimeout = 0;         // thinks left of a timed follow
     s32 wanderCount = 1;           // wander steps left
     s32 loiterTime = 0;            // "loiterInfo"
-    s32 sleepCount = 1;            // pulses of Sleep left
     s32 heartbeatCountdown = 200;  // not saved: starts at 200, reset to 400
     s32 desireLevel = 0;           // "npcInfo1"
     u8 lastQuadrant = 4;           // last wander quadrant 0-3 (4: none yet)
-    s32 moving = 0;                // 1 while walking toward the destination
     u8 desireType = 0;             // the three desire bytes: nothing writes them
     u8 desireMode = 0;
     u8 desireAmount = 0;
-    s32 maxFood = 0;     // largest first amount of kind-0 entries; 99
     s32 thinkCount = 0;  // "npcInfo1"
     s32 litter = 0;      // "npcInfo1": offspring still to be born
     u8 selfDesireLevel = 0;
@@ -120,12 +124,9 @@ struct NpcFields {
     s32 shelterUrgeCountdown = 0;  // "npcInfo2" with the urge
     u8 shelterUrge = 0;
     u8 arrivedElsewhere = 0;  // the last walk ended blocked
-    u8 gait = 0;              // 0 walking, 1 airborne, 2 as 1
-    u8 actionPause = 0;       // pulses to skip after a gesture
     u8 fleeValue = 16;        // "npcflee": flee percentage; 255 never
     s16 dormancyCountdown = 0;
     s32 evaluationCountdown = 0;  // the earlier evaluation code's
-    s32 moveAccumulator = 0;      // speed points toward the next step
     // The walk path: the steps in reverse order (entry 0 reaches the goal), the trigger
     // argument (-1 none) and the index of the next step; empty when there is no path.
     std::vector<PathStep> path;
@@ -241,6 +242,13 @@ public:
     // 1 when the carrier took the item into itself, else 0.
     static int PickUp(CMobile* carrier, CItem* item);
 
+protected:
+    // The flags, then the behaviour's fields (whose first ones the state step reads on every
+    // pulse), first among the NPC's own: they share a line of memory.
+    int npcFlags_ = 0;
+
+public:
+    NpcFields ai;
     // The mobile table's bucket chain, and the NPC's place in the table's sweep order (-1 when
     // the order was made without it).
     CNPC* tableNext = nullptr;
@@ -249,22 +257,20 @@ public:
     // Asks the processor for the fields the state sweep reads, ahead of the visit.
     void PrefetchSweepFields() const {
         __builtin_prefetch(this);
-        __builtin_prefetch(&clocks_);
+        __builtin_prefetch(&serial_);
         __builtin_prefetch(&curHits_);
-        __builtin_prefetch(&ai.actionPause);
-        __builtin_prefetch(&ai.state);
+        __builtin_prefetch(&clocks_);
+        __builtin_prefetch(&saveExtras.hunger);
         __builtin_prefetch(&npcFlags_);
+        __builtin_prefetch(&ai.actionPause);
     }
     NpcGridSlot gridSlot;
-    // The behaviour's fields.
-    NpcFields ai;
 
 protected:
     friend struct ObjectFieldAccess;
     // Grid and vulnerable count of an NPC entering and leaving the world.
     void EnterWorldBookkeeping();
     void LeaveWorldBookkeeping();
-    int npcFlags_ = 0;
     bool countedVulnerable_ = false;
     bool deathShown_ = false;
 };

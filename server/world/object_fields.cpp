@@ -551,7 +551,7 @@ void ObjectFieldAccess::ReverseObjectLists(CItem* object) {
 
 void ObjectFieldAccess::RestoreAfterLinking(const ObjectLoadState& state) {
     CItem* o = state.object;
-    o->decayCount_ = state.decayCount;
+    o->SetDecayCount(state.decayCount);
     if (state.hasPlacement) {
         if (!o->placement_) o->placement_ = GetPlacementPool().Acquire();
         PlacementRecord* keep = o->placement_;

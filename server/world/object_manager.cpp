@@ -25,6 +25,8 @@ constexpr int kBulletinBoardGraphics[] = {7774, 7775};
 CObjectManager::CObjectManager()
     : buckets_(kSerialBuckets, nullptr),
       bucketInUse_(kSerialBuckets / 64, 0),
+      decayCandidates_(kSerialBuckets, 0),
+      bucketHasDecay_(kSerialBuckets / 64, 0),
       templateHeads_(kTemplateLists, nullptr),
       templateCounts_(kTemplateLists, 0) {
     // One resource prototype per graphic, made as bulk work.
@@ -63,6 +65,7 @@ void CObjectManager::LinkSerial(CItem* item) {
     head = item;
     bucketInUse_[bucket / 64] |= u64{1} << (bucket % 64);
     index_.Add(item->GetSerial(), item);
+    if (item->IsDecayCandidate()) CountDecayCandidate(bucket, 1);
     ++linkChanges_;
     if (item->TimedCallbacks()) CallbacksObjectMoved(item);
 }
@@ -89,23 +92,52 @@ void CObjectManager::UnlinkSerial(CItem* item) {
     item->bucketNext = item->bucketPrev = nullptr;
     const u32 bucket = serial & 0xFFFF;
     if (!buckets_[bucket]) bucketInUse_[bucket / 64] &= ~(u64{1} << (bucket % 64));
+    if (item->IsDecayCandidate()) CountDecayCandidate(bucket, -1);
     ++linkChanges_;
     if (item->TimedCallbacks()) CallbacksObjectMoved(item);
 }
 
-int CObjectManager::EmptyBucketsFrom(int bucket, int limit) const {
-    int empty = 0;
-    int at = bucket & (kSerialBuckets - 1);
-    while (empty < limit) {
+void CObjectManager::CountDecayCandidate(u32 bucket, int delta) {
+    u32& count = decayCandidates_[bucket];
+    count = delta > 0 ? count + 1 : (count > 0 ? count - 1 : 0);
+    if (count > 0)
+        bucketHasDecay_[bucket / 64] |= u64{1} << (bucket % 64);
+    else
+        bucketHasDecay_[bucket / 64] &= ~(u64{1} << (bucket % 64));
+}
+
+void CObjectManager::DecayCandidateChanged(const CItem* item, int delta) {
+    const u32 bucket = item->GetSerial() & 0xFFFF;
+    const bool linked = buckets_[bucket] == item || item->bucketPrev != nullptr;
+    if (linked) CountDecayCandidate(bucket, delta);
+}
+
+namespace {
+
+// How many of the bits from `at` on (wrapping after the last) are clear, at most `limit`.
+int ClearBitsFrom(const std::vector<u64>& bits, int at, int limit) {
+    int clear = 0;
+    at &= kSerialBuckets - 1;
+    while (clear < limit) {
         // The bits of this word from `at` on; a set one ends the run.
-        const u64 word = bucketInUse_[static_cast<size_t>(at / 64)] >> (at % 64);
+        const u64 word = bits[static_cast<size_t>(at / 64)] >> (at % 64);
         const int room = 64 - at % 64;
         const int run = word ? __builtin_ctzll(word) : room;
-        empty += std::min(run, room);
+        clear += std::min(run, room);
         if (run < room) break;
         at = (at + room) & (kSerialBuckets - 1);
     }
-    return std::min(empty, limit);
+    return std::min(clear, limit);
+}
+
+}  // namespace
+
+int CObjectManager::BucketsWithoutDecayFrom(int bucket, int limit) const {
+    return ClearBitsFrom(bucketHasDecay_, bucket, limit);
+}
+
+int CObjectManager::EmptyBucketsFrom(int bucket, int limit) const {
+    return ClearBitsFrom(bucketInUse_, bucket, limit);
 }
 
 CItem* CObjectManager::FindBySerial(u32 serial) const {

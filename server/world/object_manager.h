@@ -70,6 +70,13 @@ public:
     // How many buckets from `bucket` on (wrapping after the last) are empty, at most `limit`:
     // a sweep over the buckets steps over them without reading each.
     int EmptyBucketsFrom(int bucket, int limit) const;
+    // As EmptyBucketsFrom, for the buckets holding no decay candidate (CItem::IsDecayCandidate):
+    // the decay sweep steps over them, so that a world of objects that never decay costs it
+    // no visit to each object.
+    int BucketsWithoutDecayFrom(int bucket, int limit) const;
+    // A linked object became a decay candidate (+1) or stopped being one (-1); an object not
+    // linked by serial is counted when it is linked.
+    void DecayCandidateChanged(const CItem* item, int delta);
     // Counts every object joining or leaving the lookup by serial. A sweep that took `known`
     // from the serial hash when the count stood at `stamp` finds it again without a lookup
     // while the count stands and no serial is shared (every linked object is then the one
@@ -132,6 +139,9 @@ private:
     u32 serialCounter_ = kFirstSerial;
     std::vector<CItem*> buckets_;
     std::vector<u64> bucketInUse_;  // one bit a bucket: set while it holds an object
+    std::vector<u32> decayCandidates_;  // per bucket: its objects the decay sweep may act on
+    std::vector<u64> bucketHasDecay_;   // one bit a bucket: set while that count is not 0
+    void CountDecayCandidate(u32 bucket, int delta);
     SerialIndex index_;
     u64 linkChanges_ = 0;
     std::vector<CItem*> templateHeads_;

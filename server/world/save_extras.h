@@ -14,8 +14,8 @@ struct ObjectFieldAccess;
 
 // A mobile's own name, feeding, mood, life clock and sounds.
 struct MobileSaveExtras {
+    u8 hunger = 0;  // first: the state sweep reads it beside the mobile's vitals
     std::string name;
-    u8 hunger = 0;
     u8 attitude = 0;
     u8 stomach = 0;
     u8 sex = 0;  // players keep theirs in CPlayer

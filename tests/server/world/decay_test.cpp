@@ -170,6 +170,70 @@ TEST_F(DecayTest, ASweepSkipsAnObjectThatAnEarlierCheckDeleted) {
     EXPECT_EQ(g_decay.position, 2048);
 }
 
+// The sweep steps over the buckets without an object it could act on: the manager's count of
+// such objects per bucket must follow every change of a decay count, a serial, a link and a
+// deletion, or an object that may decay would never be checked again.
+TEST_F(DecayTest, TheBucketsWithoutDecayAgreeWithReadingEveryObject) {
+    auto quietRun = [](int bucket, int limit) {
+        int n = 0;
+        for (; n < limit; ++n) {
+            bool candidate = false;
+            for (CItem* o = g_objectManager.GetBucketHead((bucket + n) & 0xFFFF); o;
+                 o = o->bucketNext)
+                candidate = candidate || o->IsDecayCandidate();
+            if (candidate) break;
+        }
+        return n;
+    };
+    auto agree = [&](const char* step) {
+        const int starts[] = {0, 3, 4, 5, 63, 64, 0xFFC1, 0xFFFF};
+        for (int start : starts)
+            for (int limit : {1, 5, 64, 2048, 65536})
+                EXPECT_EQ(g_objectManager.BucketsWithoutDecayFrom(start, limit),
+                          quietRun(start, limit))
+                    << step << ": from " << std::hex << start << std::dec << " limit " << limit;
+    };
+    CItem* never = PlacedItem(5, 5, 0);
+    never->SetSerial(0x40000004);
+    never->SetDecayCount(kNeverDecays);
+    auto* npc = new CNPC;
+    npc->PlaceInWorld(Location(3, 3, 0));
+    npc->SetSerial(0x00000005);
+    agree("a never-decaying item and a mobile");
+    EXPECT_FALSE(npc->IsDecayCandidate()) << "mobiles are never checked";
+    CItem* loose = PlacedItem(6, 6, 0);
+    loose->SetSerial(0x40010004);  // shares the never-decaying item's bucket
+    agree("a decaying item joins the bucket");
+    loose->SetDecayCount(kNeverDecays);
+    agree("it stops decaying");
+    never->SetDecayCount(0);
+    agree("the other starts");
+    never->SetSerial(0x4000FFFF);
+    agree("it moves to the last bucket");
+    never->RemoveFromWorld();
+    agree("it leaves the world (still linked by serial)");
+    never->DeleteSelf();
+    loose->DeleteSelf();
+    agree("both deleted");
+    npc->DeleteSelf();
+    agree("the mobile deleted");
+}
+
+TEST_F(DecayTest, TheSweepChecksAnObjectAgainOnceItMayDecay) {
+    SetDecayMode(1);
+    CItem* item = PlacedItem(5, 5, 0);
+    item->SetDecayCount(kNeverDecays);
+    s32 pulse = 0;
+    for (; pulse < 32; ++pulse)
+        DecayTick(pulse);
+    EXPECT_TRUE(triggers.calls.empty()) << "a never-decaying object is not checked";
+    item->SetDecayCount(0);
+    for (; pulse < 64; ++pulse)
+        DecayTick(pulse);
+    ASSERT_EQ(triggers.calls.size(), 1u);
+    EXPECT_EQ(item->GetDecayCount(), 6);
+}
+
 TEST_F(DecayTest, ModeTwoDoesNotSweep) {
     SetDecayMode(2);
     CItem* item = PlacedItem(5, 5, 0);
