@@ -60,7 +60,10 @@ protected:
         return out;
     }
 
-    std::string logPath = ::testing::TempDir() + "/journal_test_log.txt";
+    // One file a test: ctest runs the tests of this fixture side by side.
+    std::string logPath = ::testing::TempDir() + "/journal_test_" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                          ".txt";
 };
 
 TEST_F(JournalTest, TheHundredAndFirstLineDropsTheOldest) {
