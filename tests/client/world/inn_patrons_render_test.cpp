@@ -1,4 +1,4 @@
-// The inn's patrons in the generated world: dressed figures standing where the patrons sit
+// The inn's patrons in the generated world: dressed figures standing where town.txt seats them
 // (a bench on each side of the long table, the chair at the old table, the throne in the
 // corner) are drawn seated on the inn's own seats, each in a facing its seat allows, under the
 // hidden roof as the player inside sees them; in both pixel formats.
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(InnPatronsRenderTest, ThePatronsSitOnTheInnsBenchesChairAndThrone) {
     const Location bench = Places().innBench;
-    // The patrons' seats: bench, bench across the table, chair, throne.
+    // The town's seating (town.txt): bench, bench across the table, chair, throne.
     const struct {
         int dx, dy, facing, body;
     } patrons[] = {{0, 0, 4, 400}, {1, 2, 0, 401}, {-4, 0, 2, 401}, {2, -1, 4, 400}};

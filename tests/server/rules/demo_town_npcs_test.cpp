@@ -27,9 +27,7 @@ protected:
         u64 digest = 0;                                    // of every byte the watcher read
         std::vector<std::vector<u8>> packets;
         std::vector<u32> dormant;  // NPCs dormant at the end
-        bool operator==(const Outcome& o) const {
-            return npcs == o.npcs && digest == o.digest;
-        }
+        bool operator==(const Outcome& o) const { return npcs == o.npcs && digest == o.digest; }
     };
 
     // Builds the town afresh under the same serials, puts a character at the market and runs
@@ -93,7 +91,7 @@ TEST_F(DemoTownNpcsTest, OneSeedGivesOneRunAndAnotherSeedAnother) {
     const Outcome first = Run(7, 4000);
     const Outcome again = Run(7, 4000);
     const Outcome other = Run(8, 4000);
-    ASSERT_EQ(first.npcs.size(), 16u);  // with the two shopkeepers by the square
+    ASSERT_EQ(first.npcs.size(), 20u);  // with the two shopkeepers and the inn's four patrons
     EXPECT_TRUE(first == again);
     EXPECT_EQ(first.packets, again.packets);
     EXPECT_FALSE(first == other);
@@ -121,8 +119,8 @@ TEST_F(DemoTownNpcsTest, TheMarketMovesAndTheMeadowSleeps) {
             continue;
         }
         moved += x != p.at.x || y != p.at.y;
-        if (p.role == TownRole::kLoiter && ChebyshevDistanceXY(p.at.x, p.at.y, kMarket.x,
-                                                               kMarket.y) < 18) {
+        if (p.role == TownRole::kLoiter &&
+            ChebyshevDistanceXY(p.at.x, p.at.y, kMarket.x, kMarket.y) < 18) {
             EXPECT_LT(ChebyshevDistanceXY(x, y, p.at.x, p.at.y), 8) << "line " << p.line;
         }
         (void)state;

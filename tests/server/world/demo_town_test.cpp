@@ -106,7 +106,7 @@ TEST_F(DemoTownTest, PeopleAreHumanAnimalsAreAnimalsAndAllStandOnTheGround) {
             << "not on the ground at " << at.x << " " << at.y << " " << at.z << " (ground "
             << g_worldMap.GetElevation(at.x, at.y) << ")";
     }
-    EXPECT_EQ(people, 10);  // with the smith's shop and the provisioner
+    EXPECT_EQ(people, 14);  // with the smith's shop, the provisioner and the inn's patrons
     EXPECT_EQ(animals, 6);
 }
 
@@ -129,8 +129,8 @@ TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
         if (npc->GetTemplateId() == 502) deer.push_back(npc);
         if (npc->GetTemplateId() == 501) wolves.push_back(npc);
     }
-    EXPECT_EQ(loiterersByJob, (std::map<std::string, int>{{"smith", 1}, {"tapster", 1},
-                                                          {"trader", 3}}));
+    EXPECT_EQ(loiterersByJob,
+              (std::map<std::string, int>{{"smith", 1}, {"tapster", 1}, {"trader", 3}}));
     ASSERT_EQ(deer.size(), 4u);
     CNPC* leader = deer[0];
     EXPECT_EQ(leader->GetLeader(), nullptr);
@@ -157,23 +157,17 @@ TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
     }
 }
 
-// Patrons seated in the inn (template 1120 with the role "sits"): each stands on a seat of the
-// inn (a chair, a bench or the throne, all in the client's seat table) at the floor's height
-// where it was placed, faces the way it was given, and neither walks nor is led off it.
-TEST_F(DemoTownTest, PatronsSitOnTheInnsSeats) {
+// The inn's patrons sit: each stands on a seat of the inn (a chair, a bench or the throne, all
+// in the client's seat table) at the floor's height where it was placed, faces the way town.txt
+// gives, and neither walks nor is led off it.
+TEST_F(DemoTownTest, TheInnsPatronsSitOnItsSeats) {
     using namespace demo_tiles;
-    std::vector<TownPlacement> seated;
-    std::string error;
-    ASSERT_TRUE(
-        ParseTownPlacements("<place 1120 375 583 0 sits 4>\n<place 1120 376 585 0 sits 0>\n"
-                            "<place 1120 371 583 0 sits 2>\n<place 1120 377 582 0 sits 4>\n",
-                            seated, &error))
-        << error;
     std::vector<u32> serials;
-    ASSERT_TRUE(BuildDemoTown(seated, serials, &error)) << error;
+    std::string error;
+    ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
     std::set<int> seatsTaken;
     for (size_t i = 0; i < serials.size(); ++i) {
-        const TownPlacement& p = seated[i];
+        const TownPlacement& p = content->placements[i];
         if (p.role != TownRole::kSits) continue;
         SCOPED_TRACE(::testing::Message() << "town.txt line " << p.line);
         CNPC* npc = g_objectManager.FindBySerial(serials[i])->AsNPC();
@@ -226,9 +220,12 @@ TEST_F(DemoTownTest, WolvesHuntPlayersAndDeerAndNoOneElseHunts) {
         CMobile* mobile;
     };
     const Who all[] = {
-        {"wolf", byTemplate[501].at(0)},   {"other wolf", byTemplate[501].at(1)},
-        {"deer", byTemplate[502].at(0)},   {"townsperson", byTemplate[10].at(0)},
-        {"guard", byTemplate[11].at(0)},   {"smith", byTemplate[14].at(0)},
+        {"wolf", byTemplate[501].at(0)},
+        {"other wolf", byTemplate[501].at(1)},
+        {"deer", byTemplate[502].at(0)},
+        {"townsperson", byTemplate[10].at(0)},
+        {"guard", byTemplate[11].at(0)},
+        {"smith", byTemplate[14].at(0)},
         {"player", player},
     };
     // hostile[a][b]: a hunts b.
