@@ -372,14 +372,22 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     while (Here() == Tile{front.x + 1, front.y} && std::chrono::steady_clock::now() < giveUp)
         ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Home, "to the door, once free"));
     ASSERT_EQ(TileDistance(Here(), front), 0) << e2e::MoveTraceText(trace_.Leg());
-    // The door opens with a double click left of its tile's middle, clear of the player.
+    // The door opens with a double click left of its tile's middle, clear of the player. On a
+    // busy machine two presses may reach the client as two single clicks: the player clicks
+    // again until the client asks the server to use the door (0x06).
     const Point d = ScreenOf(door, front);
-    DoubleClick({d.x - 8, d.y - 50});
+    const size_t used = Windows().Count("send 06");
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DoubleClick({d.x - 8, d.y - 50});
+        if (WaitMore("send 06", used, 1500)) break;
+    }
     hand_->MoveTo(kPointerParked);
     hand_->Settle();
-    // North (Page Up) through the doorway to two tiles from the table; a press may only turn.
+    // North (Page Up) through the doorway to two tiles from the table; a press may only turn,
+    // and the serving hand may stand in the doorway for a while.
     trace_.StartLeg();
-    for (int i = 0; i < 6 && Here().y > table.y + 2; ++i)
+    const auto inBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Here().y > table.y + 2 && std::chrono::steady_clock::now() < inBy)
         ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Prior, "into the inn"));
     ASSERT_NO_FATAL_FAILURE(ExpectAgreement("into the inn"));
     ASSERT_EQ(Here().y, table.y + 2) << "leg into the inn (is the door open?)\n"
