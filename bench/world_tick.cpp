@@ -1,9 +1,11 @@
 // The world's pulse per object as the world grows: 1,000, 10,000, 100,000 and 300,000
 // objects in a world of 1024 x 1024 tiles, with the server's real services in force. Every
 // object waits on a timed callback far in the future (the schedule holds them all), one in
-// ten is an NPC (the NPC state and combat sweeps visit each on every pulse) and the decay
-// sweep runs in its fast mode over objects that never decay. The pulse per object should not grow
-// with the world: the goal is the largest within 1.5 times the smallest.
+// ten is an NPC (dormant, with no player near: once it has nothing to do but count its clocks
+// on, the NPC state sweep and the combat heartbeat park it and pass over it by a byte) and the
+// decay sweep runs in its fast mode over objects that never decay. The pulse per object should
+// not grow with the world: the goal is the largest within 1.5 times the smallest. A line after
+// the table gives how many NPCs each sweep still visited on the last pulse of each size.
 //
 // Then the fighting world: at the largest size one NPC in ten of those is set on a neighbour
 // through the attack rule (one pair in four with bows and arrows, the rest bare-handed), and
@@ -34,9 +36,11 @@
 #include "server/frame/time_manager.h"
 #include "server/rules/combat.h"
 #include "server/rules/crime.h"
+#include "server/world/combat_lists.h"
 #include "server/world/decay.h"
 #include "server/world/item.h"
 #include "server/world/mobile.h"
+#include "server/world/mobile_table.h"
 #include "server/world/npc.h"
 #include "server/world/object_manager.h"
 #include "server/world/resource_tables.h"
@@ -151,10 +155,11 @@ PassFigures MeasurePasses(int objects) {
 }
 
 // The control beside each size: the NPCs visited in the order the state sweep keeps (bucket by
-// bucket of the serial's low six bits), each read at the fields the sweeps read, and nothing
-// else done. When its time per object grows with the world as the pulse's does, the growth
-// is the memory's (caches and address translation), not the work's. Answers nanoseconds per
-// object of the world, as the pulse's figure.
+// bucket of the serial's low six bits), each read at the fields the sweeps read when they
+// visit it (the parked mark stands for the swing counter beside it: reading the counter would
+// wake the NPC), and nothing else done. When its time per object grows with the world as the
+// pulse's does, the growth is the memory's (caches and address translation), not the work's.
+// Answers nanoseconds per object of the world, as the pulse's figure.
 double MeasureMemoryWalk(int objects) {
     std::vector<const CNPC*> order;
     for (u32 bucket = 0; bucket < 64; ++bucket)
@@ -168,7 +173,8 @@ double MeasureMemoryWalk(int objects) {
         for (int w = 0; w < walks; ++w)
             for (const CNPC* npc : order)
                 sum += npc->GetCurHits() + npc->GetMaxMana() + npc->GetState() +
-                       npc->GetSwingCounter() + (npc->GetCombatList().IsEmpty() ? 1 : 0);
+                       (npc->IsParkedBy(CMobile::kParkedByCombat) ? 1 : 0) +
+                       (npc->GetCombatList().IsEmpty() ? 1 : 0);
         const auto t1 = std::chrono::steady_clock::now();
         best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count() / walks);
     }
@@ -280,6 +286,7 @@ int main(int argc, char** argv) {
     std::vector<double> cpuPerObject;
     std::vector<double> walkPerObject;
     std::vector<PassFigures> passes;
+    std::vector<std::pair<size_t, size_t>> visited;  // state sweep, combat heartbeat
     std::printf("%10s %14s %18s %24s %26s\n", "objects", "pulse (us)", "per object (ns)",
                 "memory walk alone (ns)", "per object, processor (ns)");
     for (int size : sizes) {
@@ -288,11 +295,16 @@ int main(int argc, char** argv) {
         const MeanPulse pulse = MeasurePulse(size);
         perObject.push_back(pulse.wall * 1000.0 / size);
         cpuPerObject.push_back(pulse.cpu * 1000.0 / size);
+        visited.emplace_back(g_mobileTable.GetVisitCount(), g_mobileManager.GetVisitCount());
         walkPerObject.push_back(MeasureMemoryWalk(size));
         std::printf("%10d %14.1f %18.2f %24.2f %26.2f\n", size, pulse.wall, perObject.back(),
                     walkPerObject.back(), cpuPerObject.back());
         if (passesWanted) passes.push_back(MeasurePasses(size));
     }
+    std::printf("NPCs visited on the last pulse (state sweep / combat heartbeat):");
+    for (size_t i = 0; i < visited.size(); ++i)
+        std::printf(" %d: %zu / %zu", sizes[i], visited[i].first, visited[i].second);
+    std::printf("\n");
     if (passesWanted)
         std::printf("%10s %10s %10s %10s %10s %10s   (each pass alone, ns per object)\n", "objects",
                     "decay", "NPC state", "combat", "callbacks", "heartbeat");
@@ -307,20 +319,23 @@ int main(int argc, char** argv) {
     const double cpuRatio = *cpuHigh / *cpuLow;
     std::printf("largest / smallest per object by processor time: %.2f (goal: at most 1.50) %s\n",
                 cpuRatio, cpuRatio <= 1.5 ? "met" : "NOT MET");
-    const auto [walkLow, walkHigh] = std::minmax_element(walkPerObject.begin(), walkPerObject.end());
+    const auto [walkLow, walkHigh] =
+        std::minmax_element(walkPerObject.begin(), walkPerObject.end());
     std::printf("largest / smallest of the memory walk alone: %.2f\n", *walkHigh / *walkLow);
     const PulseFigures fight = MeasureFightingPulse(400);
     std::printf("pulse with %d NPCs, one in ten fighting: mean %.2f ms, p99 %.2f ms\n",
                 static_cast<int>(g_npcs.size()), fight.mean, fight.p99);
     std::printf("worst pulse with %d NPCs, one in ten fighting: %.2f ms (goal: under 10 ms) %s\n",
-                static_cast<int>(g_npcs.size()), fight.worst, fight.worst < 10.0 ? "met" : "NOT MET");
+                static_cast<int>(g_npcs.size()), fight.worst,
+                fight.worst < 10.0 ? "met" : "NOT MET");
     std::printf(
         "worst pulse's processor time with %d NPCs, one in ten fighting: %.2f ms (goal: under "
         "10 ms) %s\n",
         static_cast<int>(g_npcs.size()), fight.worstCpu, fight.worstCpu < 10.0 ? "met" : "NOT MET");
     const PulseFigures crime = MeasurePulses(400, true);
-    std::printf("worst pulse with a crime every pulse: %.2f ms, processor time %.2f ms (mean "
-                "%.2f ms; goal: under 10 ms) %s\n",
-                crime.worst, crime.worstCpu, crime.mean, crime.worst < 10.0 ? "met" : "NOT MET");
+    std::printf(
+        "worst pulse with a crime every pulse: %.2f ms, processor time %.2f ms (mean "
+        "%.2f ms; goal: under 10 ms) %s\n",
+        crime.worst, crime.worstCpu, crime.mean, crime.worst < 10.0 ? "met" : "NOT MET");
     return 0;
 }

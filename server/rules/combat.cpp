@@ -45,10 +45,8 @@ struct SkillRow {
     int skill;
 };
 constexpr SkillRow kCombatSkills[] = {
-    {kUnarmedMask, kSkillMelee},
-    {kWeaponSlashing, kSkillWeaponSlashing},
-    {kWeaponBashing, kSkillWeaponBashing},
-    {kWeaponPiercing, kSkillWeaponPiercing},
+    {kUnarmedMask, kSkillMelee},           {kWeaponSlashing, kSkillWeaponSlashing},
+    {kWeaponBashing, kSkillWeaponBashing}, {kWeaponPiercing, kSkillWeaponPiercing},
     {kWeaponRanged, kSkillWeaponRanged},
 };
 
@@ -157,6 +155,7 @@ int CMobile::GetSwingDelay() const {
 }
 
 int CMobile::AdvanceSwing() {
+    WakeFromSweeps();
     const int d = 2 * GetSwingDelay();
     const int base = IsRangedWeapon(GetWeapon()) ? 4 : 6;
     const int strike = d > base ? d - base : 0;
@@ -188,6 +187,7 @@ int CMobile::AdvanceSwing() {
 }
 
 void CMobile::SetSwingState(int n) {
+    WakeFromSweeps();
     if (n == 0) {
         swingCounter_ = 0;
         swingState_ = 0;
@@ -254,8 +254,7 @@ Absorption AbsorbDamage(CMobile* attacker, CMobile* victim, CWeapon*& weapon, CW
             if (victim->UseSkill(kSkillBattleDefense, difficulty, 50, 0, gain, 1) > 0)
                 out.shieldWear = shield->GetEffectiveArmorClass() / 2;
         }
-        const s64 absorbed =
-            std::min<s64>(s64{out.armorWear} + out.shieldWear + natural, damage);
+        const s64 absorbed = std::min<s64>(s64{out.armorWear} + out.shieldWear + natural, damage);
         damage = ClampToInt(s64{damage} - absorbed);
     } else if (kind == kDamageEnergy || kind == kDamageFire) {
         damage = std::max(damage, 0);
@@ -320,8 +319,7 @@ void GetElementalResistance(int kind, const char* material, int& a, int& b, int&
     }
 }
 
-std::string BuildResistanceMessage(const char* itemName, int percent, int typeFlags,
-                                   bool theirs) {
+std::string BuildResistanceMessage(const char* itemName, int percent, int typeFlags, bool theirs) {
     std::string text = theirs ? "Their " : "Your ";
     text += itemName ? itemName : "";
     text += percent > 0 ? " takes" : " resists";
@@ -483,6 +481,18 @@ void StartAttack(CMobile* attacker, CMobile* target, int report) {
 }
 
 // ---------------------------------------------------------------- the combat step
+
+bool CMobile::IsCombatIdle() const {
+    // The step below returns after the swing counter when no opponent is listed, and the
+    // lists' ageing has nothing to age.
+    return attacking_.IsEmpty() && attackedBy_.IsEmpty() && !IsPlayer();
+}
+
+void CMobile::CatchUpIdleSwings(u32 passes) {
+    const s64 counted = static_cast<s64>(swingCounter_) + passes;
+    if (swingCounter_ < kSwingCounterMax)
+        swingCounter_ = static_cast<s32>(std::min<s64>(counted, kSwingCounterMax));
+}
 
 void CMobile::CombatStep() {
     if (swingCounter_ < kSwingCounterMax) ++swingCounter_;

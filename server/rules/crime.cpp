@@ -316,6 +316,10 @@ int GameRules::WitnessCrime(const Location& at, CMobile& offender, CItem* victim
     return ::WitnessCrime(at, offender, victim, text, chance, guards, kind);
 }
 
+bool GameRules::IsCombatIdle(CMobile* mobile) {
+    return mobile->IsCombatIdle();
+}
+
 void GameRules::LoadConversationData() {
     LoadConversationDataLogged();
 }

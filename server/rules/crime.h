@@ -46,8 +46,8 @@ int WitnessWeight(CMobile* mobile, const Location& at, CMobile& offender, CItem*
 
 // The crime at `at` (see RulesServices::WitnessCrime); the summed witness weight. The
 // offender and the victim may be gone when it returns: callers find them again by serial.
-int WitnessCrime(const Location& at, CMobile& offender, CItem* victim, const char* text,
-                 int chance, int guards, int kind);
+int WitnessCrime(const Location& at, CMobile& offender, CItem* victim, const char* text, int chance,
+                 int guards, int kind);
 
 // What a message of the crime table reads for one player: the format with the names filled
 // in as plain text (a name is never read as a format). Empty when the table has no message.
@@ -64,6 +64,8 @@ class GameRules : public RulesServices {
 public:
     int WitnessCrime(const Location& at, CMobile& offender, CItem* victim, const char* text,
                      int chance, int guards, int kind) override;
+    // The combat step's own answer (CMobile::IsCombatIdle).
+    bool IsCombatIdle(CMobile* mobile) override;
     // The NPC conversation data from the archive (LoadConversationDataLogged).
     void LoadConversationData() override;
 };

@@ -107,6 +107,7 @@ void CMobileManager::Link(CMobile* mobile) {
 }
 
 void CMobileManager::Unlink(CMobile* mobile) {
+    if (mobile->IsParkedBy(CMobile::kParkedByCombat)) Unpark(mobile);
     // A heartbeat about to visit this mobile goes on with the one after it.
     const int at = mobile->managerOrder_;
     if (at >= 0 && static_cast<size_t>(at) < order_.size() && order_[at] == mobile)
@@ -126,9 +127,11 @@ void CMobileManager::MakeOrder() {
     for (CMobile* m : order_)
         if (m) m->managerOrder_ = -1;
     order_.clear();
+    parking_.parked.clear();
     for (CMobile* m = head_; m; m = m->nextMobile_) {
         m->managerOrder_ = static_cast<int>(order_.size());
         order_.push_back(m);
+        parking_.parked.push_back(m->IsParkedBy(CMobile::kParkedByCombat) ? 1 : 0);
     }
     orderStale_ = false;
 }
@@ -136,7 +139,7 @@ void CMobileManager::MakeOrder() {
 CMobile* CMobileManager::GetCursor() const {
     if (!walking_) return nullptr;
     for (size_t i = next_; i < order_.size(); ++i)
-        if (order_[i]) return order_[i];
+        if (order_[i] && !parking_.parked[i]) return order_[i];
     return nullptr;
 }
 
@@ -155,16 +158,40 @@ void CMobileManager::CombatHeartBeat(s32 pulse) {
     // The order is not made again during a walk (a link or unlink only marks it stale), so
     // its size and entries stay put but for the nulls unlinking leaves.
     const size_t count = order_.size();
+    // A parked mobile is passed over by its byte alone: the walk reads only the mobiles
+    // with something to do.
+    const std::vector<u8>& parked = parking_.parked;
+    parking_.BeginPass();
+    if (!outerWalking) visits_ = 0;
     for (next_ = 0; next_ < count;) {
-        if (next_ + kAhead < count)
+        if (next_ + kAhead < count && !parked[next_ + kAhead])
             if (const CMobile* ahead = order_[next_ + kAhead]) ahead->PrefetchCombatFields();
+        if (parked[next_]) {
+            ++next_;
+            continue;
+        }
+        const size_t at = next_;
         CMobile* m = order_[next_++];
+        parking_.Advance(next_);
         if (!m || m->IsDetached() || m->GetContainer()) continue;
+        ++visits_;
         if (pulse & 4) m->AgeCombatLists();
         GetRulesServices().CombatStep(m);
+        // The step may have ended the mobile (its place is null then).
+        if (order_[at] == m && GetRulesServices().IsCombatIdle(m)) {
+            m->parked_ |= CMobile::kParkedByCombat;
+            m->combatParkedIn_ = parking_.Park(at);
+        }
     }
+    parking_.EndPass();
     walking_ = outerWalking;
     next_ = outerNext;
+}
+
+void CMobileManager::Unpark(CMobile* mobile) {
+    const u32 missed = parking_.Wake(mobile->combatParkedIn_, mobile->managerOrder_);
+    mobile->parked_ &= static_cast<u8>(~CMobile::kParkedByCombat);
+    if (missed > 0) GetRulesServices().CatchUpIdleCombat(mobile, missed);
 }
 
 void CMobileManager::CountDownLights() {

@@ -7,6 +7,7 @@
 
 #include "core/location.h"
 #include "platform/types.h"
+#include "server/world/sweep_parking.h"
 
 class CMobile;
 
@@ -49,8 +50,14 @@ class CMobileManager {
 public:
     CMobile* GetFirstMobile() const { return head_; }
     // The combat step of every mobile standing free in the world (detached, contained and
-    // ridden mobiles are skipped); on pulses with bit 2 set both lists are aged first.
+    // ridden mobiles are skipped); on pulses with bit 2 set both lists are aged first. A
+    // mobile whose step would only count its swing counter on (the rules say which) is parked
+    // after its visit and passed over until it wakes (CMobile::WakeFromSweeps).
     void CombatHeartBeat(s32 pulse);
+    // Brings a parked mobile's swing counter up to date and has the heartbeat visit it again.
+    void Unpark(CMobile* mobile);
+    // The mobiles the latest heartbeat visited (a parked one is not visited).
+    size_t GetVisitCount() const { return visits_; }
     // Every 4800th pulse: each non-zero light duration counts down; at 0 the light goes off.
     void CountDownLights();
     // The mobile a running heartbeat visits next; null outside a heartbeat.
@@ -77,6 +84,8 @@ private:
     bool orderStale_ = true;
     bool walking_ = false;
     size_t next_ = 0;  // the order's index the walk visits next
+    SweepParking parking_;
+    size_t visits_ = 0;
     std::vector<u32> atrophy_;
 };
 

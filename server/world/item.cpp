@@ -14,6 +14,7 @@
 #include "server/world/item_kinds.h"
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
+#include "server/world/npc.h"
 #include "server/world/object_fields.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
@@ -26,7 +27,6 @@
 #include "server/world/timed_callbacks.h"
 #include "server/world/trade_session.h"
 #include "server/world/world_utilities.h"
-#include "server/world/npc.h"
 
 namespace {
 bool IsTriggerLayer(int layer) {
@@ -70,7 +70,8 @@ CItem::~CItem() {
     if (CMultiInstance* multi = GetMultiInstance(); multi && !container_) {
         std::vector<CItem*> carried;
         multi->CollectObjectsOnMulti(carried);
-        for (CItem* object : carried) settle.push_back(object->GetSerial());
+        for (CItem* object : carried)
+            settle.push_back(object->GetSerial());
         for (size_t i = 0; i < settle.size();) {
             CItem* object = IsObjectAlive(settle[i], carried[i]);
             if (object && ObjVars::Has(object->attachments_, "multiDelete", kTypeInt)) {
@@ -899,6 +900,9 @@ void CItem::EnsurePending() {
 
 void CItem::SetDetached(bool value) {
     if (detached_ == value) return;
+    // The combat heartbeat passes over mobiles out of the world: a parked one is brought up
+    // to date with the passes it spent where it was.
+    if (const CMobile* mobile = AsMobile()) mobile->WakeFromSweeps();
     detached_ = value;
     if (callbacks_) CallbacksObjectMoved(this);
 }

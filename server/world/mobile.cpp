@@ -18,6 +18,7 @@
 #include "server/world/multi_instance.h"
 #include "server/world/multi_rotation.h"
 #include "server/world/multi_table.h"
+#include "server/world/npc.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_texts.h"
 #include "server/world/packet_services.h"
@@ -37,6 +38,13 @@ CMobile::CMobile() : layers_{}, moveType_(1) {
     // The decay check leaves every mobile alone.
     ExemptFromDecaySweep();
     g_mobileManager.Link(this);
+}
+
+void CMobile::WakeParked() const {
+    // Only mobiles of the world are parked, never const objects.
+    CMobile* self = const_cast<CMobile*>(this);
+    if (parked_ & kParkedByCombat) g_mobileManager.Unpark(self);
+    if (parked_ & kParkedByStateSweep) g_mobileTable.Unpark(static_cast<CNPC*>(self));
 }
 
 CMobile::~CMobile() {
@@ -166,8 +174,7 @@ bool CMobile::IsPetOf(const CItem* owner) const {
 
 bool CMobile::IsHuman() const {
     const int t = GetTemplateId();
-    if (t < 200 || (t >= 1000 && t <= 1199) || (t >= 1580 && t <= 1594) ||
-        (t >= 1604 && t <= 1619))
+    if (t < 200 || (t >= 1000 && t <= 1199) || (t >= 1580 && t <= 1594) || (t >= 1604 && t <= 1619))
         return true;
     return IsPlayer();
 }

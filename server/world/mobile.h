@@ -154,11 +154,34 @@ public:
     void TakeFallDamage(int height);
     int GetLoadPercent() const;
     int GetLoadRatio() const;
-    int GetFatigueCounter() const { return clocks_[1]; }
+    int GetFatigueCounter() const {
+        WakeFromSweeps();
+        return clocks_[1];
+    }
     // The other clocks: the pulse counter and the mana and hit regeneration countdowns.
-    s32& PulseCounter() { return clocks_[0]; }
-    s32& ManaCountdown() { return clocks_[2]; }
-    s32& HitCountdown() { return clocks_[3]; }
+    s32& PulseCounter() {
+        WakeFromSweeps();
+        return clocks_[0];
+    }
+    s32& ManaCountdown() {
+        WakeFromSweeps();
+        return clocks_[2];
+    }
+    s32& HitCountdown() {
+        WakeFromSweeps();
+        return clocks_[3];
+    }
+
+    // The per-pulse sweeps (the NPC state sweep and the combat heartbeat) park a mobile that
+    // has nothing to do on a pulse but count its clocks on (sweep_parking.h). Whatever could
+    // give it something to do, or reads what a sweep counts, calls this first: the mobile's
+    // clocks are brought up to date and the sweeps visit it again. Const, because readers
+    // call it too; the sweeps only park mobiles of the world, never const objects.
+    void WakeFromSweeps() const {
+        if (parked_) WakeParked();
+    }
+    enum ParkingSweep : u8 { kParkedByStateSweep = 1, kParkedByCombat = 2 };
+    bool IsParkedBy(int sweep) const { return (parked_ & sweep) != 0; }
 
     // Skills: indexes valid by the skill table only.
     int GetBaseSkill(int skill) const;
@@ -333,9 +356,20 @@ public:
     int AdvanceSwing();
     int GetSwingState() const { return swingState_; }
     void SetSwingState(int n);
-    int GetSwingCounter() const { return swingCounter_; }
+    int GetSwingCounter() const {
+        WakeFromSweeps();
+        return swingCounter_;
+    }
     // A weapon was equipped: the swing counts from 0.
-    void RestartSwingCounter() { swingCounter_ = 0; }
+    void RestartSwingCounter() {
+        WakeFromSweeps();
+        swingCounter_ = 0;
+    }
+    // Whether the combat step would only count the swing counter on: no player, no one in
+    // either list. Then the combat heartbeat may park the mobile, and CatchUpIdleSwings
+    // counts the passes it missed.
+    bool IsCombatIdle() const;
+    void CatchUpIdleSwings(u32 passes);
     int RollDamage(const CWeapon* weapon) const;
     void CombatStep();
     // Asks the processor for the fields the combat heartbeat reads, ahead of the visit.
@@ -390,6 +424,11 @@ protected:
     s32 swingCounter_ = 0;
     AttackList attacking_;
     AttackList attackedBy_;
+    // Which sweeps have parked the mobile, and the pass each parked it in.
+    u8 parked_ = 0;
+    u32 stateParkedIn_ = 0;
+    u32 combatParkedIn_ = 0;
+    void WakeParked() const;
 
 public:
     MobileSaveExtras saveExtras;
@@ -397,7 +436,10 @@ public:
     // count per player tick or NPC heartbeat) and the action delay (pulses until the mobile
     // may act again).
     int GetSatiety() const { return saveExtras.hunger; }
-    void SetSatiety(int value) { saveExtras.hunger = static_cast<u8>(value); }
+    void SetSatiety(int value) {
+        if (saveExtras.hunger != static_cast<u8>(value)) WakeFromSweeps();
+        saveExtras.hunger = static_cast<u8>(value);
+    }
     s32 GetLifeClock() const { return saveExtras.lifeClock; }
     void TickLifeClock() { ++saveExtras.lifeClock; }
     s32 GetActionDelay() const { return actionDelay_; }
@@ -408,6 +450,7 @@ protected:
     static int SavedSoundIndex(int slot) { return (slot + 1) % 5; }
 
     friend class CMobileManager;
+    friend class MobileTable;
     friend struct ObjectFieldAccess;
     void StatChanged(int stat, int delta);
     int StoreVital(int& field, int value, int kind);

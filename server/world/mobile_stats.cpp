@@ -161,6 +161,7 @@ void CMobile::SendVitalsUpdate(int kind) {
 
 int CMobile::StoreVital(int& field, int value, int kind) {
     if (field != value) {
+        WakeFromSweeps();
         field = value;
         SendVitalsUpdate(kind);
     }
@@ -267,6 +268,7 @@ static int FatiguePercent(const CMobile& m) {
 }
 
 void CMobile::ConsumeMoveFatigue(int amount) {
+    WakeFromSweeps();
     const int ratio = GetLoadRatio();
     int cost = GetLoadPercent() <= 100 ? ratio / 10 : ratio * 10;
     cost += amount / 10;
@@ -631,13 +633,16 @@ void CMobile::SetLightLevel(int duration, int level) {
 
 bool CMobile::AddOpponent(u32 serial) {
     if (serial == serial_) return false;
+    WakeFromSweeps();
     if (IsNPC()) statusFlags_ |= kMobileFighting;
     return attacking_.Add(serial);
 }
 
 bool CMobile::AddAggressor(u32 serial) {
     if (serial == serial_) return false;
-    return (leader_ ? leader_->attackedBy_ : attackedBy_).Add(serial);
+    CMobile* holder = leader_ ? leader_ : this;
+    holder->WakeFromSweeps();
+    return holder->attackedBy_.Add(serial);
 }
 
 void CMobile::RemoveOpponent(u32 serial, bool alsoAggressor) {

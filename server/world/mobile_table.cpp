@@ -48,6 +48,7 @@ void MobileTable::Link(CNPC* npc) {
 void MobileTable::Unlink(CNPC* npc) {
     CNPC*& head = buckets_[npc->GetSerial() & 0x3F];
     if (head != npc && !npc->tablePrev) return;  // not linked
+    if (npc->IsParkedBy(CMobile::kParkedByStateSweep)) Unpark(npc);
     // A running sweep goes on with the NPC after this one.
     if (cursor_ == npc) cursor_ = npc->tableNext;
     if (current_ == npc) current_ = nullptr;
@@ -100,10 +101,12 @@ void MobileTable::MakeSweepOrder() {
     for (CNPC* npc : order_)
         if (npc) npc->tableOrder = -1;
     order_.clear();
+    parking_.parked.clear();
     for (CNPC* head : buckets_)
         for (CNPC* npc = head; npc; npc = npc->tableNext) {
             npc->tableOrder = static_cast<int>(order_.size());
             order_.push_back(npc);
+            parking_.parked.push_back(npc->IsParkedBy(CMobile::kParkedByStateSweep) ? 1 : 0);
         }
     orderStale_ = false;
 }
@@ -116,11 +119,19 @@ void MobileTable::NpcStateSweep() {
     if (orderStale_ && !sweeping_) MakeSweepOrder();
     const bool outerSweeping = sweeping_;
     sweeping_ = true;
+    // A parked NPC is passed over by its byte alone: the walk reads only the NPCs with
+    // something to do.
+    const std::vector<u8>& parked = parking_.parked;
+    parking_.BeginPass();
+    if (!outerSweeping) visits_ = 0;
     for (size_t i = 0; i < order_.size(); ++i) {
-        if (i + kAhead < order_.size())
+        if (i + kAhead < order_.size() && !parked[i + kAhead])
             if (const CNPC* ahead = order_[i + kAhead]) ahead->PrefetchSweepFields();
+        if (parked[i]) continue;
         CNPC* npc = order_[i];
         if (!npc) continue;  // unlinked by an earlier visit of this sweep
+        parking_.Advance(i + 1);
+        ++visits_;
         const u32 serial = npc->GetSerial();
         const u64 stamp = g_objectManager.SerialLinkChanges();
         GetNpcServices().TickBookkeeping(npc);
@@ -131,8 +142,20 @@ void MobileTable::NpcStateSweep() {
             GetNpcServices().ExecuteNpcState(npc);
             current_ = nullptr;
         }
+        // The state step may have ended the NPC (its place is null then).
+        if (order_[i] == npc && GetNpcServices().IsIdleForSweep(npc)) {
+            npc->parked_ |= CMobile::kParkedByStateSweep;
+            npc->stateParkedIn_ = parking_.Park(i);
+        }
     }
+    parking_.EndPass();
     sweeping_ = outerSweeping;
+}
+
+void MobileTable::Unpark(CNPC* npc) {
+    const u32 missed = parking_.Wake(npc->stateParkedIn_, npc->tableOrder);
+    npc->parked_ &= static_cast<u8>(~CMobile::kParkedByStateSweep);
+    if (missed > 0) GetNpcServices().CatchUpIdlePulses(npc, missed);
 }
 
 void MobileTable::PlaceNewMobile(const MobileCreationRecord& record, CMobile* mobile) {

@@ -9,6 +9,7 @@
 #include "core/location.h"
 #include "core/spatial_grid.h"
 #include "platform/types.h"
+#include "server/world/sweep_parking.h"
 
 class CNPC;
 class CMobile;
@@ -42,7 +43,14 @@ public:
     // The wake queue: the NPC of the serial gets a heartbeat at the start of the next sweep.
     void QueueImmediateHeartbeat(u32 serial) { immediate_.push_back(serial); }
     void NpcHeartbeatSweep();
+    // The bookkeeping and state step of every NPC in the table. An NPC that would do nothing
+    // on the next pulses but count its clocks on (the behaviour says which) is parked after
+    // its visit and passed over until it wakes (CMobile::WakeFromSweeps).
     void NpcStateSweep();
+    // Brings a parked NPC's clocks up to date and has the state sweep visit it again.
+    void Unpark(CNPC* npc);
+    // The NPCs the latest state sweep visited (a parked one is not visited).
+    size_t GetVisitCount() const { return visits_; }
     void PlaceNewMobile(const MobileCreationRecord& record, CMobile* mobile);
 
     int GetRotor() const { return rotor_; }
@@ -65,6 +73,8 @@ private:
     std::vector<CNPC*> order_;
     bool orderStale_ = true;
     bool sweeping_ = false;
+    SweepParking parking_;
+    size_t visits_ = 0;
 };
 
 extern MobileTable g_mobileTable;

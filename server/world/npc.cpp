@@ -184,6 +184,7 @@ int CNPC::DistanceTo(int x, int y) const {
 // ---------------------------------------------------------------- fields
 
 void CNPC::SetState(int state) {
+    WakeFromSweeps();
     ai.previousState = ai.state;
     ai.state = state;
 }
@@ -255,8 +256,10 @@ CShopKeeper::CShopKeeper() {
 }
 CShopKeeper::~CShopKeeper() {
     --GetNpcCounters().shopkeepers;
-    if (listPrev_) listPrev_->listNext_ = listNext_;
-    else g_firstShopKeeper = listNext_;
+    if (listPrev_)
+        listPrev_->listNext_ = listNext_;
+    else
+        g_firstShopKeeper = listNext_;
     if (listNext_) listNext_->listPrev_ = listPrev_;
 }
 CShopKeeper* CShopKeeper::FirstInList() {

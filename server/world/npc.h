@@ -153,8 +153,14 @@ public:
     // sends no removal packet that would cut the death short.
     void MarkDeathShown() { deathShown_ = true; }
     virtual bool HasNpcFlags(int mask) const { return (npcFlags_ & mask) != 0; }
-    virtual void SetNpcFlags(int mask) { npcFlags_ |= mask; }
-    virtual void ClearNpcFlags(int mask) { npcFlags_ &= ~mask; }
+    virtual void SetNpcFlags(int mask) {
+        if ((npcFlags_ | mask) != npcFlags_) WakeFromSweeps();
+        npcFlags_ |= mask;
+    }
+    virtual void ClearNpcFlags(int mask) {
+        if ((npcFlags_ & ~mask) != npcFlags_) WakeFromSweeps();
+        npcFlags_ &= ~mask;
+    }
     int GetNpcFlags() const { return npcFlags_; }
 
     // Chebyshev distance from the NPC's position (the NPC grid asks it).
@@ -198,6 +204,12 @@ public:
     // One heartbeat (every 64 pulses, or at once after waking) and the per-pulse regeneration.
     void HeartBeat();
     void PulseRegenerate();
+    // Whether the regeneration and the state step would do nothing on the next pulses but
+    // count the clocks on: a dormant NPC that is no guard, not pausing, asleep, talking or
+    // following, at full hits, mana and fatigue. CatchUpIdlePulses counts the clocks on as
+    // that many pulses of regeneration would.
+    bool IsPulseIdle() const;
+    void CatchUpIdlePulses(u32 pulses);
     // 1 wakes a dormant NPC (its next heartbeat comes at once); 0 makes it dormant.
     void SetAwake(int flag);
     // A mobile came near: wake, and unless it ignores mobiles or fights, the aggression test.
@@ -351,7 +363,6 @@ private:
     CShopKeeper* listNext_ = nullptr;
     CShopKeeper* listPrev_ = nullptr;
 };
-
 
 // The NPCs of a kind (1 shopkeepers, 2 guards, else all) by serial; nothing calls it.
 void CollectNpcsOfKind(std::vector<u32>& out, int kind);

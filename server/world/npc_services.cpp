@@ -6,6 +6,10 @@
 void NpcServices::HeartBeat(CNPC*) {}
 void NpcServices::TickBookkeeping(CNPC*) {}
 void NpcServices::ExecuteNpcState(CNPC*) {}
+bool NpcServices::IsIdleForSweep(CNPC*) {
+    return false;
+}
+void NpcServices::CatchUpIdlePulses(CNPC*, u32) {}
 
 namespace {
 ServiceSlot<NpcServices> g_npcServices;

@@ -4,6 +4,8 @@
 //
 // This is an interface. Until the NPC behaviour installs its implementation, the one in force
 // is this class itself, which does nothing.
+#include "platform/types.h"
+
 class CMobile;
 class CNPC;
 
@@ -14,6 +16,11 @@ public:
     // The per-tick bookkeeping of the state sweep, run for every NPC in the table.
     virtual void TickBookkeeping(CNPC* npc);
     virtual void ExecuteNpcState(CNPC* npc);
+    // Whether the NPC's bookkeeping and state step would do nothing on the next pulses but
+    // count its clocks on, so that the state sweep may park it (this one never says so);
+    // CatchUpIdlePulses counts the clocks on by the passes a parked NPC missed.
+    virtual bool IsIdleForSweep(CNPC* npc);
+    virtual void CatchUpIdlePulses(CNPC* npc, u32 passes);
     // The NPC's reaction to a mobile that came into its view (it wakes and may react).
     virtual void NoticeMobile(CNPC* npc, CMobile* mobile) { (void)npc, (void)mobile; }
 };

@@ -15,16 +15,16 @@
 #include "script/runtime/triggers.h"
 #include "server/world/bulletin_board.h"
 #include "server/world/container.h"
+#include "server/world/guard.h"
 #include "server/world/item_kinds.h"
 #include "server/world/mobile.h"
+#include "server/world/npc.h"
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/weapon.h"
-#include "server/world/guard.h"
-#include "server/world/npc.h"
 
 namespace {
 
@@ -429,6 +429,8 @@ void ApplyVariableRecordText(CItem* object, const std::string& value) {
 
 int WriteObjectRecord(CItem& object, std::string& out, bool withLetter) {
     const size_t start = out.size();
+    // The clocks the sweeps count for a parked mobile are brought up to date first.
+    if (const CMobile* mobile = object.AsMobile()) mobile->WakeFromSweeps();
     if (withLetter) Letter(out, LetterOf(object));
     // The most derived class's fields first, the item's last.
     WriteSaveFields(object.AsPlayer(), ObjectFieldAccess::PlayerFields(), out);
@@ -450,6 +452,7 @@ int WriteObjectRecord(CItem& object, std::string& out, bool withLetter) {
 void ApplyObjectField(ObjectLoadState& state, const std::string& key, const std::string& value) {
     CItem* o = state.object;
     const FieldIn in{state, value};
+    if (const CMobile* mobile = o->AsMobile()) mobile->WakeFromSweeps();
     // Keys are unique across the classes but for "state", which every item reads.
     if (ReadSaveField(o, ObjectFieldAccess::ItemFields(), key, in)) return;
     if (ReadSaveField(o->AsWeapon(), ObjectFieldAccess::WeaponFields(), key, in)) return;

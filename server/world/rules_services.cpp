@@ -34,6 +34,14 @@ void RulesServices::CombatStep(CMobile* mobile) {
     mobile->CombatStep();
 }
 
+bool RulesServices::IsCombatIdle(CMobile*) {
+    return false;
+}
+
+void RulesServices::CatchUpIdleCombat(CMobile* mobile, u32 passes) {
+    mobile->CatchUpIdleSwings(passes);
+}
+
 void RulesServices::SkillTableStep() {
     g_skillTable.Tick();
 }

@@ -32,6 +32,12 @@ public:
     // One mobile's combat step (choosing, approaching and hitting an opponent), run by the
     // combat heartbeat every pulse. A step may delete any mobile, this one included.
     virtual void CombatStep(CMobile* mobile);
+    // Whether the mobile's combat step would do nothing on the next pulses but count its
+    // swing counter on, so that the heartbeat may park it; this one never says so (a
+    // replaced combat step may do anything). CatchUpIdleCombat counts on the passes a parked
+    // mobile missed.
+    virtual bool IsCombatIdle(CMobile* mobile);
+    virtual void CatchUpIdleCombat(CMobile* mobile, u32 passes);
     // The world load's step for the NPC conversation data: the game rules load it; this one
     // says once that there is none.
     virtual void LoadConversationData();

@@ -71,6 +71,7 @@ void CNPC::PlayGesture(int code) {
         CWeapon* weapon = GetWeapon();
         PlaySwingAnimation(this, weapon, nullptr);
         PlayMissSound(this, nullptr, weapon);
+        WakeFromSweeps();
         ai.actionPause = kSwingPause;
         return;
     }
@@ -79,7 +80,10 @@ void CNPC::PlayGesture(int code) {
         GetPacketServices().SendMobileAction(this, a.action, a.frames, 1, true, a.repeat, 1,
                                              kGestureRange);
     }
-    if (a.pause > 0) ai.actionPause = static_cast<u8>(a.pause);
+    if (a.pause > 0) {
+        WakeFromSweeps();
+        ai.actionPause = static_cast<u8>(a.pause);
+    }
     const int which = GestureSound(code);
     if (which < 0) return;
     const int sound = saveExtras.sounds[which];

@@ -22,6 +22,19 @@ constexpr int kAwakeRadius = 18;
 
 }  // namespace
 
+namespace {
+
+// The pulses between two hit points of regeneration, less one: the hungrier, the slower. Until
+// the first heartbeat sets up its needs an NPC's food level is a mark (above 250), not an
+// amount; counted as one it would make the countdown negative and heal a point every pulse.
+// Until then it heals at the pace of a full belly, which is what setting up gives it.
+s32 HitRegenerationReset(const CNPC& npc) {
+    if (!npc.AreNeedsSetUp()) return 100;
+    return (npc.ai.maxFood - npc.GetSatiety()) * 10 + 100;
+}
+
+}  // namespace
+
 bool IsCurrentNpc(const CNPC* npc) {
     return npc && g_mobileTable.GetCurrentNpc() == npc;
 }
@@ -65,13 +78,46 @@ void CNPC::PulseRegenerate() {
             SetCurMana(mana - 1);
     }
     if (--HitCountdown() < 0) {
-        HitCountdown() = (ai.maxFood - GetSatiety()) * 10 + 100;
+        HitCountdown() = HitRegenerationReset(*this);
         if (GetCurHits() < GetMaxHits()) {
             SetCurHits(GetCurHits() + 1);
             HandleHealthGain();
         }
     }
     RegenerateFatigue();
+}
+
+bool CNPC::IsPulseIdle() const {
+    // The state step returns at once...
+    if (IsGuard() || ai.actionPause > 0 || !(npcFlags_ & kNpcDormant)) return false;
+    if (ai.state == kNpcSleep || ai.state == kNpcTalking || ai.state == kNpcFollowing) return false;
+    // ...and the regeneration has nothing to give or take.
+    return curMana_ == maxMana_ && curHits_ >= maxHits_ && curFatigue_ == maxFatigue_;
+}
+
+namespace {
+
+// A countdown that is lowered every pulse and set back to `reset` when it falls below 0,
+// after `pulses` pulses.
+s32 CountDownBy(s32 value, s32 reset, u32 pulses) {
+    const s64 first = std::max<s64>(value, 0) + 1;  // the pulse of the first reset
+    if (pulses < first) return static_cast<s32>(value - static_cast<s64>(pulses));
+    const s64 period = std::max<s64>(reset, 0) + 1;
+    return static_cast<s32>(reset - (static_cast<s64>(pulses) - first) % period);
+}
+
+}  // namespace
+
+void CNPC::CatchUpIdlePulses(u32 pulses) {
+    // The same clocks PulseRegenerate counts, with the same resets; the vitals are full, so
+    // none of the resets gives anything.
+    clocks_[0] = static_cast<s32>(static_cast<u32>(clocks_[0]) + pulses);
+    clocks_[2] = CountDownBy(clocks_[2], 20, pulses);
+    clocks_[3] = CountDownBy(clocks_[3], HitRegenerationReset(*this), pulses);
+    // The fatigue clock loses 18 a pulse and gains 200 whenever it is below -200.
+    s64 fatigue = static_cast<s64>(clocks_[1]) - 18 * static_cast<s64>(pulses);
+    if (fatigue < -200) fatigue += 200 * ((-200 - fatigue + 199) / 200);
+    clocks_[1] = static_cast<s32>(fatigue);
 }
 
 void CNPC::SetAwake(int flag) {

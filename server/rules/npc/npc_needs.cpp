@@ -60,6 +60,8 @@ int NpcStrengthRating(const CMobile* m) {
 }
 
 void CNPC::InitNeeds() {
+    // The largest food amount sets the pace of the hit regeneration.
+    WakeFromSweeps();
     ai.kind1Count = 0;
     ai.strengthDesires = 0;
     ai.codedDesires = 0;
@@ -105,9 +107,15 @@ void CNPC::InitNeeds() {
     // The kind of the bank the NPC lives in: city (1), dungeon (2) or another.
     ClearNpcFlags(kNpcBankBits);
     switch (g_resourceBankManager.FindBankAt(GetLocation())->kind) {
-        case 1: SetNpcFlags(kNpcBankKind1); break;
-        case 2: SetNpcFlags(kNpcBankKind2); break;
-        default: SetNpcFlags(kNpcBankOther); break;
+        case 1:
+            SetNpcFlags(kNpcBankKind1);
+            break;
+        case 2:
+            SetNpcFlags(kNpcBankKind2);
+            break;
+        default:
+            SetNpcFlags(kNpcBankOther);
+            break;
     }
     CheckAggression();
 }
@@ -129,7 +137,10 @@ bool CNPC::IsHungry() {
 }
 
 int CNPC::HungerScore() {
-    if (ai.maxFood == 0) ai.maxFood = 1;
+    if (ai.maxFood == 0) {
+        WakeFromSweeps();
+        ai.maxFood = 1;
+    }
     const int d = std::min(ai.desireLevel, 10);
     int score = (GetSatiety() * 100 / ai.maxFood) * (d * 2 + 80) / 100;
     if (HasNpcFlags(kNpcProduces) && !HasNpcFlags(kNpcHoldsClaim)) score = score * 8 / 10;

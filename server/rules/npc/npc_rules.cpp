@@ -15,6 +15,14 @@ void NpcRules::ExecuteNpcState(CNPC* npc) {
     ::ExecuteNpcState(npc);
 }
 
+bool NpcRules::IsIdleForSweep(CNPC* npc) {
+    return npc->IsPulseIdle();
+}
+
+void NpcRules::CatchUpIdlePulses(CNPC* npc, u32 passes) {
+    npc->CatchUpIdlePulses(passes);
+}
+
 void NpcRules::NoticeMobile(CNPC* npc, CMobile* mobile) {
     npc->NoticeMobile(mobile);
 }

@@ -8,5 +8,7 @@ public:
     void HeartBeat(CNPC* npc) override;
     void TickBookkeeping(CNPC* npc) override;
     void ExecuteNpcState(CNPC* npc) override;
+    bool IsIdleForSweep(CNPC* npc) override;
+    void CatchUpIdlePulses(CNPC* npc, u32 passes) override;
     void NoticeMobile(CNPC* npc, CMobile* mobile) override;
 };

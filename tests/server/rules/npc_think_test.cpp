@@ -86,6 +86,23 @@ TEST_F(NpcThinkTest, RegenerationManaEvery21PulsesHitsEvery101) {
     EXPECT_EQ(npc->HitCountdown(), 600);
 }
 
+TEST_F(NpcThinkTest, ANewNpcHealsAtAFullBellysPaceUntilItsNeedsAreSetUp) {
+    // Its food level is the not-set-up mark (255) until the first heartbeat.
+    CNPC* npc = new CNPC;
+    npc->PlaceInWorld(Location(10, 10, 0));
+    npc->SetMaxHits(100);
+    npc->SetCurHits(50);
+    ASSERT_FALSE(npc->AreNeedsSetUp());
+    // The countdown starts at 0: a point at once, then one every 101 pulses.
+    for (int i = 0; i < 101; ++i)
+        npc->PulseRegenerate();
+    EXPECT_EQ(npc->HitCountdown(), 0);
+    EXPECT_EQ(npc->GetCurHits(), 51);
+    for (int i = 0; i < 101 * 3 + 1; ++i)
+        npc->PulseRegenerate();
+    EXPECT_EQ(npc->GetCurHits(), 55);
+}
+
 TEST_F(NpcThinkTest, TimedFollowEndsOnTheFourthThink) {
     CNPC* leader = Npc(12, 10);
     CNPC* npc = Npc(10, 10);
