@@ -26,11 +26,13 @@ TEST(ClientWindow, ClosingTheWindowEndsTheWholeProcessWithExitZero) {
                             "ZQ_CONFIG_DIR=" + dir.Path() + "/config"});
     ASSERT_TRUE(game.Started());
     auto start = std::chrono::steady_clock::now();
-    // The server looks for the window every 5 s.
-    EXPECT_EQ(game.WaitForExit(15000), 0) << game.Stderr();
+    // The server looks for the window every 5 s: the world's load, one look and the final
+    // save, with room for a machine busy with other tests (the sanitizer build has taken
+    // over 12 s there).
+    EXPECT_EQ(game.WaitForExit(40000), 0) << game.Stderr();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 12.0);
+    EXPECT_LT(seconds, 30.0);
     EXPECT_NE(game.Stderr().find("Exiting..."), std::string::npos) << game.Stderr();
 }
 
