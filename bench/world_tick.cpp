@@ -5,7 +5,9 @@
 // on, the NPC state sweep and the combat heartbeat park it and pass over it by a byte) and the
 // decay sweep runs in its fast mode over objects that never decay. The pulse per object should
 // not grow with the world: the goal is the largest within 1.5 times the smallest. A line after
-// the table gives how many NPCs each sweep still visited on the last pulse of each size.
+// the table gives how many NPCs each sweep still visited on the last pulse of each size, and
+// one the pulse of a world without objects (the pulse's own fixed part, spent on no object)
+// with each size's pulse per object beyond it.
 //
 // Then the fighting world: at the largest size one NPC in ten of those is set on a neighbour
 // through the attack rule (one pair in four with bows and arrows, the rest bare-handed), and
@@ -66,6 +68,14 @@ std::vector<CNPC*> g_npcs;
 // Their serials: once fights began, an NPC in `g_npcs` may have died and been deleted.
 std::vector<u32> g_npcSerials;
 
+// One pulse. The server's loop hands the pulse the clock's reading that found it due; here
+// that clock steps a pulse's 250 ms at a time.
+void Pulse() {
+    static u32 clockMs = 0;
+    clockMs += 250;
+    g_timeManager.Update(clockMs);
+}
+
 // Grows the world to `count` objects.
 void Populate(int count) {
     static int made = 0;
@@ -102,15 +112,15 @@ struct MeanPulse {
 // The mean pulse: the best of five runs of enough pulses to take a while, by the wall clock
 // and by processor time.
 MeanPulse MeasurePulse(int objects) {
-    const int pulses = std::max(20, 20000000 / objects);
+    const int pulses = std::max(20, 20000000 / std::max(objects, 1000));
     for (int i = 0; i < 10; ++i)
-        g_timeManager.Update();
+        Pulse();
     MeanPulse best;
     for (int run = 0; run < 5; ++run) {
         const double c0 = ThreadCpuUs();
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < pulses; ++i)
-            g_timeManager.Update();
+            Pulse();
         const auto t1 = std::chrono::steady_clock::now();
         const double c1 = ThreadCpuUs();
         best.wall = std::min(best.wall,
@@ -254,7 +264,7 @@ PulseFigures MeasurePulses(int pulses, bool crimes) {
                 WitnessCrime(offender->GetWorldLocation(), *offender, victim, "", 1000, 1,
                              kCrimeMurder);
         }
-        g_timeManager.Update();
+        Pulse();
         const auto t1 = std::chrono::steady_clock::now();
         figures.worstCpu = std::max(figures.worstCpu, CpuMs() - c0);
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -281,6 +291,9 @@ int main(int argc, char** argv) {
     platform::SeedRandom(1);
     SetDecayMode(1);
     LoadFightingData();
+    // The pulse of a world without objects: its share of each size's pulse is spent on no
+    // object, and it is what makes the smallest world's pulse per object the dearest.
+    const MeanPulse empty = MeasurePulse(0);
     const int sizes[] = {1000, 10000, 100000, 300000};
     std::vector<double> perObject;
     std::vector<double> cpuPerObject;
@@ -322,6 +335,15 @@ int main(int argc, char** argv) {
     const auto [walkLow, walkHigh] =
         std::minmax_element(walkPerObject.begin(), walkPerObject.end());
     std::printf("largest / smallest of the memory walk alone: %.2f\n", *walkHigh / *walkLow);
+    std::printf("pulse of the world without objects: %.0f ns; per object beyond it (ns):",
+                empty.wall * 1000.0);
+    std::vector<double> beyond;
+    for (size_t i = 0; i < perObject.size(); ++i) {
+        beyond.push_back(perObject[i] - empty.wall * 1000.0 / sizes[i]);
+        std::printf(" %d: %.2f", sizes[i], beyond.back());
+    }
+    const auto [beyondLow, beyondHigh] = std::minmax_element(beyond.begin(), beyond.end());
+    std::printf(", largest / smallest %.2f\n", *beyondHigh / *beyondLow);
     const PulseFigures fight = MeasureFightingPulse(400);
     std::printf("pulse with %d NPCs, one in ten fighting: mean %.2f ms, p99 %.2f ms\n",
                 static_cast<int>(g_npcs.size()), fight.mean, fight.p99);

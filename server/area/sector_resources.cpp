@@ -25,11 +25,11 @@ struct TileRange {
 };
 
 // Class 4's tiles.
-constexpr TileRange kClass4[] = {
-    {228, 231},   {244, 247},   {260, 263},   {290, 293},   {467, 474},   {543, 560},
-    {565, 568},   {602, 609},   {614, 621},   {700, 715},   {1754, 1757}, {1771, 1790},
-    {1805, 1812}, {1821, 1824}, {1835, 1842}, {1851, 1854}, {1865, 1872}, {1881, 1884},
-    {1985, 1992}, {2001, 2004}};
+constexpr TileRange kClass4[] = {{228, 231},   {244, 247},   {260, 263},   {290, 293},
+                                 {467, 474},   {543, 560},   {565, 568},   {602, 609},
+                                 {614, 621},   {700, 715},   {1754, 1757}, {1771, 1790},
+                                 {1805, 1812}, {1821, 1824}, {1835, 1842}, {1851, 1854},
+                                 {1865, 1872}, {1881, 1884}, {1985, 1992}, {2001, 2004}};
 
 bool In(int t, int first, int last) {
     return t >= first && t <= last;
@@ -115,12 +115,11 @@ void AddTerrainYields(std::vector<LandYield>& cells) {
             if (!land.placed) {
                 int cx = 0, cy = 0;
                 grid.CellCorner(cell, cx, cy);
-                const int spot =
-                    centre ? 4 * 8 + 4
-                           : occupied[static_cast<size_t>(
-                                 RandomRange(0, static_cast<int>(occupied.size()) - 1))];
-                land.Place(Location(static_cast<s16>(cx + spot % 8), static_cast<s16>(cy + spot / 8),
-                                    sc->terrain[0][0].z));
+                const int spot = centre ? 4 * 8 + 4
+                                        : occupied[static_cast<size_t>(RandomRange(
+                                              0, static_cast<int>(occupied.size()) - 1))];
+                land.Place(Location(static_cast<s16>(cx + spot % 8),
+                                    static_cast<s16>(cy + spot / 8), sc->terrain[0][0].z));
             }
             const CCountedObject* proto =
                 g_objectManager.GetResourcePrototype(TerrainClassPrototype(c));
@@ -194,7 +193,8 @@ void MergeInto(CSectorResources* old, const LandYield& land) {
         }
         if (released > 0) {
             const Location& at = old->GetLocation();
-            g_resourceBankManager.FindBankAt(Location(at.x, at.y, 0))->SubtractAmount(type, released);
+            g_resourceBankManager.FindBankAt(Location(at.x, at.y, 0))
+                ->SubtractAmount(type, released);
         }
     }
 }
@@ -232,16 +232,15 @@ void RebuildSectorResources() {
     AddTerrainYields(land);
     AddStaticYields(land);
     for (int n = 0; n < cells; ++n) {
-        SectorCell* sc = grid.GetCell(n);
-        CSectorResources* old = sc->resources;
+        CSectorResources* old = grid.GetResources(n);
         const LandYield& yield = land[static_cast<size_t>(n)];
         if (old && yield.placed) {
             MergeInto(old, yield);
         } else if (old) {
-            sc->resources = nullptr;
+            grid.SetResources(n, nullptr);
             DeleteHolder(old);
         } else if (yield.placed) {
-            sc->resources = NewHolder(yield);
+            grid.SetResources(n, NewHolder(yield));
         }
     }
 }
@@ -253,17 +252,16 @@ void RebuildSectorResourcesIfNone() {
 int CountSectorResourceHolders() {
     int count = 0;
     for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n) {
-        if (g_sectorGrid.GetCell(n)->resources) ++count;
+        if (g_sectorGrid.GetResources(n)) ++count;
     }
     return count;
 }
 
 void SettleAndDeleteSectorResources() {
     for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n) {
-        SectorCell* sc = g_sectorGrid.GetCell(n);
-        CSectorResources* holder = sc->resources;
+        CSectorResources* holder = g_sectorGrid.GetResources(n);
         if (!holder) continue;
-        sc->resources = nullptr;
+        g_sectorGrid.SetResources(n, nullptr);
         CResourceBank* bank = g_resourceBankManager.FindBankAt(holder->GetLocation());
         for (const ResourceEntry* e = holder->GetResources(); e; e = e->next) {
             if (e->kind != kResourceHeld) continue;
@@ -282,9 +280,9 @@ void CResourceBankManager::RestartRegrowth() {
         regrowthCursor_ = 0;
         return;
     }
-    const std::string text = "Warning: " +
-                             std::to_string(g_sectorGrid.GetCellCount() - regrowthCursor_) +
-                             " chunks still queued to regrow when regrow was to restart";
+    const std::string text =
+        "Warning: " + std::to_string(g_sectorGrid.GetCellCount() - regrowthCursor_) +
+        " chunks still queued to regrow when regrow was to restart";
     GetLogSink().Log(0, 0, 0, "", "resbank", "error", text.c_str());
 }
 
@@ -292,8 +290,7 @@ void CResourceBankManager::RegrowStep() {
     if (regrowthCursor_ < 0) return;
     const int cells = g_sectorGrid.GetCellCount();
     for (int done = 0; done < regrowthCellsPerTick && regrowthCursor_ < cells; ++done) {
-        SectorCell* sc = g_sectorGrid.GetCell(regrowthCursor_++);
-        CSectorResources* holder = sc ? sc->resources : nullptr;
+        CSectorResources* holder = g_sectorGrid.GetResources(regrowthCursor_++);
         if (!holder) continue;
         CResourceBank* bank = FindBankAt(holder->GetLocation());
         if (bank == default_.get()) continue;

@@ -140,7 +140,7 @@ int ClientThreadStart(void*) {
 namespace {
 std::shared_ptr<ClientEnd> g_clientEnd;
 bool g_clientLeftRunning = false;
-}
+}  // namespace
 
 int StartClientThread(ClientLauncher& launcher) {
     if (g_spawnClient == 0) return 0;
@@ -280,7 +280,8 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     // The world tick reports the tick intervals every 1024th pulse.
     g_timeManager.SetTickTimingReport(&LogTickTiming);
     std::function<void()> worldTick = hooks.worldTick;
-    if (!worldTick) worldTick = [] { g_timeManager.Update(); };
+    // The tick time is the clock's reading that found the tick due, just before it runs.
+    if (!worldTick) worldTick = [&tickTime] { g_timeManager.Update(tickTime); };
     std::function<void()> saveWorld = hooks.saveWorld;
     if (!saveWorld) saveWorld = &SaveWorldBetweenTicks;
     StartAutosaveClock(platform::NowMs(), AutosaveClockAhead());

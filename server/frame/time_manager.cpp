@@ -13,8 +13,8 @@
 #include "script/runtime/script_services.h"
 #include "server/area/hint_table.h"
 #include "server/area/moons.h"
-#include "server/area/weather_manager.h"
 #include "server/area/resource_bank.h"
+#include "server/area/weather_manager.h"
 #include "server/frame/load_governor.h"
 #include "server/net/net_services.h"
 #include "server/world/area_services.h"
@@ -123,6 +123,10 @@ bool CTimeManager::SetHour(s32 hour) {
 }
 
 void CTimeManager::Update() {
+    Update(platform::NowMs());
+}
+
+void CTimeManager::Update(u32 nowMs) {
     // While an administrator holds the world-editing lock, the world stands still.
     if (GetNetServices().IsEditLockHeld()) {
         GetNetServices().CheckEditLockIdle();
@@ -130,7 +134,7 @@ void CTimeManager::Update() {
     }
     GetScriptServices().ReleaseQueuedScriptValues();
     GetScriptServices().ReleaseQueuedScriptInstances();
-    lastUpdateTime_ = platform::NowMs();
+    lastUpdateTime_ = nowMs;
 
     // The reports look at the pulse before this pulse's increment.
     if (RunsOn(pulse_, Cadence::kTimingReport) && tickTimingReport_) tickTimingReport_();
@@ -141,6 +145,7 @@ void CTimeManager::Update() {
     const s32 p = pulse_;
 
     CResourceBankManager& banks = banks_ ? *banks_ : g_resourceBankManager;
+    WorldServices& world = GetWorldServices();
     if (RunsOn(p, Cadence::kStatistics)) {
         banks.LogSpawnStatistics(GetNetServices().GetWorldName());
     }
@@ -153,24 +158,24 @@ void CTimeManager::Update() {
     }
     if (RunsOn(p, Cadence::kLoadCheck)) (governor_ ? *governor_ : g_loadGovernor).Run();
     if (RunsOn(p, Cadence::kBroadcast)) g_hintTable.AgeHints();
-    GetWorldServices().DecayTick(p);
-    if (RunsOn(p, Cadence::kHeartbeat)) GetWorldServices().NpcHeartbeatSweep();
-    GetWorldServices().NpcStateSweep();
-    GetWorldServices().CombatHeartBeat(p);
+    world.DecayTick(p);
+    if (RunsOn(p, Cadence::kHeartbeat)) world.NpcHeartbeatSweep();
+    world.NpcStateSweep();
+    world.CombatHeartBeat(p);
     if (banks.IsFastSpawning()) banks.RunSpawnPass(0, 0);
     if (RunsOn(p, Cadence::kSpawn)) banks.RunSpawnPass(1, 0);
     if (RunsOn(p, Cadence::kRegrowth)) banks.RestartRegrowth();
     banks.RegrowStep();
     if (RunsOn(p, Cadence::kWeather)) g_weatherManager.Update();
-    if (RunsOn(p, Cadence::kBroadcast)) GetWorldServices().AddPlayAgeToAll(1);
+    if (RunsOn(p, Cadence::kBroadcast)) world.AddPlayAgeToAll(1);
     if (RunsOn(p, Cadence::kRegrowth)) GetRulesServices().SkillTableStep();
-    GetWorldServices().RunAllCallbacks();
-    GetWorldServices().TickAll();
+    world.RunAllCallbacks();
+    world.TickAll();
     AdvanceClock();
     RunDeferredTriggers();
     CheckMoonPhases();
     if (p % kMoonPulses == 0) {
-        GetWorldServices().CountDownMobileLights();
+        world.CountDownMobileLights();
         g_moons.Update(p / kMoonPulses);
     }
 }
@@ -284,6 +289,10 @@ int CTimeManager::CountScheduled(SchedulePeriod period, int value) const {
 }
 
 void CTimeManager::CheckMoonPhases() {
+    // The phases follow the hour and minute alone: while neither moved, neither changed.
+    const s32 minuteOfDay = calendar_.hour * 60 + calendar_.minute;
+    if (minuteOfDay == lastMoonMinute_) return;
+    lastMoonMinute_ = minuteOfDay;
     const int corvane = CMoons::CorvanePhaseAt(calendar_.hour, calendar_.minute);
     const int ilvessa = CMoons::IlvessaPhaseAt(calendar_.hour, calendar_.minute);
     const int corvaneChanged = corvane != lastCorvanePhase_ ? 1 : 0;
@@ -312,6 +321,8 @@ void QueueDeferredTrigger(u32 serial, int trigger, CScriptInstance* argument) {
 
 int RunDeferredTriggers() {
     std::deque<DeferredTrigger>& queue = DeferredQueue();
+    // Most pulses find nothing queued: they leave the clock unread.
+    if (queue.empty()) return 0;
     const u32 start = platform::NowMs();
     int sent = 0;
     while (!queue.empty() &&

@@ -44,7 +44,9 @@ public:
     CTimeManager(const CTimeManager&) = delete;
     CTimeManager& operator=(const CTimeManager&) = delete;
 
-    // One pulse of the world.
+    // One pulse of the world, at `nowMs` on the process clock (the main loop has just read
+    // it to see the pulse was due); without it, the clock is read here.
+    void Update(u32 nowMs);
     void Update();
 
     s32 GetPulseNum() const { return pulse_; }
@@ -113,6 +115,7 @@ private:
     CResourceBankManager* banks_;
     s32 lastCorvanePhase_ = -1;
     s32 lastIlvessaPhase_ = -1;
+    s32 lastMoonMinute_ = -1;  // the hour and minute the phases were last looked at
     s32 pulse_ = 0;
     GameCalendar calendar_;
     u32 lastUpdateTime_ = 0;

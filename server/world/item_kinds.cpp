@@ -15,8 +15,8 @@ CSectorResources::CSectorResources() {
 }
 CSectorResources::~CSectorResources() {
     // The cell stops naming a holder that goes.
-    SectorCell* cell = g_sectorGrid.CellAt(GetLocation().x, GetLocation().y);
-    if (cell && cell->resources == this) cell->resources = nullptr;
+    const int cell = g_sectorGrid.CellIndexOf(GetLocation());
+    if (g_sectorGrid.GetResources(cell) == this) g_sectorGrid.SetResources(cell, nullptr);
 }
 void CSectorResources::PlaceInWorld(const Location& at) {
     CItem::PlaceInWorld(at);
@@ -55,7 +55,8 @@ int CMapItem::GetValue(int useTypeBase, int applyMinimum) {
     const double dy = std::abs(int{extents_.y2} - int{extents_.y1});
     const double picture = static_cast<double>(extents_.width) * extents_.height;
     s64 value = CItem::GetValue(useTypeBase, 0);
-    value += static_cast<s64>(std::sqrt(dx * dy) / 100) + static_cast<s64>(std::sqrt(picture) / 100);
+    value +=
+        static_cast<s64>(std::sqrt(dx * dy) / 100) + static_cast<s64>(std::sqrt(picture) / 100);
     const int clamped = static_cast<int>(std::min<s64>(value, 0x7FFFFFFF));
     return applyMinimum ? ApplyValueMinimum(clamped) : clamped;
 }

@@ -8,12 +8,12 @@
 #include "server/world/container.h"
 #include "server/world/item_kinds.h"
 #include "server/world/mobile_table.h"
+#include "server/world/npc.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/npc.h"
 
 CObjectManager g_objectManager;
 
@@ -24,9 +24,9 @@ constexpr int kBulletinBoardGraphics[] = {7774, 7775};
 
 CObjectManager::CObjectManager()
     : buckets_(kSerialBuckets, nullptr),
-      bucketInUse_(kSerialBuckets / 64, 0),
+      bucketInUse_(kSerialBuckets),
       decayCandidates_(kSerialBuckets, 0),
-      bucketHasDecay_(kSerialBuckets / 64, 0),
+      bucketHasDecay_(kSerialBuckets),
       templateHeads_(kTemplateLists, nullptr),
       templateCounts_(kTemplateLists, 0) {
     // One resource prototype per graphic, made as bulk work.
@@ -63,7 +63,7 @@ void CObjectManager::LinkSerial(CItem* item) {
     item->bucketNext = head;
     if (head) head->bucketPrev = item;
     head = item;
-    bucketInUse_[bucket / 64] |= u64{1} << (bucket % 64);
+    bucketInUse_.Set(bucket);
     index_.Add(item->GetSerial(), item);
     if (item->IsDecayCandidate()) CountDecayCandidate(bucket, 1);
     ++linkChanges_;
@@ -91,7 +91,7 @@ void CObjectManager::UnlinkSerial(CItem* item) {
     if (item->bucketNext) item->bucketNext->bucketPrev = item->bucketPrev;
     item->bucketNext = item->bucketPrev = nullptr;
     const u32 bucket = serial & 0xFFFF;
-    if (!buckets_[bucket]) bucketInUse_[bucket / 64] &= ~(u64{1} << (bucket % 64));
+    if (!buckets_[bucket]) bucketInUse_.Clear(bucket);
     if (item->IsDecayCandidate()) CountDecayCandidate(bucket, -1);
     ++linkChanges_;
     if (item->TimedCallbacks()) CallbacksObjectMoved(item);
@@ -101,9 +101,9 @@ void CObjectManager::CountDecayCandidate(u32 bucket, int delta) {
     u32& count = decayCandidates_[bucket];
     count = delta > 0 ? count + 1 : (count > 0 ? count - 1 : 0);
     if (count > 0)
-        bucketHasDecay_[bucket / 64] |= u64{1} << (bucket % 64);
+        bucketHasDecay_.Set(bucket);
     else
-        bucketHasDecay_[bucket / 64] &= ~(u64{1} << (bucket % 64));
+        bucketHasDecay_.Clear(bucket);
 }
 
 void CObjectManager::DecayCandidateChanged(const CItem* item, int delta) {
@@ -112,32 +112,12 @@ void CObjectManager::DecayCandidateChanged(const CItem* item, int delta) {
     if (linked) CountDecayCandidate(bucket, delta);
 }
 
-namespace {
-
-// How many of the bits from `at` on (wrapping after the last) are clear, at most `limit`.
-int ClearBitsFrom(const std::vector<u64>& bits, int at, int limit) {
-    int clear = 0;
-    at &= kSerialBuckets - 1;
-    while (clear < limit) {
-        // The bits of this word from `at` on; a set one ends the run.
-        const u64 word = bits[static_cast<size_t>(at / 64)] >> (at % 64);
-        const int room = 64 - at % 64;
-        const int run = word ? __builtin_ctzll(word) : room;
-        clear += std::min(run, room);
-        if (run < room) break;
-        at = (at + room) & (kSerialBuckets - 1);
-    }
-    return std::min(clear, limit);
-}
-
-}  // namespace
-
 int CObjectManager::BucketsWithoutDecayFrom(int bucket, int limit) const {
-    return ClearBitsFrom(bucketHasDecay_, bucket, limit);
+    return bucketHasDecay_.ClearRunFrom(bucket, limit);
 }
 
 int CObjectManager::EmptyBucketsFrom(int bucket, int limit) const {
-    return ClearBitsFrom(bucketInUse_, bucket, limit);
+    return bucketInUse_.ClearRunFrom(bucket, limit);
 }
 
 CItem* CObjectManager::FindBySerial(u32 serial) const {

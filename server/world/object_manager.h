@@ -9,6 +9,7 @@
 #include "core/location.h"
 #include "platform/types.h"
 #include "server/world/base_object.h"
+#include "server/world/bucket_bits.h"
 #include "server/world/serial_index.h"
 #include "server/world/tile_data.h"
 
@@ -83,8 +84,7 @@ public:
     // its serial finds); otherwise it looks the serial up.
     u64 SerialLinkChanges() const { return linkChanges_; }
     CItem* FindAgain(u32 serial, CItem* known, u64 stamp) const {
-        return stamp == linkChanges_ && index_.SharedSerials() == 0 ? known
-                                                                    : FindBySerial(serial);
+        return stamp == linkChanges_ && index_.SharedSerials() == 0 ? known : FindBySerial(serial);
     }
     bool SerialExistsEitherForm(u32 serial) const;
     void CollectAllSerials(std::vector<u32>& out) const;
@@ -138,9 +138,9 @@ private:
     bool switches_[static_cast<int>(ObjectSwitch::kCount)] = {true, false, false, false, false};
     u32 serialCounter_ = kFirstSerial;
     std::vector<CItem*> buckets_;
-    std::vector<u64> bucketInUse_;  // one bit a bucket: set while it holds an object
+    BucketBits bucketInUse_;            // one bit a bucket: set while it holds an object
     std::vector<u32> decayCandidates_;  // per bucket: its objects the decay sweep may act on
-    std::vector<u64> bucketHasDecay_;   // one bit a bucket: set while that count is not 0
+    BucketBits bucketHasDecay_;         // one bit a bucket: set while that count is not 0
     void CountDecayCandidate(u32 bucket, int delta);
     SerialIndex index_;
     u64 linkChanges_ = 0;

@@ -5,9 +5,9 @@
 #include "script/runtime/trigger_services.h"
 #include "server/world/item.h"
 #include "server/world/map_queries.h"
-#include "server/world/player.h"
 #include "server/world/mobile_table.h"
 #include "server/world/object_manager.h"
+#include "server/world/player.h"
 
 CSectorGrid g_sectorGrid;
 
@@ -41,7 +41,13 @@ int CSectorGrid::Build(int x0, int y0, int width, int height) {
     columns_ = columns;
     rows_ = rows;
     cells_.assign(static_cast<size_t>(columns) * rows, SectorCell{});
+    resources_.assign(cells_.size(), nullptr);
     return 0;
+}
+
+void CSectorGrid::SetResources(int cell, CSectorResources* holder) {
+    if (cell >= 0 && cell < static_cast<int>(resources_.size()))
+        resources_[static_cast<size_t>(cell)] = holder;
 }
 
 int CSectorGrid::Create(int width, int height) {

@@ -29,7 +29,6 @@ struct SectorCell {
     TerrainEntry terrain[8][8] = {};  // [y & 7][x & 7]; a fresh cell is tile 0 at z 0
     CStaticObject* statics = nullptr;
     CItem* objects = nullptr;
-    CSectorResources* resources = nullptr;
     RangeListener* listeners = nullptr;
     u8 editFlags = 0;
     u16 music = 0xFFFF;
@@ -87,6 +86,18 @@ public:
     SectorCell* GetCell(int cell);
     const SectorCell* GetCell(int cell) const;
     SectorCell* CellAt(int x, int y) { return GetCell(CellIndexAt(x, y)); }
+    // The land resources holder of a cell (null for none or outside the grid). The holders
+    // lie beside the cells, not in them: the regrowth step reads a hundred cells' holders a
+    // pulse, and a dense array holds them in a few cache lines where the cells lie hundreds
+    // of bytes apart.
+    CSectorResources* GetResources(int cell) const {
+        return cell >= 0 && cell < static_cast<int>(resources_.size())
+                   ? resources_[static_cast<size_t>(cell)]
+                   : nullptr;
+    }
+    CSectorResources* ResourcesAt(int x, int y) const { return GetResources(CellIndexAt(x, y)); }
+    // Outside the grid: nothing is kept.
+    void SetResources(int cell, CSectorResources* holder);
     // The terrain entry of a tile; null outside the grid.
     TerrainEntry* TerrainAt(int x, int y);
     const TerrainEntry* TerrainAt(int x, int y) const;
@@ -131,6 +142,7 @@ private:
     int columns_ = 0;
     int rows_ = 0;
     std::vector<SectorCell> cells_;
+    std::vector<CSectorResources*> resources_;  // one a cell
 };
 
 extern CSectorGrid g_sectorGrid;

@@ -21,11 +21,11 @@
 #include "server/world/sector_grid.h"
 #include "server/world/skill_table.h"
 #include "server/world/tile_data.h"
+#include "server/world/trade_session.h"
 #include "server/world/weapon.h"
 #include "server/world/world_load.h"
 #include "server/world/world_load_services.h"
 #include "server/world/world_save.h"
-#include "server/world/trade_session.h"
 
 namespace {
 
@@ -295,7 +295,7 @@ void DestroyWorldObjects() {
         SectorCell* cell = g_sectorGrid.GetCell(n);
         while (CItem* head = cell->objects)
             destroy(head);
-        cell->resources = nullptr;
+        g_sectorGrid.SetResources(n, nullptr);
     }
     std::vector<CPlayer*> loggedOut;
     CollectLoggedOutPlayers(loggedOut);

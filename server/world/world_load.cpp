@@ -261,9 +261,9 @@ bool RecordLoader::Finish(ObjectLoadState& state, std::vector<u32>& loaded) {
     if (!state.corpseItems.empty()) corpses_.emplace_back(o->GetSerial(), state.corpseItems);
     const u32 serial = o->GetSerial();
     if (o->IsSectorResources()) {
-        SectorCell* cell = g_sectorGrid.CellAt(o->GetLocation().x, o->GetLocation().y);
-        if (cell && !o->GetContainer() && !cell->resources) {
-            cell->resources = static_cast<CSectorResources*>(o);
+        const int cell = g_sectorGrid.CellIndexOf(o->GetLocation());
+        if (cell >= 0 && !o->GetContainer() && !g_sectorGrid.GetResources(cell)) {
+            g_sectorGrid.SetResources(cell, static_cast<CSectorResources*>(o));
         } else {
             Drop(state, DropReason::kDuplicate);
             return true;

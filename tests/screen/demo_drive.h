@@ -354,6 +354,36 @@ protected:
         if (display_) XCloseDisplay(display_);
     }
 
+    WindowTrace Windows() const { return WindowTrace(windowTracePath_); }
+
+    // Waits until the trace holds more lines starting with `prefix` than `before`.
+    bool WaitMore(const std::string& prefix, size_t before, int ms = 10000) {
+        const WindowTrace windows = Windows();
+        return Poll(ms, [&] { return windows.Count(prefix) > before; });
+    }
+
+    // Two quick presses of the left button at `p`, as a player double-clicks.
+    void DoubleClick(Point p) {
+        hand_->MoveTo(p);
+        hand_->Settle();
+        for (int i = 0; i < 2; ++i) {
+            hand_->Button(1, true);
+            hand_->Button(1, false);
+        }
+    }
+
+    // A double click on the door at `door` from the tile `from`, left of its tile's middle and
+    // clear of the player. On a busy machine two presses may reach the client as two single
+    // clicks: the player clicks again until the client asks the server to use the door (0x06).
+    void OpenDoor(Tile door, Tile from) {
+        const Point d = ScreenOf(door, from);
+        const size_t used = Windows().Count("send 06");
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            DoubleClick({d.x - 8, d.y - 50});
+            if (WaitMore("send 06", used, 1500)) break;
+        }
+    }
+
     // Starts the game and finds its window; the pointer and the keyboard go to it.
     void Start() {
         game_ = std::make_unique<e2e::ChildProcess>(
@@ -482,15 +512,12 @@ protected:
     // A double right click on the ground at `goal`: the client finds a path and walks it.
     // The first press also asks for a step toward the pointer, and a path is only sought while
     // no step is being shown: the player first faces away, so that this request only turns.
-    // A townsperson loitering across the path stops the walk where it stands ("blocked"):
-    // the player clicks again, as a player would, a few times at most.
+    // A townsperson loitering across the path stops the walk where it stands ("blocked"),
+    // and one standing on the clicked tile or beside it when the path is sought makes the
+    // path end short of it: the player clicks again, as a player would, a few times at most.
     void PathTo(Tile goal, const std::string& leg) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        for (int attempt = 0; attempt < 4 && TileDistance(Here(), goal) > 1; ++attempt)
             ASSERT_NO_FATAL_FAILURE(PathOnce(goal, leg));
-            const auto all = trace_.Read();
-            const auto* last = e2e::LastMoveTraceLine(all, "client", "request blocked");
-            if (TileDistance(Here(), goal) <= 1 || !last || last->event != "blocked") break;
-        }
         EXPECT_LE(TileDistance(Here(), goal), 1)
             << "leg " << leg << ": ended at " << Here().x << "," << Here().y << ", clicked "
             << goal.x << "," << goal.y << "\n"

@@ -69,21 +69,16 @@ protected:
         ASSERT_EQ(TileDistance(Here(), front), 0)
             << "leg to the door: ended at " << Here().x << "," << Here().y << "\n"
             << e2e::MoveTraceText(trace_.Leg()) << game_->Stderr();
-        // A double click on the door, left of its tile's centre and clear of the player: it
-        // opens.
-        const Point d = ScreenOf(door, front);
-        hand_->MoveTo({d.x - 8, d.y - 50});
-        hand_->Settle();
-        for (int i = 0; i < 2; ++i) {
-            hand_->Button(1, true);
-            hand_->Button(1, false);
-        }
+        // A double click on the door opens it.
+        OpenDoor(door, front);
         hand_->MoveTo(kPointerParked);
         hand_->Settle();
         const Frame outside = hand_->Shot();
         trace_.StartLeg();
-        // North through the doorway; the first press may only turn the player.
-        for (int i = 0; i < 3 && Here().y > door.y; ++i)
+        // North through the doorway; the first press may only turn the player, and the inn's
+        // serving hand may stand in the doorway for a while.
+        const auto inBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Here().y > door.y && std::chrono::steady_clock::now() < inBy)
             ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Prior, "into the doorway"));
         ASSERT_NO_FATAL_FAILURE(ExpectAgreement("into the doorway"));
         ASSERT_EQ(Here().y, door.y) << "leg into the doorway (is the door open?)\n"

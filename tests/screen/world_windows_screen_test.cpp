@@ -18,24 +18,7 @@ constexpr const char* kSpellbookItem = "item 0EFA";
 
 class WorldWindows : public DemoDriveFixture {
 protected:
-    WindowTrace Windows() const { return WindowTrace(windowTracePath_); }
-
-    // Waits until the trace holds more lines starting with `prefix` than `before`.
-    bool WaitMore(const std::string& prefix, size_t before, int ms = 10000) {
-        const WindowTrace windows = Windows();
-        return Poll(ms, [&] { return windows.Count(prefix) > before; });
-    }
     std::string TraceText() const { return Windows().Text() + game_->Stderr(); }
-
-    // Two quick presses of the left button at `p`, as a player double-clicks.
-    void DoubleClick(Point p) {
-        hand_->MoveTo(p);
-        hand_->Settle();
-        for (int i = 0; i < 2; ++i) {
-            hand_->Button(1, true);
-            hand_->Button(1, false);
-        }
-    }
 
     // Double-clicks `p` until a window whose trace line starts with `opens` comes, a few times
     // at most: the server ignores a use that follows the player's last one too closely (the
@@ -375,12 +358,7 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     // The door opens with a double click left of its tile's middle, clear of the player. On a
     // busy machine two presses may reach the client as two single clicks: the player clicks
     // again until the client asks the server to use the door (0x06).
-    const Point d = ScreenOf(door, front);
-    const size_t used = Windows().Count("send 06");
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DoubleClick({d.x - 8, d.y - 50});
-        if (WaitMore("send 06", used, 1500)) break;
-    }
+    OpenDoor(door, front);
     hand_->MoveTo(kPointerParked);
     hand_->Settle();
     // North (Page Up) through the doorway to two tiles from the table; a press may only turn,

@@ -50,7 +50,8 @@ int InMeadow(int templateNumber) {
 class DemoBanksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("zq_demo_banks_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zq_demo_banks_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         SetWorldSavePaths((dir_ / "w.sav").string(), (dir_ / "w.sta").string());
         ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
@@ -142,7 +143,7 @@ TEST_F(DemoBanksTest, SpawnsFillTheirLimitsAndWhatIsTakenComesBack) {
 
     // A forest holder drained through the resource take scripts use fills again in a sweep.
     const int wood = GetResourceTypes().FindNumber("wood");
-    CSectorResources* holder = g_sectorGrid.CellAt(288, 390)->resources;
+    CSectorResources* holder = g_sectorGrid.ResourcesAt(288, 390);
     ASSERT_NE(holder, nullptr);
     const s32 full = SumHeldAmounts(holder->GetResources(), wood, 2);
     ASSERT_GT(full, 0);
@@ -171,7 +172,7 @@ TEST_F(DemoBanksTest, SpawnsFillTheirLimitsAndWhatIsTakenComesBack) {
 
 // What a cell's holder holds of a type now (index 2), can hold (0) or regrows a sweep (1).
 s32 Held(const Location& at, int type, int index) {
-    const CSectorResources* holder = g_sectorGrid.CellAt(at.x, at.y)->resources;
+    const CSectorResources* holder = g_sectorGrid.ResourcesAt(at.x, at.y);
     return holder ? SumHeldAmounts(holder->GetResources(), type, index) : -1;
 }
 
@@ -202,7 +203,7 @@ TEST_F(DemoBanksTest, TheWellAndTheVeinRunDryAndFillAgainSweepBySweep) {
     // brings nothing more.
     for (const auto& s : sources) {
         SCOPED_TRACE(s.what);
-        CSectorResources* holder = g_sectorGrid.CellAt(s.at.x, s.at.y)->resources;
+        CSectorResources* holder = g_sectorGrid.ResourcesAt(s.at.x, s.at.y);
         CItem* taker = g_objectManager.CreateItem(100);
         int draws = 0;
         s32 drawn = 0, last = 0;

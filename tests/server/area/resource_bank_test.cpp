@@ -138,8 +138,8 @@ TEST_F(ResourceBankTest, FindBankAtAnswersTheFirstHolderOrNoRegion) {
         int x, y;
         const char* want;
     };
-    const Case cases[] = {{0, 0, "A"},     {50, 50, "A"},        {50, 10, "A"},  // shared edge
-                          {51, 10, "B"},   {100, 50, "B"},       {101, 10, "No Region"},
+    const Case cases[] = {{0, 0, "A"},         {50, 50, "A"},  {50, 10, "A"},  // shared edge
+                          {51, 10, "B"},       {100, 50, "B"}, {101, 10, "No Region"},
                           {-1, 0, "No Region"}};
     for (const Case& c : cases) {
         EXPECT_STREQ(g_resourceBankManager.FindBankAt(Location(c.x, c.y, 0))->GetName(), c.want)
@@ -227,8 +227,8 @@ TEST_F(ResourceBankTest, LegacyLayoutGoesByNameOrToTheFirstBank) {
             k->lowestFrequency = 0;
             k->scaling = 0;
         }
-        const std::vector<u8> bytes = WriteLegacyResbank(0, c.version, c.types, c.frequencies,
-                                                         c.records);
+        const std::vector<u8> bytes =
+            WriteLegacyResbank(0, c.version, c.types, c.frequencies, c.records);
         const std::vector<u8> foreign = {1, 2, 3, 4};
         g_resourceBankManager.LoadState(&foreign, &bytes);
         EXPECT_FALSE(g_resourceBankManager.spawningEnabled) << "the stored value stays";
@@ -292,15 +292,15 @@ TEST_F(ResourceBankTest, BankDefinitionsStartEveryBankFull) {
     const Case cases[] = {
         {"factor 3", 300, 300, 300},
         {"factor 3\nmax meat 50", 50, 300, 300},
-        {"factor 3 max meat 50 min meat 80", 80, 300, 300},   // the lower bound wins
-        {"factor 3 set 10 20 all * 2", 600, 600, 600},        // the bank holding (10, 20)
+        {"factor 3 max meat 50 min meat 80", 80, 300, 300},  // the lower bound wins
+        {"factor 3 set 10 20 all * 2", 600, 600, 600},       // the bank holding (10, 20)
         {"factor 3 set 10 20 wood - 500 positive wood", 300, 0, 300},
         {"factor 3 set 10 20 wood - 500", 300, -200, 300},
-        {"factor 3 set 500 500 all * 2", 300, 300, 300},      // no bank there: skipped
-        {"factor 3 set 10 20 meat / 0", 300, 300, 300},       // '/' by 0 leaves the level
-        {"factor 3 climax meat 10", 10, 300, 300},            // "max " ending a longer word
+        {"factor 3 set 500 500 all * 2", 300, 300, 300},         // no bank there: skipped
+        {"factor 3 set 10 20 meat / 0", 300, 300, 300},          // '/' by 0 leaves the level
+        {"factor 3 climax meat 10", 10, 300, 300},               // "max " ending a longer word
         {"factor 3 max nothing 10 max meat 10", 300, 300, 300},  // an unknown name ends "max "
-        {"factor", 100, 100, 100},                            // no number: factor 1
+        {"factor", 100, 100, 100},                               // no number: factor 1
         {"factor 3000000000 set 10 20 all * 9", INT32_MAX, INT32_MAX, INT32_MAX},
     };
     for (const Case& c : cases) {
@@ -422,10 +422,10 @@ TEST_F(ResourceBankTest, SpawnSpotsAreSearchedInRings) {
 // ---------------------------------------------------------------- sector resources
 
 TEST_F(ResourceBankTest, TerrainClassesFollowTheirOrder) {
-    const std::pair<int, int> cases[] = {
-        {581, 0}, {196, 1}, {3, 2},   {172, 3},   {228, 4},   {602, 4}, {22, 5},
-        {282, 6}, {15808, 7}, {168, 8}, {310, 8}, {113, 9},   {9, 10},  {340, 10},
-        {500, 11}, {700, 4}, {2, -1}, {1001, -1}, {16000, -1}};
+    const std::pair<int, int> cases[] = {{581, 0}, {196, 1}, {3, 2},     {172, 3},   {228, 4},
+                                         {602, 4}, {22, 5},  {282, 6},   {15808, 7}, {168, 8},
+                                         {310, 8}, {113, 9}, {9, 10},    {340, 10},  {500, 11},
+                                         {700, 4}, {2, -1},  {1001, -1}, {16000, -1}};
     for (const auto& [tile, want] : cases)
         EXPECT_EQ(TerrainClassOf(tile), want) << tile;
     EXPECT_EQ(TerrainClassPrototype(2), 6502);
@@ -443,7 +443,7 @@ TEST_F(ResourceBankTest, TheRebuildCountsTerrainAndMergesIntoTheHoldersThereAre)
     CResourceBank* bank = Add("A", 0, 0, 63, 63);
     bank->SetAmount(5, 1000);
     RebuildSectorResources();
-    CSectorResources* holder = g_sectorGrid.GetCell(0)->resources;
+    CSectorResources* holder = g_sectorGrid.GetResources(0);
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->GetLocation(), Location(4, 4, 0));
     const ResourceEntry* e = holder->FindResource(5, kResourceHeld);
@@ -467,7 +467,7 @@ TEST_F(ResourceBankTest, TheRebuildCountsTerrainAndMergesIntoTheHoldersThereAre)
             g_sectorGrid.TerrainAt(x, y)->tile = 1001;  // no class
     }
     RebuildSectorResources();
-    EXPECT_EQ(g_sectorGrid.GetCell(0)->resources, holder) << "the old holder stays";
+    EXPECT_EQ(g_sectorGrid.GetResources(0), holder) << "the old holder stays";
     EXPECT_EQ(SumHeldAmounts(holder->GetResources(), 5, 0), 64);
     EXPECT_EQ(SumHeldAmounts(holder->GetResources(), 5, 2), 56);
     EXPECT_EQ(holder->CountResourceEntries(), 1);
@@ -490,16 +490,15 @@ TEST_F(ResourceBankTest, RegrowthMovesAmountsBetweenBankAndHolders) {
         s32 wantCurrent, wantBank;
     };
     const Case cases[] = {
-        {10, 9, 5, 100, 10, 99},   // takes 1
-        {10, 12, 5, 100, 10, 102},  // gives 2 back
-        {10, 0, 5, 100, 5, 95},
-        {10, 0, 5, 0, 0, 0},        // an empty bank gives nothing
-        {10, 12, 5, -3, 10, -1},    // giving back works however low the bank is
-        {10, 0, 5, 2, 5, -3},       // a bank with some may go below zero
+        {10, 9, 5, 100, 10, 99},                         // takes 1
+        {10, 12, 5, 100, 10, 102},                       // gives 2 back
+        {10, 0, 5, 100, 5, 95},    {10, 0, 5, 0, 0, 0},  // an empty bank gives nothing
+        {10, 12, 5, -3, 10, -1},  // giving back works however low the bank is
+        {10, 0, 5, 2, 5, -3},     // a bank with some may go below zero
     };
     auto* holder = new CSectorResources();
     holder->PlaceInWorldQuiet(Location(12, 12, 0));
-    g_sectorGrid.CellAt(12, 12)->resources = holder;
+    g_sectorGrid.SetResources(g_sectorGrid.CellIndexAt(12, 12), holder);
     for (const Case& c : cases) {
         holder->ClearResources();
         ResourceEntry* e = holder->AddResource(7, kResourceHeld, c.capacity, c.regrowth, c.current);

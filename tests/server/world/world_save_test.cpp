@@ -776,7 +776,7 @@ TEST_F(WorldSaveScripts, SaveLoadSaveGivesTheSameBytes) {
     holder->SetSerial(0x4000010A);
     holder->AddResource(9, 3, 100, 200, 100);
     holder->PlaceInWorldQuiet(Location(30, 30, 0));
-    g_sectorGrid.CellAt(30, 30)->resources = holder;
+    g_sectorGrid.SetResources(g_sectorGrid.CellIndexAt(30, 30), holder);
 
     // Mobiles of every class, with the fields of their records.
     const std::string mobiles = Record({"@=S",
@@ -906,7 +906,7 @@ TEST_F(WorldSaveScripts, SaveLoadSaveGivesTheSameBytes) {
         ObjectSwitchGuard allow(ObjectSwitch::kPlayerDeleteAllowed, true);
         DeleteAllObjects();
     }
-    g_sectorGrid.CellAt(30, 30)->resources = nullptr;
+    g_sectorGrid.SetResources(g_sectorGrid.CellIndexAt(30, 30), nullptr);
     DynamicLoadReport report;
     ASSERT_EQ(LoadDynamicObjects(first.index, first.data, "save", &report), 0);
     EXPECT_EQ(g_liveObjects.items, before);
@@ -931,7 +931,7 @@ TEST_F(WorldSaveScripts, SaveLoadSaveGivesTheSameBytes) {
     CItem* corpseBack = g_objectManager.FindBySerial(0x40000106);
     EXPECT_EQ(dynamic_cast<CCorpse*>(corpseBack)->worn[5],
               g_objectManager.FindBySerial(0x40000107));
-    g_sectorGrid.CellAt(30, 30)->resources = nullptr;
+    g_sectorGrid.SetResources(g_sectorGrid.CellIndexAt(30, 30), nullptr);
 }
 
 // --- the save file -------------------------------------------------------------------------------
