@@ -107,7 +107,10 @@ void MobileTable::NpcHeartbeatSweep() {
                 continue;
             }
             CNPC* npc = bucket.npcs[i];
-            if (!npc || npc->IsDetached() || npc->IsContained()) continue;
+            if (!npc) continue;
+            // Its parking ran out: the heartbeats passed over are counted before this one.
+            if (npc->IsParkedBy(CMobile::kParkedByHeartbeat)) UnparkHeartbeat(npc);
+            if (npc->IsDetached() || npc->IsContained()) continue;
             ++heartbeatVisits_;
             current_ = npc;
             GetNpcServices().HeartBeat(npc);

@@ -228,6 +228,31 @@ TEST_F(NpcParkingTest, AHeartbeatParkedNpcEvolvesAsOneKeptAwakeWhateverWakesIt) 
     }
 }
 
+TEST_F(NpcParkingTest, AParkedNpcLeftAloneThinksAndRestocksWhenOneKeptAwakeDoes) {
+    // Nothing wakes the parked NPC before it is compared, so every length is a run of its own:
+    // its parking runs out by itself, once or many times over, wherever its countdowns stand.
+    for (const bool shop : {false, true}) {
+        for (int rounds = 1; rounds <= 20; ++rounds) {
+            CNPC* parked =
+                shop ? IdleNpcBeside<CShopKeeper>(nullptr, 10) : IdleNpcBeside(nullptr, 10);
+            CNPC* awake = shop ? IdleNpcBeside<CShopKeeper>(parked, 40) : IdleNpcBeside(parked, 40);
+            if (shop) {
+                // The restock comes while the shop is parked for its dormancy.
+                static_cast<CShopKeeper*>(parked)->restockCounter = 3;
+                static_cast<CShopKeeper*>(awake)->restockCounter = 3;
+            }
+            npcRules.awake = gameRules.awake = awake->GetSerial();
+            // A round: every bucket's heartbeat once.
+            for (int i = 0; i < rounds * 64; ++i)
+                HeartbeatPulse();
+            EXPECT_EQ(TakeHeartbeat(parked), TakeHeartbeat(awake))
+                << (shop ? "shop, " : "") << rounds << " rounds";
+            delete parked;
+            delete awake;
+        }
+    }
+}
+
 TEST_F(NpcParkingTest, TheSweepsVisitOnlyTheNpcsWithSomethingToDo) {
     std::vector<CNPC*> npcs;
     for (int i = 0; i < 10; ++i)
