@@ -262,7 +262,8 @@ bool MergeIntoStock(CItem* item, CItem* stockContainer) {
     if (!item || !stockContainer || !stockContainer->IsContainer()) return false;
     for (CItem* c = stockContainer->AsContainer()->GetFirstChild(); c; c = c->GetNextSibling()) {
         if (c == item || c->GetType() != item->GetType() || c->GetHue() != item->GetHue()) continue;
-        if (!ObjScripts::HasSameScripts(c->ScriptAttachments(), item->ScriptAttachments())) continue;
+        if (!ObjScripts::HasSameScripts(c->ScriptAttachments(), item->ScriptAttachments()))
+            continue;
         TransferTypeResources(item, c, 1);
         if (!item->IsDetached()) item->RemoveFromWorld();
         item->DeleteSelf();
@@ -336,7 +337,8 @@ s64 RegionalMarkup(const CShopKeeper& shop, const CItem& item, s64 base) {
         });
     }
     const double own = static_cast<double>(shop.GetStockUnits(item.GetType())) + 1.0;
-    return static_cast<s64>(static_cast<double>(base) * (own / (own + static_cast<double>(others)) + 1.0));
+    return static_cast<s64>(static_cast<double>(base) *
+                            (own / (own + static_cast<double>(others)) + 1.0));
 }
 
 void AddStockOf(const CShopKeeper& shop, GraphicFigures& units, GraphicFigures* targets) {
@@ -389,7 +391,8 @@ int CShopKeeper::GetPrice(CItem* item) {
     const int stock = GetStockUnits(item->GetType());
     s64 pct = 0;
     if (target > 0) {
-        pct = static_cast<s64>(static_cast<double>(static_cast<s64>(target) - stock) / target * 100.0);
+        pct = static_cast<s64>(static_cast<double>(static_cast<s64>(target) - stock) / target *
+                               100.0);
         if (pct > 100) pct = 100;
     }
     s64 price = p + p * pct / 100;
@@ -410,7 +413,8 @@ bool CShopKeeper::WillBuy(CItem* item) {
         if (c->GetType() != item->GetType()) continue;
         g_cantAfford = true;
         const s64 price = std::max(GetPrice(item), 1);
-        const s64 limit = std::max<s64>(static_cast<s64>(GetStockTarget(item->GetType())) * 1000 / price, 10);
+        const s64 limit =
+            std::max<s64>(static_cast<s64>(GetStockTarget(item->GetType())) * 1000 / price, 10);
         if (GetStockUnits(item->GetType()) >= limit) return false;
         return price <= GetBankGold();
     }
@@ -514,8 +518,8 @@ void CShopKeeper::Buy(CPlayer* player, const std::vector<ShopOrderEntry>& entrie
             return;
         }
         if (e.amount <= 0) continue;
-        const s64 available = e.layer == kShopStockLayer ? item->CountResourceUnits()
-                                                         : item->GetQuantity();
+        const s64 available =
+            e.layer == kShopStockLayer ? item->CountResourceUnits() : item->GetQuantity();
         if (available < asked[e.serial]) {
             Say(*this, player,
                 GraphicName(item->GetType()) +
@@ -614,9 +618,10 @@ void CShopKeeper::Buy(CPlayer* player, const std::vector<ShopOrderEntry>& entrie
     if (result == -1) {
         char text[200];
         std::snprintf(text, sizeof text,
-                      fromBank ? "The total of thy purchase is %d gold, which has been drawn from "
-                                 "your bank account.  My thanks for the patronage."
-                               : "The total of thy purchase is %d gold.  My thanks for the patronage.",
+                      fromBank
+                          ? "The total of thy purchase is %d gold, which has been drawn from "
+                            "your bank account.  My thanks for the patronage."
+                          : "The total of thy purchase is %d gold.  My thanks for the patronage.",
                       owed);
         BarkTo(player, this, text);
         GetPacketServices().SendSoundToPlayer(player, PurchaseSound(total), 0);
@@ -659,7 +664,8 @@ void CShopKeeper::SellItems(CPlayer* player, const std::vector<ShopSaleEntry>& e
         }
         if (item->GetQuantity() < asked[e.serial]) {
             const char* name = item->GetName(0);
-            Say(*this, player, std::string("You do not have that many ") + (name ? name : "") + ".");
+            Say(*this, player,
+                std::string("You do not have that many ") + (name ? name : "") + ".");
             return;
         }
         // Only what the shop would buy: the rest stays with the player.
@@ -784,8 +790,10 @@ void CShopKeeper::ReceiveItem(CPlayer* player, CItem* item) {
     const u32 itemSerial = item->GetSerial();
     if (!item->IsDetached()) item->RemoveFromWorld();
     if (IsObjectAlive(itemSerial, item)) {
-        if (resale) item->AddToContainer(resale, kUnsetPosition);
-        else item->PlaceInWorld(GetWorldLocation());
+        if (resale)
+            item->AddToContainer(resale, kUnsetPosition);
+        else
+            item->PlaceInWorld(GetWorldLocation());
     }
     const u32 goldSerial = gold->GetSerial();
     if (CContainer* pack = PurchasePack(player)) {
@@ -801,6 +809,8 @@ void CShopKeeper::ReceiveItem(CPlayer* player, CItem* item) {
 // ---------------------------------------------------------------- restocking
 
 void CShopKeeper::Replenish() {
+    // A shop parked by the heartbeat sweep counts its restock countdown on first.
+    WakeFromSweeps();
     restockCounter = kRestockPeriod;
     const int bank = GetBankGold();
     if (bank <= 0) return;
@@ -848,7 +858,8 @@ int CShopKeeper::Restock(int budget) {
         const int units = item->CountResourceUnits();
         s32 target = 0;
         item->GetObjVarIntChecked("stockTarget", target);
-        const s64 want = std::max<s64>(std::max<s64>(static_cast<s64>(target) - (units - 10), 0), 1);
+        const s64 want =
+            std::max<s64>(std::max<s64>(static_cast<s64>(target) - (units - 10), 0), 1);
         if (want < units) {
             const s64 surplus = units - want;
             const s64 worth = static_cast<s64>(item->GetValue(1, 1)) * surplus;

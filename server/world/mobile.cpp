@@ -45,6 +45,7 @@ void CMobile::WakeParked() const {
     CMobile* self = const_cast<CMobile*>(this);
     if (parked_ & kParkedByCombat) g_mobileManager.Unpark(self);
     if (parked_ & kParkedByStateSweep) g_mobileTable.Unpark(static_cast<CNPC*>(self));
+    if (parked_ & kParkedByHeartbeat) g_mobileTable.UnparkHeartbeat(static_cast<CNPC*>(self));
 }
 
 CMobile::~CMobile() {

@@ -180,7 +180,7 @@ public:
     void WakeFromSweeps() const {
         if (parked_) WakeParked();
     }
-    enum ParkingSweep : u8 { kParkedByStateSweep = 1, kParkedByCombat = 2 };
+    enum ParkingSweep : u8 { kParkedByStateSweep = 1, kParkedByCombat = 2, kParkedByHeartbeat = 4 };
     bool IsParkedBy(int sweep) const { return (parked_ & sweep) != 0; }
 
     // Skills: indexes valid by the skill table only.

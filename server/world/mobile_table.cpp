@@ -10,7 +10,7 @@
 
 MobileTable g_mobileTable;
 
-MobileTable::MobileTable() : buckets_{}, cursor_(nullptr) {}
+MobileTable::MobileTable() : buckets_{} {}
 MobileTable::~MobileTable() = default;
 
 void MobileTable::CreateGrid(int x0, int y0, int width, int height) {
@@ -43,14 +43,24 @@ void MobileTable::Link(CNPC* npc) {
     if (head) head->tablePrev = npc;
     head = npc;
     orderStale_ = true;
+    HeartbeatBucket& bucket = heartbeatBuckets_[npc->GetSerial() & 0x3F];
+    npc->heartbeatIndex = static_cast<int>(bucket.npcs.size());
+    bucket.npcs.push_back(npc);
+    bucket.parkedFor.push_back(0);
 }
 
 void MobileTable::Unlink(CNPC* npc) {
     CNPC*& head = buckets_[npc->GetSerial() & 0x3F];
     if (head != npc && !npc->tablePrev) return;  // not linked
     if (npc->IsParkedBy(CMobile::kParkedByStateSweep)) Unpark(npc);
-    // A running sweep goes on with the NPC after this one.
-    if (cursor_ == npc) cursor_ = npc->tableNext;
+    if (npc->IsParkedBy(CMobile::kParkedByHeartbeat)) UnparkHeartbeat(npc);
+    HeartbeatBucket& bucket = heartbeatBuckets_[npc->GetSerial() & 0x3F];
+    if (npc->heartbeatIndex >= 0 && static_cast<size_t>(npc->heartbeatIndex) < bucket.npcs.size() &&
+        bucket.npcs[npc->heartbeatIndex] == npc) {
+        bucket.npcs[npc->heartbeatIndex] = nullptr;
+        ++bucket.holes;
+    }
+    npc->heartbeatIndex = -1;
     if (current_ == npc) current_ = nullptr;
     if (npc->tableOrder >= 0 && static_cast<size_t>(npc->tableOrder) < order_.size() &&
         order_[npc->tableOrder] == npc)
@@ -71,30 +81,77 @@ CNPC* MobileTable::FindMobileBySerial(u32 serial) const {
 }
 
 void MobileTable::NpcHeartbeatSweep() {
+    const bool outerSweeping = heartbeatSweeping_;
+    heartbeatSweeping_ = true;
     // The NPCs woken since the last sweep think first, the latest woken first. The two
     // queues trade places so that their room is kept (a wake allocates nothing).
     wakeScratch_.swap(immediate_);
     for (auto it = wakeScratch_.rbegin(); it != wakeScratch_.rend(); ++it) {
         CNPC* npc = g_objectManager.FindNPC(*it);
         if (!npc) continue;
+        if (npc->IsParkedBy(CMobile::kParkedByHeartbeat)) UnparkHeartbeat(npc);
         current_ = npc;
         GetNpcServices().HeartBeat(npc);
         current_ = nullptr;
     }
     wakeScratch_.clear();
+    if (!outerSweeping) heartbeatVisits_ = 0;
     for (int pass = 0; pass < 8; ++pass) {
-        cursor_ = buckets_[rotor_];
-        while (CNPC* npc = cursor_) {
-            cursor_ = npc->tableNext;
-            if (!npc->IsDetached() && !npc->IsContained()) {
-                current_ = npc;
-                GetNpcServices().HeartBeat(npc);
-                current_ = nullptr;
+        HeartbeatBucket& bucket = heartbeatBuckets_[rotor_];
+        if (bucket.holes > 0 && !outerSweeping) CompactHeartbeatBucket(bucket);
+        // Latest linked first (the chain's order). An NPC linked during the walk is not
+        // visited; one unlinked leaves a null, so the places do not move.
+        for (size_t i = bucket.npcs.size(); i-- > 0;) {
+            if (bucket.parkedFor[i] > 0) {
+                --bucket.parkedFor[i];
+                continue;
+            }
+            CNPC* npc = bucket.npcs[i];
+            if (!npc) continue;
+            // Its parking ran out: the heartbeats passed over are counted before this one.
+            if (npc->IsParkedBy(CMobile::kParkedByHeartbeat)) UnparkHeartbeat(npc);
+            if (npc->IsDetached() || npc->IsContained()) continue;
+            ++heartbeatVisits_;
+            current_ = npc;
+            GetNpcServices().HeartBeat(npc);
+            current_ = nullptr;
+            // The heartbeat may have ended the NPC (its place is null then) or parked it.
+            if (bucket.npcs[i] != npc || npc->IsParkedBy(CMobile::kParkedByHeartbeat)) continue;
+            if (npc->IsDetached() || npc->IsContained()) continue;
+            if (const int idle = GetNpcServices().IdleHeartbeats(npc); idle > 0) {
+                bucket.parkedFor[i] = static_cast<u8>(idle);
+                npc->heartbeatParkedFor = static_cast<u8>(idle);
+                npc->parked_ |= CMobile::kParkedByHeartbeat;
             }
         }
         rotor_ = (rotor_ + 1) % kBucketCount;
     }
-    cursor_ = nullptr;
+    heartbeatSweeping_ = outerSweeping;
+}
+
+void MobileTable::UnparkHeartbeat(CNPC* npc) {
+    HeartbeatBucket& bucket = heartbeatBuckets_[npc->GetSerial() & 0x3F];
+    u8& left = bucket.parkedFor[npc->heartbeatIndex];
+    const u32 missed = npc->heartbeatParkedFor - left;
+    left = 0;
+    npc->heartbeatParkedFor = 0;
+    npc->parked_ &= static_cast<u8>(~CMobile::kParkedByHeartbeat);
+    if (missed > 0) GetNpcServices().CatchUpIdleHeartbeats(npc, missed);
+}
+
+void MobileTable::CompactHeartbeatBucket(HeartbeatBucket& bucket) {
+    size_t kept = 0;
+    for (size_t i = 0; i < bucket.npcs.size(); ++i) {
+        CNPC* npc = bucket.npcs[i];
+        if (!npc) continue;
+        npc->heartbeatIndex = static_cast<int>(kept);
+        bucket.npcs[kept] = npc;
+        bucket.parkedFor[kept] = bucket.parkedFor[i];
+        ++kept;
+    }
+    bucket.npcs.resize(kept);
+    bucket.parkedFor.resize(kept);
+    bucket.holes = 0;
 }
 
 void MobileTable::MakeSweepOrder() {

@@ -1,8 +1,9 @@
 #pragma once
 // The non-player characters by serial in 64 buckets, their spatial grid, and the sweeps of
-// the world tick that run their heartbeats and states. A sweep keeps a cursor on the next
-// NPC, and unlinking an NPC during a sweep moves the cursor past it, so a heartbeat may
+// the world tick that run their heartbeats and states. A sweep walks a dense copy of the
+// order, and unlinking an NPC during a sweep leaves a null in its place, so a heartbeat may
 // delete any NPC, itself included.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,16 @@ public:
 
     // The wake queue: the NPC of the serial gets a heartbeat at the start of the next sweep.
     void QueueImmediateHeartbeat(u32 serial) { immediate_.push_back(serial); }
+    // The heartbeats of the NPCs of 8 of the 64 buckets, chain by chain. An NPC whose next
+    // heartbeats would only count its countdowns down (the behaviour says how many) is parked
+    // for that many visits: the sweep counts them on a byte of its own and passes over the
+    // NPC, and whatever wakes it (CMobile::WakeFromSweeps) counts its countdowns down by the
+    // visits it missed.
     void NpcHeartbeatSweep();
+    // Brings a heartbeat-parked NPC's countdowns up to date and has the sweep visit it again.
+    void UnparkHeartbeat(CNPC* npc);
+    // The NPCs the latest heartbeat sweep's buckets visited (a parked one is not visited).
+    size_t GetHeartbeatVisitCount() const { return heartbeatVisits_; }
     // The bookkeeping and state step of every NPC in the table. An NPC that would do nothing
     // on the next pulses but count its clocks on (the behaviour says which) is parked after
     // its visit and passed over until it wakes (CMobile::WakeFromSweeps).
@@ -61,7 +71,6 @@ public:
 
 private:
     CNPC* buckets_[kBucketCount];
-    CNPC* cursor_;
     std::unique_ptr<NpcGrid> grid_;
     std::vector<u32> immediate_;
     std::vector<u32> wakeScratch_;
@@ -75,6 +84,18 @@ private:
     bool sweeping_ = false;
     SweepParking parking_;
     size_t visits_ = 0;
+    // Each bucket's NPCs in the order they were linked (its chain backwards; an NPC unlinked
+    // leaves a null until the bucket is compacted outside a heartbeat sweep), and for each the
+    // visits of the heartbeat sweep it is still parked for.
+    struct HeartbeatBucket {
+        std::vector<CNPC*> npcs;
+        std::vector<u8> parkedFor;
+        size_t holes = 0;
+    };
+    void CompactHeartbeatBucket(HeartbeatBucket& bucket);
+    std::array<HeartbeatBucket, kBucketCount> heartbeatBuckets_;
+    bool heartbeatSweeping_ = false;
+    size_t heartbeatVisits_ = 0;
 };
 
 extern MobileTable g_mobileTable;

@@ -210,6 +210,11 @@ public:
     // that many pulses of regeneration would.
     bool IsPulseIdle() const;
     void CatchUpIdlePulses(u32 pulses);
+    // The heartbeats to come that would only count the dormancy countdown (and a shop's restock
+    // countdown) down, before one that thinks or restocks (at most 255); CatchUpIdleHeartbeats
+    // counts them down as that many such heartbeats would.
+    int IdleHeartbeats() const;
+    void CatchUpIdleHeartbeats(u32 heartbeats);
     // 1 wakes a dormant NPC (its next heartbeat comes at once); 0 makes it dormant.
     void SetAwake(int flag);
     // A mobile came near: wake, and unless it ignores mobiles or fights, the aggression test.
@@ -266,6 +271,9 @@ public:
     CNPC* tableNext = nullptr;
     CNPC* tablePrev = nullptr;
     int tableOrder = -1;
+    // The NPC's place in its bucket of the heartbeat sweep, and the visits it was parked for.
+    int heartbeatIndex = -1;
+    u8 heartbeatParkedFor = 0;
     // Asks the processor for the fields the state sweep reads, ahead of the visit.
     void PrefetchSweepFields() const {
         __builtin_prefetch(this);

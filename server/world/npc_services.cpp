@@ -10,6 +10,10 @@ bool NpcServices::IsIdleForSweep(CNPC*) {
     return false;
 }
 void NpcServices::CatchUpIdlePulses(CNPC*, u32) {}
+int NpcServices::IdleHeartbeats(CNPC*) {
+    return 0;
+}
+void NpcServices::CatchUpIdleHeartbeats(CNPC*, u32) {}
 
 namespace {
 ServiceSlot<NpcServices> g_npcServices;

@@ -21,6 +21,11 @@ public:
     // CatchUpIdlePulses counts the clocks on by the passes a parked NPC missed.
     virtual bool IsIdleForSweep(CNPC* npc);
     virtual void CatchUpIdlePulses(CNPC* npc, u32 passes);
+    // The heartbeats to come that would do nothing but count the NPC's countdowns down, so that
+    // the heartbeat sweep may park it for them (this one never parks);
+    // CatchUpIdleHeartbeats counts them down by the heartbeats a parked NPC missed.
+    virtual int IdleHeartbeats(CNPC* npc);
+    virtual void CatchUpIdleHeartbeats(CNPC* npc, u32 heartbeats);
     // The NPC's reaction to a mobile that came into its view (it wakes and may react).
     virtual void NoticeMobile(CNPC* npc, CMobile* mobile) { (void)npc, (void)mobile; }
 };

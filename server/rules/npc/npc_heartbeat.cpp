@@ -120,6 +120,22 @@ void CNPC::CatchUpIdlePulses(u32 pulses) {
     clocks_[1] = static_cast<s32>(fatigue);
 }
 
+int CNPC::IdleHeartbeats() const {
+    if (!AreNeedsSetUp() || !HasNpcFlags(kNpcDormant)) return 0;
+    // A dormant heartbeat returns after the countdown while it stays above 0; a shop's restock
+    // countdown is lowered first and restocks once it falls below 0.
+    int idle = ai.dormancyCountdown - 1;
+    if (IsShopKeeper())
+        idle = std::min(idle, static_cast<const CShopKeeper*>(this)->restockCounter);
+    return std::clamp(idle, 0, 255);
+}
+
+void CNPC::CatchUpIdleHeartbeats(u32 heartbeats) {
+    ai.dormancyCountdown = static_cast<s16>(ai.dormancyCountdown - static_cast<s32>(heartbeats));
+    if (IsShopKeeper())
+        static_cast<CShopKeeper*>(this)->restockCounter -= static_cast<s32>(heartbeats);
+}
+
 void CNPC::SetAwake(int flag) {
     if (flag) {
         if (!HasNpcFlags(kNpcDormant)) return;

@@ -23,6 +23,14 @@ void NpcRules::CatchUpIdlePulses(CNPC* npc, u32 passes) {
     npc->CatchUpIdlePulses(passes);
 }
 
+int NpcRules::IdleHeartbeats(CNPC* npc) {
+    return npc->IdleHeartbeats();
+}
+
+void NpcRules::CatchUpIdleHeartbeats(CNPC* npc, u32 heartbeats) {
+    npc->CatchUpIdleHeartbeats(heartbeats);
+}
+
 void NpcRules::NoticeMobile(CNPC* npc, CMobile* mobile) {
     npc->NoticeMobile(mobile);
 }

@@ -10,5 +10,7 @@ public:
     void ExecuteNpcState(CNPC* npc) override;
     bool IsIdleForSweep(CNPC* npc) override;
     void CatchUpIdlePulses(CNPC* npc, u32 passes) override;
+    int IdleHeartbeats(CNPC* npc) override;
+    void CatchUpIdleHeartbeats(CNPC* npc, u32 heartbeats) override;
     void NoticeMobile(CNPC* npc, CMobile* mobile) override;
 };

@@ -20,6 +20,9 @@ struct KeepAwakeNpcRules : NpcRules {
     bool IsIdleForSweep(CNPC* npc) override {
         return npc->GetSerial() != awake && NpcRules::IsIdleForSweep(npc);
     }
+    int IdleHeartbeats(CNPC* npc) override {
+        return npc->GetSerial() != awake ? NpcRules::IdleHeartbeats(npc) : 0;
+    }
 };
 struct KeepAwakeGameRules : GameRules {
     u32 awake = 0;
@@ -73,6 +76,36 @@ protected:
         g_mobileTable.NpcStateSweep();
         g_mobileManager.CombatHeartBeat(pulse_++);
     }
+    // With the heartbeat sweep every 8th pulse, as the world runs it.
+    void HeartbeatPulse() {
+        if (pulse_ % 8 == 0) g_mobileTable.NpcHeartbeatSweep();
+        Pulse();
+    }
+    // An idle NPC whose bucket the heartbeat sweep visits on the same pulses as `like`'s.
+    template <typename T = CNPC>
+    T* IdleNpcBeside(CNPC* like, int x) {
+        const auto phase = [](const CNPC* npc) { return (npc->GetSerial() & 0x3F) >> 3; };
+        for (;;) {
+            T* npc = new T;
+            npc->SetBodyType(400);
+            npc->SetTemplateField(10);
+            npc->SetMaxHits(100);
+            npc->SetCurHits(100);
+            npc->SetMaxFatigue(1000);
+            npc->SetCurFatigue(1000);
+            npc->SetMaxMana(50);
+            npc->SetCurMana(50);
+            npc->PlaceInWorld(Location(x, 10, 0));
+            npc->ai.kind1Count = 0;
+            npc->ai.maxFood = 99;
+            npc->SetSatiety(99);
+            npc->SetAwake(0);
+            npc->ManaCountdown() = 7;
+            npc->HitCountdown() = 33;
+            if (!like || phase(npc) == phase(like)) return npc;
+            delete npc;
+        }
+    }
     KeepAwakeNpcRules npcRules;
     KeepAwakeGameRules gameRules;
     s32 pulse_ = 0;
@@ -120,6 +153,106 @@ TEST_F(NpcParkingTest, AParkedNpcEvolvesAsOneKeptAwakeWhateverWakesIt) {
     }
 }
 
+// What the heartbeat counts down, besides the pulse clocks.
+struct HeartbeatSnapshot {
+    Snapshot pulse;
+    int dormancy, shelterUrge, notice, restock;
+    bool operator==(const HeartbeatSnapshot&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const HeartbeatSnapshot& s) {
+    return out << s.pulse << " dormancy " << s.dormancy << " shelter " << s.shelterUrge
+               << " notice " << s.notice << " restock " << s.restock;
+}
+HeartbeatSnapshot TakeHeartbeat(CNPC* npc) {
+    // The restock countdown is read as a save reads it: waking the NPC first.
+    npc->WakeFromSweeps();
+    Snapshot pulse = Take(npc);
+    // What a thinking heartbeat decides draws on the shared random numbers, which the two
+    // NPCs draw in turn: their states may part whether or not one is parked.
+    pulse.state = 0;
+    const auto* shop = npc->IsShopKeeper() ? static_cast<CShopKeeper*>(npc) : nullptr;
+    return {pulse, npc->ai.dormancyCountdown, npc->ai.shelterUrgeCountdown,
+            npc->ai.heartbeatCountdown, shop ? shop->restockCounter : -1};
+}
+
+TEST_F(NpcParkingTest, AHeartbeatParkedNpcEvolvesAsOneKeptAwakeWhateverWakesIt) {
+    struct Case {
+        const char* what;
+        bool shop;
+        std::function<void(CNPC* npc)> wake;
+    };
+    const Case cases[] = {
+        {"nothing: the thinking heartbeats come", false, [](CNPC*) {}},
+        {"a player noticed", false, [](CNPC* npc) { npc->SetAwake(1); }},
+        {"awake and dormant again", false,
+         [](CNPC* npc) {
+             npc->SetAwake(1);
+             npc->SetAwake(0);
+         }},
+        {"damage", false, [](CNPC* npc) { npc->SetCurHits(90); }},
+        {"a wake queue entry", false,
+         [](CNPC* npc) { g_mobileTable.QueueImmediateHeartbeat(npc->GetSerial()); }},
+        {"taken out of the world", false, [](CNPC* npc) { npc->RemoveFromWorld(); }},
+        {"a shop's restock comes", true, [](CNPC*) {}},
+        {"a shop restocked in between", true,
+         [](CNPC* npc) { static_cast<CShopKeeper*>(npc)->Replenish(); }},
+    };
+    for (const Case& c : cases) {
+        for (int wakeAt : {150, 157, 163}) {
+            CNPC* parked =
+                c.shop ? IdleNpcBeside<CShopKeeper>(nullptr, 10) : IdleNpcBeside(nullptr, 10);
+            CNPC* awake =
+                c.shop ? IdleNpcBeside<CShopKeeper>(parked, 40) : IdleNpcBeside(parked, 40);
+            if (c.shop) {
+                static_cast<CShopKeeper*>(parked)->restockCounter = 30;
+                static_cast<CShopKeeper*>(awake)->restockCounter = 30;
+            }
+            npcRules.awake = gameRules.awake = awake->GetSerial();
+            bool wasParked = false;
+            for (int i = 0; i < wakeAt; ++i) {
+                HeartbeatPulse();
+                wasParked = wasParked || parked->IsParkedBy(CMobile::kParkedByHeartbeat);
+            }
+            EXPECT_TRUE(wasParked) << c.what;
+            EXPECT_FALSE(awake->IsParkedBy(CMobile::kParkedByHeartbeat)) << c.what;
+            c.wake(parked);
+            c.wake(awake);
+            for (int i = 0; i < 400; ++i) {
+                HeartbeatPulse();
+                if (i % 8 != 7) continue;
+                EXPECT_EQ(TakeHeartbeat(parked), TakeHeartbeat(awake)) << c.what << " " << i;
+            }
+            delete parked;
+            delete awake;
+        }
+    }
+}
+
+TEST_F(NpcParkingTest, AParkedNpcLeftAloneThinksAndRestocksWhenOneKeptAwakeDoes) {
+    // Nothing wakes the parked NPC before it is compared, so every length is a run of its own:
+    // its parking runs out by itself, once or many times over, wherever its countdowns stand.
+    for (const bool shop : {false, true}) {
+        for (int rounds = 1; rounds <= 20; ++rounds) {
+            CNPC* parked =
+                shop ? IdleNpcBeside<CShopKeeper>(nullptr, 10) : IdleNpcBeside(nullptr, 10);
+            CNPC* awake = shop ? IdleNpcBeside<CShopKeeper>(parked, 40) : IdleNpcBeside(parked, 40);
+            if (shop) {
+                // The restock comes while the shop is parked for its dormancy.
+                static_cast<CShopKeeper*>(parked)->restockCounter = 3;
+                static_cast<CShopKeeper*>(awake)->restockCounter = 3;
+            }
+            npcRules.awake = gameRules.awake = awake->GetSerial();
+            // A round: every bucket's heartbeat once.
+            for (int i = 0; i < rounds * 64; ++i)
+                HeartbeatPulse();
+            EXPECT_EQ(TakeHeartbeat(parked), TakeHeartbeat(awake))
+                << (shop ? "shop, " : "") << rounds << " rounds";
+            delete parked;
+            delete awake;
+        }
+    }
+}
+
 TEST_F(NpcParkingTest, TheSweepsVisitOnlyTheNpcsWithSomethingToDo) {
     std::vector<CNPC*> npcs;
     for (int i = 0; i < 10; ++i)
@@ -157,12 +290,40 @@ TEST_F(NpcParkingTest, TheSweepsVisitOnlyTheNpcsWithSomethingToDo) {
     delete guard;
 }
 
+TEST_F(NpcParkingTest, TheHeartbeatSweepVisitsOnlyTheNpcsDueToThink) {
+    std::vector<CNPC*> npcs;
+    for (int i = 0; i < 64; ++i)
+        npcs.push_back(IdleNpcBeside(nullptr, 10 + i));
+    // Every bucket once: each NPC's first heartbeat, which sets its countdown going.
+    size_t visits = 0;
+    for (int i = 0; i < 64; ++i) {
+        HeartbeatPulse();
+        if (i % 8 == 0) visits += g_mobileTable.GetHeartbeatVisitCount();
+    }
+    EXPECT_EQ(visits, 64u);
+    // A dormant NPC thinks on one heartbeat in 6: the rounds between visit none of them.
+    size_t later = 0;
+    for (int i = 0; i < 64 * 6; ++i) {
+        HeartbeatPulse();
+        if (i % 8 == 7) later += g_mobileTable.GetHeartbeatVisitCount();
+    }
+    // Each thinks once; one whose thinking changed its state is visited on the round after
+    // too. Without parking the six rounds would make 384 visits.
+    EXPECT_GE(later, 64u);
+    EXPECT_LE(later, 160u);
+    // Whatever wakes an NPC wakes it from the heartbeat sweep too.
+    npcs[5]->SetCurHits(50);
+    EXPECT_FALSE(npcs[5]->IsParkedBy(CMobile::kParkedByHeartbeat));
+    for (CNPC* npc : npcs)
+        delete npc;
+}
+
 TEST_F(NpcParkingTest, ASaveOfAParkedNpcHoldsItsClocksUpToDate) {
     CNPC* parked = IdleNpc(10);
     CNPC* awake = IdleNpc(40);
     npcRules.awake = gameRules.awake = awake->GetSerial();
     for (int i = 0; i < 300; ++i)
-        Pulse();
+        HeartbeatPulse();
     ASSERT_TRUE(parked->IsParkedBy(CMobile::kParkedByStateSweep));
     std::string parkedRecord, awakeRecord;
     WriteObjectRecord(*parked, parkedRecord, false);

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 
-#include "world_test_support.h"
 #include "server/world/npc.h"
+#include "world_test_support.h"
 
 namespace {
 
@@ -24,6 +25,19 @@ struct RecordingNpcRules : NpcServices {
     }
     void ExecuteNpcState(CNPC* npc) override {
         log.push_back("state " + std::to_string(npc->GetSerial()));
+    }
+    // The heartbeats each NPC is parked for after its next visit (once; none when not given).
+    std::map<u32, int> idleOnce;
+    int IdleHeartbeats(CNPC* npc) override {
+        const auto it = idleOnce.find(npc->GetSerial());
+        if (it == idleOnce.end()) return 0;
+        const int idle = it->second;
+        idleOnce.erase(it);
+        return idle;
+    }
+    void CatchUpIdleHeartbeats(CNPC* npc, u32 heartbeats) override {
+        log.push_back("catch up " + std::to_string(npc->GetSerial()) + " by " +
+                      std::to_string(heartbeats));
     }
     int Count(const std::string& what) const {
         int n = 0;
@@ -124,6 +138,51 @@ TEST_F(MobileTableTest, SweepsSurviveDeletionsDuringTheSweep) {
         g_mobileTable.NpcHeartbeatSweep();
     EXPECT_EQ(rules.log.size(), 2u);
     EXPECT_EQ(g_mobileTable.GetBucket(5), nullptr);
+}
+
+TEST_F(MobileTableTest, AParkedNpcIsPassedOverForItsHeartbeatsThroughLinksAndDeletions) {
+    // Four NPCs in bucket 5, visited newest first: d, c, b, a. After their first heartbeat a
+    // and c are parked for the two heartbeats after.
+    CNPC* a = Npc(0x40000005);
+    CNPC* b = Npc(0x40000045);
+    CNPC* c = Npc(0x40000085);
+    CNPC* d = Npc(0x400000C5);
+    rules.idleOnce = {{a->GetSerial(), 2}, {c->GetSerial(), 2}};
+    const std::string catchUpC = "catch up " + std::to_string(c->GetSerial()) + " by 1";
+    CNPC* e = nullptr;
+    const auto round = [&]() {
+        rules.log.clear();
+        size_t visits = 0;
+        for (int i = 0; i < 8; ++i) {
+            g_mobileTable.NpcHeartbeatSweep();
+            visits += g_mobileTable.GetHeartbeatVisitCount();
+        }
+        return visits;
+    };
+    EXPECT_EQ(round(), 4u);
+    EXPECT_EQ(rules.log, (std::vector<std::string>{Beat(d), Beat(c), Beat(b), Beat(a)}));
+    EXPECT_TRUE(a->IsParkedBy(CMobile::kParkedByHeartbeat));
+
+    // d's heartbeat brings e into the bucket (not visited on this walk); b's deletes c, parked
+    // and passed over once: it is caught up by that one as it goes.
+    rules.onHeartBeat = [&](CNPC* npc) {
+        if (npc == d) e = Npc(0x40000105);
+        if (npc == b) c->DeleteSelf();
+    };
+    EXPECT_EQ(round(), 2u);
+    EXPECT_EQ(rules.log, (std::vector<std::string>{Beat(d), Beat(b), catchUpC}));
+    rules.onHeartBeat = nullptr;
+
+    // The bucket closes up the deleted one's place; a keeps its last parked heartbeat.
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(round(), 3u);
+    EXPECT_EQ(rules.log, (std::vector<std::string>{Beat(e), Beat(d), Beat(b)}));
+    // a's parking has run out: its two heartbeats are counted before the one it gets.
+    EXPECT_EQ(round(), 4u);
+    EXPECT_EQ(rules.log, (std::vector<std::string>{
+                             Beat(e), Beat(d), Beat(b),
+                             "catch up " + std::to_string(a->GetSerial()) + " by 2", Beat(a)}));
+    EXPECT_FALSE(a->IsParkedBy(CMobile::kParkedByHeartbeat));
 }
 
 TEST_F(MobileTableTest, DetachedOrContainedNpcsKeepBookkeepingButNoHeartbeatOrState) {
