@@ -50,7 +50,7 @@ void ReleaseScriptValue(CScriptValue* record) {
 }
 
 void FreeReleasedValues() {
-    if (ScriptActivity()) return;
+    if (ReleasedValues().empty() || ScriptActivity()) return;
     for (CScriptValue* r : ReleasedValues())
         delete r;
     ReleasedValues().clear();

@@ -113,7 +113,7 @@ void CScriptManager::ReleaseInstance(CScriptInstance* instance) {
 
 void CScriptManager::FreeReleasedInstances() {
     // A running thread or a dispatch in progress may still hold a released instance.
-    if (ScriptActivity()) return;
+    if (released_.empty() || ScriptActivity()) return;
     for (CScriptInstance* i : released_) {
         live_.erase(i);
         delete i;

@@ -289,8 +289,13 @@ void CResourceBankManager::RestartRegrowth() {
 void CResourceBankManager::RegrowStep() {
     if (regrowthCursor_ < 0) return;
     const int cells = g_sectorGrid.GetCellCount();
-    for (int done = 0; done < regrowthCellsPerTick && regrowthCursor_ < cells; ++done) {
-        CSectorResources* holder = g_sectorGrid.GetResources(regrowthCursor_++);
+    const int end = static_cast<int>(std::min<s64>(
+        cells, static_cast<s64>(regrowthCursor_) + std::max(regrowthCellsPerTick, 0)));
+    // Most cells hold no resources: the walk reads their holders from a dense array.
+    const int from = regrowthCursor_;
+    regrowthCursor_ = end;
+    for (int cell = from; cell < end; ++cell) {
+        CSectorResources* holder = g_sectorGrid.GetResources(cell);
         if (!holder) continue;
         CResourceBank* bank = FindBankAt(holder->GetLocation());
         if (bank == default_.get()) continue;

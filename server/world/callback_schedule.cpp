@@ -117,6 +117,7 @@ void CallbackSchedule::Visited(u32 serial) {
 
 // The start of a pulse drops the objects found without callbacks or unfound since the last.
 void CallbackSchedule::DropLapsed() {
+    if (suspects_.empty()) return;
     std::vector<u32> suspects;
     suspects.swap(suspects_);
     for (u32 serial : suspects) {

@@ -163,15 +163,12 @@ void CMobileManager::CombatHeartBeat(s32 pulse) {
     const std::vector<u8>& parked = parking_.parked;
     parking_.BeginPass();
     if (!outerWalking) visits_ = 0;
-    for (next_ = 0; next_ < count;) {
-        if (next_ + kAhead < count && !parked[next_ + kAhead])
-            if (const CMobile* ahead = order_[next_ + kAhead]) ahead->PrefetchCombatFields();
-        if (parked[next_]) {
-            ++next_;
-            continue;
-        }
-        const size_t at = next_;
-        CMobile* m = order_[next_++];
+    for (size_t at = parking_.NextAwake(0); at < count; at = parking_.NextAwake(at + 1)) {
+        if (at + kAhead < count && !parked[at + kAhead])
+            if (const CMobile* ahead = order_[at + kAhead]) ahead->PrefetchCombatFields();
+        // What a visit asks of the walk (GetCursor) starts after this entry.
+        next_ = at + 1;
+        CMobile* m = order_[at];
         parking_.Advance(next_);
         if (!m || m->IsDetached() || m->GetContainer()) continue;
         ++visits_;

@@ -181,10 +181,11 @@ void MobileTable::NpcStateSweep() {
     const std::vector<u8>& parked = parking_.parked;
     parking_.BeginPass();
     if (!outerSweeping) visits_ = 0;
-    for (size_t i = 0; i < order_.size(); ++i) {
-        if (i + kAhead < order_.size() && !parked[i + kAhead])
+    // The order keeps its size during a sweep (it is made again only between sweeps).
+    const size_t count = order_.size();
+    for (size_t i = parking_.NextAwake(0); i < count; i = parking_.NextAwake(i + 1)) {
+        if (i + kAhead < count && !parked[i + kAhead])
             if (const CNPC* ahead = order_[i + kAhead]) ahead->PrefetchSweepFields();
-        if (parked[i]) continue;
         CNPC* npc = order_[i];
         if (!npc) continue;  // unlinked by an earlier visit of this sweep
         parking_.Advance(i + 1);

@@ -30,6 +30,15 @@ public:
     // Wakes the entry at `index` (negative: not in the order) parked in pass `parkedIn`:
     // clears its byte and answers the passes it missed.
     u32 Wake(u32 parkedIn, int index);
+    // The first entry from `from` on that is not parked, or the order's size when none is:
+    // a run of parked entries is passed in a loop of its own that reads their bytes alone.
+    size_t NextAwake(size_t from) const {
+        const size_t count = parked.size();
+        const u8* const bytes = parked.data();
+        while (from < count && bytes[from])
+            ++from;
+        return from;
+    }
     // One byte per entry of the order, non-zero where the entry is parked; the owner sizes
     // it with the order.
     std::vector<u8> parked;
