@@ -177,13 +177,24 @@ BENCHMARK(BM_ScrolledRedrawDiagonal565);
 // --- The town at night ------------------------------------------------------------------------
 // Global light 20, ten lamps and the player's own lamp, five moving effects (two turned), three
 // figures seated and the see-through circle: a full redraw against the world view's 1 ms
-// budget and a one-tile scrolled redraw against 0.2 ms, in 555 and 565.
-void NightTown() {
+// budget and a one-tile scrolled redraw against 0.2 ms, in 555 and 565. The night lasts as
+// long as the value NightTown answers: the benchmarks after it draw by day, as they do when
+// run alone.
+struct Night {
+    Night() = default;
+    Night(const Night&) = delete;
+    Night& operator=(const Night&) = delete;
+    ~Night() {
+        TheClientWorld().globalLight = 0;
+        TheSeeThroughCircle().enabled = false;
+    }
+};
+[[nodiscard]] Night NightTown() {
     static bool built = false;
     TheTown();
     TheClientWorld().globalLight = 20;
     TheSeeThroughCircle().enabled = true;
-    if (built) return;
+    if (built) return {};
     built = true;
     const Location door = BuildDemoWorld(0, 0, 1024, 1024).places.houseDoor;
     const int x = door.x + 2, y = door.y + 3, z = door.z;
@@ -202,6 +213,7 @@ void NightTown() {
         m->direction = u8(2 * i);
         m->PlaceInWorld(ClientLocation{s16(x + 3 + i), s16(y - 2), s16(z)});
     }
+    return {};
 }
 
 // Five effects in flight, started anew whenever fewer remain.
@@ -218,7 +230,7 @@ void KeepEffectsMoving() {
 }
 
 void NightFullRedraw(benchmark::State& state, bool is565) {
-    NightTown();
+    const Night night = NightTown();
     SetPixelFormat565(is565);
     KeepEffectsMoving();  // its first call finds its places
     InvalidateWorldView();
@@ -235,7 +247,7 @@ void NightFullRedraw(benchmark::State& state, bool is565) {
     SetPixelFormat565(false);
 }
 void NightScrolledRedraw(benchmark::State& state, bool is565) {
-    NightTown();
+    const Night night = NightTown();
     SetPixelFormat565(is565);
     KeepEffectsMoving();
     InvalidateWorldView();
@@ -309,7 +321,7 @@ BENCHMARK(BM_DrawRotatedArt);
 
 // One seated figure composed and bent into the frame.
 void BM_SeatedFigure(benchmark::State& state) {
-    NightTown();
+    const Night night = NightTown();
     std::vector<u16> frame(kWorldViewPixels, 0);
     const BlitTarget target{frame.data(), kWorldViewWidth, kWorldViewHeight};
     CClientObject* m = TheClientWorld().FindBySerial(0x300);
