@@ -1,8 +1,10 @@
 #include "platform/large_stack.h"
 
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
+#ifndef __x86_64__
+#include <ucontext.h>
+#endif
 
 #include <exception>
 
@@ -48,17 +50,18 @@ void FinishSwitch(void* fakeStack, const void** oldBottom, size_t* oldSize) {
 struct Switch {
     void (*fn)(void*);
     void* arg;
-    ucontext_t caller;
-    ucontext_t callee;
     std::exception_ptr error;
     const void* callerBottom = nullptr;
     size_t callerSize = 0;
+#ifndef __x86_64__
+    ucontext_t caller;
+    ucontext_t callee;
+#endif
 };
 
-thread_local Switch* g_switch = nullptr;
-
-void Entry() {
-    Switch* s = g_switch;
+// The work's first and last steps on the new stack. No exception leaves it: one is kept and
+// rethrown by Run on the caller's stack.
+void RunSwitched(Switch* s) {
     FinishSwitch(nullptr, &s->callerBottom, &s->callerSize);
     try {
         s->fn(s->arg);
@@ -67,8 +70,51 @@ void Entry() {
     }
     // Null: this stack's work is over; nothing of it is resumed later.
     StartSwitch(nullptr, s->callerBottom, s->callerSize);
+}
+
+#ifdef __x86_64__
+// Calls entry(arg) with the stack pointer at `top` (16-byte aligned) and returns on the
+// caller's stack. A plain call with the stack pointer moved: unlike swapping contexts, it
+// makes no system call (a context swap saves and restores the signal mask each time, which
+// costs more than a short script run itself).
+extern "C" void zq_call_on_stack(void (*entry)(void*), void* arg, void* top);
+asm(R"(
+    .text
+    .p2align 4
+    .globl zq_call_on_stack
+    .hidden zq_call_on_stack
+    .type zq_call_on_stack, @function
+zq_call_on_stack:
+    .cfi_startproc
+    pushq %rbp
+    .cfi_def_cfa_offset 16
+    .cfi_offset %rbp, -16
+    movq %rsp, %rbp
+    .cfi_def_cfa_register %rbp
+    movq %rdx, %rsp
+    movq %rdi, %rax
+    movq %rsi, %rdi
+    callq *%rax
+    movq %rbp, %rsp
+    popq %rbp
+    .cfi_def_cfa %rsp, 8
+    retq
+    .cfi_endproc
+    .size zq_call_on_stack, .-zq_call_on_stack
+)");
+
+void Entry(void* s) {
+    RunSwitched(static_cast<Switch*>(s));
+}
+#else
+thread_local Switch* g_switch = nullptr;
+
+void Entry() {
+    Switch* s = g_switch;
+    RunSwitched(s);
     setcontext(&s->caller);
 }
+#endif
 
 size_t PageSize() {
     const long page = sysconf(_SC_PAGESIZE);
@@ -104,7 +150,13 @@ void LargeStack::Run(void (*fn)(void*), void* arg) {
         fn(arg);
         return;
     }
-    Switch s{fn, arg, {}, {}, nullptr};
+    Switch s{fn, arg, nullptr};
+    active_ = true;
+    void* fakeStack = nullptr;
+#ifdef __x86_64__
+    StartSwitch(&fakeStack, bottom_, size_);
+    zq_call_on_stack(&Entry, &s, bottom_ + size_);
+#else
     getcontext(&s.callee);
     s.callee.uc_stack.ss_sp = bottom_;
     s.callee.uc_stack.ss_size = size_;
@@ -112,10 +164,8 @@ void LargeStack::Run(void (*fn)(void*), void* arg) {
     makecontext(&s.callee, &Entry, 0);
     Switch* const outer = g_switch;
     g_switch = &s;
-    active_ = true;
     // getcontext returns a second time when the work is over and Entry resumes the caller.
     // (swapcontext would do the same, but the address sanitizer warns about it.)
-    void* fakeStack = nullptr;
     volatile bool entered = false;
     getcontext(&s.caller);
     if (!entered) {
@@ -123,9 +173,10 @@ void LargeStack::Run(void (*fn)(void*), void* arg) {
         StartSwitch(&fakeStack, bottom_, size_);
         setcontext(&s.callee);
     }
+    g_switch = outer;
+#endif
     FinishSwitch(fakeStack, nullptr, nullptr);
     active_ = false;
-    g_switch = outer;
     if (s.error) std::rethrow_exception(s.error);
 }
 
