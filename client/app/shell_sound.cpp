@@ -53,7 +53,10 @@ void ShellSound::Init() {
     sound_.SetSoundOn(o.sound);
     sound_.SetVolume(o.soundVol);
     sound_.SetReverseSpeakers(o.reverseSpeakers);
-    if (!output_) {
+    // A client started again in the same process (the idle benchmark runs several) asks once
+    // more for a device the last start did not find.
+    const bool first = !output_;
+    if (first || output_->Silent()) {
         std::string error;
         // A run without a window (no display) has no sound device either: the sound library
         // is not even asked.
@@ -66,6 +69,8 @@ void ShellSound::Init() {
             const std::string why = windowless ? "no window" : error;
             LogClientError("sound", ("no audio device (" + why + "): sound is not heard").c_str());
         }
+    }
+    if (first) {
         std::string synthError;
         if (!synth_.Start(soundFont, &synthError))
             LogClientError("music", (synthError + ": music is silent").c_str());
