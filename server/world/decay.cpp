@@ -27,13 +27,6 @@ void DecayTick(s32 pulse) {
 }
 
 void DecaySweep() {
-    // Most sweeps find no object the check could act on in all of their buckets.
-    const int quiet =
-        g_objectManager.BucketsWithoutDecayFrom(g_decay.position, g_decay.bucketsPerSweep);
-    if (quiet >= g_decay.bucketsPerSweep) {
-        g_decay.position = static_cast<u16>(g_decay.position + quiet);
-        return;
-    }
     struct Noted {
         u32 serial;
         CItem* object;
