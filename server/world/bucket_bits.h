@@ -15,7 +15,10 @@ public:
 
     void Set(u32 bit);
     void Clear(u32 bit);
-    bool Test(u32 bit) const { return (words_[bit / 64] >> (bit % 64)) & 1; }
+    bool Test(u32 bit) const {
+        bit &= static_cast<u32>(mask_);
+        return (words_[bit / 64] >> (bit % 64)) & 1;
+    }
 
     // How many bits from `at` on (wrapping after the last) are clear, at most `limit`.
     int ClearRunFrom(int at, int limit) const;
