@@ -22,6 +22,7 @@
 
 #include "e2e/move_trace_lines.h"
 #include "e2e/process_runner.h"
+#include "platform/png_file.h"
 #include "platform/types.h"
 
 // X11 last: its macros (None, Status, ...) clash with names in the headers above.
@@ -78,6 +79,34 @@ inline size_t Differing(const Frame& a, const Frame& b) {
     for (size_t i = 0; i < a.size(); ++i)
         n += a[i] != b[i];
     return n;
+}
+
+struct Rect {
+    int left, top, right, bottom;
+    bool Contains(Point p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
+};
+
+// The window's pixels in a rectangle as the game's 15-bit colours (a 16-bit frame's green
+// loses its lowest bit).
+inline std::vector<u16> Pixels555(const Frame& f, const Rect& r) {
+    std::vector<u16> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const u32 p = f[size_t(y) * kWidth + x];
+            out.push_back(u16((p >> 19 & 0x1F) << 10 | (p >> 11 & 0x1F) << 5 | (p >> 3 & 0x1F)));
+        }
+    return out;
+}
+
+// Writes the frame beside the test's scratch files for a failure to name.
+inline std::string SaveFrame(const Frame& f, const std::string& name) {
+    const char* tmp = std::getenv("TEST_TMPDIR");
+    const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name + ".png";
+    const std::vector<u16> pixels = Pixels555(f, {0, 0, kWidth, kHeight});
+    platform::WriteFramePng(path, pixels.data(), kWidth, kHeight, false);
+    return "the frame is " + path;
 }
 
 // Where the centre of a ground tile shows in the window, the player standing on the ground at

@@ -57,48 +57,87 @@ protected:
 
     // The south-west house: its door (a town object, closed) in the middle of the south wall,
     // a roof over all of it.
+    static constexpr Tile kDoor{374, 587}, kInside{374, 586}, kFront{374, 588};
+
+    // A double click on the house's door from the tile beside it. The inn's tapster comes and
+    // goes by this door: where it stands on the spot, the click opens its paperdoll instead,
+    // which a right click closes again (it would cover the view).
+    void UseTheDoor() {
+        const WindowTrace windows(windowTracePath_);
+        const size_t dolls = windows.Count("open paperdoll gump");
+        OpenDoor(kDoor, Here());
+        if (WaitMore("open paperdoll gump", dolls, 1000)) {
+            ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
+        }
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+    }
+
+    // A right click closes the paperdoll that opened last.
+    void ClosePaperdoll() {
+        const WindowTrace windows(windowTracePath_);
+        const Point at = WindowTrace::At(windows.Last("open paperdoll gump"));
+        const size_t closed = windows.Count("close paperdoll gump");
+        hand_->MoveTo({at.x + 100, at.y + 60});
+        hand_->Settle();
+        hand_->Button(3, true);
+        hand_->Button(3, false);
+        ASSERT_TRUE(WaitMore("close paperdoll gump", closed))
+            << "a paperdoll (not the player's) did not close\n"
+            << windows.Text();
+    }
+
+    // Steps with `key` through the doorway until the player stands on `to`. A step the closed
+    // door refuses opens it first; the door closes by itself a while after it opened, and the
+    // tapster opens it too, or stands in the doorway, or on the tile behind it, for a while.
+    void ThroughTheDoor(KeySym key, Tile to, const std::string& leg) {
+        trace_.StartLeg();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+        while (!(Here() == to) && std::chrono::steady_clock::now() < giveUp) {
+            const size_t blocked = trace_.Count("client", "blocked");
+            ASSERT_NO_FATAL_FAILURE(WalkKey(key, leg));
+            if (trace_.Count("client", "blocked") > blocked && TileDistance(Here(), kDoor) == 1) {
+                ASSERT_NO_FATAL_FAILURE(UseTheDoor());
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectAgreement(leg));
+        ASSERT_TRUE(Here() == to) << "leg " << leg << ": ended at " << Here().x << "," << Here().y
+                                  << "\n"
+                                  << e2e::MoveTraceText(trace_.Leg());
+    }
+
     void HouseLeg() {
-        const Tile door{374, 587}, inside{374, 586}, front{374, 588};
         ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the house"));
-        ASSERT_NO_FATAL_FAILURE(PathTo(front, "to the door"));
-        // The inn's serving hand loiters before this door: standing on the tile before it, it
-        // ends the path one tile east. Then the player steps west (Home) once it moved on.
+        ASSERT_NO_FATAL_FAILURE(PathTo(kFront, "to the door"));
+        // The tapster loiters before this door: standing on the tile before it, it ends the
+        // path one tile east. Then the player steps west (Home) once it moved on.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Here() == Tile{front.x + 1, front.y} && std::chrono::steady_clock::now() < giveUp)
+        while (Here() == Tile{kFront.x + 1, kFront.y} && std::chrono::steady_clock::now() < giveUp)
             ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Home, "to the door, once free"));
-        ASSERT_EQ(TileDistance(Here(), front), 0)
+        ASSERT_EQ(TileDistance(Here(), kFront), 0)
             << "leg to the door: ended at " << Here().x << "," << Here().y << "\n"
             << e2e::MoveTraceText(trace_.Leg()) << game_->Stderr();
-        // A double click on the door opens it.
-        OpenDoor(door, front);
         hand_->MoveTo(kPointerParked);
         hand_->Settle();
         const Frame outside = hand_->Shot();
-        trace_.StartLeg();
-        // North through the doorway; the first press may only turn the player, and the inn's
-        // serving hand may stand in the doorway for a while.
-        const auto inBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Here().y > door.y && std::chrono::steady_clock::now() < inBy)
-            ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Prior, "into the doorway"));
-        ASSERT_NO_FATAL_FAILURE(ExpectAgreement("into the doorway"));
-        ASSERT_EQ(Here().y, door.y) << "leg into the doorway (is the door open?)\n"
-                                    << e2e::MoveTraceText(trace_.Leg());
+        // North (Page Up) into the doorway, then into the house.
+        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(XK_Prior, kDoor, "into the doorway"));
         hand_->Settle();
         const Frame inDoorway = hand_->Shot();
-        trace_.StartLeg();
-        ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Prior, "into the house"));
-        ASSERT_NO_FATAL_FAILURE(ExpectAgreement("into the house"));
-        ASSERT_EQ(Here().y, inside.y) << "leg into the house\n" << e2e::MoveTraceText(trace_.Leg());
+        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(XK_Prior, kInside, "into the house"));
         hand_->Settle();
         const Frame inHouse = hand_->Shot();
         // A step north moves the picture 22 pixels left and 22 down. Where the roof covered
-        // the rooms' back half before the doorway, the floor and walls show from it on.
-        const size_t roofGone = ShiftedDiffering(outside, inDoorway);
-        const size_t stillGone = ShiftedDiffering(inDoorway, inHouse);
+        // the rooms' back half before the doorway, the floor and walls show from it on, and
+        // still one step further in. (The tapster walking about in there changes fewer.)
+        const size_t roofGone = ShiftedDiffering(outside, inDoorway, 1);
+        const size_t stillGone = ShiftedDiffering(outside, inHouse, 2);
         EXPECT_GT(roofGone, kRoofArea / 2)
-            << "leg into the doorway: the roof still shows (" << roofGone << " pixels changed)";
-        EXPECT_LT(stillGone, kRoofArea / 10)
-            << "leg into the house: the roof came back (" << stillGone << " pixels changed)";
+            << "leg into the doorway: the roof still shows (" << roofGone << " pixels changed); "
+            << SaveFrame(outside, "house_outside") << ", " << SaveFrame(inDoorway, "house_doorway");
+        EXPECT_GT(stillGone, kRoofArea / 2)
+            << "leg into the house: the roof came back (" << stillGone << " pixels changed); "
+            << SaveFrame(outside, "house_outside") << ", " << SaveFrame(inHouse, "house_inside");
     }
 
     // A name label, speech and the player's own windows: a click on an item brings its name;
@@ -111,11 +150,7 @@ protected:
     void WindowsLeg(WindowPlaces& places) {
         // Out of the house, back before its door (End is south; the first press may
         // only turn the player): inside, its walls hide the player's figure.
-        trace_.StartLeg();
-        for (int i = 0; i < 4 && Here().y < 588; ++i)
-            ASSERT_NO_FATAL_FAILURE(WalkKey(XK_End, "out of the house"));
-        ASSERT_NO_FATAL_FAILURE(ExpectAgreement("out of the house"));
-        ASSERT_EQ(Here().y, 588) << e2e::MoveTraceText(trace_.Leg());
+        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(XK_End, kFront, "out of the house"));
         const WindowTrace windows(windowTracePath_);
         // A single click on the inn's board, three tiles east, asks its name (0x09); the
         // answer floats over it as a label.
@@ -147,27 +182,37 @@ protected:
             << windows.Text();
         EXPECT_TRUE(windows.Count("send 03") + windows.Count("send AD") > 0) << windows.Text();
 
-        // The player stands at the view's centre, its figure above its tile.
-        hand_->MoveTo({319, 215});
-        hand_->Settle();
-        for (int i = 0; i < 2; ++i) {
-            hand_->Button(1, true);
-            hand_->Button(1, false);
-        }
-        ASSERT_TRUE(Poll(10000, [&] { return !windows.Last("open paperdoll gump").empty(); }))
-            << "leg paperdoll: a double click on the player opened nothing\n"
-            << windows.Text();
-        places.paperdoll = WindowTrace::At(windows.Last("open paperdoll gump"));
-        // The paperdoll's own buttons, 70 x 22, at x 185.
+        // The player stands at the view's centre, its figure above its tile. The tapster
+        // passing in front of it may take the double click: its paperdoll has no journal
+        // button, and is closed again for another try once the tapster moved on.
         const auto button = [&](int y) {
+            // The paperdoll's own buttons, 70 x 22, at x 185.
             return Point{places.paperdoll.x + 185 + 35, places.paperdoll.y + y + 11};
         };
+        const int kJournalButton = 124;
+        bool own = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (!own && std::chrono::steady_clock::now() < giveUp) {
+            const size_t dolls = windows.Count("open paperdoll gump");
+            DoubleClick({319, 215});
+            if (!WaitMore("open paperdoll gump", dolls, 3000)) continue;
+            places.paperdoll = WindowTrace::At(windows.Last("open paperdoll gump"));
+            const size_t journals = windows.Count("open text gump");
+            hand_->Click(button(kJournalButton));
+            own = WaitMore("open text gump", journals, 3000);
+            if (!own) {
+                ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
+            }
+        }
+        ASSERT_TRUE(own) << "leg paperdoll: a double click on the player opened no paperdoll "
+                         << "whose journal button works\n"
+                         << windows.Text();
+        places.journal = WindowTrace::At(windows.Last("open text gump"));
         const struct {
             int y;
             const char* opens;
             Point* place;
-        } buttons[] = {{124, "open text gump", &places.journal},
-                       {233, "open status gump", &places.status},
+        } buttons[] = {{233, "open status gump", &places.status},
                        {151, "open Skill gump", &places.skills}};
         for (const auto& b : buttons) {
             hand_->Click(button(b.y));
@@ -205,14 +250,16 @@ protected:
     }
 
     // Pixels of the area under the roof, behind the doorway, that differ between a frame and
-    // the one after a step north.
-    static constexpr int kRoofLeft = 330, kRoofTop = 40, kRoofRight = 480, kRoofBottom = 140;
+    // the one `steps` steps north.
+    static constexpr int kRoofLeft = 330, kRoofTop = 44, kRoofRight = 480, kRoofBottom = 144;
     static constexpr size_t kRoofArea = size_t(kRoofRight - kRoofLeft) * (kRoofBottom - kRoofTop);
-    static size_t ShiftedDiffering(const Frame& before, const Frame& after) {
+    static size_t ShiftedDiffering(const Frame& before, const Frame& after, int steps) {
+        const int shift = 22 * steps;
         size_t n = 0;
         for (int y = kRoofTop; y < kRoofBottom; ++y)
             for (int x = kRoofLeft; x < kRoofRight; ++x)
-                n += after[size_t(y) * kWidth + x] != before[size_t(y - 22) * kWidth + x + 22];
+                n +=
+                    after[size_t(y) * kWidth + x] != before[size_t(y - shift) * kWidth + x + shift];
         return n;
     }
 };
@@ -268,7 +315,10 @@ TEST_F(DemoDrive, LogInCreateEnterAndWalkThenChooseTheCharacterOnTheNextRun) {
         ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Left, "Ctrl-run"));
     hand_->Key(XK_Control_L, false);
     ASSERT_NO_FATAL_FAILURE(ExpectAgreement("Ctrl-run"));
-    EXPECT_EQ(trace_.Count("client", "request"), 3u);
+    // A townsperson crossing the plaza may stand in the way of a press for a moment, and on a
+    // busy machine a press may last long enough to ask for a second step.
+    EXPECT_GE(trace_.Count("client", "request") + trace_.Count("client", "blocked"), 3u);
+    EXPECT_GE(trace_.Count("client", "request"), 1u);
     for (const auto& l : trace_.Leg())
         if (l.event == "request") {
             EXPECT_EQ(l.direction, 0x80 | 5) << "Ctrl did not run";

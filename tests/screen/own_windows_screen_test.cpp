@@ -20,13 +20,6 @@ constexpr size_t kWalkerChange = 150;
 // The player's figure, where a press takes hold of it.
 constexpr Point kPlayerFigure{319, 215};
 
-struct Rect {
-    int left, top, right, bottom;
-    bool Contains(Point p) const {
-        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
-    }
-};
-
 // A window's place and size as a trace line gives them ("at=x,y size=w,h").
 Rect RectOf(const std::string& line) {
     const Point at = WindowTrace::At(line);
@@ -34,18 +27,6 @@ Rect RectOf(const std::string& line) {
     const size_t size = line.find(" size=");
     if (size != std::string::npos) std::sscanf(line.c_str() + size, " size=%d,%d", &w, &h);
     return {at.x, at.y, at.x + w, at.y + h};
-}
-
-// The window's pixels in a rectangle as the game's 15-bit colours (a 16-bit frame's green
-// loses its lowest bit).
-std::vector<u16> Pixels555(const Frame& f, const Rect& r) {
-    std::vector<u16> out;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const u32 p = f[size_t(y) * kWidth + x];
-            out.push_back(u16((p >> 19 & 0x1F) << 10 | (p >> 11 & 0x1F) << 5 | (p >> 3 & 0x1F)));
-        }
-    return out;
 }
 
 class OwnWindows : public DemoDriveFixture {
@@ -126,15 +107,6 @@ protected:
             for (const Point spot : WalkerSpots(avoid))
                 if (act(spot)) return true;
         return false;
-    }
-
-    // Writes the frame beside the test's scratch files for a failure to name.
-    static std::string SaveFrame(const Frame& f, const std::string& name) {
-        const char* tmp = std::getenv("TEST_TMPDIR");
-        const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name + ".png";
-        const std::vector<u16> pixels = Pixels555(f, {0, 0, kWidth, kHeight});
-        platform::WriteFramePng(path, pixels.data(), kWidth, kHeight, false);
-        return "the frame is " + path;
     }
 
     // Pixels in a rectangle whose colour answers `is` (red, green, blue).
