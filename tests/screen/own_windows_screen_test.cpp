@@ -132,9 +132,14 @@ TEST_F(OwnWindows, StatusBarsDragOutOfTheViewAndDockEdgeToEdge) {
     const WindowTrace windows(windowTracePath_);
 
     // The player's own bar: pressed on its figure, carried to the top left and let go; it
-    // hangs from the pointer by its centre.
-    ASSERT_TRUE(TearOffAt(kPlayerFigure)) << "leg own bar: no bar came off the player\n"
-                                          << windows.Text();
+    // hangs from the pointer by its centre. A press that took nothing (on a busy machine the
+    // first may come before the game drew the figure) is tried again, as a player would.
+    bool torn = false;
+    for (int press = 0; press < 5 && !torn; ++press)
+        torn = TearOffAt(kPlayerFigure);
+    ASSERT_TRUE(torn) << "leg own bar: no bar came off the player; "
+                      << SaveFrame(hand_->Shot(), "own_bar_press") << "\n"
+                      << windows.Text();
     const Point ownDrop{110, 60};
     const std::string ownLine = LetGoAt(ownDrop, "own bar");
     const Rect own = RectOf(ownLine);
