@@ -401,16 +401,58 @@ protected:
         }
     }
 
-    // A double click on the door at `door` from the tile `from`, left of its tile's middle and
-    // clear of the player. On a busy machine two presses may reach the client as two single
-    // clicks: the player clicks again until the client asks the server to use the door (0x06).
-    void OpenDoor(Tile door, Tile from) {
-        const Point d = ScreenOf(door, from);
-        const size_t used = Windows().Count("send 06");
+    // A double click on the door at `door` from the tile beside it, left of the door tile's
+    // middle and clear of the player. On a busy machine two presses may reach the client as
+    // two single clicks: the player clicks again until the client asks the server to use the
+    // door (0x06). Townsfolk come and go through doors: one standing on the spot takes the
+    // double click, and the paperdoll that opens is closed again (it would cover the view).
+    void UseDoor(Tile door) {
+        const WindowTrace windows = Windows();
+        const size_t dolls = windows.Count("open paperdoll gump");
+        const Point d = ScreenOf(door, Here());
+        const size_t used = windows.Count("send 06");
         for (int attempt = 0; attempt < 4; ++attempt) {
             DoubleClick({d.x - 8, d.y - 50});
             if (WaitMore("send 06", used, 1500)) break;
         }
+        if (WaitMore("open paperdoll gump", dolls, 1000)) {
+            ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
+        }
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+    }
+
+    // A right click closes the paperdoll that opened last.
+    void ClosePaperdoll() {
+        const WindowTrace windows = Windows();
+        const Point at = WindowTrace::At(windows.Last("open paperdoll gump"));
+        const size_t closed = windows.Count("close paperdoll gump");
+        hand_->MoveTo({at.x + 100, at.y + 60});
+        hand_->Settle();
+        hand_->Button(3, true);
+        hand_->Button(3, false);
+        ASSERT_TRUE(WaitMore("close paperdoll gump", closed))
+            << "a paperdoll (not the player's) did not close\n"
+            << windows.Text();
+    }
+
+    // Steps with `key` until the player stands on `to`, through the doorway of `door`. A step
+    // the closed door refuses opens it first. The door closes by itself a while after it
+    // opened; townsfolk open it too, and stand in the doorway or behind it for a while.
+    void ThroughTheDoor(Tile door, KeySym key, Tile to, const std::string& leg) {
+        trace_.StartLeg();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+        while (!(Here() == to) && std::chrono::steady_clock::now() < giveUp) {
+            const size_t blocked = trace_.Count("client", "blocked");
+            ASSERT_NO_FATAL_FAILURE(WalkKey(key, leg));
+            if (trace_.Count("client", "blocked") > blocked && TileDistance(Here(), door) == 1) {
+                ASSERT_NO_FATAL_FAILURE(UseDoor(door));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectAgreement(leg));
+        ASSERT_TRUE(Here() == to) << "leg " << leg << ": ended at " << Here().x << "," << Here().y
+                                  << "\n"
+                                  << e2e::MoveTraceText(trace_.Leg());
     }
 
     // Starts the game and finds its window; the pointer and the keyboard go to it.

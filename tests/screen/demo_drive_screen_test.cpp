@@ -59,53 +59,6 @@ protected:
     // a roof over all of it.
     static constexpr Tile kDoor{374, 587}, kInside{374, 586}, kFront{374, 588};
 
-    // A double click on the house's door from the tile beside it. The inn's tapster comes and
-    // goes by this door: where it stands on the spot, the click opens its paperdoll instead,
-    // which a right click closes again (it would cover the view).
-    void UseTheDoor() {
-        const WindowTrace windows(windowTracePath_);
-        const size_t dolls = windows.Count("open paperdoll gump");
-        OpenDoor(kDoor, Here());
-        if (WaitMore("open paperdoll gump", dolls, 1000)) {
-            ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
-        }
-        hand_->MoveTo(kPointerParked);
-        hand_->Settle();
-    }
-
-    // A right click closes the paperdoll that opened last.
-    void ClosePaperdoll() {
-        const WindowTrace windows(windowTracePath_);
-        const Point at = WindowTrace::At(windows.Last("open paperdoll gump"));
-        const size_t closed = windows.Count("close paperdoll gump");
-        hand_->MoveTo({at.x + 100, at.y + 60});
-        hand_->Settle();
-        hand_->Button(3, true);
-        hand_->Button(3, false);
-        ASSERT_TRUE(WaitMore("close paperdoll gump", closed))
-            << "a paperdoll (not the player's) did not close\n"
-            << windows.Text();
-    }
-
-    // Steps with `key` through the doorway until the player stands on `to`. A step the closed
-    // door refuses opens it first; the door closes by itself a while after it opened, and the
-    // tapster opens it too, or stands in the doorway, or on the tile behind it, for a while.
-    void ThroughTheDoor(KeySym key, Tile to, const std::string& leg) {
-        trace_.StartLeg();
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(45);
-        while (!(Here() == to) && std::chrono::steady_clock::now() < giveUp) {
-            const size_t blocked = trace_.Count("client", "blocked");
-            ASSERT_NO_FATAL_FAILURE(WalkKey(key, leg));
-            if (trace_.Count("client", "blocked") > blocked && TileDistance(Here(), kDoor) == 1) {
-                ASSERT_NO_FATAL_FAILURE(UseTheDoor());
-            }
-        }
-        ASSERT_NO_FATAL_FAILURE(ExpectAgreement(leg));
-        ASSERT_TRUE(Here() == to) << "leg " << leg << ": ended at " << Here().x << "," << Here().y
-                                  << "\n"
-                                  << e2e::MoveTraceText(trace_.Leg());
-    }
-
     void HouseLeg() {
         ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the house"));
         ASSERT_NO_FATAL_FAILURE(PathTo(kFront, "to the door"));
@@ -121,10 +74,10 @@ protected:
         hand_->Settle();
         const Frame outside = hand_->Shot();
         // North (Page Up) into the doorway, then into the house.
-        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(XK_Prior, kDoor, "into the doorway"));
+        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(kDoor, XK_Prior, kDoor, "into the doorway"));
         hand_->Settle();
         const Frame inDoorway = hand_->Shot();
-        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(XK_Prior, kInside, "into the house"));
+        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(kDoor, XK_Prior, kInside, "into the house"));
         hand_->Settle();
         const Frame inHouse = hand_->Shot();
         // A step north moves the picture 22 pixels left and 22 down. Where the roof covered
@@ -150,7 +103,7 @@ protected:
     void WindowsLeg(WindowPlaces& places) {
         // Out of the house, back before its door (End is south; the first press may
         // only turn the player): inside, its walls hide the player's figure.
-        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(XK_End, kFront, "out of the house"));
+        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(kDoor, XK_End, kFront, "out of the house"));
         const WindowTrace windows(windowTracePath_);
         // A single click on the inn's board, three tiles east, asks its name (0x09); the
         // answer floats over it as a label.

@@ -349,27 +349,21 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     ASSERT_NO_FATAL_FAILURE(PathTo({384, 580}, "across the square"));
     ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the inn"));
     ASSERT_NO_FATAL_FAILURE(PathTo(front, "to the inn's door"));
-    // The serving hand loiters before the inn: standing on the tile before the door it ends
+    // The tapster loiters before the inn: standing on the tile before the door it ends
     // the path one tile east; the player steps west once it moved on.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Here() == Tile{front.x + 1, front.y} && std::chrono::steady_clock::now() < giveUp)
         ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Home, "to the door, once free"));
     ASSERT_EQ(TileDistance(Here(), front), 0) << e2e::MoveTraceText(trace_.Leg());
-    // The door opens with a double click left of its tile's middle, clear of the player. On a
-    // busy machine two presses may reach the client as two single clicks: the player clicks
-    // again until the client asks the server to use the door (0x06).
-    OpenDoor(door, front);
-    hand_->MoveTo(kPointerParked);
-    hand_->Settle();
-    // North (Page Up) through the doorway to two tiles from the table; a press may only turn,
-    // and the serving hand may stand in the doorway for a while.
+    // North (Page Up) through the doorway (opening the door) to two tiles from the table; a
+    // press may only turn, and the tapster may stand in the way for a while.
+    ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(door, XK_Prior, door, "into the inn's doorway"));
     trace_.StartLeg();
     const auto inBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Here().y > table.y + 2 && std::chrono::steady_clock::now() < inBy)
         ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Prior, "into the inn"));
     ASSERT_NO_FATAL_FAILURE(ExpectAgreement("into the inn"));
-    ASSERT_EQ(Here().y, table.y + 2) << "leg into the inn (is the door open?)\n"
-                                     << e2e::MoveTraceText(trace_.Leg());
+    ASSERT_EQ(Here().y, table.y + 2) << "leg into the inn\n" << e2e::MoveTraceText(trace_.Leg());
 
     // The chronicle lies on the table, seven steps of height up (four pixels each).
     const Point t = ScreenOf(table, Here());
