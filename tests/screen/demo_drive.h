@@ -436,6 +436,23 @@ protected:
             << windows.Text();
     }
 
+    // The inn (the south-west house): its door in the middle of the south wall.
+    static constexpr Tile kInnDoor{374, 587}, kBeforeInnDoor{374, 588};
+
+    // From near the inn (a place the path finder reaches in one walk) to the tile before its
+    // door. The tapster loiters there: standing on that tile, it ends the path one tile east;
+    // the player then steps west (Home) once it moved on.
+    void ToTheInnDoor() {
+        ASSERT_NO_FATAL_FAILURE(PathTo(kBeforeInnDoor, "to the inn's door"));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Here() == Tile{kBeforeInnDoor.x + 1, kBeforeInnDoor.y} &&
+               std::chrono::steady_clock::now() < giveUp)
+            ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Home, "to the door, once free"));
+        ASSERT_EQ(TileDistance(Here(), kBeforeInnDoor), 0)
+            << "leg to the door: ended at " << Here().x << "," << Here().y << "\n"
+            << e2e::MoveTraceText(trace_.Leg()) << game_->Stderr();
+    }
+
     // Steps with `key` until the player stands on `to`, through the doorway of `door`. A step
     // the closed door refuses opens it first. The door closes by itself a while after it
     // opened; townsfolk open it too, and stand in the doorway or behind it for a while.

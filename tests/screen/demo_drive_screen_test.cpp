@@ -55,29 +55,20 @@ protected:
             << e2e::MoveTraceText(trace_.Leg());
     }
 
-    // The south-west house: its door (a town object, closed) in the middle of the south wall,
-    // a roof over all of it.
-    static constexpr Tile kDoor{374, 587}, kInside{374, 586}, kFront{374, 588};
-
+    // The inn: a house whose door (a town object, closed) is in the middle of its south
+    // wall, a roof over all of it.
     void HouseLeg() {
         ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the house"));
-        ASSERT_NO_FATAL_FAILURE(PathTo(kFront, "to the door"));
-        // The tapster loiters before this door: standing on the tile before it, it ends the
-        // path one tile east. Then the player steps west (Home) once it moved on.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Here() == Tile{kFront.x + 1, kFront.y} && std::chrono::steady_clock::now() < giveUp)
-            ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Home, "to the door, once free"));
-        ASSERT_EQ(TileDistance(Here(), kFront), 0)
-            << "leg to the door: ended at " << Here().x << "," << Here().y << "\n"
-            << e2e::MoveTraceText(trace_.Leg()) << game_->Stderr();
+        ASSERT_NO_FATAL_FAILURE(ToTheInnDoor());
         hand_->MoveTo(kPointerParked);
         hand_->Settle();
         const Frame outside = hand_->Shot();
         // North (Page Up) into the doorway, then into the house.
-        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(kDoor, XK_Prior, kDoor, "into the doorway"));
+        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(kInnDoor, XK_Prior, kInnDoor, "into the doorway"));
         hand_->Settle();
         const Frame inDoorway = hand_->Shot();
-        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(kDoor, XK_Prior, kInside, "into the house"));
+        ASSERT_NO_FATAL_FAILURE(
+            ThroughTheDoor(kInnDoor, XK_Prior, {kInnDoor.x, kInnDoor.y - 1}, "into the house"));
         hand_->Settle();
         const Frame inHouse = hand_->Shot();
         // A step north moves the picture 22 pixels left and 22 down. Where the roof covered
@@ -103,7 +94,8 @@ protected:
     void WindowsLeg(WindowPlaces& places) {
         // Out of the house, back before its door (End is south; the first press may
         // only turn the player): inside, its walls hide the player's figure.
-        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(kDoor, XK_End, kFront, "out of the house"));
+        ASSERT_NO_FATAL_FAILURE(
+            ThroughTheDoor(kInnDoor, XK_End, kBeforeInnDoor, "out of the house"));
         const WindowTrace windows(windowTracePath_);
         // A single click on the inn's board, three tiles east, asks its name (0x09); the
         // answer floats over it as a label.

@@ -344,26 +344,15 @@ TEST_F(WorldWindows, BuyFromTheProvisionerThenAnswerTheWayStonesMenu) {
 // which the client asks of the server (0x66).
 TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
-    const Tile door{374, 587}, front{374, 588}, table{372, 583};
+    const Tile table{372, 583};
     // Across the square in two walks (a path is asked for a place on the screen).
     ASSERT_NO_FATAL_FAILURE(PathTo({384, 580}, "across the square"));
     ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the inn"));
-    ASSERT_NO_FATAL_FAILURE(PathTo(front, "to the inn's door"));
-    // The tapster loiters before the inn: standing on the tile before the door it ends
-    // the path one tile east; the player steps west once it moved on.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Here() == Tile{front.x + 1, front.y} && std::chrono::steady_clock::now() < giveUp)
-        ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Home, "to the door, once free"));
-    ASSERT_EQ(TileDistance(Here(), front), 0) << e2e::MoveTraceText(trace_.Leg());
+    ASSERT_NO_FATAL_FAILURE(ToTheInnDoor());
     // North (Page Up) through the doorway (opening the door) to two tiles from the table; a
     // press may only turn, and the tapster may stand in the way for a while.
-    ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(door, XK_Prior, door, "into the inn's doorway"));
-    trace_.StartLeg();
-    const auto inBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Here().y > table.y + 2 && std::chrono::steady_clock::now() < inBy)
-        ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Prior, "into the inn"));
-    ASSERT_NO_FATAL_FAILURE(ExpectAgreement("into the inn"));
-    ASSERT_EQ(Here().y, table.y + 2) << "leg into the inn\n" << e2e::MoveTraceText(trace_.Leg());
+    ASSERT_NO_FATAL_FAILURE(
+        ThroughTheDoor(kInnDoor, XK_Prior, {kInnDoor.x, table.y + 2}, "into the inn"));
 
     // The chronicle lies on the table, seven steps of height up (four pixels each).
     const Point t = ScreenOf(table, Here());
