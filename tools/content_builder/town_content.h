@@ -4,6 +4,10 @@
 // they are (after a strict check); `town.txt` lists the objects the town starts with, which
 // BuildDemoTown makes in the live world with the server's template code.
 //
+// A town.txt entry is `<place TEMPLATE X Y Z [ROLE]>`, ROLE one of loiter, leads, follows
+// or `sits FACING` (0-7), or `<house TYPE X Y Z>` for a multi; text outside angle brackets
+// is a comment.
+//
 // The check is strict with our own content: an unknown template key, a template without a
 // type line first, a name set or script class that does not exist, a name entry of another
 // kind, a region line that makes no region or a town entry that is not a placement of an
