@@ -31,6 +31,7 @@ public:
         for (u32 i = 0; i < 2 * frames; ++i)
             stereo[i] = s16((i * 37) % 4000 - 2000);
     }
+    bool Sounding() override { return true; }
 };
 
 std::vector<u8> NoiseRecord(u32 samples, u32 seed) {

@@ -85,8 +85,17 @@ bool FluidMusicDevice::Open(const std::string& path) {
 }
 
 bool FluidMusicDevice::Play() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return state_ && state_->player && fluid_player_play(state_->player) == FLUID_OK;
+    bool started;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        started = state_ && state_->player && fluid_player_play(state_->player) == FLUID_OK;
+    }
+    if (started) NotifyStart();
+    return started;
+}
+
+bool FluidMusicDevice::Sounding() {
+    return IsPlaying();
 }
 
 bool FluidMusicDevice::IsPlaying() {

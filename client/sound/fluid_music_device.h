@@ -30,6 +30,7 @@ public:
     void Close() override;
     void SetVolume(int volume) override;
     void Render(s16* stereo, u32 frames) override;
+    bool Sounding() override;
 
 private:
     void CloseLocked();

@@ -131,6 +131,7 @@ int CSoundManager::PlayLocked(int id, int pan, int volume, bool loop, int spread
     // The fading loop's channel is taken: that loop ends here, as a new loop would end it.
     if (n == previousLoopChannel) DropPrevious();
     channels_[n]->Play(u16(id), record, length, pan, volume, loop, frequency);
+    mixer_.Wake();
     return n;
 }
 
@@ -209,8 +210,13 @@ void CSoundManager::StopSound(int id) {
 void CSoundManager::Update() {
     if (!soundOn_ || !primary_) return;
     std::lock_guard<std::mutex> guard(mixer_.Lock());
-    for (auto& c : channels_)
+    bool sounding = false;
+    for (auto& c : channels_) {
         c->Update();
+        sounding = sounding || !c->Free();
+    }
+    // A stopped channel plays again from its update: the mixer may have gone to sleep.
+    if (sounding && mixer_.Asleep()) mixer_.Wake();
     if (previousLoopChannel >= 0) {
         previousLoopVolume -= kLoopFadeStep;
         if (previousLoopVolume > kQuietestVolume) {

@@ -1,13 +1,21 @@
 #include "client/sound/sound_mixer.h"
 
 #include <algorithm>
+#include <chrono>
 
-#include "platform/clock.h"
+SoundMixer::~SoundMixer() {
+    StopThread();
+    if (music_) music_->SetStartListener(nullptr);
+}
 
 void SoundMixer::SetOutput(platform::AudioOutput* output) {
-    std::lock_guard<std::mutex> guard(lock_);
-    output_ = output;
-    started_ = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        output_ = output;
+        started_ = false;
+        quiet_ = false;
+    }
+    Wake();
 }
 
 void SoundMixer::SetChannels(CSoundChannel* const* channels) {
@@ -17,12 +25,21 @@ void SoundMixer::SetChannels(CSoundChannel* const* channels) {
 }
 
 void SoundMixer::SetMusic(MusicRenderer* music) {
-    std::lock_guard<std::mutex> guard(lock_);
-    music_ = music;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (music_ && music_ != music) music_->SetStartListener(nullptr);
+        music_ = music;
+        if (music_) music_->SetStartListener([this] { Wake(); });
+    }
+    Wake();
 }
 
 u32 SoundMixer::Refill() {
     std::lock_guard<std::mutex> guard(lock_);
+    return RefillLocked();
+}
+
+u32 SoundMixer::RefillLocked() {
     if (!output_) return 0;
     const u32 ringBytes =
         output_->RingBytes() / platform::kAudioFrameBytes * platform::kAudioFrameBytes;
@@ -54,7 +71,7 @@ u32 SoundMixer::Refill() {
         index[count++] = i;
     }
     const s16* music = nullptr;
-    if (music_) {
+    if (music_ && music_->Sounding()) {
         musicFrames_.resize(size_t(frames) * 2);
         music_->Render(musicFrames_.data(), frames);
         music = musicFrames_.data();
@@ -70,15 +87,75 @@ u32 SoundMixer::Refill() {
     return frames;
 }
 
+bool SoundMixer::AudibleLocked() const {
+    if (!output_ || output_->Silent()) return false;
+    for (const CSoundChannel* c : channels_)
+        if (c && c->playing && !c->Free()) return true;
+    return music_ && music_->Sounding();
+}
+
+bool SoundMixer::StepLocked() {
+    if (!output_ || output_->Silent()) return false;
+    if (AudibleLocked()) {
+        quiet_ = false;
+        RefillLocked();
+        return true;
+    }
+    const u32 ringBytes =
+        output_->RingBytes() / platform::kAudioFrameBytes * platform::kAudioFrameBytes;
+    if (ringBytes == 0) return false;
+    if (!quiet_) {
+        // Everything but what is mixed and not yet played becomes silence at once; the pending
+        // part is overwritten by the passes that follow, once the device has played it.
+        quiet_ = true;
+        quietWritten_ = 0;
+        const u32 play = output_->PlayPosition() % ringBytes;
+        u32 ahead = started_ ? (written_ + ringBytes - play) % ringBytes : 0;
+        if (ahead > kMixAheadBytes) ahead = 0;
+        if (!started_) written_ = play;
+        output_->WriteSilence(written_, ringBytes - ahead);
+        quietPending_ = ahead;
+    }
+    if (quietWritten_ >= quietPending_) {
+        // The whole ring is silent: the next sound starts again at the device's position.
+        started_ = false;
+        return false;
+    }
+    quietWritten_ += RefillLocked() * platform::kAudioFrameBytes;
+    return true;
+}
+
+void SoundMixer::Run() {
+    while (run_.load()) {
+        u32 seen;
+        {
+            std::lock_guard<std::mutex> wait(waitLock_);
+            seen = wakeRequests_;
+        }
+        bool work;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            work = StepLocked();
+        }
+        std::unique_lock<std::mutex> wait(waitLock_);
+        if (work) {
+            waitSignal_.wait_for(wait, std::chrono::milliseconds(kMixPeriodMs),
+                                 [this] { return !run_.load(); });
+        } else {
+            // A Wake after `seen` was read (a sound started meanwhile) keeps the thread up.
+            asleep_ = true;
+            waitSignal_.wait(wait, [&] { return !run_.load() || wakeRequests_ != seen; });
+            asleep_ = false;
+        }
+        ++wakeups_;
+    }
+}
+
 bool SoundMixer::StartThread() {
     if (run_.exchange(true)) return true;
+    wakeups_ = 0;
     try {
-        thread_ = std::thread([this] {
-            while (run_.load()) {
-                Refill();
-                platform::SleepMs(kMixPeriodMs);
-            }
-        });
+        thread_ = std::thread([this] { Run(); });
     } catch (...) {
         run_ = false;
         return false;
@@ -87,6 +164,18 @@ bool SoundMixer::StartThread() {
 }
 
 void SoundMixer::StopThread() {
-    run_ = false;
+    {
+        std::lock_guard<std::mutex> wait(waitLock_);
+        run_ = false;
+    }
+    waitSignal_.notify_all();
     if (thread_.joinable()) thread_.join();
+}
+
+void SoundMixer::Wake() {
+    {
+        std::lock_guard<std::mutex> wait(waitLock_);
+        ++wakeRequests_;
+    }
+    waitSignal_.notify_all();
 }

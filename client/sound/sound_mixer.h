@@ -3,7 +3,14 @@
 // sound channels and the music, on a refill thread of its own. The channels' shared state
 // sits under the mixer's one lock, which the client thread takes around every change of a
 // channel and the refill takes around a pass.
+//
+// The thread works only while something can be heard: an output with a device behind it and
+// a sound on a channel or music sounding. Otherwise it sleeps without a deadline until a
+// sound starts, the music starts or the output changes (`Wake`). Before it sleeps it goes on
+// writing silence for one whole ring, so that a device looping the ring replays nothing.
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,13 +24,26 @@ class MusicRenderer {
 public:
     virtual ~MusicRenderer() = default;
     virtual void Render(s16* stereo, u32 frames) = 0;
+    // True while a piece plays: the mixer renders the music only then.
+    virtual bool Sounding() = 0;
+    // What the renderer calls when a piece starts, with no lock of its own held (the mixer
+    // installs its Wake).
+    void SetStartListener(std::function<void()> listener) { onStart_ = std::move(listener); }
+
+protected:
+    void NotifyStart() {
+        if (onStart_) onStart_();
+    }
+
+private:
+    std::function<void()> onStart_;
 };
 
 constexpr int kSoundChannels = 8;
 // How far ahead of the device the ring is kept filled.
 constexpr u32 kMixAheadMs = 50;
 constexpr u32 kMixAheadBytes = kMixRate * kMixAheadMs / 1000 * platform::kAudioFrameBytes;
-// The refill thread's period.
+// The refill thread's period while something can be heard.
 constexpr u32 kMixPeriodMs = 10;
 // The ring of an output the mixer opens itself, and the step of the headless one (a period).
 constexpr u32 kMixRingBytes = 0x10000;
@@ -31,7 +51,7 @@ constexpr u32 kMixHeadlessStep = kMixRate * kMixPeriodMs / 1000 * platform::kAud
 
 class SoundMixer {
 public:
-    ~SoundMixer() { StopThread(); }
+    ~SoundMixer();
 
     // The output the passes write to (not owned; null: passes do nothing).
     void SetOutput(platform::AudioOutput* output);
@@ -44,21 +64,50 @@ public:
     // writer), writes it and moves the channels on. Answers the frames mixed.
     u32 Refill();
 
-    // A pass every kMixPeriodMs on a thread of its own; false when it cannot be made.
+    // A pass every kMixPeriodMs on a thread of its own while something can be heard, else
+    // asleep; false when the thread cannot be made.
     bool StartThread();
     void StopThread();
+    // Wakes the thread when it sleeps (a sound or the music started, the output changed).
+    // Never blocks on the mixer's lock: it may be called with that lock held.
+    void Wake();
+
+    // Whether the thread sleeps without a deadline, and how often it woke since it started
+    // (tests count them).
+    bool Asleep() const { return asleep_.load(); }
+    u32 Wakeups() const { return wakeups_.load(); }
 
     std::mutex& Lock() { return lock_; }
 
 private:
+    // True when a pass would be heard: a device behind the output and a sound on a channel
+    // or the music sounding. Called under lock_.
+    bool AudibleLocked() const;
+    u32 RefillLocked();
+    // The thread's step: a pass while something is heard, then silence over the ring; false
+    // when there is nothing to do until woken.
+    bool StepLocked();
+    void Run();
+
     platform::AudioOutput* output_ = nullptr;
     CSoundChannel* channels_[kSoundChannels] = {};
     MusicRenderer* music_ = nullptr;
     u32 written_ = 0;
     bool started_ = false;
+    // Quiet: nothing audible since the ring beyond the pending mix was silenced; the thread
+    // sleeps once the device has played the pending bytes and they too were overwritten.
+    bool quiet_ = false;
+    u32 quietPending_ = 0;
+    u32 quietWritten_ = 0;
     std::vector<s16> mix_;
     std::vector<s16> musicFrames_;
     std::mutex lock_;
     std::atomic<bool> run_{false};
     std::thread thread_;
+    // The thread's waits; the mixer's lock is never taken while this one is held.
+    std::mutex waitLock_;
+    std::condition_variable waitSignal_;
+    u32 wakeRequests_ = 0;  // under waitLock_
+    std::atomic<bool> asleep_{false};
+    std::atomic<u32> wakeups_{0};
 };

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "core/byte_order.h"
 #include "platform/audio_output.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 
 namespace {
@@ -340,6 +347,120 @@ TEST_F(SoundManagerTest, PitchSpreadOfTenPercent) {
     EXPECT_GE(seen.size(), 15u);
     // No spread: the channel's own rate.
     EXPECT_EQ(Ch(sound.PlaySound(2, 0, 0, false, 0, true)).frequency, 0);
+}
+
+// The mixer's thread, which runs on its own: bounded waits for what it does next.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A second of client frames, 10 ms apart, with the device playing on.
+void StepASecond(platform::ManualClock& clock, platform::AudioOutput& device, CSoundManager& sound) {
+    for (int frame = 0; frame < 100; ++frame) {
+        clock.Advance(10);
+        if (auto* manual = dynamic_cast<platform::ManualAudioOutput*>(&device))
+            manual->Step(kMixRate / 100 * platform::kAudioFrameBytes);
+        sound.Update();
+    }
+}
+
+// With nothing to hear the mixer's thread sleeps: not one wake-up over a second of frames. A
+// sound wakes it; once the sound is over and the ring silent it sleeps again.
+TEST_F(SoundManagerTest, TheMixerSleepsWhileNothingPlaysAndWakesForASound) {
+    platform::ManualClock clock{1000};
+    sound.Init(&device, true);
+    SoundMixer& mixer = sound.Mixer();
+    ASSERT_TRUE(WaitFor([&] { return mixer.Asleep(); }));
+    u32 wakeups = mixer.Wakeups();
+    StepASecond(clock, device, sound);
+    EXPECT_EQ(mixer.Wakeups(), wakeups);
+    EXPECT_TRUE(mixer.Asleep());
+
+    ASSERT_EQ(sound.PlaySound(1, 0, 0, false, 0, false), 0);
+    ASSERT_TRUE(WaitFor([&] { return mixer.Wakeups() > wakeups; }));
+    // The device plays the sound out and the channel is freed; the thread then writes
+    // silence until nothing it mixed is left in the ring, and sleeps.
+    ASSERT_TRUE(WaitFor([&] {
+        device.Step(400);
+        sound.Update();
+        return mixer.Asleep();
+    }));
+    {
+        std::lock_guard<std::mutex> guard(mixer.Lock());
+        EXPECT_TRUE(Ch(0).Free());
+        EXPECT_GT(Ch(0).position, 0u);
+    }
+    const auto ring = device.Ring();
+    EXPECT_EQ(std::count(ring.begin(), ring.end(), u8(0)), std::ptrdiff_t(ring.size()));
+    wakeups = mixer.Wakeups();
+    StepASecond(clock, device, sound);
+    EXPECT_EQ(mixer.Wakeups(), wakeups);
+    sound.Release();
+}
+
+// No device behind the output: a sound wakes the thread once, and it goes back to sleep
+// without mixing.
+TEST_F(SoundManagerTest, WithoutADeviceTheMixerNeverMixes) {
+    platform::ManualClock clock{1000};
+    platform::HeadlessAudioOutput headless(kMixRingBytes, kMixHeadlessStep);
+    sound.Init(&headless, true);
+    SoundMixer& mixer = sound.Mixer();
+    ASSERT_TRUE(WaitFor([&] { return mixer.Asleep(); }));
+    const u32 wakeups = mixer.Wakeups();
+    ASSERT_EQ(sound.PlaySound(1, 0, 0, true, 0, false), 0);
+    ASSERT_TRUE(WaitFor([&] { return mixer.Wakeups() > wakeups && mixer.Asleep(); }));
+    const u32 afterSound = mixer.Wakeups();
+    StepASecond(clock, headless, sound);
+    EXPECT_EQ(mixer.Wakeups(), afterSound);
+    std::lock_guard<std::mutex> guard(mixer.Lock());
+    EXPECT_EQ(Ch(0).position, 0u);
+}
+
+// Music that sounds when told to, and says when it starts as the synthesiser does.
+class SwitchedMusic : public MusicRenderer {
+public:
+    void Render(s16* stereo, u32 frames) override {
+        ++renders;
+        std::fill_n(stereo, 2 * frames, s16(500));
+    }
+    bool Sounding() override { return on.load(); }
+    void Start() {
+        on = true;
+        NotifyStart();
+    }
+    std::atomic<bool> on{false};
+    std::atomic<int> renders{0};
+};
+
+// The music is rendered only while a piece plays; its start wakes the sleeping mixer.
+TEST_F(SoundManagerTest, TheMixerRendersMusicOnlyWhileAPiecePlays) {
+    SwitchedMusic music;
+    sound.Mixer().SetMusic(&music);
+    sound.Init(&device, true);
+    SoundMixer& mixer = sound.Mixer();
+    ASSERT_TRUE(WaitFor([&] { return mixer.Asleep(); }));
+    EXPECT_EQ(music.renders.load(), 0);
+    music.Start();
+    ASSERT_TRUE(WaitFor([&] {
+        device.Step(400);
+        return music.renders.load() > 0;
+    }));
+    music.on = false;
+    ASSERT_TRUE(WaitFor([&] {
+        device.Step(400);
+        return mixer.Asleep();
+    }));
+    const int renders = music.renders.load();
+    platform::ManualClock clock{1000};
+    StepASecond(clock, device, sound);
+    EXPECT_EQ(music.renders.load(), renders);
+    sound.Release();
+    sound.Mixer().SetMusic(nullptr);
 }
 
 }  // namespace
