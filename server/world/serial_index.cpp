@@ -1,40 +1,82 @@
 #include "server/world/serial_index.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 constexpr int kInitialBits = 10;
-// Fibonacci hashing of a serial's high bits.
-constexpr u32 kGoldenRatio = 0x9E3779B1u;
+// A block of serials shares a cache line of slots.
+constexpr int kBlockBits = 2;
+// Fibonacci hashing of the block's number.
+constexpr u64 kGoldenRatio = 0x9E3779B97F4A7C15ull;
+// Old slots moved on each change while the table moves: the old table (twice the entries it
+// held when half full) is empty long before the new one is half full in turn.
+constexpr size_t kMovesPerChange = 8;
 }  // namespace
 
-SerialIndex::SerialIndex() : slots_(size_t{1} << kInitialBits), shift_(32 - kInitialBits) {}
-
-size_t SerialIndex::Home(u32 serial) const {
-    // Serials that differ only in their low bits (the table's width) keep their order, so
-    // that a sweep over objects made one after another walks the table, and the objects,
-    // front to back instead of at random; the high bits, hashed, place each such block, so
-    // that serials alike in their low bits still spread.
-    const int bits = 32 - shift_;
-    const u32 high = static_cast<u32>((static_cast<u64>(serial) >> bits) * kGoldenRatio) >> shift_;
-    return static_cast<size_t>((serial + high) & ((u32{1} << bits) - 1));
+SerialIndex::Table SerialIndex::Table::Make(int bits) {
+    static_assert((sizeof(Slot) << kBlockBits) == 64, "a block fills one cache line");
+    Table t;
+    t.bits = bits;
+    t.size = size_t{1} << bits;
+    t.memory = platform::ZeroedPages(t.size * sizeof(Slot));
+    t.slots = static_cast<Slot*>(t.memory.Data());
+    return t;
 }
 
-size_t SerialIndex::FindSlot(u32 serial) const {
-    const size_t mask = slots_.size() - 1;
+size_t SerialIndex::Table::Home(u32 serial) const {
+    const u64 block = serial >> kBlockBits;
+    const u64 place = (block * kGoldenRatio) >> (64 - (bits - kBlockBits));
+    return static_cast<size_t>((place << kBlockBits) | (serial & ((1u << kBlockBits) - 1)));
+}
+
+size_t SerialIndex::Table::FindSlot(u32 serial) const {
+    const size_t mask = size - 1;
     size_t slot = Home(serial);
-    while (slots_[slot].sharers != 0 && slots_[slot].serial != serial)
+    for (;;) {
+        const Slot& s = slots[slot];
+        if (s.sharers == 0 || (s.serial == serial && s.sharers != kMoved)) return slot;
         slot = (slot + 1) & mask;
-    return slot;
+    }
 }
+
+SerialIndex::SerialIndex() : table_(Table::Make(kInitialBits)) {}
 
 CItem* SerialIndex::Find(u32 serial) const {
-    const Slot& s = slots_[FindSlot(serial)];
-    return s.sharers != 0 ? s.item : nullptr;
+    const Slot& s = table_.slots[table_.FindSlot(serial)];
+    if (s.sharers != 0) return s.item;
+    if (old_.size == 0) return nullptr;
+    const size_t slot = old_.FindSlot(serial);
+    return old_.Holds(slot, serial) ? old_.slots[slot].item : nullptr;
+}
+
+void SerialIndex::MoveOver(u32 serial) {
+    const size_t slot = old_.FindSlot(serial);
+    if (!old_.Holds(slot, serial)) return;
+    Slot& from = old_.slots[slot];
+    table_.slots[table_.FindSlot(serial)] = from;
+    from.sharers = kMoved;
+}
+
+void SerialIndex::MoveSome() {
+    const size_t end = std::min(old_.size, oldNext_ + kMovesPerChange);
+    for (; oldNext_ < end; ++oldNext_) {
+        Slot& from = old_.slots[oldNext_];
+        if (from.sharers == 0 || from.sharers == kMoved) continue;
+        table_.slots[table_.FindSlot(from.serial)] = from;
+        from.sharers = kMoved;
+    }
+    if (oldNext_ == old_.size) old_ = Table{};
 }
 
 void SerialIndex::Add(u32 serial, CItem* item) {
+    if (old_.size != 0) {
+        MoveOver(serial);
+        MoveSome();
+    }
     // At most half full: runs stay short.
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    Slot& s = slots_[FindSlot(serial)];
+    if ((count_ + 1) * 2 > table_.size) Grow();
+    Slot& s = table_.slots[table_.FindSlot(serial)];
     if (s.sharers == 0) {
         s.serial = serial;
         ++count_;
@@ -44,8 +86,12 @@ void SerialIndex::Add(u32 serial, CItem* item) {
 }
 
 int SerialIndex::Remove(u32 serial, const CItem* item) {
-    const size_t slot = FindSlot(serial);
-    Slot& s = slots_[slot];
+    if (old_.size != 0) {
+        MoveOver(serial);
+        MoveSome();
+    }
+    const size_t slot = table_.FindSlot(serial);
+    Slot& s = table_.slots[slot];
     if (s.sharers == 0) return 0;
     if (--s.sharers == 0) {
         EraseSlot(slot);
@@ -58,32 +104,36 @@ int SerialIndex::Remove(u32 serial, const CItem* item) {
 }
 
 void SerialIndex::Replace(u32 serial, CItem* item) {
-    Slot& s = slots_[FindSlot(serial)];
+    if (old_.size != 0) MoveOver(serial);
+    Slot& s = table_.slots[table_.FindSlot(serial)];
     if (s.sharers != 0) s.item = item;
 }
 
 void SerialIndex::Grow() {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.assign(old.size() * 2, Slot{});
-    --shift_;
-    for (const Slot& s : old) {
-        if (s.sharers != 0) slots_[FindSlot(s.serial)] = s;
-    }
+    // The last doubling's moves are done long before this one is due; should they not be,
+    // they finish first, so that entries are only ever in two tables.
+    while (old_.size != 0)
+        MoveSome();
+    old_ = std::move(table_);
+    oldNext_ = 0;
+    table_ = Table::Make(old_.bits + 1);
+    MoveSome();
 }
 
 void SerialIndex::EraseSlot(size_t slot) {
     // Backward shift: the entries after the hole that may move into it do, so that every
-    // run stays unbroken without markers of removed entries.
-    const size_t mask = slots_.size() - 1;
+    // run stays unbroken without markers of removed entries. (The old table loses entries
+    // only by moving them over, which leaves a marker, so this is the new table's alone.)
+    const size_t mask = table_.size - 1;
     size_t hole = slot;
-    for (size_t next = (slot + 1) & mask; slots_[next].sharers != 0; next = (next + 1) & mask) {
-        const size_t fromHome = (next - Home(slots_[next].serial)) & mask;
+    for (size_t next = (slot + 1) & mask; table_.slots[next].sharers != 0;
+         next = (next + 1) & mask) {
+        const size_t fromHome = (next - table_.Home(table_.slots[next].serial)) & mask;
         const size_t fromHole = (next - hole) & mask;
         if (fromHome >= fromHole) {
-            slots_[hole] = slots_[next];
+            table_.slots[hole] = table_.slots[next];
             hole = next;
         }
     }
-    slots_[hole] = Slot{};
+    table_.slots[hole] = Slot{};
 }

@@ -35,6 +35,7 @@ TEST(SerialIndexTest, EveryEntryIsFoundThroughGrowthAndRemovalsOfAnyShape) {
         std::map<u32, CItem*> model;
         std::vector<u32> live;
         u32 next = 1;
+        int checkedWhileMoving = 0;
         // Grow to a few thousand entries, removing one in three at random along the way.
         for (int step = 0; step < 6000; ++step) {
             if (!live.empty() && platform::Rand() % 3 == 0) {
@@ -52,7 +53,14 @@ TEST(SerialIndexTest, EveryEntryIsFoundThroughGrowthAndRemovalsOfAnyShape) {
             index.Add(serial, item);
             model[serial] = item;
             live.push_back(serial);
+            // While a doubling's entries move over, each is found in whichever table holds it.
+            if (index.Moving() && step % 7 == 0) {
+                ++checkedWhileMoving;
+                for (const auto& [s, i] : model)
+                    ASSERT_EQ(index.Find(s), i) << "shape " << shape << " serial " << s;
+            }
         }
+        EXPECT_GT(checkedWhileMoving, 0) << shape;
         ASSERT_EQ(index.Size(), model.size()) << shape;
         for (const auto& [serial, item] : model)
             ASSERT_EQ(index.Find(serial), item) << "shape " << shape << " serial " << serial;
@@ -66,30 +74,42 @@ TEST(SerialIndexTest, EveryEntryIsFoundThroughGrowthAndRemovalsOfAnyShape) {
     }
 }
 
+// The same story on a small table and on one whose entries are moving over after a doubling
+// (the shared serial was added before it, so it starts in the old table).
 TEST(SerialIndexTest, ASharedSerialIsFoundAsTheCallerNamesIt) {
-    SerialIndex index;
-    CItem* first = Fake(1);
-    CItem* second = Fake(2);
-    CItem* third = Fake(3);
-    index.Add(0, first);
-    index.Add(0, second);
-    index.Add(0, third);
-    index.Add(5, first);
-    EXPECT_EQ(index.Find(0), third) << "the last added is found";
-    EXPECT_EQ(index.Size(), 2u) << "one entry per serial";
-    EXPECT_EQ(index.Remove(0, first), 2) << "one not found goes: the found one stays";
-    EXPECT_EQ(index.Find(0), third);
-    EXPECT_EQ(index.Remove(0, third), 1);
-    EXPECT_EQ(index.Find(0), nullptr) << "until the caller names the next";
-    index.Replace(0, second);
-    EXPECT_EQ(index.Find(0), second);
-    EXPECT_EQ(index.Remove(0, second), 0);
-    EXPECT_EQ(index.Find(0), nullptr);
-    index.Replace(0, first);
-    EXPECT_EQ(index.Find(0), nullptr) << "naming a serial nobody holds adds nothing";
-    EXPECT_EQ(index.Find(5), first);
-    EXPECT_EQ(index.Remove(6, first), 0) << "removing an unknown serial changes nothing";
-    EXPECT_EQ(index.Find(5), first);
+    for (u32 others : {0u, 520u}) {
+        SCOPED_TRACE(others);
+        SerialIndex index;
+        CItem* first = Fake(1);
+        CItem* second = Fake(2);
+        CItem* third = Fake(3);
+        index.Add(0, first);
+        index.Add(0, second);
+        index.Add(0, third);
+        index.Add(5, first);
+        for (u32 n = 0; n < others; ++n)
+            index.Add(0x40000000u + n, Fake(10 + n));
+        EXPECT_EQ(index.Moving(), others > 0);
+        EXPECT_EQ(index.Find(0), third) << "the last added is found";
+        EXPECT_EQ(index.Size(), 2u + others) << "one entry per serial";
+        EXPECT_EQ(index.SharedSerials(), 1u);
+        EXPECT_EQ(index.Remove(0, first), 2) << "one not found goes: the found one stays";
+        EXPECT_EQ(index.Find(0), third);
+        EXPECT_EQ(index.Remove(0, third), 1);
+        EXPECT_EQ(index.Find(0), nullptr) << "until the caller names the next";
+        index.Replace(0, second);
+        EXPECT_EQ(index.Find(0), second);
+        EXPECT_EQ(index.SharedSerials(), 0u);
+        EXPECT_EQ(index.Remove(0, second), 0);
+        EXPECT_EQ(index.Find(0), nullptr);
+        index.Replace(0, first);
+        EXPECT_EQ(index.Find(0), nullptr) << "naming a serial nobody holds adds nothing";
+        EXPECT_EQ(index.Find(5), first);
+        EXPECT_EQ(index.Remove(6, first), 0) << "removing an unknown serial changes nothing";
+        EXPECT_EQ(index.Find(5), first);
+        for (u32 n = 0; n < others; ++n)
+            ASSERT_EQ(index.Find(0x40000000u + n), Fake(10 + n)) << n;
+    }
 }
 
 }  // namespace
