@@ -1,10 +1,19 @@
 // Saving and loading a world of 100,000 objects (loose items, bags with contents, mobiles
-// wearing items, some with variables and callbacks); the aim is 100,000 objects a second or
-// more each way.
+// wearing items, some with variables and callbacks), in memory (the records alone) and through
+// a real file on disk as the game does it: the save encoded, digested and written safely
+// (temporary file, flush to the disk, rename), the load read from the file, checked and
+// parsed. The goal through the file is a million objects a second or more each way.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "platform/random.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_world_link.h"
@@ -114,5 +123,109 @@ void BM_LoadWorld(benchmark::State& state) {
     state.counters["loaded"] = loaded;
 }
 BENCHMARK(BM_LoadWorld)->Unit(benchmark::kMillisecond);
+
+// The save file of the runs through a file, removed at the end.
+struct SaveFileOnDisk {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("bench_world_save_" + std::to_string(::getpid()) + ".sav"))
+                           .string();
+    SaveFileOnDisk() { SetWorldSavePaths(path, path + ".sta"); }
+    ~SaveFileOnDisk() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+SaveFileOnDisk& SaveFile() {
+    static SaveFileOnDisk file;
+    return file;
+}
+
+// The world as the in-memory runs saved it, whatever the runs before left.
+void FreshWorld() {
+    const SectorPair& pair = Saved();
+    DestroyWorldObjects();
+    DynamicLoadReport report;
+    LoadDynamicObjects(pair.index, pair.data, "bench", &report);
+}
+
+// The thread's processor time in seconds: on a machine shared with other work the wall clock
+// also counts the stretches in which others held the processor.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Times the runs both ways: the goal is judged on processor time; the wall clock's figure,
+// which holds the wait for the disk, is printed beside it.
+struct RunTimes {
+    double wall = 0, cpu = 0;
+    template <class Work>
+    void Add(Work work) {
+        const double c0 = ThreadCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += ThreadCpuSeconds() - c0;
+    }
+    void Report(benchmark::State& state, const char* name) const {
+        const double runs = static_cast<double>(kObjects) * static_cast<double>(state.iterations());
+        state.counters[std::string(name) + "_wall"] = runs / wall;
+        ReportAtLeastGoal(state, name, runs / cpu, 1e6, "objects/s of processor time");
+        if (!IsColdProbe(state, Runs::kSizedByLibrary))
+            std::fprintf(stderr, "%s by the wall clock: %.0f objects/s\n", name, runs / wall);
+    }
+};
+
+void BM_SaveWorldThroughFile(benchmark::State& state) {
+    FreshWorld();
+    SaveFile();
+    std::string error;
+    RunTimes times;
+    for (auto _ : state) {
+        int failed = 0;
+        times.Add([&] { failed = SaveWorld(&error); });
+        if (failed != 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(SaveFile().path));
+    times.Report(state, "save_objects_per_s");
+}
+BENCHMARK(BM_SaveWorldThroughFile)->Unit(benchmark::kMillisecond);
+
+void BM_LoadWorldThroughFile(benchmark::State& state) {
+    FreshWorld();
+    std::string error;
+    if (SaveWorld(&error) != 0) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    DestroyWorldObjects();
+    RunTimes times;
+    int loaded = 0;
+    for (auto _ : state) {
+        int failed = 0;
+        DynamicLoadReport report;
+        times.Add([&] {
+            SectorPair pair;
+            failed = ReadSaveFile(SaveFile().path, kWorldSaveTag, pair, &error);
+            if (failed == 0) LoadDynamicObjects(pair.index, pair.data, SaveFile().path, &report);
+        });
+        if (failed != 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        loaded = report.loaded;
+        state.PauseTiming();
+        DestroyWorldObjects();
+        state.ResumeTiming();
+    }
+    state.counters["loaded"] = loaded;
+    times.Report(state, "load_objects_per_s");
+}
+BENCHMARK(BM_LoadWorldThroughFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

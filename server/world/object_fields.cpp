@@ -433,13 +433,18 @@ int WriteObjectRecord(CItem& object, std::string& out, bool withLetter) {
     if (const CMobile* mobile = object.AsMobile()) mobile->WakeFromSweeps();
     if (withLetter) Letter(out, LetterOf(object));
     // The most derived class's fields first, the item's last.
+    // The classes' own questions first: a type check through the class hierarchy costs more
+    // than a field.
+    CNPC* npc = object.AsNPC();
     WriteSaveFields(object.AsPlayer(), ObjectFieldAccess::PlayerFields(), out);
-    WriteSaveFields(dynamic_cast<CShopKeeper*>(&object), ObjectFieldAccess::ShopKeeperFields(),
+    WriteSaveFields(npc ? dynamic_cast<CShopKeeper*>(npc) : nullptr,
+                    ObjectFieldAccess::ShopKeeperFields(), out);
+    WriteSaveFields(npc ? dynamic_cast<CGuard*>(npc) : nullptr, ObjectFieldAccess::GuardFields(),
                     out);
-    WriteSaveFields(dynamic_cast<CGuard*>(&object), ObjectFieldAccess::GuardFields(), out);
-    WriteSaveFields(object.AsNPC(), ObjectFieldAccess::NpcFields(), out);
+    WriteSaveFields(npc, ObjectFieldAccess::NpcFields(), out);
     WriteSaveFields(object.AsMobile(), ObjectFieldAccess::MobileFields(), out);
-    WriteSaveFields(dynamic_cast<CCorpse*>(&object), ObjectFieldAccess::CorpseFields(), out);
+    WriteSaveFields(object.IsCorpse() ? dynamic_cast<CCorpse*>(&object) : nullptr,
+                    ObjectFieldAccess::CorpseFields(), out);
     WriteSaveFields(object.AsWeapon(), ObjectFieldAccess::WeaponFields(), out);
     WriteSaveFields(object.AsMap(), ObjectFieldAccess::MapFields(), out);
     WriteSaveFields(&object, ObjectFieldAccess::ItemFields(), out);
@@ -449,23 +454,52 @@ int WriteObjectRecord(CItem& object, std::string& out, bool withLetter) {
     return static_cast<int>(out.size() - start);
 }
 
+namespace {
+
+// Reads the field through the class's row of the key, when the class has one and the object is
+// of the class (`cast` answers it, or null); false otherwise.
+template <class T, class Cast>
+bool ReadIndexed(const SaveFieldIndex<T>& index, std::string_view key, u32 hash, Cast cast,
+                 const FieldIn& in) {
+    const SaveField<T>* row = index.Find(key, hash);
+    if (!row) return false;
+    T* object = cast();
+    if (!object) return false;
+    row->read(*object, in);
+    return true;
+}
+
+}  // namespace
+
 void ApplyObjectField(ObjectLoadState& state, const std::string& key, const std::string& value) {
     CItem* o = state.object;
     const FieldIn in{state, value};
     if (const CMobile* mobile = o->AsMobile()) mobile->WakeFromSweeps();
-    // Keys are unique across the classes but for "state", which every item reads.
-    if (ReadSaveField(o, ObjectFieldAccess::ItemFields(), key, in)) return;
-    if (ReadSaveField(o->AsWeapon(), ObjectFieldAccess::WeaponFields(), key, in)) return;
-    if (ReadSaveField(o->AsMap(), ObjectFieldAccess::MapFields(), key, in)) return;
-    if (ReadSaveField(dynamic_cast<CCorpse*>(o), ObjectFieldAccess::CorpseFields(), key, in))
+    static const SaveFieldIndex<CItem> item(ObjectFieldAccess::ItemFields());
+    static const SaveFieldIndex<CWeapon> weapon(ObjectFieldAccess::WeaponFields());
+    static const SaveFieldIndex<CMapItem> map(ObjectFieldAccess::MapFields());
+    static const SaveFieldIndex<CCorpse> corpse(ObjectFieldAccess::CorpseFields());
+    static const SaveFieldIndex<CMobile> mobile(ObjectFieldAccess::MobileFields());
+    static const SaveFieldIndex<CNPC> npc(ObjectFieldAccess::NpcFields());
+    static const SaveFieldIndex<CShopKeeper> shop(ObjectFieldAccess::ShopKeeperFields());
+    static const SaveFieldIndex<CGuard> guard(ObjectFieldAccess::GuardFields());
+    static const SaveFieldIndex<CPlayer> player(ObjectFieldAccess::PlayerFields());
+    const u32 hash = SaveFieldKeyHash(key);
+    // Keys are unique across the classes but for "state", which every item reads. A class's
+    // row is looked up before the object is asked whether it is of the class.
+    if (ReadIndexed(item, key, hash, [&] { return o; }, in)) return;
+    if (ReadIndexed(weapon, key, hash, [&] { return o->AsWeapon(); }, in)) return;
+    if (ReadIndexed(map, key, hash, [&] { return o->AsMap(); }, in)) return;
+    if (ReadIndexed(corpse, key, hash,
+                    [&] { return o->IsCorpse() ? dynamic_cast<CCorpse*>(o) : nullptr; }, in))
         return;
-    if (ReadSaveField(o->AsMobile(), ObjectFieldAccess::MobileFields(), key, in)) return;
-    if (ReadSaveField(o->AsNPC(), ObjectFieldAccess::NpcFields(), key, in)) return;
-    if (ReadSaveField(dynamic_cast<CShopKeeper*>(o), ObjectFieldAccess::ShopKeeperFields(), key,
-                      in))
+    if (ReadIndexed(mobile, key, hash, [&] { return o->AsMobile(); }, in)) return;
+    if (ReadIndexed(npc, key, hash, [&] { return o->AsNPC(); }, in)) return;
+    if (ReadIndexed(shop, key, hash, [&] { return dynamic_cast<CShopKeeper*>(o->AsNPC()); }, in))
         return;
-    if (ReadSaveField(dynamic_cast<CGuard*>(o), ObjectFieldAccess::GuardFields(), key, in)) return;
-    ReadSaveField(o->AsPlayer(), ObjectFieldAccess::PlayerFields(), key, in);
+    if (ReadIndexed(guard, key, hash, [&] { return dynamic_cast<CGuard*>(o->AsNPC()); }, in))
+        return;
+    ReadIndexed(player, key, hash, [&] { return o->AsPlayer(); }, in);
 }
 
 // --- readers ----------------------------------------------------------------------------------

@@ -6,12 +6,17 @@
 //
 // A row without a writer is a key only read (older saves, or a key another row writes); a row
 // without a reader is written here and read by a row of a more general class.
+//
+// A load reads millions of fields: the loader finds a key's row through a SaveFieldIndex made
+// once per table (a hash of the keys), never by comparing the key with every row.
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/location.h"
+#include "platform/types.h"
 
 struct ObjectLoadState;
 
@@ -60,20 +65,49 @@ void WriteSaveFields(T* object, std::span<const SaveField<T>> rows, std::string&
     }
 }
 
-// Reads the value by the row of its key; false when the object is null or no row reads the
-// key.
+// One decimal number as the save's readers take it (as strtoll does in base 10): leading
+// blanks skipped, an optional sign, the digits, a value out of range held at the nearest end of
+// the range. With no digits: 0, and `end` is `text` itself.
+long long ParseSavedNumber(const char* text, const char** end);
+
+// The hash the field indexes file a key under (FNV-1a of its characters).
+u32 SaveFieldKeyHash(std::string_view key);
+
+// The reading rows of one table by key.
 template <class T>
-bool ReadSaveField(T* object, std::span<const SaveField<T>> rows, const std::string& key,
-                   const FieldIn& in) {
-    if (!object) return false;
-    for (const SaveField<T>& row : rows) {
-        if (row.read && key == row.key) {
-            row.read(*object, in);
-            return true;
+class SaveFieldIndex {
+public:
+    explicit SaveFieldIndex(std::span<const SaveField<T>> rows) {
+        size_t size = 16;
+        while (size < rows.size() * 4)
+            size *= 2;
+        slots_.assign(size, Slot{});
+        for (const SaveField<T>& row : rows) {
+            if (!row.read) continue;
+            const std::string_view key(row.key);
+            size_t at = SaveFieldKeyHash(key) & (size - 1);
+            while (slots_[at].row)
+                at = (at + 1) & (size - 1);
+            slots_[at] = Slot{SaveFieldKeyHash(key), key, &row};
         }
     }
-    return false;
-}
+    // The row reading `key` (`hash` is its SaveFieldKeyHash), or null.
+    const SaveField<T>* Find(std::string_view key, u32 hash) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask; slots_[at].row; at = (at + 1) & mask) {
+            if (slots_[at].hash == hash && slots_[at].key == key) return slots_[at].row;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Slot {
+        u32 hash = 0;
+        std::string_view key;
+        const SaveField<T>* row = nullptr;
+    };
+    std::vector<Slot> slots_;  // a power of two, at most a quarter full
+};
 
 // True when no two rows of the table share a key: a second row would never be read, or the
 // key would be written twice.

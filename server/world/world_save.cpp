@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "core/archive.h"
@@ -37,6 +38,9 @@ std::string FirstFormTag(const char* tag) {
 
 std::string g_worldSavePath;
 std::string g_staticsSavePath;
+
+bool DecodeSaveBytes(std::span<const u8> bytes, const char* tag, SectorPair& out,
+                     std::string* why, SaveFileHeader* headerOut);
 
 void StoreLe64(u8* p, u64 v) {
     StoreLe32(p, static_cast<u32>(v));
@@ -208,6 +212,15 @@ std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
 
 bool DecodeSaveFile(const std::vector<u8>& bytes, const char* tag, SectorPair& out,
                     std::string* why, SaveFileHeader* headerOut) {
+    return DecodeSaveBytes(std::span<const u8>(bytes.data(), bytes.size()), tag, out, why,
+                           headerOut);
+}
+
+namespace {
+
+// The save file's bytes where they were read: only the pair is copied out of them.
+bool DecodeSaveBytes(std::span<const u8> bytes, const char* tag, SectorPair& out,
+                     std::string* why, SaveFileHeader* headerOut) {
     auto fail = [&](const std::string& reason) {
         if (why) *why = reason;
         return false;
@@ -252,6 +265,8 @@ bool DecodeSaveFile(const std::vector<u8>& bytes, const char* tag, SectorPair& o
     if (headerOut) *headerOut = header;
     return true;
 }
+
+}  // namespace
 
 std::string PathBesideArchive(const std::string& archivePath, const char* extension) {
     std::string base = archivePath;
@@ -304,11 +319,10 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
             if (error) *error = "the world save " + path + " cannot be read (" + read.reason + ")";
             return -1;
     }
-    const std::vector<u8> bytes(text.begin(), text.end());
-    text = std::string();
     std::string why;
     SaveFileHeader header;
-    if (!DecodeSaveFile(bytes, tag, out, &why, &header) || !FitsRunningWorld(header, why)) {
+    const std::span<const u8> bytes(reinterpret_cast<const u8*>(text.data()), text.size());
+    if (!DecodeSaveBytes(bytes, tag, out, &why, &header) || !FitsRunningWorld(header, why)) {
         out = SectorPair{};
         return unusable(why);
     }

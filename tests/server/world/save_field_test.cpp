@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,51 @@ TEST(SaveFieldTables, ARepeatedKeyIsCaught) {
         {"hue", nullptr, nullptr}, {"type", nullptr, nullptr}, {"hue", nullptr, nullptr}};
     EXPECT_TRUE(SaveFieldKeysAreUnique<CItem>(once));
     EXPECT_FALSE(SaveFieldKeysAreUnique<CItem>(twice));
+}
+
+// The loader's number reader takes what the C library's strtoll takes in base 10: the value
+// and where reading stops, for blanks, signs, no digits and values past either end.
+TEST(SaveFieldNumbers, ReadAsStrtollReadsThem) {
+    const char* cases[] = {"0",
+                           "42",
+                           "-17 3 9",
+                           "  +8x",
+                           "\t\n\v\f\r 5",
+                           "",
+                           "   ",
+                           "-",
+                           "+ 4",
+                           "abc",
+                           "007",
+                           "123456789012345678",
+                           "-123456789012345678",
+                           "9223372036854775807",
+                           "9223372036854775808",
+                           "-9223372036854775808",
+                           "-9223372036854775809",
+                           "99999999999999999999999 1",
+                           "-99999999999999999999999",
+                           "4294967296 -2147483648"};
+    for (const char* text : cases) {
+        char* wantEnd = nullptr;
+        const long long want = std::strtoll(text, &wantEnd, 10);
+        const char* end = nullptr;
+        EXPECT_EQ(ParseSavedNumber(text, &end), want) << "'" << text << "'";
+        EXPECT_EQ(end, wantEnd) << "'" << text << "'";
+    }
+}
+
+// A record's reader finds each key's row through the table's index, and nothing for a key the
+// table does not read (a row that only writes, or an unknown key).
+TEST(SaveFieldNumbers, TheIndexFindsEveryReadingRowOfATable) {
+    const std::span<const SaveField<CItem>> rows = ObjectFieldAccess::ItemFields();
+    const SaveFieldIndex<CItem> index(rows);
+    for (const SaveField<CItem>& row : rows) {
+        const SaveField<CItem>* found = index.Find(row.key, SaveFieldKeyHash(row.key));
+        EXPECT_EQ(found, row.read ? &row : nullptr) << row.key;
+    }
+    EXPECT_EQ(index.Find("no such key", SaveFieldKeyHash("no such key")), nullptr);
+    EXPECT_EQ(index.Find("", SaveFieldKeyHash("")), nullptr);
 }
 
 }  // namespace
