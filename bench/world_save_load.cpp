@@ -198,6 +198,7 @@ BENCHMARK(BM_SaveWorldThroughFile)->Unit(benchmark::kMillisecond);
 
 void BM_LoadWorldThroughFile(benchmark::State& state) {
     FreshWorld();
+    SaveFile();
     std::string error;
     if (SaveWorld(&error) != 0) {
         state.SkipWithError(error.c_str());
@@ -215,7 +216,7 @@ void BM_LoadWorldThroughFile(benchmark::State& state) {
             if (failed == 0) LoadDynamicObjects(pair.index, pair.data, SaveFile().path, &report);
         });
         if (failed != 0) {
-            state.SkipWithError(error.c_str());
+            state.SkipWithError(failed > 0 ? "the save file is missing" : error.c_str());
             return;
         }
         loaded = report.loaded;

@@ -96,18 +96,25 @@ FileReadResult ReadBoundedFile(const std::string& path, size_t maxBytes, Oversiz
     const bool prefix = oversize == Oversize::kTakePrefix;
     // The size may change while reading: read up to one byte past the bound to know.
     const size_t limit = prefix ? maxBytes : maxBytes + 1;
-    char buffer[4096];
+    // Straight into the string, the size the file had when opened in one read (and a byte
+    // more, to see its end), anything it grew by since 64 KB at a time: a large file is not
+    // read in small pieces and copied as the string grows.
+    const size_t expected = static_cast<size_t>(std::min<unsigned long long>(size, limit));
+    out.reserve(expected + 1);
     while (out.size() < limit) {
-        size_t want = std::min(sizeof buffer, limit - out.size());
-        ssize_t got = ::read(fd.get(), buffer, want);
+        const size_t have = out.size();
+        const size_t rest = expected > have ? expected - have + 1 : 1;
+        const size_t want = std::min(limit - have, std::max<size_t>(rest, 65536));
+        out.resize(have + want);
+        const ssize_t got = ::read(fd.get(), &out[have], want);
+        const int error = got < 0 ? errno : 0;
+        out.resize(have + static_cast<size_t>(std::max<ssize_t>(got, 0)));
         if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
+            if (error == EINTR) continue;
             out.clear();
             return Failed(FileReadStatus::kUnreadable, error, std::strerror(error));
         }
         if (got == 0) break;
-        out.append(buffer, static_cast<size_t>(got));
     }
     if (out.size() > maxBytes) {
         out.clear();

@@ -72,6 +72,33 @@ TEST_F(BoundedFileReadTest, EveryKindOfPathAnswersAStatusWithoutBlockingOrThrowi
     }
 }
 
+// A file of several reads' worth comes back byte for byte, whole or cut at the bound, and one
+// exactly at the bound is still whole.
+TEST_F(BoundedFileReadTest, LargeFilesReadWholeOrAsAPrefix) {
+    std::string bytes(300000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 3);
+    Write("big", bytes);
+    struct Case {
+        size_t bound;
+        Oversize oversize;
+        FileReadStatus status;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {1 << 20, Oversize::kWholeOnly, FileReadStatus::kRead, bytes.size()},
+        {bytes.size(), Oversize::kWholeOnly, FileReadStatus::kRead, bytes.size()},
+        {bytes.size() - 1, Oversize::kWholeOnly, FileReadStatus::kTooLarge, 0},
+        {70000, Oversize::kTakePrefix, FileReadStatus::kRead, 70000},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(ReadBoundedFile(Path("big"), c.bound, c.oversize, out).status, c.status)
+            << c.bound;
+        EXPECT_EQ(out, bytes.substr(0, c.kept)) << c.bound;
+    }
+}
+
 TEST_F(BoundedFileReadTest, ASettingsFileThatNeverEndsReadsAsUnreadable) {
     // Settings pointing at an endless device: no value, and nothing written over it.
     std::filesystem::create_symlink("/dev/zero", Path("settings.txt"));
