@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -416,8 +417,9 @@ void BM_TexturedTriangles(benchmark::State& state) {
 BENCHMARK(BM_TexturedTriangles);
 
 // The steepest ground of the island, every cell a pair of textured triangles: a full redraw,
-// judged against half of the frame's one-millisecond drawing budget, in 555 and in 565 (where
-// the drawn pieces are converted afterwards).
+// judged against 0.4 ms of the frame's one-millisecond drawing budget, in 555 and in 565 (where
+// the drawn pieces are converted afterwards), with its ratio to a memcpy of the frame (the floor
+// of any redraw of every pixel) printed beside it.
 // Runs last: recentring there sweeps the town's objects away.
 void FullRedrawSteepLand(benchmark::State& state, bool is565) {
     TheTown();
@@ -433,8 +435,12 @@ void FullRedrawSteepLand(benchmark::State& state, bool is565) {
         RefreshDirtyRects();
     });
     const double ms = (ThreadCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
-    ReportAgainstGoal(state, is565 ? "steep_full_redraw_565_cpu_ms" : "steep_full_redraw_cpu_ms",
-                      ms, 0.5, "ms");
+    const char* name = is565 ? "steep_full_redraw_565_cpu_ms" : "steep_full_redraw_cpu_ms";
+    ReportAgainstGoal(state, name, ms, 0.4, "ms");
+    if (!IsColdProbe(state, Runs::kSizedByLibrary)) {
+        std::fprintf(stderr, "%s: %.1f times a memcpy of the frame (%.1f us)\n", name,
+                     ms * 1e6 / MemcpyFrameNs(), MemcpyFrameNs() / 1e3);
+    }
     SetPixelFormat565(false);
 }
 void BM_FullRedrawSteepLand555(benchmark::State& state) {

@@ -41,6 +41,7 @@ ShellSound::ShellSound() : music_(synth_, host_) {
 }
 
 ShellSound::~ShellSound() {
+    synth_.FinishLoading();
     sound_.Release();
     if (g_shellSound == this) g_shellSound = nullptr;
 }
@@ -70,13 +71,24 @@ void ShellSound::Init() {
             LogClientError("sound", ("no audio device (" + why + "): sound is not heard").c_str());
         }
     }
-    if (first) {
-        std::string synthError;
-        if (!synth_.Start(soundFont, &synthError))
-            LogClientError("music", (synthError + ": music is silent").c_str());
-    }
     sound_.Init(output_.get(), true);
-    sound_.Mixer().SetMusic(synth_.Started() ? &synth_ : nullptr);
+    // Silent until the synthesiser is there: its soundfont loads meanwhile, so that the first
+    // frame does not wait for it.
+    sound_.Mixer().SetMusic(&synth_);
+    if (first) {
+        synth_.StartLoading(soundFont);
+        SayIfMusicIsSilent();
+    }
+}
+
+void ShellSound::Update() {
+    sound_.Update();
+    SayIfMusicIsSilent();
+}
+
+void ShellSound::SayIfMusicIsSilent() {
+    if (const std::string error = synth_.TakeLoadError(); !error.empty())
+        LogClientError("music", (error + ": music is silent").c_str());
 }
 
 void ShellSound::PlayWorldSound(int id, bool panned, const ClientLocation& at) {

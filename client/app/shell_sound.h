@@ -24,13 +24,16 @@ public:
     ~ShellSound();
 
     // Opens the output (one log line when there is no device, and when the music has no
-    // synthesiser) and starts the mixer.
+    // synthesiser: at once for a missing soundfont, at a later Update for one that fails to
+    // load on its thread) and starts the mixer.
     void Init();
     bool Initialised() const { return sound_.Initialised(); }
     // Stops the mixer and deletes the channels: the intro movie borrows the output meanwhile.
     void Release() { sound_.Release(); }
     platform::AudioOutput* Output() const { return output_.get(); }
-    void Update() { sound_.Update(); }
+    // Per frame: the channels' refill, and the music's one line should its synthesiser have
+    // failed to load.
+    void Update();
 
     // The world's sounds: panned from a mobile's place (footsteps with a pitch spread), or
     // plain at the player's volume.
@@ -46,6 +49,9 @@ public:
     CSoundManager& Sound() { return sound_; }
 
 private:
+    // The one line of a synthesiser that could not be had, once it is known.
+    void SayIfMusicIsSilent();
+
     // Destroyed in reverse: the sound manager (and its mixer thread) first, the output last.
     std::unique_ptr<platform::AudioOutput> output_;
     FluidMusicDevice synth_;

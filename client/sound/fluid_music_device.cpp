@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "client/sound/sound_mix.h"
 
@@ -27,6 +28,7 @@ constexpr float kFullGain = 0.6f;
 FluidMusicDevice::FluidMusicDevice() = default;
 
 FluidMusicDevice::~FluidMusicDevice() {
+    FinishLoading();
     std::lock_guard<std::mutex> guard(lock_);
     if (!state_) return;
     CloseLocked();
@@ -35,15 +37,16 @@ FluidMusicDevice::~FluidMusicDevice() {
     delete state_;
 }
 
-bool FluidMusicDevice::Start(const std::string& soundFont, std::string* error) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (state_) return true;
+namespace {
+
+// The synth with its soundfont loaded, or null with the reason.
+FluidState* MakeSynth(const std::string& soundFont, std::string* error) {
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
         fluid_set_log_function(level, &QuietFluidLog, nullptr);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(soundFont, ec)) {
         if (error) *error = "no soundfont " + soundFont;
-        return false;
+        return nullptr;
     }
     auto* s = new FluidState;
     s->settings = new_fluid_settings();
@@ -59,19 +62,98 @@ bool FluidMusicDevice::Start(const std::string& soundFont, std::string* error) {
         if (s->synth) delete_fluid_synth(s->synth);
         if (s->settings) delete_fluid_settings(s->settings);
         delete s;
-        return false;
+        return nullptr;
     }
     fluid_synth_set_gain(s->synth, kFullGain);
-    state_ = s;
-    return true;
+    return s;
+}
+
+}  // namespace
+
+bool FluidMusicDevice::Start(const std::string& soundFont, std::string* error) {
+    FinishLoading();
+    std::lock_guard<std::mutex> guard(lock_);
+    if (state_) return true;
+    state_ = MakeSynth(soundFont, error);
+    return state_ != nullptr;
+}
+
+void FluidMusicDevice::StartLoading(const std::string& soundFont) {
+    FinishLoading();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (state_) return;
+        // A soundfont that is not there is said at once.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(soundFont, ec)) {
+            loadError_ = "no soundfont " + soundFont;
+            return;
+        }
+        loading_ = true;
+    }
+    auto load = [this, soundFont] {
+        std::string error;
+        FluidState* loaded = MakeSynth(soundFont, &error);
+        bool started;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            started = PublishLocked(loaded, error);
+        }
+        if (started) NotifyStart();
+    };
+    try {
+        loader_ = std::thread(load);
+    } catch (...) {
+        load();  // no thread to be had: loaded here, as Start does
+    }
+}
+
+bool FluidMusicDevice::PublishLocked(FluidState* loaded, const std::string& error) {
+    loading_ = false;
+    state_ = loaded;
+    const std::string path = std::move(pendingPath_);
+    const bool play = pendingPlay_;
+    const int volume = pendingVolume_;
+    pendingPath_.clear();
+    pendingPlay_ = false;
+    pendingVolume_ = -1;
+    if (!state_) {
+        loadError_ = error;
+        return false;
+    }
+    if (volume >= 0) fluid_synth_set_gain(state_->synth, kFullGain * float(volume) / 255.0f);
+    if (path.empty() || !OpenLocked(path)) return false;
+    return play && fluid_player_play(state_->player) == FLUID_OK;
+}
+
+void FluidMusicDevice::FinishLoading() {
+    if (loader_.joinable()) loader_.join();
+}
+
+std::string FluidMusicDevice::TakeLoadError() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return std::exchange(loadError_, std::string());
 }
 
 bool FluidMusicDevice::Started() const {
+    std::lock_guard<std::mutex> guard(lock_);
     return state_ != nullptr;
 }
 
 bool FluidMusicDevice::Open(const std::string& path) {
     std::lock_guard<std::mutex> guard(lock_);
+    if (loading_) {
+        // Kept for the synth: a file that is no MIDI file is refused at once all the same.
+        pendingPath_.clear();
+        pendingPlay_ = false;
+        if (!fluid_is_midifile(path.c_str())) return false;
+        pendingPath_ = path;
+        return true;
+    }
+    return OpenLocked(path);
+}
+
+bool FluidMusicDevice::OpenLocked(const std::string& path) {
     if (!state_) return false;
     CloseLocked();
     if (!fluid_is_midifile(path.c_str())) return false;
@@ -88,6 +170,10 @@ bool FluidMusicDevice::Play() {
     bool started;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (loading_) {
+            pendingPlay_ = !pendingPath_.empty();
+            return pendingPlay_;
+        }
         started = state_ && state_->player && fluid_player_play(state_->player) == FLUID_OK;
     }
     if (started) NotifyStart();
@@ -95,22 +181,29 @@ bool FluidMusicDevice::Play() {
 }
 
 bool FluidMusicDevice::Sounding() {
-    return IsPlaying();
+    std::lock_guard<std::mutex> guard(lock_);
+    return state_ && state_->player &&
+           fluid_player_get_status(state_->player) == FLUID_PLAYER_PLAYING;
 }
 
 bool FluidMusicDevice::IsPlaying() {
     std::lock_guard<std::mutex> guard(lock_);
+    // A piece waiting for the synth counts as playing: it starts when the synth is there.
+    if (loading_) return pendingPlay_;
     return state_ && state_->player &&
            fluid_player_get_status(state_->player) == FLUID_PLAYER_PLAYING;
 }
 
 bool FluidMusicDevice::IsOpen() {
     std::lock_guard<std::mutex> guard(lock_);
+    if (loading_) return !pendingPath_.empty();
     return state_ && state_->player;
 }
 
 void FluidMusicDevice::Close() {
     std::lock_guard<std::mutex> guard(lock_);
+    pendingPath_.clear();
+    pendingPlay_ = false;
     CloseLocked();
 }
 
@@ -125,6 +218,7 @@ void FluidMusicDevice::CloseLocked() {
 
 void FluidMusicDevice::SetVolume(int volume) {
     std::lock_guard<std::mutex> guard(lock_);
+    if (loading_) pendingVolume_ = std::clamp(volume, 0, 255);
     if (!state_) return;
     fluid_synth_set_gain(state_->synth, kFullGain * float(std::clamp(volume, 0, 255)) / 255.0f);
 }

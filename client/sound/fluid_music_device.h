@@ -2,8 +2,13 @@
 // The music device on the FluidSynth synthesiser: one synth at the mix rate, rendered by the
 // mixer (no audio driver of its own), and a MIDI file player that runs on the synth's sample
 // clock. Without the synthesiser or its soundfont every open fails and the music is silent.
+//
+// The soundfont takes a good part of a start-up to load: the game loads it on a thread of its
+// own (StartLoading) so that the first frame does not wait for it. A piece opened and played
+// meanwhile is kept and starts as soon as the synth is there.
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "client/sound/music_player.h"
 #include "client/sound/sound_mixer.h"
@@ -21,7 +26,14 @@ public:
     // Makes the synth and loads the soundfont; false (with one line in `error`) when either
     // cannot be had.
     bool Start(const std::string& soundFont, std::string* error);
+    // The same on a thread of its own; a piece asked for meanwhile waits for it. Started()
+    // and LoadError() tell how it went once it is done.
+    void StartLoading(const std::string& soundFont);
     bool Started() const;
+    // Once, after a load on the thread failed: its one line; empty otherwise.
+    std::string TakeLoadError();
+    // Waits for a load on the thread to end.
+    void FinishLoading();
 
     bool Open(const std::string& path) override;
     bool Play() override;
@@ -34,7 +46,18 @@ public:
 
 private:
     void CloseLocked();
+    // The loaded synth put in place, and the piece asked for meanwhile opened (and played).
+    // Answers whether that piece now plays.
+    bool PublishLocked(FluidState* loaded, const std::string& error);
+    bool OpenLocked(const std::string& path);
 
-    std::mutex lock_;
+    mutable std::mutex lock_;
     FluidState* state_ = nullptr;
+    std::thread loader_;
+    // While the soundfont loads: the piece opened and whether it was played, and the gain.
+    bool loading_ = false;
+    std::string pendingPath_;
+    bool pendingPlay_ = false;
+    int pendingVolume_ = -1;
+    std::string loadError_;
 };

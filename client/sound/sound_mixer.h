@@ -26,16 +26,21 @@ public:
     virtual void Render(s16* stereo, u32 frames) = 0;
     // True while a piece plays: the mixer renders the music only then.
     virtual bool Sounding() = 0;
-    // What the renderer calls when a piece starts, with no lock of its own held (the mixer
-    // installs its Wake).
-    void SetStartListener(std::function<void()> listener) { onStart_ = std::move(listener); }
+    // What the renderer calls when a piece starts, on whichever thread started it, with no
+    // lock of its own held (the mixer installs its Wake).
+    void SetStartListener(std::function<void()> listener) {
+        std::lock_guard<std::mutex> guard(listenerLock_);
+        onStart_ = std::move(listener);
+    }
 
 protected:
     void NotifyStart() {
+        std::lock_guard<std::mutex> guard(listenerLock_);
         if (onStart_) onStart_();
     }
 
 private:
+    std::mutex listenerLock_;
     std::function<void()> onStart_;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,58 @@ TEST_F(FluidMusicDeviceTest, WithoutASoundfontEveryOpenFailsAndNothingSounds) {
     std::ofstream(junk) << "not a midi file";
     EXPECT_FALSE(real.Open(junk));
     EXPECT_FALSE(real.Open((*dir_ / "missing.mid").string()));
+}
+
+// Counts the starts the device tells its listener of.
+class CountedStarts {
+public:
+    explicit CountedStarts(FluidMusicDevice& device) {
+        device.SetStartListener([this] { ++starts; });
+    }
+    std::atomic<int> starts{0};
+};
+
+// The soundfont loads on a thread of its own: a piece opened, turned down and played meanwhile
+// is the one heard once it is there, and its start is told; a file that is no MIDI file is
+// refused at once all the same.
+TEST_F(FluidMusicDeviceTest, APieceAskedForWhileTheSoundfontLoadsPlaysOnceItIsThere) {
+    FluidMusicDevice device;
+    CountedStarts counted(device);
+    device.StartLoading(kDefaultSoundFont);
+    const std::string junk = (*dir_ / "junk2.mid").string();
+    std::ofstream(junk) << "not a midi file";
+    EXPECT_FALSE(device.Open(junk));
+    ASSERT_TRUE(device.Open(WritePiece(9)));
+    device.SetVolume(0);
+    ASSERT_TRUE(device.Play());
+    EXPECT_TRUE(device.IsOpen());
+    EXPECT_TRUE(device.IsPlaying());
+    device.FinishLoading();
+    EXPECT_TRUE(device.Started());
+    EXPECT_TRUE(device.TakeLoadError().empty());
+    EXPECT_EQ(counted.starts.load(), 1);
+    EXPECT_TRUE(device.IsPlaying());
+    EXPECT_LE(RenderPeak(device, 1), 1);  // turned down before the synth was there
+    device.SetVolume(255);
+    EXPECT_GT(RenderPeak(device, 2), 500);
+}
+
+// A soundfont that is there but cannot be loaded says so once; nothing opens after it.
+TEST_F(FluidMusicDeviceTest, ASoundfontThatFailsToLoadOnItsThreadSaysSoOnce) {
+    const std::string broken = (*dir_ / "broken.sf2").string();
+    std::ofstream(broken) << "RIFF but no soundfont";
+    FluidMusicDevice device;
+    device.StartLoading(broken);
+    device.FinishLoading();
+    EXPECT_FALSE(device.Started());
+    EXPECT_NE(device.TakeLoadError().find("broken.sf2"), std::string::npos);
+    EXPECT_TRUE(device.TakeLoadError().empty());
+    EXPECT_FALSE(device.Open(WritePiece(8)));
+    EXPECT_FALSE(device.IsPlaying());
+    // One that is not there at all is known at once.
+    FluidMusicDevice missing;
+    missing.StartLoading((*dir_ / "none.sf2").string());
+    EXPECT_NE(missing.TakeLoadError().find("none.sf2"), std::string::npos);
 }
 
 }  // namespace
