@@ -215,8 +215,10 @@ void CSoundManager::Update() {
         c->Update();
         sounding = sounding || !c->Free();
     }
-    // A stopped channel plays again from its update: the mixer may have gone to sleep.
-    if (sounding && mixer_.Asleep()) mixer_.Wake();
+    // A stopped channel plays again from its update: the mixer may have gone to sleep over it.
+    // Without a device it sleeps on whatever the channels hold.
+    const platform::AudioOutput* output = mixer_.Output();
+    if (sounding && mixer_.Asleep() && output && !output->Silent()) mixer_.Wake();
     if (previousLoopChannel >= 0) {
         previousLoopVolume -= kLoopFadeStep;
         if (previousLoopVolume > kQuietestVolume) {

@@ -417,8 +417,11 @@ TEST_F(SoundManagerTest, WithoutADeviceTheMixerNeverMixes) {
     const u32 afterSound = mixer.Wakeups();
     StepASecond(clock, headless, sound);
     EXPECT_EQ(mixer.Wakeups(), afterSound);
-    std::lock_guard<std::mutex> guard(mixer.Lock());
-    EXPECT_EQ(Ch(0).position, 0u);
+    {
+        std::lock_guard<std::mutex> guard(mixer.Lock());
+        EXPECT_EQ(Ch(0).position, 0u);
+    }
+    sound.Release();  // the output is this test's
 }
 
 // Music that sounds when told to, and says when it starts as the synthesiser does.
