@@ -12,7 +12,7 @@ std::vector<BuiltinBinding> WorldBuiltins() {
          {RegionBuiltins(), ObjVarBuiltins(), MessageBuiltins(), SpeechBuiltins(),
           CallbackBuiltins(), DirectionBuiltins(), KindTestBuiltins(), PlacementBuiltins(),
           ObjectInfoBuiltins(), AppearanceBuiltins(), TargetBuiltins(), ContentsBuiltins(),
-          ShopBuiltins(), ConvoBuiltins(), StaffCommandBuiltins()})
+          ShopBuiltins(), ConvoBuiltins(), StaffCommandBuiltins(), ResurrectionBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

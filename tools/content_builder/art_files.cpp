@@ -50,7 +50,9 @@ Colour ColourOf(const char* name) {
         {"corpse", {14, 10, 8}},  {"arrow", {19, 14, 8}},    {"bow", {17, 11, 5}},
         {"spear", {20, 20, 22}},  {"mace", {18, 18, 20}},    {"leather", {15, 10, 6}},
         {"pelt", {13, 11, 9}},    {"robe", {24, 24, 26}},    {"well", {11, 13, 17}},
-        {"vein", {21, 13, 8}},
+        {"vein", {21, 13, 8}},    {"healing", {8, 14, 26}},  {"way-stone", {18, 18, 16}},
+        {"shrine", {27, 26, 22}}, {"horn", {24, 20, 12}},    {"wand", {20, 8, 24}},
+        {"bell", {26, 21, 8}},
     };
     for (const Entry& e : table)
         if (std::strstr(name, e.word) != nullptr) return e.colour;

@@ -46,7 +46,8 @@ DataMembers BuildServerDataMembers(const std::string& world, int x0, int y0, int
     members[kBooksIndexPath] = std::move(bookIndex);
     members[kBooksDataPath] = std::move(bookData);
     // The graphics whose objects get a type script (the class named by the number).
-    members[kTypeScriptListPath] = Text(std::to_string(demo_tiles::kBlood) + "\n");
+    members[kTypeScriptListPath] =
+        Text(std::to_string(demo_tiles::kBlood) + "\n" + std::to_string(demo_tiles::kDeathRobe) + "\n");
     std::string regions;
     for (const DemoRegion& r : demo.resourceRegions) {
         char buffer[160];

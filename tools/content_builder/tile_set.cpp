@@ -168,6 +168,13 @@ TileSet BuildTileSet() {
     Static(t, kSignpost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "signpost"});
     Static(t, kWell, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "well"});
     Static(t, kOreVein, 1, {kTileImpassable | kTileArticleAn, 8, 255, 0, 0, "ore vein"});
+    Static(t, kHealingStone, 1, {kTileImpassable | kTileArticleA, 8, 255, 0, 0, "healing stone"});
+    Static(t, kWayStone, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "way-stone"});
+    Static(t, kShrine, 1,
+           {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "resurrection shrine"});
+    Static(t, kCriersHorn, 1, {kTileArticleA, 6, 255, 0, 0, "crier's horn"});
+    Static(t, kWand, 1, {kTileArticleA, 1, 1, 0, 0, "wand"});
+    Static(t, kBell, 1, {kTileImpassable | kTileArticleA, 14, 255, 0, 0, "bell"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});

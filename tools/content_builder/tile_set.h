@@ -109,6 +109,13 @@ constexpr u16 kWritableBook = 4081;
 constexpr u16 kSignpost = 2980;  // impassable, height 12
 constexpr u16 kWell = 3244;      // the town well: impassable, height 10; its cell holds water
 constexpr u16 kOreVein = 4960;   // the miner's vein at the rock's foot; its cell holds ore
+// The square's things that work when used, each with its own tile so that a click names it.
+constexpr u16 kHealingStone = 4970;  // impassable, height 8
+constexpr u16 kWayStone = 4971;      // impassable, height 10
+constexpr u16 kShrine = 4972;        // the shrine that brings a ghost back; impassable
+constexpr u16 kCriersHorn = 4973;
+constexpr u16 kWand = 4974;
+constexpr u16 kBell = 4975;  // the bell of the square, on its post: impassable
 
 }  // namespace demo_tiles
 

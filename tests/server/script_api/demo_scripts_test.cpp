@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/net/speech.h"
+#include "server/player/player_use.h"
 #include "server/world/object_manager.h"
 #include "server/world/player_registry.h"
 #include "server/world/timed_callbacks.h"
@@ -176,6 +177,47 @@ TEST_F(DemoScripts, AWordOfTradeOpensTheNearerShop) {
     EXPECT_TRUE(opened("fine weather today").empty());
     EXPECT_EQ(opened("I would BUY a blade"), std::vector<u32>{smith->GetSerial()});
     EXPECT_EQ(opened("let us trade"), std::vector<u32>{smith->GetSerial()});
+}
+
+// A dying character's shroud tells the ghost the way to the shrine, and the town's sign
+// names it too. The ghost is told to come closer from afar and is resurrected beside it (the
+// out-of-reach use, which the dead still have); the living only hear what it is for.
+TEST_F(DemoScripts, TheShrineBringsAGhostBackAndTheWayToItIsTold) {
+    const std::string way =
+        "Thou art a ghost: touch the shrine on the town square's south side to live again.";
+    CItem* shrine = First(1060, "shrine");
+    ASSERT_NE(shrine, nullptr);
+    const Location at = shrine->GetLocation();
+    const auto use = [&](int dx, int dy) {
+        ann->RemoveFromWorld();
+        ann->PlaceInWorld(Location(at.x + dx, at.y + dy, 0));
+        Texts();
+        ann->calls.clear();
+        UseObject(ann, ann->GetSerial(), ann->GetLocation(), shrine, 0);
+        return Texts();
+    };
+    EXPECT_TRUE(Has(use(-1, -1), "A ghost who touches this shrine lives again."));
+    EXPECT_TRUE(ann->calls.empty()) << "the living are not resurrected";
+
+    ann->Kill(nullptr, 1);
+    ASSERT_TRUE(ann->IsGhost());
+    EXPECT_TRUE(Has(Texts(), way)) << "the journal keeps the way to the shrine";
+    EXPECT_TRUE(Has(use(-4, 0), "Come closer to the shrine."));
+    EXPECT_TRUE(ann->calls.empty());
+    const std::vector<std::string> told = use(0, -2);
+    EXPECT_EQ(ann->calls, std::vector<std::string>{"resurrect 1"});
+    EXPECT_TRUE(Has(told, "The shrine's light fills thee, and thou livest again."));
+    EXPECT_FALSE(Has(told, "I am dead and cannot do that.")) << "the shrine ends the use";
+
+    CItem* sign = First(1001, "townsign");
+    ASSERT_NE(sign, nullptr);
+    ScriptTriggerArgs looked;
+    looked.params = {TriggerValue::Obj(ann->GetSerial())};
+    sendTrigger(sign, kTriggerLookedAt, looked);
+    bool named = false;
+    for (const std::string& t : Texts())
+        named = named || t.find("shrine on the square's south side") != std::string::npos;
+    EXPECT_TRUE(named) << "the sign names the shrine";
 }
 
 }  // namespace
