@@ -146,14 +146,17 @@ namespace {
 constexpr const char* kClientConfigFile = "zq.cfg";
 // The main menu waits for the login button and the account's character list for a choice:
 // no login and no character played without the player. Walls in front of the player fade in
-// the see-through circle.
+// the see-through circle. A tap of Tab switches war mode on or off, which a newcomer expects
+// (held for combat, a tap would switch it on and off again at once).
 constexpr const char* kShippedClientConfig =
-    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\nUseCircleTrans=on\n";
+    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\nUseCircleTrans=on\n"
+    "HoldTabForCombat=off\n";
 // What earlier builds wrote: a file still holding exactly that was never edited by the
 // player and is replaced; any other is the player's own and kept.
 constexpr const char* kEarlierShippedClientConfigs[] = {
     "HdUsage=max\nShowIntroAnim=on\n",
-    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\n"};
+    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\n",
+    "HdUsage=max\nShowIntroAnim=on\nChestOpening=off\nautoLogIn=off\nUseCircleTrans=on\n"};
 
 bool IsEarlierShippedConfig(const std::string& path) {
     std::error_code ec;

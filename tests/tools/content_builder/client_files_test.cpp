@@ -181,15 +181,18 @@ TEST_F(ClientFilesTest, TheIntroIsWrittenUnderMusicAndSwitchedOn) {
 
 // The shipped settings leave every step of the front end to the player: the main menu waits
 // for its login button (no chest opening that logs in alone) and the character list for a
-// choice (nothing played by itself).
+// choice (nothing played by itself). A tap of Tab switches war mode (not held for combat,
+// whatever the default).
 TEST_F(ClientFilesTest, TheShippedSettingsWaitForThePlayer) {
     CClientApp app(*dir_, false);
+    app.options.holdTabForCombat = true;
     const std::vector<u8>& cfg = files_->at("zq.cfg");
     ReadConfigText(app, std::string_view(reinterpret_cast<const char*>(cfg.data()), cfg.size()),
                    true);
     EXPECT_FALSE(app.options.chestOpening);
     EXPECT_FALSE(app.options.autoLogIn);
     EXPECT_TRUE(app.options.acctId.empty());
+    EXPECT_FALSE(app.options.holdTabForCombat);
 }
 
 TEST(ClientFileWriters, IndexedRecordsAndPatchesReadBack) {
