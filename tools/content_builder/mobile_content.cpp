@@ -26,19 +26,21 @@ struct DemoWeapon {
 using namespace demo_weapons;
 using namespace demo_sounds;
 
+// Strength needed: the kits of new characters hold the long sword, the shield, the staff and
+// the bow, which every profession's starting strength wears (the weakest start with 13).
 constexpr DemoWeapon kWeapons[] = {
     {kLongSwordTemplate, "long sword", "2d4+1", "0", "1d10+30", 35, 1, 0, "SLASHING", "RIGHTHAND",
-     25, 0, kBladeHit, kBladeSwish},
+     10, 0, kBladeHit, kBladeSwish},
     {kTunicTemplate, "leather tunic", "0", "1d2+2", "1d10+25", 0, 0, 0, "", "", 10, 0, 0, 0},
-    {kShieldTemplate, "wooden shield", "0", "1d3+3", "1d10+40", 0, 0, 0, "SHIELD", "LEFTHAND", 20,
+    {kShieldTemplate, "wooden shield", "0", "1d3+3", "1d10+40", 0, 0, 0, "SHIELD", "LEFTHAND", 15,
      0, 0, 0},
-    {kStaffTemplate, "quarter staff", "3d4", "0", "1d10+25", 30, 1, 0, "BASHING", "TWOHANDED", 20,
+    {kStaffTemplate, "quarter staff", "3d4", "0", "1d10+25", 30, 1, 0, "BASHING", "TWOHANDED", 10,
      0, kClubHit, kBladeSwish},
-    {kMaceTemplate, "mace", "3d3", "0", "1d10+35", 30, 1, 0, "BASHING", "RIGHTHAND", 30, 0,
+    {kMaceTemplate, "mace", "3d3", "0", "1d10+35", 30, 1, 0, "BASHING", "RIGHTHAND", 20, 0,
      kClubHit, kBladeSwish},
-    {kSpearTemplate, "long spear", "2d6+2", "0", "1d10+25", 25, 2, 0, "PIERCING", "TWOHANDED", 35,
+    {kSpearTemplate, "long spear", "2d6+2", "0", "1d10+25", 25, 2, 0, "PIERCING", "TWOHANDED", 25,
      0, kSpearHit, kBladeSwish},
-    {kBowTemplate, "bow", "2d5", "0", "1d10+30", 20, 10, 2, "RANGED", "TWOHANDED", 20,
+    {kBowTemplate, "bow", "2d5", "0", "1d10+30", 20, 10, 2, "RANGED", "TWOHANDED", 15,
      demo_tiles::kArrows, kArrowHit, kBowRelease},
     {kCapTemplate, "leather cap", "0", "1d2+1", "1d10+20", 0, 0, 0, "", "", 10, 0, 0, 0},
     {kGorgetTemplate, "leather gorget", "0", "1d2+1", "1d10+20", 0, 0, 0, "", "", 10, 0, 0, 0},

@@ -115,7 +115,8 @@ TEST_F(DemoCarryTest, ATownsmanCarriesABackpackCoinsAndASword) {
     CItem* sword = g_objectManager.CreateWeapon(demo_tiles::kLongSword);
     ASSERT_NE(sword, nullptr);
     const int needed = static_cast<CWeapon*>(sword)->GetStrengthNeeded();
-    ASSERT_EQ(needed, 25);
+    ASSERT_EQ(needed, 10);
+    man->SetRealStat(kStatStrength, needed - 1);
     packets.log.clear();
     triggers.calls.clear();
     EXPECT_FALSE(sword->EquipOn(man, 1));

@@ -79,10 +79,10 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/ZQGoldDemo/staidx0.mul", 0x12181dd50185d604ull},
         {"../.rundir/ZQGoldDemo/statics0.mul", 0xbb1e9cc3ad35ecaull},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
-        {"../.rundir/artdim.dat", 0x7cd3e98dd986f20ull},
+        {"../.rundir/artdim.dat", 0x36a88f2edd50d1bcull},
         {"../.rundir/hues.mul", 0x2aba90622bb85b73ull},
-        {"../.rundir/scripts/objscr.txt", 0xb06ca006c05bea90ull},
-        {"../.rundir/tiledata.mul", 0xb542267d243675b4ull},
+        {"../.rundir/scripts/objscr.txt", 0xc7202d4363685c31ull},
+        {"../.rundir/tiledata.mul", 0x685142667a582b60ull},
         {"../.rundir/restypes.mul", 0x2ebda097bba83101ull},
         {"../.rundir/itemres.mul", 0xc65bb45f7c5870bbull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
@@ -91,13 +91,13 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/books.idx", 0x68bc7c671f66b063ull},
         {"../.rundir/books.mul", 0xc9293fa0b92d7b79ull},
         {"../.rundir/skills.txt", 0xca34e7e56dd8b983ull},
-        {"../.rundir/weapons/weapon.1", 0x71939d15e14242c6ull},
+        {"../.rundir/weapons/weapon.1", 0x899aa5263071aeeeull},
         {"../.rundir/weapons/weapon.2", 0x91477e6eadb89d6bull},
-        {"../.rundir/weapons/weapon.3", 0xdbb763ca64f13ddull},
-        {"../.rundir/weapons/weapon.4", 0x9f996a83657b3a4ull},
-        {"../.rundir/weapons/weapon.5", 0xde1619cf52dee1ceull},
-        {"../.rundir/weapons/weapon.6", 0xad408721553e2a16ull},
-        {"../.rundir/weapons/weapon.7", 0xcf52c141ae73c32ull},
+        {"../.rundir/weapons/weapon.3", 0xda93d3a074cb3b89ull},
+        {"../.rundir/weapons/weapon.4", 0x4858ad1f83fccb97ull},
+        {"../.rundir/weapons/weapon.5", 0x44600b110a350cdbull},
+        {"../.rundir/weapons/weapon.6", 0x580a97fa7538c827ull},
+        {"../.rundir/weapons/weapon.7", 0x2d83c44a4f4adaa2ull},
         {"../.rundir/weapons/weapon.8", 0x6cadad56b217d22ull},
         {"../.rundir/weapons/weapon.9", 0x3c33983af825c000ull},
         {"../.rundir/weapons/weapon.10", 0x9faffa714a13ed7dull},
@@ -207,14 +207,15 @@ TEST(DemoContent, TheEconomyFilesReadBackWithEveryTypeAndNeed) {
         g_objectManager.GetResourcePrototype(graphic)->ClearResources();
 }
 
-// Blood is the one graphic with a type script: the list the server reads names it, and the
-// demo's scripts hold the class of that number (and the corpse's class).
+// Blood and the ghost's shroud are the graphics with a type script: the list the server reads
+// names them, and the demo's scripts hold the class of that number (and the corpse's class).
 TEST(DemoContent, BloodHasATypeScript) {
     const DataMembers members = BuildServerDataMembers("ZQGoldDemo", 0, 0, 1024, 1024);
     TypeScriptBitSet bits;
     LoadTypeScriptList(members.at(kTypeScriptListPath), bits);
-    EXPECT_EQ(bits.count(), 1u);
+    EXPECT_EQ(bits.count(), 2u);
     EXPECT_TRUE(bits.test(demo_tiles::kBlood));
+    EXPECT_TRUE(bits.test(demo_tiles::kDeathRobe));
     std::vector<std::pair<std::string, std::vector<u8>>> compiled;
     std::string errors;
     ASSERT_TRUE(
@@ -224,6 +225,7 @@ TEST(DemoContent, BloodHasATypeScript) {
     for (const auto& [name, bytes] : compiled)
         classes.insert(name);
     EXPECT_TRUE(classes.count(std::to_string(demo_tiles::kBlood) + ".m"));
+    EXPECT_TRUE(classes.count(std::to_string(demo_tiles::kDeathRobe) + ".m"));
     EXPECT_TRUE(classes.count("corpse.m"));
 }
 
