@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
@@ -196,12 +197,26 @@ void CBookGump::DrawPages() {
         fonts.DrawText(78, b + 32, kTextFont, kHeadingHue, "TITLE", target, kLeftBox);
         fonts.DrawText(88, b + 132, kTextFont, kHeadingHue, "by", target, kLeftBox);
     }
+    // A line wider than its page goes on, broken at a blank, on the rows below it; what no
+    // longer fits above the page's foot is left out (the rows are never drawn over).
     auto drawLines = [&](int slot, const ClipRect& box) {
         const BookPage* page = Record(slot);
         if (page == nullptr || h <= 0) return;
-        for (int i = 0; i < page->lineCount && 32 + (i + 1) * h < kPageTextBottom; ++i)
-            fonts.DrawText(box.left, 32 + i * h + b, kTextFont, kLineHue,
-                           page->lines[size_t(i)].c_str(), target, box);
+        const int width = box.right - box.left;
+        int row = 0;
+        for (int i = 0; i < page->lineCount; ++i) {
+            std::string rest = page->lines[size_t(i)];
+            do {
+                if (32 + (row + 1) * h >= kPageTextBottom) return;
+                const int end = fonts.FindLineBreak(kTextFont, rest, width);
+                const std::string piece = end < 0 ? rest : rest.substr(0, size_t(end) + 1);
+                rest = end < 0 ? "" : rest.substr(size_t(end) + 1);
+                if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+                fonts.DrawText(box.left, 32 + row * h + b, kTextFont, kLineHue, piece.c_str(),
+                               target, box);
+                ++row;
+            } while (!rest.empty());
+        }
     };
     drawLines(left_, kLeftBox);
     drawLines(right_, kRightBox);

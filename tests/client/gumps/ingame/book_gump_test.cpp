@@ -81,6 +81,34 @@ TEST_F(BookGumpTest, SpreadsOfBooksOfZeroFiveAndSixPagesTurnAndJumpToTheirEnds) 
 
 // The desktop finds the window under the pointer wherever its picture shows, the forward
 // corner too: clicks reach it and do not fall through to the world behind.
+// A line wider than its page breaks at a blank and goes on in the row below, inside the page;
+// the row below a line that fits stays empty.
+TEST_F(BookGumpTest, ALineWiderThanItsPageWrapsInsideIt) {
+    CBookGump* b = Open(2);
+    ServerSendsPages(kBook, {{1, {"The inn came after the road, and the road after the smithy",
+                                  "", "end"}}});
+    int w = 0, h = 0, base = 0;
+    ASSERT_TRUE(GetFontTable().MeasureText(4, "Aq", w, h, base));
+    ASSERT_GT(h, 0);
+    const Bitmap16* f = b->Frame(0);
+    // Text pixels in a row of the right page's box (x 224-379), and right of the box.
+    const auto inked = [&](int row, int left, int right) {
+        int n = 0;
+        for (int y = 32 + row * h; y < 32 + (row + 1) * h; ++y)
+            for (int x = left; x < right; ++x)
+                n += f->At(x, y) != book_art::kBook;
+        return n;
+    };
+    ASSERT_GT(inked(0, 224, 380), 0);
+    EXPECT_GT(inked(1, 224, 380), 0) << "the rest of the first line";
+    EXPECT_EQ(inked(0, 380, f->Width() - book_art::kCorner), 0) << "nothing past the page";
+    int rows = 0;
+    while (32 + (rows + 1) * h < 211 && inked(rows, 224, 380) > 0)
+        ++rows;
+    EXPECT_EQ(inked(rows, 224, 380), 0) << "the empty second line";
+    EXPECT_GT(inked(rows + 1, 224, 380), 0) << "\"end\" below it";
+}
+
 TEST_F(BookGumpTest, TheDesktopFindsTheBookUnderItsPicture) {
     CBookGump* b = Open(5);
     ASSERT_NE(b, nullptr);
