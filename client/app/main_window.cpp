@@ -12,6 +12,10 @@
 
 namespace {
 
+bool IsModifierKey(u32 vk) {
+    return vk == platform::kVkShift || vk == platform::kVkControl || vk == platform::kVkMenu;
+}
+
 constexpr const char* kWindowTitle = "Varnok Online";
 constexpr u32 kCursorTimerPeriodMs = 25;
 
@@ -166,7 +170,7 @@ void ClientMainWindow::Dispatch(const ClientMessage& message) {
             OnKeyUp(e.key);
             break;
         case EventType::kChar:
-            GumpShellTypedCharacter(e.character);
+            if (macroKey == 0) GumpShellTypedCharacter(e.character);
             break;
         case EventType::kMouseDown:
             if (e.button == platform::MouseButton::kLeft) {
@@ -207,6 +211,7 @@ void ClientMainWindow::OnDestroy() {
 
 void ClientMainWindow::OnKeyDown(u32 vk, u32 keyData) {
     ClientSubsystemServices& subsystems = GetClientSubsystemServices();
+    if (vk != macroKey && !IsModifierKey(vk)) macroKey = 0;
     const bool holdTab = app_ && app_->options.holdTabForCombat;
     if (vk == platform::kVkTab) {
         int pending = subsystems.PendingWarModeRequest();
@@ -222,7 +227,10 @@ void ClientMainWindow::OnKeyDown(u32 vk, u32 keyData) {
     ctrlDown = b.IsKeyDown(platform::kVkControl);
     shiftDown = b.IsKeyDown(platform::kVkShift);
     altDown = b.IsKeyDown(platform::kVkMenu);
-    if (subsystems.RunMacroForKey(vk, ctrlDown, altDown, shiftDown)) return;
+    if (subsystems.RunMacroForKey(vk, ctrlDown, altDown, shiftDown)) {
+        macroKey = vk;
+        return;
+    }
     if (GumpShellHasKeyboardFocus()) {
         if ((vk >= platform::kVkPrior && vk <= platform::kVkDown) || vk == platform::kVkDelete) {
             GumpShellFocusOnKey(vk + 0xE000);
@@ -235,6 +243,7 @@ void ClientMainWindow::OnKeyDown(u32 vk, u32 keyData) {
 
 void ClientMainWindow::OnKeyUp(u32 vk) {
     ClientSubsystemServices& subsystems = GetClientSubsystemServices();
+    if (vk == macroKey) macroKey = 0;
     if (vk != platform::kVkTab || !app_ || !app_->options.holdTabForCombat) return;
     int pending = subsystems.PendingWarModeRequest();
     if ((pending < 0 && subsystems.PlayerInWarMode()) || pending == 1) subsystems.SetWarMode(0);

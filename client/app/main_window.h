@@ -88,6 +88,9 @@ public:
 
     // Modifier states of the last key press.
     bool ctrlDown = false, altDown = false, shiftDown = false;
+    // The key whose press ran a macro, until it is released or another key is pressed: the
+    // characters it types are not typed anywhere (0: none).
+    u32 macroKey = 0;
 
     // Pointer position in client coordinates, refreshed on the client thread for the timer.
     std::atomic<int> pointerX{-1}, pointerY{-1};

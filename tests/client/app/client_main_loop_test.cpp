@@ -10,6 +10,8 @@
 #include "client/app/language_start.h"
 #include "client/app/main_window.h"
 #include "client/data/fonts.h"
+#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/gump_desktop.h"
 #include "client/data/language_manager.h"
 #include "client/net/local_link.h"
 #include "client_subsystem_trace.h"
@@ -233,6 +235,42 @@ TEST_F(ClientLoopTest, KeyRouting) {
     Press(b, platform::kVkControl, false);
     Press(b, 'A', true);
     EXPECT_FALSE(TheMainWindow().ctrlDown);
+}
+
+// The characters a macro's key types are typed nowhere (the speech line holds the keyboard
+// focus in the world); the next key types again, also when the macro key was never let go.
+TEST_F(ClientLoopTest, AKeyThatRunsAMacroTypesNothing) {
+    struct Typist : CGump {
+        void OnKey(u32 c) override { typed.push_back(char(c)); }
+        std::string typed;
+    };
+    Typist* typist = TheGumpDesktop().Open<Typist>();
+    TheGumpDesktop().SetKeyboardFocus(typist);
+    auto& b = env_.Backend();
+    subsystems_.macroKey = 'Q';
+    // The key's press, the character it types, its release.
+    const auto type = [&](u32 vk, char c) {
+        b.InjectKey(vk, true);
+        b.InjectChar(u32(c));
+        Press(b, vk, false);
+    };
+    Press(b, platform::kVkMenu, true);
+    Press(b, platform::kVkShift, true);
+    type('Q', 'Q');
+    Press(b, platform::kVkShift, false);
+    Press(b, platform::kVkMenu, false);
+    type('A', 'a');
+    EXPECT_EQ(typist->typed, "a");
+    // A macro key whose release was lost: the next key's character is typed.
+    b.InjectKey('Q', true);
+    b.InjectChar(u32('Q'));
+    b.InjectKey('B', true);
+    b.InjectChar(u32('b'));
+    ClientMessage m;
+    while (TheMainWindow().TakeMessage(m))
+        TheMainWindow().Dispatch(m);
+    EXPECT_EQ(typist->typed, "ab");
+    TheGumpDesktop().DeleteAllGumps();
 }
 
 TEST_F(ClientLoopTest, SystemCursorHiddenOnlyOverTheFocusedClientArea) {

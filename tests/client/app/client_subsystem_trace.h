@@ -145,8 +145,11 @@ public:
     }
     bool RunMacroForKey(u32 virtualKey, bool ctrl, bool alt, bool shift) override {
         Note("RunMacroForKey");
+        if (virtualKey == macroKey) return true;
         return ClientSubsystemServices::RunMacroForKey(virtualKey, ctrl, alt, shift);
     }
+    // A key that runs a macro (0: none does).
+    u32 macroKey = 0;
     void RunMacroNumber(u32 number) override {
         Note("RunMacroNumber");
         ClientSubsystemServices::RunMacroNumber(number);
