@@ -652,6 +652,7 @@ void CShopKeeper::SellItems(CPlayer* player, const std::vector<ShopSaleEntry>& e
         return;
     }
     s64 sum = 0;
+    std::string what;  // what is sold, as the player is told it: "2 x ingots, a bag"
     for (const ShopSaleEntry& e : entries) {
         CItem* item = backpack->AsContainer()->FindContained(e.serial);
         if (!item) {
@@ -674,6 +675,12 @@ void CShopKeeper::SellItems(CPlayer* player, const std::vector<ShopSaleEntry>& e
             return;
         }
         sum += static_cast<s64>(e.amount) * (GetPrice(item) / 2);
+        if (e.amount > 0) {
+            const char* name = item->GetName(0);
+            if (!what.empty()) what += ", ";
+            if (e.amount > 1) what += std::to_string(e.amount) + " x ";
+            what += name ? name : "";
+        }
     }
     if (sum == 0) {
         BarkTo(player, this, "Thou hast offered nothing!");
@@ -696,6 +703,10 @@ void CShopKeeper::SellItems(CPlayer* player, const std::vector<ShopSaleEntry>& e
     const u32 goldSerial = gold->GetSerial();
     gold->AddToContainer(backpack, kUnsetPosition);
     if (IsObjectAlive(goldSerial, gold)) AttachTypeScript(gold);
+    if (!IsObjectAlive(shopSerial, this) || !IsObjectAlive(playerSerial, player)) return;
+    // The sale is told as the purchase is, so the journal keeps what went for how much.
+    Say(*this, player,
+        "Thou hast sold " + what + " for " + std::to_string(sum) + " gold.  My thanks.");
     if (!IsObjectAlive(shopSerial, this) || !IsObjectAlive(playerSerial, player)) return;
     GetPacketServices().SendSoundToPlayer(player, PurchaseSound(sum), 0);
 

@@ -415,8 +415,14 @@ TEST_F(ShopKeeperTest, SellingPaysHalfAndTakesOnlyWhatTheShopBuys) {
     }
 
     const int stockBefore = smith->GetStockUnits(demo_tiles::kLongSword);
+    const std::string swordName = sword->GetName(0);
     smith->SellItems(ann, {{sword->GetSerial(), 1}});
     const Received got = ReceivedBy(ann);
+    // The player is told what went for how much, as a purchase is told.
+    const std::vector<std::string> said = SaidBy(got, smith->GetSerial());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(),
+              "Thou hast sold " + swordName + " for " + std::to_string(half) + " gold.  My thanks.");
     EXPECT_EQ(ann->CountCarried(kGold), half);
     EXPECT_EQ(ann->CountCarried(demo_tiles::kLongSword), 0);
     EXPECT_EQ(smith->GetStockUnits(demo_tiles::kLongSword), stockBefore + 1);
