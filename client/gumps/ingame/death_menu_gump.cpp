@@ -1,8 +1,10 @@
 #include "client/gumps/ingame/death_menu_gump.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "client/data/fonts.h"
+#include "client/data/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
@@ -38,9 +40,11 @@ CDeathMenuGump::CDeathMenuGump(std::function<void(u8 choice)> sendChoice)
     int w = 0, h = 0, baseline = 0;
     fonts.MeasureText(kFont, "Aq", w, h, baseline);
     const TextTarget target{frame.Pixels(), width, height};
-    const ClipRect all{0, 0, width, height};
-    fonts.DrawText(60, baseline + 20, kFont, kHue, "Play As Ghost", target, all);
-    fonts.DrawText(60, baseline + 60, kFont, kHue, "Resurrect With Penalties", target, all);
+    // The texts end inside the panel's right border; one too long for it is cut with "...".
+    const ClipRect inside{0, 0, width - std::max(GumpArtWidth(kPanelArt + 5), 0), height};
+    fonts.DrawTextEllipsis(60, baseline + 20, kFont, kHue, "Play As Ghost", target, inside);
+    fonts.DrawTextEllipsis(60, baseline + 60, kFont, kHue, "Resurrect With Penalties", target,
+                           inside);
     Add<CButtonGump>(20, 20, this, CButtonGump::kPush, 0, &CDeathMenuGump::ChoosePlayAsGhost,
                      kButtonArt, kPressedButtonArt, 0);
     Add<CButtonGump>(20, 60, this, CButtonGump::kPush, 0, &CDeathMenuGump::ChooseResurrect,

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "tests/client/data/font_fixture.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {
@@ -69,6 +71,36 @@ TEST_F(DeathMenuTest, NeitherEscapeNorARightClickClosesIt) {
     EXPECT_EQ(Desktop().modalGump, menu);
     EXPECT_EQ(TheCursorManager().Captured(), nullptr);
     EXPECT_TRUE(sent.empty());
+}
+
+// In a font too wide for the menu, "Resurrect With Penalties" ends in "..." inside the panel's
+// right border (8 pixels here); the short text is drawn whole.
+TEST_F(DeathMenuTest, AChoiceTooLongForTheMenuIsCutWithDotsInsideIt) {
+    std::vector<FontGlyphRecord> wide = FixtureGlyphs();
+    for (FontGlyphRecord& g : wide) {
+        if (g.width == 0) continue;
+        g.width = 10;
+        g.pixels.assign(size_t(g.width) * g.height, kGlyphGrey);
+    }
+    std::vector<u8> bytes;
+    for (int slot = 0; slot < CFontTable::kSlots; ++slot)
+        AppendFont(bytes, wide);
+    GetFontTable().LoadBytes(bytes.data(), bytes.size());
+    CDeathMenuGump* menu = Open();
+    const Bitmap16* f = menu->Frame(0);
+    ASSERT_NE(f, nullptr);
+    // The rightmost text pixel of the rows of a choice.
+    const auto lastInk = [&](int top) {
+        int last = -1;
+        for (int y = top; y < top + 20; ++y)
+            for (int x = 60; x < f->Width(); ++x)
+                if (f->At(x, y) == kGlyphGrey) last = std::max(last, x);
+        return last;
+    };
+    const int ghost = lastInk(15), resurrect = lastInk(55);
+    EXPECT_EQ(ghost, 60 + 13 * 10 - 1) << "\"Play As Ghost\" whole";
+    EXPECT_GT(resurrect, 280 - 8 - 10 - 1) << "cut near the border";
+    EXPECT_LT(resurrect, 280 - 8) << "inside the border";
 }
 
 TEST_F(DeathMenuTest, ButtonsDrawOnlyInsideTheMenu) {
