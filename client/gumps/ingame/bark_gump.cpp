@@ -45,6 +45,13 @@ void AnchorOf(const CClientObject& o, int& x, int& y) {
     y = o.box.top - ViewScrollY + 4;
 }
 
+// Whether any of the object's picture lies on the screen.
+bool OnScreen(const CClientObject& o) {
+    const int left = o.box.left - ViewScrollX, right = o.box.right - ViewScrollX;
+    const int top = o.box.top - ViewScrollY, bottom = o.box.bottom - ViewScrollY;
+    return right >= 0 && left < kScreenWidth && bottom >= 0 && top < kScreenHeight;
+}
+
 void ClampToScreen(int& x, int& y, int w, int h) {
     if (x + w > kScreenWidth - 1) x = kScreenWidth - 1 - w;
     if (x < 0) x = 0;
@@ -150,16 +157,13 @@ void CBarkGump::Place() {
         anchorX = x = ox + owner->grabX;
         anchorY = y = oy + owner->grabY;
     } else {
+        // A name stands over its object like any other text of it, wherever the click was
+        // (a name the all-names key asks for had no click at all); the name of an object
+        // off the screen is not shown.
         AnchorOf(*anchorObject, anchorX, anchorY);
         x = anchorX;
         y = anchorY;
-        if (record->label && !anchorObject->IsCorpse()) {
-            if (CMapGump* map = TheMapGump()) {
-                x = map->grabX;
-                y = map->grabY;
-                map->LocalToScreen(x, y);
-            }
-        }
+        if (record->label) visible = OnScreen(*anchorObject);
     }
     int w = 0, h = 0;
     Measure(wrap, w, h);
@@ -250,6 +254,7 @@ void CBarkGump::FollowObject() {
     x = wantedX;
     y = wantedY;
     ClampToScreen(x, y, width, height);
+    if (record->label) visible = OnScreen(*anchorObject);
     CGumpDesktop::UniteRects(old, ScreenRectOf(*this));
     TheGumpDesktop().AddGumpDirtyRect(old);
 }

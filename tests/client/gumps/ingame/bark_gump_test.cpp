@@ -154,6 +154,38 @@ TEST_F(BarkGumpTest, BubblesFollowTheirObjectAndRecordWhereTheyMoved) {
     EXPECT_EQ(b->x, x0 + 10);
 }
 
+// A name (a single click's label, or one the all-names key asks for) stands over its object
+// wherever the pointer was; the name of an object off the screen is not shown until the
+// object comes into view.
+TEST_F(BarkGumpTest, ANameStandsOverItsObjectAndOnlyWhileItIsOnTheScreen) {
+    struct Case {
+        const char* what;
+        ScreenRect box;
+        bool shown;
+    } const cases[] = {
+        {"in the middle", {300, 200, 340, 260}, true},
+        {"near the top-left corner", {20, 30, 60, 90}, true},
+        {"right of the screen", {700, 200, 740, 260}, false},
+        {"below the screen", {300, 500, 340, 560}, false},
+    };
+    u32 serial = 0x70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CClientMobile* m = MobileWithBox(serial++, c.box);
+        TheBarkSpeaker().mode = BarkSpeaker::kLabel;
+        CBarkGump* b = BubbleOf(m->AddBark("Warden Ashe", 0, 3, 0));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->visible, c.shown);
+        if (!c.shown) {
+            m->box = ScreenRect{300, 200, 340, 260};
+            TheBarkViews().Follow(*m);
+            EXPECT_TRUE(b->visible) << "in view now";
+        }
+        EXPECT_EQ(b->x + b->width / 2, (m->box.left + m->box.right) / 2) << "centred over it";
+        EXPECT_EQ(b->y + b->height, m->box.top + 4) << "just above it";
+    }
+}
+
 TEST_F(BarkGumpTest, TooManyMovesRestartTheListWithoutABox) {
     CGumpDesktop& d = TheGumpDesktop();
     for (size_t i = 0; i < CGumpDesktop::kMaxGumpDirtyRects; ++i)
