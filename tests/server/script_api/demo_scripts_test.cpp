@@ -330,4 +330,24 @@ TEST_F(DemoScripts, NoDemoScriptStopsBeyondThePinnedBuiltins) {
     EXPECT_TRUE(otherErrors.empty()) << ::testing::PrintToString(otherErrors);
 }
 
+// A click on each of the square's things names it for what it is: no stone or horn borrows
+// the name of a sign.
+TEST_F(DemoScripts, EveryThingOfTheSquareIsNamedForWhatItIs) {
+    const std::vector<std::pair<int, std::string>> named = {
+        {1001, "signpost"},      {1003, "healing stone"}, {1050, "way-stone"},
+        {1060, "resurrection shrine"}, {1016, "crier's horn"}, {1014, "wand"},
+        {1015, "bell"},          {1007, "shop sign"},
+    };
+    for (const auto& [templateId, name] : named) {
+        CItem* thing = nullptr;
+        for (u32 s : serials) {
+            CItem* item = g_objectManager.FindBySerial(s);
+            if (item && item->GetTemplateId() == templateId) thing = item;
+        }
+        ASSERT_NE(thing, nullptr) << templateId;
+        const char* shown = thing->GetName(0);
+        EXPECT_EQ(std::string(shown ? shown : ""), name) << templateId;
+    }
+}
+
 }  // namespace
