@@ -30,8 +30,9 @@ struct Crowd {
         g_sectorGrid.Create(1024, 1024);
         platform::SeedRandom(1);
         auto spot = [] {
-            return Location(kCentre - 9 + platform::Rand() % 19, kCentre - 9 + platform::Rand() % 19,
-                            0);
+            const int x = kCentre - 9 + platform::Rand() % 19;
+            const int y = kCentre - 9 + platform::Rand() % 19;
+            return Location(x, y, 0);
         };
         for (int i = 0; i < kNpcs; ++i) {
             CNPC* npc = new CNPC;

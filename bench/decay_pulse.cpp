@@ -21,7 +21,9 @@ struct Population {
         platform::SeedRandom(1);
         for (int i = 0; i < kObjects; ++i) {
             CItem* item = g_objectManager.CreateItem(3821);
-            item->PlaceInWorldQuiet(Location(platform::Rand() % 1024, platform::Rand() % 1024, 0));
+            const int x = platform::Rand() % 1024;
+            const int y = platform::Rand() % 1024;
+            item->PlaceInWorldQuiet(Location(x, y, 0));
             serials.push_back(item->GetSerial());
         }
     }

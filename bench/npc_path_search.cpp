@@ -62,9 +62,9 @@ struct TownPaths {
         for (CNPC* npc : walkers) {
             const Location at = npc->GetWorldLocation();
             for (int g = 0; g < kGoalsPerWalker; ++g) {
-                const Location goal(at.x - kMaxPathReach + platform::Rand() % (2 * kMaxPathReach + 1),
-                                    at.y - kMaxPathReach + platform::Rand() % (2 * kMaxPathReach + 1),
-                                    at.z);
+                const int dx = platform::Rand() % (2 * kMaxPathReach + 1) - kMaxPathReach;
+                const int dy = platform::Rand() % (2 * kMaxPathReach + 1) - kMaxPathReach;
+                const Location goal(at.x + dx, at.y + dy, at.z);
                 searches.push_back({npc, goal});
             }
         }

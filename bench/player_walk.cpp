@@ -102,8 +102,9 @@ struct Town {
         // NPCs around and among them, on open ground off the loops.
         platform::SeedRandom(7);
         for (int placed = 0; placed < kNpcs;) {
-            Location at(square.x - 40 + platform::Rand() % 81,
-                        square.y - 40 + platform::Rand() % 81, 0);
+            const int dx = platform::Rand() % 81 - 40;
+            const int dy = platform::Rand() % 81 - 40;
+            Location at(square.x + dx, square.y + dy, 0);
             if (loops.count({at.x, at.y}) || !Free(at)) continue;
             at.z = static_cast<s16>(GroundZ(at.x, at.y));
             auto* npc = new CNPC;

@@ -24,7 +24,9 @@ struct Population {
         platform::SeedRandom(1);
         for (int i = 0; i < kObjects; ++i) {
             CItem* item = g_objectManager.CreateItem(3821);
-            const Location at(platform::Rand() % 1024, platform::Rand() % 1024, 0);
+            const int x = platform::Rand() % 1024;
+            const int y = platform::Rand() % 1024;
+            const Location at(x, y, 0);
             item->PlaceInWorldQuiet(at);
             serials.push_back(item->GetSerial());
             places.push_back(at);
@@ -100,7 +102,9 @@ void BM_LineOfSight(benchmark::State& state) {
         const int x = 200 + platform::Rand() % 600;
         const int y = 200 + platform::Rand() % 600;
         const Location from(x, y, 20);
-        const Location to(x + platform::Rand() % 37 - 18, y + platform::Rand() % 37 - 18, 20);
+        const int dx = platform::Rand() % 37 - 18;
+        const int dy = platform::Rand() % 37 - 18;
+        const Location to(x + dx, y + dy, 20);
         pairs.emplace_back(from, to);
     }
     size_t i = 0;

@@ -43,7 +43,11 @@ void BuildWorld() {
     SetScriptObjectServices(&WorldScriptObjectServices());
     g_sectorGrid.Build(0, 0, 1024, 1024);
     platform::SeedRandom(1);
-    auto somewhere = [] { return Location(platform::Rand() % 1024, platform::Rand() % 1024, 0); };
+    auto somewhere = [] {
+        const int x = platform::Rand() % 1024;
+        const int y = platform::Rand() % 1024;
+        return Location(x, y, 0);
+    };
     int made = 0;
     while (made < kObjects) {
         const int kind = platform::Rand() % 10;

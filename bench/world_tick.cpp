@@ -93,7 +93,9 @@ void Populate(int count) {
             object = g_objectManager.CreateItem(3821);
             object->SetDecayCount(kNeverDecays);
         }
-        const Location at(platform::Rand() % kWorldSize, platform::Rand() % kWorldSize, 0);
+        const int x = platform::Rand() % kWorldSize;
+        const int y = platform::Rand() % kWorldSize;
+        const Location at(x, y, 0);
         object->PlaceInWorldQuiet(at);
         AddCallback(object->TimedCallbacks(), object->GetSerial(), kCallbackTicks, kCallbackAction,
                     0, nullptr);

@@ -30,7 +30,8 @@ void CollectSeed(const u8* data, size_t size) {
 
 size_t Below(size_t n) {
     if (n == 0) return 0;
-    size_t r = (size_t(platform::Rand()) << 15) | size_t(platform::Rand());
+    const size_t high = size_t(platform::Rand());
+    const size_t r = (high << 15) | size_t(platform::Rand());
     return r % n;
 }
 
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
                                     ? Mutate(g_seeds[Below(g_seeds.size())])
                                     : RandomInput();
         // The target may draw from the same generator: keep the driver's sequence its own.
-        u32 next = u32(platform::Rand()) << 15 | u32(platform::Rand());
+        const u32 high = u32(platform::Rand());
+        const u32 next = high << 15 | u32(platform::Rand());
         LLVMFuzzerTestOneInput(input.data(), input.size());
         platform::SeedRandom(next);
     }

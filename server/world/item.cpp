@@ -370,8 +370,10 @@ Location CItem::RandomSpotIn(const CContainer* holder) const {
     holder->GetGumpBounds(minX, maxX, minY, maxY);
     GetArtSize(width, height);
     // Art larger than the window puts the corner at 0 (RandomRange answers 0 for an empty
-    // range).
-    return Location(RandomRange(minX, maxX - width), RandomRange(minY, maxY - height), 0);
+    // range). x is drawn before y.
+    const int x = RandomRange(minX, maxX - width);
+    const int y = RandomRange(minY, maxY - height);
+    return Location(x, y, 0);
 }
 
 void CItem::NotifyContainerPlacement() {

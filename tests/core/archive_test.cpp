@@ -487,7 +487,10 @@ TEST_F(ArchiveTest, RandomOperationsMatchAModel) {
     std::vector<u8> model = Pattern(5000, 2);
     size_t pos = 0;
     platform::SeedRandom(99);
-    auto big = [&](size_t n) { return (size_t(platform::Rand()) << 15 | platform::Rand()) % n; };
+    auto big = [&](size_t n) {
+        const size_t high = size_t(platform::Rand());
+        return (high << 15 | size_t(platform::Rand())) % n;
+    };
     ArchiveHandle h = ArchiveOpen("m", "r+");
     ASSERT_NE(h, nullptr);
     for (int op = 0; op < 3000; ++op) {

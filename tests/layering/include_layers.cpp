@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "layering/source_tree.h"
+
 namespace layering {
 namespace {
 
@@ -100,21 +102,25 @@ const std::map<std::string, LayerSet> kAllowed = {
                                                 "client/app"})},
 };
 
-// The header of a `#include "…"` line; empty for any other line.
-std::string QuotedInclude(const std::string& line) {
+// The header an `#include` line names, in either form: `"…"` or `<…>`. A header in angle
+// brackets is found through the include paths alone, so only the quoted form may name one
+// from the including file's own folder.
+struct IncludedHeader {
+    std::string name;  // empty for any other line
+    bool angled = false;
+};
+
+IncludedHeader HeaderOfInclude(const std::string& line) {
     size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || line[at] != '#') return {};
     at = line.find_first_not_of(" \t", at + 1);
     if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
     at = line.find_first_not_of(" \t", at + 7);
-    if (at == std::string::npos || line[at] != '"') return {};
-    const size_t end = line.find('"', at + 1);
-    return end == std::string::npos ? std::string() : line.substr(at + 1, end - at - 1);
-}
-
-bool IsSource(const fs::path& path) {
-    const auto ext = path.extension();
-    return ext == ".h" || ext == ".cpp";
+    if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) return {};
+    const bool angled = line[at] == '<';
+    const size_t end = line.find(angled ? '>' : '"', at + 1);
+    if (end == std::string::npos) return {};
+    return {line.substr(at + 1, end - at - 1), angled};
 }
 
 }  // namespace
@@ -133,31 +139,12 @@ bool MayInclude(const std::string& from, const std::string& to) {
     return it != kAllowed.end() && it->second.count(to) != 0;
 }
 
-namespace {
-
-// The governed top-level folders. Only these are walked: build trees beside them change
-// while other tests run, and a file vanishing under the walk would end it.
-const char* const kGovernedRoots[] = {"platform", "core",  "server", "script",
-                                      "client",   "movie", "app",    "tests/support"};
-
-std::vector<fs::path> GovernedSources(const fs::path& root) {
-    std::vector<fs::path> sources;
-    for (const char* top : kGovernedRoots) {
-        std::error_code error;
-        if (!fs::is_directory(root / top, error)) continue;
-        for (auto it = fs::recursive_directory_iterator(root / top, error);
-             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_regular_file(error) && IsSource(it->path())) sources.push_back(it->path());
-        }
-    }
-    return sources;
-}
-
-}  // namespace
-
 std::vector<std::string> FindLayerViolations(const fs::path& root) {
     std::vector<std::string> found;
-    for (const fs::path& path : GovernedSources(root)) {
+    // The governed top-level folders.
+    for (const fs::path& path : source_tree::SourceFiles(
+             root,
+             {"platform", "core", "server", "script", "client", "movie", "app", "tests/support"})) {
         const fs::directory_entry entry(path);
         const std::string file = fs::relative(entry.path(), root).generic_string();
         const std::string from = LayerOf(file);
@@ -165,18 +152,20 @@ std::vector<std::string> FindLayerViolations(const fs::path& root) {
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
-            const std::string named = QuotedInclude(line);
-            if (named.empty()) continue;
-            std::string header = named;
+            const IncludedHeader named = HeaderOfInclude(line);
+            if (named.name.empty()) continue;
+            std::string header = named.name;
             // A header named from the including file's own folder.
-            if (LayerOf(header).empty()) {
+            if (LayerOf(header).empty() && !named.angled) {
                 header =
                     (fs::path(file).parent_path() / header).lexically_normal().generic_string();
             }
             const std::string to = LayerOf(header);
             if (!MayInclude(from, to)) {
-                found.push_back(file + ":" + std::to_string(number) + ": includes \"" + named +
-                                "\" (" + from + " → " + to + ")");
+                const std::string shown =
+                    named.angled ? "<" + named.name + ">" : "\"" + named.name + "\"";
+                found.push_back(file + ":" + std::to_string(number) + ": includes " + shown + " (" +
+                                from + " → " + to + ")");
             }
         }
     }

@@ -1,12 +1,12 @@
 #pragma once
-// The layering rule of the source tree, checked over every `#include "…"`: platform/ at the
-// bottom, core/ above it, the script language above core/ (its folders layered: language/ <
-// compiler/, runtime/ < builtins/), the server's subsystems above it and the client above
-// core/ (never each other), app/ on top. Inside the server: world < area < rules < net <
-// player < script_api, admin, with server/frame above them all (the world never includes net).
-// Inside the client: data, render < world < net < gumps < app. The scripted peers of
-// tests/support include platform/ alone. tools/, the rest of tests/, bench/ and fuzz/ may use
-// anything.
+// The layering rule of the source tree, checked over every `#include "…"` and `#include <…>`:
+// platform/ at the bottom, core/ above it, the script language above core/ (its folders
+// layered: language/ < compiler/, runtime/ < builtins/), the server's subsystems above it and
+// the client above core/ (never each other), app/ on top. Inside the server: world < area <
+// rules < net < player < script_api, admin, with server/frame above them all (the world never
+// includes net). Inside the client: data, render < world < net < gumps < app. The scripted
+// peers of tests/support include platform/ alone. tools/, the rest of tests/, bench/ and fuzz/
+// may use anything.
 #include <filesystem>
 #include <string>
 #include <vector>

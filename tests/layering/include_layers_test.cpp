@@ -152,6 +152,30 @@ TEST(IncludeLayers, APlantedUpwardIncludeIsNamedByFileAndLine) {
               "core/log.h:4: includes \"server/world/item.h\" (core → server/world)");
 }
 
+// Our own headers named in angle brackets are held to the same rule; system and library
+// headers in angle brackets, and a bare name that only the quoted form would look for beside
+// the file, are not ours to judge.
+TEST(IncludeLayers, AnUpwardIncludeInAngleBracketsIsNamedToo) {
+    const FixtureTree tree("layering_angled_fixture");
+    tree.Write("core/log.h",
+               "#pragma once\n#include <cstdint>\n#include <platform/types.h>\n"
+               "#include <server/world/item.h>\n");
+    tree.Write("server/world/item.cpp",
+               "#include <gtest/gtest.h>\n#  include <client/net/client_link.h>\n"
+               "#include <core/log.h>\n#include <item.h>\n#include <server/net/socket.h\n");
+    tree.Write("server/world/item.h", "#pragma once\n");
+    tree.Write("tests/support/peer.cpp", "#include <server/net/socket.h>\n");
+
+    const auto violations = FindLayerViolations(tree.Root());
+    const std::vector<std::string> expected = {
+        "core/log.h:4: includes <server/world/item.h> (core → server/world)",
+        "server/world/item.cpp:2: includes <client/net/client_link.h> (server/world → "
+        "client/net)",
+        "tests/support/peer.cpp:1: includes <server/net/socket.h> (tests/support → server/net)",
+    };
+    EXPECT_EQ(violations, expected);
+}
+
 // A scripted peer may include platform/ and its own folder, nothing of the game's halves nor
 // of the tests that hold them.
 TEST(IncludeLayers, AScriptedPeerIncludesThePlatformAlone) {

@@ -349,7 +349,10 @@ void NpcRunawayStep(CNPC* npc) {
         return;
     }
     for (int tries = 0; tries < 32; ++tries) {
-        const Location point(at.x + RandomRange(0, 10) - 5, at.y + RandomRange(0, 10) - 5, 0);
+        // x is drawn before y, so a seeded run finds the same point on every compiler.
+        const int dx = RandomRange(0, 10) - 5;
+        const int dy = RandomRange(0, 10) - 5;
+        const Location point(at.x + dx, at.y + dy, 0);
         if (SquaredDistance(point, from) <= d0) continue;
         npc->ai.destination = point;
         npc->ai.moving = 1;

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "core/random_numbers.h"
 #include "server/rules/npc/npc_rules.h"
 #include "server/world/resource_type.h"
 #include "tests/server/rules/npc_test_support.h"
@@ -152,6 +153,34 @@ TEST_F(NpcThinkTest, RunawayStopsWhenTheAttackerIsAtHand) {
         EXPECT_EQ(npc->GetState() == kNpcRunaway, c.state == kNpcRunaway) << c.attackerX;
         DeleteAllObjects();
     }
+}
+
+// The runaway point's x is drawn before its y, whatever order a compiler gives the arguments
+// of one call: a seeded run finds the same point on every build.
+TEST_F(NpcThinkTest, TheRunawayPointDrawsXThenY) {
+    CNPC* npc = Npc(10, 10);
+    CNPC* wolf = Npc(14, 10, 600, 0xE1);
+    npc->ai.targetSerial = wolf->GetSerial();
+    int differs = 0;
+    for (u32 seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        platform::SeedRandom(seed);
+        Location expected;
+        for (int tries = 0; tries < 32; ++tries) {
+            const int x = RandomRange(0, 10) - 5;
+            const int y = RandomRange(0, 10) - 5;
+            expected = Location(10 + x, 10 + y, 0);
+            if (SquaredDistance(expected, wolf->GetWorldLocation()) > 16) break;
+        }
+        npc->SetState(kNpcRunaway);
+        npc->ai.moving = 0;
+        platform::SeedRandom(seed);
+        NpcRunawayStep(npc);
+        ASSERT_EQ(npc->ai.moving, 1);
+        EXPECT_EQ(npc->ai.destination, expected);
+        if (expected.x - 10 != expected.y - 10) ++differs;
+    }
+    EXPECT_GT(differs, 20);  // the seeds tell the two orders apart
 }
 
 TEST_F(NpcThinkTest, WanderNeverHeadsBackAndLoiterStaysNearItsSpot) {

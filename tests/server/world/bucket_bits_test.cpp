@@ -13,7 +13,8 @@ namespace {
 constexpr int kCount = 65536;
 
 u32 AnyBit() {
-    return static_cast<u32>(platform::Rand() * 2 + platform::Rand() % 2);
+    const int high = platform::Rand();
+    return static_cast<u32>(high * 2 + platform::Rand() % 2);
 }
 
 int Counted(const BucketBits& bits, int at, int limit) {

@@ -24,7 +24,10 @@ u32 SerialOfShape(int shape, u32 n) {
     case 0: return 0x40000000u + n;
     case 1: return (n << 16) | 0x1234u;
     case 2: return n << 22;
-    default: return platform::Rand() * 65536u + platform::Rand();
+    default: {
+        const u32 high = static_cast<u32>(platform::Rand());
+        return high * 65536u + static_cast<u32>(platform::Rand());
+    }
     }
 }
 
