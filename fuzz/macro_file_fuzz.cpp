@@ -70,6 +70,7 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const uint8_t* data, size_t size)) {
         "F1 0 0 0\nSay Hail, traveller!\n########\nCaps Lock 0 1 0\nWalk SE\nOpen Backpack\n#\n",
         "F10 1 0 1\nUseSkill Arms Lore\nCastSpell Heal\nQuitGame\n#\nBanana 0 0 0\nBow\n#",
         std::string("\nEsc\n1\n2\n", 10) + std::string(1, '\0') + "Esc 0 0 0\nAllNames\n#\n",
+        "F10 0 0\nSay HailLrlLrs, t oc\001FF0 0 1Wk0\r\r\r\r\r\r \r\r\r\r\r\r\r\r\r\r ",
     };
     for (const std::string& s : seeds) emit(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }

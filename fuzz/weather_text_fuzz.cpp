@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const WeatherRegion& region : weather.Regions()) {
         const WeatherRegionDef def = region.Definition();
         if (def.name.size() >= static_cast<size_t>(kWeatherNameCapacity)) std::abort();
-        if (def.name.find_first_of(" \t\n") != std::string::npos) std::abort();
+        if (def.name.find_first_of(std::string(" \t\n\v\f\r\0", 7)) != std::string::npos)
+            std::abort();
         read.push_back(def);
     }
     WeatherManager again;
@@ -68,4 +69,7 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
                              "Chance of extreme weather: 0\n",
                              "-3\n", "x\n"})
         emit(reinterpret_cast<const u8*>(seed), std::string(seed).size());
+    const std::string controlName(
+        "3\nName: f\x02\r\x00\xc9\x7f\xfd\x01\x00\n\n\n\n\n\n\n\n441\n\n\n\n\n\n\n\n\n\n", 38);
+    emit(reinterpret_cast<const u8*>(controlName.data()), controlName.size());
 }

@@ -68,6 +68,21 @@ std::string JoinFrom(const std::vector<std::string>& words, size_t first) {
     return text;
 }
 
+// The one form of a speech text that survives a line of the file: its words at single
+// spaces, no line break (one would start a line of its own, an action or a "#"), and no
+// space or carriage return at the end, which the line's end would take away. The reader
+// takes a line's text to this form and the writer writes it, so what one writes the other
+// reads back byte for byte.
+std::string SpeechLineText(const std::string& text) {
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    line = JoinFrom(Words(line), 0);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
 // The index of the last name equal to `word` (0 when none is).
 template <typename NameOf>
 int LastMatch(const std::string& word, int count, NameOf nameOf) {
@@ -94,9 +109,7 @@ MacroAction ParseAction(const std::string& line, const MacroNameLists& names) {
         case MacroActionType::kEmote:
         case MacroActionType::kWhisper:
         case MacroActionType::kYell:
-            // A carriage return before the last space would end the line once written.
-            a.text = rest;
-            while (!a.text.empty() && a.text.back() == '\r') a.text.pop_back();
+            a.text = SpeechLineText(rest);
             break;
         case MacroActionType::kWalk:
             a.parameter = LastMatch(next, kMacroDirections, [](int i) { return kDirections[i]; });
@@ -239,7 +252,7 @@ std::string FormatMacros(const std::vector<Macro>& macros, const MacroNameLists&
                 case MacroActionType::kEmote:
                 case MacroActionType::kWhisper:
                 case MacroActionType::kYell:
-                    text += a.text;
+                    text += SpeechLineText(a.text);
                     break;
                 case MacroActionType::kWalk:
                     text += MacroDirectionName(a.parameter);

@@ -59,16 +59,27 @@ const char* const kKeys[] = {"Name:",
                              "Chance of extreme weather:"};
 constexpr int kBlockLines = 9;
 
+// A region's name is one word: it ends at the first white space (a carriage return too,
+// which a line's end would drop) or zero byte. The reader takes no more and the writer
+// writes no more, so a name reads back byte for byte as it was written.
+constexpr char kNameEnds[] = " \t\n\v\f\r";
+
+std::string NameWord(const char* text, size_t length) {
+    const std::string_view rest(text, length);
+    const size_t start = std::min(rest.find_first_not_of(kNameEnds), rest.size());
+    const std::string_view word = rest.substr(start);
+    const size_t n = std::min(word.find_first_of(std::string_view(kNameEnds, sizeof kNameEnds)),
+                              static_cast<size_t>(kWeatherNameCapacity - 1));
+    return std::string(word.substr(0, std::min(n, word.size())));
+}
+
 // The value of one block line into its field of the definition.
 bool ReadBlockLine(int index, const std::string& line, WeatherRegionDef& def) {
     const char* rest = AfterKey(line, kKeys[index]);
     if (!rest) return false;
     if (index == 0) {
-        while (*rest == ' ' || *rest == '\t')
-            ++rest;
-        size_t n = std::strcspn(rest, " \t");
-        def.name.assign(rest, std::min<size_t>(n, kWeatherNameCapacity - 1));
-        return n > 0;
+        def.name = NameWord(rest, line.size() - static_cast<size_t>(rest - line.c_str()));
+        return !def.name.empty();
     }
     s32 value = 0;
     if (!ReadNumber(rest, value)) return false;
@@ -319,7 +330,7 @@ std::string FormatWeatherText(const std::vector<WeatherRegionDef>& regions) {
                                              r.chanceOfPrecipitation,
                                              r.chanceOfExtremeTemperature,
                                              r.chanceOfExtremeWeather};
-        text += std::string(kKeys[0]) + " " + r.name + "\n";
+        text += std::string(kKeys[0]) + " " + NameWord(r.name.data(), r.name.size()) + "\n";
         for (int i = 1; i < kBlockLines; ++i)
             text += std::string(kKeys[i]) + " " + std::to_string(values[i - 1]) + "\n";
     }

@@ -93,6 +93,48 @@ TEST(MacroFile, KeepsTenActionsAndDropsTheEleventh) {
     EXPECT_EQ(macros[1].actions.size(), 1u);
 }
 
+// A speech text may hold any byte a player or a file gives it. Whatever it holds, the text
+// the file is written with reads back as written, and a line break in it never makes a line
+// of its own (an action or the macro's end).
+TEST(MacroFile, SpeechTextsReadBackAsWrittenWhateverBytesTheyHold) {
+    struct Case {
+        const char* what;
+        std::string text;   // as the program holds it
+        std::string saved;  // as the file keeps it
+    } const cases[] = {
+        {"control bytes inside a word stay", "oc\001FF0\x7f\x02", "oc\001FF0\x7f\x02"},
+        {"a word of carriage returns before a space", "Wk0\r\r \r\r", "Wk0"},
+        {"carriage returns inside stay", "a\r\rb \rc", "a\r\rb \rc"},
+        {"a line break is a space", "one\n#\nBow", "one # Bow"},
+        {"spaces at the ends and runs of them", "  a   b  ", "a b"},
+        {"a zero byte is a byte like any other", std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Macro m = MacroForScanCode(0x3B, false, false, false);
+        MacroAction say;
+        say.type = MacroActionType::kSay;
+        say.text = c.text;
+        m.actions = {say, MacroAction{MacroActionType::kBow, 0, {}}};
+        const std::string file = FormatMacros({m}, Names());
+        const std::vector<Macro> back = ParseMacros(file, PlatformKeyNames(), Names());
+        ASSERT_EQ(back.size(), 1u);
+        ASSERT_EQ(back[0].actions.size(), 2u);
+        EXPECT_EQ(back[0].actions[0].text, c.saved);
+        EXPECT_EQ(back[0].actions[1].type, MacroActionType::kBow);
+        EXPECT_EQ(FormatMacros(back, Names()), file);
+    }
+    // A file's line read, written and read again is the text of the first read.
+    const std::string line = "F10 0 0 0\nSay HailLrlLrs, t oc\001FF0 0 1Wk0\r\r\r \r\r\r ";
+    const std::vector<Macro> first = ParseMacros(line, PlatformKeyNames(), Names());
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first[0].actions.size(), 1u);
+    const std::vector<Macro> again =
+        ParseMacros(FormatMacros(first, Names()), PlatformKeyNames(), Names());
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].actions[0].text, first[0].actions[0].text);
+}
+
 TEST(MacroFile, BindsTheKeyOfTheNameLine) {
     const std::vector<Macro> macros = ParseMacros("B 1 0 0\nBow\n#\n", PlatformKeyNames(), {});
     ASSERT_EQ(macros.size(), 1u);

@@ -191,6 +191,43 @@ TEST(WeatherFile, TheWritersTextReadsBack) {
     EXPECT_EQ(back.chanceOfExtremeWeather, 5);
 }
 
+// A region's name is one word of any bytes but white space and zero: what the reader takes
+// from a line is what the writer writes, and it reads back byte for byte.
+TEST(WeatherFile, ANameWithControlBytesReadsBackAsWritten) {
+    const std::string rest =
+        "\nCenterX: 1\nCenterY: 2\nRadius: 3\nMoveSpeed: 0\n"
+        "Average Temperature: 0\nChance of precipitation: 0\n"
+        "Chance of extreme temperature: 0\nChance of extreme weather: 0\n";
+    struct Case {
+        const char* what;
+        std::string line;  // the name line's value
+        std::string name;  // what the region holds
+    } const cases[] = {
+        {"a carriage return before a zero byte ends the word",
+         std::string("f\x02\r\x00\xc9\x7f", 6), "f\x02"},
+        {"other control bytes and high bytes are the name's",
+         "\x01"
+         "a\x7f\xc9\x1b",
+         "\x01"
+         "a\x7f\xc9\x1b"},
+        {"a vertical tab or form feed ends it as a space does", "ab\vcd\fe", "ab"},
+        {"white space before the word is passed over", "\f\v x", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WeatherManager first;
+        ASSERT_EQ(first.LoadText("1\nName: " + c.line + rest), 1);
+        const WeatherRegionDef read = first.Regions()[0].Definition();
+        EXPECT_EQ(read.name, c.name);
+        WeatherManager again;
+        ASSERT_EQ(again.LoadText(FormatWeatherText({read})), 1);
+        EXPECT_EQ(again.Regions()[0].Definition().name, read.name);
+    }
+    // A name the program holds is written as the one word the reader would take of it.
+    WeatherRegionDef def = MakeWeatherRegion("north\rwind", 1, 2, 3, 0, 0);
+    EXPECT_NE(FormatWeatherText({def}).find("Name: north\n"), std::string::npos);
+}
+
 TEST(WeatherFile, ShortAndDamagedFilesKeepWhatWasWhole) {
     const std::string block =
         "Name: hills\r\nCenterX: 5\nCenterY: 6\nRadius: 7\nMoveSpeed: 0\n"
