@@ -67,6 +67,7 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         "{nomove}{noclose}{nodispose}{resizepic 0 0 5054 300 200}{group 1}{radio 1 2 3 4 1 9}"
         "{radio 5 6 7 8 0 10}{group 2}{checkbox 1 1 210 211 1 3}{textentry 10 10 100 20 0 1 2}",
         "{tilepic 4 4 3834}{GumpPic 1 1 2}{text 5 5 33 2}",
+        "{ textentry 0 0 2147483647 2147483647 0 1 0 }",
     };
     for (const char* s : seeds)
         emit(reinterpret_cast<const u8*>(s), std::string(s).size());

@@ -1,6 +1,7 @@
 #include "server/world/sector_grid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "script/runtime/trigger_services.h"
 #include "server/world/item.h"
@@ -101,6 +102,17 @@ bool CSectorGrid::IsNearServerEdge(int x, int y) const {
 int CSectorGrid::CellsInRange(const Location& at, int radius, int* out, int capacity) const {
     if (!out || capacity <= 0) return 0;
     int written = 0;
+    // A square that reaches past every edge covers the same cells as one that just reaches
+    // them: the radius is cut down to that before anything adds it to a coordinate, so a
+    // script's 2147483647 lists the whole grid instead of overflowing. A negative radius
+    // covers nothing.
+    if (radius < 0) {
+        out[0] = -1;
+        return 0;
+    }
+    const int reachX = std::max(std::abs(at.x - x0_), std::abs(at.x - (x0_ + columns_ * 8)));
+    const int reachY = std::max(std::abs(at.y - y0_), std::abs(at.y - (y0_ + rows_ * 8)));
+    radius = std::min(radius, std::max(reachX, reachY) + 8);
     const int firstRow = (at.y - radius - y0_) >> 3;
     const int lastRow = (at.y + radius - y0_) >> 3;
     const int firstColumn = (at.x - radius - x0_) >> 3;

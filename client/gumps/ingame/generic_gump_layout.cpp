@@ -83,7 +83,8 @@ public:
             Declare(e);
         } else if (name == "textentry") {
             GenericElement& e = Make(GenericElement::kTextEntry, n[0], n[1]);
-            Size(e, n[2] + 2, n[3] + 2);
+            // The frame's two pixels go on after the clamp: a server's INT_MAX must not wrap.
+            Size(e, Clamp(n[2], kScreenWidth) + 2, Clamp(n[3], kScreenHeight) + 2);
             e.art = n[4];
             e.value = n[5];
             e.text = Line(n[6]);

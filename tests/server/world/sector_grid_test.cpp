@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "world_test_support.h"
 
 namespace {
@@ -67,6 +69,26 @@ TEST_F(SectorGridTest, CellsInRangeCoverTheSquareAndRespectTheCapacity) {
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[1], 32);  // next column of the first row
     EXPECT_EQ(out[255], -1);
+    // A script may ask for any int: the extremes, from inside and from far outside the grid,
+    // list the whole grid or nothing, never overflow the coordinate arithmetic.
+    struct Extreme {
+        Location at;
+        int radius;
+        int cells;
+    } extremes[] = {
+        {Location(32, 32, 0), INT_MAX, 64},
+        {Location(-32768, 32767, 0), INT_MAX, 64},
+        {Location(32767, -32768, 0), INT_MAX - 7, 64},
+        {Location(32, 32, 0), INT_MIN, 0},
+        {Location(32, 32, 0), -1, 0},
+        {Location(-32768, 0, 0), 32767, 0},
+    };
+    for (const Extreme& e : extremes) {
+        out.assign(256, 99);
+        EXPECT_EQ(g_sectorGrid.CellsInRange(e.at, e.radius, out.data(), 256), e.cells)
+            << e.at.x << "," << e.at.y << " r" << e.radius;
+        EXPECT_EQ(out[static_cast<size_t>(e.cells)], -1);
+    }
 }
 
 TEST_F(SectorGridTest, ObjectsAtATileByHeight) {

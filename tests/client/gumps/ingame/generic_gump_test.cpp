@@ -108,6 +108,10 @@ TEST(GenericGumpLayout, WhateverTheServerSendsIsReadWithinBounds) {
         {"a layout stops at its zero", std::string("{gumppic 1 1 100}\0{gumppic 2 2 100}", 36), 1,
          1, 1, 50, 40, u""},
         {"nothing outside braces counts", "gumppic 1 1 100 }", 0, 0, 0, 0, 0, u""},
+        {"an entry's frame never wraps the largest size",
+         "{textentry 0 0 2147483647 2147483647 0 1 0}", 1, 0, 0, 640, 480, u"zero"},
+        {"an entry of a negative size keeps its frame", "{textentry 3 4 -2147483647 -5 0 1 0}", 1,
+         3, 4, 2, 2, u"zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
