@@ -26,4 +26,10 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     // come back the same after a second save and load.
     const char escaped[] = "@=d\0id=6\0loc=1 1 0\0wom_var=int a\\ b 5\0wom_var=ust u 00E9\0\0end\0";
     emit(reinterpret_cast<const u8*>(escaped), sizeof escaped - 1);
+    // A character saved with no hit points, or an empty value for them: each load must read
+    // it as the next one will.
+    const char noHits[] = "@=P\0id=11\0hp=0\0loc=1 1 0\0";
+    emit(reinterpret_cast<const u8*>(noHits), sizeof noHits - 1);
+    const char emptyHits[] = "@=P\0id=11\0hp=\0loc=c4=c4";
+    emit(reinterpret_cast<const u8*>(emptyHits), sizeof emptyHits - 1);
 }

@@ -1,6 +1,8 @@
 #include "script/runtime/obj_attachments.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/random.h"
 #include "script/language/script_class.h"
@@ -10,6 +12,32 @@
 #include "script/runtime/script_thread.h"
 
 namespace {
+
+u64 g_objectVariableBytes = 0;
+
+// The text a save writes for one item of a value is at most its type word, its number (or
+// location) and two blanks; its text at most doubles (escapes, or four hex digits for the
+// two bytes of a wide unit).
+constexpr u64 kSavedBytesPerItem = 32;
+
+u64 ValueWeight(u8 type, ScriptListValue v) {
+    const ScriptListWeight w = WeightOfValue(type, v);
+    return kSavedBytesPerItem * static_cast<u64>(w.items) + 2 * static_cast<u64>(w.textBytes);
+}
+
+u64 RecordWeight(const CScriptValue& record) {
+    if (record.type > kTypeList) return 0;
+    ScriptListValue v = ScriptListValue::Int(record.value.i);
+    if (record.type != kTypeInt && record.type != kTypeObject)
+        v = ScriptListValue::Ptr(record.value.l);
+    return ObjectVariableWeight(record.name, record.type, v);
+}
+
+std::string OverBound(const char* name, u64 adding) {
+    return "object variable '" + std::string(name ? name : "") + "' refused: with its " +
+           std::to_string(adding) + " bytes the world's object variables would hold more than " +
+           std::to_string(kMaxObjectVariableBytes) + " bytes";
+}
 
 std::vector<CScriptValue*>& ReleasedValues() {
     static auto* list = new std::vector<CScriptValue*>();
@@ -41,8 +69,18 @@ CScriptValue* NewScriptValue() {
     return new CScriptValue();
 }
 
+u64 ObjectVariableBytes() {
+    return g_objectVariableBytes;
+}
+
+u64 ObjectVariableWeight(const char* name, u8 type, ScriptListValue v) {
+    return kSavedBytesPerItem + 2 * (name ? std::strlen(name) : 0) + ValueWeight(type, v);
+}
+
 void ReleaseScriptValue(CScriptValue* record) {
     if (!record || record->released) return;
+    g_objectVariableBytes -= std::min(record->weight, g_objectVariableBytes);
+    record->weight = 0;
     record->ClearPayload();
     record->released = true;
     record->next = nullptr;
@@ -69,8 +107,15 @@ CScriptValue* Find(const CObjAttachments* set, const char* name) {
     return nullptr;
 }
 
+void Reweigh(CScriptValue* record) {
+    if (!record || record->released) return;
+    g_objectVariableBytes -= std::min(record->weight, g_objectVariableBytes);
+    record->weight = RecordWeight(*record);
+    g_objectVariableBytes += record->weight;
+}
+
 CScriptValue* Set(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v) {
-    if (!name) return nullptr;
+    if (!name || !*name) return nullptr;
     if (!set) set = new CObjAttachments();
     CScriptValue* record = Find(set, name);
     if (!record) {
@@ -79,9 +124,12 @@ CScriptValue* Set(CObjAttachments*& set, const char* name, u8 type, ScriptListVa
         record->next = set->vars;
         set->vars = record;
     }
-    // The value may be the record's own payload (setting a variable from itself).
-    if (record->type == type && type >= kTypeString && type <= kTypeList && v.p == record->value.s)
-        return record;
+    // The value may be the record's own payload (setting a variable from itself). Only the
+    // types held by pointer can be: an object is a serial, and object 0 shares its bits with
+    // a null pointer, so it must never be taken for "the same value".
+    const bool heldByPointer =
+        type == kTypeString || type == kTypeUString || type == kTypeLocation || type == kTypeList;
+    if (record->type == type && heldByPointer && v.p == record->value.s) return record;
     if (type == kTypeList && v.p) {
         // Copy first: the source may be a list held inside the old payload.
         auto* copy = new CScriptList();
@@ -89,15 +137,59 @@ CScriptValue* Set(CObjAttachments*& set, const char* name, u8 type, ScriptListVa
         record->ClearPayload();
         record->type = kTypeList;
         record->value.l = copy;
+        Reweigh(record);
         return record;
     }
     if (type == kTypeString && v.p) {
         const CStr copy(*static_cast<const CStr*>(v.p));
         record->SetPayload(type, ScriptListValue::Ptr(&copy));
+        Reweigh(record);
         return record;
     }
     record->SetPayload(type, v);
+    Reweigh(record);
     return record;
+}
+
+CScriptValue* SetWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v,
+                             std::string* why) {
+    if (!name || !*name) {
+        if (why) *why = "an object variable needs a name";
+        return nullptr;
+    }
+    const CScriptValue* old = Find(set, name);
+    const u64 weight = ObjectVariableWeight(name, type, v);
+    const u64 others =
+        g_objectVariableBytes - (old ? std::min(old->weight, g_objectVariableBytes) : 0);
+    if (weight > kMaxObjectVariableBytes - std::min(others, kMaxObjectVariableBytes)) {
+        if (why) *why = OverBound(name, weight);
+        return nullptr;
+    }
+    return Set(set, name, type, v);
+}
+
+bool AppendWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v,
+                       std::string* why) {
+    if (!name || !*name) {
+        if (why) *why = "an object variable needs a name";
+        return false;
+    }
+    CScriptValue* record = Find(set, name);
+    const bool made = !record || record->type != kTypeList;
+    const u64 adding =
+        ValueWeight(type, v) + (made ? ObjectVariableWeight(name, kTypeList, {}) : 0);
+    if (adding >
+        kMaxObjectVariableBytes - std::min(g_objectVariableBytes, kMaxObjectVariableBytes)) {
+        if (why) *why = OverBound(name, adding);
+        return false;
+    }
+    if (made) {
+        const CScriptList empty;
+        record = Set(set, name, kTypeList, ScriptListValue::Ptr(&empty));
+    }
+    record->value.l->Append(type, v);
+    Reweigh(record);
+    return true;
 }
 
 void Remove(CObjAttachments*& set, const char* name) {

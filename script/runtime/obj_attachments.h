@@ -10,6 +10,13 @@
 // records (and their payloads) are kept until FreeReleasedValues, the first step of every
 // world tick, so that code still holding one during the pulse reads a dead record, not freed
 // memory.
+//
+// What all the world's variables hold together is bounded (kMaxObjectVariableBytes, counted
+// as an upper estimate of the text the save writes for them), so that no script can grow the
+// world past what a save may hold: a script's set or append that would pass the bound is
+// refused (SetWithinBound, AppendWithinBound). The game's own rules set small values of their
+// own and are counted, never refused; neither is a load, which must keep what a save holds.
+#include <string>
 #include <vector>
 
 #include "core/cstr.h"
@@ -29,6 +36,7 @@ public:
     const char* name = nullptr;  // interned
     CScriptValue* next = nullptr;
     bool released = false;
+    u64 weight = 0;  // what it counts against kMaxObjectVariableBytes
 
     // Frees the owned payload by type (the record becomes unset).
     void ClearPayload();
@@ -53,9 +61,28 @@ public:
 // Type 7 in queries means any type.
 constexpr u8 kAnyVarType = 7;
 
+// The most all object variables of the world may hold: a quarter of the largest save the game
+// writes and reads, which leaves the rest of the world far more room than it takes.
+constexpr u64 kMaxObjectVariableBytes = u64{128} << 20;
+// What the variables of the world hold now, counted as the bound counts it.
+u64 ObjectVariableBytes();
+// The weight a variable of that name and value counts.
+u64 ObjectVariableWeight(const char* name, u8 type, ScriptListValue v);
+
 namespace ObjVars {
-// Sets (or replaces) the variable; makes the set when missing. Returns the record.
+// Sets (or replaces) the variable; makes the set when missing. Returns the record; null for
+// a null or empty name, which no save could hold.
 CScriptValue* Set(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v);
+// A script's set: refused (null, the old value kept, `why` says so) when the name is empty or
+// the world's variables would pass kMaxObjectVariableBytes.
+CScriptValue* SetWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v,
+                             std::string* why);
+// A script's append to the list variable (made when missing): false, with `why`, when the
+// name is empty or the bound would be passed.
+bool AppendWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v,
+                       std::string* why);
+// After the list of a list variable was changed in place: counts its weight again.
+void Reweigh(CScriptValue* record);
 // Unlinks and releases the first entry of that name; an empty set is released.
 void Remove(CObjAttachments*& set, const char* name);
 CScriptValue* Find(const CObjAttachments* set, const char* name);

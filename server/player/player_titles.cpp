@@ -267,7 +267,7 @@ void CPlayer::ReceiveUnhealthyActionFrom(CMobile* doer, bool report) {
 }
 
 void CPlayer::AppendToListVar(const char* name, u8 tag, ScriptListValue value) {
-    ListVarMadeIfMissing(attachments_, name).Append(tag, value);
+    AppendToListVariable(attachments_, name, tag, value);
 }
 
 void CPlayer::ReceiveHelpfulActionFrom(CMobile* helper) {

@@ -99,12 +99,16 @@ std::span<const SaveField<CMobile>> ObjectFieldAccess::MobileFields() {
         statMod(Slot<1>{}, "dexmod"),
         statMod(Slot<2>{}, "intmod"),
         // A maximum read back sets the current value too; "cur…" follows when they differ.
+        // The writer leaves out a maximum of 0, so the reader takes 0 (or no number) as left
+        // out and keeps the default: a character, whose default is not 0, loads with the same
+        // hit points from the record as from its next save.
         {"hp",
          [](CMobile& m, const FieldOut& out) {
              if (m.maxHits_ != 0) out.Int(m.maxHits_);
          },
          [](CMobile& m, const FieldIn& in) {
-             m.maxHits_ = m.curHits_ = static_cast<s32>(in.Number());
+             const s32 hits = static_cast<s32>(in.Number());
+             if (hits != 0) m.maxHits_ = m.curHits_ = hits;
          }},
         {"curhp",
          [](CMobile& m, const FieldOut& out) {

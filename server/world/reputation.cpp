@@ -18,13 +18,16 @@
 const char* const kReputationMarkNames[kReputationMarkCount] = {
     "criminal", "aggressionVictimList", "lawfullyDamaged", "murderCount", "recentlyReported"};
 
-CScriptList& ListVarMadeIfMissing(CObjAttachments*& set, const char* name) {
+void AppendToListVariable(CObjAttachments*& set, const char* name, u8 tag, ScriptListValue value) {
     CScriptValue* record = ObjVars::Find(set, name);
     if (!record || record->type != kTypeList) {
         CScriptList empty;
         record = ObjVars::Set(set, name, kTypeList, ScriptListValue::Ptr(&empty));
+        if (!record) return;
     }
-    return *record->value.l;
+    record->value.l->Append(tag, value);
+    // The list grew in place: the world's count of what variables hold follows it.
+    ObjVars::Reweigh(record);
 }
 
 namespace {
@@ -52,10 +55,9 @@ bool ListHolds(const CObjAttachments* set, const char* name, u32 serial) {
 
 // Adds the serial to the object list variable (made when missing); false when it was there.
 bool AddToListSet(CItem& holder, const char* name, u32 serial) {
-    CScriptList& list = ListVarMadeIfMissing(holder.ScriptAttachments(), name);
     const ScriptListValue value = ScriptListValue::Int(static_cast<s32>(serial));
-    if (list.Contains(kTypeObject, value)) return false;
-    list.Append(kTypeObject, value);
+    if (ListHolds(holder.ScriptAttachments(), name, serial)) return false;
+    AppendToListVariable(holder.ScriptAttachments(), name, kTypeObject, value);
     return true;
 }
 

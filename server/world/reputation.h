@@ -10,6 +10,7 @@ class CBaseObject;
 class CObjAttachments;
 class CPlayer;
 class CScriptList;
+struct ScriptListValue;
 
 // Who controls an object (a pet's owner, a summoner): all zero or empty when nobody does.
 struct ControllerInfo {
@@ -57,8 +58,8 @@ constexpr u8 kOpposingGuildMask[kGuildTypeCount] = {16, 16, 24, 20, 0};
 // counts as 0).
 bool GuildTypesOppose(int ownType, int otherType);
 
-// The list variable of that name, made empty when missing or not a list.
-CScriptList& ListVarMadeIfMissing(CObjAttachments*& set, const char* name);
+// Appends to the list variable of that name, made empty first when missing or not a list.
+void AppendToListVariable(CObjAttachments*& set, const char* name, u8 tag, ScriptListValue value);
 
 // The timed callback of the marks: removes the expired mark and tells the players near whom
 // it concerns.

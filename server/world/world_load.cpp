@@ -16,6 +16,7 @@
 #include "server/world/item_kinds.h"
 #include "server/world/mobile.h"
 #include "server/world/mobile_alignment.h"
+#include "server/world/multi_instance.h"
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
@@ -116,10 +117,24 @@ private:
     std::vector<std::pair<u32, std::vector<std::pair<int, u32>>>> corpses_;
 };
 
+// A record dropped without a serial of its own (none, or one another object holds) was never
+// part of the world: the multi links its keys made name the live objects of that serial, and
+// must not reach them. A master's list is emptied and a part's master forgotten, so freeing
+// the link removes no live part from its master and deletes no live master's parts.
+void ForgetMultiLinks(CItem& o) {
+    if (CMultiInstance* multi = o.GetMultiInstance()) {
+        multi->TakeComponents();
+    } else if (CMultiComp* link = o.GetMultiLink()) {
+        link->SetMasterSerial(0);
+    }
+    o.DetachMulti();
+}
+
 void RecordLoader::Drop(ObjectLoadState& state, DropReason reason) {
     CItem* o = state.object;
     state.object = nullptr;
     ++report_.dropped[static_cast<int>(reason)];
+    if (o->GetSerial() == 0) ForgetMultiLinks(*o);
     // A record refused for what it says goes silently; one that could not be put anywhere
     // hears its destroyed trigger first.
     const bool hears = reason == DropReason::kNoContainer || reason == DropReason::kNotWorn ||

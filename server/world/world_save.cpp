@@ -8,6 +8,7 @@
 #include "core/archive.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"
+#include "script/runtime/obj_attachments.h"
 #include "server/server_config.h"
 #include "server/world/item.h"
 #include "server/world/player.h"
@@ -25,9 +26,9 @@ constexpr size_t kCountsSize = 12;
 constexpr size_t kHeaderSize = kTagSize + kWorldFieldsSize + kCountsSize;
 constexpr size_t kFirstFormHeaderSize = kTagSize + kCountsSize;
 constexpr size_t kDigestSize = 8;
-// A bound far above any world this game makes (the demo's save is a few hundred kilobytes);
-// a save larger than this is not read into memory.
-constexpr size_t kMaxSaveFileBytes = size_t{512} << 20;
+size_t g_saveFileByteLimit = kMaxSaveFileBytes;
+static_assert(kMaxObjectVariableBytes * 4 == kMaxSaveFileBytes,
+              "the world's object variables may fill a quarter of the largest save");
 
 // The tag of the first form of a save of the same kind ("ZQWORLD1" for "ZQWORLD2").
 std::string FirstFormTag(const char* tag) {
@@ -74,6 +75,16 @@ std::string PathBesideOpenArchive(const char* extension) {
 
 int WritePair(const std::string& path, const char* tag, const SectorPair& pair, std::string* error,
               platform::FileOps& ops, const std::string& keepOldAs = std::string()) {
+    // A file the reader would refuse is never written: the last save stays instead.
+    const size_t size = EncodedSaveFileSize(pair);
+    if (size > g_saveFileByteLimit) {
+        if (error) {
+            *error = "the save " + path + " was not written: it would be " + std::to_string(size) +
+                     " bytes, more than the " + std::to_string(g_saveFileByteLimit) +
+                     " a save may hold; the last save stays as it was";
+        }
+        return 1;
+    }
     const std::vector<u8> bytes = EncodeSaveFile(tag, RunningWorldIdentity(), pair);
     std::string why;
     if (!platform::WriteFileSafely(path, bytes.data(), bytes.size(), &why, ops, keepOldAs)) {
@@ -184,6 +195,20 @@ u64 SaveFileDigest(const u8* bytes, size_t size) {
         h *= 0x100000001b3ull;
     }
     return h;
+}
+
+size_t EncodedSaveFileSize(const SectorPair& pair) {
+    return kHeaderSize + pair.index.size() + pair.data.size() + kDigestSize;
+}
+
+size_t SaveFileByteLimit() {
+    return g_saveFileByteLimit;
+}
+
+size_t SetSaveFileByteLimit(size_t bytes) {
+    const size_t old = g_saveFileByteLimit;
+    g_saveFileByteLimit = bytes;
+    return old;
 }
 
 std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
@@ -305,7 +330,7 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     };
     std::string text;
     const platform::FileReadResult read =
-        platform::ReadBoundedFile(path, kMaxSaveFileBytes, platform::Oversize::kWholeOnly, text);
+        platform::ReadBoundedFile(path, g_saveFileByteLimit, platform::Oversize::kWholeOnly, text);
     switch (read.status) {
         case platform::FileReadStatus::kRead:
             break;

@@ -51,6 +51,17 @@ inline constexpr char kStaticsSaveTag[] = "ZQSTATC2";
 inline constexpr size_t kSavedWorldNameSize = 128;
 std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
                                const SectorPair& pair);
+// The size of that file.
+size_t EncodedSaveFileSize(const SectorPair& pair);
+
+// The one bound of a save file's size, which the writer and the reader share: a save that
+// would pass it is not written (the last one stays), and a file past it is not read. Far
+// above any world this game makes (the demo's save is a few hundred kilobytes), and four
+// times what the world's object variables may hold together.
+inline constexpr size_t kMaxSaveFileBytes = size_t{512} << 20;
+// The bound in force; tests lower it (answers the one before) to show both sides keep it.
+size_t SaveFileByteLimit();
+size_t SetSaveFileByteLimit(size_t bytes);
 // The digest that ends a save file, over the bytes before it.
 u64 SaveFileDigest(const u8* bytes, size_t size);
 // What a save file's header says besides its pair.
@@ -72,7 +83,8 @@ std::string WorldSavePath();
 std::string StaticsSavePath();
 void SetWorldSavePaths(const std::string& world, const std::string& statics);
 
-// Writes the world's dynamic objects to the save. 0, or 1 with the reason in `error`. With
+// Writes the world's dynamic objects to the save. 0, or 1 with the reason in `error` (a save
+// past SaveFileByteLimit is not written, and the last one stays). With
 // `keepOldAs` the save it replaces stays under that name (made just before the new one takes
 // its place, so the save's own name always holds a whole save).
 int SaveWorld(std::string* error = nullptr, platform::FileOps& ops = platform::SystemFileOps(),

@@ -2,6 +2,8 @@
 // releasing the set, list values copied element by element, deferred release of records.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 
@@ -56,6 +58,66 @@ TEST_F(ObjVarsTest, TypedReads) {
     EXPECT_EQ(ObjVars::GetString(set, "w"), nullptr);
     ASSERT_NE(ObjVars::GetUString(set, "w"), nullptr);
     EXPECT_EQ(ObjVars::GetList(set, "missing"), nullptr);
+}
+
+// Every value replaces the one before it, zero included: an object variable holding object 0
+// (or an int holding 0) takes the next value like any other.
+TEST_F(ObjVarsTest, AZeroValueIsReplacedLikeAnyOther) {
+    const u32 objects[] = {0, 5, 0, 0, 4000, 0};
+    for (u32 serial : objects) {
+        ObjVars::Set(set, "owner", kTypeObject, ScriptListValue::Int(static_cast<s32>(serial)));
+        u32 held = 99;
+        ASSERT_TRUE(ObjVars::GetObject(set, "owner", held));
+        EXPECT_EQ(held, serial);
+    }
+    const s32 ints[] = {0, 7, 0, -1};
+    for (s32 value : ints) {
+        ObjVars::Set(set, "count", kTypeInt, ScriptListValue::Int(value));
+        s32 held = 99;
+        ASSERT_TRUE(ObjVars::GetInt(set, "count", held));
+        EXPECT_EQ(held, value);
+    }
+}
+
+// What the world's variables hold together is counted and bounded: a script's value that
+// would pass the bound is refused (the old value kept), replacing or removing a value gives
+// its room back, and an empty name is refused outright, as no save could hold it.
+TEST_F(ObjVarsTest, TheWorldsVariablesStayWithinTheirBound) {
+    const u64 before = ObjectVariableBytes();
+    const CStr big(std::string(16 << 20, 'a').c_str());  // a script string at its limit
+    const u64 bigWeight = ObjectVariableWeight("v0", kTypeString, ScriptListValue::Ptr(&big));
+    ASSERT_GE(bigWeight, 2u * big.GetLength());  // text may double once escaped
+    std::string why;
+    int kept = 0;
+    for (; kept < 64; ++kept) {
+        const std::string name = "v" + std::to_string(kept);
+        if (!ObjVars::SetWithinBound(set, name.c_str(), kTypeString, ScriptListValue::Ptr(&big),
+                                     &why))
+            break;
+    }
+    EXPECT_EQ(u64(kept), (kMaxObjectVariableBytes - before) / bigWeight);
+    EXPECT_LE(ObjectVariableBytes(), kMaxObjectVariableBytes);
+    EXPECT_NE(why.find("more than " + std::to_string(kMaxObjectVariableBytes) + " bytes"),
+              std::string::npos)
+        << why;
+    EXPECT_FALSE(ObjVars::Has(set, ("v" + std::to_string(kept)).c_str(), kAnyVarType));
+    // An append past the bound is refused as well; a small value still fits.
+    EXPECT_FALSE(
+        ObjVars::AppendWithinBound(set, "list", kTypeString, ScriptListValue::Ptr(&big), &why));
+    EXPECT_TRUE(ObjVars::AppendWithinBound(set, "list", kTypeInt, ScriptListValue::Int(1), &why));
+    // A variable replaced by a small value gives its room back.
+    ObjVars::Set(set, "v0", kTypeInt, ScriptListValue::Int(0));
+    EXPECT_NE(ObjVars::SetWithinBound(set, "again", kTypeString, ScriptListValue::Ptr(&big), &why),
+              nullptr);
+    // Removing every variable brings the count back to where it was.
+    FreeAttachments(set);
+    EXPECT_EQ(ObjectVariableBytes(), before);
+    // No name, no variable: nothing is set and nothing is counted.
+    EXPECT_EQ(ObjVars::SetWithinBound(set, "", kTypeInt, ScriptListValue::Int(1), &why), nullptr);
+    EXPECT_EQ(why, "an object variable needs a name");
+    EXPECT_EQ(ObjVars::Set(set, "", kTypeInt, ScriptListValue::Int(1)), nullptr);
+    EXPECT_EQ(set, nullptr);
+    EXPECT_EQ(ObjectVariableBytes(), before);
 }
 
 TEST_F(ObjVarsTest, ListValuesAreCopiesAndReleasedRecordsWaitForTheTick) {

@@ -29,12 +29,14 @@
 #include "server/world/container.h"
 #include "server/world/item_kinds.h"
 #include "server/world/logged_out_list.h"
+#include "server/world/multi_instance.h"
 #include "server/world/npc.h"
 #include "server/world/object_fields.h"
 #include "server/world/player_registry.h"
 #include "server/world/trade_session.h"
 #include "server/world/weapon.h"
 #include "server/world/world_data_files.h"
+#include "server/world/world_init.h"
 #include "server/world/world_load.h"
 #include "server/world/world_save.h"
 #include "world_test_support.h"
@@ -405,6 +407,92 @@ TEST_F(LoadRecordTest, MobileFieldsReadInOrder) {
         EXPECT_EQ(m->GetCurHits(), c.curHits) << c.what;
         DeleteAllObjects();
     }
+}
+
+// The writer leaves out a maximum of 0 hit points; a record saying 0, or nothing, loads as the
+// character's next save will, so a save of a loaded world loads to the same world again.
+TEST_F(LoadRecordTest, ACharacterWithNoHitPointsLoadsAsItsNextSaveWill) {
+    struct Case {
+        const char* hp;
+        int maxHits;
+        int curHits;
+    } const cases[] = {{"hp=0", 50, 50}, {"hp=", 50, 50}, {"hp=30", 30, 30}, {"hp=-4", -4, -4}};
+    ObjectSwitchGuard allow(ObjectSwitch::kPlayerDeleteAllowed, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hp);
+        ASSERT_EQ(Load({{Cell(1, 1), Record({"@=P", "id=11", c.hp, "loc=1 1 0", "", "end"})}}), 0);
+        CMobile* p = g_loggedOutList.FindBySerial(11);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetMaxHits(), c.maxHits);
+        EXPECT_EQ(p->GetCurHits(), c.curHits);
+        const SectorPair once = BuildDynamicPair();
+        DestroyWorldObjects();
+        DynamicLoadReport report;
+        ASSERT_EQ(LoadDynamicObjects(once.index, once.data, "zqdemo.sav", &report), 0);
+        EXPECT_EQ(report.DroppedTotal(), 0);
+        const SectorPair twice = BuildDynamicPair();
+        EXPECT_EQ(std::string(twice.data.begin(), twice.data.end()),
+                  std::string(once.data.begin(), once.data.end()));
+        DestroyWorldObjects();
+    }
+}
+
+// A record repeating the serial of a live multi's master or part is dropped as a duplicate
+// without reaching the live multi its keys name: the master keeps every part, no part is
+// deleted or left deaf to triggers, and the world saves to one that loads the same again.
+TEST_F(LoadRecordTest, ARepeatedMultiRecordLeavesTheLiveMultiWhole) {
+    const std::vector<std::string> master = {"@=D",
+                                             "id=1073741876",
+                                             "type=1169",
+                                             "multitype=slave",
+                                             "mtypeid=2000",
+                                             "mcarry=1",
+                                             "multislave=1073741876",
+                                             "multiflags=1",
+                                             "multioffset=0 0 0",
+                                             "multicomponent=1073741876",
+                                             "multicomponent=1073741877",
+                                             "multicomponent=1073741878",
+                                             "loc=1 3 0",
+                                             ""};
+    auto part = [](const char* id, const char* at) {
+        return std::vector<std::string>{"@=D",
+                                        std::string("id=") + id,
+                                        "type=1169",
+                                        "multitype=component",
+                                        "multislave=1073741876",
+                                        "multiflags=1",
+                                        "multioffset=0 1 0",
+                                        std::string("loc=") + at,
+                                        ""};
+    };
+    std::vector<std::string> record = master;
+    for (const auto& p : {part("1073741877", "1 4 0"), part("1073741878", "2 4 0"), master,
+                          part("1073741877", "3 3 0")})
+        record.insert(record.end(), p.begin(), p.end());
+    record.push_back("end");
+    DynamicLoadReport report;
+    ASSERT_EQ(Load({{Cell(1, 3), Record(record)}}, &report), 0);
+    EXPECT_EQ(report.dropped[static_cast<int>(DropReason::kDuplicate)], 2);
+    CItem* m = g_objectManager.FindBySerial(1073741876);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->GetMultiInstance(), nullptr);
+    EXPECT_EQ(m->GetMultiInstance()->Components(),
+              (std::vector<u32>{1073741876, 1073741877, 1073741878}));
+    for (u32 serial : {1073741877u, 1073741878u}) {
+        CItem* p = g_objectManager.FindBySerial(serial);
+        ASSERT_NE(p, nullptr) << serial;
+        EXPECT_EQ(p->GetStatus() & kStatusNoTriggers, 0) << serial;
+        ASSERT_NE(p->GetMultiLink(), nullptr) << serial;
+        EXPECT_EQ(p->GetMultiLink()->GetMasterSerial(), 1073741876u) << serial;
+    }
+    EXPECT_EQ(g_objectManager.FindBySerial(1073741877)->GetLocation(), Location(1, 4, 0));
+    const SectorPair once = BuildDynamicPair();
+    DestroyWorldObjects();
+    ASSERT_EQ(LoadDynamicObjects(once.index, once.data, "zqdemo.sav", &report), 0);
+    const SectorPair twice = BuildDynamicPair();
+    EXPECT_EQ(std::string(twice.data.begin(), twice.data.end()),
+              std::string(once.data.begin(), once.data.end()));
 }
 
 TEST_F(LoadRecordTest, PlayerSkillTimesAndLogOut) {
@@ -1051,6 +1139,45 @@ TEST_F(SaveFileLimitDeathTest, ASavePastTheFileSizeLimitIsReportedAndTheLastSave
     EXPECT_EXIT(saveUnderTheLimit(), ::testing::ExitedWithCode(0),
                 "result 1 kept 1: the save .*world.sav was not written safely \\(cannot write "
                 ".*File too large\\)");
+}
+
+// The writer and the reader keep one bound on a save's size: a save that would pass it is not
+// written and the last one stays whole; a file past it is not read; a save just at it is both.
+TEST_F(SaveFileTest, WriterAndReaderKeepOneSizeBound) {
+    CItem* item = Item(0x40000290);
+    item->PlaceInWorldQuiet(Location(1, 1, 0));
+    ASSERT_EQ(SaveWorld(), 0);
+    const std::vector<u8> last = ReadBytes(WorldSavePath());
+    struct LimitGuard {
+        size_t old;
+        ~LimitGuard() { SetSaveFileByteLimit(old); }
+    } guard{SetSaveFileByteLimit(last.size())};
+    // Exactly at the bound: written and read.
+    std::string error;
+    ASSERT_EQ(SaveWorld(&error), 0) << error;
+    SectorPair pair;
+    ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error), 0) << error;
+    // One object more: refused with one line naming the file and both sizes, the last save
+    // untouched and no temporary file left.
+    Item(0x40000291)->PlaceInWorldQuiet(Location(2, 2, 0));
+    const size_t wanted = EncodedSaveFileSize(BuildDynamicPair());
+    ASSERT_GT(wanted, last.size());
+    EXPECT_EQ(SaveWorld(&error), 1);
+    EXPECT_EQ(error, "the save " + WorldSavePath() + " was not written: it would be " +
+                         std::to_string(wanted) + " bytes, more than the " +
+                         std::to_string(last.size()) +
+                         " a save may hold; the last save stays as it was");
+    EXPECT_EQ(ReadBytes(WorldSavePath()), last);
+    EXPECT_FALSE(std::filesystem::exists(platform::TemporaryPathFor(WorldSavePath())));
+    // The reader holds the same line: a file one byte past it is refused, naming it.
+    std::vector<u8> longer = last;
+    longer.push_back(0);
+    WriteBytes(WorldSavePath(), longer);
+    EXPECT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error), -1);
+    EXPECT_NE(error.find("more than any save can hold"), std::string::npos) << error;
+    EXPECT_EQ(SaveFileByteLimit(), last.size());
+    SetSaveFileByteLimit(guard.old);
+    EXPECT_EQ(SaveFileByteLimit(), kMaxSaveFileBytes);
 }
 
 TEST_F(SaveFileTest, CutOrFlippedSavesAreRefusedNamingTheFile) {
