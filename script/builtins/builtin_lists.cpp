@@ -2,6 +2,7 @@
 // concatenating and sorting.
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "script/builtins/language_builtins.h"
@@ -10,6 +11,11 @@
 #include "script/runtime/script_world_link.h"
 
 namespace {
+
+std::string PastTheEnd(const char* builtin, s32 index, const CScriptList& list) {
+    return std::string(builtin) + ": index " + std::to_string(index) + " outside a list of " +
+           std::to_string(list.Count()) + " items";
+}
 
 void ListAppend(BuiltinCall& c) {
     c.List(0).Append(TypeOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)));
@@ -22,7 +28,7 @@ void ListPrepend(BuiltinCall& c) {
 void ListInsert(BuiltinCall& c) {
     const s32 index = c.Int(2);
     if (index > c.List(0).Count()) {
-        c.host.Kill();
+        c.host.Stop(PastTheEnd("insert", index, c.List(0)));
         return;
     }
     c.List(0).InsertAt(TypeOfArg(c.Arg(1)), ValueOfArg(c.Arg(1)), index);
@@ -31,7 +37,7 @@ void ListSetItem(BuiltinCall& c) {
     const s32 index = c.Int(2);
     CScriptList& list = c.List(0);
     if (index < 0 || index > list.Count()) {
-        c.host.Kill();
+        c.host.Stop(PastTheEnd("setItem", index, list));
         return;
     }
     // The value may be an item of this very list: insert the copy before removing. A copy
@@ -61,7 +67,7 @@ void ListRemoveItem(BuiltinCall& c) {
     const s32 index = c.Int(1);
     CScriptList& list = c.List(0);
     if (index > list.Count()) {
-        c.host.Kill();
+        c.host.Stop(PastTheEnd("removeItem", index, list));
         return;
     }
     if (index < list.Count()) list.RemoveAt(index);
@@ -84,7 +90,7 @@ int SortCompare(BuiltinCall& c, int mode, const CScriptListNode* a, const CScrip
     switch (mode) {
         case 0:
             if (a->tag != kTypeInt || b->tag != kTypeInt) {
-                c.host.Kill();
+                c.host.Stop("sortList: an item that is not an int in an int sort");
                 return 0;
             }
             return a->value.i > b->value.i ? 1 : (a->value.i < b->value.i ? -1 : 0);
@@ -96,7 +102,7 @@ int SortCompare(BuiltinCall& c, int mode, const CScriptListNode* a, const CScrip
         }
         default: {
             if (a->tag != kTypeObject || b->tag != kTypeObject) {
-                c.host.Kill();
+                c.host.Stop("sortList: an item that is not an object in an object sort");
                 return 0;
             }
             int ka = 0, kb = 0;
@@ -148,7 +154,7 @@ void ListSort(BuiltinCall& c) {
     const bool descending = (modeArg & 1) != 0;
     const int mode = modeArg & ~1;
     if (mode != 0 && mode != 2 && mode != 4) {
-        c.host.Kill();
+        c.host.Stop("sortList: no sort of mode " + std::to_string(modeArg));
         return;
     }
     if (list.Count() < 2) return;

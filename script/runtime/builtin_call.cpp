@@ -1,6 +1,7 @@
 #include "script/runtime/builtin_call.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "core/log_sink.h"
@@ -40,7 +41,28 @@ bool DecodeArgSignature(const char* args, ArgSignature& out) {
 
 std::string UnbuiltBuiltinMessage(const BuiltinRecord& record) {
     return std::string("script builtin '") + record.name + "' (" + record.signature +
-           ") is not built yet; the script thread is stopped";
+           ") is not built yet";
+}
+
+void BuiltinCallHost::Stop(const std::string& reason) {
+    const std::string line = reason + "; the script thread is stopped";
+    GetLogSink().Log(0, 0, 0, "", "script", "error", line.c_str());
+    Kill();
+}
+
+namespace {
+std::set<std::string>& LoggedUnbuiltNames() {
+    static auto* names = new std::set<std::string>();
+    return *names;
+}
+}  // namespace
+
+bool FirstUnbuiltCallOf(const BuiltinRecord& record) {
+    return LoggedUnbuiltNames().insert(record.name).second;
+}
+
+void ForgetLoggedUnbuiltBuiltins() {
+    LoggedUnbuiltNames().clear();
 }
 
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record) {
@@ -52,7 +74,7 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHand
     const char* sig = record.signature;
     ArgSignature args;
     if (!DecodeArgSignature(sig + 1, args)) {
-        host.Kill();
+        host.Stop(std::string("script builtin '") + record.name + "' has a malformed signature");
         return;
     }
     const int n = args.count;
@@ -63,8 +85,7 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHand
         if (args.chars[k] == 'u') {
             const u8 type = host.ArgumentType(k);
             if (type > kTypeList) {
-                // An any-type argument without a value: a run-time error, no message.
-                host.Kill();
+                host.Stop(std::string("an argument of '") + record.name + "' has no value");
                 return;
             }
             slot.kind = static_cast<ArgKind>(type);
@@ -77,8 +98,10 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHand
         host.PopArgument(slot.kind, slot);
     }
     if (!handler) {
-        GetLogSink().Log(0, 0, 0, "", "script", "error", UnbuiltBuiltinMessage(record).c_str());
-        host.Kill();
+        if (FirstUnbuiltCallOf(record))
+            host.Stop(UnbuiltBuiltinMessage(record));
+        else
+            host.Kill();
         return;
     }
     const char result = sig[0];

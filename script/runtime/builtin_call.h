@@ -57,6 +57,9 @@ public:
     virtual CUStr* NewUStringTemporary() = 0;
     // Stops the thread at its next step.
     virtual void Kill() = 0;
+    // The same for a run-time error of the script: one log line gives the reason, the class,
+    // the handler and the statement (a host that cannot tell where it is logs the reason).
+    virtual void Stop(const std::string& reason);
     // Makes the node current; with runTargetNext the node itself runs next, otherwise the
     // thread goes on after it. A null node ends the function.
     virtual void JumpTo(ScriptNode* target, bool runTargetNext) = 0;
@@ -151,8 +154,13 @@ using BuiltinHandler = void (*)(BuiltinCall& call);
 // Runs one builtin call on the host's thread with the handler bound to the row.
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record);
 // The same with the given handler; a null handler is a builtin not built yet: the thread is
-// stopped with a log line naming it.
+// stopped, and the first call of that name logs a line naming it.
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHandler handler);
 // The error that stops a script thread calling a builtin whose behaviour is not built yet
 // (both callers, the interpreter's fast path and CallBuiltin, say the same).
 std::string UnbuiltBuiltinMessage(const BuiltinRecord& record);
+// True for the first call of an unbuilt builtin of that name since the start (or since
+// ForgetLoggedUnbuiltBuiltins): only that call is logged, so a script that keeps calling one
+// on a timer does not fill the log with the same line.
+bool FirstUnbuiltCallOf(const BuiltinRecord& record);
+void ForgetLoggedUnbuiltBuiltins();

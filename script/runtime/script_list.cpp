@@ -1,5 +1,7 @@
 #include "script/runtime/script_list.h"
 
+#include <string>
+
 #include "core/wide_text.h"
 #include "script/language/script_value.h"
 #include "script/runtime/script_limits.h"
@@ -103,7 +105,7 @@ bool CScriptListNode::Equals(const CScriptListNode& other) const {
         case kTypeList:
         case kTypeVoid:
         case kTypeUnknown:
-            KillCurrentThread();
+            StopCurrentThread("a list item of a type that cannot be compared");
             return false;
         default:
             return value.i == other.value.i;
@@ -348,8 +350,13 @@ void CScriptList::Relink(CScriptListNode* const* nodes, s32 count) {
 
 CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag) {
     CScriptListNode* node = index >= 0 ? list.NodeAt(index) : nullptr;
-    if (!node || node->tag != tag) {
-        KillCurrentThread();
+    if (!node) {
+        StopCurrentThread("list index " + std::to_string(index) + " outside a list of " +
+                          std::to_string(list.Count()) + " items");
+        return nullptr;
+    }
+    if (node->tag != tag) {
+        StopCurrentThread("list item " + std::to_string(index) + " is not of the type read");
         return nullptr;
     }
     return node;

@@ -643,8 +643,7 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
         if (args.chars[k] == 'u') {
             const u8 t = ExprType(child);
             if (t > kTypeList) {
-                // An any-type argument without a value: a run-time error, no message.
-                Kill();
+                StopWithError(std::string("an argument of '") + rec.name + "' has no value", at_);
                 return kTypeVoid;
             }
             kind = static_cast<ArgKind>(t);
@@ -660,8 +659,7 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
                 if (!v.l) {
                     // No object behind the value (a variable outside its table): the thread
                     // cannot go on.
-                    LogThreadError(instance_, "a string or list argument without a value");
-                    Kill();
+                    StopWithError("a string or list argument without a value", at_);
                     return kTypeVoid;
                 }
                 if (kind == ArgKind::String) a.s = v.s;
@@ -677,15 +675,18 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
         }
     }
     if (StackLowAt(__builtin_frame_address(0))) {
-        LogThreadError(instance_, std::string("script expression around '") + rec.name +
-                                      "' uses more stack than the interpreter has");
-        Kill();
+        StopWithError(std::string("script expression around '") + rec.name +
+                          "' uses more stack than the interpreter has",
+                      at_);
         return kTypeVoid;
     }
     const BuiltinHandler handler = BoundHandler(rec);
     if (!handler) {
-        LogThreadError(instance_, UnbuiltBuiltinMessage(rec).c_str());
-        Kill();
+        // The first call of each name says so; later ones stop their threads quietly.
+        if (FirstUnbuiltCallOf(rec))
+            StopWithError(UnbuiltBuiltinMessage(rec), at_);
+        else
+            Kill();
         return kTypeVoid;
     }
     const u8 rt = info.result;
@@ -745,7 +746,9 @@ const ScriptFunction* CScriptThread::CalledFunction(const ScriptNode* n) {
     // The instance's own class: a child class's version runs even from inherited code.
     const auto& fns = instance_->GetClass()->functions;
     if (n->value < 0 || static_cast<size_t>(n->value) >= fns.size()) {
-        Kill();
+        StopWithError("a call of function " + std::to_string(n->value) + " of " +
+                          std::to_string(fns.size()) + " the class has",
+                      at_);
         return nullptr;
     }
     const ScriptFunction& fn = fns[static_cast<size_t>(n->value)];
@@ -764,7 +767,7 @@ const ScriptFunction* CScriptThread::CalledFunction(const ScriptNode* n) {
     if (!vars || !vars->body) {
         // A function that was only declared: the thread cannot go on.
         top_ = newBase;
-        Kill();
+        StopWithError("function " + fn.name + " is declared but has no body", at_);
         return rt;
     }
     if (g_running.callDepth >= kMaxScriptCallDepth || StackLowAt(__builtin_frame_address(0))) {
@@ -774,8 +777,7 @@ const ScriptFunction* CScriptThread::CalledFunction(const ScriptNode* n) {
                 ? "script calls nested deeper than " + std::to_string(kMaxScriptCallDepth) +
                       " in " + fn.name
                 : "script calls in " + fn.name + " use more stack than the interpreter has";
-        LogThreadError(instance_, what);
-        Kill();
+        StopWithError(what, at_);
         return rt;
     }
     const size_t argCount = top_ - newBase;

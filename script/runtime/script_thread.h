@@ -83,6 +83,7 @@ public:
     CScriptInstance* GetInstance() const { return instance_; }
     bool IsKilled() const override { return stop_; }
     void Kill() override;
+    void Stop(const std::string& reason) override { StopWithError(reason, at_); }
 
     // BuiltinCallHost.
     void PopArgument(ArgKind kind, BuiltinValue& slot) override;

@@ -3,9 +3,11 @@
 // for getObjListVar, which reads any object the serial names; a missing variable, or one of
 // another type, gives the default of the wanted type. Setting a name replaces the variable of
 // that name whatever its type.
+#include <string>
 #include <vector>
 
 #include "core/location.h"
+#include "core/log_sink.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/script_api/object_validators.h"
@@ -93,17 +95,35 @@ void GetObjListVar(BuiltinCall& c) {
     const CScriptList* list =
         object ? ObjVars::GetList(object->ScriptAttachments(), c.Str(2).CText()) : nullptr;
     if (!list) {
-        c.host.Kill();
+        c.host.Stop(std::string("getObjListVar: object ") + std::to_string(serial) +
+                    (object ? " has no list variable '" + std::string(c.Str(2).CText()) + "'"
+                            : " does not exist"));
         return;
     }
     out.AppendCopyOf(*list);
 }
 
+// A variable that could not be kept: an empty name (no save could hold it) is refused with a
+// line in the log and the thread goes on; a value past the world's bound stops the thread as
+// every value past a script limit does.
+void Refused(BuiltinCall& c, const char* builtin, const char* name, const std::string& why) {
+    const std::string line = std::string(builtin) + ": " + why;
+    if (name && *name) {
+        c.host.Stop(line);
+        return;
+    }
+    GetLogSink().Log(0, 0, 0, "", "script", "error", (line + "; nothing is set").c_str());
+}
+
 // setObjVar (object, name, value): stored with the value's own type.
 void SetObjVar(BuiltinCall& c) {
-    if (CItem* object = Usable(c, 0, "setObjVar"))
-        ObjVars::Set(object->ScriptAttachments(), c.Str(1).CText(), TypeOfArg(c.Arg(2)),
-                     ValueOfArg(c.Arg(2)));
+    CItem* object = Usable(c, 0, "setObjVar");
+    if (!object) return;
+    std::string why;
+    const char* name = c.Str(1).CText();
+    if (!ObjVars::SetWithinBound(object->ScriptAttachments(), name, TypeOfArg(c.Arg(2)),
+                                 ValueOfArg(c.Arg(2)), &why))
+        Refused(c, "setObjVar", name, why);
 }
 
 void RemoveObjVar(BuiltinCall& c) {
@@ -123,8 +143,14 @@ void CopyVariables(BuiltinCall& c, const char* name) {
     } else {
         ObjVars::Collect(from->ScriptAttachments(), vars);
     }
-    for (CScriptValue* v : vars)
-        ObjVars::Set(to->ScriptAttachments(), v->name, v->type, ValueOfVariable(*v));
+    std::string why;
+    for (CScriptValue* v : vars) {
+        if (!ObjVars::SetWithinBound(to->ScriptAttachments(), v->name, v->type, ValueOfVariable(*v),
+                                     &why)) {
+            Refused(c, "copyObjVar", v->name, why);
+            return;
+        }
+    }
 }
 
 void CopyObjVar(BuiltinCall& c) {
@@ -145,18 +171,19 @@ void AddToObjVarListSet(BuiltinCall& c) {
     }
     CObjAttachments*& set = object->ScriptAttachments();
     const char* name = c.Str(1).CText();
-    if (!ObjVars::Has(set, name, kTypeList)) {
-        const CScriptList empty;
-        ObjVars::Set(set, name, kTypeList, ScriptListValue::Ptr(&empty));
-    }
-    CScriptList* list = ObjVars::Find(set, name)->value.l;
     const u8 type = TypeOfArg(c.Arg(2));
     const ScriptListValue value = ValueOfArg(c.Arg(2));
-    if (list->Contains(type, value)) {
+    const CScriptList* list = ObjVars::GetList(set, name);
+    if (list && list->Contains(type, value)) {
         c.SetInt(0);
         return;
     }
-    list->Append(type, value);
+    std::string why;
+    if (!ObjVars::AppendWithinBound(set, name, type, value, &why)) {
+        Refused(c, "addToObjVarListSet", name, why);
+        c.SetInt(0);
+        return;
+    }
     c.SetInt(1);
 }
 

@@ -1,6 +1,7 @@
 // Target cursors and menus. A player user gets the cursor or menu packet and answers later
 // through its client (the answer's trigger goes to the owner whose serial the packet carried);
 // an NPC user answers at once from its object variables targetObj, targetType and targetLoc.
+#include <string>
 #include <vector>
 
 #include "core/packet_writer.h"
@@ -104,7 +105,7 @@ void TargetLocObjList(BuiltinCall& c) {
 // The menu's player: one the registry knows, else the thread ends.
 CPlayer* MenuPlayer(BuiltinCall& c) {
     CPlayer* p = GetPlayerRegistry().FindBySerial(static_cast<u32>(c.Int(0)));
-    if (!p) c.host.Kill();
+    if (!p) c.host.Stop("a menu for " + std::to_string(c.Int(0)) + ", who is no player");
     return p;
 }
 
@@ -137,7 +138,7 @@ void Menu(BuiltinCall& c, bool withHue) {
     if (!player) return;
     std::vector<MenuEntry> entries;
     if (!ReadEntries(c.List(4), withHue, entries)) {
-        c.host.Kill();
+        c.host.Stop("a menu whose entry list is empty or of the wrong form");
         return;
     }
     u8 buffer[kMaxMenuLength];

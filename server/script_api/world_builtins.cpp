@@ -12,7 +12,8 @@ std::vector<BuiltinBinding> WorldBuiltins() {
          {RegionBuiltins(), ObjVarBuiltins(), MessageBuiltins(), SpeechBuiltins(),
           CallbackBuiltins(), DirectionBuiltins(), KindTestBuiltins(), PlacementBuiltins(),
           ObjectInfoBuiltins(), AppearanceBuiltins(), TargetBuiltins(), ContentsBuiltins(),
-          ShopBuiltins(), ConvoBuiltins(), StaffCommandBuiltins(), ResurrectionBuiltins()})
+          ShopBuiltins(), ConvoBuiltins(), StaffCommandBuiltins(), ResurrectionBuiltins(),
+          WorldInfoBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

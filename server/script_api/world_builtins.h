@@ -31,6 +31,7 @@ std::span<const BuiltinBinding> ShopBuiltins();        // builtin_shops.cpp
 std::span<const BuiltinBinding> ConvoBuiltins();       // builtin_convo.cpp
 std::span<const BuiltinBinding> StaffCommandBuiltins();  // builtin_staff_commands.cpp
 std::span<const BuiltinBinding> ResurrectionBuiltins();  // builtin_resurrection.cpp
+std::span<const BuiltinBinding> WorldInfoBuiltins();     // builtin_world_info.cpp
 
 // The timed callback of an object's speech (action 7): the object says the callback's text as
 // the bark builtin would. BindWorldBuiltins installs it.

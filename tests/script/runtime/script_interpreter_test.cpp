@@ -3,6 +3,8 @@
 #include <climits>
 
 #include "core/log_sink.h"
+#include "script/language/builtin_table.h"
+#include "script/runtime/builtin_binding.h"
 #include "script/script_runtime_fixture.h"
 
 namespace {
@@ -534,6 +536,88 @@ trigger use {
     Fire(in, kTriggerUse, {0});
     EXPECT_EQ(Int(in, "len"), 2);
     EXPECT_EQ(Int(in, "items"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every error that stops a thread says so in one line naming the reason, the class, the
+// trigger and the statement.
+TEST_F(Interpreter, EveryStopSaysWhyAndWhere) {
+    Compile({{"stops", R"(
+member int after;
+trigger use {
+    list l = 1, 2;
+    int x = l[-1];
+    after = 1;
+    return 1;
+}
+trigger lookedat {
+    list l = 1, 2;
+    removeItem(l, 5);
+    after = 3;
+    return 1;
+}
+)"}});
+    LogCapture log;
+    CScriptInstance* in = Instance("stops");
+    struct Row {
+        int trigger;
+        const char* reason;
+        const char* where;
+    } const rows[] = {
+        {kTriggerUse, "list index -1 outside a list of 2 items",
+         "of trigger use (assignint(&x,oprlist(l,-1)))"},
+        {kTriggerLookedAt, "removeItem: index 5 outside a list of 2 items",
+         "of trigger lookedat (removeItem(l,5))"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        log.Clear();
+        Fire(in, row.trigger, {0});
+        EXPECT_EQ(Int(in, "after"), 0);
+        ASSERT_EQ(log.FromSource("script").size(), 1u);
+        const std::string line = log.FromSource("script")[0].message;
+        EXPECT_EQ(line.rfind(row.reason, 0), 0u) << line;
+        EXPECT_NE(line.find(row.where), std::string::npos) << line;
+        EXPECT_NE(line.find("[stops]; the script thread is stopped"), std::string::npos) << line;
+    }
+}
+
+// A builtin that is not built yet stops every thread that calls it but says so on its first
+// call only, however often scripts call it (a timer's handler would fill the log).
+TEST_F(Interpreter, AnUnbuiltBuiltinSaysSoOnce) {
+    // Any row without a handler that takes nothing and answers an int, and has no namesake.
+    const BuiltinRecord* unbuilt = nullptr;
+    for (const BuiltinRecord& r : BuiltinTable()) {
+        if (std::string(r.signature) != "i" || BoundHandler(r)) continue;
+        int namesakes = 0;
+        for (const BuiltinRecord& o : BuiltinTable())
+            namesakes += std::string(o.name) == r.name;
+        if (namesakes == 1) {
+            unbuilt = &r;
+            break;
+        }
+    }
+    if (!unbuilt) GTEST_SKIP() << "every builtin of that shape is built";
+    const std::string name = unbuilt->name;
+    Compile({{"asks", "member int after;\ntrigger use {\n    after = " + name +
+                          "();\n    after = 2;\n    return 1;\n}\n"},
+             {"askstoo", "member int after;\ntrigger use {\n    after = " + name +
+                             "();\n    after = 2;\n    return 1;\n}\n"}});
+    ForgetLoggedUnbuiltBuiltins();
+    LogCapture log;
+    CScriptInstance* first = Instance("asks");
+    CScriptInstance* second = Instance("askstoo");
+    for (CScriptInstance* in : {first, first, second}) {
+        Fire(in, kTriggerUse, {0});
+        EXPECT_EQ(Int(in, "after"), 0);
+    }
+    ASSERT_EQ(log.FromSource("script").size(), 1u);
+    const std::string line = log.FromSource("script")[0].message;
+    EXPECT_EQ(line.rfind("script builtin '" + name + "' (i) is not built yet", 0), 0u) << line;
+    EXPECT_NE(line.find("[asks]; the script thread is stopped"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "script/language/script_value.h"
 #include "script/runtime/script_thread_control.h"
 
 namespace {
 
-int g_kills = 0;
-void CountKill() {
-    ++g_kills;
+// The reasons the running thread was stopped for.
+std::vector<std::string> g_stops;
+bool CountStop(const std::string& reason) {
+    g_stops.push_back(reason);
+    return true;
 }
 
 std::string Texts(const CScriptList& list) {
@@ -92,15 +97,15 @@ TEST(ScriptList, LocationsAreCopiedAndListsFoundOnlyByIdentity) {
 }
 
 TEST(ScriptList, ComparingListsByEqualityStopsTheThread) {
-    const KillCurrentThreadHook previous = SetKillCurrentThreadHook(&CountKill);
-    g_kills = 0;
+    const StopCurrentThreadHook previous = SetStopCurrentThreadHook(&CountStop);
+    g_stops.clear();
     CScriptList list;
     CScriptList inner;
     list.Append(kTypeList, ScriptListValue::Ptr(&inner));
     list.RemoveValue(kTypeList, ScriptListValue::Ptr(&inner));
-    EXPECT_EQ(g_kills, 1);
+    EXPECT_EQ(g_stops, std::vector<std::string>{"a list item of a type that cannot be compared"});
     EXPECT_EQ(list.Count(), 1);
-    SetKillCurrentThreadHook(previous);
+    SetStopCurrentThreadHook(previous);
 }
 
 TEST(ScriptList, CursorMovesNodesWithoutCopying) {

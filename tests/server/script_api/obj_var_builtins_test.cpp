@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/log_sink.h"
 
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
+#include "server/world/world_save.h"
 #include "tests/server/world/world_scripts_fixture.h"
 
 namespace {
@@ -179,6 +183,97 @@ trigger use {
     s32 kept = 0;
     EXPECT_TRUE(ObjVars::GetInt(other->ScriptAttachments(), "kept", kept));
     EXPECT_EQ(kept, 3);
+}
+
+// A variable no save could hold is never made: an empty name is refused with a line in the
+// log and the thread goes on; a missing list for getObjListVar stops the thread with a line
+// naming the class, the trigger and the statement.
+TEST_F(ObjVarBuiltins, RefusalsAndStopsSayWhy) {
+    Compile({{"careless", R"(
+member int added;
+member int afterRefusals;
+member int afterStop;
+trigger use {
+    setObjVar(this, "", 1);
+    added = addToObjVarListSet(this, "", 2);
+    afterRefusals = 1;
+    list l;
+    getObjListVar(l, this, "nothing");
+    afterStop = 1;
+    return 1;
+}
+)"}});
+    CItem* item = PlacedItem(10, 10, 0);
+    ASSERT_EQ(AttachScript(item, "careless", 0), nullptr);
+    LogCapture log;
+    TriggerArgs args;
+    GetTriggerServices().SendTrigger(item, kTriggerUse, args);
+    CScriptInstance* in = First(item);
+    EXPECT_EQ(MemberInt(in, "added"), 0);
+    EXPECT_EQ(MemberInt(in, "afterRefusals"), 1);
+    EXPECT_EQ(MemberInt(in, "afterStop"), 0);
+    std::vector<std::string> vars;
+    for (CScriptValue* v = item->ScriptAttachments() ? item->ScriptAttachments()->vars : nullptr; v;
+         v = v->next)
+        vars.push_back(v->name);
+    EXPECT_TRUE(vars.empty()) << vars.front();
+    const std::vector<LogRecord> lines = log.FromSource("script");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].message, "setObjVar: an object variable needs a name; nothing is set");
+    EXPECT_EQ(lines[1].message,
+              "addToObjVarListSet: an object variable needs a name; nothing is set");
+    const std::string& stop = lines[2].message;
+    EXPECT_NE(stop.find("getObjListVar: object " + std::to_string(item->GetSerial()) +
+                        " has no list variable 'nothing'"),
+              std::string::npos)
+        << stop;
+    EXPECT_NE(stop.find("[careless]"), std::string::npos) << stop;
+    EXPECT_NE(stop.find("of trigger use"), std::string::npos) << stop;
+    EXPECT_NE(stop.find("getObjListVar"), std::string::npos) << stop;
+}
+
+// A script that keeps storing megabytes in variables is stopped once the world's variables
+// hold their bound, long before the world's save would pass what a save may hold (and long
+// before writing it would hold up the world for seconds): the save stays well within it.
+TEST_F(ObjVarBuiltins, AScriptFillingVariablesStopsAtTheWorldsBound) {
+    Compile({{"filler", R"(
+member int kept;
+trigger use {
+    string s = "aaaaaaaaaaaaaaaa";
+    int i = 0;
+    while (i < 16) {
+        s = s + s;
+        i++;
+    }
+    kept = 0;
+    while (kept < 1000) {
+        setObjVar(this, "v" + kept, s);
+        kept++;
+    }
+    return 1;
+}
+)"}});
+    CItem* item = PlacedItem(10, 10, 0);
+    ASSERT_EQ(AttachScript(item, "filler", 0), nullptr);
+    const u64 before = ObjectVariableBytes();
+    LogCapture log;
+    TriggerArgs args;
+    GetTriggerServices().SendTrigger(item, kTriggerUse, args);
+    const s32 kept = MemberInt(First(item), "kept");
+    const u64 each = ObjectVariableWeight(
+        "v10", kTypeString,
+        ScriptListValue::Ptr(ObjVars::GetString(item->ScriptAttachments(), "v10")));
+    EXPECT_LT(kept, 1000);
+    EXPECT_GE(u64(kept) * each + before, kMaxObjectVariableBytes - 2 * each);
+    EXPECT_LE(ObjectVariableBytes(), kMaxObjectVariableBytes);
+    const std::vector<LogRecord> lines = log.FromSource("script");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(
+        lines[0].message.find("setObjVar: object variable 'v" + std::to_string(kept) + "' refused"),
+        std::string::npos)
+        << lines[0].message;
+    EXPECT_NE(lines[0].message.find("[filler]"), std::string::npos) << lines[0].message;
+    EXPECT_LT(EncodedSaveFileSize(BuildDynamicPair()), kMaxSaveFileBytes / 3);
 }
 
 TEST_F(ObjVarBuiltins, UnusableObjectsAreNeitherReadNorWritten) {
