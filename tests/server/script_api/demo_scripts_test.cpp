@@ -16,6 +16,7 @@
 #include "core/log_sink.h"
 #include "script/language/script_class.h"
 #include "script/language/trigger_table.h"
+#include "script/runtime/builtin_call.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
 #include "server/net/speech.h"
@@ -31,8 +32,8 @@ namespace {
 
 // "class builtin": the demo's scripts that still stop on an unbound builtin when used.
 const std::set<std::string> kPinnedStops = {
-    "baseitem getCurHP", "convo getHour",      "crier getCorvanePhase",
-    "crier getHint",     "healstone getCurHP", "waystone textEntry",
+    "baseitem getCurHP",     "convo getHour",      "crier getHint",
+    "crier getMoonPhaseStr", "healstone getCurHP", "waystone textEntry",
 };
 
 // The classes the server attaches to the player itself.
@@ -107,7 +108,10 @@ protected:
         const u32 serial = host->GetSerial();
         CItem* pebble = g_objectManager.CreateItem(100);
         pebble->PlaceInWorld(Location(389, 573, 0));
-        CScriptList empty;
+        // A list argument holds what a message's sender puts first: who asks, then a number.
+        CScriptList asked;
+        asked.Append(kTypeObject, ScriptListValue::Int(static_cast<s32>(ann->GetSerial())));
+        asked.Append(kTypeInt, ScriptListValue::Int(1));
         for (int t = 0; t < kTriggerCount; ++t) {
             if (t == kTriggerCreation) continue;  // ran when the class was attached
             std::set<std::pair<std::string, s32>> fired;
@@ -125,10 +129,18 @@ protected:
                             args.params.push_back(TriggerValue::Obj(
                                 objects++ == 0 ? ann->GetSerial() : pebble->GetSerial()));
                             break;
-                        case 'c': args.params.push_back(TriggerValue::Loc(ann->GetLocation())); break;
-                        case 's': args.params.push_back(TriggerValue::Str(args.select.c_str())); break;
-                        case 'l': args.params.push_back(TriggerValue::List(&empty)); break;
-                        default: args.params.push_back(TriggerValue::Int(1)); break;
+                        case 'c':
+                            args.params.push_back(TriggerValue::Loc(ann->GetLocation()));
+                            break;
+                        case 's':
+                            args.params.push_back(TriggerValue::Str(args.select.c_str()));
+                            break;
+                        case 'l':
+                            args.params.push_back(TriggerValue::List(&asked));
+                            break;
+                        default:
+                            args.params.push_back(TriggerValue::Int(1));
+                            break;
                     }
                 }
                 sendTrigger(host, t, args);
@@ -300,6 +312,8 @@ TEST_F(DemoScripts, NoDemoScriptStopsBeyondThePinnedBuiltins) {
     std::vector<std::string> otherErrors;
     for (const std::string& name : ContentScriptClasses(kContentDir)) {
         LogCapture log;
+        // Each class says for itself which builtins it stopped on.
+        ForgetLoggedUnbuiltBuiltins();
         CItem* host = TownHost(name);
         if (!host && OnThePlayer(name)) host = ann;
         if (!host) {
@@ -334,9 +348,10 @@ TEST_F(DemoScripts, NoDemoScriptStopsBeyondThePinnedBuiltins) {
 // the name of a sign.
 TEST_F(DemoScripts, EveryThingOfTheSquareIsNamedForWhatItIs) {
     const std::vector<std::pair<int, std::string>> named = {
-        {1001, "signpost"},      {1003, "healing stone"}, {1050, "way-stone"},
-        {1060, "resurrection shrine"}, {1016, "crier's horn"}, {1014, "wand"},
-        {1015, "bell"},          {1007, "shop sign"},
+        {1001, "signpost"},     {1003, "healing stone"},
+        {1050, "way-stone"},    {1060, "resurrection shrine"},
+        {1016, "crier's horn"}, {1014, "wand"},
+        {1015, "bell"},         {1007, "shop sign"},
     };
     for (const auto& [templateId, name] : named) {
         CItem* thing = nullptr;
