@@ -79,8 +79,10 @@ CScriptValue* Set(CObjAttachments*& set, const char* name, u8 type, ScriptListVa
         record->next = set->vars;
         set->vars = record;
     }
-    // The value may be the record's own payload (setting a variable from itself).
-    if (record->type == type && type >= kTypeString && type <= kTypeList && v.p == record->value.s)
+    // The value may be the record's own payload (setting a variable from itself). Only the
+    // types held behind a pointer can be: an object is a serial, held as an int.
+    if (record->type == type && type >= kTypeString && type <= kTypeList && type != kTypeObject &&
+        v.p == record->value.s)
         return record;
     if (type == kTypeList && v.p) {
         // Copy first: the source may be a list held inside the old payload.

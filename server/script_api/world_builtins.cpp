@@ -12,7 +12,10 @@ std::vector<BuiltinBinding> WorldBuiltins() {
          {RegionBuiltins(), ObjVarBuiltins(), MessageBuiltins(), SpeechBuiltins(),
           CallbackBuiltins(), DirectionBuiltins(), KindTestBuiltins(), PlacementBuiltins(),
           ObjectInfoBuiltins(), AppearanceBuiltins(), TargetBuiltins(), ContentsBuiltins(),
-          ShopBuiltins(), ConvoBuiltins(), StaffCommandBuiltins()})
+          ShopBuiltins(), ConvoBuiltins(), StaffCommandBuiltins(),
+          EffectBuiltins(), ReputationBuiltins(), VitalBuiltins(), CombatBuiltins(),
+          StatBuiltins(), SkillBuiltins(), WeaponBuiltins(), GoodsBuiltins(), ArrayBuiltins(),
+          TrackingBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }
