@@ -109,9 +109,18 @@ TEST_F(PeerHealstoneChestTest, TheStoneHealsAndTheChestsTrapIsOneSequence) {
     }
     const std::vector<std::pair<int, int>> expected = {{0, 14036}, {1, 0}};
     EXPECT_EQ(inside, expected) << "the fireball to the player, then the lightning on it";
-    // The fire burnt, and the chest spoke one of its loot lines.
+    // The fire burnt, and the chest spoke the line of the loot it drew from its table.
     ASSERT_TRUE(OnServer([&] { after = ServerHits(); }));
     EXPECT_LT(after.first, hits.first + 20);
+    const char* lines[] = {"A handful of coins lies among the ashes.",
+                           "Scorched ingots glint at the bottom.",
+                           "A loaf survived the blast, somehow."};
+    auto spoke = [&] {
+        for (const char* line : lines)
+            if (hale.Heard(line)) return true;
+        return false;
+    };
+    EXPECT_TRUE(PulsesUntil(spoke, 20, {&hale})) << ::testing::PrintToString(hale.Texts());
     EXPECT_FALSE(hale.FramingFailed());
 }
 
