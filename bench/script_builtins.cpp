@@ -3,22 +3,10 @@
 // whose handler does nothing (goal: at least 500,000 handler runs a second).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <string>
-
 #include "bench/bench_goal.h"
-#include "script/compiler/script_compiler.h"
+#include "bench/bench_scripts.h"
 #include "script/runtime/obj_attachments.h"
-#include "script/runtime/script_manager.h"
-#include "script/runtime/script_thread.h"
-#include "script/runtime/triggers.h"
-#include "server/frame/server_services.h"
-#include "server/world/item.h"
-#include "server/world/mobile_table.h"
 #include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
-#include "tests/script/memory_class_source.h"
 
 namespace {
 
@@ -57,24 +45,8 @@ struct World {
     CItem* caller = nullptr;
     bool ok = false;
     World() {
-        InstallServerServices();
-        g_sectorGrid.Build(0, 0, 64, 64);
-        g_mobileTable.CreateGrid(0, 0, 64, 64);
-        ScriptCompiler compiler;
-        std::string errors;
-        compiler.AddSource({"vars.zqs", "vars", kVars}, errors);
-        compiler.AddSource({"ear.zqs", "ear", kEar}, errors);
-        compiler.AddSource({"caller.zqs", "caller", kCaller}, errors);
-        if (errors.empty()) compiler.Validate(errors);
-        if (!errors.empty()) {
-            std::fprintf(stderr, "%s", errors.c_str());
+        if (!StartBenchScripts(source, {{"vars", kVars}, {"ear", kEar}, {"caller", kCaller}}))
             return;
-        }
-        source.strings = compiler.Strings().ToText();
-        source.files = compiler.TokenFiles();
-        GetScriptManager().SetClassSource(&source);
-        SetScriptStepBudget(1'000'000'000);
-        SetScriptTimeBudget(600'000);
         vars = g_objectManager.CreateItem(100);
         vars->PlaceInWorld(Location(5, 5, 0));
         caller = g_objectManager.CreateItem(100);
@@ -93,20 +65,6 @@ struct World {
 World& TheWorld() {
     static World world;
     return world;
-}
-
-int Use(CItem* item) {
-    ScriptTriggerArgs args;
-    args.params.resize(1);
-    return sendTrigger(item, kTriggerUse, args);
-}
-
-// Runs the item's use handler for every iteration; answers the seconds taken.
-double TimeUses(benchmark::State& state, CItem* item) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Use(item));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_ObjVarsFromAScript(benchmark::State& state) {

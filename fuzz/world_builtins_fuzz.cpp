@@ -1,7 +1,7 @@
 // Fuzz target: every bound world builtin called with arbitrary arguments must leave the server
 // standing.
 //
-// Input: a sequence of calls. Each call takes a byte choosing the builtin (among the bound
+// Input: a sequence of calls. Each call takes two bytes choosing the builtin (among the bound
 // world builtins), then for each argument of its signature a value built from the bytes:
 // integers and objects from a pool of the serials of live, deleted and detached objects of
 // each kind, extreme values and raw numbers; strings up to a few thousand characters; places
@@ -22,6 +22,8 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
 #include "server/frame/server_services.h"
+#include "server/rules/effect_sequence.h"
+#include "server/script_api/script_arrays.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/item.h"
 #include "server/world/mobile_table.h"
@@ -195,13 +197,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<BuiltinBinding> bindings = WorldBuiltins();
     Bytes in{data, data + size};
     for (int calls = 0; calls < 64 && !in.Empty(); ++calls) {
-        const BuiltinBinding& b = bindings[in.Byte() % bindings.size()];
+        // Two bytes choose: there are more bound builtins than one byte tells apart.
+        const size_t pick = size_t{in.Byte()} << 8 | in.Byte();
+        const BuiltinBinding& b = bindings[pick % bindings.size()];
         const BuiltinRecord* row = FindBuiltin(b.name, b.signature);
         if (!row) continue;
         FuzzHost host(in);
         CallBuiltin(host, *row, b.handler);
     }
     RunAllCallbacks();
+    // What outlives a script's run goes too: every input starts from nothing.
+    ScriptArrays().Clear();
+    g_effectSequence.Clear();
     DeleteAllObjects();
     GetScriptManager().FreeReleasedInstances();
     FreeReleasedValues();
@@ -212,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     const size_t count = WorldBuiltins().size();
     for (size_t i = 0; i < count; ++i) {
-        std::vector<u8> seed = {static_cast<u8>(i)};
+        std::vector<u8> seed = {static_cast<u8>(i >> 8), static_cast<u8>(i)};
         for (u8 k = 0; k < 8; ++k) {
             seed.push_back(0);  // a serial of the pool
             seed.push_back(k);

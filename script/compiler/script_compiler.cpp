@@ -211,17 +211,6 @@ bool Lexer(const std::string& src, const std::string& file, std::vector<SrcToken
 
 // ---------------------------------------------------------------- emitter
 
-int TypeKeyword(const std::string& word) {
-    if (word == "int") return TK_INT;
-    if (word == "string") return TK_STRING;
-    if (word == "ustring") return TK_USTRING;
-    if (word == "loc" || word == "location") return TK_LOC;
-    if (word == "obj" || word == "object") return TK_OBJ;
-    if (word == "list") return TK_LIST;
-    if (word == "void") return TK_VOID;
-    return -1;
-}
-
 int BinaryOperator(const std::string& p) {
     static const std::pair<const char*, int> kOps[] = {
         {"+", OP_ADD},   {"-", OP_SUB},     {"*", OP_MUL},    {"/", OP_DIV}, {"%", OP_MOD},
@@ -405,7 +394,7 @@ private:
 
 bool Emitter::Type(bool allowVoid) {
     const SrcToken& t = Peek();
-    const int cls = t.kind == Lex::Name ? TypeKeyword(t.text) : -1;
+    const int cls = t.kind == Lex::Name ? TypeKeywordClass(t.text) : -1;
     if (cls < 0 || (!allowVoid && cls == TK_VOID)) return Error("expected a type" + Describe(t));
     EmitCode(cls, Take().line);
     return true;
@@ -556,7 +545,7 @@ bool Emitter::Statement() {
     }
     if (t.kind != Lex::Name) return Error("expected a statement" + Describe(t));
     const std::string word = t.text;
-    if (word == "member" || TypeKeyword(word) >= 0) return Declaration();
+    if (word == "member" || TypeKeywordClass(word) >= 0) return Declaration();
     if (word == "if") {
         EmitCode(TK_IF, Take().line);
         if (!Expect("(") || !Expr(")") || !Expect(")") || !Body(Block::If)) return false;
@@ -578,7 +567,7 @@ bool Emitter::Statement() {
         if (!Expect("(")) return false;
         if (Is(";")) {
             EmitPunct(Take());
-        } else if (Peek().kind == Lex::Name && TypeKeyword(Peek().text) >= 0) {
+        } else if (Peek().kind == Lex::Name && TypeKeywordClass(Peek().text) >= 0) {
             if (!Type(false) || !Name("a variable name") || !Expect("=") || !ExprList(";") ||
                 !Expect(";")) {
                 return false;

@@ -469,6 +469,8 @@ const BuiltinRecord kRecords[] = {
     {"makeVulnerable", "vo"},
     {"isCorpse", "io"},
     {"getCorpseBodyType", "io"},
+    // Tracking skill builtin
+    {"trackingTypeSelected", "vloiic"},
     // Range and spot query builtins
     {"getMobsInRangeOld", "vlci"},
     {"getMobsInRange", "vlci"},

@@ -100,3 +100,14 @@ const char* TokenClassName(int cls) {
     if (cls < TR_FIRST) return kCodeClassNames[cls];
     return TriggerClassNames()[cls - TR_FIRST].c_str();
 }
+
+int TypeKeywordClass(std::string_view word) {
+    if (word == "int") return TK_INT;
+    if (word == "string") return TK_STRING;
+    if (word == "ustring") return TK_USTRING;
+    if (word == "loc" || word == "location") return TK_LOC;
+    if (word == "obj" || word == "object") return TK_OBJ;
+    if (word == "list") return TK_LIST;
+    if (word == "void") return TK_VOID;
+    return -1;
+}

@@ -3,6 +3,8 @@
 // This header is shared by the script compiler (tools/zqsc) and the server's loader, so the
 // two always agree on the codes. A token begins with its code as a little-endian u16; a
 // zero byte where a token would begin ends the stream, so no code has a low byte of 0.
+#include <string_view>
+
 #include "platform/types.h"
 
 enum TokenClass : int {
@@ -117,3 +119,7 @@ constexpr int TokenOperandSize(int cls) {
 
 // The class name ("SM_LPAREN", "TK_IF", "TR_SPEECH", "" for the empty slots).
 const char* TokenClassName(int cls);
+
+// The class of a type keyword of the language (TK_INT .. TK_VOID: "int", "string", "ustring",
+// "loc" or "location", "obj" or "object", "list", "void"), or -1 for any other word.
+int TypeKeywordClass(std::string_view word);

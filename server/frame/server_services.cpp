@@ -38,6 +38,16 @@ public:
         pulseInMinute = g_timeManager.GetPulseInMinute();
     }
     int GameDay() override { return g_timeManager.GetDay(); }
+    void CalendarNow(GameDate& out) override {
+        const GameCalendar& now = g_timeManager.GetCalendar();
+        out.year = now.year;
+        out.month = now.month;
+        out.week = now.week;
+        out.day = now.day;
+        out.hour = now.hour;
+        out.minute = now.minute;
+        out.second = now.pulseInMinute * 60 / kPulsesPerGameMinute;
+    }
     void UpdateGuardZone(CPlayer& player) override { player.UpdateGuardZone(); }
     void RestoreTrades(CPlayer& player) override { TradeSessionList::ResendFor(&player); }
 };

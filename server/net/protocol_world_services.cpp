@@ -19,6 +19,12 @@ void ProtocolWorldServices::GameClock(int& hour, int& minute, int& pulseInMinute
     pulseInMinute = 0;
 }
 
+void ProtocolWorldServices::CalendarNow(GameDate& out) {
+    static bool logged = false;
+    LogProtocolNotBuilt(logged, "game calendar is not installed");
+    out = GameDate{};
+}
+
 int ProtocolWorldServices::Facing(const CMobile&) {
     static bool logged = false;
     LogProtocolNotBuilt(logged, "mobile facing is not built yet");

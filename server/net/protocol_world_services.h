@@ -14,6 +14,17 @@
 class CMobile;
 class CPlayer;
 
+// A moment of the game calendar.
+struct GameDate {
+    int year = 0;
+    int month = 0;
+    int week = 0;
+    int day = 0;
+    int hour = 12;
+    int minute = 0;
+    int second = 0;
+};
+
 class ProtocolWorldServices {
 public:
     virtual ~ProtocolWorldServices() = default;
@@ -22,6 +33,9 @@ public:
     virtual void GameClock(int& hour, int& minute, int& pulseInMinute);
     // The day of the game's week (0-6); 0 until the clock is installed.
     virtual int GameDay() { return 0; }
+    // The whole game calendar: year, month, week, day of the week, hour, minute and second.
+    // Until the clock is installed, its start (noon of the first day), said once in the log.
+    virtual void CalendarNow(GameDate& out);
     // The direction a mobile faces (0-7).
     virtual int Facing(const CMobile& mobile);
     // The player starts attacking a mobile.

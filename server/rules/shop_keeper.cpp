@@ -143,19 +143,6 @@ void BankNewGold(CShopKeeper& shop, s64 amount) {
     if (shop.PutMoneyInBank(pile, pile->GetQuantity()) != -1) pile->DeleteSelf();
 }
 
-// Takes `amount` gold from what the mobile carries on layers 0-25, as one detached pile.
-CItem* TakeCarriedGold(CMobile& mobile, int amount) {
-    CItem* pile = nullptr;
-    for (int layer = 0; layer <= 25; ++layer) {
-        CItem* worn = mobile.GetLayer(layer);
-        if (!worn || !worn->IsContainer()) continue;
-        const int have = pile ? pile->CountResourceUnits() : 0;
-        if (have >= amount) break;
-        pile = worn->AsContainer()->TakeAmount(kGold, amount, pile);
-    }
-    return pile;
-}
-
 int PurchaseSound(s64 amount) {
     return amount < 2 ? 0x35 : amount < 6 ? 0x36 : 0x37;
 }
@@ -612,7 +599,7 @@ void CShopKeeper::Buy(CPlayer* player, const std::vector<ShopOrderEntry>& entrie
     if (!bothAlive()) return;
 
     const int owed = ClampInt(total);
-    CItem* gold = fromBank ? player->WithdrawFromBank(owed) : TakeCarriedGold(*player, owed);
+    CItem* gold = fromBank ? player->WithdrawFromBank(owed) : player->TakeCarried(kGold, owed);
     const int taken = gold ? gold->CountResourceUnits() : 0;
     const int result = gold ? PutMoneyInBank(gold, taken) : 1;
     if (result == -1) {

@@ -2,8 +2,12 @@
 
 #include <cstdio>
 
+#include "server/world/container.h"
 #include "server/world/item.h"
+#include "server/world/mobile.h"
 #include "server/world/object_manager.h"
+#include "server/world/player.h"
+#include "server/world/weapon.h"
 
 namespace {
 
@@ -89,6 +93,32 @@ CItem* ResolveObject(u32 serial, const char* who, ScriptObjectKind kind) {
 int CheckObject(u32 serial, ObjectPredicate predicate, const char* who, ScriptObjectKind kind) {
     CItem* object = Resolve(serial, kind, DiagnosticsOf(kind).check, who);
     return object && predicate ? predicate(object) : 0;
+}
+
+CMobile* ResolveMobile(u32 serial, const char* who) {
+    CItem* m = ResolveObject(serial, who, ScriptObjectKind::Mobile);
+    return m ? m->AsMobile() : nullptr;
+}
+
+CPlayer* ResolvePlayer(u32 serial, const char* who) {
+    CItem* p = ResolveObject(serial, who, ScriptObjectKind::Player);
+    return p ? p->AsPlayer() : nullptr;
+}
+
+CWeapon* ResolveWeapon(u32 serial, const char* who) {
+    CItem* w = ResolveObject(serial, who, ScriptObjectKind::Weapon);
+    return w ? w->AsWeapon() : nullptr;
+}
+
+CContainer* ResolveContainer(u32 serial, const char* who) {
+    CItem* c = ResolveObject(serial, who, ScriptObjectKind::Container);
+    return c ? c->AsContainer() : nullptr;
+}
+
+int CheckMobile(u32 serial, MobileReader read, const char* who) {
+    const ScriptObjectKind kind = ScriptObjectKind::Mobile;
+    CItem* m = Resolve(serial, kind, DiagnosticsOf(kind).check, who);
+    return m && read ? read(*m->AsMobile()) : 0;
 }
 
 const char* LastValidatorDiagnostic() {

@@ -13,7 +13,10 @@ std::vector<BuiltinBinding> WorldBuiltins() {
           CallbackBuiltins(), DirectionBuiltins(), KindTestBuiltins(), PlacementBuiltins(),
           ObjectInfoBuiltins(), AppearanceBuiltins(), TargetBuiltins(), ContentsBuiltins(),
           ShopBuiltins(), ConvoBuiltins(), StaffCommandBuiltins(), ResurrectionBuiltins(),
-          WorldInfoBuiltins()})
+          WorldInfoBuiltins(),
+          EffectBuiltins(), ReputationBuiltins(), VitalBuiltins(), CombatBuiltins(),
+          StatBuiltins(), SkillBuiltins(), WeaponBuiltins(), GoodsBuiltins(), ArrayBuiltins(),
+          TrackingBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

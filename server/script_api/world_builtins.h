@@ -32,6 +32,16 @@ std::span<const BuiltinBinding> ConvoBuiltins();       // builtin_convo.cpp
 std::span<const BuiltinBinding> StaffCommandBuiltins();  // builtin_staff_commands.cpp
 std::span<const BuiltinBinding> ResurrectionBuiltins();  // builtin_resurrection.cpp
 std::span<const BuiltinBinding> WorldInfoBuiltins();     // builtin_world_info.cpp
+std::span<const BuiltinBinding> EffectBuiltins();      // builtin_effects.cpp
+std::span<const BuiltinBinding> ReputationBuiltins();  // builtin_reputation.cpp
+std::span<const BuiltinBinding> VitalBuiltins();       // builtin_vitals.cpp
+std::span<const BuiltinBinding> CombatBuiltins();      // builtin_combat.cpp
+std::span<const BuiltinBinding> StatBuiltins();        // builtin_stats.cpp
+std::span<const BuiltinBinding> SkillBuiltins();       // builtin_skills.cpp
+std::span<const BuiltinBinding> WeaponBuiltins();      // builtin_weapons.cpp
+std::span<const BuiltinBinding> GoodsBuiltins();       // builtin_goods.cpp
+std::span<const BuiltinBinding> ArrayBuiltins();       // builtin_arrays.cpp
+std::span<const BuiltinBinding> TrackingBuiltins();    // builtin_tracking.cpp
 
 // The timed callback of an object's speech (action 7): the object says the callback's text as
 // the bark builtin would. BindWorldBuiltins installs it.

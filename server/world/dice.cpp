@@ -1,5 +1,8 @@
 #include "server/world/dice.h"
 
+#include <cstdio>
+
+#include "core/cstr.h"
 #include "core/random_numbers.h"
 
 namespace {
@@ -78,4 +81,14 @@ int Dice::Roll() const {
 int Dice::Average() const {
     s16 product = static_cast<s16>(count_ * (sides_ + 1));
     return product / 2 + bonus_;
+}
+
+void Dice::AppendText(CStr& out) const {
+    char text[16];
+    if (bonus_ == 0) {
+        std::snprintf(text, sizeof text, "%dd%u", count_, unsigned{sides_});
+    } else {
+        std::snprintf(text, sizeof text, "%dd%u%+d", count_, unsigned{sides_}, bonus_);
+    }
+    out.Append(text);
 }

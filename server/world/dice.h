@@ -4,6 +4,8 @@
 // text or a setter keep their low 8 bits.
 #include "platform/types.h"
 
+class CStr;
+
 class Dice {
 public:
     Dice() { Clear(); }
@@ -36,6 +38,9 @@ public:
     int Roll() const;
     // count * (sides + 1) / 2 rounded toward zero, plus the bonus.
     int Average() const;
+    // Appends the text form: count "d" sides, then the bonus with its sign when it is not 0
+    // (2d6+3, 1d4-1; the constant 5 reads 0d0+5). Parse reads it back to the same value.
+    void AppendText(CStr& out) const;
 
 private:
     s8 count_;

@@ -89,6 +89,18 @@ int CMobile::CountCarried(int graphic) const {
     return static_cast<int>(std::min<long long>(total, INT_MAX));
 }
 
+CItem* CMobile::TakeCarried(int graphic, int amount) {
+    if (amount < 1) return nullptr;
+    CItem* pile = nullptr;
+    for (int layer = 0; layer <= kMountLayer; ++layer) {
+        CItem* worn = layers_[layer];
+        if (!worn || !worn->IsContainer()) continue;
+        if (pile && pile->CountResourceUnits() >= amount) break;
+        pile = worn->AsContainer()->TakeAmount(graphic, amount, pile);
+    }
+    return pile;
+}
+
 void CMobile::SetLayerField(int layer, CItem* item) {
     if (layer >= 0 && layer < kLayerCount) layers_[layer] = item;
 }

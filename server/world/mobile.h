@@ -382,6 +382,10 @@ public:
     // The amount of a graphic in the containers worn on layers 0-25 (nested usable
     // containers included).
     int CountCarried(int graphic) const;
+    // Takes `amount` units of the graphic out of those containers, one after another, into
+    // one detached object; it holds less when they hold less. Null when they hold none (or
+    // for an amount below 1).
+    CItem* TakeCarried(int graphic, int amount);
     int GetPowerRating() const;
 
     // Doors in the mobile's way.

@@ -117,13 +117,14 @@ int CMobile::SetStatMod(int stat, int value) {
 int CMobile::ModifyRealStat(int stat, int delta) {
     if (!ValidStat(stat)) return 0;
     const int old = stats_[stat];
-    return SetRealStat(stat, old + delta) - old;
+    // The stat keeps 16 bits of the sum, which is taken wide so that no delta overflows it.
+    return SetRealStat(stat, static_cast<int>(s64{old} + delta)) - old;
 }
 
 int CMobile::ModifyStat(int stat, int delta) {
     if (!ValidStat(stat)) return 0;
     const int old = statMods_[stat];
-    return SetStatMod(stat, old + delta) - old;
+    return SetStatMod(stat, static_cast<int>(s64{old} + delta)) - old;
 }
 
 int CMobile::AdjustStat(int stat, int value) {
@@ -331,14 +332,14 @@ static void SendSkill(CMobile* mobile, int skill) {
 int CMobile::AddSkill(int skill, int delta) {
     if (!ValidSkill(skill)) return 0;
     const int old = skills_[skill];
-    skills_[skill] = static_cast<u16>(std::clamp(old + delta, 0, 65535));
+    skills_[skill] = static_cast<u16>(std::clamp<s64>(s64{old} + delta, 0, 65535));
     SendSkill(this, skill);
     return skills_[skill] - old;
 }
 
 int CMobile::AddSkillMod(int skill, int delta) {
     if (!ValidSkill(skill)) return 0;
-    skillMods_[skill] = static_cast<s16>(skillMods_[skill] + delta);
+    skillMods_[skill] = static_cast<s16>(s64{skillMods_[skill]} + delta);
     SendSkill(this, skill);
     return delta;
 }
@@ -507,12 +508,17 @@ void CMobile::ChangeNotoriety(int delta) {
     SetNotoriety(notoriety_ + std::clamp(delta, -50, 50));
 }
 
+// Notoriety moved by any int: summed wide, then kept within what SetNotoriety clamps.
+static int NotorietyPlus(int notoriety, s64 delta) {
+    return static_cast<int>(std::clamp<s64>(notoriety + delta, -128, 128));
+}
+
 void CMobile::LoseFame(int delta) {
-    SetNotoriety(notoriety_ < 0 ? notoriety_ + delta : notoriety_ - delta);
+    SetNotoriety(NotorietyPlus(notoriety_, notoriety_ < 0 ? s64{delta} : -s64{delta}));
 }
 
 void CMobile::GainFame(int delta) {
-    SetNotoriety(notoriety_ < 0 ? notoriety_ - delta : notoriety_ + delta);
+    SetNotoriety(NotorietyPlus(notoriety_, notoriety_ < 0 ? -s64{delta} : s64{delta}));
 }
 
 int CMobile::GetNotorietyTitle() const {
@@ -547,18 +553,20 @@ void CMobile::FameKarmaReport(int oldValue, int newValue, const char* what) {
 }
 
 int CMobile::ChangeFame(int target) {
+    // Any int target: the product and the gap are taken in 64 bits, then clamped.
     const int old = fame_;
-    int value;
+    s64 value;
     if (target < 0) {
-        value = old + target * old / 100;
+        value = old + s64{target} * old / 100;
     } else {
-        const int gap = target - old;
-        if (gap <= 0) return gap;
+        const s64 gap = s64{target} - old;
+        if (gap <= 0) return static_cast<int>(gap);
         value = old + gap / 100;
         if (RandomRange(0, 99) < gap % 100) ++value;
     }
-    FameKarmaReport(old, std::clamp(value, 0, 20000), "fame");
-    SetFame(value);
+    const int stored = static_cast<int>(std::clamp<s64>(value, 0, 20000));
+    FameKarmaReport(old, stored, "fame");
+    SetFame(stored);
     return GetTriggerServices().SendTrigger(this, kTriggerFameChanged, TriggerArgs{});
 }
 
@@ -567,9 +575,8 @@ void CMobile::SetKarma(int value) {
 }
 
 int CMobile::GetEffectiveKarma() const {
-    // A murderer's good karma counts as none; murder counts come with the reputation rules,
-    // so no mobile is a murderer yet.
-    return karma_;
+    // A murderer's good karma counts as none.
+    return karma_ > 0 && IsMurderer() ? 0 : karma_;
 }
 
 int CMobile::GetKarmaLevel() const {
@@ -589,11 +596,13 @@ int CMobile::GetKarmaLevel() const {
 int CMobile::ChangeKarma(int target) {
     const int old = karma_;
     if (old < 0 ? (target >= old && target <= 0) : (target >= 0 && target <= old)) return 0;
-    const int gap = target - old;
-    int value = old + gap / 100;
+    // The gap of any int target is taken in 64 bits.
+    const s64 gap = s64{target} - old;
+    s64 value = old + gap / 100;
     if (gap > 0 && RandomRange(0, 99) < gap % 100) ++value;
-    FameKarmaReport(old, std::clamp(value, -20000, 20000), "karma");
-    SetKarma(value);
+    const int stored = static_cast<int>(std::clamp<s64>(value, -20000, 20000));
+    FameKarmaReport(old, stored, "karma");
+    SetKarma(stored);
     return GetTriggerServices().SendTrigger(this, kTriggerKarmaChanged, TriggerArgs{});
 }
 

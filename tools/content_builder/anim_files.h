@@ -28,8 +28,8 @@ u32 HumanAnimationId(int body, int action, int direction);
 // 400 35000 + (body - 400) x 175; then + 5 x action + stored direction.
 u32 AnimationId(int body, int action, int direction);
 
-// The deer's body, of the band 150-199.
-constexpr int kDemoDeerBody = 170;
+// The deer's body, of the band 150-199 (one the tracking skill knows as an animal).
+constexpr int kDemoDeerBody = 151;
 
 // The demo's creatures: a body below 150, one of 150-199 and one of 200-399, each with
 // {action, frames}: walking, standing, dying and the gestures of its band.

@@ -9,6 +9,7 @@
 
 #include "core/archive_builder.h"
 #include "tools/content_builder/classifier_content.h"
+#include "tools/content_builder/script_array_content.h"
 #include "tools/content_builder/client_files.h"
 #include "tools/content_builder/convo_files.h"
 #include "tools/content_builder/demo_content.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     ArchiveBuilder builder;
     if (!AddServerConfig(builder, serverTxt, world, &error) ||
         !AddScripts(builder, contentDir, &error) ||
+        !AddScriptArrays(builder, contentDir, &error) ||
         !AddConversationData(builder, contentDir, &error) ||
         !AddTownContent(builder, contentDir, world, &error) ||
         !AddStartupTexts(builder, contentDir, &error) ||

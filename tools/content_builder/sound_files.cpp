@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Kind { kStep, kThud, kPage, kCreak, kClick, kLatch, kCall, kStrike, kSwish };
+enum class Kind { kStep, kThud, kPage, kCreak, kClick, kLatch, kCall, kStrike, kSwish, kChime };
 
 Kind KindOf(u32 id) {
     switch (id) {
@@ -50,6 +50,8 @@ Kind KindOf(u32 id) {
         case 561:
         case 564:
             return Kind::kSwish;
+        case 498:
+            return Kind::kChime;
         default:
             return Kind::kLatch;
     }
@@ -146,6 +148,7 @@ std::vector<u8> Synthesise(u32 id, const char* name) {
                        : kind == Kind::kCall  ? kSoundRate * 2 / 5
                        : kind == Kind::kPage  ? kSoundRate / 4
                        : kind == Kind::kSwish ? kSoundRate / 5
+                       : kind == Kind::kChime ? kSoundRate / 2
                                               : kSoundRate / 6;
     u32 noise = 0x1234567u + id * 2654435761u;
     for (int t = 0; t < length; ++t) {
@@ -190,6 +193,10 @@ std::vector<u8> Synthesise(u32 id, const char* name) {
                 sample = white * swell / 256 * (t % 3 == 0 ? 1 : 2) / 2;
                 break;
             }
+            case Kind::kChime:
+                // Two bright tones a fifth apart, ringing out slowly.
+                sample = (Triangle(t, 30) + Triangle(t, 20)) * 3 * envelope / 256;
+                break;
             case Kind::kClick:
             case Kind::kLatch:
                 sample =
@@ -215,6 +222,8 @@ const std::vector<DemoSound>& DemoSounds() {
         {214, "wolf yelp"},   {222, "deer kick"},     {223, "deer cry"},     {224, "deer death"},
         {560, "blade hit"},   {561, "blade swish"},   {562, "club hit"},     {563, "spear hit"},
         {564, "bow release"}, {565, "arrow hit"},
+        // The healing stone's chime.
+        {498, "heal chime"},
         // The death cries of players: female and male.
         {337, "death cry female"}, {346, "death cry male"},
         // The ambient loops of the regions.

@@ -17,8 +17,8 @@ struct DemoSound {
 // The sounds the client plays by id: footsteps (297-300), the refused drop (81), page turns
 // (0x55), the containers' open and close sounds, the voices of the demo's animals (the
 // "sfxnotice", "sfxidle", "sfxhit", "sfxwashit" and "sfxdie" numbers of their templates:
-// 200, 210-214, 220-224), the weapons' hit and miss sounds (560-565, demo_sounds) and the
-// players' death cries (337 female, 346 male).
+// 200, 210-214, 220-224), the weapons' hit and miss sounds (560-565, demo_sounds), the
+// players' death cries (337 female, 346 male) and the healing stone's chime (498).
 const std::vector<DemoSound>& DemoSounds();
 
 // The ambient loops the regions play day and night: they loop without a seam.

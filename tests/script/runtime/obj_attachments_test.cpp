@@ -38,6 +38,18 @@ TEST_F(ObjVarsTest, SettingANameReplacesItWhateverItsType) {
     EXPECT_EQ(ReleasedValueCount(), 0);
 }
 
+// An object variable holding no object (0) takes a serial as any other value.
+TEST_F(ObjVarsTest, AnObjectVariableOfNoObjectTakesASerial) {
+    ObjVars::Set(set, "o", kTypeObject, ScriptListValue::Int(0));
+    ObjVars::Set(set, "o", kTypeObject, ScriptListValue::Int(42));
+    u32 serial = 0;
+    EXPECT_TRUE(ObjVars::GetObject(set, "o", serial));
+    EXPECT_EQ(serial, 42u);
+    ObjVars::Set(set, "o", kTypeObject, ScriptListValue::Int(0));
+    EXPECT_TRUE(ObjVars::GetObject(set, "o", serial));
+    EXPECT_EQ(serial, 0u);
+}
+
 TEST_F(ObjVarsTest, TypedReads) {
     const Location here(10, 20, -5);
     const CUStr wide(u"wide");

@@ -1,7 +1,9 @@
 // The demo town's scripts run whole on the shipped town: the guide greets, remembers and
 // offers its places, the sign names the way to the bank, the wand sends what is chosen to the
 // fountain, the bell wakes the lamps, the crier's horn calls out on its own, the way-stone
-// asks its menu of texts and the nearer shopkeeper opens its shop to a player who asks to trade.
+// asks its menu of texts and the nearer shopkeeper opens its shop to a player who asks to trade;
+// the shrine moves karma, the training dummy teaches, the smith mends, and tracking finds the
+// meadow's animals.
 // Every script the demo ships is also used once as the game uses it: each class on the object
 // the town puts it on (else on a player, or on an item at the player's feet), every trigger it
 // handles fired with a player as the one acting. A script thread that stops fails, unless it
@@ -9,7 +11,10 @@
 // only shrinks: a pinned stop that no longer happens fails too, to be struck off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,9 +26,12 @@
 #include "script/runtime/script_manager.h"
 #include "server/net/speech.h"
 #include "server/player/player_use.h"
+#include "server/world/mobile_table.h"
 #include "server/world/object_manager.h"
 #include "server/world/player_registry.h"
+#include "server/world/skill_table.h"
 #include "server/world/timed_callbacks.h"
+#include "server/world/weapon.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/server/world/demo_town_fixture.h"
@@ -32,14 +40,15 @@ namespace {
 
 // "class builtin": the demo's scripts that still stop on an unbound builtin when used.
 const std::set<std::string> kPinnedStops = {
-    "baseitem getCurHP",     "convo getHour",      "crier getHint",
-    "crier getMoonPhaseStr", "healstone getCurHP", "waystone textEntry",
+    "crier getHint",
+    "crier getMoonPhaseStr",
+    "waystone textEntry",
 };
 
 // The classes the server attaches to the player itself.
 bool OnThePlayer(const std::string& cls) {
     return cls.rfind("skill", 0) == 0 || cls == "help" || cls == "punishable" ||
-           cls == "crimeaware";
+           cls == "crimeaware" || cls == "useristracking";
 }
 
 // The builtin a log line names as not built, or "" for any other line.
@@ -363,6 +372,142 @@ TEST_F(DemoScripts, EveryThingOfTheSquareIsNamedForWhatItIs) {
         const char* shown = thing->GetName(0);
         EXPECT_EQ(std::string(shown ? shown : ""), name) << templateId;
     }
+}
+
+// The demo's skill table, for the scripts of the skills.
+class DemoSkillScripts : public DemoScripts {
+protected:
+    void SetUp() override {
+        // The NPC grid before the town's creatures are made: tracking searches it.
+        g_mobileTable.CreateGrid(0, 0, 1024, 1024);
+        DemoScripts::SetUp();
+        std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/content/skills.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_EQ(g_skillTable.LoadFromText(text.str()), 46);
+    }
+    void TearDown() override {
+        g_skillTable.LoadFromText("");
+        DemoScripts::TearDown();
+    }
+};
+
+// The shrine moves karma a step toward good and says where one stands; the training dummy
+// tests the striker's tactics and teaches the players watching.
+TEST_F(DemoSkillScripts, TheShrineAndTheTrainingDummy) {
+    CItem* shrine = First(1060, "shrine");
+    CItem* dummy = First(1062, "trainingdummy");
+    ASSERT_NE(shrine, nullptr);
+    ASSERT_NE(dummy, nullptr);
+    TriggerArgs use;
+    use.serial = ann->GetSerial();
+    ann->SetKarma(0);
+    GetTriggerServices().SendTrigger(shrine, kTriggerUse, use);
+    EXPECT_EQ(ann->GetKarma(), 50);
+    std::vector<std::string> heard = Texts();
+    EXPECT_TRUE(Has(heard, "You have gained a lot of karma."));
+    EXPECT_TRUE(Has(heard, "The shrine is silent: you are neither good nor wicked."));
+    ann->SetKarma(6000);
+    GetTriggerServices().SendTrigger(shrine, kTriggerUse, use);
+    EXPECT_EQ(ann->GetKarma(), 6000) << "already past the shrine's good";
+    EXPECT_TRUE(Has(Texts(), "The shrine glows warmly: you are held in the highest regard."));
+
+    // Bob stands beside Ann and faces her: he practises what she does.
+    FakePlayer* bob = registry.Add("Bob");
+    const Location at = ann->GetLocation();
+    bob->PlaceInWorld(Location(at.x + 1, at.y, 0));
+    bob->SetDirection(6);
+    ConnectInGame(bob, 1 << 22);
+    ann->SetSkill(27, 500);
+    bob->SetSkill(27, 0);
+    GetTriggerServices().SendTrigger(dummy, kTriggerUse, use);
+    heard = Texts();
+    EXPECT_TRUE(Has(heard, "You land a clean blow on the dummy.") ||
+                Has(heard, "Your blow glances off the dummy."));
+    EXPECT_GE(bob->GetSkillRepeatCount(27), 1);
+}
+
+// Say "repair" by the smith, show him a worn sword: two coins a point of wear, and it is
+// whole; without the coin he names his price and mends nothing.
+TEST_F(DemoScripts, TheSmithMendsAWeaponForCoin) {
+    CItem* smith = First(14, "smithrepair");
+    ASSERT_NE(smith, nullptr);
+    CItem* pack = g_objectManager.CreateItem(3701);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_TRUE(pack->EquipOn(ann, 21));
+    CItem* coins = g_objectManager.CreateItem(3821);
+    coins->AddTypeResources(ann->GetLocation(), 25);
+    ASSERT_TRUE(coins->AddToContainer(pack, Location(-1, -1, 0)));
+    CItem* made = g_objectManager.CreateWeapon(3937);
+    ASSERT_NE(made, nullptr);
+    CWeapon* sword = made->AsWeapon();
+    sword->PlaceInWorld(Location(ann->GetLocation().x, ann->GetLocation().y + 1, 0));
+    sword->SetMaxHitPoints(20);
+    sword->SetHitPoints(5);
+
+    std::vector<u8> ids;
+    Say(smith, "I need a repair");
+    Texts(&ids);
+    EXPECT_NE(std::count(ids.begin(), ids.end(), 0x6C), 0) << "a target cursor";
+    ScriptTriggerArgs shown;
+    shown.params = {TriggerValue::Obj(ann->GetSerial()), TriggerValue::Obj(sword->GetSerial())};
+    sendTrigger(smith, kTriggerTargetObj, shown);
+    EXPECT_EQ(sword->GetHitPoints(), 5) << "30 gold, and Ann has 25";
+    EXPECT_EQ(ann->CountCarried(3821), 25);
+
+    sword->SetHitPoints(10);
+    sendTrigger(smith, kTriggerTargetObj, shown);
+    EXPECT_EQ(sword->GetHitPoints(), 20);
+    EXPECT_EQ(ann->CountCarried(3821), 5);
+    EXPECT_EQ(static_cast<CMobile*>(smith)->CountCarried(3821) >= 20, true);
+    sendTrigger(smith, kTriggerTargetObj, shown);
+    EXPECT_EQ(ann->CountCarried(3821), 5) << "nothing to mend, nothing paid";
+}
+
+// The tracking skill's script: the kind menu, the creatures of the kind chosen (the wolves and
+// the deer of the meadow are animals), a trail picked; a cancel ends it.
+TEST_F(DemoSkillScripts, TrackingFindsTheMeadowsAnimals) {
+    ann->SetSkill(38, 500);
+    auto message = [&](const char* name) {
+        ScriptTriggerArgs args;
+        args.select = name;
+        args.params = {TriggerValue::Obj(ann->GetSerial())};
+        sendTrigger(ann, kTriggerMessage, args);
+    };
+    auto choose = [&](int menu, int index, int graphic) {
+        ScriptTriggerArgs args;
+        args.key = menu;
+        args.params = {TriggerValue::Obj(ann->GetSerial()), TriggerValue::Int(index),
+                       TriggerValue::Int(graphic), TriggerValue::Int(0)};
+        sendTrigger(ann, kTriggerTypeSelected, args);
+    };
+    // The menus Ann got: (id, entry count).
+    auto menus = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& p : TakeReceivedPackets(ann)) {
+            if (p[0] != 0x7C) continue;
+            const size_t entries = 10 + p[9];
+            out.push_back({p[7] << 8 | p[8], p[entries]});
+        }
+        return out;
+    };
+    ASSERT_EQ(AttachScript(ann, "useristracking", 1), nullptr);
+    message("useSkill");
+    EXPECT_EQ(menus(), (std::vector<std::pair<int, int>>{{40, 3}}));
+    choose(40, 1, 8482);
+    const auto offered = menus();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].first, 41);
+    EXPECT_GE(offered[0].second, 6) << "four deer and two wolves at least";
+    choose(41, 1, 0);
+    EXPECT_FALSE(HasScript(ann, "useristracking")) << "tracking ended";
+
+    ASSERT_EQ(AttachScript(ann, "useristracking", 1), nullptr);
+    message("useSkill");
+    choose(40, 0, 0);  // cancelled
+    for (int pulse = 0; pulse < 2; ++pulse)
+        RunAllCallbacks();
+    EXPECT_FALSE(HasScript(ann, "useristracking"));
 }
 
 }  // namespace

@@ -25,10 +25,7 @@ using Unbound = std::map<std::string, std::set<std::string>>;
 // line as its builtin is bound; a class or builtin added here is a script calling something
 // that would stop it.
 const Unbound kPinned = {
-    {"baseitem", {"getCurHP"}},
-    {"convo", {"getHour"}},
     {"crier", {"getHint", "getMoonPhaseStr", "updateHint"}},
-    {"healstone", {"getCurHP", "setCurHP"}},
     {"waystone", {"textEntry"}},
 };
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "core/cstr.h"
 #include "platform/random.h"
 
 namespace {
@@ -51,6 +53,29 @@ TEST(Dice, ParseGrammar) {
     EXPECT_EQ(d.GetCount(), 0);
     EXPECT_EQ(d.GetSides(), 0);
     EXPECT_EQ(d.GetBonus(), 5);
+}
+
+// The text form, and Parse reading it back to the same value.
+TEST(Dice, TextFormReadsBack) {
+    struct Case {
+        int count, sides, bonus;
+        const char* text;
+    } cases[] = {
+        {2, 6, 3, "2d6+3"},   {1, 4, -1, "1d4-1"},      {0, 0, 5, "0d0+5"},
+        {3, 8, 0, "3d8"},     {0, 0, 0, "0d0"},         {-2, 6, 1, "-2d6+1"},
+        {127, 255, -128, "127d255-128"},               {-128, 0, 127, "-128d0+127"},
+    };
+    for (const Case& c : cases) {
+        Dice d;
+        d.Set(c.count, c.sides, c.bonus);
+        CStr text("was ");
+        d.AppendText(text);
+        EXPECT_STREQ(text.CText(), (std::string("was ") + c.text).c_str());
+        const Dice back(c.text);
+        EXPECT_EQ(back.GetCount(), c.count) << c.text;
+        EXPECT_EQ(back.GetSides(), c.sides) << c.text;
+        EXPECT_EQ(back.GetBonus(), c.bonus) << c.text;
+    }
 }
 
 TEST(Dice, ValueOperations) {

@@ -1,6 +1,8 @@
 // Mobile stats, vitals, skills and caps, notoriety, fame and karma.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "script/language/script_value.h"
@@ -379,6 +381,14 @@ TEST_F(MobileStatsTest, FameAndKarma) {
         {"karma moves 1% toward a worse target", false, -500, -1000, -505, 1,
          "You have lost a little karma."},
         {"karma toward a better target", false, 0, 5000, 50, 1, "You have gained a lot of karma."},
+        // The widest targets: products and gaps that would overflow 32 bits.
+        {"fame of the lowest target", true, 5000, INT_MIN, 0, 1, "You have lost a lot of fame."},
+        {"fame of the highest target", true, 5000, INT_MAX, 20000, 1,
+         "You have gained a lot of fame."},
+        {"karma of the lowest target", false, 100, INT_MIN, -20000, 1,
+         "You have lost a lot of karma."},
+        {"karma of the highest target", false, -100, INT_MAX, 20000, 1,
+         "You have gained a lot of karma."},
     };
     for (const Case& c : cases) {
         CPlayer* p = PlacedPlayer();

@@ -65,7 +65,7 @@ class AnimFilesTest : public ScratchInstallSuite<kFileAnimIndex, kFileAnim, &Bui
 TEST_F(AnimFilesTest, TheSameBytesOnEveryBuild) {
     std::vector<u8> index, data;
     WriteIndexedRecords(Records(), index, data);
-    EXPECT_EQ(Fnv1a(index), 0x6055baa149bf3ef9ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(index), 0xdac52e814a2d8799ull) << std::hex << Fnv1a(index);
     EXPECT_EQ(Fnv1a(data), 0xa5b9843b2d151280ull) << std::hex << Fnv1a(data);
 }
 

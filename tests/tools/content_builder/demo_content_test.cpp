@@ -90,7 +90,7 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/weather.txt", 0x9babbc7e979e09c1ull},
         {"../.rundir/books.idx", 0x68bc7c671f66b063ull},
         {"../.rundir/books.mul", 0xc9293fa0b92d7b79ull},
-        {"../.rundir/skills.txt", 0xca34e7e56dd8b983ull},
+        {"../.rundir/skills.txt", 0xa6379cdcc695fc0full},
         {"../.rundir/weapons/weapon.1", 0x899aa5263071aeeeull},
         {"../.rundir/weapons/weapon.2", 0x91477e6eadb89d6bull},
         {"../.rundir/weapons/weapon.3", 0xda93d3a074cb3b89ull},

@@ -20,7 +20,7 @@ std::vector<u8> Bytes(const std::string& s) {
 TEST(MobileContent, SkillsFileReadsBackWith46Skills) {
     const std::string text = DemoSkillsText();
     EXPECT_EQ(text, DemoSkillsText());
-    EXPECT_EQ(Fnv1a(Bytes(text)), 0xca34e7e56dd8b983ull) << std::hex << Fnv1a(Bytes(text));
+    EXPECT_EQ(Fnv1a(Bytes(text)), 0xa6379cdcc695fc0full) << std::hex << Fnv1a(Bytes(text));
     CSkillTable table;
     ASSERT_EQ(table.LoadFromText(text), 46);
     EXPECT_EQ(table.GetVersion(), 1);

@@ -18,11 +18,11 @@ TEST(SoundFiles, EverySoundTheClientNamesReadsBack) {
     const std::vector<IndexedRecord> records = BuildDemoSounds();
     std::vector<u8> index, data;
     WriteIndexedRecords(records, index, data);
-    EXPECT_EQ(Fnv1a(index), 0xa5a3eca4a3f2858full) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x82f2488623586783ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x1c54db638a42cc06ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x7583d225bb2b8faeull) << std::hex << Fnv1a(data);
     ScratchInstall install("sound_files", {{kFileSoundIndex, kFileSound, records}});
     for (u32 id : {297u, 298u, 299u, 300u, 81u, 0x55u, 44u, 45u, 46u, 47u, 72u, 79u, 88u, 200u,
-                   210u, 211u, 212u, 220u, 221u, 337u, 346u}) {
+                   210u, 211u, 212u, 220u, 221u, 337u, 346u, 498u}) {
         SCOPED_TRACE(id);
         s32 length = 0;
         u32 extra = 0;
