@@ -169,7 +169,7 @@ public:
         const ClientLink* link = TheClientLink();
         return link != nullptr ? link->state.chosenSlot : -1;
     }
-    // Each presented frame advances the mobiles' running actions.
+    // Each presented frame advances the mobiles' running actions and the trail sprites.
     void RunActionSequencer() override { ::RunActionSequencer(); }
 
 private:

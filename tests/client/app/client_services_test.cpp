@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "client/data/back_buffer.h"
+#include "client/data/client_log.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
@@ -29,6 +30,7 @@
 #include "client/net/client_link.h"
 #include "client/world/client_world.h"
 #include "core/byte_order.h"
+#include "core/log_sink.h"
 #include "tests/client/net/link_fixture.h"
 
 namespace {
@@ -125,6 +127,16 @@ TEST_F(ClientServicesTest, ThePointerShowsInThePresentedFrame) {
     }
     EXPECT_GT(drawn, 20);
     cursor.Reset();
+}
+
+// A presented frame steps the screen effects through the shell and says nothing is missing.
+TEST_F(ClientServicesTest, APresentedFrameLogsNothingNotBuilt) {
+    LogCapture log(GetClientLogSink());
+    GumpShellDrawFrame();
+    GumpShellDrawFrame();
+    ASSERT_GE(env_.Backend().PresentCount(), 1);
+    for (const LogRecord& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("not built"), std::string::npos) << entry.message;
 }
 
 // The world-view gump lies behind the main menu, hidden until the player is in the game.
