@@ -129,12 +129,17 @@ TEST_F(ClientServicesTest, ThePointerShowsInThePresentedFrame) {
     cursor.Reset();
 }
 
-// A presented frame steps the screen effects through the shell and says nothing is missing.
-TEST_F(ClientServicesTest, APresentedFrameLogsNothingNotBuilt) {
+// What every run of the demo meets says nothing is missing: the start-up's placement state,
+// a presented frame (which steps the screen effects through the shell) and keys while no
+// options window is open.
+TEST_F(ClientServicesTest, StartUpFramesAndKeysLogNothingNotBuilt) {
     LogCapture log(GetClientLogSink());
+    ClientSubsystemServices& shell = GetClientSubsystemServices();
+    shell.CreateMultiPlacement();
     GumpShellDrawFrame();
     GumpShellDrawFrame();
     ASSERT_GE(env_.Backend().PresentCount(), 1);
+    EXPECT_FALSE(shell.OptionsGumpCaptureKey('A', platform::MakeKeyData('A', false, false, false)));
     for (const LogRecord& entry : log.Entries())
         EXPECT_EQ(entry.message.find("not built"), std::string::npos) << entry.message;
 }
