@@ -1,7 +1,7 @@
 #pragma once
-// Single-instance detection between copies of the program: an exclusive lock on a file in
-// the run directory, held for the life of the process and dropped by the system when the
-// process ends (even on a crash).
+// Single-instance detection between copies of the program: an exclusive lock on a file in a
+// directory the caller names (the client's in the user's configuration directory), held for
+// the life of the process and dropped by the system when the process ends (even on a crash).
 #include <string>
 
 namespace platform {

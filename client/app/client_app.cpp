@@ -49,7 +49,8 @@ constexpr size_t kCharDataBytes = 20;
 
 // One game window per user, whatever directory each copy runs from: a lock beside the
 // user's settings stands for the window class. Held for the life of the process once taken
-// (the system drops it when the process ends); the per-directory instance lock is separate.
+// (the system drops it when the process ends). The instance lock the client takes first
+// (client_main.cpp) lies beside it and normally refuses a second copy before this one does.
 void CheckNoOtherClientWindow() {
     static platform::InstanceLock windowLock;
     if (windowLock.Held()) return;

@@ -51,22 +51,25 @@ int ClientMain(const ProcessArgs& args) {
 int RunClientWithInstalledServices(const ProcessArgs& args) {
     ClientSubsystemServices& subsystems = GetClientSubsystemServices();
     platform::WindowBackend& backend = platform::Backend();
-    const std::string runDir = platform::RunDirectory();
+    // The instance locks are the user's, as the settings are: they live in the user's
+    // configuration directory, never in the run directory, which may be shared or read-only.
+    const std::string lockDir = platform::UserConfigDirectory();
     // A box that waits for the user is taken down once the process is asked to end.
     platform::SetMessageBoxCancelCheck(&IsQuitting);
 
     // 1-3: one client at a time, no patcher running, a desktop of at least 16 bits.
     if (!ClientInstanceLock().Held()) {
         using Result = platform::InstanceLock::Result;
-        Result lock = ClientInstanceLock().TryAcquire(runDir, "ZqClientApp");
+        platform::MakeDirectories(lockDir);
+        Result lock = ClientInstanceLock().TryAcquire(lockDir, "ZqClientApp");
         if (lock == Result::kHeldElsewhere) {
             ShowMessageBox("Another instance of ZQ is already running.", "ERROR", true);
         } else if (lock == Result::kUnavailable) {
-            // Not a second copy: the run directory cannot hold the lock file.
-            std::fprintf(stderr, "zqdemo: cannot make the instance lock in %s\n", runDir.c_str());
+            // Not a second copy: the directory cannot hold the lock file.
+            std::fprintf(stderr, "zqdemo: cannot make the instance lock in %s\n", lockDir.c_str());
         }
     }
-    if (platform::IsInstanceLockHeld(runDir, "ZqPatchApp")) {
+    if (platform::IsInstanceLockHeld(lockDir, "ZqPatchApp")) {
         ShowMessageBox("An instance of ZQ Patch is already running.", "ERROR", true);
     }
     if (backend.DesktopBitsPerPixel() < 16) {

@@ -169,7 +169,7 @@ public:
         const ClientLink* link = TheClientLink();
         return link != nullptr ? link->state.chosenSlot : -1;
     }
-    // Each presented frame advances the mobiles' running actions.
+    // Each presented frame advances the mobiles' running actions and the trail sprites.
     void RunActionSequencer() override { ::RunActionSequencer(); }
 
 private:
@@ -341,6 +341,15 @@ public:
     void RunMacroNumber(u32 number) override {
         TheKeyboardCommands().RunMacro(static_cast<int>(number));
     }
+    // A key goes to the options window's key field only while that window is open; with none
+    // open there is nothing to capture (the window itself says it is not built when opened).
+    bool OptionsGumpCaptureKey(u32 virtualKey, u32 keyData) override {
+        if (TheGumpDesktop().optionsGump == nullptr) return false;
+        return ClientSubsystemServices::OptionsGumpCaptureKey(virtualKey, keyData);
+    }
+    // The multi placement preview keeps no state until the server asks to place a multi
+    // (0x99, 0xB4); the link reports such a packet as not handled when it comes.
+    void CreateMultiPlacement() override {}
     int PendingWarModeRequest() override { return ::PendingWarModeRequest(); }
     bool PlayerInWarMode() override { return ThePlayer() != nullptr && ThePlayer()->warMode != 0; }
     // The window's Tab before the game would put a war request on a connection still logging

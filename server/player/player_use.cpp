@@ -2,13 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/cstr.h"
 #include "core/log_sink.h"
 #include "core/spatial_grid.h"
+#include "script/language/script_value.h"
 #include "script/language/trigger_table.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/triggers.h"
 #include "script/runtime/trigger_services.h"
 #include "server/net/book_packets.h"
 #include "server/net/object_senders.h"
@@ -48,7 +52,18 @@ constexpr int kFirstHumanBody = 400;
 constexpr int kFirstBookGraphic = 4079;
 constexpr int kLastBookGraphic = 4082;
 constexpr int kChessBoard = 0xFA6;
-constexpr int kBoardGraphics[] = {0xFAD, 0xE1C};
+constexpr int kOtherBoards[] = {0xFAD, 0xE1C};
+
+// The pieces a new game board is filled with: so many of each graphic.
+struct PieceRun {
+    u16 graphic;
+    int count;
+};
+constexpr PieceRun kChessPieces[] = {{13705, 8}, {13712, 8}, {13702, 2}, {13709, 2},
+                                     {13704, 2}, {13711, 2}, {13701, 2}, {13708, 2},
+                                     {13706, 1}, {13703, 1}, {13713, 1}, {13710, 1}};
+constexpr PieceRun kCheckersPieces[] = {{13700, 16}, {13707, 16}};
+constexpr PieceRun kOtherBoardPieces[] = {{13700, 15}, {13707, 15}};
 
 void Tell(CPlayer& player, const char* text) {
     GetPacketServices().SendSystemMessage(&player, text);
@@ -82,8 +97,37 @@ bool Snoop(CPlayer& player, u32 playerSerial, CItem* owner, CContainer* containe
     return true;
 }
 
-void NotBuiltUse(bool& logged, const char* what) {
-    LogNotBuiltOnce(logged, "players", what);
+// A game board: made a container when it is none, filled with its pieces when empty (each
+// piece locked to the board, so one dropped elsewhere goes back), then opened.
+void UseGameBoard(CPlayer& player, CItem* item, std::span<const PieceRun> (*pieces)(CItem&)) {
+    if (!item) return;
+    CContainer* board = ConvertToContainer(*item);
+    if (!board) return;
+    if (!board->GetFirstChild()) {
+        const std::span<const PieceRun> runs = pieces(*board);
+        const u32 serial = board->GetSerial();
+        for (const PieceRun& run : runs) {
+            for (int i = 0; i < run.count; ++i) {
+                if (!IsObjectAlive(serial, board)) return;
+                auto* piece = new CItem;
+                piece->SetType(run.graphic);
+                SetObjectVariable(piece, "lockedContainer", kTypeInt,
+                                  ScriptListValue::Int(static_cast<s32>(serial)));
+                if (!piece->AddToContainer(board, Location())) piece->DeleteSelf();
+            }
+        }
+        if (!IsObjectAlive(serial, board)) return;
+    }
+    SendContainerOpen(player, *board, board->GetGumpId());
+}
+
+std::span<const PieceRun> ChessOrCheckers(CItem& board) {
+    if (ObjVars::Has(board.ScriptAttachments(), "isCheckers", kTypeInt)) return kCheckersPieces;
+    return kChessPieces;
+}
+
+std::span<const PieceRun> OtherBoardPieces(CItem&) {
+    return kOtherBoardPieces;
 }
 
 }  // namespace
@@ -184,10 +228,10 @@ void UseObject(CPlayer* player, u32 playerSerial, const Location& playerAt, CIte
         OpenSpellbook(*player, playerSerial, object);
     } else if (graphic >= kFirstBookGraphic && graphic <= kLastBookGraphic) {
         OpenBook(*player, *object);
-    } else if (graphic == kChessBoard || graphic == kBoardGraphics[0] ||
-               graphic == kBoardGraphics[1]) {
-        static bool logged = false;
-        NotBuiltUse(logged, "game boards are not built yet");
+    } else if (graphic == kChessBoard) {
+        UseChessBoard(*player, object);
+    } else if (graphic == kOtherBoards[0] || graphic == kOtherBoards[1]) {
+        UseOtherBoard(*player, object);
     } else if (CContainer* container = object->AsContainer()) {
         CItem* top = OutermostHolder(object);
         if (top && top->IsMobile() && top != player && !player->IsEditing()) {
@@ -197,6 +241,14 @@ void UseObject(CPlayer* player, u32 playerSerial, const Location& playerAt, CIte
     } else {
         UseGenericObject(player, object);
     }
+}
+
+void UseChessBoard(CPlayer& player, CItem* board) {
+    UseGameBoard(player, board, ChessOrCheckers);
+}
+
+void UseOtherBoard(CPlayer& player, CItem* board) {
+    UseGameBoard(player, board, OtherBoardPieces);
 }
 
 void UseMobile(CPlayer& player, u32 playerSerial, const Location& playerAt, CMobile* mobile,

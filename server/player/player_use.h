@@ -2,8 +2,8 @@
 // What happens when a player uses (double-clicks) an object: the staff's paperdoll looks, the
 // action delay, the reach checks, the "ooruse", "objaccess" and "use" triggers that let
 // scripts take over, and the built-in behaviours for mobiles (paperdoll, mounting),
-// spellbooks, books, maps, bulletin boards, containers (with snooping into another's pack)
-// and doors. Game boards say once in the log that their use is not built yet.
+// spellbooks, books, maps, bulletin boards, game boards, containers (with snooping into
+// another's pack) and doors.
 #include "core/location.h"
 #include "platform/types.h"
 
@@ -43,3 +43,9 @@ void OpenSpellbook(CPlayer& player, u32 playerSerial, CItem* book);
 // a book the player may write in every page, in 0x66 packets of at most 50 pages and never
 // past 65,535 bytes. A read-only book's pages go out only when the client asks for them.
 void OpenBook(CPlayer& player, CItem& book);
+// Game boards: graphic 0xFA6 (chess, or checkers with the int variable "isCheckers") and
+// 0xFAD or 0xE1C (the other game). A board that is no container becomes one
+// (ConvertToContainer); an empty one is filled with its 32 or 30 pieces, each a plain item
+// whose "lockedContainer" names the board; then it opens for the player.
+void UseChessBoard(CPlayer& player, CItem* board);
+void UseOtherBoard(CPlayer& player, CItem* board);

@@ -1,11 +1,20 @@
 #include "server/world/container.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/random_numbers.h"
+#include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_instance.h"
+#include "server/world/object_fields.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
+#include "server/world/resource_entry.h"
 #include "server/world/tile_data.h"
+#include "server/world/timed_callbacks.h"
 #include "server/world/trade_session.h"
 
 namespace {
@@ -449,4 +458,77 @@ int CCorpse::GetValue(int useTypeBase, int applyMinimum) {
     int value = CContainer::GetValue(useTypeBase, 0);
     if (applyMinimum && value <= 0) value = 1;
     return value;
+}
+
+// ---------------------------------------------------------------- conversion
+
+CContainer* ConvertToContainer(CItem& item) {
+    if (CContainer* already = item.AsContainer()) return already;
+    if (item.IsEquipped()) return nullptr;
+    const u32 serial = item.GetSerial();
+
+    // Scripts and variables go over as a save carries them (a script's members included),
+    // oldest first so that they keep their order.
+    std::vector<std::string> scripts;
+    std::vector<std::string> variables;
+    {
+        std::vector<CScriptInstance*> instances;
+        ObjScripts::Collect(item.ScriptAttachments(), instances);
+        for (auto it = instances.rbegin(); it != instances.rend(); ++it) {
+            if ((*it)->IsTornDown()) continue;
+            AppendScriptRecordText(scripts.emplace_back(), **it);
+        }
+        std::vector<CScriptValue*> vars;
+        ObjVars::Collect(item.ScriptAttachments(), vars);
+        for (auto it = vars.rbegin(); it != vars.rend(); ++it) {
+            if ((*it)->released || (*it)->type > kTypeList) continue;
+            AppendVariableRecordText(variables.emplace_back(), **it);
+        }
+    }
+
+    auto* board = new CContainer;
+    board->SetType(item.GetType());
+    board->SetHue(item.GetHue());
+    board->SetStatus(item.GetStatus());
+    board->SetCreationLocation(item.GetCreationLocation());
+    std::vector<ResourceEntry*> entries;
+    for (ResourceEntry* e = item.GetResources(); e; e = e->next)
+        entries.push_back(e);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        board->InsertResource(item.UnlinkResource(*it));
+
+    // Quietly into the item's place, then the item quietly out of it.
+    if (CContainer* holder = item.GetContainer() ? item.GetContainer()->AsContainer() : nullptr) {
+        holder->LinkChildBefore(board, &item);
+        board->SetLocationField(item.GetLocation());
+        board->AddWeightTo(holder);
+        board->SetDetached(false);
+    } else if (!item.IsDetached()) {
+        board->PlaceInWorldQuiet(item.GetLocation());
+    }
+    board->SetDecayCount(item.GetDecayCount());
+    board->FreePlacement();
+    board->placement_ = item.placement_;
+    item.placement_ = nullptr;
+    if (!item.IsDetached()) item.RemoveFromWorldQuiet();
+    // A trigger of the removal may have taken the item away: the container stays as made.
+    if (!IsObjectAlive(serial, &item)) return board;
+    if (item.GetTemplateId() != kNoTemplate) board->SetTemplateId(item.GetTemplateId());
+    std::swap(board->callbacks_, item.callbacks_);
+
+    item.SetStatus(static_cast<u8>(item.GetStatus() | kStatusNoTriggers));
+    {
+        ObjectSwitchGuard quiet(ObjectSwitch::kSendRemovalPackets, false);
+        item.DeleteSelf();
+    }
+    board->SetSerial(serial);
+    for (const std::string& text : scripts)
+        ApplyScriptRecordText(board, text);
+    for (const std::string& text : variables)
+        ApplyVariableRecordText(board, text);
+    if (board->callbacks_) {
+        CallbacksObjectMoved(board);
+        board->EnsurePending();
+    }
+    return board;
 }

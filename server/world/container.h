@@ -78,6 +78,16 @@ protected:
     CTradeSession* tradeSession_ = nullptr;  // set while this is one of a trade's containers
 };
 
+// Turns a plain item into a container where it stands (a game board on its first use). The
+// container takes the item's graphic, hue, status byte, creation place, decay count, placement
+// record, template, resources, object variables, scripts (with their members) and timed
+// callbacks, and its place: in the world, or in the same container at the same spot and
+// sibling position. The item is then deleted without a trigger or a packet and the container
+// takes over its serial, so what the players see of it does not change. Nothing is sent. The
+// item itself when it is a container already; null for an item worn by a mobile, which is
+// left as it was.
+CContainer* ConvertToContainer(CItem& item);
+
 // An item's own weight plus its contents, coins of graphic 3821 left out (what a container
 // weighs once it is taken into the bank box).
 int ContainerTreeWeight(const CItem* item);

@@ -318,6 +318,7 @@ protected:
     friend void SuspendObjectTree(CItem*);
     friend void ResumeObjectTree(CItem*);
     friend struct ObjectFieldAccess;
+    friend CContainer* ConvertToContainer(CItem& item);
     // The climb of the access rules: every container passed must be usable, and a mobile is
     // entered only through its backpack or by the item being worn (*owner = that mobile).
     // 1 when the climb passes, else 0.

@@ -47,7 +47,7 @@ TEST(ClientWindow, ASecondCopyInTheSameDirectoryIsRefused) {
     // Wait until the first client holds its instance lock (bounded).
     bool held = false;
     for (int i = 0; i < 2000 && !held && first.Running(); ++i) {
-        held = platform::IsInstanceLockHeld(dir.Path(), "ZqClientApp");
+        held = platform::IsInstanceLockHeld(dir.Path() + "/config", "ZqClientApp");
         if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(held) << first.Stderr();
@@ -107,7 +107,9 @@ TEST(ClientWindow, SettingsFilesThatCannotBeReadNeverEndTheGame) {
     }
 }
 
-TEST(ClientWindow, ASecondCopyOfTheSameUserFromAnotherDirectoryEndsWithExitZero) {
+// The instance lock is the user's, beside the settings: a copy started from another run
+// directory is a second instance all the same.
+TEST(ClientWindow, ASecondCopyOfTheSameUserFromAnotherDirectoryIsRefused) {
     e2e::TempDir first, second, config;
     for (const e2e::TempDir* dir : {&first, &second}) {
         dir->CopyIn(e2e::RunDir() + "/zqdemo.dat", "zqdemo.dat");
@@ -119,15 +121,18 @@ TEST(ClientWindow, ASecondCopyOfTheSameUserFromAnotherDirectoryEndsWithExitZero)
     ASSERT_TRUE(running.Started());
     bool held = false;
     for (int i = 0; i < 2000 && !held && running.Running(); ++i) {
-        held = platform::IsInstanceLockHeld(config.Path(), kWindowLockName);
+        held = platform::IsInstanceLockHeld(config.Path(), "ZqClientApp") &&
+               platform::IsInstanceLockHeld(config.Path(), kWindowLockName);
         if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(held) << running.Stderr();
     e2e::ChildProcess another(e2e::RunDir() + "/zqdemo", second.Path(), env);
     ASSERT_TRUE(another.Started());
-    EXPECT_EQ(another.WaitForExit(20000), 0) << another.Stderr();
-    EXPECT_NE(another.Stderr().find("Another copy of ZQ is already running!"), std::string::npos)
+    EXPECT_EQ(another.WaitForExit(20000), 1) << another.Stderr();
+    EXPECT_NE(another.Stderr().find("Another instance of ZQ is already running."),
+              std::string::npos)
         << another.Stderr();
+    EXPECT_FALSE(std::filesystem::exists(second.Path() + "/ZqClientApp.lock"));
     // The first copy plays on until it is told to end.
     EXPECT_TRUE(running.Running());
     running.Signal(SIGINT);

@@ -10,6 +10,7 @@
 
 #include "e2e/process_runner.h"
 #include "platform/instance_lock.h"
+#include "platform/paths.h"
 
 // X11 last: its macros clash with names in the headers above.
 #include "screen/x_window_search.h"
@@ -40,14 +41,16 @@ TEST(MessageBoxScreen, EndingTheGameDuringAFatalBoxEndsTheBoxAndFreesTheLock) {
         dir.CopyIn(e2e::RunDir() + "/zqdemo.dat", "zqdemo.dat");
         // A running patcher: the game takes its instance lock, then shows a fatal box.
         platform::InstanceLock patcher;
-        ASSERT_TRUE(patcher.Acquire(dir.Path(), "ZqPatchApp"));
+        const std::string config = dir.Path() + "/config";
+        ASSERT_TRUE(platform::MakeDirectories(config));
+        ASSERT_TRUE(patcher.Acquire(config, "ZqPatchApp"));
         e2e::ChildProcess game(e2e::RunDir() + "/zqdemo", dir.Path(),
-                               {"ZQ_CONFIG_DIR=" + dir.Path() + "/config"});
+                               {"ZQ_CONFIG_DIR=" + config});
         ASSERT_TRUE(game.Started());
         ASSERT_TRUE(game.WaitForStderr("An instance of ZQ Patch is already running.", 20000))
             << game.Stderr();
         ASSERT_NE(screen::FindShownWindow(display, "ERROR", 0, 10000), 0u) << "no box shown";
-        EXPECT_TRUE(platform::IsInstanceLockHeld(dir.Path(), "ZqClientApp"));
+        EXPECT_TRUE(platform::IsInstanceLockHeld(config, "ZqClientApp"));
 
         game.Signal(c.signal);
         auto start = std::chrono::steady_clock::now();
@@ -62,7 +65,7 @@ TEST(MessageBoxScreen, EndingTheGameDuringAFatalBoxEndsTheBoxAndFreesTheLock) {
             WaitUntil([&] { return screen::FindShownWindow(display, "ERROR", 0, 0) == 0; }, 5000))
             << c.signal;
         EXPECT_TRUE(WaitUntil(
-            [&] { return !platform::IsInstanceLockHeld(dir.Path(), "ZqClientApp"); }, 5000))
+            [&] { return !platform::IsInstanceLockHeld(config, "ZqClientApp"); }, 5000))
             << c.signal;
     }
     XCloseDisplay(display);

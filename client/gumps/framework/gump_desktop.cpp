@@ -176,9 +176,9 @@ void CGumpDesktop::PresentScreenRect(const ClipRect& rect) {
                     std::clamp(rect.right, 0, kScreenWidth),
                     std::clamp(rect.bottom, 0, kScreenHeight)};
     GumpHostServices& host = GetGumpHostServices();
-    // The mobiles' running actions advance once per presented frame.
+    // The screen effects (the mobiles' running actions, the trail sprites) advance once per
+    // presented frame.
     host.RunActionSequencer();
-    host.StepScreenEffects();
     if (screen_ != nullptr) host.Present(screen_, RingOffset());
 }
 

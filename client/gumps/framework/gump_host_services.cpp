@@ -112,10 +112,6 @@ void GumpHostServices::RunActionSequencer() {
     NotBuiltYet("RunActionSequencer");
 }
 
-void GumpHostServices::StepScreenEffects() {
-    NotBuiltYet("StepScreenEffects");
-}
-
 void GumpHostServices::RefreshSpeechLineBark() {
     NotBuiltYet("RefreshSpeechLineBark");
 }

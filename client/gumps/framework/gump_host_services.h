@@ -1,8 +1,7 @@
 #pragma once
 // What the gump framework asks of the rest of the client: options, the cursor mode, the
-// player, quitting, presentation, and the capabilities that are not built yet (the action
-// sequencer, screen effects, speech bubbles, missile gumps, the speech line, the requests to
-// the server). This class itself answers the options and paths from the client settings and
+// player, quitting, presentation, and the capabilities that are not built yet (the screen
+// effects' step, speech bubbles, missile gumps, the speech line, the requests to the server). This class itself answers the options and paths from the client settings and
 // has no shell: no cursor shapes, no quit message, presentation straight to the window, no
 // game entered; every capability not built yet records the call (one line each in `calls`)
 // and says once in the client log that it is not built. The running client installs the
@@ -51,8 +50,9 @@ public:
 
     // --- Capabilities not built yet
     // ----------------------------------------------------------------
+    // The screen effects' step, once per presented frame: the running actions of the mobiles
+    // and the trail sprites in flight.
     virtual void RunActionSequencer();
-    virtual void StepScreenEffects();
     virtual void RefreshSpeechLineBark();
     virtual void SpeechLineCharacter(u32 character);
     // Escape cancels a pending text prompt of the server or a target cursor; true when it did.

@@ -59,6 +59,7 @@ enum class GumpKind : u8 {
     kScrollChoice,
     kYesNo,
     kProgress,
+    kBrowse,  // the gump-art pager of the developers' kit
     kMainMenu,
     kAcctLogin,
     kLogin,  // the character list

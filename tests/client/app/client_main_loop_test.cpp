@@ -22,6 +22,7 @@
 #include "platform/client_window.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
+#include "platform/paths.h"
 #include "platform/keys.h"
 
 namespace {
@@ -339,14 +340,22 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     env.WriteFile("zq.cfg", "AcctID=ann\nAcctLastName=Lee\nMouse=fast\n");
     platform::ManualClock clock(1000);
     int passes = 0;
+    bool lockedForTheUser = false;
     // Each idle pass steps the clock; after a few frames the user closes the window.
     clock.onYield = [&] {
         clock.Advance(10);
-        if (++passes == 40) env.Backend().InjectClose();
+        if (++passes == 40) {
+            // The instance lock is the user's, beside the settings; the run directory gets
+            // no lock file.
+            lockedForTheUser = platform::IsInstanceLockHeld(env.Dir() + "/config", "ZqClientApp") &&
+                               !std::filesystem::exists(env.Dir() + "/ZqClientApp.lock");
+            env.Backend().InjectClose();
+        }
     };
     int code = ClientMain(ProcessArgs{});
     EXPECT_EQ(code, 0);
     EXPECT_EQ(passes, 40);
+    EXPECT_TRUE(lockedForTheUser);
     EXPECT_GE(env.Backend().PresentCount(), 4u);
     EXPECT_EQ(env.Backend().Title(), "Varnok Online - ann Lee");
     // fonts.mul of the install was read at start.
@@ -360,7 +369,8 @@ TEST(ClientMainDeathTest, ASecondCopyIsRefusedWithExitCode1) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ClientTestEnv env;
     platform::InstanceLock other;
-    ASSERT_TRUE(other.Acquire(env.Dir(), "ZqClientApp"));
+    ASSERT_TRUE(platform::MakeDirectories(env.Dir() + "/config"));
+    ASSERT_TRUE(other.Acquire(env.Dir() + "/config", "ZqClientApp"));
     EXPECT_EXIT(ClientMain(ProcessArgs{}), ::testing::ExitedWithCode(1),
                 "ERROR: Another instance of ZQ is already running.");
 }
@@ -370,7 +380,8 @@ TEST(ClientMainDeathTest, RunningPatcherAndLowColourDepthAreRefused) {
     {
         ClientTestEnv env;
         platform::InstanceLock patcher;
-        ASSERT_TRUE(patcher.Acquire(env.Dir(), "ZqPatchApp"));
+        ASSERT_TRUE(platform::MakeDirectories(env.Dir() + "/config"));
+        ASSERT_TRUE(patcher.Acquire(env.Dir() + "/config", "ZqPatchApp"));
         EXPECT_EXIT(ClientMain(ProcessArgs{}), ::testing::ExitedWithCode(1),
                     "An instance of ZQ Patch is already running.");
     }

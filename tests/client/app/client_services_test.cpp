@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "client/data/back_buffer.h"
+#include "client/data/client_log.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
@@ -29,6 +30,7 @@
 #include "client/net/client_link.h"
 #include "client/world/client_world.h"
 #include "core/byte_order.h"
+#include "core/log_sink.h"
 #include "tests/client/net/link_fixture.h"
 
 namespace {
@@ -125,6 +127,21 @@ TEST_F(ClientServicesTest, ThePointerShowsInThePresentedFrame) {
     }
     EXPECT_GT(drawn, 20);
     cursor.Reset();
+}
+
+// What every run of the demo meets says nothing is missing: the start-up's placement state,
+// a presented frame (which steps the screen effects through the shell) and keys while no
+// options window is open.
+TEST_F(ClientServicesTest, StartUpFramesAndKeysLogNothingNotBuilt) {
+    LogCapture log(GetClientLogSink());
+    ClientSubsystemServices& shell = GetClientSubsystemServices();
+    shell.CreateMultiPlacement();
+    GumpShellDrawFrame();
+    GumpShellDrawFrame();
+    ASSERT_GE(env_.Backend().PresentCount(), 1);
+    EXPECT_FALSE(shell.OptionsGumpCaptureKey('A', platform::MakeKeyData('A', false, false, false)));
+    for (const LogRecord& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("not built"), std::string::npos) << entry.message;
 }
 
 // The world-view gump lies behind the main menu, hidden until the player is in the game.

@@ -1,15 +1,20 @@
 // A player using objects: reach, ghosts, the action delay, mobiles and their paperdolls,
-// riding, spellbooks, the "objaccess" vetoes, snooping, and the 0x06 request reaching it.
+// riding, spellbooks, game boards, the "objaccess" vetoes, snooping, and the 0x06 request
+// reaching it.
 #include "server/player/player_use.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/packet_reader.h"
 #include "server/net/client_dispatcher.h"
+#include "script/language/script_value.h"
+#include "script/runtime/triggers.h"
 #include "server/net/socket.h"
+#include "server/world/container.h"
 #include "server/world/mobile.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
@@ -221,6 +226,65 @@ TEST_F(PlayerUseTest, ASpellbookOpensFromTheBackpackButNotFromAPouchInIt) {
     EXPECT_EQ(got[2][0], 0x25) << "the book itself, in the pack";
     EXPECT_EQ(got[3][0], 0x24);
     EXPECT_EQ((got[3][5] << 8 | got[3][6]), 0xFFFF) << "the spellbook gump";
+}
+
+TEST_F(PlayerUseTest, AGameBoardIsFilledWithItsPiecesOnceAndOpens) {
+    using Pieces = std::map<int, int>;  // graphic -> count
+    const Pieces chess = {{13705, 8}, {13712, 8}, {13702, 2}, {13709, 2},
+                          {13704, 2}, {13711, 2}, {13701, 2}, {13708, 2},
+                          {13706, 1}, {13703, 1}, {13713, 1}, {13710, 1}};
+    const Pieces checkers = {{13700, 16}, {13707, 16}};
+    const Pieces other = {{13700, 15}, {13707, 15}};
+    struct Case {
+        const char* what;
+        int graphic;
+        bool container;  // the tile data makes it a container already
+        bool isCheckers;
+        Pieces pieces;
+        int gump;
+    };
+    const Case cases[] = {
+        {"a plain chess board", 0xFA6, false, false, chess, 2330},
+        {"a plain checkers board keeps its mark", 0xFA6, false, true, checkers, 2330},
+        {"a chess board that is a container", 0xFA6, true, false, chess, 2330},
+        {"the other board", 0xFAD, false, false, other, 2350},
+        {"the other board's second graphic", 0xE1C, true, false, other, 2350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetTileData().MutableStatic(c.graphic)->flags = c.container ? u32{kTileContainer} : u32{0};
+        CItem* item = PlacedItem(11, 10, 0, c.graphic);
+        const u32 serial = item->GetSerial();
+        if (c.isCheckers) SetObjectVariable(item, "isCheckers", kTypeInt, ScriptListValue::Int(0));
+        Received();
+        packets.log.clear();
+
+        for (int use = 0; use < 2; ++use) {
+            Use(g_objectManager.FindBySerial(serial));
+            CItem* found = g_objectManager.FindBySerial(serial);
+            ASSERT_NE(found, nullptr);
+            CContainer* board = found->AsContainer();
+            ASSERT_NE(board, nullptr) << "the board is a container under its own serial";
+            EXPECT_EQ(board->GetLocation(), Location(11, 10, 0));
+            Pieces got;
+            for (CItem* piece = board->GetFirstChild(); piece; piece = piece->GetNextSibling()) {
+                ++got[piece->GetType()];
+                s32 locked = 0;
+                EXPECT_TRUE(piece->GetObjVarIntChecked("lockedContainer", locked));
+                EXPECT_EQ(static_cast<u32>(locked), serial);
+            }
+            EXPECT_EQ(got, c.pieces) << "use " << use + 1;
+            const auto sent = Received();
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent[0][0], 0x24);
+            EXPECT_EQ((sent[0][1] << 24 | sent[0][2] << 16 | sent[0][3] << 8 | sent[0][4]),
+                      static_cast<int>(serial));
+            EXPECT_EQ((sent[0][5] << 8 | sent[0][6]), c.gump);
+        }
+        EXPECT_TRUE(packets.With("1D").empty()) << "the players never see the board go";
+        g_objectManager.FindBySerial(serial)->DeleteSelf();
+        GetTileData().MutableStatic(c.graphic)->flags = 0;
+    }
 }
 
 // Answers "objaccess" by its question: 9 for an item on another mobile, 8 for the holder.

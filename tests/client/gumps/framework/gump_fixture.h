@@ -52,7 +52,6 @@ public:
             presented[static_cast<size_t>(i)] =
                 screen[(static_cast<u32>(i) + ringOffset) % CGumpDesktop::kScreenPixels];
     }
-    void StepScreenEffects() override {}
     void RefreshSpeechLineBark() override {}
     u32 PlayerSerial() override { return playerSerial; }
     int PlayerBody() override { return playerBody; }

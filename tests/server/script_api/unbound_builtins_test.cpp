@@ -1,0 +1,107 @@
+// The builtin records still without a handler once the server has bound the language's and the
+// world's, listed under the group the record table keeps them in, and the bound ones whose world
+// operation waits for its owner. Run with `ctest --preset test -R UnboundBuiltins -V` to read
+// the list: it is what the builtin work has left to do.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "script/language/builtin_table.h"
+#include "script/runtime/builtin_binding.h"
+#include "server/script_api/unbuilt_owners.h"
+#include "tests/server/server_services_scope.h"
+
+namespace {
+
+struct Row {
+    std::string group;
+    std::string name;
+    std::string signature;
+};
+
+// The text between the first two double quotes from `from` on; `from` moves past them.
+bool Quoted(const std::string& line, size_t& from, std::string& out) {
+    const size_t open = line.find('"', from);
+    if (open == std::string::npos) return false;
+    const size_t close = line.find('"', open + 1);
+    if (close == std::string::npos) return false;
+    out = line.substr(open + 1, close - open - 1);
+    from = close + 1;
+    return true;
+}
+
+// The rows of the record table as its source lists them, each with the group comment above it.
+std::vector<Row> RowsWithGroups() {
+    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/script/language/builtin_records.cpp");
+    std::vector<Row> rows;
+    std::string group;
+    bool inTable = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("const BuiltinRecord kRecords[] = {") != std::string::npos) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable) continue;
+        if (line.find("{nullptr, nullptr}") != std::string::npos) break;
+        if (line.rfind("    // ", 0) == 0) {
+            group = line.substr(7);
+            continue;
+        }
+        size_t at = line.find('{');
+        Row row{group, "", ""};
+        if (at != std::string::npos && Quoted(line, at, row.name) &&
+            Quoted(line, at, row.signature))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(UnboundBuiltins, ListedByTheirGroup) {
+    const ServerServicesScope services;
+    const std::vector<Row> rows = RowsWithGroups();
+    const auto table = BuiltinTable();
+    // The source read is the table the server binds: same rows, same order.
+    ASSERT_EQ(rows.size(), table.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].name, table[i].name) << i;
+        ASSERT_EQ(rows[i].signature, table[i].signature) << i;
+        ASSERT_FALSE(rows[i].group.empty()) << rows[i].name << " has no group";
+    }
+
+    std::map<std::string, std::vector<std::string>> unbound;  // group -> "name signature"
+    std::vector<std::string> groups;                          // in table order
+    size_t count = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (BoundHandler(table[i]) != nullptr) continue;
+        if (unbound[rows[i].group].empty()) groups.push_back(rows[i].group);
+        unbound[rows[i].group].push_back(rows[i].name + " " + rows[i].signature);
+        ++count;
+    }
+    std::string listing = "Builtin records with no handler: " + std::to_string(count) + " of " +
+                          std::to_string(rows.size()) + "\n";
+    for (const std::string& group : groups) {
+        listing += "\n" + group + " (" + std::to_string(unbound[group].size()) + "):\n";
+        for (const std::string& row : unbound[group])
+            listing += "  " + row + "\n";
+    }
+    std::set<std::string> awaiting;
+    for (const char* name : BuiltinsAwaitingOwners())
+        awaiting.insert(name);
+    listing += "\nBound, their world operation not built (" + std::to_string(awaiting.size()) +
+               "):\n";
+    for (const std::string& name : awaiting) {
+        listing += "  " + name + "\n";
+        // A builtin waiting for its owner has a handler that says so: it is never unbound.
+        const BuiltinRecord* row = FindBuiltin(name, "u*");
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_NE(BoundHandler(*row), nullptr) << name;
+    }
+    std::fputs(listing.c_str(), stdout);
+}
+
+}  // namespace
