@@ -324,12 +324,15 @@ void WorldPacketHandlers::OnDeathStatus(const u8* packet, size_t length) {
     WorldHooks& hooks = TheWorldHooks();
     hooks.CloseOnEscapeGumps();
     if (value == 1) {
+        if (CClientPlayer* p = ThePlayer()) p->CancelFall();
         hooks.DeleteChoiceGump();
         return;
     }
     hooks.DeleteDragGump();
     hooks.DeleteChoiceGump();
-    DeathFadeStep = 1;
+    // The player's figure falls first; its fall's end starts the fade.
+    CClientPlayer* player = ThePlayer();
+    if (!player || !player->FallDead()) DeathFadeStep = 1;
     CClientWorld& world = TheClientWorld();
     for (CClientObject* o = world.allHead; o; o = o->allNext)
         o->DeleteBarks();

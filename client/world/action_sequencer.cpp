@@ -90,6 +90,7 @@ bool CClientMobile::EndAction() {
         TheDyingMobiles().Resolve(0, serial, false);
         return true;
     }
+    if (IsPlayer()) static_cast<CClientPlayer*>(this)->EndFall();
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "client/render/dirty_rects.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
 #include "client/world/client_world.h"
@@ -198,22 +199,72 @@ void CClientPlayer::SetNotoriety(int value) {
 // --- death
 // ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The death action of a body and its frames, by body range and fall mode.
+int DeathActionOf(int body, int fallMode, int& frames) {
+    frames = 5;
+    if (body < 150) return fallMode ? 130 : 131;
+    if (body < 200) {
+        frames = 15;
+        return 136;
+    }
+    if (body < 400) return fallMode ? 136 : 140;
+    return fallMode ? 149 : 150;
+}
+
+}  // namespace
+
 void CClientMobile::Die(u32 corpseSerial, int fallMode) {
     SetSerial(serial | 0x80000000u);
     if (corpseSerial) g_dying.Add(corpseSerial, serial, direction, u32(fallMode));
-    int id;
     int frames = 5;
-    if (graphic < 150) {
-        id = fallMode ? 130 : 131;
-    } else if (graphic < 200) {
-        id = 136;
-        frames = 15;
-    } else if (graphic < 400) {
-        id = fallMode ? 136 : 140;
-    } else {
-        id = fallMode ? 149 : 150;
-    }
+    const int id = DeathActionOf(graphic, fallMode, frames);
     StartAction(id, frames, 0, 1, false, false);
+}
+
+bool CClientPlayer::FallDead() {
+    if (IsGhost() || graphic >= 1000) return false;
+    // The newest corpse of this body on the player's spot is the one it just left.
+    const CClientItem* corpse = nullptr;
+    for (const CClientItem* o = TheClientWorld().serverHead; o; o = o->serverNext) {
+        if (o->IsCorpse() && o->amount == graphic && o->loc.x == loc.x && o->loc.y == loc.y &&
+            (!corpse || o->serial > corpse->serial))
+            corpse = o;
+    }
+    // A corpse turned on its face (0x80) is the second way of falling, as the death packet
+    // tells other players.
+    const int fallMode = corpse && (corpse->direction & 0x80) ? 0 : 1;
+    int frames = 5;
+    const int id = DeathActionOf(graphic, fallMode, frames);
+    // Not through the effect recorder: the fall is the client's own, not a server sequence.
+    StartActionNow(id, frames, 0, 1, false, false);
+    if (sequencerSlot < 0) {
+        action.active = 0;
+        return false;
+    }
+    if (corpse) g_dying.Add(corpse->serial, serial, direction, u32(fallMode));
+    fallingDead = true;
+    return true;
+}
+
+void CClientPlayer::EndFall() {
+    if (!fallingDead) return;
+    CancelFall();
+    DeathFadeStep = 1;
+}
+
+void CClientPlayer::CancelFall() {
+    if (!fallingDead) return;
+    fallingDead = false;
+    g_dying.Resolve(0, serial, true);
+    // The world is seen as the ghost sees it from here on.
+    InvalidateWorldView();
+}
+
+bool PlayerFallingDead() {
+    const CClientPlayer* p = ThePlayer();
+    return p != nullptr && p->fallingDead;
 }
 
 void DyingMobileTable::Add(u32 corpseSerial, u32 markedSerial, u32 dir, u32 fallMode) {

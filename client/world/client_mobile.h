@@ -123,6 +123,18 @@ public:
     bool AllowsTargetKind1() const override { return true; }
     bool AllowsTargetKind2() const override { return true; }
 
+    // The player's own death as the player sees it: the server tells the dying player no death
+    // of its own, only the death notice, by which its clothes already lie on its corpse. The
+    // figure falls where it stood, dressed from the corpse at its feet (hidden meanwhile); the
+    // death fade starts when the fall ends. False (and no fall) for a ghost or when no action
+    // slot is free: the fade starts at once.
+    bool FallDead();
+    // The fall's end (the action sequencer): the corpse shows again and the fade starts.
+    void EndFall();
+    // A resurrection during the fall: the fall ends without a fade.
+    void CancelFall();
+    bool fallingDead = false;
+
     int hits = 0, maxHits = 0, mana = 0, maxMana = 0, stamina = 0, maxStamina = 0;
     CClientObject* targetObject = nullptr;
     int following = 0;
@@ -134,6 +146,9 @@ protected:
 
 // The player object, or null.
 CClientPlayer* ThePlayer();
+// The player's figure falls dead (CClientPlayer::FallDead): it is drawn from its corpse and
+// the world is still seen as the living see it.
+bool PlayerFallingDead();
 // Hidden objects (status bit 0x80) show only to a player in body 987, in the ghost view.
 bool PlayerSeesHidden();
 

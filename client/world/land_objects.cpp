@@ -29,7 +29,7 @@ void Release(ObjectPool<T, N>& pool, T* o) {
 
 bool PlayerIsGhost() {
     const CClientPlayer* player = ThePlayer();
-    return player != nullptr && player->IsGhost();
+    return player != nullptr && player->IsGhost() && !player->fallingDead;
 }
 
 }  // namespace

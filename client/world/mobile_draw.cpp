@@ -45,7 +45,7 @@ bool IsWornAnimationBody(int body) {
 
 bool PlayerIsGhost() {
     const CClientPlayer* p = ThePlayer();
-    return p != nullptr && p->IsGhost();
+    return p != nullptr && p->IsGhost() && !p->fallingDead;
 }
 
 // The item a corpse holds in a layer (found in its contents by the serial of the layer).
@@ -63,10 +63,13 @@ const CClientItem* CorpseLayerItem(const CClientCorpse& corpse, int layer) {
 
 // A worn item; an empty layer of a dying mobile (its serial marked) is filled from the
 // corpse it is about to become.
+// The player falling dead wears only what its corpse holds (not the robe of the ghost it is
+// already).
 const CClientItem* WornItem(const CClientMobile& m, int layer, bool fromCorpse) {
     if (layer < 0 || layer >= kLayerSlots) return nullptr;
-    if (m.layers[layer] != nullptr) return m.layers[layer];
-    if (!fromCorpse || !(m.serial & 0x80000000u)) return nullptr;
+    const bool ownFall = m.IsPlayer() && PlayerFallingDead();
+    if (m.layers[layer] != nullptr && !ownFall) return m.layers[layer];
+    if (!ownFall && (!fromCorpse || !(m.serial & 0x80000000u))) return nullptr;
     const CClientObject* corpse = TheDyingMobiles().FindCorpseOf(m.serial);
     if (corpse == nullptr || !corpse->IsCorpse()) return nullptr;
     return CorpseLayerItem(static_cast<const CClientCorpse&>(*corpse), layer);
@@ -510,7 +513,9 @@ void CClientMobile::Draw(const BlitTarget& target, const ScreenRect& clip) {
     DrawAnimationFrame(target, s.mirrored, bodyHue, sx - ViewScrollX, sy - ViewScrollY, rect,
                        frame);
     if (body < 400) return DrawShownEffects(*this, target, clip);
-    const CClientItem* headCover = layers[22];
+    // Falling dead, the player is drawn as its corpse is dressed, not in the ghost's robe.
+    const CClientItem* headCover =
+        player && PlayerFallingDead() ? WornItem(*this, 22, true) : layers[22];
     const bool bald = headCover != nullptr && headCover->graphic == kBaldHeadGraphic;
     for (int e = 1; e <= 24; ++e) {
         const int layer = LayerDrawOrder[s.facing][e];

@@ -20,6 +20,7 @@
 #include "client/world/world_effects.h"
 #include "client/world/world_hooks.h"
 #include "platform/audio_output.h"
+#include "server/frame/time_manager.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_player_place.h"
@@ -30,6 +31,8 @@ constexpr const char* kName = "Lark";
 constexpr int kTownPiece = 9;
 constexpr int kMeadowPiece = 2;
 constexpr u16 kSurf = 18;
+constexpr u16 kTownDay = 16;
+constexpr u16 kTownNight = 17;
 
 class RecordingMusicDevice : public MusicDevice {
 public:
@@ -313,6 +316,45 @@ TEST_F(TownSoundTest, FootstepsAreHeardFromTheSideOfTheMobileThatSteps) {
             EXPECT_EQ(s.pan, w.side * kFullPan / 6) << s.x << "," << s.y;
         }
         EXPECT_GT(heard, 0) << "no footstep of the townsperson on side " << w.side;
+    }
+}
+
+// Day and night are heard: the town's day loop plays from six in the morning until the hour of
+// seven in the evening begins, its night loop until six. The game clock runs 20 pulses of a
+// quarter of a second to the minute, so the demo's day lasts two hours of play.
+TEST_F(TownSoundTest, TheTownsDayLoopGivesWayToItsNightLoopAtSevenAndBackAtSix) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_TRUE(WaitFor([&] { return sound.loopId != 0; })) << "no loop";
+    EXPECT_EQ(sound.loopId, kTownDay) << "the demo starts in the morning";
+    struct Turn {
+        int hour;
+        u16 before, after;
+    } turns[] = {{18, kTownDay, kTownNight}, {5, kTownNight, kTownDay}};
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.hour);
+        // The last game minute of the hour before the turn.
+        ASSERT_TRUE(OnServer([&] {
+            GameCalendar c = g_timeManager.GetCalendar();
+            c.hour = t.hour;
+            c.minute = 59;
+            c.pulseInMinute = 0;
+            g_timeManager.SetCalendar(c);
+        }));
+        // A few pulses inside that minute: the hour's loop is heard.
+        PulsesUntil([] { return false; }, 5);
+        Ticks(2);
+        EXPECT_EQ(sound.loopId, t.before);
+        // One game minute of pulses later the next hour has begun and the other loop plays.
+        ASSERT_TRUE(PulsesUntil(
+            [&] {
+                Ticks(1);
+                return sound.loopId == t.after;
+            },
+            kPulsesPerGameMinute + 5))
+            << "loop " << sound.loopId;
+        int hour = -1;
+        ASSERT_TRUE(OnServer([&] { hour = g_timeManager.GetHour(); }));
+        EXPECT_EQ(hour, (t.hour + 1) % 24);
     }
 }
 

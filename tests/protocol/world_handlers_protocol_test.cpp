@@ -3,6 +3,7 @@
 
 #include "client/net/client_link.h"
 #include "client/net/world_packet_handlers.h"
+#include "client/world/action_sequencer.h"
 #include "core/packet_writer.h"
 #include "server/net/effect_packets.h"
 #include "server/net/object_packets.h"
@@ -74,6 +75,8 @@ TEST_F(WorldHandlersProtocolTest, WarModeFromTheServersBuilder) {
 }
 
 TEST_F(WorldHandlersProtocolTest, DeathStatusFromTheServersBuilder) {
+    // A ghost (already dead, as at a log-in) fades at once; a resurrection notice does not.
+    player->graphic = 402;
     struct Case {
         int status;
         int fade;
@@ -84,6 +87,51 @@ TEST_F(WorldHandlersProtocolTest, DeathStatusFromTheServersBuilder) {
         ASSERT_TRUE(BuildDeathStatusPacket(w, c.status));
         Deliver(w);
         EXPECT_EQ(DeathFadeStep, c.fade) << c.status;
+        EXPECT_FALSE(player->fallingDead);
+    }
+    DeathFadeStep = 0;
+}
+
+// The dying player's own client hears no death of its player, only the notice, by which its
+// clothes lie on the corpse at its feet: the figure falls there first, its corpse hidden
+// meanwhile and the world still seen in colour though the ghost's body has come; the fade
+// starts when the fall ends and the corpse shows again. A resurrection during the fall ends
+// it without a fade.
+TEST_F(WorldHandlersProtocolTest, TheDyingPlayerFallsOverItsCorpseBeforeTheFade) {
+    for (const bool resurrected : {false, true}) {
+        SCOPED_TRACE(resurrected);
+        player->graphic = 400;
+        const u32 corpse = resurrected ? 0x40000051 : 0x40000050;
+        TheClientWorld().UpdateObject(corpse, 8198, 0, 400, 10, 10, 0, 0x80, 0, 0);
+        DeathFadeStep = 0;
+        {
+            PacketWriter w(buffer, sizeof buffer);
+            ASSERT_TRUE(BuildDeathStatusPacket(w, 0));
+            Deliver(w);
+        }
+        EXPECT_EQ(DeathFadeStep, 0);
+        ASSERT_TRUE(player->fallingDead);
+        EXPECT_TRUE(player->action.active);
+        EXPECT_EQ(player->action.id, 150) << "the corpse lies face down: the second fall";
+        EXPECT_TRUE(TheDyingMobiles().IsPending(corpse, 0));
+        // The ghost's body comes before the fall has ended.
+        player->graphic = 402;
+        EXPECT_TRUE(PlayerFallingDead());
+        if (resurrected) {
+            PacketWriter w(buffer, sizeof buffer);
+            ASSERT_TRUE(BuildDeathStatusPacket(w, 1));
+            Deliver(w);
+            EXPECT_FALSE(player->fallingDead);
+        }
+        for (int i = 0; i < 60 && player->action.active; ++i) {
+            EXPECT_EQ(DeathFadeStep, 0);
+            RunActionSequencer();
+        }
+        EXPECT_FALSE(player->action.active);
+        EXPECT_FALSE(player->fallingDead);
+        EXPECT_EQ(DeathFadeStep, resurrected ? 0 : 1);
+        EXPECT_FALSE(TheDyingMobiles().IsPending(corpse, 0));
+        ASSERT_NE(TheClientWorld().FindBySerial(corpse), nullptr);
     }
     DeathFadeStep = 0;
 }

@@ -1,6 +1,7 @@
 #include "tools/content_builder/screen_gump_art.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -28,6 +29,21 @@ GumpPicture ButtonArt(CFontTable& fonts, const std::string& label, int width, in
     c.Stone(0, 0, width, kButtonHeight, tone, tone - 1, tone - 3);
     c.Bevel(0, 0, width, kButtonHeight, 2, state == 1);
     DrawLabel(fonts, c, label, state == 1 ? 1 : 0, 0);
+    return c.picture;
+}
+
+// A knot carved into the panel's stone: sunk like the panel's wells, without a label, one
+// picture for every state of a button that has no action.
+GumpPicture OrnamentArt(int size) {
+    GumpCanvas c(size, size);
+    c.Stone(0, 0, size, size, 11, 10, 8);
+    c.Bevel(0, 0, size, size, 1, true);
+    const int mid = size / 2;
+    const u16 groove = GumpRgb5(5, 4, 3);
+    for (int i = 4; i < size - 4; ++i) {
+        const int d = std::abs(i - mid);
+        c.At(i, mid - (mid - 4 - d)) = c.At(i, mid + (mid - 4 - d)) = groove;
+    }
     return c.picture;
 }
 
@@ -271,7 +287,9 @@ void AddScreenGumpArt(GumpArtWriter& writer, CFontTable& fonts) {
                     break;
                 case ManifestKind::kButton:
                     for (size_t i = 0; i < child.ids.size(); ++i)
-                        add(child.ids[i], ButtonArt(fonts, child.label, w, static_cast<int>(i)));
+                        add(child.ids[i], child.ornament ? OrnamentArt(std::min(w, h))
+                                                         : ButtonArt(fonts, child.label, w,
+                                                                     static_cast<int>(i)));
                     break;
                 case ManifestKind::kField:
                     for (size_t i = 0; i < child.ids.size(); ++i)

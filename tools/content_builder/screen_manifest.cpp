@@ -15,6 +15,12 @@ ManifestChild Button(int x, int y, u32 first, const char* label, int ids = 3) {
     return c;
 }
 
+ManifestChild Ornament(int x, int y, u32 first) {
+    ManifestChild c = Button(x, y, first, "");
+    c.ornament = true;
+    return c;
+}
+
 ManifestChild Field(int x, int y, std::vector<u32> ids, int width, int height) {
     ManifestChild c{K::kField, x, y, std::move(ids), ""};
     c.width = width;
@@ -62,9 +68,10 @@ std::vector<ScreenManifest> Build() {
     std::vector<ScreenManifest> s;
     s.push_back({"MainMenu gump",
                  1010,
-                 {Button(147, 70, 1011, "Log In"), Button(39, 82, 1014, "Notes"),
-                  Button(151, 13, 1020, "Help"), Button(159, 38, 1023, "Credits"),
-                  Button(309, 82, 1017, "Web"), Button(175, 167, 1026, "Quit")},
+                 // Four of the menu's buttons have no action: only Log In and Quit read as
+                 // buttons.
+                 {Button(147, 70, 1011, "Log In"), Ornament(39, 82, 1014), Ornament(151, 13, 1020),
+                  Ornament(159, 38, 1023), Ornament(309, 82, 1017), Button(175, 167, 1026, "Quit")},
                  {{1000, 640, 480}, {1415, 640, 480}}});
     // The chest-opening animation: art 1400, then 1401-1414 over the whole screen.
     for (u32 id = 1400; id <= 1414; ++id)

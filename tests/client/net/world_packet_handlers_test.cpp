@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/net/client_link.h"
+#include "client/world/action_sequencer.h"
 #include "tests/client/net/packet_bytes.h"
 #include "tests/client/world/world_fixture.h"
 
@@ -250,6 +251,12 @@ TEST_F(WorldPacketHandlersTest, DeathStatus) {
     Packet died = Fixed(0x2C);
     died.B(0);
     Send(died.b);
+    // The player's figure falls first; the fade starts at the fall's end.
+    EXPECT_TRUE(player->fallingDead);
+    EXPECT_EQ(DeathFadeStep, 0);
+    for (int i = 0; i < 60 && player->action.active; ++i)
+        RunActionSequencer();
+    EXPECT_FALSE(player->fallingDead);
     EXPECT_EQ(DeathFadeStep, 1);
     EXPECT_EQ(player->BarkCount(), 0);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{

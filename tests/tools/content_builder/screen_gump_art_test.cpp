@@ -105,8 +105,8 @@ TEST(ScreenGumpArt, ChildrenFitTheirPanelsAndHitAreasAreSolid) {
                 EXPECT_EQ(ah, h) << id;
                 EXPECT_TRUE(solid(id)) << id;
             }
-            // A button's pressed art differs from its normal one.
-            if (child.kind == ManifestKind::kButton) {
+            // A button's pressed art differs from its normal one (an ornament stays still).
+            if (child.kind == ManifestKind::kButton && !child.ornament) {
                 EXPECT_NE(GetGumpArtPixel(child.ids[0], 0, 0), GetGumpArtPixel(child.ids[1], 0, 0));
             }
         }
@@ -171,6 +171,38 @@ TEST(ScreenGumpArt, ScreensCarryTheirCaptions) {
                     inked += ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31) >= 60;
                 }
             EXPECT_GT(inked, w) << "no caption written";
+        }
+    }
+}
+
+// The main menu's buttons that do nothing when clicked look alike in every state, so nothing
+// invites the click; Log In and Quit light up under the pointer.
+TEST(ScreenGumpArt, OnlyTheMainMenusWorkingButtonsReadAsButtons) {
+    StrictGumpArt art;
+    // Pixels of an art that differ from another art of the same size (or all of them).
+    auto differing = [](u32 a, u32 b) {
+        int wa = 0, ha = 0, wb = 0, hb = 0;
+        EXPECT_TRUE(GetGumpArtSize(a, wa, ha));
+        EXPECT_TRUE(GetGumpArtSize(b, wb, hb));
+        if (wa != wb || ha != hb) return wa * ha;
+        int n = 0;
+        for (int y = 0; y < ha; ++y)
+            for (int x = 0; x < wa; ++x)
+                n += GetGumpArtPixel(a, x, y) != GetGumpArtPixel(b, x, y);
+        return n;
+    };
+    const struct {
+        u32 normal;
+        bool acts;
+    } buttons[] = {{1011, true}, {1026, true}, {1014, false},
+                   {1017, false}, {1020, false}, {1023, false}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.normal);
+        if (b.acts) {
+            EXPECT_GT(differing(b.normal, b.normal + 2), 0) << "no hover light";
+        } else {
+            EXPECT_EQ(differing(b.normal, b.normal + 1), 0) << "pressed art differs";
+            EXPECT_EQ(differing(b.normal, b.normal + 2), 0) << "hover art differs";
         }
     }
 }
