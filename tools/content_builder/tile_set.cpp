@@ -168,6 +168,12 @@ TileSet BuildTileSet() {
     Static(t, kSignpost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "signpost"});
     Static(t, kWell, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "well"});
     Static(t, kOreVein, 1, {kTileImpassable | kTileArticleAn, 8, 255, 0, 0, "ore vein"});
+    Static(t, kHealingStone, 1,
+           {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "healing stone"});
+    Static(t, kWayStone, 1, {kTileImpassable | kTileArticleA, 8, 255, 0, 0, "way-stone"});
+    Static(t, kHornPost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "crier's horn"});
+    Static(t, kWand, 1, {kTileArticleA, 0, 1, 0, 20, "wand"});
+    Static(t, kBellPost, 1, {kTileImpassable | kTileArticleA, 14, 255, 0, 0, "bell"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});
@@ -227,6 +233,15 @@ std::vector<HueRecord> DemoHues() {
         h.tableEnd = h.colours[31];
         std::snprintf(h.name, sizeof h.name, "%s %d", f.name, shade + 1);
     }
+    // Hue 902 is the windows' text: a light cream that reads on their dark stone and leather
+    // (the windows keep light parchment for texts of other hues).
+    HueRecord& text = hues[kWindowTextHue - 1];
+    for (int c = 0; c < 32; ++c)
+        text.colours[c] = static_cast<u16>(c << 10 | (c * 29 / 31) << 5 | (c * 23 / 31));
+    text.colours[0] = 1;
+    text.tableStart = text.colours[0];
+    text.tableEnd = text.colours[31];
+    std::snprintf(text.name, sizeof text.name, "window text");
     return hues;
 }
 
