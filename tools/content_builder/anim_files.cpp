@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "core/byte_order.h"
@@ -12,20 +11,46 @@
 
 namespace {
 
-// One frame in the record's layout, from a figure's picture (its anchor in the middle of row
-// kFigureAnchorY), cut to what it paints. An empty picture gives a frame without runs.
-std::vector<u8> EncodeFrame(const Picture16& p, const std::vector<u16>& palette, size_t kept,
-                            const std::map<u16, u8>& indexOf) {
-    int left = p.width, right = -1, top = p.height, bottom = -1;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            if (p.At(x, y) != 0) {
+// A record's palette: entry 0 unused (the frame readers take it for nothing painted), then
+// the record's commonest colours; `index` gives each colour of the record its entry.
+struct RecordPalette {
+    std::vector<u16> colours = std::vector<u16>(256, 0);
+    size_t kept = 0;
+    std::vector<u8> index = std::vector<u8>(32768, 0);
+};
+
+// The entry of a colour the palette had no room for: the nearest one it has.
+u8 NearestEntry(const RecordPalette& palette, u16 colour) {
+    int best = 1;
+    long bestDistance = -1;
+    for (size_t i = 1; i <= palette.kept; ++i) {
+        auto d = [&](int shift) {
+            const int a = (colour >> shift) & 31, b = (palette.colours[i] >> shift) & 31;
+            return static_cast<long>((a - b) * (a - b));
+        };
+        const long distance = d(10) + d(5) + d(0);
+        if (bestDistance < 0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = static_cast<int>(i);
+        }
+    }
+    return static_cast<u8>(best);
+}
+
+// One frame in the record's layout, from its cell of the strip (the anchor in the middle of
+// row kFigureAnchorY), cut to what it paints. An empty cell gives a frame without runs.
+std::vector<u8> EncodeFrame(const FigureStrip& strip, int frame, const RecordPalette& palette) {
+    const int width = kFigureFrameWidth, height = strip.picture.height;
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (strip.At(frame, x, y) != 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
-    const int anchorX = p.width / 2, anchorY = kFigureAnchorY;
+    const int anchorX = width / 2, anchorY = kFigureAnchorY;
     std::vector<u8> out;
     if (right < 0) {
         AppendLe16(out, 0);
@@ -39,40 +64,21 @@ std::vector<u8> EncodeFrame(const Picture16& p, const std::vector<u16>& palette,
     AppendLe16(out, static_cast<u16>(anchorY - (bottom + 1)));
     AppendLe16(out, static_cast<u16>(right - left + 1));
     AppendLe16(out, static_cast<u16>(bottom + 1 - top));
-    auto index = [&](u16 colour) {
-        const auto it = indexOf.find(colour);
-        if (it != indexOf.end()) return it->second;
-        // A colour the palette had no room for: the nearest one it has.
-        int best = 1;
-        long bestDistance = -1;
-        for (size_t i = 1; i <= kept; ++i) {
-            auto d = [&](int shift) {
-                const int a = (colour >> shift) & 31, b = (palette[i] >> shift) & 31;
-                return static_cast<long>((a - b) * (a - b));
-            };
-            const long distance = d(10) + d(5) + d(0);
-            if (bestDistance < 0 || distance < bestDistance) {
-                bestDistance = distance;
-                best = static_cast<int>(i);
-            }
-        }
-        return static_cast<u8>(best);
-    };
     for (int y = top; y <= bottom; ++y) {
         int x = left;
         while (x <= right) {
-            if (p.At(x, y) == 0) {
+            if (strip.At(frame, x, y) == 0) {
                 ++x;
                 continue;
             }
             int n = 0;
-            while (x + n <= right && p.At(x + n, y) != 0)
+            while (x + n <= right && strip.At(frame, x + n, y) != 0)
                 ++n;
             const u32 xo = static_cast<u32>(x - anchorX) & 0x3FF;
             const u32 yo = static_cast<u32>(y - anchorY) & 0x3FF;
             AppendLe32(out, xo << 22 | yo << 12 | static_cast<u32>(n));
             for (int i = 0; i < n; ++i)
-                out.push_back(index(p.At(x + i, y)));
+                out.push_back(palette.index[strip.At(frame, x + i, y) & 0x7FFF]);
             x += n;
         }
     }
@@ -80,34 +86,38 @@ std::vector<u8> EncodeFrame(const Picture16& p, const std::vector<u16>& palette,
     return out;
 }
 
-// A record of rendered frames: the 255 commonest colours of its frames make its palette
-// (entry 0 stays unused: the frame readers take it for nothing painted).
-std::vector<u8> EncodeAnimation(const std::vector<Picture16>& frames) {
-    std::map<u16, u32> counts;
-    for (const Picture16& p : frames)
-        for (u16 c : p.pixels)
-            if (c != 0) ++counts[c];
+// A record of rendered frames: the 255 commonest colours of its frames make its palette.
+std::vector<u8> EncodeAnimation(const FigureStrip& strip) {
+    static std::vector<u32> counts(32768, 0);
+    std::vector<u16> used;
+    for (u16 c : strip.picture.pixels) {
+        if (c == 0) continue;
+        if (counts[c & 0x7FFF]++ == 0) used.push_back(c & 0x7FFF);
+    }
     std::vector<std::pair<u32, u16>> byCount;
-    for (const auto& [colour, count] : counts)
-        byCount.push_back({count, colour});
+    for (u16 c : used) {
+        byCount.push_back({counts[c], c});
+        counts[c] = 0;
+    }
     std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
-    const size_t kept = std::min<size_t>(255, byCount.size());
-    std::vector<u16> palette(256, 0);
-    std::map<u16, u8> indexOf;
-    for (size_t i = 0; i < kept; ++i) {
-        palette[i + 1] = byCount[i].second;
-        indexOf[byCount[i].second] = static_cast<u8>(i + 1);
-    }
+    static RecordPalette palette;
+    palette.kept = std::min<size_t>(255, byCount.size());
+    std::fill(palette.colours.begin(), palette.colours.end(), u16{0});
+    for (size_t i = 0; i < palette.kept; ++i)
+        palette.colours[i + 1] = byCount[i].second;
+    for (size_t i = 0; i < byCount.size(); ++i)
+        palette.index[byCount[i].second] =
+            i < palette.kept ? static_cast<u8>(i + 1) : NearestEntry(palette, byCount[i].second);
     std::vector<u8> out;
-    for (u16 c : palette)
+    for (u16 c : palette.colours)
         AppendLe16(out, c);
-    AppendLe32(out, static_cast<u32>(frames.size()));
+    AppendLe32(out, static_cast<u32>(strip.frames));
     std::vector<std::vector<u8>> encoded;
-    for (const Picture16& p : frames)
-        encoded.push_back(EncodeFrame(p, palette, kept, indexOf));
-    u32 offset = static_cast<u32>(4 + 4 * frames.size());
+    for (int f = 0; f < strip.frames; ++f)
+        encoded.push_back(EncodeFrame(strip, f, palette));
+    u32 offset = static_cast<u32>(4 + 4 * strip.frames);
     for (const auto& frame : encoded) {
         AppendLe32(out, offset);
         offset += static_cast<u32>(frame.size());
@@ -130,6 +140,8 @@ FigurePart PartOf(int body) {
         case 521: return FigurePart::kMace;
         case 522: return FigurePart::kSpear;
         case 523: return FigurePart::kBow;
+        case 524: return FigurePart::kShield;
+        case 525: return FigurePart::kStaff;
         case 530: return FigurePart::kPants;
         case 535: return FigurePart::kSkirt;
         case 540: return FigurePart::kBoots;
@@ -260,7 +272,7 @@ bool BuildDemoAnimations(std::vector<IndexedRecord>& records, std::string* error
     for (const Body& b : bodies)
         highest = std::max(highest, HumanAnimationId(b.body, 34, 4));
     records.assign(highest + 1, IndexedRecord{});
-    std::vector<Picture16> frames;
+    FigureStrip frames;
     for (const Body& b : bodies)
         for (int action : DemoHumanActions())
             for (int d = 0; d < 5; ++d) {

@@ -96,13 +96,14 @@ Colour LandColour(LandKind kind, int variant, int a, int b) {
     const int dot = Speckle(a, b, seed);
     switch (kind) {
         case LandKind::kVoid:
-            return {1, 1, 1};
+            // Nothing there: near black, with a faint grain so that it does not read as a hole.
+            return {1 + (dot > 200 ? 1 : 0), 1 + (dot > 200 ? 1 : 0), 2};
         case LandKind::kGrass: {
             // Blades: short dark and light strokes down the screen, a flower now and then.
-            Colour c = {7 + broad / 64, 17 + broad / 40 + fine / 64, 5};
+            Colour c = {7 + broad / 64, 15 + broad / 40 + fine / 64, 5};
             const int blade = Speckle(a / 4 * 4, b / 2 * 2, seed + 7);
-            if (blade < 40) c = Shade(c, 72);
-            if (blade > 225) c = {c.r + 3, c.g + 4, c.b + 1};
+            if (blade < 40) c = Shade(c, 84);
+            if (blade > 225) c = {c.r + 2, c.g + 2, c.b + 1};
             if (variant == 3 && dot > 252) c = {30, 28, 10};
             if (variant == 1 && dot > 253) c = {30, 22, 26};
             return c;

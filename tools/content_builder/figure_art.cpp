@@ -512,7 +512,7 @@ Skeleton Pose(const HumanPose& p, bool female) {
     s.chest = s.pelvis + spine * 0.6;
     s.head = s.neck + Pitch({0, 0.6, 6.5}, p.lean * 0.7);
     const double shoulderHalf = female ? 5.2 : 6.2;
-    const double hipHalf = female ? 4.3 : 3.9;
+    const double hipHalf = female ? 3.3 : 3.0;
     const ArmPose* arms[2] = {&p.left, &p.right};
     const LegPose* legs[2] = {&p.legLeft, &p.legRight};
     for (int i = 0; i < 2; ++i) {
@@ -617,7 +617,7 @@ void Face(Sketch& k, const Skeleton& s) {
 void HumanBody(Sketch& k, const Skeleton& s) {
     const Colours& c = kSkin;
     for (int i = 0; i < 2; ++i) {
-        Leg(k, s, i, s.female ? 4.6 : 4.8, 3.6, c);
+        Leg(k, s, i, s.female ? 5.0 : 5.2, 3.6, c);
         k.Segment(s.ankle[i], s.toe[i], 2.8, c, IsFar(k, i));
         Arm(k, s, i, 3.4, 3.0, c);
         k.Ball(s.hand[i] + s.armDir[i] * 0.8, 1.7, c, IsFar(k, i), 0.2);
@@ -643,8 +643,8 @@ void Hair(Sketch& k, const Skeleton& s, FigurePart part) {
             return;
         case FigurePart::kLongHair:
             for (int side : {-1, 1})
-                k.Segment(s.head + Vec{side * 3.9, -0.5, 1.5}, s.neck + Vec{side * 4.4, -1.5, -5},
-                          2.8, c, false, 0.2);
+                k.Segment(s.head + Vec{side * 4.3, -1.0, 1.0}, s.neck + Vec{side * 4.6, -1.5, -5},
+                          2.2, c, false, 0.2);
             if (backShows)
                 k.Segment(s.head + Vec{0, -3, 0}, s.neck + Vec{0, -3, -5}, 6.5, c, false, -1.5);
             break;
@@ -657,7 +657,7 @@ void Hair(Sketch& k, const Skeleton& s, FigurePart part) {
     }
     // The crown over the top of the head down to the brow, the temples, and the back of the
     // head where it is seen.
-    k.Segment(s.head + Vec{-2.0, -0.6, 3.1}, s.head + Vec{2.0, -0.6, 3.1}, 4.8, c, false, 0.35);
+    k.Segment(s.head + Vec{-2.0, -0.6, 3.4}, s.head + Vec{2.0, -0.6, 3.4}, 4.4, c, false, 0.35);
     for (int side : {-1, 1})
         k.Segment(s.head + Vec{side * 3.6, -0.6, 2.4}, s.head + Vec{side * 3.9, -1.2, 0}, 1.8, c,
                   false, 0.35);
@@ -689,7 +689,8 @@ void HeldWeapon(Sketch& k, const Skeleton& s, FigurePart part, double turn) {
     // The blade stands up out of the fist: the forearm's direction turned up by a right angle.
     const Vec d = s.armDir[i];
     Vec blade = Pitch(d, turn);
-    if (part == FigurePart::kSpear) blade = d * 0.3 + Pitch(d, turn * 0.92) * 0.7;
+    if (part == FigurePart::kSpear || part == FigurePart::kStaff)
+        blade = d * 0.3 + Pitch(d, turn * 0.92) * 0.7;
     const bool far = IsFar(k, i);
     const double bias = 0.6;
     switch (part) {
@@ -703,6 +704,9 @@ void HeldWeapon(Sketch& k, const Skeleton& s, FigurePart part, double turn) {
             k.Segment(grip + blade * -2, grip + blade * 11, 1.5, kWood, far, bias);
             k.Ball(grip + blade * 12, 2.6, kSteel, far, bias + 0.02);
             break;
+        case FigurePart::kStaff:
+            k.Segment(grip + blade * -14, grip + blade * 24, 1.6, kWood, far, bias);
+            break;
         case FigurePart::kSpear:
             k.Segment(grip + blade * -12, grip + blade * 26, 1.3, kWood, far, bias);
             k.Polygon({grip + blade * 25 + Vec{-1.2, 0, 0}, grip + blade * 31,
@@ -712,6 +716,22 @@ void HeldWeapon(Sketch& k, const Skeleton& s, FigurePart part, double turn) {
         default:
             break;
     }
+}
+
+// A round shield strapped to the left forearm, its face turned out from the body.
+void ShieldOnArm(Sketch& k, const Skeleton& s) {
+    const int i = 0;
+    const Vec centre = s.elbow[i] + s.armDir[i] * 5 + Vec{-1.8, 0, 0};
+    std::vector<Vec> rim;
+    for (int a = 0; a < 16; ++a) {
+        const double t = a * kPi / 8;
+        rim.push_back(centre + Vec{0, std::cos(t) * 6.5, std::sin(t) * 7.5});
+    }
+    const bool far = IsFar(k, i);
+    k.Hull(rim, kWood, far, 0.7);
+    k.Segment(centre + Vec{0, 0, -7}, centre + Vec{0, 0, 7}, 1.2, kGrey, far, 0.71);
+    k.Segment(centre + Vec{0, -6, 0}, centre + Vec{0, 6, 0}, 1.2, kGrey, far, 0.71);
+    k.Ball(centre + Vec{-0.6, 0, 0}, 1.6, kSteel, far, 0.72);
 }
 
 void HeldBow(Sketch& k, const Skeleton& s, const HumanPose& p) {
@@ -811,14 +831,25 @@ void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pos
                       kDarkLeather, false, 0.2);
             break;
         case FigurePart::kBackpack:
-            k.Polygon({s.shoulder[0] + Vec{-1, -3, 1}, s.shoulder[0] + Vec{-4.5, -3, -9},
-                       s.shoulder[0] + Vec{-1, -3, -12}, s.shoulder[0] + Vec{1.5, -3, -2}},
+            // Slung from the left shoulder, hanging at the figure's side behind the arm.
+            k.Segment(s.shoulder[0] + Vec{0, -1, 1}, s.shoulder[0] + Vec{-6, -2, -3}, 1.2,
+                      kDarkLeather, false, -1);
+            k.Polygon({s.shoulder[0] + Vec{-5, -2, -2}, s.shoulder[0] + Vec{-14, -2, -3},
+                       s.shoulder[0] + Vec{-15, -2, -21}, s.shoulder[0] + Vec{-5, -2, -20}},
                       kLeather, false, -2);
+            k.Polygon({s.shoulder[0] + Vec{-5, -1.8, -2}, s.shoulder[0] + Vec{-14, -1.8, -3},
+                       s.shoulder[0] + Vec{-14, -1.8, -9}, s.shoulder[0] + Vec{-5, -1.8, -8}},
+                      kDarkLeather, false, -1.9);
+            k.Dot(s.shoulder[0] + Vec{-9.5, -1.7, -8.5}, 0.9, "#c8a040", -1.8);
             break;
         case FigurePart::kSword:
         case FigurePart::kMace:
         case FigurePart::kSpear:
+        case FigurePart::kStaff:
             HeldWeapon(k, s, part, pose.grip);
+            break;
+        case FigurePart::kShield:
+            ShieldOnArm(k, s);
             break;
         case FigurePart::kBow:
             HeldBow(k, s, pose);
@@ -1101,7 +1132,7 @@ void DrawBeastShapes(Sketch& k, Creature c, const BeastPose& p) {
 // cut apart, which spares the renderer a document per frame.
 template <class DrawFrame>
 bool RenderStrip(int frames, int width, int height, double scale, double anchorY, int direction,
-                 const char* name, DrawFrame draw, std::vector<Picture16>& out, std::string* error) {
+                 const char* name, DrawFrame draw, FigureStrip& out, std::string* error) {
     std::string svg;
     char head[200];
     std::snprintf(head, sizeof head,
@@ -1125,19 +1156,8 @@ bool RenderStrip(int frames, int width, int height, double scale, double anchorY
         svg += "</svg>";
     }
     svg += "</svg>";
-    Picture16 strip;
-    if (!RenderSvg(svg, name, strip, error)) return false;
-    out.assign(static_cast<size_t>(frames), Picture16{});
-    for (int f = 0; f < frames; ++f) {
-        Picture16& p = out[static_cast<size_t>(f)];
-        p.width = width;
-        p.height = height;
-        p.pixels.resize(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                p.pixels[static_cast<size_t>(y) * width + x] = strip.At(width * f + x, y);
-    }
-    return true;
+    out.frames = frames;
+    return RenderSvg(svg, name, out.picture, error);
 }
 
 }  // namespace
@@ -1155,8 +1175,8 @@ std::string CreatureFrameSvg(Creature creature, int drawnAction, int frame, int 
     return k.Svg(kFigureFrameWidth, kFigureFrameHeight);
 }
 
-bool RenderHumanAction(FigurePart part, int action, int frames, int direction,
-                       std::vector<Picture16>& out, std::string* error) {
+bool RenderHumanAction(FigurePart part, int action, int frames, int direction, FigureStrip& out,
+                       std::string* error) {
     return RenderStrip(
         frames, kFigureFrameWidth, kFigureFrameHeight, kHumanScale, kFigureAnchorY, direction,
         "figure",
@@ -1164,7 +1184,7 @@ bool RenderHumanAction(FigurePart part, int action, int frames, int direction,
 }
 
 bool RenderCreatureAction(Creature creature, CreaturePose pose, int frames, int direction,
-                          std::vector<Picture16>& out, std::string* error) {
+                          FigureStrip& out, std::string* error) {
     return RenderStrip(
         frames, kFigureFrameWidth, kFigureFrameHeight, BeastOf(creature).scale, kFigureAnchorY,
         direction,
@@ -1204,6 +1224,8 @@ GumpPicture PaperdollArt(u32 id) {
         case 521: part = FigurePart::kMace; break;
         case 522: part = FigurePart::kSpear; break;
         case 523: part = FigurePart::kBow; break;
+        case 524: part = FigurePart::kShield; break;
+        case 525: part = FigurePart::kStaff; break;
         case 530: case 431: part = FigurePart::kPants; break;
         case 535: case 449: part = FigurePart::kSkirt; break;
         case 540: part = FigurePart::kBoots; break;

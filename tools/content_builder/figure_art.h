@@ -34,6 +34,8 @@ enum class FigurePart {
     kMace,
     kSpear,
     kBow,
+    kShield,  // on the left arm
+    kStaff,
     kShortHair,
     kLongHair,
     kPonyTail,
@@ -63,11 +65,18 @@ std::string CreatureFrameSvg(Creature creature, int drawnAction, int frame, int 
 // The poses a creature's actions are drawn in.
 enum class CreaturePose { kStand, kWalk, kRun, kGraze, kLookAround, kStrike, kHit, kDie, kDieOther };
 
+// The frames of one action in one direction, side by side in one picture: frame f is the
+// cell of kFigureFrameWidth columns from f x kFigureFrameWidth.
+struct FigureStrip {
+    Picture16 picture;
+    int frames = 0;
+    u16 At(int frame, int x, int y) const { return picture.At(frame * kFigureFrameWidth + x, y); }
+};
 // Every frame of one human layer's action in one direction, rendered.
-bool RenderHumanAction(FigurePart part, int action, int frames, int direction,
-                       std::vector<Picture16>& out, std::string* error);
+bool RenderHumanAction(FigurePart part, int action, int frames, int direction, FigureStrip& out,
+                       std::string* error);
 bool RenderCreatureAction(Creature creature, CreaturePose pose, int frames, int direction,
-                          std::vector<Picture16>& out, std::string* error);
+                          FigureStrip& out, std::string* error);
 
 // The paperdoll's picture of a layer: the figure standing and facing the viewer, sized to the
 // paperdoll's figure frame (kPaperdollWidth x kPaperdollHeight, the feet at the bottom).

@@ -195,7 +195,7 @@ const std::vector<WornAnimation>& DemoWornAnimations() {
         {kBow, 523},    {kLeatherCap, 545}, {kGorget, 546},    {kArmGuards, 547},
         {kGloves, 548}, {kShortHair, 600},  {kLongHair, 601},  {kPonyTail, 602},
         {kMohawk, 603}, {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
-        {kDeathRobe, 511}, {kRobe, 512},
+        {kDeathRobe, 511}, {kRobe, 512},   {kShield, 524},    {kStaff, 525},
     };
     return worn;
 }
@@ -242,6 +242,17 @@ std::vector<HueRecord> DemoHues() {
     text.tableStart = text.colours[0];
     text.tableEnd = text.colours[31];
     std::snprintf(text.name, sizeof text.name, "window text");
+    // Hue 946 is the ghost's view of the world (and the grey of speech and of grey
+    // notoriety): a grey ramp from near black to near white, so that what a ghost sees keeps
+    // its shapes.
+    HueRecord& ghost = hues[kGhostGreyHue - 1];
+    for (int c = 0; c < 32; ++c) {
+        const int level = 3 + c * 27 / 31;
+        ghost.colours[c] = static_cast<u16>(level << 10 | level << 5 | level);
+    }
+    ghost.tableStart = ghost.colours[0];
+    ghost.tableEnd = ghost.colours[31];
+    std::snprintf(ghost.name, sizeof ghost.name, "ghost grey");
     return hues;
 }
 

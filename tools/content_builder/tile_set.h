@@ -121,8 +121,9 @@ constexpr u16 kBellPost = 4965;      // the bell between its posts, impassable, 
 // The tile set (built once, the same every time).
 const TileSet& DemoTileSet();
 // The hue table: hue 0 plain, then families of 8 related hues; hue kWindowTextHue (the
-// windows' texts) a light cream.
+// windows' texts) a light cream, hue kGhostGreyHue (a ghost's view, speech) a grey ramp.
 constexpr int kWindowTextHue = 902;
+constexpr int kGhostGreyHue = 946;
 std::vector<HueRecord> DemoHues();
 // Animation bodies of worn graphics (the tile data's animation number): the picture of the
 // item on a mobile and, + 50000 (male) or + 60000 (female), on the paperdoll.

@@ -39,8 +39,8 @@ TEST_F(ArtFilesTest, TheSameBytesOnEveryBuild) {
     WriteIndexedRecords(Records(), index, data);
     EXPECT_TRUE(index == ReadRunFile("artidx.mul"));
     EXPECT_TRUE(data == ReadRunFile("art.mul"));
-    EXPECT_EQ(Fnv1a(index), 0x8e093237a857b93aull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x62468fc936acfd02ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x49929df3b2db9107ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x74e7f474eb6f1b15ull) << std::hex << Fnv1a(data);
     std::vector<u8> index2, data2;
     WriteIndexedRecords(BuildDemoArt(), index2, data2);
     EXPECT_TRUE(index2 == index && data2 == data);
