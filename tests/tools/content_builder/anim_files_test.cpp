@@ -97,8 +97,8 @@ TEST_F(AnimFilesTest, TheSameBytesOnEveryBuild) {
     WriteIndexedRecords(BuildDemoAnimations(), index, data);
     EXPECT_TRUE(index == ReadRunFile("anim.idx"));
     EXPECT_TRUE(data == ReadRunFile("anim.mul"));
-    EXPECT_EQ(Fnv1a(index), 0xfc49cd7ed84feed9ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x4836f65b90c1a35dull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x52f9f59d4bd72975ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x2b1d8d301301fdebull) << std::hex << Fnv1a(data);
 }
 
 // Bodies 400 and 401 and every worn layer of the tile set: each action, five directions,

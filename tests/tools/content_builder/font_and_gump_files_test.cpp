@@ -34,7 +34,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
     } cases[] = {
         {"fonts.mul", 0x682c7f9d01ee8fe8ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0x5dacbe6bd61cfad2ull},  {"gumpart.mul", 0xee543271e3282d0ull},
+        {"gumpidx.mul", 0x7952ea497c56f525ull},  {"gumpart.mul", 0x211be9ab64e78191ull},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;
