@@ -76,7 +76,8 @@ TEST(WindowTextContrast, TheWindowsTextReadsOnEveryPanelItStandsOn) {
 }
 
 TEST(WindowTextContrast, TheGhostsHueIsAGreyFromDarkToLight) {
-    const HueRecord& ghost = DemoHues()[kGhostGreyHue - 1];
+    const std::vector<HueRecord> hues = DemoHues();
+    const HueRecord& ghost = hues[kGhostGreyHue - 1];
     for (int c = 0; c < 32; ++c) {
         const u16 p = ghost.colours[c];
         EXPECT_EQ((p >> 10) & 31, (p >> 5) & 31) << c;
