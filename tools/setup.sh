@@ -12,6 +12,7 @@ packages=(
   libsdl2-dev libpng-dev libx11-dev libxtst-dev xvfb xauth xdotool
   libfreetype-dev fonts-dejavu-core
   libfluidsynth-dev timgm6mb-soundfont
+  librsvg2-dev
 )
 
 missing=()

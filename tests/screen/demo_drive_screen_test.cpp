@@ -102,8 +102,9 @@ protected:
         {
             const size_t labels = windows.Count("open bark gump");
             const size_t asked = windows.Count("send 09");
+            // The board's face stands on two legs above its tile.
             const Point board = ScreenOf({377, 588}, {374, 588});
-            hand_->QuickClick({board.x, board.y - 12});
+            hand_->QuickClick({board.x, board.y - 50});
             ASSERT_TRUE(Poll(10000,
                              [&] {
                                  return windows.Count("send 09") > asked &&

@@ -126,8 +126,9 @@ protected:
     // chest (the shirt), in paperdoll coordinates.
     static constexpr Point kDollPack{148, 149};
     static constexpr Point kDollChest{88, 150};
-    // The worn sword in the right hand, below the pack: paperdoll left, top, right, bottom.
-    static constexpr int kSwordLeft = 134, kSwordTop = 180, kSwordRight = 140, kSwordBottom = 268;
+    // The worn sword in the right hand (on the picture's left: the figure faces the viewer):
+    // paperdoll left, top, right, bottom.
+    static constexpr int kSwordLeft = 41, kSwordTop = 120, kSwordRight = 65, kSwordBottom = 157;
 };
 
 // The paperdoll's backpack opens with its items; the sword moves inside the pack, goes down on
@@ -354,9 +355,10 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     ASSERT_NO_FATAL_FAILURE(
         ThroughTheDoor(kInnDoor, XK_Prior, {kInnDoor.x, table.y + 2}, "into the inn"));
 
-    // The chronicle lies on the table, seven steps of height up (four pixels each).
+    // The chronicle lies on the table, seven steps of height up (four pixels each): its
+    // picture a little above the tile's middle.
     const Point t = ScreenOf(table, Here());
-    const bool opened = UseAt({t.x, t.y - 30}, "open book");
+    const bool opened = UseAt({t.x, t.y - 16}, "open book");
     hand_->MoveTo(kPointerParked);
     hand_->Settle();
     ASSERT_TRUE(opened) << "leg book: a double click on the table's book opened none\n"

@@ -1,204 +1,84 @@
 #include "tools/content_builder/anim_files.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/byte_order.h"
+#include "tools/content_builder/figure_art.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {
 
-constexpr int kFigureWidth = 24;
-constexpr int kFigureHeight = 62;
-
-// Palette: 1-31 greys (a hue recolours them: skin and hair), 32-63 a cloth ramp, 64 steel.
-std::vector<u16> Palette() {
-    std::vector<u16> colours(256, 0);
-    for (int i = 1; i < 32; ++i)
-        colours[i] = static_cast<u16>(i << 10 | i << 5 | i);
-    for (int i = 0; i < 32; ++i)
-        colours[32 + i] = static_cast<u16>((i * 3 / 4) << 10 | (i / 2) << 5 | (i / 4));
-    colours[64] = static_cast<u16>(22 << 10 | 22 << 5 | 25);
-    return colours;
-}
-
-// What a layer paints of the figure.
-enum class Part {
-    kBody,
-    kTunic,
-    kShirt,
-    kSword,
-    kPants,
-    kSkirt,
-    kBoots,
-    kCap,
-    kGorget,
-    kSleeves,
-    kGloves,
-    kHair,
-    kBeard,
-    kBeast
+// A record's palette: entry 0 unused (the frame readers take it for nothing painted), then
+// the record's commonest colours; `index` gives each colour of the record its entry.
+struct RecordPalette {
+    std::vector<u16> colours = std::vector<u16>(256, 0);
+    size_t kept = 0;
+    std::vector<u8> index = std::vector<u8>(32768, 0);
 };
 
-Part PartOf(int body) {
-    // The leather armour pieces: cap, gorget, sleeves, gloves.
-    if (body >= 545 && body <= 548)
-        return static_cast<Part>(static_cast<int>(Part::kCap) + body - 545);
-    if (body < 500) return Part::kBody;
-    if (body < 510) return Part::kTunic;
-    if (body < 520) return Part::kShirt;
-    if (body < 530) return Part::kSword;
-    if (body < 535) return Part::kPants;
-    if (body < 540) return Part::kSkirt;
-    if (body < 600) return Part::kBoots;
-    if (body < 660) return Part::kHair;
-    return Part::kBeard;
-}
-
-// A rider sits astride its mount: its feet end at this row.
-constexpr int kRiderCut = 52;
-
-bool IsMountedAction(int action) {
-    return action >= 23 && action <= 29;
-}
-
-// A blow: the one-handed (9-11) and two-handed (12-14) swings, the shot (18), the mounted
-// blows (26-29) and the punch (31).
-bool IsAttackAction(int action) {
-    return (action >= 9 && action <= 14) || action == 18 || (action >= 26 && action <= 29) ||
-           action == 31;
-}
-
-// How far the figure is pushed sideways in a frame: it reels back when hit (20) and steps
-// aside and back when it dodges (30).
-int Lean(int action, int frame) {
-    const int f = frame % 5;
-    const int out = f < 3 ? f : 4 - f;  // 0 1 2 1 0
-    if (action == 20) return -out;
-    if (action == 30) return -2 * out;
-    return 0;
-}
-
-// The figure's pixel (palette index, 0 nothing) at (x, y) of a frame: the legs swing with the
-// walking phase, a dying figure sinks towards the ground.
-u8 FigurePixel(Part part, int style, int action, int frame, int direction, int x, int y) {
-    const bool dying = action == 21 || action == 22;
-    const int frames = 6;
-    if (dying) {
-        // Lying down: rows squeezed towards the bottom as the frames go on; a longer death
-        // stays down after the sixth frame.
-        const int squeeze = (std::min(frame, frames - 1) + 1) * 8 / frames;  // 1..8
-        const int top = kFigureHeight - kFigureHeight * (9 - squeeze) / 9;
-        if (y < top) return 0;
-        y = top == kFigureHeight ? y : (y - top) * kFigureHeight / (kFigureHeight - top + 1);
-    }
-    // Turns a little with the direction; sways when hit or dodging.
-    const int cx = kFigureWidth / 2 + (direction - 2) + Lean(action, frame);
-    const int dx = x - cx;
-    // In a blow the weapon arm sweeps from behind the head down to the front: the held
-    // weapon leans by the frame.
-    const int sweep = IsAttackAction(action) ? frame - 3 : 0;
-    if (part != Part::kBeast && IsMountedAction(action) && y >= kRiderCut) return 0;
-    const bool moving = action == 0 || action == 2 || action == 23 || action == 24;
-    const int swing = moving ? (frame % 5 - 2) * (action == 2 ? 2 : 1) : 0;
-    const bool head = (dx * dx) * 4 + (y - 7) * (y - 7) * 4 <= 64;  // radius 4 around (cx, 7)
-    const bool neck = y >= 11 && y < 13 && std::abs(dx) <= 1;
-    const bool torso = y >= 13 && y < 34 && std::abs(dx) <= 5 - (y > 28 ? 1 : 0);
-    const bool arms = y >= 14 && y < 32 && (dx == -7 || dx == -6 || dx == 6 || dx == 7);
-    const bool legs = y >= 34 && y < kFigureHeight &&
-                      (std::abs(dx - 2 - swing * (y - 34) / 14) <= 1 ||
-                       std::abs(dx + 2 + swing * (y - 34) / 14) <= 1);
-    if (part == Part::kBeast) {
-        // Four legs under a long body, head forward; the legs move in pairs.
-        const int by = y - (kFigureHeight - 26);  // the beast stands in the last 26 rows
-        if (by < 0) return 0;
-        const bool trunk = by >= 6 && by < 16 && std::abs(dx) <= 9;
-        const bool snout = by >= 2 && by < 10 && dx >= 8 && dx <= 11;
-        const int step = moving ? (frame % 4 - 1) : 0;
-        const bool leg =
-            by >= 16 && (std::abs(dx + 7 + step) <= 1 || std::abs(dx - 7 - step) <= 1 ||
-                         std::abs(dx + 3 - step) <= 1 || std::abs(dx - 3 + step) <= 1);
-        return trunk || snout || leg ? static_cast<u8>(40 + (dx + by + 40) % 4) : 0;
-    }
-    switch (part) {
-        case Part::kBeast:
-            return 0;
-        case Part::kBody:
-            if (head || neck || torso || arms || legs) return static_cast<u8>(14 + (dx + y) % 3);
-            return 0;
-        case Part::kTunic:
-            if ((torso || (arms && y < 24)) && y >= 13) return static_cast<u8>(44 + (y % 4));
-            return 0;
-        case Part::kShirt:
-            // Light greys, so that a hue gives the cloth its colour; long sleeves.
-            if ((torso && y < 31) || (arms && y < 28)) return static_cast<u8>(23 + (y % 3));
-            return 0;
-        case Part::kSword:
-            if (dx == 8 + sweep * (32 - y) / 8 && y >= 6 && y < 32) return 64;
-            return 0;
-        case Part::kCap: {
-            const bool cap = (dx * dx) * 4 + (y - 6) * (y - 6) * 4 <= 110 && y <= 7;
-            return cap ? static_cast<u8>(45 + (x % 2)) : 0;
-        }
-        case Part::kGorget:
-            return y >= 11 && y < 15 && std::abs(dx) <= 3 ? static_cast<u8>(46 + (y % 2)) : 0;
-        case Part::kSleeves:
-            return arms && y < 28 ? static_cast<u8>(43 + (y % 3)) : 0;
-        case Part::kGloves:
-            return arms && y >= 28 ? static_cast<u8>(41 + (y % 2)) : 0;
-        case Part::kSkirt: {
-            // From the waist to the knees, widening downwards; greys for the hue as well.
-            const bool skirt = y >= 29 && y < 48 && std::abs(dx) <= 4 + (y - 29) / 4;
-            return skirt ? static_cast<u8>(18 + (y % 2)) : 0;
-        }
-        case Part::kPants:
-            if ((torso && y >= 29) || (legs && y < kFigureHeight - 6))
-                return static_cast<u8>(36 + (y % 3));
-            return 0;
-        case Part::kBoots:
-            return legs && y >= (IsMountedAction(action) ? kRiderCut : kFigureHeight) - 8
-                       ? static_cast<u8>(33 + (y % 2))
-                       : 0;
-        case Part::kHair: {
-            const int length = style == 1 ? 20 : (style == 2 ? 16 : 10);
-            const bool cap = (dx * dx) * 4 + (y - 6) * (y - 6) * 4 <= 100 && y <= 6;
-            const bool back = y >= 4 && y < length && std::abs(dx) == 4 + (style == 2 ? 0 : 1);
-            const bool crest = style == 3 && y >= 0 && y < 4 && std::abs(dx) <= 1;
-            if (style == 3) return crest ? 20 : 0;
-            return cap || back ? 20 : 0;
-        }
-        case Part::kBeard: {
-            const int bottom = style == 1 ? 16 : (style == 0 ? 13 : 12);
-            const int half = style == 0 ? 1 : 3;
-            return y >= 9 && y < bottom && std::abs(dx) <= half ? 20 : 0;
+// The entry of a colour the palette had no room for: the nearest one it has.
+u8 NearestEntry(const RecordPalette& palette, u16 colour) {
+    int best = 1;
+    long bestDistance = -1;
+    for (size_t i = 1; i <= palette.kept; ++i) {
+        auto d = [&](int shift) {
+            const int a = (colour >> shift) & 31, b = (palette.colours[i] >> shift) & 31;
+            return static_cast<long>((a - b) * (a - b));
+        };
+        const long distance = d(10) + d(5) + d(0);
+        if (bestDistance < 0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = static_cast<int>(i);
         }
     }
-    return 0;
+    return static_cast<u8>(best);
 }
 
-std::vector<u8> EncodeFrame(Part part, int style, int action, int frame, int direction) {
+// One frame in the record's layout, from its cell of the strip (the anchor in the middle of
+// row kFigureAnchorY), cut to what it paints. An empty cell gives a frame without runs.
+std::vector<u8> EncodeFrame(const FigureStrip& strip, int frame, const RecordPalette& palette) {
+    const int width = kFigureFrameWidth, height = strip.picture.height;
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (strip.At(frame, x, y) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const int anchorX = width / 2, anchorY = kFigureAnchorY;
     std::vector<u8> out;
-    // The anchor is under the figure's feet: centre x the middle, centre y 0 (the frame's
-    // bottom row sits on the anchor line).
-    AppendLe16(out, static_cast<u16>(kFigureWidth / 2));
-    AppendLe16(out, 0);
-    AppendLe16(out, static_cast<u16>(kFigureWidth));
-    AppendLe16(out, static_cast<u16>(kFigureHeight));
-    for (int y = 0; y < kFigureHeight; ++y) {
-        int x = 0;
-        while (x < kFigureWidth) {
-            if (FigurePixel(part, style, action, frame, direction, x, y) == 0) {
+    if (right < 0) {
+        AppendLe16(out, 0);
+        AppendLe16(out, 0);
+        AppendLe16(out, 1);
+        AppendLe16(out, 1);
+        AppendLe32(out, 0x7FFF7FFF);
+        return out;
+    }
+    AppendLe16(out, static_cast<u16>(anchorX - left));
+    AppendLe16(out, static_cast<u16>(anchorY - (bottom + 1)));
+    AppendLe16(out, static_cast<u16>(right - left + 1));
+    AppendLe16(out, static_cast<u16>(bottom + 1 - top));
+    for (int y = top; y <= bottom; ++y) {
+        int x = left;
+        while (x <= right) {
+            if (strip.At(frame, x, y) == 0) {
                 ++x;
                 continue;
             }
             int n = 0;
-            while (x + n < kFigureWidth &&
-                   FigurePixel(part, style, action, frame, direction, x + n, y) != 0)
+            while (x + n <= right && strip.At(frame, x + n, y) != 0)
                 ++n;
-            const u32 xo = static_cast<u32>(x - kFigureWidth / 2) & 0x3FF;
-            const u32 yo = static_cast<u32>(y - kFigureHeight) & 0x3FF;
+            const u32 xo = static_cast<u32>(x - anchorX) & 0x3FF;
+            const u32 yo = static_cast<u32>(y - anchorY) & 0x3FF;
             AppendLe32(out, xo << 22 | yo << 12 | static_cast<u32>(n));
             for (int i = 0; i < n; ++i)
-                out.push_back(FigurePixel(part, style, action, frame, direction, x + i, y));
+                out.push_back(palette.index[strip.At(frame, x + i, y) & 0x7FFF]);
             x += n;
         }
     }
@@ -206,15 +86,38 @@ std::vector<u8> EncodeFrame(Part part, int style, int action, int frame, int dir
     return out;
 }
 
-std::vector<u8> EncodeAnimation(Part part, int style, int action, int direction, int frames) {
+// A record of rendered frames: the 255 commonest colours of its frames make its palette.
+std::vector<u8> EncodeAnimation(const FigureStrip& strip) {
+    static std::vector<u32> counts(32768, 0);
+    std::vector<u16> used;
+    for (u16 c : strip.picture.pixels) {
+        if (c == 0) continue;
+        if (counts[c & 0x7FFF]++ == 0) used.push_back(c & 0x7FFF);
+    }
+    std::vector<std::pair<u32, u16>> byCount;
+    for (u16 c : used) {
+        byCount.push_back({counts[c], c});
+        counts[c] = 0;
+    }
+    std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    static RecordPalette palette;
+    palette.kept = std::min<size_t>(255, byCount.size());
+    std::fill(palette.colours.begin(), palette.colours.end(), u16{0});
+    for (size_t i = 0; i < palette.kept; ++i)
+        palette.colours[i + 1] = byCount[i].second;
+    for (size_t i = 0; i < byCount.size(); ++i)
+        palette.index[byCount[i].second] =
+            i < palette.kept ? static_cast<u8>(i + 1) : NearestEntry(palette, byCount[i].second);
     std::vector<u8> out;
-    for (u16 c : Palette())
+    for (u16 c : palette.colours)
         AppendLe16(out, c);
-    AppendLe32(out, static_cast<u32>(frames));
+    AppendLe32(out, static_cast<u32>(strip.frames));
     std::vector<std::vector<u8>> encoded;
-    for (int f = 0; f < frames; ++f)
-        encoded.push_back(EncodeFrame(part, style, action, f, direction));
-    u32 offset = static_cast<u32>(4 + 4 * frames);
+    for (int f = 0; f < strip.frames; ++f)
+        encoded.push_back(EncodeFrame(strip, f, palette));
+    u32 offset = static_cast<u32>(4 + 4 * strip.frames);
     for (const auto& frame : encoded) {
         AppendLe32(out, offset);
         offset += static_cast<u32>(frame.size());
@@ -224,15 +127,49 @@ std::vector<u8> EncodeAnimation(Part part, int style, int action, int direction,
     return out;
 }
 
+// The figure part of a body or worn layer's animation number.
+FigurePart PartOf(int body) {
+    switch (body) {
+        case 400: return FigurePart::kMaleBody;
+        case 401: return FigurePart::kFemaleBody;
+        case 500: return FigurePart::kTunic;
+        case 510: return FigurePart::kShirt;
+        case 511: return FigurePart::kDeathRobe;
+        case 512: return FigurePart::kRobe;
+        case 520: return FigurePart::kSword;
+        case 521: return FigurePart::kMace;
+        case 522: return FigurePart::kSpear;
+        case 523: return FigurePart::kBow;
+        case 524: return FigurePart::kShield;
+        case 525: return FigurePart::kStaff;
+        case 530: return FigurePart::kPants;
+        case 535: return FigurePart::kSkirt;
+        case 540: return FigurePart::kBoots;
+        case 545: return FigurePart::kCap;
+        case 546: return FigurePart::kGorget;
+        case 547: return FigurePart::kSleeves;
+        case 548: return FigurePart::kGloves;
+        case 600: return FigurePart::kShortHair;
+        case 601: return FigurePart::kLongHair;
+        case 602: return FigurePart::kPonyTail;
+        case 603: return FigurePart::kMohawk;
+        case 660: return FigurePart::kGoatee;
+        case 661: return FigurePart::kBeard;
+        case 662: return FigurePart::kShortBeard;
+        default: return FigurePart::kMaleBody;
+    }
+}
+
 }  // namespace
 
 const std::vector<int>& DemoHumanActions() {
-    // Walking, running, standing, war stance and walk, both deaths, and riding (walk, run,
-    // stand).
-    // The blows of a fight, one- and two-handed, shooting, mounted and bare-handed, being hit
-    // (20) and dodging (30).
-    static const std::vector<int> actions = {0,  2,  4,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 18,
-                                             20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33};
+    // Walking and running (1 and 3 with a two-handed weapon or a shield in hand), standing,
+    // the gestures (5, 6, 32 the bow, 33 the salute, 34), war stance (7, 8) and walk (15),
+    // the blows one- and two-handed (9-14), the shot (18), being hit (20), both deaths (21,
+    // 22), riding (23-25) and its blows (26-29), the dodge (30) and the punch (31).
+    static const std::vector<int> actions = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                             12, 13, 14, 15, 18, 20, 21, 22, 23, 24, 25, 26,
+                                             27, 28, 29, 30, 31, 32, 33, 34};
     return actions;
 }
 
@@ -240,9 +177,10 @@ int DemoActionFrames(int action) {
     if (action == 21 || action == 22) return 6;
     if ((action >= 9 && action <= 14) || action == 18 || action == 31) return 7;
     if ((action >= 26 && action <= 30) || action == 20) return 5;
-    if (action == 5 || action == 6 || action == 33) return 5;  // the gestures of people
+    if (action == 5 || action == 6 || action == 32 || action == 33) return 5;
     if (action == 23 || action == 24) return 5;
-    if (action == 25) return 1;
+    if (action == 34) return 2;
+    if (action == 4 || action == 7 || action == 8 || action == 25) return 1;
     return 10;
 }
 
@@ -257,16 +195,18 @@ u32 AnimationId(int body, int action, int direction) {
 }
 
 const std::vector<DemoCreature>& DemoCreatures() {
-    // Walking, standing and both deaths of each; frame counts as the mobile drawing expects
-    // them (a death shows frame 3 or 5 of its corpse, so it has more).
-    // The gestures of each body band follow, with the frames the server sends for them:
-    // below 150 actions 11, 17 and 18; 150-199 actions 3 and 4 (and 5); 200-399 actions 3 and
-    // 9 (and 10, which the client plays when a creature idles). Then the fight: creatures of
-    // 150-399 strike with 5 or 6 and are hit with 7 (they do not dodge).
+    // Every action the client asks of each body, with the frames the server sends for it:
+    // walking, running and standing as the world view picks them by body band (a sparrow runs
+    // with 19; 150-399 stand with 2 and run with 1), both deaths (the corpse shows frame 3 or 5
+    // of them), the gestures of the band, the strikes (below 150: 4-6; above: 5 and 6) and
+    // being hit (10 and, while fleeing, 21 below 150; 7 above) and the small birds' dodge (15,
+    // 16).
     static const std::vector<DemoCreature> creatures = {
-        {6, {{0, 10}, {1, 1}, {2, 6}, {3, 6}, {11, 5}, {17, 5}, {18, 5}}},
+        {6,
+         {{0, 10}, {1, 1}, {2, 6}, {3, 6}, {4, 4}, {5, 4}, {6, 4}, {10, 4}, {11, 5}, {15, 3},
+          {16, 3}, {17, 5}, {18, 5}, {19, 10}, {21, 7}}},
         {kDemoDeerBody,
-         {{0, 10}, {1, 1}, {3, 15}, {4, 20}, {5, 5}, {6, 20}, {7, 5}, {8, 15}, {12, 15}}},
+         {{0, 10}, {1, 10}, {2, 1}, {3, 15}, {4, 20}, {5, 15}, {6, 20}, {7, 5}, {8, 15}, {12, 15}}},
         {225,
          {{0, 5},
           {1, 5},
@@ -285,63 +225,86 @@ const std::vector<DemoCreature>& DemoCreatures() {
 
 namespace {
 
-// The pose a creature's action is drawn in: its deaths lie down (2 and 8 one way, 12 and, in
-// the first band, 3 the other), a creature of 200-399 runs with 1, and a gesture is drawn as a
-// shuffle of the legs.
-int CreatureDrawing(int body, int action) {
-    // A creature of 150-399 lunges as it strikes (6, and 5 above 199) and reels when hit (7).
-    if (body >= 150 && (action == 6 || (action == 5 && body >= 200))) return 30;
-    if (body >= 150 && action == 7) return 20;
-    if (action == 8 || action == 2) return 21;
-    if (action == 12 || (body < 150 && action == 3)) return 22;
-    if (action == 1 && body >= 200) return 2;
-    if (action == 0 || action == 1) return action;
-    return 0;
+Creature CreatureOf(int body) {
+    if (body == kDemoDeerBody) return Creature::kDeer;
+    if (body == 225) return Creature::kWolf;
+    return Creature::kSparrow;
+}
+
+// The pose a creature's action is drawn in, by the meaning its band gives the action.
+CreaturePose CreaturePoseOf(int body, int action) {
+    if (body < 150) {
+        switch (action) {
+            case 0: return CreaturePose::kWalk;
+            case 19: return CreaturePose::kRun;
+            case 2: return CreaturePose::kDie;
+            case 3: return CreaturePose::kDieOther;
+            case 4: case 5: case 6: return CreaturePose::kStrike;
+            case 10: case 21: case 15: case 16: return CreaturePose::kHit;
+            case 11: case 17: case 18: return CreaturePose::kLookAround;
+            default: return CreaturePose::kStand;
+        }
+    }
+    switch (action) {
+        case 0: return CreaturePose::kWalk;
+        case 1: return CreaturePose::kRun;
+        case 3: return body < 200 ? CreaturePose::kGraze : CreaturePose::kLookAround;
+        case 4: case 9: case 10: return CreaturePose::kLookAround;
+        case 5: case 6: return CreaturePose::kStrike;
+        case 7: return CreaturePose::kHit;
+        case 8: return CreaturePose::kDie;
+        case 12: return CreaturePose::kDieOther;
+        default: return CreaturePose::kStand;
+    }
 }
 
 }  // namespace
 
-std::vector<IndexedRecord> BuildDemoAnimations() {
+bool BuildDemoAnimations(std::vector<IndexedRecord>& records, std::string* error) {
     struct Body {
         int body;
-        Part part;
-        int style;
+        FigurePart part;
     };
-    std::vector<Body> bodies = {{400, Part::kBody, 0}, {401, Part::kBody, 1}};
-    for (const WornAnimation& w : DemoWornAnimations()) {
-        const Part part = PartOf(w.animation);
-        const int style = part == Part::kHair ? w.animation - 600
-                                              : (part == Part::kBeard ? w.animation - 660 : 0);
-        bodies.push_back({w.animation, part, style});
-    }
+    std::vector<Body> bodies = {{400, FigurePart::kMaleBody}, {401, FigurePart::kFemaleBody}};
+    for (const WornAnimation& w : DemoWornAnimations())
+        bodies.push_back({w.animation, PartOf(w.animation)});
     u32 highest = AnimationId(demo_tiles::kMountAnimation, 34, 4);
     for (const Body& b : bodies)
         highest = std::max(highest, HumanAnimationId(b.body, 34, 4));
-    std::vector<IndexedRecord> records(highest + 1);
+    records.assign(highest + 1, IndexedRecord{});
+    FigureStrip frames;
     for (const Body& b : bodies)
         for (int action : DemoHumanActions())
-            for (int d = 0; d < 5; ++d)
-                records[HumanAnimationId(b.body, action, d)] = {
-                    true, EncodeAnimation(b.part, b.style, action, d, DemoActionFrames(action)), 0};
-    // The mount under its rider: the beast walking, running and standing.
+            for (int d = 0; d < 5; ++d) {
+                if (!RenderHumanAction(b.part, action, DemoActionFrames(action), d, frames, error))
+                    return false;
+                records[HumanAnimationId(b.body, action, d)] = {true, EncodeAnimation(frames), 0};
+            }
+    // The mount under its rider: the horse walking, running and standing.
     for (int action : {23, 24, 25})
-        for (int d = 0; d < 5; ++d)
+        for (int d = 0; d < 5; ++d) {
+            const CreaturePose pose = action == 25   ? CreaturePose::kStand
+                                      : action == 23 ? CreaturePose::kWalk
+                                                     : CreaturePose::kRun;
+            if (!RenderCreatureAction(Creature::kHorse, pose, DemoActionFrames(action), d, frames,
+                                      error))
+                return false;
             records[AnimationId(demo_tiles::kMountAnimation, action, d)] = {
-                true,
-                EncodeAnimation(Part::kBeast, 0,
-                                action == 25       ? 4
-                                : action - 23 == 0 ? 0
-                                                   : 2,
-                                d, DemoActionFrames(action)),
-                0};
-    for (const DemoCreature& c : DemoCreatures())
-        for (const auto& [action, frames] : c.actions) {
-            // Creatures of the second range die with actions 8 and 12; the drawing is the
-            // same lying-down sequence as the first range's 2 and 3.
-            const int drawn = CreatureDrawing(c.body, action);
-            for (int d = 0; d < 5; ++d)
-                records[AnimationId(c.body, action, d)] = {
-                    true, EncodeAnimation(Part::kBeast, 0, drawn, d, frames), 0};
+                true, EncodeAnimation(frames), 0};
         }
-    return records;
+    for (const DemoCreature& c : DemoCreatures())
+        for (const auto& [action, count] : c.actions)
+            for (int d = 0; d < 5; ++d) {
+                if (!RenderCreatureAction(CreatureOf(c.body), CreaturePoseOf(c.body, action), count,
+                                          d, frames, error))
+                    return false;
+                records[AnimationId(c.body, action, d)] = {true, EncodeAnimation(frames), 0};
+            }
+    return true;
+}
+
+std::vector<IndexedRecord> BuildDemoAnimations() {
+    // Drawn once a process: the content builder and the tests ask for it more than once.
+    static const std::vector<IndexedRecord> animations = BuiltOrExit(&BuildDemoAnimations);
+    return animations;
 }

@@ -7,12 +7,12 @@
 // anchor) followed by count palette indices, ended by 0x7FFF7FFF.
 //
 // The demo has the human bodies 400 (male) and 401 (female) and the worn layers of the tile
-// set (hair, beards, clothes, boots, the leather armour, the weapons) standing (4), walking
-// (0), running (2), in war stance (7, 15), dying (21, 22) and riding (23, 24, 25), five stored
-// directions each, their gestures (5, 6, 33) and their fight: the blows on foot (9-14, 18, 31)
-// and mounted (26-29), being hit (20) and dodging (30); the mount under a rider
-// (kMountAnimation: 23, 24, 25); and a few creatures walking, standing, dying, making the
-// gestures of their band, striking and being hit.
+// set (hair, beards, clothes, boots, the leather armour, the weapons) in every action the
+// world view plays for people (DemoHumanActions), five stored directions each; the horse
+// under a rider (kMountAnimation: 23, 24, 25); and the sparrow, the deer and the wolf in every
+// action of their body band. Frames are cut to what they paint; a record's palette holds the
+// commonest colours of its frames.
+#include <string>
 #include <vector>
 
 #include "tools/content_builder/client_files.h"
@@ -39,5 +39,8 @@ struct DemoCreature {
 };
 const std::vector<DemoCreature>& DemoCreatures();
 
-// Every animation record, index = animation id.
+// Every animation record, index = animation id, drawn from the posed figures of
+// figure_art.h. False with a message when a drawing cannot be rendered.
+bool BuildDemoAnimations(std::vector<IndexedRecord>& records, std::string* error);
+// The same, drawn once a process; a failure ends the process with its message.
 std::vector<IndexedRecord> BuildDemoAnimations();

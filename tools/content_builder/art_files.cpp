@@ -1,62 +1,23 @@
 #include "tools/content_builder/art_files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/byte_order.h"
+#include "tools/content_builder/art_sources.h"
 #include "tools/content_builder/effect_art.h"
+#include "tools/content_builder/svg_render.h"
+#include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {
 
 u16 Rgb5(int r, int g, int b) {
-    auto clamp = [](int v) { return v < 0 ? 0 : (v > 31 ? 31 : v); };
-    // Never 0: that is see-through.
-    const u16 pixel = static_cast<u16>(clamp(r) << 10 | clamp(g) << 5 | clamp(b));
-    return pixel == 0 ? u16{1} : pixel;
-}
-
-// A small fixed grain so that surfaces are not flat; the same on every build.
-int Grain(int x, int y, int salt) {
-    u32 h = static_cast<u32>(x) * 73856093u ^ static_cast<u32>(y) * 19349663u ^
-            static_cast<u32>(salt) * 83492791u;
-    h ^= h >> 13;
-    return static_cast<int>(h % 4) - 1;
-}
-
-struct Colour {
-    int r, g, b;
-};
-
-// The base colour of a tile by its name; anything unnamed here is a neutral stone.
-Colour ColourOf(const char* name) {
-    struct Entry {
-        const char* word;
-        Colour colour;
-    } const table[] = {
-        {"cave floor", {11, 10, 8}}, {"cave", {8, 7, 6}}, {"bench", {16, 10, 5}},
-        {"throne", {21, 6, 7}},
-        {"grass", {7, 17, 5}},    {"sand", {26, 23, 14}},    {"dirt", {17, 12, 7}},
-        {"water", {4, 9, 22}},    {"forest", {5, 12, 4}},    {"rock", {13, 12, 11}},
-        {"cobble", {16, 15, 13}}, {"void", {1, 1, 1}},       {"wall", {18, 17, 15}},
-        {"window", {14, 18, 22}}, {"floor", {19, 13, 7}},    {"roof", {20, 8, 6}},
-        {"stairs", {17, 12, 8}},  {"door", {15, 9, 4}},      {"bridge", {16, 11, 6}},
-        {"fire", {31, 16, 2}},    {"table", {18, 12, 6}},    {"chair", {17, 11, 5}},
-        {"tree", {10, 7, 4}},     {"leaves", {6, 16, 5}},    {"backpack", {16, 10, 5}},
-        {"chest", {18, 12, 4}},   {"gold", {30, 25, 4}},     {"sword", {22, 22, 24}},
-        {"tunic", {15, 10, 6}},   {"map", {27, 25, 18}},     {"hair", {12, 8, 5}},
-        {"beard", {12, 8, 5}},    {"bulletin", {18, 13, 8}}, {"signpost", {16, 11, 6}},
-        {"shirt", {22, 22, 20}},  {"skirt", {20, 19, 18}},   {"blood", {20, 2, 2}},
-        {"corpse", {14, 10, 8}},  {"arrow", {19, 14, 8}},    {"bow", {17, 11, 5}},
-        {"spear", {20, 20, 22}},  {"mace", {18, 18, 20}},    {"leather", {15, 10, 6}},
-        {"pelt", {13, 11, 9}},    {"robe", {24, 24, 26}},    {"well", {11, 13, 17}},
-        {"vein", {21, 13, 8}},    {"healing", {8, 14, 26}},  {"way-stone", {18, 18, 16}},
-        {"shrine", {27, 26, 22}}, {"horn", {24, 20, 12}},    {"wand", {20, 8, 24}},
-        {"bell", {26, 21, 8}},
-    };
-    for (const Entry& e : table)
-        if (std::strstr(name, e.word) != nullptr) return e.colour;
-    return {15, 15, 15};
+    return Rgb555(r, g, b);
 }
 
 struct Picture {
@@ -69,43 +30,269 @@ struct Picture {
     }
 };
 
+// --- Land ----------------------------------------------------------------------------------
+//
+// Land is drawn from rules rather than drawings: a texture that repeats with the tile grid, so
+// that neighbouring tiles of one kind join without a seam, and a few kinds of detail on it.
+// A screen point (x, y) of a tile lies at a = x + y, b = y - x along the grid's two axes; the
+// next tile along either axis is 44 further on one of them, so anything periodic in a and b
+// with a period dividing 44 continues across the tile's edges.
+
+u32 LatticeHash(int i, int j, u32 seed) {
+    return GridHash(i, j, seed);
+}
+
+// Smooth noise 0..255 over the grid axes, repeating every 44 along each; `cells` (a divisor
+// of 44) lattice points per period.
+int TiledNoise(int a, int b, int cells, u32 seed) {
+    const int step = 44 / cells;
+    a = ((a % 44) + 44) % 44;
+    b = ((b % 44) + 44) % 44;
+    const int i = a / step, j = b / step;
+    const int fa = (a % step) * 256 / step, fb = (b % step) * 256 / step;
+    auto corner = [&](int ci, int cj) {
+        return static_cast<int>(LatticeHash(ci % cells, cj % cells, seed) & 0xFF);
+    };
+    const int top = corner(i, j) * (256 - fa) + corner(i + 1, j) * fa;
+    const int bottom = corner(i, j + 1) * (256 - fa) + corner(i + 1, j + 1) * fa;
+    return (top * (256 - fb) + bottom * fb) >> 16;
+}
+
+// A pixel's own speckle 0..255, repeating with the grid as well.
+int Speckle(int a, int b, u32 seed) {
+    return static_cast<int>(LatticeHash(((a % 44) + 44) % 44, ((b % 44) + 44) % 44, seed) & 0xFF);
+}
+
+struct Colour {
+    int r, g, b;
+};
+
+Colour Shade(Colour c, int percent) {
+    return {c.r * percent / 100, c.g * percent / 100, c.b * percent / 100};
+}
+
+enum class LandKind { kVoid, kGrass, kSand, kDirt, kWater, kForest, kRock, kCobbles, kCaveFloor };
+
+LandKind LandKindOf(int tile) {
+    using namespace demo_tiles;
+    auto in = [tile](u16 first) { return tile >= first && tile < first + 4; };
+    if (in(kGrass)) return LandKind::kGrass;
+    if (in(kSand)) return LandKind::kSand;
+    if (in(kDirt)) return LandKind::kDirt;
+    if (in(kWater)) return LandKind::kWater;
+    if (in(kForest)) return LandKind::kForest;
+    if (in(kRock)) return LandKind::kRock;
+    if (in(kCobbles)) return LandKind::kCobbles;
+    if (in(kCaveFloor)) return LandKind::kCaveFloor;
+    return LandKind::kVoid;
+}
+
+// The colour of the land of `kind` at grid point (a, b); `variant` 0-3 tells the four tiles of
+// a kind apart (their details differ, their colours match so that they mix without seams).
+Colour LandColour(LandKind kind, int variant, int a, int b) {
+    const u32 seed = static_cast<u32>(kind) * 16 + static_cast<u32>(variant);
+    const int broad = TiledNoise(a, b, 2, 100 + static_cast<u32>(kind)) - 128;  // -128..127
+    const int fine = TiledNoise(a, b, 11, seed) - 128;
+    const int dot = Speckle(a, b, seed);
+    switch (kind) {
+        case LandKind::kVoid:
+            // Nothing there: near black, with a faint grain so that it does not read as a hole.
+            return {1 + (dot > 200 ? 1 : 0), 1 + (dot > 200 ? 1 : 0), 2};
+        case LandKind::kGrass: {
+            // Blades: short dark and light strokes down the screen, a flower now and then.
+            Colour c = {7 + broad / 64, 15 + broad / 40 + fine / 64, 5};
+            const int blade = Speckle(a / 4 * 4, b / 2 * 2, seed + 7);
+            if (blade < 40) c = Shade(c, 84);
+            if (blade > 225) c = {c.r + 2, c.g + 2, c.b + 1};
+            if (variant == 3 && dot > 252) c = {30, 28, 10};
+            if (variant == 1 && dot > 253) c = {30, 22, 26};
+            return c;
+        }
+        case LandKind::kForest: {
+            Colour c = {8 + fine / 48, 11 + broad / 48 + fine / 48, 4};
+            if (dot < 30) c = {13, 9, 4};  // fallen leaves
+            if (dot > 240) c = {5, 9, 3};
+            return c;
+        }
+        case LandKind::kDirt: {
+            Colour c = {18 + broad / 64 + fine / 64, 13 + broad / 64 + fine / 80, 8 + fine / 96};
+            if (dot > 246) c = {22, 20, 17};  // a pebble
+            if (dot < 14) c = Shade(c, 75);
+            return c;
+        }
+        case LandKind::kSand: {
+            // Ripples across the grid and a fine grain.
+            const int ripple = ((a + b / 2 + variant * 5) % 11) < 2 ? -2 : 0;
+            return {26 + ripple + fine / 96, 23 + ripple + fine / 96, 15 + ripple + dot / 128};
+        }
+        case LandKind::kWater: {
+            // Light crests on deep water.
+            const int wave = TiledNoise(a * 2, b, 4, seed + 3) - 128;
+            Colour c = {3 + broad / 96, 8 + broad / 64, 20 + broad / 40 + fine / 64};
+            if (wave > 80) c = {c.r + 3, c.g + 4, c.b + 4};
+            if (wave > 112) c = {14, 19, 27};
+            return c;
+        }
+        case LandKind::kRock: {
+            Colour c = {14 + broad / 40 + fine / 40, 13 + broad / 40 + fine / 40, 12 + broad / 40};
+            if (std::abs(fine) < 6) c = Shade(c, 60);  // cracks along the noise's middle
+            if (dot > 248) c = {20, 19, 18};
+            return c;
+        }
+        case LandKind::kCobbles: {
+            // Rounded stones of 11 along each axis, offset every other row, in mortar.
+            const int row = b / 11;
+            const int ua = ((a + (row % 2) * 5) % 11 + 11) % 11, ub = (b % 11 + 11) % 11;
+            const int da = std::min(ua, 10 - ua), db = std::min(ub, 10 - ub);
+            if (std::min(da, db) == 0) return {9, 8, 7};
+            const int stone = static_cast<int>(LatticeHash(((a + (row % 2) * 5) / 11 + 4) % 4,
+                                                           (row + 4) % 4, seed) %
+                                               5) -
+                              2;
+            const int lit = (da + db > 6 ? 2 : 0) - (ua > 7 || ub > 7 ? 2 : 0);
+            return {16 + stone + lit, 15 + stone + lit, 13 + stone + lit};
+        }
+        case LandKind::kCaveFloor: {
+            Colour c = {10 + fine / 48, 9 + fine / 48, 7 + fine / 64};
+            if (dot > 245) c = {14, 13, 11};
+            return c;
+        }
+    }
+    return {15, 15, 15};
+}
+
 // The 44 x 44 diamond of a land tile.
-Picture LandPicture(int tile, Colour c) {
+Picture LandPicture(int tile) {
     Picture p(44, 44);
+    const LandKind kind = tile == 0 ? LandKind::kVoid : LandKindOf(tile);
     for (int y = 0; y < 44; ++y) {
         const int first = y < 22 ? 21 - y : y - 22;
         const int count = y < 22 ? 2 * y + 2 : 88 - 2 * y;
         for (int x = first; x < first + count; ++x) {
-            const int n = Grain(x, y, tile);
-            p.At(x, y) = Rgb5(c.r + n, c.g + n, c.b + n);
+            const Colour c = LandColour(kind, tile & 3, x + y, y - x + 44);
+            p.At(x, y) = Rgb5(c.r, c.g, c.b);
         }
     }
     return p;
 }
 
-// Whether (x, y) lies in the 44 x 22 footprint diamond whose middle row is `middle`.
-bool InDiamond(int x, int y, int middle) {
-    const int r = y - (middle - 11);
-    if (r < 0 || r > 21) return false;
-    const int half = (r < 11 ? r : 21 - r) * 2 + 2;
-    return x >= 22 - half && x < 22 + half;
-}
+// --- Statics and items ---------------------------------------------------------------------
 
-// An upright block on the 44-pixel footprint: a lit top diamond over a left and a darker
-// right face. It reaches every row and column of its 44 x height picture (height >= 44).
-Picture StaticPicture(int graphic, Colour c, int height) {
-    Picture p(44, height);
-    const int bottom = height - 11;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < 44; ++x) {
-            const bool top = InDiamond(x, y, 11);
-            if (!top && !(y >= 11 && y <= bottom) && !InDiamond(x, y, bottom)) continue;
-            const int shade = top ? 3 : (x < 22 ? -2 : -5);
-            const int n = Grain(x, y, graphic);
-            p.At(x, y) = Rgb5(c.r + shade + n, c.g + shade + n, c.b + shade + n);
-        }
-    }
-    return p;
+// The drawing of each static graphic (content/art/<name>.svg). The drawings are sized for the
+// client's anchor: the bottom row stands on the tile's lowest corner, the middle column on
+// its middle; a picture that stands on the whole tile is 44 wide with its footprint's diamond
+// in the bottom 44 rows.
+struct StaticDrawing {
+    u16 first;
+    int count;
+    const char* name;
+};
+
+const std::vector<StaticDrawing>& StaticDrawings() {
+    using namespace demo_tiles;
+    static const std::vector<StaticDrawing> drawings = {
+        {kStoneWall, 4, "stone_wall"},
+        {kWindowWall, 1, "window"},
+        {kWoodFloor, 4, "wooden_floor"},
+        {kRoof, 4, "roof"},
+        {kStairs, 1, "stairs"},
+        {kDoor, 1, "door"},
+        {kDoorOpen, 1, "door_open"},
+        {kBridge, 4, "bridge"},
+        {kCampFire, 1, "camp_fire_1"},
+        {kCampFire + 1, 1, "camp_fire_2"},
+        {kCampFire + 2, 1, "camp_fire_3"},
+        {kCampFire + 3, 1, "camp_fire_4"},
+        {kWallTorch, 1, "torch"},
+        {kTable, 1, "table"},
+        // The chairs by the way their sitters face: east, south, north and west.
+        {kChairs, 1, "chair_east"},
+        {kChairs + 1, 1, "chair_south"},
+        {kChairs + 2, 1, "chair_north"},
+        {kChairs + 3, 1, "chair_west"},
+        {kChairs + 4, 1, "chair_east"},
+        {kChairs + 5, 1, "chair_south"},
+        {kChairs + 6, 1, "chair_north"},
+        {kChairs + 7, 1, "chair_west"},
+        {kChairs + 8, 1, "chair_east"},
+        {kChairs + 9, 1, "chair_south"},
+        {kChairs + 10, 1, "chair_west"},
+        {kChairs + 11, 1, "chair_north"},
+        {kChairs + 12, 1, "chair_east"},
+        {kChairs + 13, 1, "chair_south"},
+        {kChairs + 14, 1, "chair_north"},
+        {kChairs + 15, 1, "chair_west"},
+        {kBench, 1, "bench_y"},
+        {kBench + 1, 1, "bench_x"},
+        {kThrone, 1, "throne_south"},
+        {kThrone + 1, 1, "throne_east"},
+        {kCaveWall, 4, "cave_wall"},
+        {kCaveCeiling, 4, "cave_ceiling"},
+        {kTree, 4, "tree_trunk"},
+        {kLeaves, 1, "leaves"},
+        {kBackpack, 1, "backpack"},
+        {kChest, 1, "chest"},
+        {kBag, 1, "bag"},
+        {kGold, 1, "gold_one"},
+        {kGold + 1, 1, "gold_few"},
+        {kGold + 2, 1, "gold_pile"},
+        {kLogs, 1, "logs"},
+        {kIngots, 1, "ingots"},
+        {kBread, 1, "bread"},
+        {kLantern, 1, "lantern"},
+        {kHouseKey, 1, "key"},
+        {kLampPost, 1, "lamp_post"},
+        {kShopSign, 1, "shop_sign"},
+        {kLongSword, 1, "long_sword"},
+        {kTunic, 1, "tunic"},
+        {kShield, 1, "shield"},
+        {kStaff, 1, "staff"},
+        {kMace, 1, "mace"},
+        {kSpear, 1, "spear"},
+        {kBow, 1, "bow"},
+        {kArrows, 1, "arrows"},
+        {kLeatherCap, 1, "leather_cap"},
+        {kGorget, 1, "gorget"},
+        {kArmGuards, 1, "sleeves"},
+        {kGloves, 1, "gloves"},
+        {kBlood, 1, "blood"},
+        {kCorpse, 1, "corpse"},
+        {kPelt, 1, "pelt"},
+        {kPants, 1, "pants"},
+        {kShirt, 1, "shirt"},
+        {kSkirt, 1, "skirt"},
+        {kDeathRobe, 1, "death_robe"},
+        {kRobe, 1, "robe"},
+        {kBoots, 1, "boots"},
+        {kMountItems, 4, "mount"},
+        {kMap, 1, "map"},
+        {kShortHair, 1, "hair_short"},
+        {kLongHair, 1, "hair_long"},
+        {kPonyTail, 1, "ponytail"},
+        {kMohawk, 1, "mohawk"},
+        {kGoatee, 1, "goatee"},
+        {kBeard, 1, "beard"},
+        {kShortBeard, 1, "short_beard"},
+        {kBoard, 2, "board"},
+        {kBoardMessage, 1, "message"},
+        {kSpellbook, 1, "spellbook"},
+        {kScrollOfLight, 1, "scroll_light"},
+        {kScrollOfMending, 1, "scroll_mending"},
+        {kReadOnlyBook, 1, "book_red"},
+        {kReadOnlyBook + 1, 1, "book_brown"},
+        {kWritableBook, 1, "journal"},
+        {kWritableBook + 1, 1, "book_brown"},
+        {kSignpost, 1, "signpost"},
+        {kWell, 1, "well"},
+        {kOreVein, 1, "ore_vein"},
+        {kHealingStone, 1, "healing_stone"},
+        {kWayStone, 1, "way_stone"},
+        {kShrine, 1, "shrine"},
+        {kHornPost, 1, "horn_post"},
+        {kWand, 1, "wand"},
+        {kBellPost, 1, "bell_post"},
+    };
+    return drawings;
 }
 
 constexpr int kCursorSize = 28;
@@ -246,27 +433,56 @@ CursorHotSpot DemoCursorHotSpot(u32 art) {
     return {1, 1};
 }
 
-std::vector<IndexedRecord> BuildDemoArt() {
-    std::vector<IndexedRecord> records(kArtRecordCount);
+const char* StaticDrawingName(int graphic) {
+    for (const StaticDrawing& d : StaticDrawings())
+        if (graphic >= d.first && graphic < d.first + d.count) return d.name;
+    return nullptr;
+}
+
+std::vector<int> DrawnStaticGraphics() {
+    std::vector<int> graphics;
+    for (const StaticDrawing& d : StaticDrawings())
+        for (int i = 0; i < d.count; ++i)
+            graphics.push_back(d.first + i);
+    std::sort(graphics.begin(), graphics.end());
+    return graphics;
+}
+
+bool BuildDemoArt(std::vector<IndexedRecord>& records, std::string* error) {
+    records.assign(kArtRecordCount, IndexedRecord{});
     const TileSet& tiles = DemoTileSet();
     for (int i = 0; i < kTileCount; ++i) {
         const LandTileRecord& land = tiles.land[i];
         if (land.name[0] != '\0' || i == 0) {
-            const Picture p = LandPicture(i, ColourOf(land.name));
+            const Picture p = LandPicture(i);
             records[i] = {true, EncodeLandArt(p.pixels.data()), 0};
         }
-        const StaticTileRecord& item = tiles.statics[i];
-        if (item.name[0] != '\0') {
-            const Picture p = StaticPicture(i, ColourOf(item.name), 44 + item.height * 4);
-            records[0x4000 + i] = {true, EncodeStaticArt(p.pixels.data(), p.width, p.height), 0};
+    }
+    for (const StaticDrawing& d : StaticDrawings()) {
+        const char* source = FindArtSource(d.name);
+        if (source == nullptr) {
+            if (error) *error = std::string("art ") + d.name + ": no content/art/" + d.name + ".svg";
+            return false;
         }
+        Picture16 picture;
+        if (!RenderSvg(source, d.name, picture, error)) return false;
+        const std::vector<u8> bytes =
+            EncodeStaticArt(picture.pixels.data(), picture.width, picture.height);
+        for (int i = 0; i < d.count; ++i)
+            records[0x4000 + static_cast<size_t>(d.first + i)] = {true, bytes, 0};
     }
     AddEffectArt(records);
     for (u32 art = kFirstCursorArt; art <= kLastCursorArt; ++art) {
         const Picture p = CursorPicture(art);
         records[art] = {true, EncodeStaticArt(p.pixels.data(), p.width, p.height), 0};
     }
-    return records;
+    return true;
+}
+
+std::vector<IndexedRecord> BuildDemoArt() {
+    // Drawn once a process: the content builder and the tests ask for it more than once.
+    static const std::vector<IndexedRecord> art = BuiltOrExit(&BuildDemoArt);
+    return art;
 }
 
 std::vector<std::pair<u16, u16>> MeasureStaticArt(const std::vector<IndexedRecord>& art) {

@@ -5,6 +5,7 @@
 // row's runs {u16 skip, u16 count, count pixels} ended by a run of count 0) and the 39 pointer
 // images 0x6053-0x6079, whose hot spot is marked by pure green (0x03E0) pixels: in the top row
 // at the hot spot's column and in the first column at its row.
+#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -27,7 +28,17 @@ struct CursorHotSpot {
 // Where the pointer image of art id `art` (0x6053-0x6079) points.
 CursorHotSpot DemoCursorHotSpot(u32 art);
 
-// Every art record of the demo, index = record id.
+// Every art record of the demo, index = record id: land from texture rules that repeat with
+// the tile grid, statics and items rendered from their drawings (content/art, StaticDrawings),
+// the effects and the pointers. False with a message naming a drawing that is missing or
+// cannot be drawn.
+bool BuildDemoArt(std::vector<IndexedRecord>& records, std::string* error);
+// The same, drawn once a process; a drawing that fails ends the process with its message.
 std::vector<IndexedRecord> BuildDemoArt();
+// The drawing (content/art/<name>.svg) of a static graphic, or null for one without.
+const char* StaticDrawingName(int graphic);
+// Every static graphic with a drawing, in order (the gold's pictures by amount and the camp
+// fire's flames among them).
+std::vector<int> DrawnStaticGraphics();
 // The width and height of each static graphic's art, read from the records (0 x 0 without art).
 std::vector<std::pair<u16, u16>> MeasureStaticArt(const std::vector<IndexedRecord>& art);

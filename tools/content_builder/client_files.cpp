@@ -1,6 +1,7 @@
 #include "tools/content_builder/client_files.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,16 @@
 #include "tools/content_builder/tile_set.h"
 #include "tools/content_builder/world_map_file.h"
 #include "tools/content_builder/world_view_files.h"
+
+std::vector<IndexedRecord> BuiltOrExit(bool (*build)(std::vector<IndexedRecord>&, std::string*)) {
+    std::vector<IndexedRecord> records;
+    std::string error;
+    if (!build(records, &error)) {
+        std::fprintf(stderr, "content_builder: %s\n", error.c_str());
+        std::exit(1);
+    }
+    return records;
+}
 
 void WriteIndexedRecords(const std::vector<IndexedRecord>& records, std::vector<u8>& index,
                          std::vector<u8>& data) {

@@ -24,6 +24,9 @@ struct IndexedRecord {
     std::vector<u8> bytes;
     u32 extra = 0;
 };
+// The records a builder draws, or the process ends with the builder's message (exit code 1):
+// for drawings the demo's own generators make, whose failure is a fault of the build.
+std::vector<IndexedRecord> BuiltOrExit(bool (*build)(std::vector<IndexedRecord>&, std::string*));
 // 12-byte entries {s32 offset, s32 length, u32 extra}, the records' bytes one after another.
 void WriteIndexedRecords(const std::vector<IndexedRecord>& records, std::vector<u8>& index,
                          std::vector<u8>& data);

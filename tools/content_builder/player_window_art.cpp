@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "tools/content_builder/figure_art.h"
 #include "tools/content_builder/skill_and_fighting_art.h"
 #include "tools/content_builder/tile_set.h"
 
@@ -13,8 +14,6 @@ constexpr int kDollWidth = 262;
 constexpr int kDollHeight = 310;
 constexpr int kButtonWidth = 70;
 constexpr int kButtonHeight = 22;
-constexpr int kFigureWidth = 160;
-constexpr int kFigureHeight = 300;
 constexpr int kStatusWidth = 264;
 constexpr int kStatusHeight = 140;
 constexpr int kBarWidth = 150;
@@ -39,9 +38,10 @@ GumpPicture DollBackground(bool own) {
     c.Stone(0, 0, kDollWidth, kDollHeight, 18, 15, 9);
     c.Bevel(0, 0, kDollWidth, kDollHeight, 3, false);
     // The figure's niche and the name plate.
-    c.Fill(8, 19, 8 + kFigureWidth, 250, GumpRgb5(12, 10, 6));
-    c.Bevel(7, 18, 9 + kFigureWidth, 251, 1, true);
-    c.Fill(34, 258, 222, 290, GumpRgb5(22, 19, 12));
+    c.Fill(8, 19, 8 + kPaperdollWidth, 250, GumpRgb5(12, 10, 6));
+    c.Bevel(7, 18, 9 + kPaperdollWidth, 251, 1, true);
+    // The name is written in the windows' light text: a dark plate under it.
+    c.Fill(34, 258, 222, 290, GumpRgb5(6, 5, 3));
     c.Bevel(33, 257, 223, 291, 1, true);
     if (own) {
         c.Fill(180, 40, 258, 258, GumpRgb5(14, 11, 7));
@@ -82,76 +82,15 @@ constexpr DollButton kDollButtons[] = {
 
 // --- Worn items ----------------------------------------------------------------------------
 
-// The figure's regions (body art 12 and 13 are 160 x 300, centred at x = 80).
-struct Region {
-    int x0, y0, x1, y1;
-};
-
-GumpPicture Worn(std::initializer_list<Region> regions, u16 colour) {
-    GumpCanvas c(kFigureWidth, kFigureHeight);
-    for (const Region& r : regions) {
-        c.Fill(r.x0, r.y0, r.x1, r.y1, colour);
-        c.Bevel(r.x0, r.y0, r.x1, r.y1, 1, false);
-    }
-    return c.picture;
-}
-
-// Cloth in greys takes the item's hue everywhere; the greys here make hued items show.
+// The pictures of worn things come from the figure the world view draws (figure_art.h); the
+// ghost's veil over the body is a grey mesh over the figure's frame.
 GumpPicture WornArt(u32 id) {
-    const bool female = id >= 60000;
-    const int number = static_cast<int>(id % 10000);
-    const u16 grey = GumpRgb5(19, 19, 19);
-    const u16 leather = GumpRgb5(14, 9, 4);
-    const u16 steel = GumpRgb5(21, 22, 24);
-    const int waist = female ? 20 : 24;
-    switch (number) {
-        case demo_tiles::kBackpackPaperdoll:  // the backpack, behind the left shoulder
-            return Worn({{118, 100, 150, 150}}, leather);
-        case 500:  // tunic
-            return Worn({{48, 94, 112, 176}, {38, 98, 50, 150}, {110, 98, 122, 150}},
-                        female ? GumpRgb5(22, 12, 14) : GumpRgb5(12, 14, 20));
-        case 510:  // shirt
-            return Worn({{50, 96, 110, 170}, {38, 98, 52, 140}, {108, 98, 122, 140}},
-                        female ? GumpRgb5(24, 22, 16) : grey);
-        case 511:  // death robe
-        case 512:  // robe
-            return Worn({{44, 92, 116, 292}, {36, 96, 48, 190}, {112, 96, 124, 190}},
-                        number == 511 ? GumpRgb5(20, 20, 20) : GumpRgb5(8, 6, 16));
-        case 520:  // long sword, in the right hand
-            return Worn({{126, 120, 131, 250}, {118, 186, 140, 192}}, steel);
-        case 521:  // mace
-            return Worn({{127, 150, 131, 240}, {121, 132, 137, 152}}, steel);
-        case 522:  // spear
-            return Worn({{127, 30, 130, 270}, {124, 22, 133, 34}}, steel);
-        case 523:  // bow, in the left hand
-            return Worn({{22, 110, 27, 250}, {27, 110, 30, 114}, {27, 246, 30, 250}}, leather);
-        case 530:  // trousers
-            return Worn({{80 - waist - 1, 176, 79, female ? 260 : 284},
-                         {81, 176, 80 + waist + 1, female ? 260 : 284}},
-                        female ? GumpRgb5(16, 12, 8) : GumpRgb5(10, 8, 5));
-        case 535:  // skirt
-            return Worn({{80 - waist - 6, 172, 80 + waist + 6, 240}}, GumpRgb5(16, 6, 8));
-        case 540:  // boots
-            return Worn({{80 - waist - 2, 262, 78, 298}, {82, 262, 80 + waist + 2, 298}},
-                        GumpRgb5(6, 4, 2));
-        case 545:  // leather cap
-            return Worn({{64, 48, 96, 62}}, leather);
-        case 546:  // gorget
-            return Worn({{70, 84, 90, 98}}, leather);
-        case 547:  // sleeves
-            return Worn({{36, 98, 50, 160}, {110, 98, 124, 160}}, leather);
-        case 548:  // gloves
-            return Worn({{36, 176, 46, 196}, {114, 176, 124, 196}}, leather);
-        case 987: {  // the ghost's veil over the body
-            GumpCanvas c(kFigureWidth, kFigureHeight);
-            for (int y = 48; y < 296; y += 2)
-                for (int x = 36 + (y / 2) % 2; x < 124; x += 2)
-                    c.At(x, y) = GumpRgb5(24, 24, 24);
-            return c.picture;
-        }
-        default:
-            return GumpPicture{};
-    }
+    if (id % 10000 != 987) return PaperdollArt(id);
+    GumpCanvas c(kPaperdollWidth, kPaperdollHeight);
+    for (int y = 24; y < kPaperdollHeight - 4; y += 2)
+        for (int x = 40 + (y / 2) % 2; x < 120; x += 2)
+            c.At(x, y) = GumpRgb5(24, 24, 24);
+    return c.picture;
 }
 
 // Women have their own cut of these.
@@ -205,7 +144,7 @@ GumpPicture AmountPanel() {
     c.Bevel(0, 0, 160, 64, 2, false);
     // The slider's track and the amount's well.
     c.Fill(28, 22, 136, 26, GumpRgb5(4, 3, 2));
-    c.Fill(24, 40, 96, 56, GumpRgb5(25, 22, 15));
+    c.Fill(24, 40, 96, 56, GumpRgb5(5, 4, 3));
     c.Bevel(23, 39, 97, 57, 1, true);
     return c.picture;
 }

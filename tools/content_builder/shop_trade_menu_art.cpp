@@ -17,6 +17,7 @@ constexpr int kBoxMargin = 12;
 
 const u16 kInk = Rgb5(6, 4, 2);
 const u16 kParchment = Rgb5(27, 25, 19);
+const u16 kTextWell = Rgb5(6, 5, 3);
 
 // An up or down arrow filling the box (x0, y0)-(x1, y1), right and bottom outside.
 void Arrow(Canvas& c, int x0, int y0, int x1, int y1, bool up, u16 colour) {
@@ -64,8 +65,12 @@ GumpPicture BillPicture(bool sell) {
     c.Fill(236, 66, 248, 156, Rgb5(20, 18, 13));
     Arrow(c, 232, 50, 252, 63, true, kInk);
     Arrow(c, 232, 157, 252, 172, false, kInk);
-    if (!sell) c.Fill(66, 164, 130, 184, Rgb5(29, 27, 22));
-    c.Fill(184, 164, 240, 184, Rgb5(29, 27, 22));
+    // The totals and the signature are written in the windows' light text: their wells and
+    // the signature's band are dark leather.
+    if (!sell) c.Fill(66, 164, 130, 184, kTextWell);
+    c.Fill(184, 164, 240, 184, kTextWell);
+    c.Fill(CBillGump::kSignX - 2, 198, CBillGump::kSignX + CBillGump::kSignMaxWidth + 2, 216,
+           kTextWell);
     c.Fill(CBillGump::kSignX, 216, CBillGump::kSignX + CBillGump::kSignMaxWidth, 217, kInk);
     c.Fill(34, 196, 55, 219, Rgb5(20, 16, 8));
     c.Bevel(34, 196, 55, 219, 1, false);

@@ -6,11 +6,7 @@
 
 #include "tools/content_builder/tile_set.h"
 
-namespace {
-
-using namespace demo_tiles;
-
-u32 Hash(int x, int y, u32 seed) {
+u32 GridHash(int x, int y, u32 seed) {
     u32 h = seed * 0x9E3779B1u;
     h ^= static_cast<u32>(x) * 0x85EBCA77u;
     h = (h << 13) | (h >> 19);
@@ -23,13 +19,17 @@ u32 Hash(int x, int y, u32 seed) {
     return h;
 }
 
+namespace {
+
+using namespace demo_tiles;
+
 // Smooth value noise 0..255 with lattice spacing `cell`, in integers only.
 int Noise(int x, int y, int cell, u32 seed) {
     const int gx = x / cell;
     const int gy = y / cell;
     const int fx = (x % cell) * 256 / cell;
     const int fy = (y % cell) * 256 / cell;
-    auto corner = [&](int cx, int cy) { return static_cast<int>(Hash(cx, cy, seed) & 0xFF); };
+    auto corner = [&](int cx, int cy) { return static_cast<int>(GridHash(cx, cy, seed) & 0xFF); };
     const int top = corner(gx, gy) * (256 - fx) + corner(gx + 1, gy) * fx;
     const int bottom = corner(gx, gy + 1) * (256 - fx) + corner(gx + 1, gy + 1) * fx;
     return (top * (256 - fy) + bottom * fy) >> 16;
@@ -109,7 +109,7 @@ private:
     }
     Location At(int lx, int ly, int z) const { return Location(x0_ + lx, y0_ + ly, z); }
     u16 Variant(u16 first, int lx, int ly) const {
-        return static_cast<u16>(first + (Hash(lx, ly, 7) & 3));
+        return static_cast<u16>(first + (GridHash(lx, ly, 7) & 3));
     }
 
     // Distance from the centre and the coast's radius there (0 inside = far from the sea).
@@ -287,8 +287,8 @@ private:
                 if (ISqrt(dx * dx + dy * dy) > forestRadius + wobble) continue;
                 if (c->tile >= kDirt && c->tile < kDirt + 4) continue;  // keep the path
                 c->tile = Variant(kForest, lx, ly);
-                if (Hash(lx, ly, 23) % 7 != 0) continue;
-                Put(static_cast<u16>(kTree + (Hash(lx, ly, 29) & 3)), lx, ly, c->z);
+                if (GridHash(lx, ly, 23) % 7 != 0) continue;
+                Put(static_cast<u16>(kTree + (GridHash(lx, ly, 29) & 3)), lx, ly, c->z);
                 Put(kLeaves, lx, ly, c->z + 20);
                 if (!placedTree && lx > centre.x && ly > centre.y) {
                     world_.places.tree = At(lx, ly, c->z);

@@ -10,6 +10,10 @@
 #include "core/location.h"
 #include "tools/content_builder/map_files.h"
 
+// A well-mixed hash of a grid point and a seed: the terrain's variation and the land art's
+// texture take their chance from it.
+u32 GridHash(int x, int y, u32 seed);
+
 // Places of the demo world that tests and start-up content refer to.
 struct DemoPlaces {
     Location townSquare;    // the middle of the cobbled square

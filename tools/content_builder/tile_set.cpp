@@ -168,13 +168,14 @@ TileSet BuildTileSet() {
     Static(t, kSignpost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "signpost"});
     Static(t, kWell, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "well"});
     Static(t, kOreVein, 1, {kTileImpassable | kTileArticleAn, 8, 255, 0, 0, "ore vein"});
-    Static(t, kHealingStone, 1, {kTileImpassable | kTileArticleA, 8, 255, 0, 0, "healing stone"});
-    Static(t, kWayStone, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "way-stone"});
+    Static(t, kHealingStone, 1,
+           {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "healing stone"});
+    Static(t, kWayStone, 1, {kTileImpassable | kTileArticleA, 8, 255, 0, 0, "way-stone"});
     Static(t, kShrine, 1,
            {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "resurrection shrine"});
-    Static(t, kCriersHorn, 1, {kTileArticleA, 6, 255, 0, 0, "crier's horn"});
-    Static(t, kWand, 1, {kTileArticleA, 1, 1, 0, 0, "wand"});
-    Static(t, kBell, 1, {kTileImpassable | kTileArticleA, 14, 255, 0, 0, "bell"});
+    Static(t, kHornPost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "crier's horn"});
+    Static(t, kWand, 1, {kTileArticleA, 0, 1, 0, 20, "wand"});
+    Static(t, kBellPost, 1, {kTileImpassable | kTileArticleA, 14, 255, 0, 0, "bell"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});
@@ -196,7 +197,7 @@ const std::vector<WornAnimation>& DemoWornAnimations() {
         {kBow, 523},    {kLeatherCap, 545}, {kGorget, 546},    {kArmGuards, 547},
         {kGloves, 548}, {kShortHair, 600},  {kLongHair, 601},  {kPonyTail, 602},
         {kMohawk, 603}, {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
-        {kDeathRobe, 511}, {kRobe, 512},
+        {kDeathRobe, 511}, {kRobe, 512},   {kShield, 524},    {kStaff, 525},
     };
     return worn;
 }
@@ -234,6 +235,26 @@ std::vector<HueRecord> DemoHues() {
         h.tableEnd = h.colours[31];
         std::snprintf(h.name, sizeof h.name, "%s %d", f.name, shade + 1);
     }
+    // Hue 902 is the windows' text: a light cream that reads on their dark stone and leather
+    // (the windows keep light parchment for texts of other hues).
+    HueRecord& text = hues[kWindowTextHue - 1];
+    for (int c = 0; c < 32; ++c)
+        text.colours[c] = static_cast<u16>(c << 10 | (c * 29 / 31) << 5 | (c * 23 / 31));
+    text.colours[0] = 1;
+    text.tableStart = text.colours[0];
+    text.tableEnd = text.colours[31];
+    std::snprintf(text.name, sizeof text.name, "window text");
+    // Hue 946 is the ghost's view of the world (and the grey of speech and of grey
+    // notoriety): a grey ramp from near black to near white, so that what a ghost sees keeps
+    // its shapes.
+    HueRecord& ghost = hues[kGhostGreyHue - 1];
+    for (int c = 0; c < 32; ++c) {
+        const int level = 3 + c * 27 / 31;
+        ghost.colours[c] = static_cast<u16>(level << 10 | level << 5 | level);
+    }
+    ghost.tableStart = ghost.colours[0];
+    ghost.tableEnd = ghost.colours[31];
+    std::snprintf(ghost.name, sizeof ghost.name, "ghost grey");
     return hues;
 }
 

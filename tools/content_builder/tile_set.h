@@ -109,19 +109,23 @@ constexpr u16 kWritableBook = 4081;
 constexpr u16 kSignpost = 2980;  // impassable, height 12
 constexpr u16 kWell = 3244;      // the town well: impassable, height 10; its cell holds water
 constexpr u16 kOreVein = 4960;   // the miner's vein at the rock's foot; its cell holds ore
-// The square's things that work when used, each with its own tile so that a click names it.
-constexpr u16 kHealingStone = 4970;  // impassable, height 8
-constexpr u16 kWayStone = 4971;      // impassable, height 10
+// Objects of the town square with pictures of their own, each with its own tile so that a
+// click names it.
+constexpr u16 kHealingStone = 4970;  // impassable, height 10
+constexpr u16 kWayStone = 4971;      // impassable, height 8
 constexpr u16 kShrine = 4972;        // the shrine that brings a ghost back; impassable
-constexpr u16 kCriersHorn = 4973;
-constexpr u16 kWand = 4974;
-constexpr u16 kBell = 4975;  // the bell of the square, on its post: impassable
+constexpr u16 kHornPost = 4973;      // the crier's horn on its post, impassable, height 12
+constexpr u16 kWand = 4974;          // a wand, light
+constexpr u16 kBellPost = 4975;      // the bell between its posts, impassable, height 14
 
 }  // namespace demo_tiles
 
 // The tile set (built once, the same every time).
 const TileSet& DemoTileSet();
-// The hue table: hue 0 plain, then families of 8 related hues.
+// The hue table: hue 0 plain, then families of 8 related hues; hue kWindowTextHue (the
+// windows' texts) a light cream, hue kGhostGreyHue (a ghost's view, speech) a grey ramp.
+constexpr int kWindowTextHue = 902;
+constexpr int kGhostGreyHue = 946;
 std::vector<HueRecord> DemoHues();
 // Animation bodies of worn graphics (the tile data's animation number): the picture of the
 // item on a mobile and, + 50000 (male) or + 60000 (female), on the paperdoll.

@@ -1,12 +1,15 @@
 #include "tools/content_builder/tutorial_slides.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "client/data/fonts.h"
+#include "tools/content_builder/art_sources.h"
 #include "tools/content_builder/client_files.h"
 #include "tools/content_builder/skill_names.h"
+#include "tools/content_builder/svg_render.h"
 
 namespace {
 
@@ -39,8 +42,29 @@ void Text(CFontTable& fonts, std::vector<u16>& p, int font, int x, int y, const 
                    ClipRect{0, 0, kWidth, kHeight});
 }
 
+// The slide's picture (content/art/<name>.svg) in its place under the text.
+constexpr int kPictureX = 200, kPictureY = 236, kPictureWidth = 240, kPictureHeight = 140;
+
+void Picture(std::vector<u16>& p, const char* name) {
+    const char* source = FindArtSource(name);
+    Picture16 picture;
+    std::string error;
+    if (source == nullptr || !RenderSvgAt(source, name, kPictureWidth, kPictureHeight, picture,
+                                          &error)) {
+        std::fprintf(stderr, "content_builder: %s\n",
+                     source == nullptr ? (std::string("no drawing ") + name).c_str() : error.c_str());
+        std::exit(1);
+    }
+    Frame(p, kPictureX - 3, kPictureY - 3, kPictureX + kPictureWidth + 3,
+          kPictureY + kPictureHeight + 3, Rgb5(20, 18, 10));
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            if (const u16 c = picture.At(x, y))
+                p[static_cast<size_t>(kPictureY + y) * kWidth + kPictureX + x] = c;
+}
+
 std::vector<u8> Slide(CFontTable& fonts, const std::string& title,
-                      const std::vector<std::string>& lines, int tint) {
+                      const std::vector<std::string>& lines, int tint, const char* picture) {
     std::vector<u16> p(static_cast<size_t>(kWidth) * kHeight);
     // A dusk gradient, one colour a row, tinted per slide.
     for (int y = 0; y < kHeight; ++y) {
@@ -55,6 +79,7 @@ std::vector<u8> Slide(CFontTable& fonts, const std::string& title,
         Text(fonts, p, 3, 90, y, line, false);
         y += 26;
     }
+    Picture(p, picture);
     // The slide show's hot areas: previous, next, finish.
     const struct {
         int x0, y0, x1, y1;
@@ -120,28 +145,34 @@ std::map<std::string, std::vector<u8>> BuildTutorialSlides(const std::vector<u8>
     const struct {
         const char* title;
         std::vector<std::string> lines;
+        const char* picture;
     } general[6] = {
         {"Welcome to Sorvenmar",
          {"A short look at the world before you enter it.",
           "Use the arrows below to move between the pictures,",
-          "or Finish to make your character at once."}},
+          "or Finish to make your character at once."},
+         "tutorial_welcome"},
         {"Moving About",
          {"Hold the right mouse button where you want to walk.",
-          "The farther the pointer, the faster you go."}},
-        {"Speaking", {"Type to speak; Enter sends your words to those nearby."}},
+          "The farther the pointer, the faster you go."},
+         "tutorial_moving"},
+        {"Speaking", {"Type to speak; Enter sends your words to those nearby."}, "tutorial_speaking"},
         {"Your Belongings",
          {"Double-click your pack to open it.",
-          "Drag items between containers and onto your figure."}},
+          "Drag items between containers and onto your figure."},
+         "tutorial_belongings"},
         {"Skills",
-         {"Your skills grow as you use them.", "The next pictures show the three you chose."}},
+         {"Your skills grow as you use them.", "The next pictures show the three you chose."},
+         "tutorial_skills"},
         {"Fighting",
          {"Switch to war mode, then double-click your foe.",
-          "Rest to heal; a healer can bind your wounds."}},
+          "Rest to heal; a healer can bind your wounds."},
+         "tutorial_fighting"},
     };
     for (int i = 0; i < 6; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "tutorial/%dgen.tga", i + 1);
-        files[name] = Slide(fonts, general[i].title, general[i].lines, i);
+        files[name] = Slide(fonts, general[i].title, general[i].lines, i, general[i].picture);
     }
     const std::vector<DemoSkill>& skills = DemoSkills();
     for (size_t n = 0; n < skills.size(); ++n) {
@@ -150,7 +181,8 @@ std::map<std::string, std::vector<u8>> BuildTutorialSlides(const std::vector<u8>
         files[name] = Slide(fonts, skills[n].name,
                             {skills[n].usable ? "Use it from your skill list when you need it."
                                               : "It improves as you practise it."},
-                            static_cast<int>(n));
+                            static_cast<int>(n),
+                            skills[n].usable ? "tutorial_skill_use" : "tutorial_skill_practice");
     }
     return files;
 }

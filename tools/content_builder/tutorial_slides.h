@@ -1,8 +1,9 @@
 #pragma once
 // The tutorial slides of character creation, written into the client's data directory:
 // "tutorial/1gen.tga" .. "tutorial/6gen.tga" and one "tutorial/skillNN.tga" per skill (NN the
-// skill number + 1), 640 x 480 run-length 24-bit TGA pictures with the slide's title and the
-// places of the slide show's previous, next and finish areas drawn in.
+// skill number + 1), 640 x 480 run-length 24-bit TGA pictures with the slide's title, its
+// text, a picture of what the text describes (content/art/tutorial_*.svg) and the places of
+// the slide show's previous, next and finish areas drawn in.
 #include <map>
 #include <string>
 #include <vector>

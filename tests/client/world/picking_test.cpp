@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client/data/client_utils.h"
+#include "client/world/mobile_draw.h"
 #include "tests/client/world/figure_fixture.h"
 
 namespace {
@@ -92,10 +93,19 @@ TEST_F(PickingTest, FiguresAreHitOnTheirRunsAndHiddenOnesOnlyBySpecialBodies) {
     // The standing frame: the head's middle row is painted, the corner of the box is not.
     EXPECT_EQ(PickAt(x0, y0 - 55), m);
     EXPECT_EQ(PickAt(m->box.left, m->box.top), nullptr);
-    // Between the legs, above the land: falls through to it.
-    EXPECT_EQ(PickAt(x0 - 1, y0 - 2), land_);
-    EXPECT_EQ(PickAt(x0 - 1, y0 - 2, true), nullptr);
-    EXPECT_EQ(PickAt(x0 + 1, y0 - 2, true), m);  // a leg
+    // Inside the figure's box beside its feet, above the land: falls through to it; the
+    // foot itself is hit.
+    int clearX = -1, footX = -1;
+    for (int x = m->box.left; x < m->box.right; ++x) {
+        const bool covered = FigureCoversPoint(*m, x, y0 - 2);
+        if (!covered && clearX < 0 && x > m->box.left + 2) clearX = x;
+        if (covered && footX < 0) footX = x;
+    }
+    ASSERT_GE(clearX, 0);
+    ASSERT_GE(footX, 0);
+    EXPECT_EQ(PickAt(clearX, y0 - 2), land_);
+    EXPECT_EQ(PickAt(clearX, y0 - 2, true), nullptr);
+    EXPECT_EQ(PickAt(footX, y0 - 2, true), m);
     m->statusFlags = 0x80;
     EXPECT_EQ(PickAt(x0, y0 - 55), nullptr);
     player->graphic = 987;

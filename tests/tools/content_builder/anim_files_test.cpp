@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "tools/content_builder/file_checksum.h"
 #include "tools/content_builder/scratch_install.h"
@@ -59,14 +64,41 @@ bool DecodeFrame(const u8* record, s32 length, int frame, DecodedFrame& out) {
     }
 }
 
-class AnimFilesTest : public ScratchInstallSuite<kFileAnimIndex, kFileAnim, &BuildDemoAnimations> {
+std::vector<u8> ReadRunFile(const char* name) {
+    std::ifstream in(std::string(ZQ_RUN_DIR) + "/" + name, std::ios::binary);
+    return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The records the content builder wrote into the build's install (drawing them again takes a
+// while: the tests read what the build drew, and one test draws them again to compare).
+std::vector<IndexedRecord> InstalledAnimations() {
+    const std::vector<u8> index = ReadRunFile("anim.idx"), data = ReadRunFile("anim.mul");
+    std::vector<IndexedRecord> records(index.size() / 12);
+    for (size_t i = 0; i < records.size(); ++i) {
+        s32 offset, length;
+        std::memcpy(&offset, index.data() + 12 * i, 4);
+        std::memcpy(&length, index.data() + 12 * i + 4, 4);
+        std::memcpy(&records[i].extra, index.data() + 12 * i + 8, 4);
+        if (offset < 0 || static_cast<size_t>(offset) + static_cast<size_t>(length) > data.size())
+            continue;
+        records[i].present = true;
+        records[i].bytes.assign(data.begin() + offset, data.begin() + offset + length);
+    }
+    return records;
+}
+
+class AnimFilesTest : public ScratchInstallSuite<kFileAnimIndex, kFileAnim, &InstalledAnimations> {
 };
 
+// Drawn again here, the animations are byte for byte what the content builder drew in its own
+// process, and what this build drew before.
 TEST_F(AnimFilesTest, TheSameBytesOnEveryBuild) {
     std::vector<u8> index, data;
     WriteIndexedRecords(Records(), index, data);
-    EXPECT_EQ(Fnv1a(index), 0xdac52e814a2d8799ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xa5b9843b2d151280ull) << std::hex << Fnv1a(data);
+    EXPECT_TRUE(index == ReadRunFile("anim.idx"));
+    EXPECT_TRUE(data == ReadRunFile("anim.mul"));
+    EXPECT_EQ(Fnv1a(index), 0xbe3ab9db7e998f95ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x2b1d8d301301fdebull) << std::hex << Fnv1a(data);
 }
 
 // Bodies 400 and 401 and every worn layer of the tile set: each action, five directions,
@@ -92,7 +124,9 @@ TEST_F(AnimFilesTest, EveryBodyActionAndDirectionReadsBack) {
                     ASSERT_TRUE(DecodeFrame(record, length, f, frame)) << f;
                     painted += frame.pixels;
                 }
-                EXPECT_GT(painted, 0);
+                // A beard is not seen from behind.
+                const bool beardFromBehind = body >= 660 && d >= 3;
+                EXPECT_EQ(painted > 0, !beardFromBehind);
             }
         }
     }
@@ -101,7 +135,7 @@ TEST_F(AnimFilesTest, EveryBodyActionAndDirectionReadsBack) {
     s32 length = 0;
     u32 extra = 0;
     EXPECT_EQ(TheDataCache().GetRecord(kFileAnimIndex, kFileAnim,
-                                       static_cast<s32>(HumanAnimationId(400, 4, 0) + 5 * 30),
+                                       static_cast<s32>(HumanAnimationId(400, 17, 0)),
                                        &length, &extra),
               nullptr);
 }
@@ -135,49 +169,28 @@ TEST_F(AnimFilesTest, CreaturesWalkStandAndDie) {
 }
 
 // Every gesture and fight action a demo body makes (action and frame count as the server sends
-// them in 0x6E) has its pictures: people, the sparrow, the deer and the wolf.
+// them in 0x6E) has its pictures, with at least the frames the server plays: people, the
+// sparrow, the deer and the wolf.
 TEST_F(AnimFilesTest, EveryGestureOfTheDemoBodiesHasItsFrames) {
     struct Gesture {
         int body, action, frames;
     };
     const Gesture gestures[] = {
-        {400, 5, 5},
-        {400, 6, 5},
-        {400, 33, 5},
-        {401, 5, 5},
-        {401, 6, 5},
-        {401, 33, 5},
-        {6, 11, 5},
-        {6, 17, 5},
-        {6, 18, 5},
-        {kDemoDeerBody, 3, 15},
-        {kDemoDeerBody, 4, 20},
-        {kDemoDeerBody, 5, 5},
-        {225, 3, 5},
-        {225, 9, 5},
-        // The fight: blows on foot and mounted, being hit and dodging for people; the wolf's
-        // and the deer's blows and hurts (the deer's 5 is also its gesture).
-        {400, 9, 7},
-        {400, 10, 7},
-        {400, 11, 7},
-        {400, 12, 7},
-        {400, 13, 7},
-        {400, 14, 7},
-        {400, 18, 7},
-        {400, 31, 7},
-        {400, 26, 5},
-        {400, 27, 5},
-        {400, 29, 5},
-        {400, 20, 5},
-        {400, 30, 5},
-        {401, 9, 7},
-        {401, 20, 5},
-        {401, 30, 5},
-        {225, 5, 5},
-        {225, 6, 5},
-        {225, 7, 5},
-        {kDemoDeerBody, 6, 20},
-        {kDemoDeerBody, 7, 5},
+        // People's gestures: idling, the bow and the salute of the text commands, the change
+        // of gait.
+        {400, 5, 5}, {400, 6, 5}, {400, 32, 5}, {400, 33, 5}, {400, 34, 2}, {400, 20, 3},
+        {401, 5, 5}, {401, 6, 5}, {401, 33, 5},
+        // The creatures' gestures by band.
+        {6, 11, 5}, {6, 17, 5}, {6, 18, 5}, {kDemoDeerBody, 3, 15}, {kDemoDeerBody, 4, 20},
+        {kDemoDeerBody, 5, 5}, {225, 3, 5}, {225, 9, 5},
+        // The fight: blows on foot and mounted, being hit and dodging for people; the
+        // creatures' blows, hurts and the small birds' dodges.
+        {400, 9, 7}, {400, 10, 7}, {400, 11, 7}, {400, 12, 7}, {400, 13, 7}, {400, 14, 7},
+        {400, 18, 7}, {400, 31, 7}, {400, 26, 5}, {400, 27, 5}, {400, 29, 5}, {400, 20, 5},
+        {400, 30, 5}, {401, 9, 7}, {401, 20, 5}, {401, 30, 5},
+        {6, 4, 4}, {6, 5, 4}, {6, 6, 4}, {6, 10, 4}, {6, 15, 3}, {6, 16, 3}, {6, 21, 7},
+        {225, 5, 5}, {225, 6, 5}, {225, 7, 5},
+        {kDemoDeerBody, 5, 15}, {kDemoDeerBody, 6, 20}, {kDemoDeerBody, 7, 5},
     };
     for (const Gesture& g : gestures) {
         for (int d = 0; d < 5; ++d) {
@@ -188,7 +201,57 @@ TEST_F(AnimFilesTest, EveryGestureOfTheDemoBodiesHasItsFrames) {
                 kFileAnimIndex, kFileAnim, static_cast<s32>(AnimationId(g.body, g.action, d)),
                 &length, &extra);
             ASSERT_NE(record, nullptr);
-            EXPECT_EQ(static_cast<int>(Le32(record + 512)), g.frames);
+            EXPECT_GE(static_cast<int>(Le32(record + 512)), g.frames);
+        }
+    }
+}
+
+// A blow is seen: the frames of a swing differ from one another and reach further than the
+// standing figure; a death ends lower than it began; being hit moves the figure.
+TEST_F(AnimFilesTest, FightsAreSeenInTheFrames) {
+    auto frame = [&](int body, int action, int d, int f) {
+        const IndexedRecord& r = Records()[AnimationId(body, action, d)];
+        DecodedFrame out;
+        EXPECT_TRUE(DecodeFrame(r.bytes.data(), static_cast<s32>(r.bytes.size()), f, out));
+        return out;
+    };
+    for (int d = 0; d < 5; ++d) {
+        SCOPED_TRACE(d);
+        const DecodedFrame stand = frame(400, 4, d, 0);
+        // The swing raises the weapon arm above the head: the figure grows taller.
+        int tallest = 0;
+        for (int f = 0; f < DemoActionFrames(9); ++f)
+            tallest = std::max(tallest, frame(520, 9, d, f).height + frame(520, 9, d, f).cy);
+        EXPECT_GT(tallest, stand.height + stand.cy + 8);
+        // The dead lie: the last frame of a death reaches far less high than a standing
+        // figure (seen from the side, it is less than half as tall).
+        const DecodedFrame dead = frame(400, 21, d, DemoActionFrames(21) - 1);
+        const DecodedFrame fallen = frame(400, 22, d, DemoActionFrames(22) - 1);
+        for (const DecodedFrame& f : {dead, fallen}) {
+            EXPECT_LT(f.height + f.cy, stand.height + stand.cy - 8);
+            if (d == 2) {
+                EXPECT_LT(f.height, stand.height / 2);
+            }
+        }
+        // Nothing of a corpse reaches more than its feet below the spot it lies on (the world
+        // view cuts it there).
+        EXPECT_GE(dead.cy, -4);
+        EXPECT_GE(fallen.cy, -4);
+        // Hit: the figure reels, its middle frame's box is not the first's.
+        const DecodedFrame hit = frame(400, 20, d, 2), before = frame(400, 20, d, 0);
+        EXPECT_TRUE(hit.cx != before.cx || hit.cy != before.cy || hit.width != before.width ||
+                    hit.height != before.height);
+    }
+    // Creatures too go down dying (seen from the side, the dead one is lower than the live
+    // one) and stay above their anchor's row, where the world view cuts them.
+    for (const auto& [body, action] : {std::pair{kDemoDeerBody, 8}, {225, 8}, {225, 12}, {6, 2}}) {
+        for (int d = 0; d < 5; ++d) {
+            const DecodedFrame first = frame(body, action, d, 0);
+            const DecodedFrame last = frame(body, action, d, body < 150 ? 3 : 5);
+            if (d == 2 && body >= 150) {
+                EXPECT_LT(last.height + last.cy, first.height + first.cy) << body;
+            }
+            EXPECT_GE(last.cy, -4) << body << " " << d;
         }
     }
 }

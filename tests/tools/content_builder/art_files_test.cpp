@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "client/data/data_file_cache.h"
 #include "client/render/art_bitmap.h"
@@ -22,11 +27,20 @@ namespace {
 
 class ArtFilesTest : public ScratchInstallSuite<kFileArtIndex, kFileArt, &BuildDemoArt> {};
 
+std::vector<u8> ReadRunFile(const char* name) {
+    std::ifstream in(std::string(ZQ_RUN_DIR) + "/" + name, std::ios::binary);
+    return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The art drawn here is byte for byte what the content builder drew in its own process, and
+// what this build drew before.
 TEST_F(ArtFilesTest, TheSameBytesOnEveryBuild) {
     std::vector<u8> index, data;
     WriteIndexedRecords(Records(), index, data);
-    EXPECT_EQ(Fnv1a(index), 0x6be616beb4c99c1aull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x54492e347eedebceull) << std::hex << Fnv1a(data);
+    EXPECT_TRUE(index == ReadRunFile("artidx.mul"));
+    EXPECT_TRUE(data == ReadRunFile("art.mul"));
+    EXPECT_EQ(Fnv1a(index), 0x3c87635bdd893b05ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x7a6faf7a56e58306ull) << std::hex << Fnv1a(data);
     std::vector<u8> index2, data2;
     WriteIndexedRecords(BuildDemoArt(), index2, data2);
     EXPECT_TRUE(index2 == index && data2 == data);
@@ -53,7 +67,7 @@ TEST_F(ArtFilesTest, LandTilesReadBackAsDiamonds) {
 }
 
 // Static art: the size the server reads from artdim.dat is the size of the art the client
-// draws, and the picture reaches every row and column.
+// draws, and every picture paints something.
 TEST_F(ArtFilesTest, StaticArtAndArtDimAgree) {
     TileData server;
     const std::vector<u8> artdim =
@@ -70,16 +84,9 @@ TEST_F(ArtFilesTest, StaticArtAndArtDimAgree) {
         ASSERT_EQ(bitmap.width, width);
         ASSERT_EQ(bitmap.height, height);
         ++checked;
-        // The effects' own pictures (the arrow in flight) are not blocks.
-        if (PaintsEffectArt(graphic)) continue;
-        EXPECT_EQ(height, 44 + tiles.statics[graphic].height * 4);
-        std::vector<bool> column(static_cast<size_t>(width)), row(static_cast<size_t>(height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (bitmap.pixels[static_cast<size_t>(y) * width + x] != 0)
-                    column[x] = row[y] = true;
-        EXPECT_EQ(std::count(column.begin(), column.end(), true), width);
-        EXPECT_EQ(std::count(row.begin(), row.end(), true), height);
+        EXPECT_GT(std::count_if(bitmap.pixels.begin(), bitmap.pixels.end(),
+                                [](u16 p) { return p != 0; }),
+                  0);
     }
     EXPECT_GT(checked, 20);
     // A graphic without art shows land tile 0; a device bitmap's width is a multiple of 4.
@@ -87,6 +94,55 @@ TEST_F(ArtFilesTest, StaticArtAndArtDimAgree) {
     EXPECT_EQ(missing.width, 44);
     EXPECT_EQ(missing.pixels, MakeArtBitmap(0x8000, false, false).pixels);
     EXPECT_EQ(MakeArtBitmap(0x6053 - 0x4000, false, true).width % 4, 0);
+}
+
+// Things that stand on a whole tile are drawn on it: 44 wide, their footprint's diamond in
+// the bottom rows (a wall's corners meet the next wall's), and as tall as their height.
+TEST_F(ArtFilesTest, WholeTileStaticsStandOnTheirTile) {
+    using namespace demo_tiles;
+    const TileSet& tiles = DemoTileSet();
+    for (int graphic : {kStoneWall, kWindowWall, kCaveWall, kWoodFloor, kRoof, kCaveCeiling}) {
+        SCOPED_TRACE(graphic);
+        const ArtBitmap b = MakeArtBitmap(static_cast<u32>(graphic), false, false);
+        ASSERT_EQ(b.width, 44);
+        ASSERT_EQ(b.height, 44 + tiles.statics[graphic].height * 4);
+        auto at = [&](int x, int y) { return b.pixels[static_cast<size_t>(y) * b.width + x]; };
+        // The footprint's left, right and bottom corners; nothing outside the top's diamond.
+        EXPECT_NE(at(1, b.height - 23), 0);
+        EXPECT_NE(at(42, b.height - 23), 0);
+        EXPECT_NE(at(22, b.height - 2), 0);
+        EXPECT_EQ(at(0, 0), 0);
+        EXPECT_EQ(at(43, 0), 0);
+    }
+}
+
+// Land of one kind joins without a seam: along each edge of the diamond a tile's pixels are
+// near those its neighbour of the same kind shows across the edge.
+TEST_F(ArtFilesTest, LandOfOneKindJoinsWithoutSeams) {
+    using namespace demo_tiles;
+    for (int tile : {kGrass, kSand, kDirt, kWater, kForest, kRock, kCobbles, kCaveFloor}) {
+        SCOPED_TRACE(tile);
+        const ArtBitmap b = MakeArtBitmap(0x8000u | static_cast<u32>(tile), false, false);
+        auto at = [&](int x, int y) { return b.pixels[static_cast<size_t>(y) * 44 + x]; };
+        auto distance = [](u16 p, u16 q) {
+            int d = 0;
+            for (int shift : {10, 5, 0})
+                d += std::abs(((p >> shift) & 31) - ((q >> shift) & 31));
+            return d;
+        };
+        // The lower-right edge meets the upper-left edge of the tile one step east, whose
+        // pixels are those 22 left and 22 up; the lower-left edge meets the upper-right one.
+        int total = 0, count = 0;
+        for (int k = 1; k < 20; ++k) {
+            total += distance(at(43 - k, 22 + k), at(21 - k, k));
+            total += distance(at(k, 22 + k), at(22 + k, k));
+            count += 2;
+        }
+        EXPECT_LE(total, count * 6) << "mean step across the edge too large";
+        // And the tile is not flat: its texture varies.
+        std::set<u16> colours(b.pixels.begin(), b.pixels.end());
+        EXPECT_GT(colours.size(), 6u);
+    }
 }
 
 // A record whose header claims a huge picture is not drawn: land tile 0 stands in for it.

@@ -52,8 +52,8 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x685142667a582b60ull},
-        {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0xecf911ae9a8e4f43ull},
+        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x886ffa6ea1c6f6c8ull},
+        {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0x960de2d0e5e35433ull},
         {"map0.mul", 0x42b00fddfc74aa4dull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
         {"staidx0.mul", 0x23d12e07550ae04ull},     {"statics0.mul", 0xbb1e9cc3ad35ecaull},
         {"skills.idx", 0x98546bea8af5d61bull},      {"skills.mul", 0xc58bf2175f099616ull},

@@ -34,7 +34,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
     } cases[] = {
         {"fonts.mul", 0x682c7f9d01ee8fe8ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0xb9f27efd86e5c0d2ull},  {"gumpart.mul", 0x584b61cb36e077dcull},
+        {"gumpidx.mul", 0x210e25a3d84ec43cull},  {"gumpart.mul", 0x731eff12235424aeull},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;

@@ -62,6 +62,27 @@ TEST(PlayerWindowArt, EveryWearableHasItsPaperdollPictureAndSomeAFemaleCut) {
     }
 }
 
+// The figure fits the paperdoll's frame: every piece of it (the bodies, what is worn, hair and
+// beards, the pack) is drawn at the frame's corner (8, 19) and stays inside the frame, which
+// ends above the name plate at row 250.
+TEST(PlayerWindowArt, TheFigureFitsThePaperdollFrame) {
+    BuiltArt art;
+    std::vector<u32> ids = {12, 13, 50000u + demo_tiles::kBackpackPaperdoll};
+    for (const WornAnimation& w : DemoWornAnimations()) {
+        ids.push_back(50000u + w.animation);
+        ids.push_back(60000u + w.animation);
+    }
+    int pieces = 0;
+    for (u32 id : ids) {
+        int w = 0, h = 0;
+        if (!GetGumpArtSize(id, w, h)) continue;
+        ++pieces;
+        EXPECT_LE(8 + w, 168) << id;
+        EXPECT_LE(19 + h, 250) << id;
+    }
+    EXPECT_GT(pieces, 30);
+}
+
 class PlayerWindowArtWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "client/data/tga_image.h"
@@ -45,6 +47,27 @@ TEST(TutorialSlides, EverySlideIsAFullScreenPictureTheClientReads) {
     // Run-length coding keeps the whole set small.
     EXPECT_LT(total, 8u << 20);
     EXPECT_TRUE(BuildTutorialSlides(BuiltFontAndGumpFiles().at("fonts.mul")) == slides);
+}
+
+// Each general slide shows a picture of what its text tells (drawn from content/art): under
+// the text, in colours of its own, and no two slides the same picture.
+TEST(TutorialSlides, EachGeneralSlideShowsItsOwnPicture) {
+    const auto slides = BuildTutorialSlides(BuiltFontAndGumpFiles().at("fonts.mul"));
+    std::set<std::vector<u16>> pictures;
+    for (int i = 1; i <= 6; ++i) {
+        const std::string name = "tutorial/" + std::to_string(i) + "gen.tga";
+        SCOPED_TRACE(name);
+        std::vector<u16> pixels(640 * 480, 0);
+        ASSERT_EQ(DecodeTgaImage(slides.at(name).data(), slides.at(name).size(), pixels.data(), 640,
+                                 480),
+                  1);
+        std::vector<u16> area;
+        for (int y = 240; y < 370; ++y)
+            for (int x = 205; x < 435; ++x)
+                area.push_back(pixels[static_cast<size_t>(y) * 640 + x]);
+        EXPECT_GT(std::set<u16>(area.begin(), area.end()).size(), 12u);
+        EXPECT_TRUE(pictures.insert(area).second);
+    }
 }
 
 }  // namespace

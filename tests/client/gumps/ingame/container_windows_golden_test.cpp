@@ -70,7 +70,8 @@ TEST_F(ContainerWindowsGoldenTest, BackpackWithAHoveredItem) {
         Put(kPackSerial + 4, kShirt, kPackSerial, 50, 70, 1, 33);
         CContainerGump* g = Open(kPackSerial, 60);
         ASSERT_NE(g, nullptr);
-        MoveTo(g->x + 110, g->y + 90);
+        // A point on the sword's blade (its picture is see-through around the blade).
+        MoveTo(g->x + 123, g->y + 97);
         TheCursorManager().TickHover();
         ASSERT_EQ(g->HoveredItem(), kPackSerial + 1);
         DrawFrame();
