@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/log_sink.h"
 #include "server/world/container.h"
 #include "server/world/mobile.h"
 #include "server/world/object_manager.h"
@@ -189,11 +190,22 @@ void CTradeSession::Complete() {
 }
 
 void CTradeSession::Request(CMobile* sender, int action, u32 value) {
+    // Only the two traders act on their trade: anyone else naming its container (a stale
+    // window, a made-up serial) is refused, whatever the action.
+    if (!HasTrader(sender)) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            GetLogSink().Log(0, 0, 0, "", "players", "warning",
+                             "secure trade: a request from someone outside the trade is refused");
+        }
+        return;
+    }
     if (action == kTradeClose) {
         delete this;
         return;
     }
-    if (action != kTradeAccept || !sender) return;
+    if (action != kTradeAccept) return;
     const int flag = value != 0 ? 1 : 0;
     if (sender->GetSerial() == firstTrader_) {
         SetAccepted(flag, secondAccept_);
