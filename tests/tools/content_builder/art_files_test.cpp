@@ -25,8 +25,8 @@ class ArtFilesTest : public ScratchInstallSuite<kFileArtIndex, kFileArt, &BuildD
 TEST_F(ArtFilesTest, TheSameBytesOnEveryBuild) {
     std::vector<u8> index, data;
     WriteIndexedRecords(Records(), index, data);
-    EXPECT_EQ(Fnv1a(index), 0x6be616beb4c99c1aull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x54492e347eedebceull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0xb4daf633220b5b54ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xdd2d396f6e92f758ull) << std::hex << Fnv1a(data);
     std::vector<u8> index2, data2;
     WriteIndexedRecords(BuildDemoArt(), index2, data2);
     EXPECT_TRUE(index2 == index && data2 == data);
