@@ -85,6 +85,10 @@ CTradeSession::CTradeSession(CMobile* target, CMobile* dropper, CItem* item)
     TradeSessionList::Append(this);
     first_ = MakeTradeContainer(target);
     second_ = MakeTradeContainer(dropper);
+    // Each box lies in its trader, whose contents reach only him: the partner is sent it
+    // too, or his window would find no container of the other side to show the offer in.
+    if (CPlayer* p = PlayerOf(dropper)) GetPacketServices().SendContainerItemTo({p}, first_);
+    if (CPlayer* p = PlayerOf(target)) GetPacketServices().SendContainerItemTo({p}, second_);
     // Linked once both are in place: placing them is no change of an offer.
     first_->SetTradeSession(this);
     second_->SetTradeSession(this);

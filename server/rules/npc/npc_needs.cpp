@@ -221,9 +221,10 @@ void NoteCorpseUser(CMobile& carrier) {
     if (!outer || outer->GetType() != kCorpseGraphic) return;
     const char* name = carrier.GetRealName();
     const CStr user(name ? name : "");
-    CScriptList& users = ListVarMadeIfMissing(outer->ScriptAttachments(), "users");
-    if (!users.Contains(kTypeString, ScriptListValue::Ptr(&user)))
-        users.Append(kTypeString, ScriptListValue::Ptr(&user));
+    const CScriptList* users = ObjVars::GetList(outer->ScriptAttachments(), "users");
+    if (users && users->Contains(kTypeString, ScriptListValue::Ptr(&user))) return;
+    AppendToListVariable(outer->ScriptAttachments(), "users", kTypeString,
+                         ScriptListValue::Ptr(&user));
 }
 
 }  // namespace

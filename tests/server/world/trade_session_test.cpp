@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "core/byte_order.h"
 #include "core/log_sink.h"
@@ -115,6 +116,27 @@ TEST_F(TradeTest, ADropOpensTheWindowsAndASecondDropJoinsTheSameTrade) {
     EXPECT_EQ(SessionCount(), 2);
     EXPECT_FALSE(TradeSessionList::OfferItem(ann, ann, NewItem(kPlainItem)));
     EXPECT_FALSE(TradeSessionList::OfferItem(ann, NewNpc(12, 10), NewItem(kPlainItem)));
+}
+
+// Each trader's window shows both sides: both traders are sent both trade boxes before the
+// window names them, and every item offered into either; nobody else near is sent any of it.
+TEST_F(TradeTest, BothTradersAndNoOneElseSeeTheBoxesAndTheOffers) {
+    CPlayer* eve = Trader("Eve", 12);
+    auto shownTo = [this](CPlayer* p) {
+        std::set<u32> serials;
+        for (const auto& packet : Got(p).Of(0x25)) serials.insert(ReadSerial(packet));
+        return serials;
+    };
+    CItem* first = Offer(ann, bob);
+    CTradeSession* s = TradeSessionList::First();
+    const std::set<u32> opened = {s->FirstContainer()->GetSerial(),
+                                  s->SecondContainer()->GetSerial(), first->GetSerial()};
+    EXPECT_EQ(shownTo(ann), opened);
+    EXPECT_EQ(shownTo(bob), opened);
+    CItem* second = Offer(ann, bob);
+    EXPECT_EQ(shownTo(ann), std::set<u32>{second->GetSerial()});
+    EXPECT_EQ(shownTo(bob), std::set<u32>{second->GetSerial()});
+    EXPECT_TRUE(shownTo(eve).empty());
 }
 
 TEST_F(TradeTest, AnOfferTakenBackIsSeenByBothTradersOnly) {
