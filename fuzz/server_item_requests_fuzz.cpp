@@ -246,4 +246,10 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         0x08, 10, 0, 0, 0, 0, 0, 0,    0x0A, 5, 4, 0, 1, 0, 0, 0,
         0x0D, 0, 0, 0, 0, 0, 0, 0,     0x08, 200, 0, 0, 9, 0, 0, 0};
     emit(seed.data(), seed.size());
+    // Lift the bag's 7 coins, drop them on Bob (a trade opens with them), lift 3 of them back
+    // out of the offer: the other 4 stay in it.
+    const std::vector<u8> tradeSplit = {
+        0x08, 0x06, 0x00, 0x00, 0x01, 0x03, 0xFF, 0x00,  0x3B, 0x00, 0x09, 0x29, 0x0A, 0x01, 0x00, 0x00,
+        0x40, 0x06, 0x00, 0x03, 0x00, 0x00, 0x00, 0x09};
+    emit(tradeSplit.data(), tradeSplit.size());
 }

@@ -5,6 +5,7 @@
 
 #include "server/net/packet_build.h"
 #include "server/world/container.h"
+#include "server/world/tile_data.h"
 
 namespace {
 
@@ -22,11 +23,14 @@ const CItem* LastChild(const CContainer& container) {
     return last;
 }
 
-// The amount 0x25 gives an item in a container.
+// The amount 0x25 gives an item in a container: what the server holds of it. A stack shows
+// its units; a plain item is one, whatever its graphic's quantity word says (for a wieldable
+// that word names its weapon record, which a window would show as a count).
 int ContainedAmount(const CItem& item, const CContainer& container,
                     const ItemPacketValues& values) {
     if (container.IsSpellbook()) return values.SpellbookEntry(item);
-    return ItemPacketAmount(item, values);
+    if (!(GetTileData().StaticFlags(item.GetType()) & kTileGeneric)) return 1;
+    return values.ResourceUnits(item);
 }
 
 void AppendContainedItem(PacketWriter& w, const CItem& item, int amount, u32 containerSerial) {

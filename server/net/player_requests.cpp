@@ -15,6 +15,7 @@
 #include "server/net/world_packet_values.h"
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
+#include "server/world/skill_table.h"
 
 void SendAllSkills(CPlayer& player) {
     const std::vector<int> values = EffectiveSkillValues(player);
@@ -24,15 +25,14 @@ void SendAllSkills(CPlayer& player) {
     SendPacketToPlayer(&player, w);
 }
 
-namespace {
-
-void SendOneSkill(CPlayer& player, u32 skill) {
-    const std::vector<int> values = EffectiveSkillValues(player);
-    if (skill >= values.size()) return;
-    BuildAndSendToPlayer<kSkillUpdateLength>(player, [&](PacketWriter& w) {
-        BuildSkillUpdatePacket(w, static_cast<int>(skill), values[skill]);
-    });
+void SendSkillValue(CPlayer& player, int skill) {
+    if (skill < 0 || skill >= g_skillTable.GetCount()) return;
+    const int value = player.GetEffectiveSkill(skill, 0);
+    BuildAndSendToPlayer<kSkillUpdateLength>(
+        player, [&](PacketWriter& w) { BuildSkillUpdatePacket(w, skill, value); });
 }
+
+namespace {
 
 void SendStatusOf(CPlayer& player, u32 serial) {
     if (serial != player.GetSerial()) player.WatchStatusOf(serial);
@@ -132,7 +132,8 @@ void HandleStatusRequest(CPlayer& player, PacketReader& packet) {
             SendAllSkills(player);
             break;
         case kStatusOneSkill:
-            SendOneSkill(player, serial);
+            if (serial < static_cast<u32>(g_skillTable.GetCount()))
+                SendSkillValue(player, static_cast<int>(serial));
             break;
         case kStatusGraphicResources:
         case kStatusResourceTypes:

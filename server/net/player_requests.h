@@ -40,3 +40,6 @@ void HandleKeepAlive(CPlayer& player, PacketReader& packet);       // 0x73
 void SendMobileStatus(CMobile& mobile, CPlayer& viewer, bool full);
 // 0x3A type 0: every skill of the player, to it.
 void SendAllSkills(CPlayer& player);
+// 0x3A type 0xFF: one skill's effective value, to the player; nothing for a skill number
+// outside the skill table.
+void SendSkillValue(CPlayer& player, int skill);

@@ -83,12 +83,14 @@ void SendPaperdollTo(CPlayer& viewer, u32 serial, const char* title, int warMode
 }
 
 void SendContainerOpen(CPlayer& player, const CContainer& container, int gump) {
+    player.NoteOpenedContainer(container.GetSerial());
     BuildAndSendToPlayer<kOpenGumpLength>(
         player, [&](PacketWriter& w) { BuildOpenGumpPacket(w, container.GetSerial(), gump); });
     SendContentsOf(player, container);
 }
 
 void SendBoardOpen(CPlayer& player, const CContainer& board) {
+    player.NoteOpenedContainer(board.GetSerial());
     BuildAndSendToPlayer<kBoardOpenLength>(player,
                                            [&](PacketWriter& w) { BuildBoardOpenPacket(w, board); });
     SendContentsOf(player, board);

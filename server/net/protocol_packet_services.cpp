@@ -83,7 +83,22 @@ void WithContainerItemPacket(CItem* item, Send send) {
 }
 
 void ProtocolPacketServices::SendContainerItem(CItem* item, const Location& at) {
-    WithContainerItemPacket(item, [&](const PacketWriter& w) { SendNear(w, at); });
+    // Contents go only to those who may see them: the player who carries them (their owner or
+    // holder) and the players near them who were sent the container's window. Nobody else
+    // learns what a shopkeeper keeps in its cash box or another's pack holds.
+    WithContainerItemPacket(item, [&](const PacketWriter& w) {
+        const u32 container = item->GetContainer()->GetSerial();
+        CMobile* top = item->GetTopMobile();
+        CPlayer* carrier = top ? top->AsPlayer() : nullptr;
+        std::vector<CPlayer*> near;
+        GetPlayerRegistry().CollectInRange(near, at, kObjectPacketRadius);
+        std::vector<CPlayer*> viewers;
+        if (carrier) viewers.push_back(carrier);
+        for (CPlayer* p : near) {
+            if (p != carrier && p->HasOpenedContainer(container)) viewers.push_back(p);
+        }
+        SendPacketToPlayers(viewers, w);
+    });
 }
 
 void ProtocolPacketServices::SendCorpseEquipment(CItem* corpse, const Location& at) {
@@ -212,9 +227,8 @@ void ProtocolPacketServices::SendVitals(CPlayer* to, CMobile* mobile, int kind) 
     SendPacketToPlayer(to, w);
 }
 
-void ProtocolPacketServices::SendSkillUpdate(CPlayer*, int) {
-    static bool logged = false;
-    LogProtocolNotBuilt(logged, "the skill update packet of the world is not built yet");
+void ProtocolPacketServices::SendSkillUpdate(CPlayer* player, int skill) {
+    if (player) SendSkillValue(*player, skill);
 }
 
 void ProtocolPacketServices::SendMobile(CPlayer* viewer, CMobile* mobile, bool full) {

@@ -25,10 +25,8 @@ void ProtocolWorldServices::CalendarNow(GameDate& out) {
     out = GameDate{};
 }
 
-int ProtocolWorldServices::Facing(const CMobile&) {
-    static bool logged = false;
-    LogProtocolNotBuilt(logged, "mobile facing is not built yet");
-    return 0;
+int ProtocolWorldServices::Facing(const CMobile& mobile) {
+    return mobile.GetDirection() & 7;
 }
 
 void ProtocolWorldServices::StartAttack(CPlayer& player, CMobile& target, int flag) {

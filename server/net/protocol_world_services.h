@@ -1,13 +1,12 @@
 #pragma once
-// What the player requests and the world entry need of world rules that are not built yet:
-// the game clock (kept by the server frame), combat, and the entry's
-// steps for secure trades, a held object and the guard zone.
+// What the player requests and the world entry need of world rules: the game clock (kept by
+// the server frame), the facing of a mobile, combat, and the entry's steps for secure trades,
+// a held object and the guard zone.
 //
-// This is an interface. The clock is installed by the server's start-up; the other answers
-// stay the interface's own until their rules land (StartAttack hands the request to the
-// combat rules): the value queries say once in the log that they are not built yet, and the
-// entry steps do nothing, because without their rules there are no trades, no held objects
-// and no guard zones to restore.
+// This is an interface. The clock is installed by the server's start-up (until then it says
+// once in the log that it is not installed); the facing is the mobile's own direction and
+// StartAttack hands the request to the combat rules; the entry steps here do nothing (the
+// server's start-up installs those that are built).
 #include "core/location.h"
 #include "platform/types.h"
 
@@ -36,7 +35,7 @@ public:
     // The whole game calendar: year, month, week, day of the week, hour, minute and second.
     // Until the clock is installed, its start (noon of the first day), said once in the log.
     virtual void CalendarNow(GameDate& out);
-    // The direction a mobile faces (0-7).
+    // The direction a mobile faces (0-7): its own.
     virtual int Facing(const CMobile& mobile);
     // The player starts attacking a mobile.
     virtual void StartAttack(CPlayer& player, CMobile& target, int flag);

@@ -100,8 +100,20 @@ void HandleNameRequest(CPlayer& player, PacketReader& packet) {
 }
 
 void HandleTextEntryReply(CPlayer& player, PacketReader& packet) {
+    // A reply too short for the serial and the second value is ignored, not read past its end
+    // (which would close the connection). One that stops inside the third value still answers,
+    // with an empty text and that value's missing byte as 0.
+    constexpr size_t kFixedFields = 12;
+    if (packet.Remaining() < kFixedFields - 1) return;
     u32 serial = 0, second = 0, third = 0;
-    if (!packet.ReadLong(serial) || !packet.ReadLong(second) || !packet.ReadLong(third)) return;
+    if (!packet.ReadLong(serial) || !packet.ReadLong(second)) return;
+    if (packet.Remaining() < 4) {
+        const u8* bytes = nullptr;
+        if (!packet.ReadFixedBytes(bytes, 3)) return;
+        third = u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8;
+    } else if (!packet.ReadLong(third)) {
+        return;
+    }
     // The text runs to the end of the packet unless a 0 ends it first.
     const u8* rest = nullptr;
     const size_t length = packet.Remaining();

@@ -15,6 +15,7 @@
 #include "server/net/player_senders.h"
 #include "server/net/protocol_world_services.h"
 #include "server/net/sound_senders.h"
+#include "server/rules/effects.h"
 #include "server/world/area_services.h"
 #include "server/world/autosave.h"
 #include "server/world/logged_out_list.h"
@@ -96,9 +97,8 @@ int PlayerLifeServices::GlobalLightLevel() {
     return g_moons.GetLight();
 }
 
-void PlayerLifeServices::StrikeWithLightning(CPlayer&) {
-    static bool logged = false;
-    LogOnce(logged, "lightning strikes are not built yet: struck players are only marked");
+void PlayerLifeServices::StrikeWithLightning(CPlayer& player) {
+    DoLightning(player);
 }
 
 PlayerLifeServices& GetPlayerLifeServices() {

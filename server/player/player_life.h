@@ -22,8 +22,8 @@ constexpr int kStrikeCooldownPulses = 8;
 
 // What the player's life cycle asks of the parts of the server that are not built yet. The
 // class's own answers are the stated defaults (each says once in the log that its part is not
-// built): no login scripts, no starting kit, no counselor queue, no lightning. The world's
-// light is the moons' (g_moons).
+// built): no login scripts, no starting kit, no counselor queue. The world's light is the
+// moons' (g_moons) and the storm's lightning the effect routines' (DoLightning).
 class PlayerLifeServices {
 public:
     virtual ~PlayerLifeServices() = default;
@@ -40,7 +40,7 @@ public:
     virtual void WithdrawHelpRequest(CPlayer& player);
     // The light level of the whole world (0 is daylight): the moons' level.
     virtual int GlobalLightLevel();
-    // The lightning strike of the script library, on the player.
+    // The lightning strike of the script library (DoLightning), on the player.
     virtual void StrikeWithLightning(CPlayer& player);
 };
 

@@ -12,6 +12,7 @@
 #include "server/net/player_senders.h"
 #include "server/net/socket.h"
 #include "server/world/gm_list.h"
+#include "server/world/mobile_alignment.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
@@ -63,7 +64,6 @@ constexpr int kJoinChaosCallbackAction = 18;
 constexpr int kJoinOrderCallbackAction = 19;
 
 // Alignment: the units of the old side taken away, and the bits of alignment byte A.
-constexpr s32 kAlignmentUnitsRemoved = 1000;
 constexpr u8 kAlignmentEvilBit = 0x04;
 constexpr u8 kAlignmentGoodBit = 0x08;
 
@@ -294,12 +294,11 @@ void CPlayer::SetMurderCount(int count) {
 }
 
 void CPlayer::ChooseAlignmentSide(int side) {
+    // Whatever the side, the old one's units go first.
+    LeaveAlignmentSide(*this);
     const CResourceTypeTable& types = GetResourceTypes();
     const int good = types.FindNumber("good");
     const int evil = types.FindNumber("evil");
-    // Whatever the side, the old one's units go first.
-    if (good) RemoveResourceAmount(kAlignmentUnitsRemoved, good);
-    if (evil) RemoveResourceAmount(kAlignmentUnitsRemoved, evil);
     if (!good || !evil || (side != 1 && side != 2)) return;
     const bool isGood = side == 1;
     AddResource(isGood ? good : evil, kResourceHeld, 1, 0, 1);

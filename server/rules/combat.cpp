@@ -545,7 +545,9 @@ void CMobile::CombatStep() {
     } else if (weapon) {
         reach = weapon->GetRange();
     }
-    const int distance = CWorldMap::Distance3D(here, target->GetWorldLocation());
+    // Reach is measured as the crow flies (a diagonal step counts more than a straight one),
+    // from the nearest part of a multi when either side is one.
+    const int distance = DistanceToForMulti(*target);
     if (!IsGuard() && reach < distance) {
         SendCombatTrigger(this, kTriggerMaxRangeAttack, targetSerial, 0);
         if (Refind(self, this) && Refind(targetSerial, target))

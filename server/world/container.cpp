@@ -290,39 +290,74 @@ int CContainer::CountAmount(int graphic) const {
     return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
 }
 
-CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
+namespace {
+
+// Units of the graphic in an item the take finds: its units when it stacks, else one.
+int UnitsHeld(const CItem* item) {
+    if (!item) return 0;
+    return item->IsGeneric() ? item->CountResourceUnits() : 1;
+}
+
+// One level of the take: `taken` counts what the target stands for so far.
+void TakeFrom(CContainer& from, int graphic, int amount, CItem*& target, int& taken, int depth) {
     std::vector<u32> serials;
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
+    for (CItem* child = from.GetFirstChild(); child; child = child->GetNextSibling()) {
         if (child->IsUsableContainer() || child->GetType() == graphic)
             serials.push_back(child->GetSerial());
     }
     for (u32 serial : serials) {
+        if (taken >= amount) return;
         CItem* child = g_objectManager.FindBySerial(serial);
-        if (!child || child->GetContainer() != this) continue;
+        if (!child || child->GetContainer() != &from) continue;
         if (child->IsUsableContainer()) {
-            target = child->AsContainer()->TakeAmount(graphic, amount, target);
-        } else {
-            if (!target) {
-                target = g_objectManager.CreateItem(graphic);
-                if (!target) return nullptr;
-            }
-            const u32 targetSerial = target->GetSerial();
-            const bool targetPlaced = !target->IsDetached();
-            if (targetPlaced) target->RemoveFromWorldQuiet();
-            const int need = amount - target->CountResourceUnits();
-            const int have = child->CountResourceUnits();
-            // The child leaves its container while its units move, so that the weights above
-            // it are taken off and put back whole.
-            child->RemoveFromWorld();
-            if (IsObjectAlive(serial, child) &&
-                child->TransferResourceUnits(target, have < need ? have : need)) {
-                child->ReturnToLastPlace();
-            }
-            if (!IsObjectAlive(targetSerial, target)) return nullptr;
-            if (targetPlaced) target->ReturnToLastPlace();
+            if (depth < kMaxDepth) TakeFrom(*child->AsContainer(), graphic, amount, target, taken,
+                                            depth + 1);
+            continue;
         }
-        if (target && target->CountResourceUnits() == amount) return target;
+        if (!child->IsGeneric()) {
+            // A plain item is one unit: the first one taken is the target itself, any later one
+            // is used up with it (no item holds two plain ones).
+            child->RemoveFromWorld();
+            if (!IsObjectAlive(serial, child) || !child->IsDetached()) continue;
+            if (target) {
+                child->DeleteSelf();
+            } else {
+                target = child;
+            }
+            ++taken;
+            continue;
+        }
+        if (!target) {
+            target = g_objectManager.CreateItem(graphic);
+            if (!target) return;
+        }
+        const u32 targetSerial = target->GetSerial();
+        const bool targetPlaced = !target->IsDetached();
+        if (targetPlaced) target->RemoveFromWorldQuiet();
+        const int need = amount - taken;
+        const int have = child->CountResourceUnits();
+        const int before = target->CountResourceUnits();
+        // The child leaves its container while its units move, so that the weights above it
+        // are taken off and put back whole.
+        child->RemoveFromWorld();
+        if (IsObjectAlive(serial, child) &&
+            child->TransferResourceUnits(target, have < need ? have : need)) {
+            child->ReturnToLastPlace();
+        }
+        if (!IsObjectAlive(targetSerial, target)) {
+            target = nullptr;
+            return;
+        }
+        taken += target->CountResourceUnits() - before;
+        if (targetPlaced) target->ReturnToLastPlace();
     }
+}
+
+}  // namespace
+
+CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
+    int taken = UnitsHeld(target);
+    TakeFrom(*this, graphic, amount, target, taken, 0);
     return target;
 }
 

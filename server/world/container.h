@@ -53,8 +53,10 @@ public:
     bool Contains(const CItem* object, bool nested) const;
     // Units of the graphic in the children and in usable child containers.
     int CountAmount(int graphic) const;
-    // Gathers `amount` units of the graphic from the container tree into one item (made
-    // detached when `target` is null); the target, possibly short, or null when none exists.
+    // Takes exactly `amount` units of the graphic from the container tree, counting a plain
+    // (non-stacking) item as one, as CountAmount does: stacks' units gather into one item (made
+    // detached when `target` is null); the first plain item taken is itself that item and any
+    // further plain one is used up. The target, possibly short, or null when none exists.
     CItem* TakeAmount(int graphic, int amount, CItem* target);
 
     int GetGumpId() const;

@@ -209,10 +209,41 @@ bool CItem::CanStackWith(CItem* other) const {
                                             args) != 0;
 }
 
+namespace {
+
+// Where a stack in a secure-trade offer goes back to: its placement record is not kept while it
+// is offered (a bounce from the offer goes to where it was before), so a stack that leaves its
+// offer only for a moment remembers its trade container and spot itself.
+struct OfferSpot {
+    u32 container = 0;
+    Location at;
+};
+
+OfferSpot OfferSpotOf(const CItem& item) {
+    OfferSpot spot;
+    if (item.IsInTrade() && item.GetContainer()) {
+        spot.container = item.GetContainer()->GetSerial();
+        spot.at = item.GetLocation();
+    }
+    return spot;
+}
+
+// Puts the item back into its offer, else to its last place.
+bool ReturnToOfferOrLastPlace(CItem& item, const OfferSpot& spot) {
+    if (spot.container) {
+        CItem* holder = g_objectManager.FindBySerial(spot.container);
+        if (holder && item.AddToContainer(holder, spot.at)) return true;
+    }
+    return item.ReturnToLastPlace();
+}
+
+}  // namespace
+
 bool CItem::StackOnto(CItem* target) {
     if (!target || target == this) return false;
     const u32 serial = serial_;
     const u32 targetSerial = target->serial_;
+    const OfferSpot offer = OfferSpotOf(*target);
     TriggerArgs args;
     args.serial = targetSerial;
     GetTriggerServices().SendTrigger(this, kTriggerStackOnto, args);
@@ -230,7 +261,8 @@ bool CItem::StackOnto(CItem* target) {
     }
     if (target->IsValueless() && !IsValueless()) ObjVars::Remove(target->attachments_, "valueless");
     const bool sourceLeft = TransferResourceUnits(target, CountResourceUnits());
-    if (!IsObjectAlive(targetSerial, target) || !target->ReturnToLastPlace()) return false;
+    if (!IsObjectAlive(targetSerial, target) || !ReturnToOfferOrLastPlace(*target, offer))
+        return false;
     if (targetHadContainer && IsObjectAlive(targetSerial, target)) target->MoveToSectorChainEnd();
     if (sourceLeft && IsObjectAlive(serial, this)) DeleteSelf();
     return true;
@@ -241,6 +273,7 @@ CItem* CItem::SplitStack(int amount) {
     if (amount > 0xFFFF) amount = 0xFFFF;
     const u32 serial = serial_;
     const Location where = GetWorldLocation();
+    const OfferSpot offer = OfferSpotOf(*this);
     if (!detached_) {
         RemoveFromWorld();
         if (!IsObjectAlive(serial, this)) return nullptr;
@@ -248,7 +281,7 @@ CItem* CItem::SplitStack(int amount) {
     SetDecayCount(0);
     CItem* part = g_objectManager.CreateItem(type_);
     if (!part) {
-        ReturnToLastPlace();
+        ReturnToOfferOrLastPlace(*this, offer);
         return nullptr;
     }
     part->SetHue(hue_);
@@ -258,6 +291,6 @@ CItem* CItem::SplitStack(int amount) {
     if (IsValueless()) {
         ObjVars::Set(part->attachments_, "valueless", kTypeInt, ScriptListValue::Int(1));
     }
-    if (TransferResourceUnits(part, amount)) ReturnToLastPlace();
+    if (TransferResourceUnits(part, amount)) ReturnToOfferOrLastPlace(*this, offer);
     return part;
 }

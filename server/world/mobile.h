@@ -254,6 +254,11 @@ public:
     bool IsFrozen() const { return GetMobFlag(kMobFrozen); }
     bool IsSquelched() const { return GetMobFlag(kMobSquelched); }
     // Alignment flag bytes A (0) and B (1): which sides' resources the mobile carries.
+    // Puts the mobile on a side (AlignmentKind): the "good" and "evil" it held go, then good
+    // holds "good" and wants no "evil", evil the reverse and wants no "good" and no "humans",
+    // chaotic wants no "meat"; a human that is no guard also preys on "CARNIVOREMEAT". The
+    // flag bytes follow (DeriveAlignmentFlags reads the held amounts again).
+    void SetAlignment(int kind);
     u8 GetAlignmentFlags(int byte) const { return alignmentFlags_[byte & 1]; }
     void SetAlignmentFlag(int byte, u8 mask, bool on) {
         u8& b = alignmentFlags_[byte & 1];

@@ -16,3 +16,15 @@ constexpr u8 kSideGood = 0x08;
 // amount of it makes the mobile hostile to whoever holds it (byte B). Run after creation from
 // a template and after loading, since the bytes are not saved.
 void DeriveAlignmentFlags(CMobile& mobile);
+
+// Takes what the mobile holds of "good" and of "evil" (up to 1000 units of each): the side it
+// was on, before it takes another.
+void LeaveAlignmentSide(CMobile& mobile);
+
+// The alignment words of a template (and the script's alignment numbers).
+enum AlignmentKind : int {
+    kAlignmentNeutral = 0,
+    kAlignmentGood = 1,
+    kAlignmentEvil = 2,
+    kAlignmentChaotic = 3,
+};

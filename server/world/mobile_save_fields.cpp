@@ -314,12 +314,12 @@ std::span<const SaveField<CNPC>> ObjectFieldAccess::NpcFields() {
          }},
         {"job",
          [](CNPC& npc, const FieldOut& out) {
-             if (npc.ai.job != "no job") out.Text(npc.ai.job);
+             if (npc.ai.job != kNoJob) out.Text(npc.ai.job);
          },
          [](CNPC& npc, const FieldIn& in) { npc.ai.job = in.value; }},
         {"town",
          [](CNPC& npc, const FieldOut& out) {
-             if (npc.ai.town != "no town") out.Text(npc.ai.town);
+             if (npc.ai.town != kNoTown) out.Text(npc.ai.town);
          },
          [](CNPC& npc, const FieldIn& in) { npc.ai.town = in.value; }},
         {"npcflee",

@@ -418,8 +418,14 @@ void CMobile::ApplySkillPenalty(int percent) {
         total += value;
     if (total <= 1000) return;
     const s64 factor = std::max<s64>(0, 10000 - s64{percent} * 100 * (total - 1000) / total);
-    for (int skill = 0; skill < kMobileSkills; ++skill)
+    bool changed = false;
+    for (int skill = 0; skill < kMobileSkills; ++skill) {
+        const int before = skills_[skill];
         SetSkill(skill, static_cast<int>((s64{skills_[skill]} * factor + 5000) / 10000));
+        changed = changed || skills_[skill] != before;
+    }
+    // A player sees what it lost: one list rather than a packet per skill.
+    if (changed && IsPlayer()) GetPacketServices().SendAllSkills(this);
 }
 
 bool CMobile::HasSkillPointsBesides(int skill) const {

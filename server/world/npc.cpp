@@ -103,7 +103,7 @@ void CNPC::SetSerial(u32 serial) {
 
 void CNPC::GetTitledName(CStr& out) const {
     CMobile::GetTitledName(out);
-    if (ai.job != "no job") {
+    if (ai.job != kNoJob) {
         std::string titled = out.CText();
         titled += " the " + ai.job;
         out = titled.c_str();

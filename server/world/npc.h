@@ -74,6 +74,12 @@ struct NpcGridSlot {
 // Needs not set up yet (the first heartbeat sets them up).
 constexpr s32 kNeedsNotSetUp = 255;
 constexpr u8 kNeverFlees = 255;
+// A new NPC's job and town until its template or its place gives it others; "no job" and "no
+// town" mean it has none (its titled name then adds nothing, and a save leaves them out).
+inline constexpr const char* kNewNpcJob = "mystic llamaherder";
+inline constexpr const char* kNewNpcTown = "the wilderness";
+inline constexpr const char* kNoJob = "no job";
+inline constexpr const char* kNoTown = "no town";
 
 // The fields the behaviour works on. Those the save keeps are named by their keys.
 struct NpcFields {
@@ -117,8 +123,8 @@ struct NpcFields {
     s32 strengthDesires = 0;
     s32 codedDesires = 0;
     u8 meatLevel = 0;              // 0 none, 1-3
-    std::string job = "no job";    // "job"
-    std::string town = "no town";  // "town"
+    std::string job = kNewNpcJob;    // "job"
+    std::string town = kNewNpcTown;  // "town"
     u32 noticedSerial = 0;         // cleared every 400 heartbeats
     u32 reachedSerial = 0;
     s32 shelterUrgeCountdown = 0;  // "npcInfo2" with the urge

@@ -504,6 +504,18 @@ void ApplyObjectField(ObjectLoadState& state, const std::string& key, const std:
 
 // --- readers ----------------------------------------------------------------------------------
 
+namespace {
+
+// A saved NPC whose record names no job or town had none: the writer leaves "no job" and "no
+// town" out, so the loaded NPC starts from them rather than from a new NPC's own.
+CNPC* WithoutJobOrTown(CNPC* npc) {
+    npc->SetJob(kNoJob);
+    npc->SetTown(kNoTown);
+    return npc;
+}
+
+}  // namespace
+
 CItem* NewObjectOfLetter(char letter) {
     switch (letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter) {
         case 'b':
@@ -513,15 +525,15 @@ CItem* NewObjectOfLetter(char letter) {
         case 'e':
             return new CSectorResources();
         case 'g':
-            return new CGuard();
+            return WithoutJobOrTown(new CGuard());
         case 'm':
             return new CMobile();
         case 'n':
-            return new CNPC();
+            return WithoutJobOrTown(new CNPC());
         case 'p':
             return new CPlayer();
         case 's':
-            return new CShopKeeper();
+            return WithoutJobOrTown(new CShopKeeper());
         case 'w':
             return new CWeapon();
         case 'x':

@@ -61,6 +61,27 @@ void CPlayer::WatchStatusOf(u32 serial) {
     lastExamined_[0] = serial;
 }
 
+void CPlayer::NoteOpenedContainer(u32 serial) {
+    int at = kOpenedContainerCount - 1;
+    for (int i = 0; i < kOpenedContainerCount; ++i) {
+        if (openedContainers_[i] == serial) {
+            at = i;
+            break;
+        }
+    }
+    for (int i = at; i > 0; --i)
+        openedContainers_[i] = openedContainers_[i - 1];
+    openedContainers_[0] = serial;
+}
+
+bool CPlayer::HasOpenedContainer(u32 serial) const {
+    for (u32 opened : openedContainers_) {
+        if (opened == 0) return false;
+        if (opened == serial) return true;
+    }
+    return false;
+}
+
 bool CPlayer::IsWatchingStatusOf(u32 serial) const {
     // The list is filled from the front; the first 0 ends it.
     for (u32 watched : lastExamined_) {

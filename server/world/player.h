@@ -248,6 +248,11 @@ public:
     void WatchStatusOf(u32 serial);
     bool IsWatchingStatusOf(u32 serial) const;
     u32 GetLastExamined(int index) const { return lastExamined_[index]; }
+    // The containers whose windows the player was sent, newest first (the oldest of 16 falls
+    // out; opening one again moves it to the front): changes of their contents reach it.
+    static constexpr int kOpenedContainerCount = 16;
+    void NoteOpenedContainer(u32 serial);
+    bool HasOpenedContainer(u32 serial) const;
     PlayerTargetCallback GetTargetCallback() const { return targetCallback_; }
     void SetTargetCallback(PlayerTargetCallback callback) { targetCallback_ = callback; }
     const Location& GetLastValidTerrain() const { return lastValidTerrain_; }
@@ -363,6 +368,7 @@ protected:
     u32 characterKey_ = 0;
     u8 warModeBytes_[kWarModeByteCount] = {};
     u32 lastExamined_[kLastExaminedCount] = {};
+    u32 openedContainers_[kOpenedContainerCount] = {};
     PlayerTargetCallback targetCallback_ = nullptr;
     PlayerWalkState walk_;
     PlayerGridSlot gridSlot_;

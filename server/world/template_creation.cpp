@@ -111,10 +111,6 @@ CItem* LayerItem(CMobile* mobile, int layer) {
     return mobile ? mobile->GetLayer(layer) : nullptr;
 }
 
-void NotBuiltOnce(bool& logged, const char* what) {
-    LogNotBuiltOnce(logged, "templates", what);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the links' own answers
@@ -749,12 +745,7 @@ CItem* CreateTemplateObject(int number, const Location& at, int bankCheck, int f
         m->SetMoveType(GetTemplateMoveType(number));
         if (m->GetMoveType() == 0) m->SetMobFlag(kMobFrozen, true);
         const ObjectTemplate* made = g_templateTable.Find(number);
-        if (made && made->alignment != 0) {
-            static bool logged = false;
-            NotBuiltOnce(logged,
-                         "CMobile::SetAlignment is not built yet; a template's alignment word "
-                         "adds nothing (its held resources still set the alignment)");
-        }
+        m->SetAlignment(made ? made->alignment : kAlignmentNeutral);
         DeriveAlignmentFlags(*m);
     }
     if (CNPC* npc = object->AsNPC()) {

@@ -51,9 +51,11 @@ TemplateLinks* SetTemplateLinks(TemplateLinks* links);
 constexpr int kShopSellLayer = 26;
 constexpr int kShopInventoryLayer = 27;
 constexpr int kShopBuyLayer = 28;
-// The graphic of the containers a shopkeeper keeps its goods in.
-constexpr u16 kShopContainerGraphic = 0xE75;
+// The layout container: its contents stay ordered by x, and a template lays its items out in
+// it left to right in the order of its lines. A shopkeeper keeps its goods in three of them,
+// so its stock, its resale goods and its samples keep the order every shop rule reads them in.
 constexpr int kLayoutContainerGraphic = 11000;
+constexpr u16 kShopContainerGraphic = kLayoutContainerGraphic;
 
 // The state of one application of a template.
 struct TemplateRun {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/log_sink.h"
 #include "server/world/container.h"
 #include "server/world/mobile.h"
 #include "server/world/object_manager.h"
@@ -84,6 +85,10 @@ CTradeSession::CTradeSession(CMobile* target, CMobile* dropper, CItem* item)
     TradeSessionList::Append(this);
     first_ = MakeTradeContainer(target);
     second_ = MakeTradeContainer(dropper);
+    // Each box lies in its trader, whose contents reach only him: the partner is sent it
+    // too, or his window would find no container of the other side to show the offer in.
+    if (CPlayer* p = PlayerOf(dropper)) GetPacketServices().SendContainerItemTo({p}, first_);
+    if (CPlayer* p = PlayerOf(target)) GetPacketServices().SendContainerItemTo({p}, second_);
     // Linked once both are in place: placing them is no change of an offer.
     first_->SetTradeSession(this);
     second_->SetTradeSession(this);
@@ -189,11 +194,22 @@ void CTradeSession::Complete() {
 }
 
 void CTradeSession::Request(CMobile* sender, int action, u32 value) {
+    // Only the two traders act on their trade: anyone else naming its container (a stale
+    // window, a made-up serial) is refused, whatever the action.
+    if (!HasTrader(sender)) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            GetLogSink().Log(0, 0, 0, "", "players", "warning",
+                             "secure trade: a request from someone outside the trade is refused");
+        }
+        return;
+    }
     if (action == kTradeClose) {
         delete this;
         return;
     }
-    if (action != kTradeAccept || !sender) return;
+    if (action != kTradeAccept) return;
     const int flag = value != 0 ? 1 : 0;
     if (sender->GetSerial() == firstTrader_) {
         SetAccepted(flag, secondAccept_);

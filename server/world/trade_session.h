@@ -40,7 +40,8 @@ public:
     // Each container's contents to the other trader (his pack when he can carry it, else at
     // his feet); then the session is deleted.
     void Complete();
-    // A trader's request from the window (0x6F): close, or set the sender's own flag.
+    // A trader's request from the window (0x6F): close, or set the sender's own flag. A sender
+    // who is not one of the two traders is refused (logged once).
     void Request(CMobile* sender, int action, u32 value);
     // The player's window again (world entry): both mobiles' contents, the window, the flags
     // and both containers' contents.

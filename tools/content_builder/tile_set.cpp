@@ -94,6 +94,7 @@ TileSet BuildTileSet() {
     Static(t, kChest, 1,
            {kTileContainer | kTileArticleA, 4, 15, 0, 30, "wooden chest", kContainerStones});
     Static(t, kBag, 1, {kTileContainer | kTileArticleA, 2, 1, 0, 5, "bag", kContainerStones});
+    Static(t, kLayoutBox, 1, {kTileContainer | kTileArticleA, 1, 0, 0, 0, "box", kContainerStones});
     // Stackable goods: the '%' pieces give the plural (%plural/singular%).
     Static(t, kGold, 1, {kTileGeneric, 0, 0, 0, 1, "gold coin%s%"});
     Static(t, kLogs, 1, {kTileGeneric | kTileArticleA, 1, 2, 0, 2, "log%s%"});

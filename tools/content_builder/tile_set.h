@@ -49,6 +49,9 @@ constexpr u16 kBackpack = 3701;   // container, wearable on layer 21
 constexpr u16 kBackpackPaperdoll = 549;
 constexpr u16 kChest = 3645;      // container, height 4
 constexpr u16 kBag = 3702;        // container (window 61)
+// The layout box: a container (window 71) whose contents stay in order by x; a shopkeeper
+// keeps its stock, what it bought and its samples in three of them, worn out of sight.
+constexpr u16 kLayoutBox = 11000;
 constexpr u16 kGold = 3821;       // stackable: one gold a coin
 constexpr u16 kLogs = 7133;       // stackable: one wood a log
 constexpr u16 kIngots = 7154;     // stackable: one metal an ingot

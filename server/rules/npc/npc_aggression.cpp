@@ -131,16 +131,20 @@ void NpcPackFight(CNPC* leader) {
         g_packFightBusy = false;
         return;
     }
-    // Each enemy is held by at most one member, the nearest that claimed it.
+    // Each enemy is held by at most one member, the nearest that claimed it; a member may hold
+    // several and keeps every hold when it takes another. A member that loses an enemy to a
+    // nearer one is matched again, and the cursor goes on downward from it.
     static std::vector<int> heldBy;
     static std::vector<s32> heldAt;
-    static std::vector<int> holds;
+    static std::vector<int> holds;  // how many enemies each member holds
     heldBy.assign(enemies.size(), -1);
     heldAt.assign(enemies.size(), 0);
-    holds.assign(members.size(), -1);
+    holds.assign(members.size(), 0);
     int i = static_cast<int>(members.size()) - 1;
+    // Every steal brings an enemy's held distance strictly down, so the matching ends; the
+    // bound only guards against a distance that changes under it.
     int rounds = 0;
-    const int roundLimit = static_cast<int>(members.size() * enemies.size()) + 1;
+    const int roundLimit = static_cast<int>(4 * members.size() * enemies.size()) + 1;
     while (i >= 0 && rounds++ < roundLimit) {
         CMobile* member = g_objectManager.FindMobile(members[static_cast<size_t>(i)]);
         int candidate = -1;
@@ -158,16 +162,15 @@ void NpcPackFight(CNPC* leader) {
             --i;
             continue;
         }
-        const int previous = heldBy[static_cast<size_t>(candidate)];
-        if (holds[static_cast<size_t>(i)] >= 0)
-            heldBy[static_cast<size_t>(holds[static_cast<size_t>(i)])] = -1;
-        heldBy[static_cast<size_t>(candidate)] = i;
-        heldAt[static_cast<size_t>(candidate)] = best;
-        holds[static_cast<size_t>(i)] = candidate;
+        const size_t c = static_cast<size_t>(candidate);
+        const int previous = heldBy[c];
+        heldBy[c] = i;
+        heldAt[c] = best;
+        ++holds[static_cast<size_t>(i)];
         if (previous < 0) {
             --i;
         } else {
-            holds[static_cast<size_t>(previous)] = -1;
+            --holds[static_cast<size_t>(previous)];
             i = previous;
         }
     }
@@ -178,7 +181,7 @@ void NpcPackFight(CNPC* leader) {
         if (member && enemy) member->AttackMobile(enemy);
     }
     for (size_t m = 0; m < members.size(); ++m) {
-        if (holds[m] >= 0) continue;
+        if (holds[m] > 0) continue;
         CNPC* member = g_objectManager.FindNPC(members[m]);
         CMobile* enemy = g_objectManager.FindMobile(
             enemies[static_cast<size_t>(RandomRange(0, static_cast<int>(enemies.size()) - 1))]);

@@ -23,8 +23,14 @@ void NpcAttackStep(CNPC* npc);
 // The decision step of Runaway: a point farther from the threat.
 void NpcRunawayStep(CNPC* npc);
 
-// A pack leader's answer to its attackers: each member takes the nearest free enemy of the
-// attackers' packs, the rest a random one. Does nothing while another pack fight runs.
+// Settling at its shelter, a carrier lays down its goods at its feet, first carried first,
+// until it holds no more than half the items its wits let it carry and no more than half its
+// most weight, or nothing.
+void NpcDropGoodsAtShelter(CMobile* carrier);
+
+// A pack leader's answer to its attackers: each enemy of the attackers' packs is held by the
+// nearest member that claims it (a member may hold several), the members holding none attack
+// one at random. Does nothing while another pack fight runs.
 void NpcPackFight(CNPC* leader);
 // The start of a fight (the combat rules' StartAttack, with the aggression report).
 void NpcStartAttack(CNPC* attacker, CMobile* target);

@@ -3,13 +3,17 @@
 #include <cstring>
 
 #include "core/random_numbers.h"
+#include "core/cstr.h"
+#include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_list.h"
 #include "server/area/bank_spawning.h"
 #include "server/area/resource_bank.h"
 #include "server/rules/npc/npc_behaviour.h"
 #include "server/world/npc.h"
 #include "server/world/npc_load_limits.h"
 #include "server/world/object_manager.h"
+#include "server/world/reputation.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/world_utilities.h"
@@ -194,25 +198,66 @@ void CNPC::Breed() {
     }
 }
 
+namespace {
+
+// How many items a carrier's wits let it carry (at least one).
+int CarryLimit(const CMobile& carrier) {
+    return std::max(1, carrier.GetBaseStat(kStatIntelligence) / 10);
+}
+
+int CarriedCount(const CMobile& carrier) {
+    int carried = 0;
+    for (CItem* child = carrier.GetFirstChild(); child; child = child->GetNextSibling())
+        ++carried;
+    return carried;
+}
+
+// A carrier that is itself inside a corpse (a creature in its belly) leaves its name in the
+// corpse's list of users, once.
+void NoteCorpseUser(CMobile& carrier) {
+    CItem* outer = carrier.GetContainer();
+    for (int depth = 0; outer && outer->GetContainer() && depth < kMaxContainerDepth; ++depth)
+        outer = outer->GetContainer();
+    if (!outer || outer->GetType() != kCorpseGraphic) return;
+    const char* name = carrier.GetRealName();
+    const CStr user(name ? name : "");
+    const CScriptList* users = ObjVars::GetList(outer->ScriptAttachments(), "users");
+    if (users && users->Contains(kTypeString, ScriptListValue::Ptr(&user))) return;
+    AppendToListVariable(outer->ScriptAttachments(), "users", kTypeString,
+                         ScriptListValue::Ptr(&user));
+}
+
+}  // namespace
+
 int CNPC::PickUp(CMobile* carrier, CItem* item) {
     if (!carrier || !item || item->GetType() == kCorpseGraphic) return 0;
     const int weight = item->GetWeight();
     if (carrier->GetMaxWeight() < weight + carrier->GetContentWeight()) return 0;
     if (weight > kMaxCarriedWeight) return 0;
-    const int most = std::max(1, carrier->GetBaseStat(kStatIntelligence) / 10);
-    int carried = 0;
-    for (CItem* child = carrier->GetFirstChild(); child; child = child->GetNextSibling())
-        ++carried;
-    if (carried >= most) return 0;
-    CItem* outer = carrier->GetContainer();
-    while (outer && outer->GetContainer())
-        outer = outer->GetContainer();
-    if (outer && outer->GetType() == kCorpseGraphic) {
-        static bool logged = false;
-        LogNotBuiltOnce(logged, "npc", "the corpse's list of users is not built yet");
-    }
+    if (CarriedCount(*carrier) >= CarryLimit(*carrier)) return 0;
+    NoteCorpseUser(*carrier);
     if (!item->IsDetached()) item->RemoveFromWorld();
-    return item->AddToContainer(carrier, Location()) ? 1 : 0;
+    return item->AddToContainer(carrier, Location(-1, -1, 0)) ? 1 : 0;
+}
+
+void NpcDropGoodsAtShelter(CMobile* carrier) {
+    if (!carrier) return;
+    const u32 serial = carrier->GetSerial();
+    const int keep = std::max(1, CarryLimit(*carrier) / 2);
+    // Each pass lays one item down; the bound only guards against a script that hands the
+    // carrier a new item for every one it drops.
+    for (int pass = 0; pass < 1000 && IsObjectAlive(serial, carrier); ++pass) {
+        CItem* first = carrier->GetFirstChild();
+        if (!first) return;
+        const bool tooMany = CarriedCount(*carrier) > keep;
+        const bool tooHeavy = 2 * s64{carrier->GetContentWeight()} > carrier->GetMaxWeight();
+        if (!tooMany && !tooHeavy) return;
+        const u32 itemSerial = first->GetSerial();
+        const Location feet = carrier->GetWorldLocation();
+        first->RemoveFromWorld();
+        if (!IsObjectAlive(itemSerial, first) || !first->IsDetached()) continue;
+        first->PlaceInWorld(feet);
+    }
 }
 
 int CNPC::TakeForPack(CItem* item) {

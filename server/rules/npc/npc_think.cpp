@@ -129,8 +129,16 @@ void Settle(CNPC* npc) {
     npc->GoToSleep(RandomRange(20, 30), kNpcLoiter);
     npc->ai.loiterTime = RandomRange(50, 500);
     npc->ai.loiterLoc = npc->ai.homeLoc;
-    static bool logged = false;
-    LogNotBuiltOnce(logged, "npc", "dropping the carried goods at a shelter is not built yet");
+    // The followers first, then the NPC itself, lay their goods down at the shelter. Putting
+    // an item down may run scripts: the NPC and its followers are looked up again.
+    const u32 self = npc->GetSerial();
+    std::vector<u32> carriers;
+    for (CMobile* f = npc->GetFirstFollower(); f; f = f->GetNextFollower())
+        carriers.push_back(f->GetSerial());
+    carriers.push_back(self);
+    for (u32 serial : carriers) {
+        if (CMobile* carrier = g_objectManager.FindMobile(serial)) NpcDropGoodsAtShelter(carrier);
+    }
 }
 
 void PurseShelterStep(CNPC* npc) {

@@ -102,8 +102,9 @@ TEST_F(MalformedPacketTest, AReadPastThePacketClosesTheConnectionNamingIdAndOffs
          "client packet 0xB1 read past its end at offset 7", ""},
         {"0x71 cut in its board serial", true, {0x71, 0x00, 0x06, 0x05, 0, 0}, 1,
          "client packet 0x71 read past its end at offset 4", ""},
-        {"0x9A of 14 bytes", true, {0x9A, 0x00, 0x0E, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}, 1,
-         "client packet 0x9A read past its end at offset 11", ""},
+        // A string-query answer too short for its fixed fields is ignored, not read past.
+        {"0x9A of 13 bytes", true, {0x9A, 0x00, 0x0D, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0}, 0, "", ""},
+        {"0x9A of 14 bytes", true, {0x9A, 0x00, 0x0E, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}, 0, "", ""},
         {"0x9A of 15 bytes, no text", true, {0x9A, 0x00, 0x0F, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3},
          0, "", ""},
         {"0xAC text longer than the packet", true,

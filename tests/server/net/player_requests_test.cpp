@@ -69,6 +69,20 @@ TEST_F(RequestTest, WalkLookResyncAndKeepAliveReachThePlayer) {
         << "the player's own update after its surroundings";
 }
 
+// With the server's own answers in force a resync shows the player facing where it faces: the
+// figure never turns north by itself.
+TEST_F(RequestTest, AResyncKeepsThePlayersFacing) {
+    SetProtocolWorldServices(nullptr);
+    for (int facing : {0, 2, 5, 7}) {
+        ann->SetDirection(facing);
+        const auto resync = Run(Request("22 00 00"));
+        ASSERT_EQ(resync.size(), 1u);
+        ASSERT_EQ(resync[0][0], 0x20);
+        EXPECT_EQ(resync[0][17], facing);
+    }
+    SetProtocolWorldServices(&world);
+}
+
 TEST_F(RequestTest, GodModeNeedsTheRightsAndIsAlwaysAnswered) {
     struct Case {
         const char* name;

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
+#include "server/world/skill_table.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 
@@ -68,10 +72,12 @@ TEST_F(ObjectPacketTest, WornItemsContainerItemsStatusAndSystemMessages) {
     EXPECT_EQ(Ids(near), "2E");
     EXPECT_EQ(Ids(ann), "2E 11") << "the wearer also gets its status";
     CItem* bag = PlacedItem(20, 21, 0, kBag);
+    near->NoteOpenedContainer(bag->GetSerial());  // Near has the bag's window open
     Drop();
     CItem* coin = NewItem();
     ASSERT_TRUE(coin->AddToContainer(bag, Location(5, 6, 0)));
     EXPECT_EQ(Ids(near), "25");
+    EXPECT_EQ(Ids(ann), "");
     EXPECT_EQ(Ids(far), "");
 
     Drop();
@@ -87,14 +93,7 @@ TEST_F(ObjectPacketTest, WornItemsContainerItemsStatusAndSystemMessages) {
 // field from the bytes Near's connection received.
 TEST_F(ObjectPacketTest, AStackMovedIntoABagAndAHatPutOnAsTheClientReadsThem) {
     constexpr int kCoin = 3821;
-    StaticTileRecord* tile = GetTileData().MutableStatic(kCoin);
-    tile->flags = kTileGeneric;
-    auto* goldType = new CResourceType;
-    goldType->SetNumber(GetResourceTypes().AllocNumber());
-    goldType->SetInternalName("gold");
-    GetResourceTypes().Add(goldType);
-    const int gold = goldType->GetNumber();
-    g_objectManager.GetResourcePrototype(kCoin)->AddResource(gold, kResourceHeld, 1, 0, 1);
+    const int gold = InstallGoldCoins(kCoin);
 
     CItem* coins = NewItem(kCoin);
     coins->AddResource(gold, kResourceHeld, 25, 0, 25);
@@ -124,6 +123,7 @@ TEST_F(ObjectPacketTest, AStackMovedIntoABagAndAHatPutOnAsTheClientReadsThem) {
     }
 
     CItem* bag = PlacedItem(20, 21, 0, kBag);
+    near->NoteOpenedContainer(bag->GetSerial());
     Drop();
     coins->RemoveFromWorld();
     ASSERT_TRUE(coins->AddToContainer(bag, Location(5, 6, 0)));
@@ -189,6 +189,51 @@ TEST_F(ObjectPacketTest, AStackMovedIntoABagAndAHatPutOnAsTheClientReadsThem) {
         EXPECT_EQ(r.Remaining(), 0u);
     }
     EXPECT_EQ(Ids(far), "");
+}
+
+// An item coming into a container reaches only those who may see it: the player carrying it
+// and the players near it who were sent the container's window. A plain item shows as one,
+// whatever its graphic's quantity word holds.
+TEST_F(ObjectPacketTest, ContainerContentsGoOnlyToThoseWhoMaySeeThem) {
+    constexpr int kTunicLike = 120;
+    GetTileData().MutableStatic(kTunicLike)->value = 2;  // a wieldable's weapon record
+    CItem* pack = NewItem(kBag);
+    ASSERT_TRUE(pack->EquipOn(ann, 21));
+    auto* keeper = new CMobile;
+    keeper->PlaceInWorld(Location(21, 20, 0));
+    CItem* cashBox = NewItem(kBag);
+    ASSERT_TRUE(cashBox->EquipOn(keeper, 29));
+    CItem* chest = PlacedItem(20, 21, 0, kBag);
+    far->NoteOpenedContainer(chest->GetSerial());  // opened once, now 19 tiles away
+    Drop();
+
+    struct Case {
+        const char* what;
+        CItem* into;
+        std::string ann, near, far;
+    } cases[] = {
+        {"into the carrier's own pack", pack, "25 11", "", ""},
+        {"into a shopkeeper's cash box", cashBox, "", "", ""},
+        {"into a chest nobody near has open", chest, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(NewItem(kTunicLike)->AddToContainer(c.into, Location(5, 6, 0)));
+        EXPECT_EQ(Ids(ann), c.ann);
+        EXPECT_EQ(Ids(near), c.near);
+        EXPECT_EQ(Ids(far), c.far);
+    }
+
+    // Opening the chest's window lets Near see what comes into it, with the amount held.
+    near->NoteOpenedContainer(chest->GetSerial());
+    CItem* tunic = NewItem(kTunicLike);
+    ASSERT_TRUE(tunic->AddToContainer(chest, Location(5, 6, 0)));
+    const auto shown = Received(near);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0][0], 0x25);
+    EXPECT_EQ(Be32(shown[0], 1), tunic->GetSerial());
+    EXPECT_EQ(Be16(shown[0], 8), 1) << "the tunic shows as one";
+    EXPECT_EQ(Ids(ann), "");
 }
 
 TEST_F(ObjectPacketTest, RefusalsLookAtTextsAndSoundsReachTheirPlayers) {
@@ -259,13 +304,6 @@ TEST_F(ObjectPacketTest, RefusalsLookAtTextsAndSoundsReachTheirPlayers) {
     EXPECT_EQ(ToHex(all[0]), "2D " + serial + " 00 32 00 28 00 3C 00 28 00 46 00 28");
     EXPECT_EQ(Ids(ann), "");
 
-    // Skills from the world are not sent yet and say so once.
-    LogCapture log;
-    real.SendSkillUpdate(ann, 1);
-    real.SendSkillUpdate(ann, 2);
-    EXPECT_EQ(log.FromSource("protocol").size(), 1u);
-    EXPECT_EQ(Ids(ann), "");
-
     // A mobile goes to another viewer as 0x77 or 0x78, to itself as its own update 0x20.
     real.SendMobile(near, ann, false);
     real.SendMobile(near, ann, true);
@@ -332,3 +370,39 @@ TEST_F(ObjectPacketTest, TheStaticsChangeLogIsNotBuiltAndSaysSo) {
 }
 
 }  // namespace
+
+// A skill that rises or falls reaches its player at once as the one-skill 0x3A (its number
+// from 0, its effective value), and no one else; a loss of every skill at once (the
+// resurrection's penalty) comes as the whole list. Nothing says "not built".
+TEST_F(ObjectPacketTest, SkillChangesReachTheirPlayerAsTheyHappen) {
+    ASSERT_EQ(LoadFlatSkillTable(), kMobileSkills);
+    LogCapture log;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string sent;
+    } cases[] = {
+        {"a gain", [&] { ann->AddSkill(3, 250); }, "3A 00 08 FF 00 03 00 FA"},
+        {"a loss", [&] { ann->AddSkill(3, -50); }, "3A 00 08 FF 00 03 00 C8"},
+        {"a modifier", [&] { ann->AddSkillMod(40, 7); }, "3A 00 08 FF 00 28 00 07"},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        const auto got = Received(ann);
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_EQ(ToHex(got[0]), c.sent) << c.what;
+        EXPECT_EQ(Ids(near), "") << c.what;
+    }
+    for (int i = 0; i < 10; ++i)
+        ann->SetSkill(i, 500);
+    ann->ApplySkillPenalty(10);
+    const auto list = Received(ann);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0][0], 0x3A);
+    EXPECT_EQ(list[0][3], 0) << "the whole list";
+    EXPECT_EQ(Be16(list[0], 6), ann->GetEffectiveSkill(0, 0));
+    EXPECT_LT(ann->GetBaseSkill(0), 500);
+    for (const LogRecord& r : log.Entries())
+        EXPECT_EQ(r.message.find("not built"), std::string::npos) << r.message;
+    g_skillTable.LoadFromText("");
+}

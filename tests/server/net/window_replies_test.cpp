@@ -176,6 +176,34 @@ TEST_F(WindowRepliesTest, RepliesThatDoNotFitTheirPacketFireNothing) {
     }
 }
 
+// A string-query answer shorter than its fixed fields is no fault of the connection: the
+// reply is ignored (13 bytes or fewer) or answers with an empty text (one cut inside its third
+// value, whose missing byte counts as 0), and the packet after it is still served.
+TEST_F(WindowRepliesTest, AStringQueryAnswerCutShortKeepsTheConnection) {
+    struct Case {
+        const char* name;
+        std::string hex;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"only the header", "9A 00 00", {}},
+        {"cut in the serial", "9A 00 00 " + S(far).substr(0, 5), {}},
+        {"cut in the second value", "9A 00 00 " + S(far) + " 00 00 00", {}},
+        {"13 bytes", "9A 00 00 " + S(far) + " 00 00 00 04 00 00", {}},
+        {"14 bytes", "9A 00 00 " + S(far) + " 00 00 00 04 00 00 09",
+         {"58 key 4 far by ann 2304 \"\""}},
+    };
+    const std::vector<u8> after = Request("9A 00 00 " + S(near) + " 00 00 00 01 00 00 00 02 6F 6B");
+    for (const Case& c : cases) {
+        std::vector<u8> bytes = Request(c.hex);
+        bytes.insert(bytes.end(), after.begin(), after.end());
+        Run(bytes);
+        std::vector<std::string> expected = c.calls;
+        expected.push_back("58 key 1 near by ann 2 \"ok\"");
+        EXPECT_EQ(Calls(), expected) << c.name;
+        EXPECT_FALSE(sock->IsMarkedForClosing()) << c.name;
+    }
+}
+
 TEST_F(WindowRepliesTest, NameRequestAnswersTheNameOfAMobileWithinReach) {
     FakePlayer* bob = Player("Bob", 24, 20);
     bob->SetSerial(g_objectManager.NewSerial());

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/log_sink.h"
 #include "platform/clock.h"
 #include "script/language/script_value.h"
 #include "server/net/socket.h"
 #include "server/world/autosave.h"
+#include "server/world/effect_reports.h"
 #include "server/world/gm_list.h"
 #include "server/world/logged_out_list.h"
 #include "server/world/map_queries.h"
@@ -518,6 +520,30 @@ TEST_F(PlayerLifeTest, TheStormStrikesEachPlayerAtMostOncePerEightPulses) {
     EXPECT_EQ(life.calls.size(), 4u);
     for (const std::string& call : life.calls)
         EXPECT_TRUE(call == "strike Bo" || call == "strike Cy") << call;
+}
+
+// The storm's strike is the lightning of the effect routines: a bolt (effect type 1) on the
+// struck player, where it stands.
+TEST_F(PlayerLifeTest, TheStormStrikesWithLightning) {
+    struct Bolts : RecordingPackets {
+        std::vector<GraphicEffect> effects;
+        void SendGraphicEffect(const GraphicEffect& e, const std::vector<Location>&) override {
+            effects.push_back(e);
+        }
+    } bolts;
+    SetPacketServices(&bolts);
+    SetPlayerLifeServices(nullptr);
+    CPlayer* bo = Placed("Bo", 12, 14);
+    LogCapture log;
+    registry.StrikeRandomPlayers(1);
+    ASSERT_EQ(bolts.effects.size(), 1u);
+    EXPECT_EQ(bolts.effects[0].type, 1);
+    EXPECT_EQ(bolts.effects[0].sourceSerial, bo->GetSerial());
+    EXPECT_EQ(bolts.effects[0].source, Location(12, 14, 0));
+    for (const LogRecord& r : log.Entries())
+        EXPECT_EQ(r.message.find("not built"), std::string::npos) << r.message;
+    SetPlayerLifeServices(&life);
+    SetPacketServices(&packets);
 }
 
 TEST_F(PlayerLifeTest, PlayAgeGrowsForPlayersInTheWorldOnly) {

@@ -3,6 +3,7 @@
 // attacker, the target or the weapon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/random.h"
@@ -17,17 +18,6 @@
 
 namespace {
 
-// 50 skills whose effective value is the skill level (stat percent 100).
-void LoadFlatSkills() {
-    std::string text = "version 0\nStatCurve 500\nSkillCurve 500\n";
-    for (int i = 0; i < kMobileSkills; ++i) {
-        text += "--\nName S" + std::to_string(i) +
-                "\nStr 0\nDex 0\nInt 0\nW 0\nW 0\nW 0\nCurve 1600 1600 1600\nSpare 0\nPct 100"
-                "\nUse T\nCap 1\nScript s\n";
-    }
-    ASSERT_EQ(g_skillTable.LoadFromText(text), kMobileSkills);
-}
-
 std::string Template(const char* type, int speed, int range, int minRange, int ammo = 0) {
     return "Name: a weapon\nWeapon Class: 0d0+10\nArmor Class: 0d0+0\nHit Points: 0d0+10\n"
            "Speed: " +
@@ -37,7 +27,14 @@ std::string Template(const char* type, int speed, int range, int minRange, int a
            "\nBow: 0\nHitFx: 0\nMissFx: 0\n";
 }
 
-enum TemplateNo { kSwordTpl = 1, kBowTpl = 2, kSlowTpl = 3, kArmourTpl = 4, kShieldTpl = 5 };
+enum TemplateNo {
+    kSwordTpl = 1,
+    kBowTpl = 2,
+    kSlowTpl = 3,
+    kArmourTpl = 4,
+    kShieldTpl = 5,
+    kPoleTpl = 6,
+};
 constexpr int kArrow = kPlainItem;
 
 class CombatTest : public WorldTest {
@@ -45,13 +42,14 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         platform::SeedRandom(1234);
-        LoadFlatSkills();
+        ASSERT_EQ(LoadFlatSkillTable(), kMobileSkills);
         g_weaponTemplates.Clear();
         g_weaponTemplates.LoadFromText(kSwordTpl, Template("SLASHING", 10, 1, 0));
         g_weaponTemplates.LoadFromText(kBowTpl, Template("RANGED", 10, 8, 2, kArrow));
         g_weaponTemplates.LoadFromText(kSlowTpl, Template("BASHING", 9, 1, 0));
         g_weaponTemplates.LoadFromText(kArmourTpl, Template("", 0, 0, 0));
         g_weaponTemplates.LoadFromText(kShieldTpl, Template("SHIELD", 0, 0, 0));
+        g_weaponTemplates.LoadFromText(kPoleTpl, Template("SLASHING", 10, 3, 0));
     }
     void TearDown() override {
         g_weaponTemplates.Clear();
@@ -371,6 +369,35 @@ TEST_F(CombatTest, ReachSightAndRangeTriggers) {
     StepUntilStrikeTriggers(archer, 60);
     EXPECT_EQ(triggers.TriggersFor(archer->GetSerial()).front(), kTriggerMinRangeAttack);
     EXPECT_EQ(triggers.TriggersFor(close->GetSerial()).front(), kTriggerMinRangeDefend);
+}
+
+// Reach is the straight-line distance (the square root of dx² + dy² + dz²/121, truncated), not
+// the larger of the axes: a pole of reach 3 reaches three tiles along a row but not three
+// along a diagonal.
+TEST_F(CombatTest, ReachIsMeasuredInAStraightLine) {
+    struct Case {
+        int dx, dy, dz;
+        bool outOfReach;
+    } cases[] = {
+        {3, 0, 0, false}, {3, 2, 0, false}, {3, 3, 0, true},   // 3, 3.6, 4.2
+        {2, 2, 11, false}, {2, 2, 33, true},                   // 2.9, 4.1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + "," +
+                     std::to_string(c.dz));
+        CNPC* a = Fighter<CNPC>(20, 20);
+        CNPC* b = Fighter<CNPC>(20 + c.dx, 20 + c.dy);
+        b->MoveTo(Location(20 + c.dx, 20 + c.dy, c.dz));
+        Arm(a, kPoleTpl);
+        a->AddOpponent(b->GetSerial());
+        triggers.calls.clear();
+        StepUntilStrikeTriggers(a, 60);
+        const auto mine = triggers.TriggersFor(a->GetSerial());
+        const bool refused =
+            std::find(mine.begin(), mine.end(), kTriggerMaxRangeAttack) != mine.end();
+        EXPECT_EQ(refused, c.outOfReach);
+        DeleteAllObjects();
+    }
 }
 
 TEST_F(CombatTest, StrikeTriggersThatDeleteEitherSideOrTheWeapon) {

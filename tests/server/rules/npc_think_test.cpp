@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <utility>
 
 #include "core/random_numbers.h"
+#include "script/language/script_value.h"
+#include "script/language/trigger_table.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_list.h"
 #include "server/rules/npc/npc_rules.h"
 #include "server/world/resource_type.h"
 #include "tests/server/rules/npc_test_support.h"
@@ -261,6 +267,36 @@ TEST_F(NpcThinkTest, PacksWithDefaultFoodNeverJoin) {
     EXPECT_EQ(c->GetLeader(), a);
 }
 
+// The pack fight: each enemy is held by the member nearest to it, a member may hold several
+// and keeps the holds it has when it takes another, and a member left without an enemy
+// attacks one at random. Attacks are read from the "gotattacked" each enemy hears.
+TEST_F(NpcThinkTest, APackMemberHoldsSeveralEnemiesAndTheIdleAttackAtRandom) {
+    CNPC* leader = Npc(11, 10);
+    CNPC* near = Npc(12, 12);
+    CNPC* far = Npc(16, 12);
+    leader->AddFollower(far);  // a new follower goes first: the chain is near, far
+    leader->AddFollower(near);
+    CNPC* enemies[] = {Npc(10, 10), Npc(13, 12), Npc(11, 11)};
+    for (CNPC* e : enemies)
+        leader->AddAggressor(e->GetSerial());
+    triggers.calls.clear();
+    NpcPackFight(leader);
+
+    std::set<std::pair<u32, u32>> attacks;  // (enemy, attacker)
+    int byLeader = 0;
+    for (const auto& c : triggers.calls) {
+        if (c.trigger != kTriggerGotAttacked) continue;
+        attacks.insert({c.serial, c.args.serial});
+        if (c.args.serial == leader->GetSerial()) ++byLeader;
+    }
+    // The near member takes two enemies from the far one and keeps both; the far one, outbid
+    // twice, ends with the first enemy.
+    EXPECT_TRUE(attacks.count({enemies[1]->GetSerial(), near->GetSerial()}));
+    EXPECT_TRUE(attacks.count({enemies[2]->GetSerial(), near->GetSerial()}));
+    EXPECT_TRUE(attacks.count({enemies[0]->GetSerial(), far->GetSerial()}));
+    EXPECT_EQ(byLeader, 1) << "the leader, holding none, attacks one at random";
+}
+
 TEST_F(NpcThinkTest, BreedingIsRareHumansOnlyMarkAndTheGovernorBlocks) {
     struct Case {
         int templateId;
@@ -366,6 +402,79 @@ TEST_F(NpcThinkTest, PickUpRefusals) {
         EXPECT_EQ(CNPC::PickUp(carrier, item), c.taken) << c.what;
         EXPECT_EQ(item->GetContainer() == carrier, c.taken == 1) << c.what;
     }
+}
+
+// Settling at its shelter, the pack lays its goods down at each member's feet, first carried
+// first, until each keeps no more than half the items its wits let it carry and no more than
+// half its most weight.
+TEST_F(NpcThinkTest, SettlingAtAShelterLaysTheGoodsDown) {
+    constexpr int kHeavy = 121;
+    GetTileData().MutableStatic(kHeavy)->weight = 20;  // more than half of 30 stones
+    struct Case {
+        const char* what;
+        int intelligence;
+        int light, heavy;
+        int keeps;
+    } cases[] = {
+        {"wits for four keep two", 40, 5, 0, 2},
+        {"wits for two keep one", 20, 3, 0, 1},
+        {"too heavy to keep", 40, 0, 1, 0},
+        {"nothing carried", 40, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNPC* leader = Npc(10, 10);
+        CNPC* follower = Npc(12, 10);
+        leader->AddFollower(follower);
+        for (CNPC* n : {leader, follower}) {
+            n->SetRealStat(kStatIntelligence, c.intelligence);
+            n->SetRealStat(kStatStrength, 0);  // 30 stones at most
+            for (int i = 0; i < c.light + c.heavy; ++i)
+                ASSERT_TRUE(NewItem(i < c.light ? kPlainItem : kHeavy)
+                                ->AddToContainer(n, Location(-1, -1, 0)));
+        }
+        leader->SetNpcFlags(kNpcHoldsClaim);
+        leader->ai.homeLoc = Location(10, 10, 0);
+        leader->SetState(kNpcPurseShelter);
+        leader->ai.moving = 0;
+        g_mobileTable.SetCurrentNpc(leader);
+        NpcThink(leader);
+        for (CNPC* n : {follower, leader}) {
+            int carried = 0;
+            for (CItem* i = n->GetFirstChild(); i; i = i->GetNextSibling())
+                ++carried;
+            EXPECT_EQ(carried, c.keeps);
+            int atFeet = 0;
+            const Location feet = n->GetWorldLocation();
+            for (CItem* i = g_sectorGrid.CellAt(feet.x, feet.y)->objects; i; i = i->GetNextSibling())
+                if (!i->IsMobile() && i->GetLocation() == feet) ++atFeet;
+            EXPECT_EQ(atFeet, c.light + c.heavy - c.keeps);
+        }
+        EXPECT_EQ(leader->GetState(), kNpcSleep);
+        DeleteAllObjects();
+    }
+}
+
+// A creature inside a corpse that takes something leaves its name in the corpse's list of
+// users, once.
+TEST_F(NpcThinkTest, ACarrierInsideACorpseIsListedAsItsUser) {
+    auto* corpse = new CContainer;
+    corpse->SetType(8198);
+    corpse->PlaceInWorld(Location(11, 10, 0));
+    CContainer* belly = NewItem(kBag)->AsContainer();
+    ASSERT_TRUE(belly->AddToContainer(corpse, Location(1, 1, 0)));
+    CNPC* worm = Npc(10, 10);
+    worm->SetName("worm");
+    worm->SetRealStat(kStatIntelligence, 50);
+    worm->RemoveFromWorld();
+    ASSERT_TRUE(worm->AddToContainer(belly, Location(2, 2, 0)));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CNPC::PickUp(worm, PlacedItem(11, 10, 0)), 1);
+    const CScriptList* users = ObjVars::GetList(corpse->ScriptAttachments(), "users");
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(users->Count(), 1);
+    EXPECT_EQ(users->Head()->tag, kTypeString);
+    EXPECT_STREQ(users->Head()->value.s->CText(), "worm");
 }
 
 TEST_F(NpcThinkTest, GesturesByBodyBand) {

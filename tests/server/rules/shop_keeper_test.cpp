@@ -221,6 +221,43 @@ TEST_F(ShopKeeperTest, TheSmithOpensItsShopWithUnitsPricesAndTheShopGump) {
     EXPECT_EQ(Be16(gump, 5), 0x30);
 }
 
+// A shop keeps its goods in layout containers: the stock in the order of the template's lines,
+// and whatever comes in later in the order of its place in the window (never newest first),
+// so the rules that read "the first item of a graphic" read the same item every time.
+TEST_F(ShopKeeperTest, TheShopsContainersKeepTheirGoodsInLayoutOrder) {
+    struct Case {
+        int templateNumber;
+        int firstStock, secondStock;
+    } cases[] = {
+        {kSmithTemplate, demo_tiles::kLongSword, demo_tiles::kTunic},
+        {kProvisionerTemplate, demo_tiles::kBag, demo_tiles::kBread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateNumber);
+        CShopKeeper* shop = MakeShop(c.templateNumber, kShopSpot);
+        ASSERT_NE(shop, nullptr);
+        for (int layer : {kShopStockLayer, kShopResaleLayer, kShopSampleLayer}) {
+            ASSERT_NE(Layer(shop, layer), nullptr);
+            EXPECT_EQ(Layer(shop, layer)->GetType(), kLayoutContainerGraphic) << layer;
+        }
+        CContainer* stock = Layer(shop, kShopStockLayer);
+        ASSERT_NE(stock->GetFirstChild(), nullptr);
+        EXPECT_EQ(stock->GetFirstChild()->GetType(), c.firstStock);
+        ASSERT_NE(stock->GetFirstChild()->GetNextSibling(), nullptr);
+        EXPECT_EQ(stock->GetFirstChild()->GetNextSibling()->GetType(), c.secondStock);
+
+        CContainer* resale = Layer(shop, kShopResaleLayer);
+        for (int x : {60, 20, 40}) {
+            CItem* tunic = g_objectManager.CreateItem(demo_tiles::kTunic);
+            ASSERT_TRUE(tunic->AddToContainer(resale, Location(x, 30, 0)));
+        }
+        std::vector<int> order;
+        for (CItem* i = resale->GetFirstChild(); i; i = i->GetNextSibling())
+            order.push_back(i->GetLocation().x);
+        EXPECT_EQ(order, (std::vector<int>{20, 40, 60}));
+    }
+}
+
 TEST_F(ShopKeeperTest, ThePriceFollowsTheValueTheRegionsSupplyAndTheShortage) {
     CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
     ASSERT_NE(smith, nullptr);

@@ -429,6 +429,37 @@ TEST_F(ItemRulesTest, TakeAmountGathersFromNestedContainers) {
     EXPECT_EQ(pack->TakeAmount(kGoldCoin, 5, nullptr), nullptr);
 }
 
+// Plain (non-stacking) items of the graphic count one each, as CountAmount counts them: a take
+// of n removes exactly n of them, the first taken standing for the take, the pack and its
+// bags keeping the rest.
+TEST_F(ItemRulesTest, TakeAmountTakesPlainItemsOneEach) {
+    struct Case {
+        int inPack, inPouch, take, taken, left;
+    } cases[] = {
+        {5, 0, 1, 1, 4},  // one arrow shot of five
+        {3, 2, 4, 4, 1},  // the pack's first, then the pouch's
+        {1, 1, 5, 2, 0},  // asking for more than there is takes what there is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inPack) + "+" + std::to_string(c.inPouch) + " take " +
+                     std::to_string(c.take));
+        CContainer* pack = PlacedBag();
+        CContainer* pouch = Bag();
+        ASSERT_TRUE(Put(pouch, pack));
+        for (int i = 0; i < c.inPack; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), pack));
+        for (int i = 0; i < c.inPouch; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), pouch));
+        ASSERT_EQ(pack->CountAmount(kAnvil), c.inPack + c.inPouch);
+        CItem* taken = pack->TakeAmount(kAnvil, c.take, nullptr);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken->GetType(), kAnvil);
+        EXPECT_TRUE(taken->IsDetached());
+        EXPECT_EQ(pack->CountAmount(kAnvil), c.left);
+        EXPECT_EQ(c.inPack + c.inPouch - pack->CountAmount(kAnvil), c.taken);
+        taken->DeleteSelf();
+        pack->DeleteSelf();
+    }
+}
+
 // ---------------------------------------------------------------- recalculation
 
 TEST_F(ItemRulesTest, RecalculationRebuildsNestedWeightsWithoutTriggers) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "server/world/mobile.h"
+#include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "tests/server/world/world_test_support.h"
 
@@ -66,6 +69,55 @@ TEST_F(MobileAlignmentTest, NeedsAndDesiresAreNoSide) {
     EXPECT_EQ(m->GetAlignmentFlags(0), 0);
     EXPECT_EQ(m->GetAlignmentFlags(1), 0);
     delete m;
+}
+
+// Taking a side: what was held of "good" and "evil" goes; the side holds its own kind and
+// wants none of its enemies' (desire entries of second amount -1); a human that is no guard
+// also preys on "CARNIVOREMEAT" (-3). The flag bytes are set to match.
+TEST_F(MobileAlignmentTest, TakingASideReplacesTheOldOne) {
+    struct Case {
+        const char* what;
+        int kind;
+        int templateNumber;  // below 200: a human
+        std::vector<std::string> entries;  // "name kind first second third"
+        u8 a, b;
+    } cases[] = {
+        {"neutral animal", kAlignmentNeutral, 500, {"hide 3 1 0 1"}, 0x00, 0x00},
+        {"good animal", kAlignmentGood, 500,
+         {"hide 3 1 0 1", "good 3 1 0 1", "evil 2 1 -1 0"}, 0x08, 0x04},
+        {"evil animal", kAlignmentEvil, 500,
+         {"hide 3 1 0 1", "evil 3 1 0 1", "good 2 1 -1 0", "humans 2 1 -1 0"}, 0x04, 0x0A},
+        {"chaotic animal", kAlignmentChaotic, 500, {"hide 3 1 0 1", "meat 2 1 -1 0"}, 0x00, 0x01},
+        {"neutral human", kAlignmentNeutral, 10, {"hide 3 1 0 1", "CARNIVOREMEAT 2 1 -3 0"},
+         0x00, 0x00},
+        {"good human", kAlignmentGood, 10,
+         {"hide 3 1 0 1", "good 3 1 0 1", "evil 2 1 -1 0", "CARNIVOREMEAT 2 1 -3 0"}, 0x08, 0x04},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* m = new CMobile;
+        m->SetTemplateField(c.templateNumber);
+        m->AddResource(Type("hide"), 3, 1, 0, 1);
+        // The side it held before: two units of "evil", one of "good".
+        m->AddResource(Type("evil"), 3, 2, 0, 2);
+        m->AddResource(Type("good"), 3, 1, 0, 1);
+        m->SetAlignment(c.kind);
+        std::vector<std::string> entries;
+        for (const ResourceEntry* e = m->GetResources(); e; e = e->next) {
+            const CResourceType* type = GetResourceTypes().GetByNumber(e->type);
+            entries.push_back(std::string(type ? type->GetInternalName() : "?") + " " +
+                              std::to_string(e->kind) + " " + std::to_string(e->amounts[0]) +
+                              " " + std::to_string(e->amounts[1]) + " " +
+                              std::to_string(e->amounts[2]));
+        }
+        std::sort(entries.begin(), entries.end());
+        std::vector<std::string> expected = c.entries;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(entries, expected);
+        EXPECT_EQ(m->GetAlignmentFlags(0), c.a);
+        EXPECT_EQ(m->GetAlignmentFlags(1), c.b);
+        delete m;
+    }
 }
 
 }  // namespace

@@ -404,7 +404,7 @@ TEST_F(TemplateCreationTest, TownNaming) {
     EXPECT_EQ(person->AsNPC()->GetFragments(), std::vector<std::string>{"SORVENMAR_New"});
     CItem* beast = Create(81);
     ASSERT_NE(beast, nullptr);
-    EXPECT_EQ(beast->AsNPC()->GetTown(), "no town");
+    EXPECT_EQ(beast->AsNPC()->GetTown(), "the wilderness");  // a new NPC's own
     EXPECT_EQ(TownDisplayName("old@TOWN"), "Old Town");
     EXPECT_EQ(RegionNameWord("TOWN_docks"), "docks");
     EXPECT_EQ(RegionNameWord("nothing"), "");

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "core/byte_order.h"
+#include "core/log_sink.h"
 #include "server/world/container.h"
 #include "server/world/npc.h"
+#include "server/world/resource_entry.h"
 #include "tests/server/player/player_walk_support.h"
 
 namespace {
@@ -115,6 +118,27 @@ TEST_F(TradeTest, ADropOpensTheWindowsAndASecondDropJoinsTheSameTrade) {
     EXPECT_FALSE(TradeSessionList::OfferItem(ann, NewNpc(12, 10), NewItem(kPlainItem)));
 }
 
+// Each trader's window shows both sides: both traders are sent both trade boxes before the
+// window names them, and every item offered into either; nobody else near is sent any of it.
+TEST_F(TradeTest, BothTradersAndNoOneElseSeeTheBoxesAndTheOffers) {
+    CPlayer* eve = Trader("Eve", 12);
+    auto shownTo = [this](CPlayer* p) {
+        std::set<u32> serials;
+        for (const auto& packet : Got(p).Of(0x25)) serials.insert(ReadSerial(packet));
+        return serials;
+    };
+    CItem* first = Offer(ann, bob);
+    CTradeSession* s = TradeSessionList::First();
+    const std::set<u32> opened = {s->FirstContainer()->GetSerial(),
+                                  s->SecondContainer()->GetSerial(), first->GetSerial()};
+    EXPECT_EQ(shownTo(ann), opened);
+    EXPECT_EQ(shownTo(bob), opened);
+    CItem* second = Offer(ann, bob);
+    EXPECT_EQ(shownTo(ann), std::set<u32>{second->GetSerial()});
+    EXPECT_EQ(shownTo(bob), std::set<u32>{second->GetSerial()});
+    EXPECT_TRUE(shownTo(eve).empty());
+}
+
 TEST_F(TradeTest, AnOfferTakenBackIsSeenByBothTradersOnly) {
     CItem* item = Offer(ann, bob);
     CTradeSession* s = TradeSessionList::First();
@@ -177,6 +201,65 @@ TEST_F(TradeTest, AcceptingTellsBothSidesEachWithItsOwnFlagFirst) {
     const std::vector<Trade> afterOffer = TradesTo(ann);
     ASSERT_EQ(afterOffer.size(), 1u);
     EXPECT_EQ(afterOffer[0].b + afterOffer[0].c, 0u);
+}
+
+// A third player naming a trade's container can neither close the trade nor accept for it:
+// only the two traders act on their trade.
+TEST_F(TradeTest, OnlyTheTradersActOnTheirTrade) {
+    CItem* offered = Offer(ann, bob);
+    CTradeSession* s = TradeSessionList::First();
+    const u32 annBox = s->FirstContainer()->GetSerial();
+    const u32 bobBox = s->SecondContainer()->GetSerial();
+    TradeSessionList::Request(bob, kTradeAccept, bobBox, 1);
+    CPlayer* eve = Trader("Eve", 12);
+    Got(ann);
+    Got(bob);
+    LogCapture log;
+    for (u32 box : {annBox, bobBox}) {
+        TradeSessionList::Request(eve, kTradeClose, box, 0);
+        TradeSessionList::Request(eve, kTradeAccept, box, 0);
+    }
+    ASSERT_EQ(SessionCount(), 1);
+    EXPECT_EQ(s->SecondAccept(), 1);
+    EXPECT_EQ(offered->GetContainer(), s->SecondContainer());
+    EXPECT_TRUE(TradesTo(ann).empty());
+    EXPECT_TRUE(TradesTo(bob).empty());
+    EXPECT_LE(log.FromSource("players").size(), 1u) << "the refusal is logged once";
+    // A trader still closes it.
+    TradeSessionList::Request(ann, kTradeClose, annBox, 0);
+    EXPECT_EQ(SessionCount(), 0);
+}
+
+// Lifting part of a stack out of an offer leaves the rest in the offer (both marks cleared as
+// for any change of an offer); putting the part back stacks it onto the offered stack there.
+TEST_F(TradeTest, PartOfAnOfferedStackLiftedLeavesTheRestInTheOffer) {
+    constexpr int kCoin = 3821;
+    const int gold = InstallGoldCoins(kCoin);
+    CItem* coins = NewItem(kCoin);
+    coins->AddResource(gold, kResourceHeld, 7, 0, 7);
+    ASSERT_TRUE(TradeSessionList::OfferItem(ann, bob, coins));
+    CTradeSession* s = TradeSessionList::First();
+    CContainer* bobBox = s->SecondContainer();
+    const Location spot = coins->GetLocation();
+    TradeSessionList::Request(ann, kTradeAccept, s->FirstContainer()->GetSerial(), 1);
+    ASSERT_EQ(s->FirstAccept(), 1);
+
+    CItem* part = coins->SplitStack(3);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetQuantity(), 3);
+    EXPECT_TRUE(part->IsDetached());
+    ASSERT_EQ(coins->GetContainer(), bobBox) << "the rest stays in the offer";
+    EXPECT_EQ(coins->GetQuantity(), 4);
+    EXPECT_EQ(coins->GetLocation(), spot);
+    EXPECT_EQ(s->FirstAccept(), 0);
+    EXPECT_EQ(s->SecondAccept(), 0);
+
+    // The part goes back onto the offered stack, which stays in the offer.
+    const u32 partSerial = part->GetSerial();
+    EXPECT_TRUE(part->ReturnToLastPlace());
+    EXPECT_EQ(g_objectManager.FindBySerial(partSerial), nullptr);
+    EXPECT_EQ(coins->GetContainer(), bobBox);
+    EXPECT_EQ(coins->GetQuantity(), 7);
 }
 
 TEST_F(TradeTest, BothAcceptingSwapsTheOffersAndWhatCannotBeCarriedLiesAtTheFeet) {

@@ -730,6 +730,48 @@ TEST_F(LoadRecordTest, VariableNamesAndWideTextSurviveTwoSavesAndLoads) {
     }
 }
 
+// A new NPC starts as a mystic llamaherder of the wilderness, and its titled name says so; an
+// NPC's job and town, whether made up, given or none at all, come back from a save as they were.
+TEST_F(LoadRecordTest, NpcJobsAndTownsStartAsANewNpcsAndSurviveASave) {
+    struct Case {
+        u32 serial;
+        const char* job;   // null: the new NPC's own
+        const char* town;
+        const char* titled;
+    } cases[] = {
+        {7001, nullptr, nullptr, "Rex the mystic llamaherder"},
+        {7002, "no job", "no town", "Rex"},
+        {7003, "smith", "Ashford", "Rex the smith"},
+    };
+    for (const Case& c : cases) {
+        auto* npc = new CNPC();
+        npc->SetSerial(c.serial);
+        npc->SetName("Rex");
+        if (c.job) npc->SetJob(c.job);
+        if (c.town) npc->SetTown(c.town);
+        npc->PlaceInWorld(Location(2, 2, 0));
+    }
+    for (int round = 0; round <= 1; ++round) {
+        if (round == 1) {
+            const SectorPair pair = BuildDynamicPair();
+            DeleteAllObjects();
+            ASSERT_EQ(LoadDynamicObjects(pair.index, pair.data, "save", nullptr), 0);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.serial) + " round " + std::to_string(round));
+            CItem* found = g_objectManager.FindBySerial(c.serial);
+            ASSERT_NE(found, nullptr);
+            CNPC* npc = found->AsNPC();
+            ASSERT_NE(npc, nullptr);
+            EXPECT_EQ(npc->GetJob(), c.job ? c.job : "mystic llamaherder");
+            EXPECT_EQ(npc->GetTown(), c.town ? c.town : "the wilderness");
+            CStr titled;
+            npc->GetTitledName(titled);
+            EXPECT_STREQ(titled.CText(), c.titled);
+        }
+    }
+}
+
 // --- scripts: triggers and the round trip ------------------------------------------------------
 
 class WorldSaveScripts : public LoadRecordTest {

@@ -1,10 +1,13 @@
 #include "world_test_support.h"
 
 #include <cstring>
+#include <string>
 
 #include "script/runtime/script_world_link.h"
 #include "server/world/placement_record.h"
+#include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
+#include "server/world/skill_table.h"
 #include "server/world/world_script_link.h"
 
 namespace {
@@ -50,6 +53,27 @@ void ClearEconomy() {
     GetResourceTypes().Clear();
     for (int graphic = 0; graphic < kTileCount; ++graphic)
         g_objectManager.GetResourcePrototype(graphic)->ClearResources();
+}
+
+int InstallGoldCoins(int graphic) {
+    GetTileData().MutableStatic(graphic)->flags = kTileGeneric;
+    auto* type = new CResourceType;
+    type->SetNumber(GetResourceTypes().AllocNumber());
+    type->SetInternalName("gold");
+    GetResourceTypes().Add(type);
+    const int gold = type->GetNumber();
+    g_objectManager.GetResourcePrototype(graphic)->AddResource(gold, kResourceHeld, 1, 0, 1);
+    return gold;
+}
+
+int LoadFlatSkillTable() {
+    std::string text = "version 0\nStatCurve 500\nSkillCurve 500\n";
+    for (int i = 0; i < kMobileSkills; ++i) {
+        text += "--\nName S" + std::to_string(i) +
+                "\nStr 0\nDex 0\nInt 0\nW 0\nW 0\nW 0\nCurve 1600 1600 1600\nSpare 0\nPct 100"
+                "\nUse T\nCap 1\nScript s\n";
+    }
+    return g_skillTable.LoadFromText(text);
 }
 
 void ReleaseAllStatics() {

@@ -193,6 +193,11 @@ struct RecordingPackets : PacketServices {
 void InstallTestTileSet();
 // Empties the resource type table and every graphic's resource prototype.
 void ClearEconomy();
+// Makes the graphic gold coins: a stackable whose unit is one "gold" (a new resource type);
+// the type's number.
+int InstallGoldCoins(int graphic);
+// 50 skills whose effective value is the skill level (stat percent 100); the number loaded.
+int LoadFlatSkillTable();
 // Returns every cell's statics to the pool.
 void ReleaseAllStatics();
 // A logged-in player of that name placed quietly at (x, y, 0), with a fresh serial.
