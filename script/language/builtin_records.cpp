@@ -511,6 +511,8 @@ const BuiltinRecord kRecords[] = {
     {"isInMap", "ic"},
     {"isInWorld", "ic"},
     {"canExistAt", "icii"},
+    // The table holds this record twice; the copy answers as the first.
+    {"canExistAt", "icii"},
     {"findGoodZ", "iciiii"},
     {"findGoodSpotNear", "iCiii"},
     {"findGoodSpotNearMin", "iCiiii"},

@@ -291,21 +291,46 @@ int CContainer::CountAmount(int graphic) const {
 }
 
 CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
-    std::vector<u32> serials;
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        if (child->IsUsableContainer() || child->GetType() == graphic)
-            serials.push_back(child->GetSerial());
-    }
-    for (u32 serial : serials) {
+    // Depth first, with each level's pieces noted before any of them moves (a move may delete
+    // a piece or run a script). The levels are kept here rather than on the C++ stack, so bags
+    // nested to any depth are walked. A level that loses its target (made or kept) hands null
+    // back to the level above, which goes on and may start a new one.
+    struct Level {
+        const CContainer* container;
+        std::vector<u32> serials;
+        size_t next;
+    };
+    std::vector<Level> levels;
+    auto open = [&](const CContainer* container) {
+        Level level{container, {}, 0};
+        for (CItem* child = container->firstChild_; child; child = child->GetNextSibling()) {
+            if (child->IsUsableContainer() || child->GetType() == graphic)
+                level.serials.push_back(child->GetSerial());
+        }
+        levels.push_back(std::move(level));
+    };
+    auto done = [&] { return target && target->CountResourceUnits() == amount; };
+    open(this);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.serials.size()) {
+            levels.pop_back();
+            if (!levels.empty() && done()) return target;
+            continue;
+        }
+        const u32 serial = level.serials[level.next++];
         CItem* child = g_objectManager.FindBySerial(serial);
-        if (!child || child->GetContainer() != this) continue;
+        if (!child || child->GetContainer() != level.container) continue;
         if (child->IsUsableContainer()) {
-            target = child->AsContainer()->TakeAmount(graphic, amount, target);
-        } else {
-            if (!target) {
-                target = g_objectManager.CreateItem(graphic);
-                if (!target) return nullptr;
-            }
+            open(child->AsContainer());
+            continue;
+        }
+        bool lost = false;
+        if (!target) {
+            target = g_objectManager.CreateItem(graphic);
+            lost = !target;
+        }
+        if (!lost) {
             const u32 targetSerial = target->GetSerial();
             const bool targetPlaced = !target->IsDetached();
             if (targetPlaced) target->RemoveFromWorldQuiet();
@@ -318,10 +343,15 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
                 child->TransferResourceUnits(target, have < need ? have : need)) {
                 child->ReturnToLastPlace();
             }
-            if (!IsObjectAlive(targetSerial, target)) return nullptr;
-            if (targetPlaced) target->ReturnToLastPlace();
+            lost = !IsObjectAlive(targetSerial, target);
+            if (!lost && targetPlaced) target->ReturnToLastPlace();
         }
-        if (target && target->CountResourceUnits() == amount) return target;
+        if (lost) {
+            target = nullptr;
+            levels.pop_back();
+            continue;
+        }
+        if (done()) return target;
     }
     return target;
 }
@@ -415,11 +445,7 @@ void CContainer::CheckRegistration() {
     }
 }
 CItem* CContainer::FindObjVarListHolder(const char* listName, CItem* object) {
-    if (CItem* self = CItem::FindObjVarListHolder(listName, object)) return self;
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        if (CItem* holder = child->FindObjVarListHolder(listName, object)) return holder;
-    }
-    return nullptr;
+    return FindListHolderBelow(this, listName, object);
 }
 int CContainer::GetMaxWeight() const {
     return static_cast<int>(GetTileData().Static(type_).value);
@@ -531,4 +557,26 @@ CContainer* ConvertToContainer(CItem& item) {
         board->EnsurePending();
     }
     return board;
+}
+
+CItem* FindListHolderBelow(CItem* start, const char* listName, CItem* object) {
+    // Each object is tested before what it holds: a mobile's layers 0-25 in order, another
+    // container's children in chain order, each searched in full before the next.
+    std::vector<CItem*> pending{start};
+    std::vector<CItem*> below;
+    while (!pending.empty()) {
+        CItem* node = pending.back();
+        pending.pop_back();
+        if (CItem* self = node->CItem::FindObjVarListHolder(listName, object)) return self;
+        below.clear();
+        if (const CMobile* mobile = node->AsMobile()) {
+            for (int layer = 0; layer <= kLastSearchedLayer; ++layer)
+                if (CItem* worn = mobile->GetLayer(layer)) below.push_back(worn);
+        } else if (const CContainer* container = node->AsContainer()) {
+            for (CItem* child = container->GetFirstChild(); child; child = child->GetNextSibling())
+                below.push_back(child);
+        }
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    return nullptr;
 }
