@@ -4,17 +4,9 @@
 // through three nested bags of 125 items each (goal: at least 200,000 searches a second).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <string>
-
 #include "bench/bench_goal.h"
-#include "script/compiler/script_compiler.h"
+#include "bench/bench_scripts.h"
 #include "script/runtime/obj_attachments.h"
-#include "script/runtime/script_manager.h"
-#include "script/runtime/script_thread.h"
-#include "script/runtime/triggers.h"
-#include "server/frame/server_services.h"
 #include "server/world/container.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
@@ -22,7 +14,6 @@
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
-#include "tests/script/memory_class_source.h"
 
 namespace {
 
@@ -93,26 +84,14 @@ struct World {
     CItem* carry = nullptr;
     bool ok = false;
     World() {
-        InstallServerServices();
+        if (!StartBenchScripts(source,
+                               {{"queries", kQueries}, {"sight", kSight}, {"carry", kCarry}}))
+            return;
+        // The whole demo surface rather than the scripts' small corner.
         g_sectorGrid.Build(0, 0, 1024, 1024);
         g_mobileTable.CreateGrid(0, 0, 1024, 1024);
         StaticTileRecord* bag = GetTileData().MutableStatic(kBag);
         bag->flags = kTileContainer;
-        ScriptCompiler compiler;
-        std::string errors;
-        compiler.AddSource({"queries.zqs", "queries", kQueries}, errors);
-        compiler.AddSource({"sight.zqs", "sight", kSight}, errors);
-        compiler.AddSource({"carry.zqs", "carry", kCarry}, errors);
-        if (errors.empty()) compiler.Validate(errors);
-        if (!errors.empty()) {
-            std::fprintf(stderr, "%s", errors.c_str());
-            return;
-        }
-        source.strings = compiler.Strings().ToText();
-        source.files = compiler.TokenFiles();
-        GetScriptManager().SetClassSource(&source);
-        SetScriptStepBudget(1'000'000'000);
-        SetScriptTimeBudget(600'000);
         // The townsfolk and the players, spread evenly over the town.
         for (int k = 0; k < kNpcs; ++k)
             NewNpc(kTownX + (k * 7) % kTownWidth, kTownY + (k * 13) % kTownHeight);
@@ -167,14 +146,7 @@ World& TheWorld() {
 
 // Runs the probe's use handler for every iteration; answers the calls made a second.
 double CallsPerSecond(benchmark::State& state, CItem* probe) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        ScriptTriggerArgs args;
-        args.params.resize(1);
-        benchmark::DoNotOptimize(sendTrigger(probe, kTriggerUse, args));
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = TimeUses(state, probe);
     return double(kCallsPerUse) * static_cast<double>(state.iterations()) / seconds;
 }
 

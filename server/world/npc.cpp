@@ -176,14 +176,9 @@ void CNPC::MakeVulnerable() {
     }
 }
 
-int CNPC::DistanceTo(int x, int y) const {
-    // The grid asks this of every NPC of the cells it scans: one standing in the world (as all
-    // NPCs of the grid do) answers from its own place without the climb of GetWorldLocation.
-    if (container_) {
-        const Location at = GetWorldLocation();
-        return ChebyshevDistanceXY(at.x, at.y, x, y);
-    }
-    return ChebyshevDistanceXY(loc_.x, loc_.y, x, y);
+int CNPC::DistanceFromWorldLocation(int x, int y) const {
+    const Location at = GetWorldLocation();
+    return ChebyshevDistanceXY(at.x, at.y, x, y);
 }
 
 // ---------------------------------------------------------------- fields
