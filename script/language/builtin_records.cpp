@@ -511,8 +511,7 @@ const BuiltinRecord kRecords[] = {
     {"isInMap", "ic"},
     {"isInWorld", "ic"},
     {"canExistAt", "icii"},
-    // The table holds this record twice; the copy answers as the first.
-    {"canExistAt", "icii"},
+    {"canExistAt", "icii"},  // held twice: the copy answers as the first
     {"findGoodZ", "iciiii"},
     {"findGoodSpotNear", "iCiii"},
     {"findGoodSpotNearMin", "iCiiii"},
