@@ -6,8 +6,8 @@
 // integers and objects from a pool of the serials of live, deleted and detached objects of
 // each kind, extreme values and raw numbers; strings up to a few thousand characters; places
 // in and far outside the grid; lists of mixed values. The world is a 64 x 64 square at
-// (0, 0) with an item, a bag holding another, an NPC wearing a sword, a player and a detached
-// item, made again for every input.
+// (0, 0) with an item, a bag holding another, an NPC wearing a sword with a bank box, a
+// player, a book, a static and a detached item, made again for every input.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -69,12 +69,22 @@ void MakeObjects() {
     auto* player = new CPlayer;
     player->SetBodyType(401);
     player->PlaceInWorld(Location(14, 14, 0));
+    // A bank box holding a pile, a book and a static beside the item: what the searches, the
+    // bank and the spot queries reach.
+    npc->EnsureBankBox();
+    g_objectManager.CreateItem(100)->AddToContainer(npc->GetLayer(kBankBoxLayer),
+                                                    Location(1, 1, 0));
+    CItem* book = g_objectManager.CreateItem(4081);
+    book->PlaceInWorld(Location(10, 11, 0));
+    CStaticObject* wall = CStaticObject::Acquire();
+    wall->SetType(102);
+    wall->PlaceInWorldQuiet(Location(10, 12, 0));
     CItem* loose = g_objectManager.CreateItem(100);
     CItem* gone = g_objectManager.CreateItem(100);
     const u32 goneSerial = gone->GetSerial();
     gone->DeleteSelf();
     for (CItem* o : {item, bag, inBag, static_cast<CItem*>(npc), sword,
-                     static_cast<CItem*>(player), loose})
+                     static_cast<CItem*>(player), loose, book})
         g_serials.push_back(o->GetSerial());
     g_serials.push_back(goneSerial);
     g_serials.push_back(0);
@@ -210,6 +220,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptArrays().Clear();
     g_effectSequence.Clear();
     DeleteAllObjects();
+    // The statics go back to the pool (the scripts may have placed more).
+    for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n) {
+        while (CStaticObject* s = g_sectorGrid.GetCell(n)->statics)
+            s->Release();
+    }
     GetScriptManager().FreeReleasedInstances();
     FreeReleasedValues();
     return 0;

@@ -511,6 +511,7 @@ const BuiltinRecord kRecords[] = {
     {"isInMap", "ic"},
     {"isInWorld", "ic"},
     {"canExistAt", "icii"},
+    {"canExistAt", "icii"},  // held twice: the copy answers as the first
     {"findGoodZ", "iciiii"},
     {"findGoodSpotNear", "iCiii"},
     {"findGoodSpotNearMin", "iCiiii"},

@@ -9,16 +9,18 @@ namespace {
 // By row index; empty until the first binding.
 std::vector<BuiltinHandler> g_handlers;
 
-// The row of exactly this name and signature, or -1.
-int RowOf(const char* name, const char* signature) {
-    if (!name || !signature) return -1;
+// The rows of exactly this name and signature (the table holds a few records twice; one
+// handler answers for each copy), in table order.
+std::vector<int> RowsOf(const char* name, const char* signature) {
+    std::vector<int> rows;
+    if (!name || !signature) return rows;
     const std::span<const BuiltinRecord> table = BuiltinTable();
     for (size_t i = 0; i < table.size(); ++i) {
         if (std::strcmp(table[i].name, name) == 0 &&
             std::strcmp(table[i].signature, signature) == 0)
-            return static_cast<int>(i);
+            rows.push_back(static_cast<int>(i));
     }
-    return -1;
+    return rows;
 }
 
 void AddFault(std::string& error, const BuiltinBinding& b, const char* what) {
@@ -30,13 +32,13 @@ void AddFault(std::string& error, const BuiltinBinding& b, const char* what) {
 
 bool BindBuiltins(std::span<const BuiltinBinding> bindings, std::string& error) {
     const size_t rows = BuiltinTable().size();
-    std::vector<int> found(bindings.size(), -1);
+    std::vector<std::vector<int>> found(bindings.size());
     std::vector<bool> named(rows, false);
     bool ok = true;
     for (size_t k = 0; k < bindings.size(); ++k) {
         const BuiltinBinding& b = bindings[k];
-        const int row = RowOf(b.name, b.signature);
-        if (row < 0) {
+        std::vector<int> matching = RowsOf(b.name, b.signature);
+        if (matching.empty()) {
             AddFault(error, b, "has no row in the builtin table");
             ok = false;
             continue;
@@ -46,20 +48,23 @@ bool BindBuiltins(std::span<const BuiltinBinding> bindings, std::string& error) 
             ok = false;
             continue;
         }
-        const size_t r = static_cast<size_t>(row);
+        const size_t r = static_cast<size_t>(matching.front());
         const BuiltinHandler bound = r < g_handlers.size() ? g_handlers[r] : nullptr;
         if (named[r] || (bound && bound != b.handler)) {
             AddFault(error, b, "is bound twice");
             ok = false;
             continue;
         }
-        named[r] = true;
-        found[k] = row;
+        for (const int row : matching)
+            named[static_cast<size_t>(row)] = true;
+        found[k] = std::move(matching);
     }
     if (!ok) return false;
     g_handlers.resize(rows, nullptr);
-    for (size_t k = 0; k < bindings.size(); ++k)
-        g_handlers[static_cast<size_t>(found[k])] = bindings[k].handler;
+    for (size_t k = 0; k < bindings.size(); ++k) {
+        for (const int row : found[k])
+            g_handlers[static_cast<size_t>(row)] = bindings[k].handler;
+    }
     return true;
 }
 

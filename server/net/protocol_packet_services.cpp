@@ -332,3 +332,10 @@ void ProtocolPacketServices::SendSwing(CPlayer* player, u32 attacker, u32 defend
     BuildAndSendToPlayer<kSwingLength>(
         *player, [&](PacketWriter& w) { BuildSwingPacket(w, 0, attacker, defender); });
 }
+
+void ProtocolPacketServices::SendPersonalLight(CPlayer* player, int level) {
+    if (!player) return;
+    BuildAndSendToPlayer<kPersonalLightLength>(*player, [&](PacketWriter& w) {
+        BuildPersonalLightPacket(w, player->GetSerial(), level);
+    });
+}

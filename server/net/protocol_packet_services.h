@@ -51,4 +51,5 @@ public:
     void SendSoundToPlayer(CPlayer* player, int sound, int extra) override;
     void SendWeather(CPlayer* player, int type, int particles, int temperature) override;
     void SendSwing(CPlayer* player, u32 attacker, u32 defender) override;
+    void SendPersonalLight(CPlayer* player, int level) override;
 };

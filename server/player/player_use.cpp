@@ -251,6 +251,18 @@ void UseOtherBoard(CPlayer& player, CItem* board) {
     UseGameBoard(player, board, OtherBoardPieces);
 }
 
+void UseItemByScript(CMobile* user, CItem* object) {
+    if (!user || !object) return;
+    const u32 userSerial = user->GetSerial();
+    const u32 serial = object->GetSerial();
+    auto gone = [&]() {
+        return !IsObjectAlive(serial, object) || !IsObjectAlive(userSerial, user);
+    };
+    if (!SendWithPlayer(object, kTriggerOorUse, userSerial) || gone()) return;
+    if (!SendWithPlayer(object, kTriggerUse, userSerial) || gone()) return;
+    UseGenericObject(user->AsPlayer(), object);
+}
+
 void UseMobile(CPlayer& player, u32 playerSerial, const Location& playerAt, CMobile* mobile,
                int flag) {
     if (!mobile || mobile->IsContained()) return;

@@ -28,6 +28,10 @@ void UseObjectRequest(CPlayer& player, CItem* object, int flag);
 // object or the player: the routine stops when either no longer resolves to itself.
 void UseObject(CPlayer* player, u32 playerSerial, const Location& playerAt, CItem* object,
                int flag);
+// A script's use of the object by a mobile: "ooruse", then "use" (each with the user's serial;
+// an answer of 0, or the object or the user gone, ends it), then what the object does by
+// itself (a door toggles). No reach, delay or access rule applies: the script decided.
+void UseItemByScript(CMobile* user, CItem* object);
 // Using a mobile: one's own paperdoll (or getting off one's mount with flag 0), a human's
 // paperdoll, or mounting a ridable creature standing next to the player.
 void UseMobile(CPlayer& player, u32 playerSerial, const Location& playerAt, CMobile* mobile,

@@ -19,17 +19,22 @@ void AppendAll(CScriptList& list, const std::vector<Mobile*>& mobiles) {
 
 }  // namespace
 
+// The queries reuse one buffer each: a town's worth of mobiles a query, many queries a
+// second, no allocation for the buffer after the first. Nothing between the collection and
+// the appending runs a script that could query again.
 void AppendNpcsInRange(CScriptList& list, const Location& at, int range) {
     const MobileTable::NpcGrid* grid = g_mobileTable.GetGrid();
     if (!grid || range < 0) return;
-    std::vector<CNPC*> found;
+    static std::vector<CNPC*> found;
+    found.clear();
     grid->CollectInRadius(found, at.x, at.y, range);
     AppendAll(list, found);
 }
 
 void AppendPlayersInRange(CScriptList& list, const Location& at, int range) {
     if (range < 0) return;
-    std::vector<CPlayer*> found;
+    static std::vector<CPlayer*> found;
+    found.clear();
     CollectPlayersInRange(found, at, range);
     AppendAll(list, found);
 }

@@ -8,9 +8,10 @@
 
 namespace {
 
-// Every bound builtin's world operation is built now; a builtin whose owner is missing again
-// joins this list with its name.
-constexpr std::array<const char*, 0> kAwaiting{};
+// The live terrain edits and their brackets wait for the world-editing tools; the alignment
+// a script gives a mobile waits for the mobile's alignment rule.
+constexpr std::array<const char*, 5> kAwaiting{"setTile", "setElevation", "updatesOff",
+                                               "updatesOn", "setAlignment"};
 std::array<bool, kAwaiting.size()> g_logged{};
 
 }  // namespace

@@ -16,7 +16,9 @@ std::vector<BuiltinBinding> WorldBuiltins() {
           WorldInfoBuiltins(),
           EffectBuiltins(), ReputationBuiltins(), VitalBuiltins(), CombatBuiltins(),
           StatBuiltins(), SkillBuiltins(), WeaponBuiltins(), GoodsBuiltins(), ArrayBuiltins(),
-          TrackingBuiltins()})
+          TrackingBuiltins(),
+          RangeQueryBuiltins(), MapSightBuiltins(), ObjectStateBuiltins(),
+          ItemPropertyBuiltins(), ContainmentBuiltins(), ResourceBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

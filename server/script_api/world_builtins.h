@@ -42,6 +42,12 @@ std::span<const BuiltinBinding> WeaponBuiltins();      // builtin_weapons.cpp
 std::span<const BuiltinBinding> GoodsBuiltins();       // builtin_goods.cpp
 std::span<const BuiltinBinding> ArrayBuiltins();       // builtin_arrays.cpp
 std::span<const BuiltinBinding> TrackingBuiltins();    // builtin_tracking.cpp
+std::span<const BuiltinBinding> RangeQueryBuiltins();    // builtin_range_queries.cpp
+std::span<const BuiltinBinding> MapSightBuiltins();      // builtin_map_sight.cpp
+std::span<const BuiltinBinding> ObjectStateBuiltins();   // builtin_object_state.cpp
+std::span<const BuiltinBinding> ItemPropertyBuiltins();  // builtin_item_properties.cpp
+std::span<const BuiltinBinding> ContainmentBuiltins();   // builtin_containment.cpp
+std::span<const BuiltinBinding> ResourceBuiltins();      // builtin_resources.cpp
 
 // The timed callback of an object's speech (action 7): the object says the callback's text as
 // the bark builtin would. BindWorldBuiltins installs it.

@@ -272,6 +272,10 @@ u32 GetLandMoveClassFor(int tile, int moveType) {
 namespace {
 struct StaticPool {
     CStaticObject* free = nullptr;
+    // Every block made. Blocks live for the whole process, so the list is never destroyed
+    // either: they stay reachable to the end even when all their objects are in use, linked
+    // only from cells a rebuilt grid has dropped.
+    std::vector<CStaticObject*>* blocks = new std::vector<CStaticObject*>;
 };
 StaticPool g_staticPool;
 constexpr int kStaticBlock = 4096;
@@ -285,6 +289,7 @@ CStaticObject* CStaticObject::Acquire() {
     if (!object) {
         // Blocks live for the whole process.
         CStaticObject* block = new CStaticObject[kStaticBlock];
+        g_staticPool.blocks->push_back(block);
         for (int i = kStaticBlock - 1; i >= 1; --i) {
             block[i].poolNext = g_staticPool.free;
             g_staticPool.free = &block[i];

@@ -298,20 +298,41 @@ int UnitsHeld(const CItem* item) {
     return item->IsGeneric() ? item->CountResourceUnits() : 1;
 }
 
-// One level of the take: `taken` counts what the target stands for so far.
-void TakeFrom(CContainer& from, int graphic, int amount, CItem*& target, int& taken, int depth) {
-    std::vector<u32> serials;
-    for (CItem* child = from.GetFirstChild(); child; child = child->GetNextSibling()) {
-        if (child->IsUsableContainer() || child->GetType() == graphic)
-            serials.push_back(child->GetSerial());
-    }
-    for (u32 serial : serials) {
-        if (taken >= amount) return;
+}  // namespace
+
+CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
+    // Depth first, with each level's pieces noted before any of them moves (a move may delete
+    // a piece or run a script). The levels are kept here rather than on the C++ stack, so bags
+    // nested to any depth are walked. A level that loses its target (made or kept) hands null
+    // back to the level above, which goes on and may start a new one. `taken` counts what the
+    // target stands for so far.
+    struct Level {
+        const CContainer* container;
+        std::vector<u32> serials;
+        size_t next;
+    };
+    std::vector<Level> levels;
+    auto open = [&](const CContainer* container) {
+        Level level{container, {}, 0};
+        for (CItem* child = container->firstChild_; child; child = child->GetNextSibling()) {
+            if (child->IsUsableContainer() || child->GetType() == graphic)
+                level.serials.push_back(child->GetSerial());
+        }
+        levels.push_back(std::move(level));
+    };
+    int taken = UnitsHeld(target);
+    open(this);
+    while (!levels.empty() && taken < amount) {
+        Level& level = levels.back();
+        if (level.next == level.serials.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const u32 serial = level.serials[level.next++];
         CItem* child = g_objectManager.FindBySerial(serial);
-        if (!child || child->GetContainer() != &from) continue;
+        if (!child || child->GetContainer() != level.container) continue;
         if (child->IsUsableContainer()) {
-            if (depth < kMaxDepth) TakeFrom(*child->AsContainer(), graphic, amount, target, taken,
-                                            depth + 1);
+            open(child->AsContainer());
             continue;
         }
         if (!child->IsGeneric()) {
@@ -327,37 +348,37 @@ void TakeFrom(CContainer& from, int graphic, int amount, CItem*& target, int& ta
             ++taken;
             continue;
         }
+        bool lost = false;
         if (!target) {
             target = g_objectManager.CreateItem(graphic);
-            if (!target) return;
+            lost = !target;
         }
-        const u32 targetSerial = target->GetSerial();
-        const bool targetPlaced = !target->IsDetached();
-        if (targetPlaced) target->RemoveFromWorldQuiet();
-        const int need = amount - taken;
-        const int have = child->CountResourceUnits();
-        const int before = target->CountResourceUnits();
-        // The child leaves its container while its units move, so that the weights above it
-        // are taken off and put back whole.
-        child->RemoveFromWorld();
-        if (IsObjectAlive(serial, child) &&
-            child->TransferResourceUnits(target, have < need ? have : need)) {
-            child->ReturnToLastPlace();
+        if (!lost) {
+            const u32 targetSerial = target->GetSerial();
+            const bool targetPlaced = !target->IsDetached();
+            if (targetPlaced) target->RemoveFromWorldQuiet();
+            const int need = amount - taken;
+            const int have = child->CountResourceUnits();
+            const int before = target->CountResourceUnits();
+            // The child leaves its container while its units move, so that the weights above
+            // it are taken off and put back whole.
+            child->RemoveFromWorld();
+            if (IsObjectAlive(serial, child) &&
+                child->TransferResourceUnits(target, have < need ? have : need)) {
+                child->ReturnToLastPlace();
+            }
+            lost = !IsObjectAlive(targetSerial, target);
+            if (!lost) {
+                taken += target->CountResourceUnits() - before;
+                if (targetPlaced) target->ReturnToLastPlace();
+            }
         }
-        if (!IsObjectAlive(targetSerial, target)) {
+        if (lost) {
             target = nullptr;
-            return;
+            taken = 0;
+            levels.pop_back();
         }
-        taken += target->CountResourceUnits() - before;
-        if (targetPlaced) target->ReturnToLastPlace();
     }
-}
-
-}  // namespace
-
-CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
-    int taken = UnitsHeld(target);
-    TakeFrom(*this, graphic, amount, target, taken, 0);
     return target;
 }
 
@@ -450,11 +471,7 @@ void CContainer::CheckRegistration() {
     }
 }
 CItem* CContainer::FindObjVarListHolder(const char* listName, CItem* object) {
-    if (CItem* self = CItem::FindObjVarListHolder(listName, object)) return self;
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        if (CItem* holder = child->FindObjVarListHolder(listName, object)) return holder;
-    }
-    return nullptr;
+    return FindListHolderBelow(this, listName, object);
 }
 int CContainer::GetMaxWeight() const {
     return static_cast<int>(GetTileData().Static(type_).value);
@@ -566,4 +583,26 @@ CContainer* ConvertToContainer(CItem& item) {
         board->EnsurePending();
     }
     return board;
+}
+
+CItem* FindListHolderBelow(CItem* start, const char* listName, CItem* object) {
+    // Each object is tested before what it holds: a mobile's layers 0-25 in order, another
+    // container's children in chain order, each searched in full before the next.
+    std::vector<CItem*> pending{start};
+    std::vector<CItem*> below;
+    while (!pending.empty()) {
+        CItem* node = pending.back();
+        pending.pop_back();
+        if (CItem* self = node->CItem::FindObjVarListHolder(listName, object)) return self;
+        below.clear();
+        if (const CMobile* mobile = node->AsMobile()) {
+            for (int layer = 0; layer <= kLastSearchedLayer; ++layer)
+                if (CItem* worn = mobile->GetLayer(layer)) below.push_back(worn);
+        } else if (const CContainer* container = node->AsContainer()) {
+            for (CItem* child = container->GetFirstChild(); child; child = child->GetNextSibling())
+                below.push_back(child);
+        }
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    return nullptr;
 }

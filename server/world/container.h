@@ -2,11 +2,16 @@
 // Containers: items that hold other items in a child list (bags, chests, corpses, bulletin
 // boards, and every mobile). What goes in and out of them in detail, their weights and
 // capacity, comes with the container rules; here they hold their child list.
+#include <vector>
+
 #include "server/world/item.h"
 
 // The deepest an item may sit in a chain of containers: every climb up a chain stops there, and
 // a load drops what a save holds deeper.
 inline constexpr int kMaxContainerDepth = 1000;
+// The last of a mobile's layers that searches of what it carries look at: 26-28 are a
+// vendor's stock and 29 the bank box.
+inline constexpr int kLastSearchedLayer = 25;
 
 class CTradeSession;
 
@@ -93,6 +98,34 @@ CContainer* ConvertToContainer(CItem& item);
 // An item's own weight plus its contents, coins of graphic 3821 left out (what a container
 // weighs once it is taken into the bank box).
 int ContainerTreeWeight(const CItem* item);
+
+// The first object at or below `start` whose object-variable list `listName` holds `object`:
+// the start itself, then what it holds (a mobile: what it wears on layers 0-25; another
+// container: its children), each searched in full before the next; null when none. The walk
+// keeps its stack on the heap, so bags nested to any depth are searched.
+CItem* FindListHolderBelow(CItem* start, const char* listName, CItem* object);
+
+// Depth first through what the container holds: each child in chain order and, when the child
+// is a container (a mobile counts with its contents), everything inside it before the next
+// child. `test` answers true to stop; the item it stopped at, or null. The stack lives on the
+// heap, so bags nested to any depth cost no C++ stack. Nothing may move during the walk.
+template <typename Test>
+CItem* FindInside(const CContainer& container, Test test) {
+    std::vector<CItem*> next{container.GetFirstChild()};  // per open level, what comes next
+    while (!next.empty()) {
+        CItem* item = next.back();
+        if (!item) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = item->GetNextSibling();
+        if (test(item)) return item;
+        if (const CContainer* inner = item->AsContainer()) {
+            if (CItem* first = inner->GetFirstChild()) next.push_back(first);
+        }
+    }
+    return nullptr;
+}
 
 class CCorpse : public CContainer {
 public:

@@ -14,6 +14,12 @@ namespace {
 // Corners by direction >> 1: (1, 0), (1, 1), (0, 1), (0, 0).
 constexpr int kCornerOffsets[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
 constexpr u32 kStandBits = kMoveSurface | kMoveBridge;
+// Heights and z bounds past this answer as this does (z is 16-bit): kept within it, the z
+// arithmetic below never leaves the int range, whatever a script passes.
+constexpr int kZSpan = 1 << 17;
+int ClampZ(int v) {
+    return std::clamp(v, -kZSpan, kZSpan);
+}
 }  // namespace
 
 int MapSurface::Top() const {
@@ -106,6 +112,7 @@ void CWorldMap::CollectSurfaces(std::vector<MapSurface>& out, const Location& at
 
 int CWorldMap::CanExistAt(const Location& at, int height, int moveType, const CBaseObject* mover,
                           int terrainZOffset, const CBaseObject* excluded) const {
+    height = ClampZ(height);
     std::vector<MapSurface> surfaces;
     CollectSurfaces(surfaces, at, moveType, mover, terrainZOffset);
     int answer = kExistFits;
@@ -123,6 +130,9 @@ int CWorldMap::CanExistAt(const Location& at, int height, int moveType, const CB
 int CWorldMap::FindGoodZ(const Location& at, int low, int high, int height, int moveType,
                          const CBaseObject* mover, int terrainZOffset) const {
     if (!g_sectorGrid.Contains(at.x, at.y)) return kNoZ;
+    low = ClampZ(low);
+    high = ClampZ(high);
+    height = ClampZ(height);
     std::vector<MapSurface> list;
     CollectSurfaces(list, at, moveType, mover, terrainZOffset);
     std::stable_sort(list.begin(), list.end(), [](const MapSurface& a, const MapSurface& b) {

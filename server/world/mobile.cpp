@@ -281,13 +281,7 @@ void CMobile::RecalcWeight() {
         item->PutInPack(this);
 }
 CItem* CMobile::FindObjVarListHolder(const char* listName, CItem* object) {
-    if (CItem* self = CItem::FindObjVarListHolder(listName, object)) return self;
-    for (int layer = 0; layer <= 25; ++layer) {
-        CItem* worn = layers_[layer];
-        if (CItem* holder = worn ? worn->FindObjVarListHolder(listName, object) : nullptr)
-            return holder;
-    }
-    return nullptr;
+    return FindListHolderBelow(this, listName, object);
 }
 void CMobile::ApplyStatusFlags(u8 packetStatus) {
     statusFlags_ = static_cast<u8>((statusFlags_ & ~1) | (packetStatus & 1));

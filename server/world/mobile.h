@@ -273,7 +273,20 @@ public:
     // a turned type that is blocked there refuses the turn and nothing changes.
     void SetDirection(int direction);
 
-    // Light.
+    // The wait state: a waiting word, and the limit and count of pulses it may last. Scripts
+    // read the word and set the limit (the count starts again at 0).
+    s32 GetWaitingWord() const { return waitingWord_; }
+    void SetWaitLimit(int limit) {
+        waitLimit_ = static_cast<u8>(limit);
+        waitCount_ = 0;
+    }
+    int GetWaitLimit() const { return waitLimit_; }
+    int GetWaitCount() const { return waitCount_; }
+    // The template the mobile is shown as (16 bits; scripts set it).
+    u16 GetLooksLikeTemplate() const { return looksLike_; }
+    void SetLooksLikeTemplate(int number) { looksLike_ = static_cast<u16>(number); }
+
+    // Light. A player in the game is sent its new level when it changes.
     void SetLightLevel(int duration, int level);
     int GetLightDuration() const { return lightDuration_; }
     int GetLightLevel() const { return lightLevel_; }
@@ -405,7 +418,8 @@ public:
     void SetDefaultTextHue(int hue) { defaultTextHue_ = hue; }
 
     // Applies object template `number` to this mobile where it stands; with replace set, its
-    // equipment (but the backpack), contents, hue, stats, fame, karma and skills go first.
+    // equipment (but the backpack and the bank box), contents, hue, stats, fame, karma and
+    // skills go first.
     // 1 when the mobile is still the result (template_creation.cpp).
     int BecomeTemplate(int number, int replace);
     // The mobile's name (players keep theirs in CPlayer), sex, attitude and sound ids, set by
@@ -499,6 +513,10 @@ protected:
     int direction_ = 0;
     u8 lightDuration_ = 0;
     u8 lightLevel_ = 0;
+    u8 waitLimit_ = 0;
+    u8 waitCount_ = 0;
+    s32 waitingWord_ = 0;
+    u16 looksLike_ = 0;
     u32 savedRiding_ = 0;
     Dice naturalWeapon_{"1d8"};
     int naturalArmor_ = 0;

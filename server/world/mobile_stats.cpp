@@ -639,8 +639,13 @@ void CMobile::ClearStatusFlag(int mask) {
 }
 
 void CMobile::SetLightLevel(int duration, int level) {
-    // The personal light packet goes with the player's own packets (player rules).
-    lightLevel_ = static_cast<u8>(level);
+    // A player in the game sees its own light change at once.
+    const u8 stored = static_cast<u8>(level);
+    if (stored != lightLevel_) {
+        if (CPlayer* player = AsPlayer(); player && player->IsLoggedIn())
+            GetPacketServices().SendPersonalLight(player, stored);
+    }
+    lightLevel_ = stored;
     lightDuration_ = static_cast<u8>(duration);
 }
 

@@ -176,7 +176,7 @@ void CNPC::MakeVulnerable() {
     }
 }
 
-int CNPC::DistanceTo(int x, int y) const {
+int CNPC::DistanceFromWorldLocation(int x, int y) const {
     const Location at = GetWorldLocation();
     return ChebyshevDistanceXY(at.x, at.y, x, y);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/spatial_grid.h"
 #include "server/world/mobile.h"
 
 // The AI states (NpcStateName gives their names).
@@ -169,8 +170,13 @@ public:
     }
     int GetNpcFlags() const { return npcFlags_; }
 
-    // Chebyshev distance from the NPC's position (the NPC grid asks it).
-    int DistanceTo(int x, int y) const;
+    // Chebyshev distance from the NPC's position. The NPC grid asks it of every NPC of the
+    // cells it scans: one standing in the world (as all NPCs of the grid do) answers from its
+    // own place, inline, without the climb of GetWorldLocation.
+    int DistanceTo(int x, int y) const {
+        return container_ ? DistanceFromWorldLocation(x, y)
+                          : ChebyshevDistanceXY(loc_.x, loc_.y, x, y);
+    }
 
     // The state, keeping the one it replaces as the previous state.
     void SetState(int state);
@@ -266,6 +272,7 @@ public:
     static int PickUp(CMobile* carrier, CItem* item);
 
 protected:
+    int DistanceFromWorldLocation(int x, int y) const;
     // The flags, then the behaviour's fields (whose first ones the state step reads on every
     // pulse), first among the NPC's own: they share a line of memory.
     int npcFlags_ = 0;

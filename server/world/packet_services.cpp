@@ -35,6 +35,7 @@ void PacketServices::SendSoundToNearest(int, int, const Location&) {}
 void PacketServices::SendSoundToPlayer(CPlayer*, int, int) {}
 void PacketServices::SendWeather(CPlayer*, int, int, int) {}
 void PacketServices::SendSwing(CPlayer*, u32, u32) {}
+void PacketServices::SendPersonalLight(CPlayer*, int) {}
 
 void PacketServices::SendObjectTo(CPlayer* viewer, CItem* object, bool full) {
     if (!viewer || !object || !object->IsShownAlone()) return;

@@ -97,6 +97,8 @@ public:
     virtual void SendWeather(CPlayer* player, int type, int particles, int temperature);
     // 0x2F: a swing of the attacker at the defender (flag 0), to one player.
     virtual void SendSwing(CPlayer* player, u32 attacker, u32 defender);
+    // 0x4E: the player's own light level, to that player.
+    virtual void SendPersonalLight(CPlayer* player, int level);
 };
 
 // The implementation in force (never null).

@@ -867,8 +867,9 @@ void ResetForTemplate(CItem* object) {
 int CMobile::BecomeTemplate(int number, int replace) {
     const u32 serial = GetSerial();
     if (replace) {
+        // The backpack stays, and so does the bank box: a player's bank outlives any template.
         for (int layer = 0; layer < 30; ++layer) {
-            if (layer == kBackpackLayer) continue;
+            if (layer == kBackpackLayer || layer == kBankBoxLayer) continue;
             CItem* item = GetLayer(layer);
             if (!item) continue;
             item->RemoveFromWorld();

@@ -149,7 +149,8 @@ TEST(TownContent, MistakesNameTheirFileAndLine) {
     EXPECT_EQ(error, "town.txt:1: a placement is <place TEMPLATE X Y Z>");
     placements.clear();
     EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 dance>\n", placements, &error));
-    EXPECT_EQ(error, "town.txt:1: unknown role \"dance\" (loiter, leads, follows or sits)");
+    EXPECT_EQ(error,
+              "town.txt:1: unknown role \"dance\" (loiter, leads, follows, sits or stands)");
     for (const char* facing : {"", " 8", " -1", " north", " 12"}) {
         placements.clear();
         EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 sits" + std::string(facing) + ">\n",
@@ -157,6 +158,9 @@ TEST(TownContent, MistakesNameTheirFileAndLine) {
             << facing;
         EXPECT_EQ(error, "town.txt:1: a sitter faces 0-7 (sits FACING)") << facing;
     }
+    placements.clear();
+    EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 stands 9>\n", placements, &error));
+    EXPECT_EQ(error, "town.txt:1: a post faces 0-7 (stands FACING)");
     placements.clear();
     EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 sits 2 5>\n", placements, &error));
     EXPECT_EQ(error, "town.txt:1: text after the placement");
@@ -170,16 +174,18 @@ TEST(TownContent, MistakesNameTheirFileAndLine) {
     placements.clear();
     ASSERT_TRUE(ParseTownPlacements(
         "<place 1 2 3 4 loiter>\n<place 1 2 3 4 leads>\n<place 1 2 3 4 follows>\n"
-        "<place 1 2 3 4>\n<place 1 2 3 4 sits 6>\n",
+        "<place 1 2 3 4>\n<place 1 2 3 4 sits 6>\n<place 1 2 3 4 stands 1>\n",
         placements, &error))
         << error;
-    ASSERT_EQ(placements.size(), 5u);
+    ASSERT_EQ(placements.size(), 6u);
     EXPECT_EQ(placements[0].role, TownRole::kLoiter);
     EXPECT_EQ(placements[1].role, TownRole::kLeads);
     EXPECT_EQ(placements[2].role, TownRole::kFollows);
     EXPECT_EQ(placements[3].role, TownRole::kNone);
     EXPECT_EQ(placements[4].role, TownRole::kSits);
     EXPECT_EQ(placements[4].facing, 6);
+    EXPECT_EQ(placements[5].role, TownRole::kStands);
+    EXPECT_EQ(placements[5].facing, 1);
     placements.clear();
     ASSERT_TRUE(ParseTownPlacements("\n\n<place 7 2 3 -4>\n", placements, &error)) << error;
     ASSERT_EQ(placements.size(), 1u);

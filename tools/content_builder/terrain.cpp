@@ -84,6 +84,7 @@ public:
         WellAndVein();
         Cave();
         InnSeats();
+        Watchtower();
         Regions();
         return std::move(world_);
     }
@@ -393,6 +394,27 @@ private:
         Put(kChairs, left + 1, top + 2, 0);
         Put(kThrone, left + 7, top + 1, 0);
         world_.places.innBench = At(left + 5, top + 2, 0);
+    }
+
+    // The watchtower by the east road: a floored post whose watchman looks out through windows
+    // to the north, east and west; its south wall, toward the road, is solid stone.
+    void Watchtower() {
+        const int cx = town_.x + 42, cy = town_.y - 7;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int lx = cx + dx, ly = cy + dy;
+                const TerrainGrid::Cell* c = Cell(lx, ly);
+                if (!c) continue;
+                if (dx > -2 && dx < 2 && dy > -2 && dy < 2) {
+                    Put(static_cast<u16>(kWoodFloor + ((lx * 3 + ly) & 3)), lx, ly, c->z);
+                } else if (dy == 2) {
+                    Put(static_cast<u16>(kStoneWall + ((lx + ly) & 3)), lx, ly, c->z);
+                } else {
+                    Put(kWindowWall, lx, ly, c->z);
+                }
+            }
+        }
+        if (const TerrainGrid::Cell* c = Cell(cx, cy)) world_.places.watchPost = At(cx, cy, c->z);
     }
 
     void Regions() {

@@ -3,7 +3,8 @@
 // every build): an island in the sea with a sandy shore, grass, a forest in the west, hills with
 // a rocky peak in the north-east and a miner's vein at the rock's foot, a river from the hills
 // to the south coast crossed by a bridge, a small town of stone houses (walls, door, windows,
-// floors, roofs) with a square and its well, and dirt paths between them.
+// floors, roofs) with a square and its well, dirt paths between them, and a watchtower by the
+// east road.
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct DemoPlaces {
     Location caveMouth;     // before the mouth of the cave's tunnel, outside
     Location caveHeart;     // the middle of the cave's chamber
     Location innBench;      // a bench at the inn's long table
+    Location watchPost;     // the watchtower's floor, where its watchman stands
 };
 
 // A named rectangle (exclusive right and bottom) for the resource regions.

@@ -180,15 +180,19 @@ bool ParseTownPlacements(const std::string& text, std::vector<TownPlacement>& ou
             placement.role = TownRole::kFollows;
             if (!hasLeader)
                 return Fail(error, At("town.txt", e.line) + "a follower before any leader");
-        } else if (role == "sits") {
-            placement.role = TownRole::kSits;
+        } else if (role == "sits" || role == "stands") {
+            const bool sits = role == "sits";
+            placement.role = sits ? TownRole::kSits : TownRole::kStands;
             const std::string facing = FirstWord(p);
-            if (facing.size() != 1 || facing[0] < '0' || facing[0] > '7')
-                return Fail(error, At("town.txt", e.line) + "a sitter faces 0-7 (sits FACING)");
+            if (facing.size() != 1 || facing[0] < '0' || facing[0] > '7') {
+                return Fail(error, At("town.txt", e.line) +
+                                       (sits ? "a sitter faces 0-7 (sits FACING)"
+                                             : "a post faces 0-7 (stands FACING)"));
+            }
             placement.facing = facing[0] - '0';
         } else if (!role.empty()) {
             return Fail(error, At("town.txt", e.line) + "unknown role \"" + role +
-                                   "\" (loiter, leads, follows or sits)");
+                                   "\" (loiter, leads, follows, sits or stands)");
         }
         if (!FirstWord(p).empty())
             return Fail(error, At("town.txt", e.line) + "text after the placement");
@@ -398,7 +402,8 @@ bool BuildDemoTown(const std::vector<TownPlacement>& placements, std::vector<u32
                     head->AsMobile()->AddFollower(npc);
                 break;
             case TownRole::kSits:
-                // Still, and never stepping off the seat even when spoken to.
+            case TownRole::kStands:
+                // Still, and never stepping off the seat or the post even when spoken to.
                 npc->SetNpcFlags(kNpcHoldsStill | kNpcNeverMoves);
                 npc->SetDirection(p.facing);
                 break;

@@ -4,9 +4,9 @@
 // they are (after a strict check); `town.txt` lists the objects the town starts with, which
 // BuildDemoTown makes in the live world with the server's template code.
 //
-// A town.txt entry is `<place TEMPLATE X Y Z [ROLE]>`, ROLE one of loiter, leads, follows
-// or `sits FACING` (0-7), or `<house TYPE X Y Z>` for a multi; text outside angle brackets
-// is a comment.
+// A town.txt entry is `<place TEMPLATE X Y Z [ROLE]>`, ROLE one of loiter, leads, follows,
+// `sits FACING` (0-7) or `stands FACING`, or `<house TYPE X Y Z>` for a multi; text outside
+// angle brackets is a comment.
 //
 // The check is strict with our own content: an unknown template key, a template without a
 // type line first, a name set or script class that does not exist, a name entry of another
@@ -23,9 +23,10 @@ class ArchiveBuilder;
 struct SectorPair;
 
 // What a placed creature does from the start: nothing particular, loiter about its place
-// (loiter mode, its place the loiter spot), lead a herd, follow the last leader placed, or
-// sit: stay on its spot (a seat) facing one way, never walking off.
-enum class TownRole : u8 { kNone, kLoiter, kLeads, kFollows, kSits };
+// (loiter mode, its place the loiter spot), lead a herd, follow the last leader placed, sit
+// (stay on its spot, a seat, facing one way, never walking off) or stand (the same at a post
+// without a seat).
+enum class TownRole : u8 { kNone, kLoiter, kLeads, kFollows, kSits, kStands };
 
 struct TownPlacement {
     int templateNumber = 0;
@@ -33,7 +34,7 @@ struct TownPlacement {
     int houseType = -1;
     Location at;
     TownRole role = TownRole::kNone;
-    int facing = 0;  // a sitter's direction, 0-7
+    int facing = 0;  // a sitter's or stander's direction, 0-7
     int line = 0;    // of town.txt
 };
 

@@ -91,7 +91,8 @@ TEST_F(DemoTownNpcsTest, OneSeedGivesOneRunAndAnotherSeedAnother) {
     const Outcome first = Run(7, 4000);
     const Outcome again = Run(7, 4000);
     const Outcome other = Run(8, 4000);
-    ASSERT_EQ(first.npcs.size(), 20u);  // with the two shopkeepers and the inn's four patrons
+    // With the two shopkeepers, the inn's four patrons, the watchman and the banker.
+    ASSERT_EQ(first.npcs.size(), 22u);
     EXPECT_TRUE(first == again);
     EXPECT_EQ(first.packets, again.packets);
     EXPECT_FALSE(first == other);

@@ -10,6 +10,7 @@
 
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
+#include "server/world/npc.h"
 #include "server/world/player_registry.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_scripts_fixture.h"
@@ -74,6 +75,51 @@ protected:
         s32 v = -12345;
         ObjVars::GetInt(item->ScriptAttachments(), name, v);
         return v;
+    }
+    // An object variable's serial; 0xFFFFFFFF when there is none of that type.
+    static u32 VarObj(CItem* item, const char* name) {
+        u32 v = 0xFFFFFFFF;
+        ObjVars::GetObject(item->ScriptAttachments(), name, v);
+        return v;
+    }
+    // A string variable's text; "(none)" when there is none of that type.
+    static std::string VarText(CItem* item, const char* name) {
+        const CStr* s = ObjVars::GetString(item->ScriptAttachments(), name);
+        return s ? s->CText() : "(none)";
+    }
+    // The values of a list variable (serials, or numbers), in order.
+    static std::vector<u32> VarList(CItem* item, const char* name) {
+        std::vector<u32> out;
+        const CScriptList* l = ObjVars::GetList(item->ScriptAttachments(), name);
+        EXPECT_NE(l, nullptr) << name;
+        for (const CScriptListNode* n = l ? l->Head() : nullptr; n; n = n->next)
+            out.push_back(static_cast<u32>(n->value.i));
+        return out;
+    }
+    static Location VarLoc(CItem* item, const char* name) {
+        Location l;
+        EXPECT_TRUE(ObjVars::GetLocation(item->ScriptAttachments(), name, l)) << name;
+        return l;
+    }
+    // A probe at (60, 60), far from what the tests place, carrying the class: its inputs are
+    // an object in "o", a number in "n" and a place in "at"; its use handler runs with `user`.
+    // Answers the probe, whose variables hold what the handler kept.
+    CItem* RunProbe(const char* cls, u32 user, u32 o = 0, int n = 0,
+                    const Location& at = Location(0, 0, 0)) {
+        CItem* probe = Scripted(cls, 60, 60);
+        ObjVars::Set(probe->ScriptAttachments(), "o", kTypeObject,
+                     ScriptListValue::Int(static_cast<s32>(o)));
+        ObjVars::Set(probe->ScriptAttachments(), "n", kTypeInt, ScriptListValue::Int(n));
+        ObjVars::Set(probe->ScriptAttachments(), "at", kTypeLocation, ScriptListValue::Ptr(&at));
+        Use(probe, user);
+        return probe;
+    }
+    // An NPC of a human body standing at (x, y, z).
+    static CNPC* PlacedNpc(int x, int y, int z = 0) {
+        auto* npc = new CNPC;
+        npc->SetBodyType(400);
+        npc->PlaceInWorld(Location(x, y, z));
+        return npc;
     }
 
     PlacedPlayersRegistry registry;

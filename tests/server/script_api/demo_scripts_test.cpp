@@ -2,8 +2,9 @@
 // offers its places, the sign names the way to the bank, the wand sends what is chosen to the
 // fountain, the bell wakes the lamps, the crier's horn calls out on its own, the way-stone
 // asks its menu of texts and the nearer shopkeeper opens its shop to a player who asks to trade;
-// the shrine moves karma, the training dummy teaches, the smith mends, and tracking finds the
-// meadow's animals.
+// the shrine moves karma, the training dummy teaches, the smith mends, tracking finds the
+// meadow's animals, the watchman hails those he sees, the banker keeps gold, the fountain
+// counts its coins, the lantern by the bank never decays and the miner's cart digs the vein out.
 // Every script the demo ships is also used once as the game uses it: each class on the object
 // the town puts it on (else on a player, or on an item at the player's feet), every trigger it
 // handles fired with a player as the one acting. A script thread that stops fails, unless it
@@ -24,11 +25,17 @@
 #include "script/runtime/builtin_call.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
+#include "server/area/sector_resources.h"
 #include "server/net/speech.h"
 #include "server/player/player_use.h"
+#include "server/world/container.h"
+#include "server/world/decay.h"
+#include "server/world/map_queries.h"
 #include "server/world/mobile_table.h"
 #include "server/world/object_manager.h"
 #include "server/world/player_registry.h"
+#include "server/world/resource_entry.h"
+#include "server/world/sector_grid.h"
 #include "server/world/skill_table.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/weapon.h"
@@ -95,6 +102,18 @@ protected:
         for (const std::string& t : texts)
             if (t == text) return true;
         return false;
+    }
+    // Ann stands at the place, in the world.
+    void MoveAnn(int x, int y, int z) {
+        ann->RemoveFromWorld();
+        ann->PlaceInWorld(Location(x, y, z));
+        TakeReceivedPackets(ann);
+    }
+    // A pile of gold coins, lying nowhere yet.
+    static CItem* Gold(int coins) {
+        CItem* pile = g_objectManager.CreateItem(demo_tiles::kGold);
+        pile->AddTypeResources(Location(0, 0, 0), coins);
+        return pile;
     }
     void Say(CItem* listener, const char* text) {
         ScriptTriggerArgs args;
@@ -508,6 +527,105 @@ TEST_F(DemoSkillScripts, TrackingFindsTheMeadowsAnimals) {
     for (int pulse = 0; pulse < 2; ++pulse)
         RunAllCallbacks();
     EXPECT_FALSE(HasScript(ann, "useristracking"));
+}
+
+// The watchman in the tower by the east road hails by name whoever comes near where he can
+// see them: through the windows to the east, never through the solid south wall, never a
+// hidden one.
+TEST_F(DemoScripts, TheWatchmanHailsThoseHeSees) {
+    CItem* watchman = First(1170, "watchtower");
+    ASSERT_NE(watchman, nullptr);
+    const Location post = watchman->GetWorldLocation();
+    const auto comes = [&](int dx, int dy) {
+        MoveAnn(post.x + dx, post.y + dy, g_worldMap.GetElevation(post.x + dx, post.y + dy));
+        ScriptTriggerArgs args;
+        args.key = 7;
+        args.params = {TriggerValue::Obj(ann->GetSerial())};
+        sendTrigger(watchman, kTriggerEnterRange, args);
+        return Texts();
+    };
+    ann->loggedIn = true;
+    const std::string hail = "Halt, Ann! The east road is watched.";
+    EXPECT_TRUE(Has(comes(7, 0), hail)) << "seen through the east windows";
+    EXPECT_TRUE(comes(0, 7).empty()) << "the south wall hides the road";
+    ann->SetHidden(true);
+    EXPECT_TRUE(comes(7, 0).empty()) << "hidden";
+    ann->SetHidden(false);
+    ann->loggedIn = false;
+    EXPECT_TRUE(comes(6, 1).empty()) << "no one in the game";
+}
+
+// The banker keeps a customer's gold: "deposit" takes what the customer carries, "balance"
+// tells it, "withdraw 12" pays twelve into the pack.
+TEST_F(DemoScripts, TheBankerKeepsGold) {
+    CItem* banker = First(1171, "banker");
+    ASSERT_NE(banker, nullptr);
+    const Location at = banker->GetWorldLocation();
+    MoveAnn(at.x, at.y + 1, at.z);
+    CItem* pack = g_objectManager.CreateItem(demo_tiles::kBackpack);
+    ASSERT_TRUE(pack->EquipOn(ann, 21));
+    ASSERT_TRUE(Gold(30)->AddToContainer(pack, Location(1, 1, 0)));
+    Say(banker, "balance");
+    EXPECT_TRUE(Has(Texts(), "Thy bank holds 0 gold."));
+    Say(banker, "I deposit my coins");
+    EXPECT_TRUE(Has(Texts(), "Thy bank holds 30 gold now."));
+    EXPECT_EQ(pack->AsContainer()->CountAmount(demo_tiles::kGold), 0);
+    Say(banker, "withdraw 12");
+    EXPECT_TRUE(Has(Texts(), "Here is thy gold. Thy bank holds 18 more."));
+    EXPECT_EQ(pack->AsContainer()->CountAmount(demo_tiles::kGold), 12);
+    Say(banker, "withdraw");
+    EXPECT_TRUE(Has(Texts(), "Say how much: withdraw 50."));
+    Say(banker, "withdraw 100");
+    EXPECT_TRUE(Has(Texts(), "Here is thy gold. Thy bank holds 0 more."));
+    Say(banker, "withdraw 5");
+    EXPECT_TRUE(Has(Texts(), "Thy bank holds no gold to give."));
+    EXPECT_EQ(pack->AsContainer()->CountAmount(demo_tiles::kGold), 30);
+}
+
+// The fountain counts the coins thrown onto its spot; the lantern beside it never decays.
+TEST_F(DemoScripts, TheFountainCountsItsCoinsAndTheLanternNeverDecays) {
+    CItem* fountain = First(1172, "fountain");
+    CItem* lantern = First(1173, "lantern");
+    ASSERT_NE(fountain, nullptr);
+    ASSERT_NE(lantern, nullptr);
+    EXPECT_EQ(lantern->GetDecayCount(), kNeverDecays);
+    const Location at = fountain->GetWorldLocation();
+    MoveAnn(at.x, at.y + 1, at.z);
+    ASSERT_EQ(sendTrigger(fountain, kTriggerUse,
+                          ScriptTriggerArgs{{TriggerValue::Obj(ann->GetSerial())}}),
+              1);
+    EXPECT_TRUE(Has(Texts(), "The basin is empty. Throw in a coin for luck."));
+    Gold(3)->PlaceInWorld(at);
+    Gold(4)->PlaceInWorld(Location(at.x, at.y, at.z + 2));
+    Gold(9)->PlaceInWorld(Location(at.x + 1, at.y, at.z));  // beside the basin
+    sendTrigger(fountain, kTriggerUse, ScriptTriggerArgs{{TriggerValue::Obj(ann->GetSerial())}});
+    EXPECT_TRUE(Has(Texts(), "7 coins glitter in the water."));
+}
+
+// The miner's cart takes the vein's ore one at a time until the vein is worked out.
+TEST_F(DemoScripts, TheMinersCartDigsTheVeinOut) {
+    RebuildSectorResources();
+    CItem* cart = First(1174, "orecart");
+    ASSERT_NE(cart, nullptr);
+    const Location at = cart->GetWorldLocation();
+    MoveAnn(at.x, at.y + 1, at.z);
+    const auto use = [&] {
+        sendTrigger(cart, kTriggerUse, ScriptTriggerArgs{{TriggerValue::Obj(ann->GetSerial())}});
+        return Texts();
+    };
+    EXPECT_TRUE(Has(use(), "The cart holds 1 ore."));
+    std::vector<std::string> last;
+    for (int i = 0; i < 40 && !Has(last, "The vein is worked out for now."); ++i)
+        last = use();
+    EXPECT_TRUE(Has(last, "The vein is worked out for now."));
+    // What the cell's ground held is in the cart now, and the cart still stands where it was.
+    s32 held = 0;
+    ResourceEntry::GetAmount(
+        cart->FindResource(GetResourceTypes().FindNumber("ore"), kResourceHeld), 2, held);
+    EXPECT_GE(held, 20);
+    EXPECT_EQ(cart->GetWorldLocation(), at);
+    const ObjectSwitchGuard allow(ObjectSwitch::kSectorResourcesDeleteAllowed, true);
+    SettleAndDeleteSectorResources();
 }
 
 }  // namespace

@@ -24,14 +24,18 @@ TEST(WorldBuiltins, TheLanguageAndWorldListsTogetherBindEveryRowOnce) {
 
 TEST(WorldBuiltins, TheServersStartUpBindsTheWorldBuiltins) {
     const ServerServicesScope services;
+    // Each binding reaches every row of its name and signature (a record the table holds
+    // twice has one handler for both).
     int bound = 0;
     for (const BuiltinBinding& b : WorldBuiltins()) {
+        int rows = 0;
         for (const BuiltinRecord& row : BuiltinTable()) {
             if (std::string(row.name) != b.name || std::string(row.signature) != b.signature)
                 continue;
             EXPECT_EQ(BoundHandler(row), b.handler) << b.name << " " << b.signature;
-            ++bound;
+            ++rows;
         }
+        bound += rows > 0 ? 1 : 0;
     }
     EXPECT_EQ(bound, static_cast<int>(WorldBuiltins().size()));
     EXPECT_NE(BoundHandler(*FindBuiltin("getObjVar", "ios")), nullptr);

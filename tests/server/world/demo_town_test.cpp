@@ -106,7 +106,8 @@ TEST_F(DemoTownTest, PeopleAreHumanAnimalsAreAnimalsAndAllStandOnTheGround) {
             << "not on the ground at " << at.x << " " << at.y << " " << at.z << " (ground "
             << g_worldMap.GetElevation(at.x, at.y) << ")";
     }
-    EXPECT_EQ(people, 14);  // with the smith's shop, the provisioner and the inn's patrons
+    // With the smith's shop, the provisioner, the inn's patrons, the watchman and the banker.
+    EXPECT_EQ(people, 16);
     EXPECT_EQ(animals, 6);
 }
 

@@ -76,8 +76,8 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     const std::map<std::string, u64> expected = {
         {"../.rundir/ZQGoldDemo/map0.mul", 0xcfc68495d7ec9a4dull},
         {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
-        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x12181dd50185d604ull},
-        {"../.rundir/ZQGoldDemo/statics0.mul", 0xbb1e9cc3ad35ecaull},
+        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x1b92c3df1b719ee8ull},
+        {"../.rundir/ZQGoldDemo/statics0.mul", 0x30d949814da27c93ull},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
         {"../.rundir/artdim.dat", 0xd120fa8db58c2c0ull},
         {"../.rundir/hues.mul", 0x8fb7c3eae3f52f63ull},
