@@ -1,6 +1,7 @@
 #include "script/runtime/script_thread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -996,6 +997,61 @@ u8 CScriptThread::CallWithIntArguments(const IntCode& code, const IntOperation& 
     return rt;
 }
 
+namespace {
+
+bool SameVariable(const ScriptNode* a, const ScriptNode* b) {
+    const auto isLocal = [](const ScriptNode* n) {
+        return n->kind == NodeKind::Local || n->kind == NodeKind::LocalTarget;
+    };
+    const auto isMember = [](const ScriptNode* n) {
+        return n->kind == NodeKind::Member || n->kind == NodeKind::MemberTarget;
+    };
+    return a->value == b->value && ((isLocal(a) && isLocal(b)) || (isMember(a) && isMember(b)));
+}
+
+}  // namespace
+
+bool CScriptThread::AddToOwnString(const ScriptNode* assign) {
+    const ScriptNode* target = assign->child;
+    const ScriptNode* sum = target ? target->next : nullptr;
+    if (!sum) return false;
+    const FastOp op = OpOf(sum);
+    if (op != kOpStrPlus && op != kOpStrPlusInt) return false;
+    const ScriptNode* left = sum->child;
+    const ScriptNode* right = left ? left->next : nullptr;
+    if (!right || !SameVariable(target, left)) return false;
+    const ScriptSlot* var = VariableSlot(target);
+    if (!var || !var->s) return false;
+    // Counted as the builtins' own handlers are: the text may be long.
+    nextCheck_ += kSlowStatementWeight;
+    ScriptSlot x{};
+    Eval(right, x);
+    if (stop_) return true;
+    // The sum reads the variable after its right side ran, as the builtin does; a call there
+    // may have moved the frames, not the variable's string.
+    CStr& s = *VariableSlot(target)->s;
+    char digits[16];
+    const char* text = digits;
+    s64 added = 0;
+    if (op == kOpStrPlus) {
+        if (!x.s) {
+            StopWithError("a string or list argument without a value", at_);
+            return true;
+        }
+        text = x.s->CText();
+        added = x.s->GetLength();
+    } else {
+        std::snprintf(digits, sizeof digits, "%d", x.i);
+        added = static_cast<s64>(std::strlen(digits));
+    }
+    if (!ScriptTextFits(s64{s.GetLength()} + added)) {
+        StopScriptOverLimit(StringOverLimitReason());
+        return true;
+    }
+    s += text;  // its own text too
+    return true;
+}
+
 s32 CScriptThread::ListItemInt(CScriptList* list, s32 index, u32 type) {
     if (!list) return 0;
     const CScriptListNode* item = GetListItemOfType(*list, index, static_cast<u8>(type));
@@ -1101,6 +1157,9 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
                 flow_ = Flow::Return;
                 leave = true;
                 return nullptr;
+            case kOpAssignStr:
+                if (!AddToOwnString(cur)) goto generic;
+                break;
             default:
             generic : {
                 // A builtin's own handler may take long (it may copy large values): it brings

@@ -117,6 +117,10 @@ private:
     // Runs one statement (StartStatement done) and answers the one to run next, null at the
     // end of the chain; leave is set when the body ends here (a return, a stop).
     const ScriptNode* RunStatement(const ScriptNode* cur, bool& leave);
+    // `s = s + x` on a string variable (x a string or an int): x is added to s where it is,
+    // instead of s being copied into the sum and the sum back into s, with the same value,
+    // order and limit. False, with nothing run, for any other string assignment.
+    bool AddToOwnString(const ScriptNode* assign);
     // The checks made every kTimeCheckStatements statements and at the step budget's end:
     // false when the thread has been stopped at the statement.
     bool Checkpoint(const ScriptNode* at);
