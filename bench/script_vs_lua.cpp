@@ -35,7 +35,7 @@
 namespace {
 
 // Ours may take at most this many times Lua's time on every program.
-constexpr double kGoalRatio = 1.5;
+constexpr double kGoalRatio = 1.0;
 constexpr int kRuns = 5;
 
 struct Program {

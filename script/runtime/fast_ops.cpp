@@ -10,7 +10,8 @@ namespace {
 
 // The rows the interpreter runs itself, by name and signature: the integer operators, the
 // int and object assignments, the control flow and the int subscripts and appends that make
-// up most statements. Their handlers (script/builtins/) do the same for CallBuiltin.
+// up most statements, and a string assignment that adds to its own variable. Their handlers
+// (script/builtins/) do the same for CallBuiltin.
 struct FastRow {
     const char* name;
     const char* signature;
@@ -58,6 +59,9 @@ constexpr FastRow kFastRows[] = {
     {"oprlist", "oli", kOpListInt},
     {"append", "vlu", kOpAppend},
     {"appendToList", "vlu", kOpAppend},
+    {"assignstr", "vSs", kOpAssignStr},
+    {"oprplus", "sss", kOpStrPlus},
+    {"oprplus", "ssi", kOpStrPlusInt},
 };
 
 std::vector<RecordInfo> BuildInfos() {

@@ -39,6 +39,9 @@ enum FastOp : u8 {
     kOpReturnVoid,
     kOpListInt,  // oprlist "ili" / "oli"
     kOpAppend,   // append "vlu"
+    kOpAssignStr,   // assignstr "vSs"
+    kOpStrPlus,     // oprplus "sss"
+    kOpStrPlusInt,  // oprplus "ssi"
     // Codes of the other nodes, so that one switch tells how to evaluate any node.
     kNodeLocal,
     kNodeConst,

@@ -17,15 +17,36 @@ const ScriptNode* SkipParentheses(const ScriptNode* n) {
     return n;
 }
 
-// True when evaluating the node runs anything besides int operators on locals and constants:
-// something that may change a local before an operand read later is used.
+bool IsIntValueType(u8 type) {
+    return type == kTypeInt || type == kTypeObject;
+}
+
+// An int or object member read by value: the code reads it itself.
+bool IsIntMember(const ScriptNode* n) {
+    return n->kind == NodeKind::Member && IsIntValueType(n->varType);
+}
+
+bool IsListLocal(const ScriptNode* n) {
+    return n && (n->kind == NodeKind::Local || n->kind == NodeKind::LocalTarget) &&
+           n->varType == kTypeList;
+}
+
+// An int or object item of a list local (l[i]): the code reads it itself.
+bool IsLocalListItem(const ScriptNode* n) {
+    return OpOf(n) == kOpListInt && IsListLocal(n->child) && n->child->next;
+}
+
+// True when evaluating the node runs anything besides int operators on locals, members,
+// constants and list items: something that may change a local before an operand read later
+// is used.
 bool RunsOtherCode(const ScriptNode* n) {
     n = SkipParentheses(n);
     const FastOp op = OpOf(n);
-    if (op == kNodeLocal || op == kNodeConst) return false;
+    if (op == kNodeLocal || op == kNodeConst || IsIntMember(n)) return false;
     if (IsBinaryIntOp(op) && n->child && n->child->next)
         return RunsOtherCode(n->child) || RunsOtherCode(n->child->next);
     if (op == kOpNot && n->child) return RunsOtherCode(n->child);
+    if (IsLocalListItem(n)) return RunsOtherCode(n->child->next);
     return true;
 }
 
@@ -58,6 +79,16 @@ public:
             const IntOperand a = Compile(n->child);
             Release(a);
             return Emit(static_cast<u16>(kIntNot + static_cast<u8>(a.mode)), a.value, 0, nullptr);
+        }
+        if (IsIntMember(n)) return Emit(kIntMember, n->value, 0, nullptr);
+        if (IsLocalListItem(n)) {
+            const IntOperand index = Compile(n->child->next);
+            Release(index);
+            const IntOperand item =
+                Emit(static_cast<u16>(kIntListItem + static_cast<u8>(index.mode)),
+                     n->child->value, index.value, nullptr);
+            code_.ops.back().target = n->builtin->signature[0] == 'o' ? kTypeObject : kTypeInt;
+            return item;
         }
         if (op == kNodeScriptCall && ArgumentsAreValues(n)) return CompileCall(n);
         return Emit(kIntSub, 0, 0, n);
@@ -134,6 +165,31 @@ bool IsLocal(const ScriptNode* n) {
     return n && (n->kind == NodeKind::Local || n->kind == NodeKind::LocalTarget);
 }
 
+bool IsIntMemberTarget(const ScriptNode* n) {
+    return n && (n->kind == NodeKind::Member || n->kind == NodeKind::MemberTarget) &&
+           IsIntValueType(n->varType);
+}
+
+// The type of an appended value when it is known to be an int or an object without running
+// anything; kTypeUnknown otherwise (a script call's type is its class's, known at run time).
+u8 AppendedIntType(const ScriptNode* n) {
+    switch (n->kind) {
+        case NodeKind::IntConstant:
+            return kTypeInt;
+        case NodeKind::Local:
+        case NodeKind::LocalTarget:
+        case NodeKind::Member:
+        case NodeKind::MemberTarget:
+            return IsIntValueType(n->varType) ? n->varType : static_cast<u8>(kTypeUnknown);
+        case NodeKind::BuiltinCall: {
+            const u8 t = InfoOf(n->builtin).result;
+            return IsIntValueType(t) ? t : static_cast<u8>(kTypeUnknown);
+        }
+        default:
+            return kTypeUnknown;
+    }
+}
+
 // The statement a jump goes to: the node after a target, or the target itself.
 struct Jump {
     size_t op;  // the jump operation
@@ -143,12 +199,20 @@ struct Jump {
 // Compiles one statement into the body's operations; false when it is not one of those the
 // code runs itself.
 bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jumps) {
+    IntCompiler c(code);
+    if (n->kind == NodeKind::ScriptCall) {
+        if (!ArgumentsAreValues(n)) return false;
+        // The call leaves the statement's value; what it made (a string it answered) goes
+        // with the statement.
+        c.CompileCall(n);
+        code.ops.back().code = kIntCallStatement;
+        code.ops.push_back(IntOperation{kIntReleaseTemps, 0, false, 0, 0, 0, nullptr});
+        return c.Fits();
+    }
     if (n->kind != NodeKind::BuiltinCall) {
-        if (n->kind == NodeKind::ScriptCall) return false;
         code.ops.push_back(IntOperation{kIntNop, 0, false, 0, 0, 0, nullptr});
         return true;
     }
-    IntCompiler c(code);
     const size_t first = code.ops.size();
     const auto modeOf = [](IntOperand x) { return static_cast<u8>(x.mode); };
     switch (OpOf(n)) {
@@ -187,6 +251,12 @@ bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jum
             c.EmitStatement(kIntNop, 0, 0, first);
             return true;
         case kOpAssignInt: {
+            if (IsIntMemberTarget(n->child) && n->child->next) {
+                const IntOperand v = c.Compile(n->child->next);
+                c.EmitStatement(static_cast<u16>(kIntStoreMember + modeOf(v)), n->child->value,
+                                v.value, first);
+                return c.Fits();
+            }
             if (!IsLocal(n->child) || !n->child->next) return false;
             const IntOperand v = c.Compile(n->child->next);
             if (v.mode == IntMode::Reg && code.ops.size() > first &&
@@ -217,6 +287,17 @@ bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jum
         case kOpReturnVoid:
             c.EmitStatement(kIntReturnVoid, 0, 0, first);
             return true;
+        case kOpAppend: {
+            const ScriptNode* list = n->child;
+            const ScriptNode* value = list ? list->next : nullptr;
+            if (!IsListLocal(list) || !value) return false;
+            const u8 type = AppendedIntType(value);
+            if (type == kTypeUnknown) return false;
+            const IntOperand v = c.Compile(value);
+            c.EmitStatement(static_cast<u16>(kIntAppend + modeOf(v)), list->value, v.value, first);
+            code.ops.back().target = type;
+            return c.Fits();
+        }
         default:
             return false;
     }
@@ -240,10 +321,12 @@ void CompileBody(const ScriptNode* head, IntCode& code) {
             code.ops.push_back(IntOperation{kIntSlow, 0, false, 0, 0, 0, n});
         }
         code.ops[first].statement = true;
-        code.ops[first].at = n;
+        for (size_t k = first; k < code.ops.size(); ++k)
+            code.ops[k].at = n;
         n->runPc = static_cast<u32>(first);
     }
     const size_t end = code.ops.size();
+    code.ops.push_back(IntOperation{kIntEnd, 0, false, 0, 0, 0, nullptr});
     for (const Jump& j : jumps) {
         if (j.to && !index.count(j.to)) {
             code.ops.clear();  // a jump out of the body: walked statement by statement
@@ -259,6 +342,10 @@ const IntCode* CompileBodyCode(const ScriptVarTable& vars) {
     if (!vars.body) return nullptr;
     auto made = std::make_unique<IntCode>();
     made->head = vars.body;
+    made->frameSlots = static_cast<u32>(vars.entries.size());
+    for (const ScriptVarEntry& e : vars.entries)
+        if (e.type == kTypeString || e.type == kTypeUString || e.type == kTypeList)
+            made->holdsObjects = true;
     CompileBody(vars.body, *made);
     const IntCode* code = made.get();
     vars.runNote = std::move(made);

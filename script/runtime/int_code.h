@@ -3,17 +3,18 @@
 // into a short list of register operations, noted in its root node, so that the expression
 // runs in one loop instead of one recursive call per operator and parenthesis. Operands are
 // read where they are: a local variable from the frame, a constant from the operation, an
-// intermediate value from a register. Whatever is not an int operator, a local or a constant
-// (a call, a member, a subscript) is one operation that the thread evaluates as before, in
-// the same left-to-right order as the tree. A script function call whose arguments are all
-// locals, constants and int operators on them has its arguments computed by the code and
-// read straight from where they are when the call pushes them.
+// intermediate value from a register, an int member from the instance, an int item of a list
+// local from the list. Anything else (a call, another subscript) is one operation that the
+// thread evaluates as before, in the same left-to-right order as the tree. A script function
+// call whose arguments are all such values has its arguments computed by the code and read
+// straight from where they are when the call pushes them.
 //
 // A body is compiled the same way, noted in its variable table: the statements that compute
-// ints into locals and jump (assignments, increments, ifs and loops, returns of an int)
-// become operations of their own, every other statement one operation that the thread runs
-// as before. Each statement's first operation is marked: the thread counts statements
-// against its budgets there, exactly as when it walks the chain.
+// ints into locals and members and jump (assignments, increments, ifs and loops, returns of
+// an int), int appends to a list local and calls standing alone become operations of their
+// own, every other statement one operation that the thread runs as before. Each statement's
+// first operation is marked: the thread counts statements against its budgets there, exactly
+// as when it walks the chain.
 #include <vector>
 
 #include "platform/types.h"
@@ -58,6 +59,21 @@ constexpr u16 IntJumpCode(FastOp op, IntMode a, IntMode b) {
 // A script function call whose arguments the code computed: `a` is the first of its
 // arguments in the code's `args`, `b` their count, `node` the call.
 constexpr u16 kIntCall = IntJumpCode(kOpLe, IntMode::Reg, IntMode::Reg) + 1;
+// The same call as a statement of its own: its value is the one the statement leaves.
+constexpr u16 kIntCallStatement = kIntCall + 1;
+// The member `a` of the thread's instance into a register (0 when there is none).
+constexpr u16 kIntMember = kIntCallStatement + 1;
+// Body code: member a = b, + mode of b.
+constexpr u16 kIntStoreMember = kIntMember + 1;
+// The int or object item `b` (+ mode of b) of the list local `a` into a register; `target`
+// is the item's type. A missing item or one of another type stops the thread.
+constexpr u16 kIntListItem = kIntStoreMember + 3;
+// Body code: appends the int or object `b` (+ mode of b) to the list local `a`; `target` is
+// the item's type.
+constexpr u16 kIntAppend = kIntListItem + 3;
+// Body code: the end of the body, after its last statement (where jumps to the end land).
+constexpr u16 kIntEnd = kIntAppend + 3;
+constexpr u16 kIntCodeCount = kIntEnd + 1;
 
 // The value of a binary int operator (kOpPlus .. kOpLe) on two values; with a constant
 // operator it folds to the one expression.
@@ -114,7 +130,9 @@ struct IntOperation {
     s32 b = 0;   // second operand, the same
     u32 target = 0;  // body code: the operation a jump goes to, the local a result goes to
     const ScriptNode* node = nullptr;  // kIntSub, kIntCall: the node; kIntSlow: the statement
-    const ScriptNode* at = nullptr;    // body code: the statement this operation starts
+    const ScriptNode* at = nullptr;    // body code: the statement this operation belongs to
+    // Body code: where the thread's loop runs the operation, noted on the code's first run.
+    mutable const void* run = nullptr;
 };
 
 // The only note the interpreter makes in a node; an empty one marks an expression left to
@@ -125,6 +143,11 @@ public:
     std::vector<IntArgument> args;      // kIntCall: the calls' arguments, each call's in a row
     u8 result = 0;                      // expression code: the register of the value
     const ScriptNode* head = nullptr;   // body code: the chain it was compiled from
+    // Body code: the frame's variables, and whether any of them is a string, ustring or list
+    // (a call then makes their objects; without them a call only clears the slots).
+    u32 frameSlots = 0;
+    bool holdsObjects = false;
+    mutable bool threaded = false;  // the operations' `run` are noted
 };
 
 // Compile and note the code of a node or a body (see IntCodeOf and BodyCodeOf).

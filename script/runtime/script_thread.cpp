@@ -1,6 +1,7 @@
 #include "script/runtime/script_thread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,6 +174,10 @@ CScriptThread::~CScriptThread() {
 void CScriptThread::Kill() {
     stop_ = true;
     instance_ = nullptr;
+    members_ = nullptr;
+    memberCount_ = 0;
+    functions_ = nullptr;
+    functionCount_ = 0;
 }
 
 s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
@@ -198,7 +203,16 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     runNext = g_running.head;
     g_running.head = this;
     ++g_running.count;
-    if (!instance_ || instance_->IsTornDown()) Kill();
+    if (!instance_ || instance_->IsTornDown()) {
+        Kill();
+    } else {
+        memberCount_ = static_cast<u32>(instance_->MemberCount());
+        members_ = memberCount_ > 0 ? &instance_->Member(0) : nullptr;
+        // The instance's own class: a child class's version runs even from inherited code.
+        const auto& fns = instance_->GetClass()->functions;
+        functions_ = fns.data();
+        functionCount_ = static_cast<u32>(fns.size());
+    }
     stackFloor_ = ScriptStackFloor(__builtin_frame_address(0));
     if (!stop_ && StackLowAt(__builtin_frame_address(0))) {
         LogThreadError(instance_, "nested script threads use more stack than the interpreter has");
@@ -422,21 +436,26 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     return EvalIntTree(n);
 }
 
-// The operand reads of the compiled operations, by mode.
-#define ZQ_A_Local frame[in.a].i
-#define ZQ_A_Const in.a
-#define ZQ_A_Reg regs[in.a]
-#define ZQ_B_Local frame[in.b].i
-#define ZQ_B_Const in.b
-#define ZQ_B_Reg regs[in.b]
-// One case per pair of operand modes of a binary operator: the value goes where STORE puts
-// `v` (a register, a local, or the jump on a comparison's answer).
-#define ZQ_INT_CASE(CODE, OP, MA, MB, STORE)                          \
-    case CODE(OP, IntMode::MA, IntMode::MB): {                        \
-        const s32 v = IntBinaryValue(OP, ZQ_A_##MA, ZQ_B_##MB);       \
-        STORE;                                                        \
-        break;                                                        \
-    }
+// The compiled operations, written once for both runners. Each is ZQ_OP(code, name, body):
+// the runner defines ZQ_OP as a case of its switch (RunIntCode) or as a label of its
+// threaded loop (RunBodyCode), and again to note every label in its table. `in` is the
+// operation, `frame` the current frame and `regs` the registers.
+#define ZQ_A_Local frame[in->a].i
+#define ZQ_A_Const in->a
+#define ZQ_A_Reg regs[in->a]
+#define ZQ_B_Local frame[in->b].i
+#define ZQ_B_Const in->b
+#define ZQ_B_Reg regs[in->b]
+#define ZQ_MODE_Local static_cast<u8>(IntMode::Local)
+#define ZQ_MODE_Const static_cast<u8>(IntMode::Const)
+#define ZQ_MODE_Reg static_cast<u8>(IntMode::Reg)
+// One operation per pair of operand modes of a binary operator: the value goes where STORE
+// puts `v` (a register, a local, or the jump on a comparison's answer).
+#define ZQ_INT_CASE(CODE, OP, MA, MB, STORE)                   \
+    ZQ_OP(CODE(OP, IntMode::MA, IntMode::MB), CODE##_##OP##_##MA##_##MB, { \
+        const s32 v = IntBinaryValue(OP, ZQ_A_##MA, ZQ_B_##MB);            \
+        STORE;                                                            \
+    })
 #define ZQ_INT_MODES(CODE, OP, STORE)          \
     ZQ_INT_CASE(CODE, OP, Local, Local, STORE) \
     ZQ_INT_CASE(CODE, OP, Local, Const, STORE) \
@@ -464,53 +483,80 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     ZQ_INT_MODES(CODE, kOpOr, STORE)    \
     ZQ_INT_MODES(CODE, kOpXor, STORE)   \
     ZQ_INT_COMPARISONS(CODE, STORE)
-// The operations expression code and body code share (frame, regs and the operation `in` in
-// scope): every binary operator into a register, then '!' and the plain copy.
-#define ZQ_INT_BINARY_CASES ZQ_INT_OPERATORS(IntBinaryCode, regs[in.dst] = v)
-// Body code only: every binary operator into a local, and each comparison with the jump on
-// its answer (to `target` when it is false).
-#define ZQ_INT_TO_LOCAL_CASES ZQ_INT_OPERATORS(IntBinaryToLocalCode, frame[in.target].i = v)
-#define ZQ_INT_JUMP_CASES ZQ_INT_COMPARISONS(IntJumpCode, if (v == 0) pc = in.target)
-#define ZQ_INT_UNARY_CASES                            \
-    case kIntNot + static_cast<u8>(IntMode::Local):   \
-        regs[in.dst] = frame[in.a].i == 0;            \
-        break;                                        \
-    case kIntNot + static_cast<u8>(IntMode::Const):   \
-        regs[in.dst] = in.a == 0;                     \
-        break;                                        \
-    case kIntNot + static_cast<u8>(IntMode::Reg):     \
-        regs[in.dst] = regs[in.a] == 0;               \
-        break;                                        \
-    case kIntMove + static_cast<u8>(IntMode::Local):  \
-        regs[in.dst] = frame[in.a].i;                 \
-        break;                                        \
-    case kIntMove + static_cast<u8>(IntMode::Const):  \
-        regs[in.dst] = in.a;                          \
-        break;                                        \
-    case kIntMove + static_cast<u8>(IntMode::Reg):    \
-        regs[in.dst] = regs[in.a];                    \
-        break;
+// One operation per mode of the operand `a` (SIDE A) or `b` (SIDE B): BODY reads it as `x`.
+#define ZQ_INT_MODE_CASE(CODE, NAME, SIDE, M, BODY)                          \
+    ZQ_OP(CODE + ZQ_MODE_##M, NAME##_##M, {                                 \
+        const s32 x = ZQ_##SIDE##_##M;                                      \
+        BODY;                                                               \
+    })
+#define ZQ_INT_EACH_MODE(CODE, NAME, SIDE, BODY)      \
+    ZQ_INT_MODE_CASE(CODE, NAME, SIDE, Local, BODY) \
+    ZQ_INT_MODE_CASE(CODE, NAME, SIDE, Const, BODY) \
+    ZQ_INT_MODE_CASE(CODE, NAME, SIDE, Reg, BODY)
+
+// The operations expression code and body code share: every binary operator into a
+// register, '!', the plain copy and a member's value.
+#define ZQ_INT_EXPRESSION_OPS                                             \
+    ZQ_INT_OPERATORS(IntBinaryCode, regs[in->dst] = v)                    \
+    ZQ_INT_EACH_MODE(kIntNot, IntNot, A, regs[in->dst] = x == 0)          \
+    ZQ_INT_EACH_MODE(kIntMove, IntMove, A, regs[in->dst] = x)             \
+    ZQ_OP(kIntMember, IntMember, { regs[in->dst] = MemberInt(in->a); })
+// Body code only: every binary operator into a local, each comparison with the jump on its
+// answer (to `target` when it is false), and the int statements.
+#define ZQ_INT_BODY_OPS                                                                     \
+    ZQ_INT_OPERATORS(IntBinaryToLocalCode, frame[in->target].i = v)                         \
+    ZQ_INT_COMPARISONS(IntJumpCode, if (v == 0) ZQ_JUMP(in->target))                        \
+    ZQ_INT_EACH_MODE(kIntStoreLocal, IntStoreLocal, B, frame[in->a].i = x)                 \
+    ZQ_INT_EACH_MODE(kIntStoreMember, IntStoreMember, B, StoreMemberInt(in->a, x))         \
+    ZQ_INT_EACH_MODE(kIntJumpIfZero, IntJumpIfZero, A, if (x == 0) ZQ_JUMP(in->target))    \
+    ZQ_OP(kIntIncLocal, IntIncLocal, {                                                      \
+        frame[in->a].i = static_cast<s32>(static_cast<u32>(frame[in->a].i) + 1u);          \
+    })                                                                                      \
+    ZQ_OP(kIntDecLocal, IntDecLocal, {                                                      \
+        frame[in->a].i = static_cast<s32>(static_cast<u32>(frame[in->a].i) - 1u);          \
+    })                                                                                      \
+    ZQ_OP(kIntJump, IntJump, { ZQ_JUMP(in->target); })                                      \
+    ZQ_OP(kIntNop, IntNop, {})
 
 s32 CScriptThread::RunIntCode(const IntCode& code) {
     // Left uninitialised: every register is written before it is read (the compiler
     // allocates them as a stack), and clearing them would cost more than the expression.
     s32 regs[kMaxIntRegisters];
     const ScriptSlot* frame = frame_;
-    for (const IntOperation& in : code.ops) {
-        switch (in.code) {
-            ZQ_INT_BINARY_CASES
-            ZQ_INT_UNARY_CASES
+    for (const IntOperation& op : code.ops) {
+        const IntOperation* const in = &op;
+        switch (in->code) {
+#define ZQ_OP(CODE, NAME, ...) \
+    case CODE:                 \
+        __VA_ARGS__            \
+        break;
+            ZQ_INT_EXPRESSION_OPS
+#undef ZQ_OP
             case kIntSub:
-                if (in.node->kind != NodeKind::ScriptCall) nextCheck_ += kSlowStatementWeight;
-                regs[in.dst] = EvalIntTree(in.node);
+                if (in->node->kind != NodeKind::ScriptCall) nextCheck_ += kSlowStatementWeight;
+                regs[in->dst] = EvalIntTree(in->node);
                 if (stop_) return 0;
                 frame = frame_;  // a call may have moved the stack
                 break;
-            case kIntCall:
-                regs[in.dst] = CallWithIntArguments(code, in, regs);
+            case kIntCall: {
+                ScriptSlot v{};
+                CallWithIntArguments(code, *in, regs, v);
                 if (stop_) return 0;
+                regs[in->dst] = v.i;
                 frame = frame_;
                 break;
+            }
+            case kIntListItem + ZQ_MODE_Local:
+            case kIntListItem + ZQ_MODE_Const:
+            case kIntListItem + ZQ_MODE_Reg: {
+                const u16 mode = static_cast<u16>(in->code - kIntListItem);
+                const s32 index = mode == ZQ_MODE_Local   ? frame[in->b].i
+                                  : mode == ZQ_MODE_Const ? in->b
+                                                          : regs[in->b];
+                regs[in->dst] = ListItemInt(frame[in->a].l, index, in->target);
+                if (stop_) return 0;
+                break;
+            }
             default:
                 break;
         }
@@ -566,10 +612,9 @@ s32 CScriptThread::EvalIntTree(const ScriptNode* n) {
             Eval(n->child, list);
             if (stop_) return 0;
             const s32 index = EvalInt(n->child->next);
-            if (stop_ || !list.l) return 0;
-            const u8 tag = n->builtin->signature[0] == 'o' ? kTypeObject : kTypeInt;
-            const CScriptListNode* item = GetListItemOfType(*list.l, index, tag);
-            return item ? item->value.i : 0;
+            if (stop_) return 0;
+            return ListItemInt(list.l, index,
+                               n->builtin->signature[0] == 'o' ? kTypeObject : kTypeInt);
         }
         default: {
             ScriptSlot v{};
@@ -743,20 +788,47 @@ const ScriptFunction* CScriptThread::CalledFunction(const ScriptNode* n) {
         Kill();
         return nullptr;
     }
-    // The instance's own class: a child class's version runs even from inherited code.
-    const auto& fns = instance_->GetClass()->functions;
-    if (n->value < 0 || static_cast<size_t>(n->value) >= fns.size()) {
+    // functions_ are the instance's own class's: a child class's version runs even from
+    // inherited code.
+    if (static_cast<u32>(n->value) >= functionCount_) {
         StopWithError("a call of function " + std::to_string(n->value) + " of " +
-                          std::to_string(fns.size()) + " the class has",
+                          std::to_string(functionCount_) + " the class has",
                       at_);
         return nullptr;
     }
-    const ScriptFunction& fn = fns[static_cast<size_t>(n->value)];
+    const ScriptFunction& fn = functions_[n->value];
     if (fn.resultType == 0xFF) {
         const u8 t = TypeFromSignature(fn.signature.empty() ? 'v' : fn.signature[0]);
         fn.resultType = t == kTypeNone ? static_cast<u8>(kTypeVoid) : t;
     }
     return &fn;
+}
+
+[[gnu::always_inline]] inline bool CScriptThread::RunFunctionBody(const ScriptVarTable* vars,
+                                                                   const IntCode* code,
+                                                                   size_t newBase) {
+    const size_t savedBase = base_;
+    const s32 savedTop = topWord_;
+    const ScriptVarTable* savedVars = frameVars_;
+    const ScriptNode* savedAt = at_;
+    base_ = newBase;
+    frame_ = stack_.data() + base_;
+    frameVars_ = vars;
+    ++g_running.callDepth;
+    if (code)
+        RunBodyCode(*code);
+    else
+        RunChain(vars->body);
+    --g_running.callDepth;
+    frameVars_ = savedVars;
+    at_ = savedAt;
+    top_ = newBase;
+    base_ = savedBase;
+    frame_ = stack_.data() + base_;
+    topWord_ = savedTop;
+    const bool returned = flow_ == Flow::Return;
+    flow_ = Flow::Next;
+    return returned;
 }
 
 [[gnu::always_inline]] inline u8 CScriptThread::EnterFunction(const ScriptFunction& fn,
@@ -819,30 +891,13 @@ const ScriptFunction* CScriptThread::CalledFunction(const ScriptNode* n) {
         }
         slot.l = static_cast<CScriptList*>(copy);
     }
-    const size_t savedBase = base_;
-    const s32 savedTop = topWord_;
-    const ScriptVarTable* savedVars = frameVars_;
-    const ScriptNode* savedAt = at_;
-    base_ = newBase;
-    frame_ = stack_.data() + base_;
-    frameVars_ = vars;
-    ++g_running.callDepth;
-    RunBody(vars);
-    --g_running.callDepth;
-    frameVars_ = savedVars;
-    at_ = savedAt;
+    const bool returned = RunFunctionBody(vars, BodyCodeOf(*vars), newBase);
     if (holdsObjects)
         for (size_t k = argCount; k < n2; ++k)
             FreeScriptObjectOfType(vars->entries[k].type, stack_[newBase + k].l);
-    top_ = newBase;
-    base_ = savedBase;
-    frame_ = stack_.data() + base_;
-    topWord_ = savedTop;
     if (stop_) return kTypeVoid;
     // The returned value, or the empty value of the result type when the body ended without
     // a return statement.
-    const bool returned = flow_ == Flow::Return;
-    flow_ = Flow::Next;
     if (rt == kTypeInt || rt == kTypeObject) {
         out.i = returned && returnType_ != kTypeLocation ? returnValue_.i : 0;
         return rt;
@@ -898,28 +953,109 @@ u8 CScriptThread::CallScriptNode(const ScriptNode* n, ScriptSlot& out) {
     return EnterFunction(*fn, n, newBase, out);
 }
 
-s32 CScriptThread::CallWithIntArguments(const IntCode& code, const IntOperation& in,
-                                        const s32* regs) {
+u8 CScriptThread::CallWithIntArguments(const IntCode& code, const IntOperation& in,
+                                       const s32* regs, ScriptSlot& out) {
     const ScriptFunction* fn = CalledFunction(in.node);
-    if (!fn) return 0;
+    if (!fn) return kTypeVoid;
     const size_t newBase = top_;
     const size_t count = static_cast<size_t>(in.b);
-    GrowStack(top_ + count);
-    const IntArgument* arg = code.args.data() + in.a;
-    ScriptSlot* slot = stack_.data() + top_;
-    for (size_t k = 0; k < count; ++k, ++arg, ++slot) {
+    const IntArgument* const args = code.args.data() + in.a;
+    const u8 rt = fn->resultType;
+    const ScriptVarTable* vars = fn->vars;
+    const IntCode* body = vars && vars->body ? BodyCodeOf(*vars) : nullptr;
+    // The commonest call: a compiled body whose frame holds no objects, answering an int, an
+    // object or nothing. Its frame is its arguments and cleared slots, and nothing is left
+    // to free when it returns. Everything else goes the general way (EnterFunction), which
+    // also stops the thread at the depth cap and near the stack's end.
+    const bool lean = body && !body->holdsObjects &&
+                      (rt == kTypeInt || rt == kTypeObject || rt == kTypeVoid) &&
+                      g_running.callDepth < kMaxScriptCallDepth &&
+                      !StackLowAt(__builtin_frame_address(0));
+    const size_t frameTop = newBase + (lean && body->frameSlots > count ? body->frameSlots : count);
+    GrowStack(frameTop);
+    ScriptSlot* slot = stack_.data() + newBase;
+    for (size_t k = 0; k < count; ++k) {
         // The same slots the tree walk pushes: a local whole, a value in the int half.
-        if (arg->mode == IntMode::Local) {
-            *slot = frame_[arg->value];
+        const IntArgument& arg = args[k];
+        if (arg.mode == IntMode::Local) {
+            slot[k] = frame_[arg.value];
             continue;
         }
-        slot->l = nullptr;
-        slot->i = arg->mode == IntMode::Const ? arg->value : regs[arg->value];
+        slot[k].l = nullptr;
+        slot[k].i = arg.mode == IntMode::Const ? arg.value : regs[arg.value];
     }
-    top_ += count;
-    ScriptSlot out{};
-    EnterFunction(*fn, in.node, newBase, out);
-    return out.i;
+    if (!lean) {
+        top_ = newBase + count;
+        return EnterFunction(*fn, in.node, newBase, out);
+    }
+    for (size_t k = count; k < frameTop - newBase; ++k)
+        slot[k] = ScriptSlot{};
+    top_ = frameTop;
+    const bool returned = RunFunctionBody(vars, body, newBase);
+    if (stop_) return kTypeVoid;
+    if (rt != kTypeVoid) out.i = returned && returnType_ != kTypeLocation ? returnValue_.i : 0;
+    return rt;
+}
+
+namespace {
+
+bool SameVariable(const ScriptNode* a, const ScriptNode* b) {
+    const auto isLocal = [](const ScriptNode* n) {
+        return n->kind == NodeKind::Local || n->kind == NodeKind::LocalTarget;
+    };
+    const auto isMember = [](const ScriptNode* n) {
+        return n->kind == NodeKind::Member || n->kind == NodeKind::MemberTarget;
+    };
+    return a->value == b->value && ((isLocal(a) && isLocal(b)) || (isMember(a) && isMember(b)));
+}
+
+}  // namespace
+
+bool CScriptThread::AddToOwnString(const ScriptNode* assign) {
+    const ScriptNode* target = assign->child;
+    const ScriptNode* sum = target ? target->next : nullptr;
+    if (!sum) return false;
+    const FastOp op = OpOf(sum);
+    if (op != kOpStrPlus && op != kOpStrPlusInt) return false;
+    const ScriptNode* left = sum->child;
+    const ScriptNode* right = left ? left->next : nullptr;
+    if (!right || !SameVariable(target, left)) return false;
+    const ScriptSlot* var = VariableSlot(target);
+    if (!var || !var->s) return false;
+    // Counted as the builtins' own handlers are: the text may be long.
+    nextCheck_ += kSlowStatementWeight;
+    ScriptSlot x{};
+    Eval(right, x);
+    if (stop_) return true;
+    // The sum reads the variable after its right side ran, as the builtin does; a call there
+    // may have moved the frames, not the variable's string.
+    CStr& s = *VariableSlot(target)->s;
+    char digits[16];
+    const char* text = digits;
+    s64 added = 0;
+    if (op == kOpStrPlus) {
+        if (!x.s) {
+            StopWithError("a string or list argument without a value", at_);
+            return true;
+        }
+        text = x.s->CText();
+        added = x.s->GetLength();
+    } else {
+        std::snprintf(digits, sizeof digits, "%d", x.i);
+        added = static_cast<s64>(std::strlen(digits));
+    }
+    if (!ScriptTextFits(s64{s.GetLength()} + added)) {
+        StopScriptOverLimit(StringOverLimitReason());
+        return true;
+    }
+    s += text;  // its own text too
+    return true;
+}
+
+s32 CScriptThread::ListItemInt(CScriptList* list, s32 index, u32 type) {
+    if (!list) return 0;
+    const CScriptListNode* item = GetListItemOfType(*list, index, static_cast<u8>(type));
+    return item ? item->value.i : 0;
 }
 
 [[gnu::always_inline]] inline bool CScriptThread::StartStatement(const ScriptNode* at) {
@@ -1021,6 +1157,9 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
                 flow_ = Flow::Return;
                 leave = true;
                 return nullptr;
+            case kOpAssignStr:
+                if (!AddToOwnString(cur)) goto generic;
+                break;
             default:
             generic : {
                 // A builtin's own handler may take long (it may copy large values): it brings
@@ -1054,117 +1193,181 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
     return next;
 }
 
+// Body code runs threaded: every operation notes where its code is in this function, and
+// each one ends by going straight to the next one's. The statement count is kept in a
+// register and handed back (stepsLeft_) before anything that may run other code, which
+// counts its own statements and may move the next look at the clock (nextCheck_).
 void CScriptThread::RunBodyCode(const IntCode& code) {
+    if (!code.threaded) {
+        static const void* labels[kIntCodeCount];
+        if (!labels[kIntEnd]) {
+            for (const void*& l : labels)
+                l = &&Unknown;
+#define ZQ_OP(CODE, NAME, ...) labels[CODE] = &&NAME;
+            ZQ_INT_EXPRESSION_OPS
+            ZQ_INT_BODY_OPS
+#undef ZQ_OP
+            labels[kIntSub] = &&Sub;
+            labels[kIntCall] = &&Call;
+            labels[kIntCallStatement] = &&CallStatement;
+            for (u8 mode = 0; mode < 3; ++mode) {
+                labels[kIntListItem + mode] = &&ListItem;
+                labels[kIntAppend + mode] = &&Append;
+                labels[kIntReturn + mode] = &&Return;
+            }
+            labels[kIntReturnVoid] = &&ReturnVoid;
+            labels[kIntSlow] = &&Slow;
+            labels[kIntReleaseTemps] = &&ReleaseTemps;
+            labels[kIntEnd] = &&End;
+        }
+        for (const IntOperation& op : code.ops)
+            op.run = labels[op.code];
+        code.threaded = true;
+    }
     s32 regs[kMaxIntRegisters];  // written before read, as in RunIntCode
     const IntOperation* const ops = code.ops.data();
     const u32 end = static_cast<u32>(code.ops.size());
+    const IntOperation* pc = ops;
+    const IntOperation* in = nullptr;
     ScriptSlot* frame = frame_;
     const size_t mark = temps_.size();  // what the statements' temporaries come after
-    const ScriptNode* stmt = nullptr;    // the statement running
-    u32 pc = 0;
-    while (pc < end) {
-        const IntOperation& in = ops[pc++];
-        if (in.statement) {
-            // StartStatement without noting the statement: only the operations that run
-            // other code (below) need at_, for the log lines of what they stop.
-            stmt = in.at;
-            if (--stepsLeft_ <= nextCheck_ && !Checkpoint(stmt)) return;
-            if (IsQuitting() && !quitAtStart_) {
-                StopWithError(kQuittingReason, stmt);
-                return;
-            }
-        }
-        switch (in.code) {
-            ZQ_INT_BINARY_CASES
-            ZQ_INT_UNARY_CASES
-            case kIntStoreLocal + static_cast<u8>(IntMode::Local):
-                frame[in.a].i = frame[in.b].i;
-                break;
-            case kIntStoreLocal + static_cast<u8>(IntMode::Const):
-                frame[in.a].i = in.b;
-                break;
-            case kIntStoreLocal + static_cast<u8>(IntMode::Reg):
-                frame[in.a].i = regs[in.b];
-                break;
-            case kIntIncLocal:
-                frame[in.a].i = static_cast<s32>(static_cast<u32>(frame[in.a].i) + 1u);
-                break;
-            case kIntDecLocal:
-                frame[in.a].i = static_cast<s32>(static_cast<u32>(frame[in.a].i) - 1u);
-                break;
-            case kIntJumpIfZero + static_cast<u8>(IntMode::Local):
-                if (frame[in.a].i == 0) pc = in.target;
-                break;
-            case kIntJumpIfZero + static_cast<u8>(IntMode::Const):
-                if (in.a == 0) pc = in.target;
-                break;
-            case kIntJumpIfZero + static_cast<u8>(IntMode::Reg):
-                if (regs[in.a] == 0) pc = in.target;
-                break;
-            ZQ_INT_JUMP_CASES
-            ZQ_INT_TO_LOCAL_CASES
-            case kIntSub:
-                at_ = stmt;
-                if (in.node->kind == NodeKind::ScriptCall) {
-                    ScriptSlot v{};
-                    CallScriptNode(in.node, v);
-                    regs[in.dst] = v.i;
-                } else {
-                    nextCheck_ += kSlowStatementWeight;
-                    regs[in.dst] = EvalIntTree(in.node);
-                }
-                if (stop_) return;
-                frame = frame_;  // a call may have moved the stack
-                break;
-            case kIntCall:
-                at_ = stmt;
-                regs[in.dst] = CallWithIntArguments(code, in, regs);
-                if (stop_) return;
-                frame = frame_;  // a call may have moved the stack
-                break;
-            case kIntReleaseTemps:
-                if (temps_.size() > mark) ReleaseTemps(mark);
-                break;
-            case kIntJump:
-                pc = in.target;
-                break;
-            case kIntReturn + static_cast<u8>(IntMode::Local):
-            case kIntReturn + static_cast<u8>(IntMode::Const):
-            case kIntReturn + static_cast<u8>(IntMode::Reg): {
-                const u16 mode = static_cast<u16>(in.code - kIntReturn);
-                returnType_ = kTypeInt;
-                returnValue_ = ScriptSlot{};
-                returnValue_.i = mode == static_cast<u16>(IntMode::Local)   ? frame[in.a].i
-                                 : mode == static_cast<u16>(IntMode::Const) ? in.a
-                                                                           : regs[in.a];
-                flow_ = Flow::Return;
-                return;
-            }
-            case kIntReturnVoid:
-                returnType_ = kTypeVoid;
-                returnValue_ = ScriptSlot{};
-                flow_ = Flow::Return;
-                return;
-            case kIntSlow: {
-                at_ = stmt;
-                bool leave = false;
-                const ScriptNode* next = RunStatement(in.node, leave);
-                if (leave || !next) return;
-                frame = frame_;  // a call may have moved the stack
-                // A jump a builtin made may lead anywhere in the chain: on through the code
-                // when the node is one of its statements, else statement by statement.
-                if (next->runPc < end && ops[next->runPc].at == next) {
-                    pc = next->runPc;
-                } else {
-                    RunChain(next);
-                    return;
-                }
-                break;
-            }
-            default:
-                break;
-        }
+    s64 steps = stepsLeft_;
+    s64 check = nextCheck_;
+    // Each statement's first operation counts it and honours a quit request, as
+    // StartStatement does; the rare cases go through Statement.
+#define ZQ_NEXT                                                                          \
+    do {                                                                                 \
+        in = pc++;                                                                       \
+        if (in->statement && (--steps <= check || IsQuitting())) [[unlikely]]            \
+            goto Statement;                                                              \
+        goto* in->run;                                                                   \
+    } while (0)
+#define ZQ_JUMP(to)           \
+    do {                      \
+        pc = ops + (to);      \
+        ZQ_NEXT;              \
+    } while (0)
+// Around anything that runs other code: the count goes back to the thread, and comes back
+// with the frame (a call may have moved the stack) unless the thread was stopped.
+#define ZQ_CALL_OUT(...)             \
+    do {                             \
+        at_ = in->at;                \
+        stepsLeft_ = steps;          \
+        __VA_ARGS__;                 \
+        if (stop_) return;           \
+        steps = stepsLeft_;          \
+        check = nextCheck_;          \
+        frame = frame_;              \
+    } while (0)
+    ZQ_NEXT;
+
+Statement:
+    stepsLeft_ = steps;
+    if (steps <= check) {
+        if (!Checkpoint(in->at)) return;
+        check = nextCheck_;
     }
+    if (IsQuitting() && !quitAtStart_) {
+        StopWithError(kQuittingReason, in->at);
+        return;
+    }
+    goto* in->run;
+
+#define ZQ_OP(CODE, NAME, ...) \
+    NAME:                      \
+    __VA_ARGS__                \
+    ZQ_NEXT;
+    ZQ_INT_EXPRESSION_OPS
+    ZQ_INT_BODY_OPS
+#undef ZQ_OP
+
+Sub:
+    ZQ_CALL_OUT({
+        if (in->node->kind == NodeKind::ScriptCall) {
+            ScriptSlot v{};
+            CallScriptNode(in->node, v);
+            regs[in->dst] = v.i;
+        } else {
+            nextCheck_ += kSlowStatementWeight;
+            regs[in->dst] = EvalIntTree(in->node);
+        }
+    });
+    ZQ_NEXT;
+Call : {
+    ScriptSlot v{};
+    ZQ_CALL_OUT(CallWithIntArguments(code, *in, regs, v));
+    regs[in->dst] = v.i;
+    ZQ_NEXT;
+}
+CallStatement : {
+    ScriptSlot v{};
+    u8 t = kTypeVoid;
+    ZQ_CALL_OUT(t = CallWithIntArguments(code, *in, regs, v));
+    if (t <= kTypeList) topWord_ = TopWordOf(t, v);
+    ZQ_NEXT;
+}
+ListItem : {
+    const u16 mode = static_cast<u16>(in->code - kIntListItem);
+    const s32 index = mode == ZQ_MODE_Local   ? frame[in->b].i
+                      : mode == ZQ_MODE_Const ? in->b
+                                              : regs[in->b];
+    at_ = in->at;  // a missing item stops the thread naming the statement
+    regs[in->dst] = ListItemInt(frame[in->a].l, index, in->target);
+    if (stop_) goto Leave;
+    ZQ_NEXT;
+}
+Append : {
+    const u16 mode = static_cast<u16>(in->code - kIntAppend);
+    const s32 value = mode == ZQ_MODE_Local   ? frame[in->b].i
+                      : mode == ZQ_MODE_Const ? in->b
+                                              : regs[in->b];
+    if (CScriptList* list = frame[in->a].l) {
+        at_ = in->at;  // a list at its limit stops the thread naming the statement
+        list->Append(static_cast<u8>(in->target), ScriptListValue::Int(value));
+        if (stop_) goto Leave;
+    }
+    ZQ_NEXT;
+}
+ReleaseTemps:
+    if (temps_.size() > mark) ReleaseTemps(mark);
+    ZQ_NEXT;
+Return : {
+    const u16 mode = static_cast<u16>(in->code - kIntReturn);
+    returnType_ = kTypeInt;
+    returnValue_ = ScriptSlot{};
+    returnValue_.i = mode == ZQ_MODE_Local   ? frame[in->a].i
+                     : mode == ZQ_MODE_Const ? in->a
+                                             : regs[in->a];
+    flow_ = Flow::Return;
+    goto Leave;
+}
+ReturnVoid:
+    returnType_ = kTypeVoid;
+    returnValue_ = ScriptSlot{};
+    flow_ = Flow::Return;
+    goto Leave;
+Slow : {
+    const ScriptNode* next = nullptr;
+    bool leave = false;
+    ZQ_CALL_OUT(next = RunStatement(in->node, leave));
+    if (leave || !next) return;
+    // A jump a builtin made may lead anywhere in the chain: on through the code when the
+    // node is one of its statements, else statement by statement.
+    if (next->runPc < end && ops[next->runPc].at == next) {
+        pc = ops + next->runPc;
+        ZQ_NEXT;
+    }
+    stepsLeft_ = steps;
+    RunChain(next);
+    return;
+}
+Unknown:
+End:
+Leave:
+    stepsLeft_ = steps;
+#undef ZQ_CALL_OUT
+#undef ZQ_JUMP
+#undef ZQ_NEXT
 }
 
 s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const ScriptSlot* args,
@@ -1250,14 +1453,17 @@ int AppendRunningClassName(CStr& out) {
     return 1;
 }
 
-#undef ZQ_INT_UNARY_CASES
-#undef ZQ_INT_JUMP_CASES
-#undef ZQ_INT_TO_LOCAL_CASES
-#undef ZQ_INT_BINARY_CASES
+#undef ZQ_INT_BODY_OPS
+#undef ZQ_INT_EXPRESSION_OPS
+#undef ZQ_INT_EACH_MODE
+#undef ZQ_INT_MODE_CASE
 #undef ZQ_INT_OPERATORS
 #undef ZQ_INT_COMPARISONS
 #undef ZQ_INT_MODES
 #undef ZQ_INT_CASE
+#undef ZQ_MODE_Local
+#undef ZQ_MODE_Const
+#undef ZQ_MODE_Reg
 #undef ZQ_A_Local
 #undef ZQ_A_Const
 #undef ZQ_A_Reg

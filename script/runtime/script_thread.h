@@ -27,6 +27,7 @@
 class CBaseObject;
 class CScriptClass;
 class CScriptInstance;
+class CScriptList;
 class IntCode;
 struct IntOperation;
 struct ScriptFunction;
@@ -116,6 +117,10 @@ private:
     // Runs one statement (StartStatement done) and answers the one to run next, null at the
     // end of the chain; leave is set when the body ends here (a return, a stop).
     const ScriptNode* RunStatement(const ScriptNode* cur, bool& leave);
+    // `s = s + x` on a string variable (x a string or an int): x is added to s where it is,
+    // instead of s being copied into the sum and the sum back into s, with the same value,
+    // order and limit. False, with nothing run, for any other string assignment.
+    bool AddToOwnString(const ScriptNode* assign);
     // The checks made every kTimeCheckStatements statements and at the step budget's end:
     // false when the thread has been stopped at the statement.
     bool Checkpoint(const ScriptNode* at);
@@ -134,9 +139,23 @@ private:
     // The function a script call names in the instance's class; null (the thread killed)
     // when there is none.
     const ScriptFunction* CalledFunction(const ScriptNode* call);
-    // A call whose arguments compiled code computed (kIntCall): pushes them, runs the
-    // function and answers its int result.
-    s32 CallWithIntArguments(const IntCode& code, const IntOperation& in, const s32* regs);
+    // A call whose arguments compiled code computed (kIntCall, kIntCallStatement): pushes
+    // them, runs the function and answers its value and value type as CallScriptNode does.
+    u8 CallWithIntArguments(const IntCode& code, const IntOperation& in, const s32* regs,
+                            ScriptSlot& out);
+    // An int member of the instance (0 when there is no such member, or no instance).
+    s32 MemberInt(s32 index) const {
+        return static_cast<u32>(index) < memberCount_ ? members_[index].i : 0;
+    }
+    void StoreMemberInt(s32 index, s32 value) {
+        if (static_cast<u32>(index) < memberCount_) members_[index].i = value;
+    }
+    // The int or object item of a list (0, the thread stopped, when it has none such).
+    s32 ListItemInt(CScriptList* list, s32 index, u32 type);
+    // Runs a function's body (its code when it has one) in the frame from newBase on, up to
+    // top_, and comes back to the caller's frame without it; answers whether the body ran a
+    // return (the value is in returnValue_).
+    bool RunFunctionBody(const ScriptVarTable* vars, const IntCode* code, size_t newBase);
     // Runs the function with its arguments on the stack from newBase on: makes its frame,
     // runs its body and answers its value the way CallScriptNode does.
     u8 EnterFunction(const ScriptFunction& fn, const ScriptNode* call, size_t newBase,
@@ -166,6 +185,12 @@ private:
 
     CScriptInstance* instance_;
     const ScriptVarTable* vars_;
+    // The instance's members and its class's functions, at hand for every access and call
+    // (no members and no functions once the thread is killed).
+    ScriptSlot* members_ = nullptr;
+    u32 memberCount_ = 0;
+    const ScriptFunction* functions_ = nullptr;
+    u32 functionCount_ = 0;
     std::vector<ScriptSlot> stack_;  // the frames: one slot per variable, up to top_
     size_t stackSlots_ = 0;          // stack_.size(), at hand for every push
     size_t top_ = 0;                 // the slots in use; the rest is room to grow

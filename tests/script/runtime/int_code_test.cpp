@@ -228,6 +228,60 @@ trigger use {
     EXPECT_TRUE(log.FromSource("script").empty());
 }
 
+// The statements the code runs itself beyond int locals: int members read and written, the
+// items of a list local read and appended, and a call on its own, whose value is what the
+// handler answers when it is the last statement. A missing item or one of another type
+// stops the thread where it is (the default answer, nothing after it done), in the handler
+// and in a function it calls.
+TEST_F(IntCodeRun, MembersListItemsAndCallStatements) {
+    const struct {
+        const char* name;
+        const char* body;
+        s32 answer;
+        s32 m;  // the member afterwards
+    } rows[] = {
+        {"members", "m = 4;\n m = (m * m) + m;\n return m + 1;", 21, 20},
+        {"items", "list l;\n append(l, 7);\n append(l, this);\n append(l, m + 2);\n"
+                  " obj o = l[1];\n m = l[0] + (l[2] * 10);\n return o == this;",
+         1, 27},
+        {"past_end", "list l;\n append(l, 1);\n m = 1;\n m = l[1];\n m = 2;\n return 1;", 5, 1},
+        {"negative", "list l;\n append(l, 1);\n int i = 0 - 1;\n m = l[i];\n return 1;", 5, 0},
+        {"wrong_type", "list l;\n append(l, \"x\");\n m = l[0] + 1;\n return 1;", 5, 0},
+        {"in_callee", "m = 3;\n m = m + item(2);\n return 1;", 5, 3},
+        {"last_call_int", "m = 6;\n twice(m + 1);", 14, 6},
+        {"last_call_string", "m = 6;\n greet(m);", 1, 6},
+        {"last_call_void", "m = 6;\n twice(2);\n note(m);", 4, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Compile({{row.name, std::string(R"(
+member int m;
+function int twice(int v) {
+    return v * 2;
+}
+function string greet(int v) {
+    return "hello";
+}
+function void note(int v) {
+    int w = v;
+}
+function int item(int k) {
+    list l;
+    append(l, k);
+    return l[k];
+}
+trigger use {
+    setDefaultReturn(5);
+    )") + row.body + "\n}\n"}});
+        CScriptInstance* in = Instance(row.name);
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.answer);
+        EXPECT_EQ(Int(in, "m"), row.m);
+        EXPECT_EQ(RunningThreadCount(), 0);
+        manager.UnloadAll();
+    }
+}
+
 // Compiled statements count one step each, as when the chain is walked: the loop below runs
 // 3,003 statements (the declaration, three a pass, the last test of the loop, the return),
 // so it ends within a budget of exactly that and is stopped one short of it.

@@ -333,6 +333,44 @@ trigger use {
     }
 }
 
+// A string variable that adds to itself (s = s + x) gets the sum's value in every form: a
+// local or a member, x a constant, itself, an int or a call; the sum reads the variable after
+// its right side ran, as any sum does, and the constants it took stay as compiled.
+TEST_F(Interpreter, AStringAddingToItselfGetsTheSum) {
+    const struct {
+        const char* name;
+        const char* body;
+        const char* text;
+    } rows[] = {
+        {"constant", "string s = \"ab\";\n s = s + \"yz\";\n text = s;", "abyz"},
+        {"itself", "string s = \"ab\";\n s = s + s;\n s = s + s;\n text = s;", "abababab"},
+        {"ints", "string s = \"n\";\n s = s + (0 - 42);\n s = s + 7;\n text = s;", "n-427"},
+        {"member", "text = \"m\";\n text = text + \"x\";\n text = text + 5;", "mx5"},
+        {"empty", "string s;\n s = s + \"\";\n s = s + s;\n text = s + \"|\";", "|"},
+        {"call", "string s = \"ab\";\n s = s + grow(s);\n text = s;", "ab!?"},
+        {"kept", "string s = \"k\";\n s = s + \"z\";\n string t = \"k\";\n text = s + t;",
+         "kzk"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Compile({{row.name, std::string(R"(
+member string text;
+function string grow(string t) {
+    t = t + "!";
+    return "?";
+}
+trigger use {
+    )") + row.body + "\n    return 1;\n}\n"}});
+        CScriptInstance* in = Instance(row.name);
+        ASSERT_NE(in, nullptr);
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(Fire(in, kTriggerUse, {0}), 1);
+            EXPECT_EQ(Str(in, "text"), row.text);
+        }
+        manager.UnloadAll();
+    }
+}
+
 TEST_F(Interpreter, LoopsSwitchesAndJumps) {
     Compile({{"flow", R"(
 member list seen;
