@@ -183,22 +183,25 @@ std::vector<u8> EncodeFrame(Part part, int style, int action, int frame, int dir
     AppendLe16(out, 0);
     AppendLe16(out, static_cast<u16>(kFigureWidth));
     AppendLe16(out, static_cast<u16>(kFigureHeight));
+    // Each row's pixels are worked out once, then cut into runs: every figure of every action
+    // and direction is drawn this way, and the build runs on every configuration.
+    u8 row[kFigureWidth];
     for (int y = 0; y < kFigureHeight; ++y) {
+        for (int x = 0; x < kFigureWidth; ++x)
+            row[x] = FigurePixel(part, style, action, frame, direction, x, y);
         int x = 0;
         while (x < kFigureWidth) {
-            if (FigurePixel(part, style, action, frame, direction, x, y) == 0) {
+            if (row[x] == 0) {
                 ++x;
                 continue;
             }
             int n = 0;
-            while (x + n < kFigureWidth &&
-                   FigurePixel(part, style, action, frame, direction, x + n, y) != 0)
+            while (x + n < kFigureWidth && row[x + n] != 0)
                 ++n;
             const u32 xo = static_cast<u32>(x - kFigureWidth / 2) & 0x3FF;
             const u32 yo = static_cast<u32>(y - kFigureHeight) & 0x3FF;
             AppendLe32(out, xo << 22 | yo << 12 | static_cast<u32>(n));
-            for (int i = 0; i < n; ++i)
-                out.push_back(FigurePixel(part, style, action, frame, direction, x + i, y));
+            out.insert(out.end(), row + x, row + x + n);
             x += n;
         }
     }
