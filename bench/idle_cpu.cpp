@@ -1,83 +1,197 @@
-// Idle CPU of the running server: the real executable started from the run directory,
-// left alone for a few seconds, its CPU time read from /proc. Reported as the percentage
-// of one core; it must stay well under 5 %.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Idle processor use of the real game standing in the world: all of its threads (the server's,
+// the client's, the sound mixer's and any other) while a character stands still in the demo
+// town, headless and windowed on a virtual X server of its own (skipped when Xvfb is not
+// installed). The goals: at most 0.5 % of one core headless, at most 1 % windowed.
+//
+// The game is brought into the world the way a returning player's game goes there: first the
+// server alone runs on the demo world in this process and a scripted client (the tests' peer,
+// written from the packet layouts) makes a character, which the server's final save keeps; then
+// the built game is started on that save with the shipped settings switched to log in and play
+// the chosen character by themselves. Once the client has asked to play (the window trace's
+// "send 5D") and the world has settled, each thread's processor time is read from /proc over a
+// few seconds of the wall clock.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "bench/game_process.h"
+#include "bench/virtual_display.h"
+#include "core/chunk_queue.h"
+#include "core/loop_state.h"
+#include "core/process_link.h"
+#include "platform/progress_window.h"
+#include "server/frame/progress_window.h"
+#include "server/frame/server_main_loop.h"
+#include "server/server_config.h"
+#include "server/world/world_save.h"
+#include "tests/support/scripted_peer.h"
 
 namespace {
 
-// User plus system CPU time of a process, in clock ticks.
-long CpuTicks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Fields after the command name (which may hold spaces) start after the last ')'.
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) {
-            stime = std::stol(field);
-            break;
-        }
+constexpr double kSettleSeconds = 3.0;
+constexpr double kIdleSeconds = 6.0;
+
+// The scripted client's end of the in-process link, where the built-in client would sit.
+class InProcessWire : public peer::PeerWire {
+public:
+    bool Put(const u8* data, size_t count) override {
+        return ClientToServerQueue &&
+               ClientToServerQueue->Put(data, static_cast<s32>(count)) == static_cast<s32>(count);
     }
-    return utime + stime;
+    long Take(u8* into, size_t room) override {
+        return ServerToClientQueue ? ServerToClientQueue->Get(into, static_cast<s32>(room)) : -1;
+    }
+};
+
+// Pumps the peer until `done` holds, for at most `seconds` of the wall clock.
+template <class Done>
+bool PumpUntil(peer::ScriptedPeer& peer, double seconds, Done done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < limit) {
+        peer.Pump();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
-void BM_ServerIdleCpu(benchmark::State& state) {
-    const std::string runDir = ZQ_RUN_DIR;
-    const std::string program = runDir + "/zqdemo";
-    const std::string configDir =
-        (std::filesystem::temp_directory_path() / "zq_bench_idle_config").string();
-    double percent = 0;
-    for (auto _ : state) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, STDIN_FILENO);
-            dup2(devnull, STDOUT_FILENO);
-            dup2(devnull, STDERR_FILENO);
-            if (chdir(runDir.c_str()) != 0) _exit(126);
-            // Settings of its own: a game the user runs meanwhile is not this one's twin.
-            setenv("ZQ_CONFIG_DIR", configDir.c_str(), 1);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+// The demo world with one character in it, saved as `dir`/zqdemo.sav by the server's own final
+// save. Empty when done, else why not.
+std::string MakeSaveWithCharacter(const std::string& dir) {
+    std::string error;
+    if (!g_serverConfig.Start((dir + "/zqdemo.dat").c_str(), &error))
+        return "the server did not start: " + error;
+    g_spawnClient = 0;
+    g_quitFlag.store(0);
+    SetWorldSavePaths(dir + "/zqdemo.sav", dir + "/zqdemo.sta");
+    std::string why;
+    int result = -1;
+    {
+        ProgressWindow window(
+            std::make_unique<platform::ProgressView>(kProgressWindowCaption, nullptr, false));
+        std::thread server([&result] { result = ServerMainLoop(); });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((ClientToServerQueue == nullptr || ServerToClientQueue == nullptr) &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        InProcessWire wire;
+        peer::ScriptedPeer peer(wire);
+        peer::NewCharacter character;
+        character.name = "Idler";
+        if (ClientToServerQueue == nullptr) {
+            why = "the server made no link";
+        } else if (!peer.AccountLogin("idler", "pw") ||
+                   !PumpUntil(peer, 60, [&] { return peer.Count(0x81) > 0; })) {
+            why = "the account login was not answered";
+        } else if (!peer.CreateCharacter(character) ||
+                   !PumpUntil(peer, 60, [&] { return peer.Count(0x55) > 0; })) {
+            why = "the new character did not enter the world";
         }
-        if (pid < 0) {
-            state.SkipWithError("fork failed");
-            return;
-        }
-        // Let start-up finish, then measure the idle loop.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        long before = CpuTicks(pid);
-        auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        long after = CpuTicks(pid);
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        kill(pid, SIGINT);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the server did not exit cleanly (is zqdemo.dat built?)");
-            return;
-        }
-        percent = 100.0 * static_cast<double>(after - before) /
-                  static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+        RequestQuit();
+        server.join();
     }
-    state.counters["cpu_percent_of_a_core"] = percent;
+    g_serverConfig.Stop();
+    g_quitFlag.store(0);
+    SetWorldSavePaths("", "");
+    if (!why.empty()) return why;
+    if (result != 0) return "the server ended with " + std::to_string(result);
+    if (!std::filesystem::is_regular_file(dir + "/zqdemo.sav")) return "no save was written";
+    return {};
 }
 
-BENCHMARK(BM_ServerIdleCpu)->Iterations(1)->Unit(benchmark::kSecond);
+// The shipped settings with the intro off and the login and the play done by themselves.
+void WriteSettings(const std::string& dir) {
+    std::ifstream shipped(std::string(ZQ_RUN_DIR) + "/zq.cfg");
+    std::ostringstream out;
+    for (std::string line; std::getline(shipped, line);) {
+        const std::string key = line.substr(0, line.find('='));
+        if (key != "ShowIntroAnim" && key != "ChestOpening" && key != "autoLogIn")
+            out << line << "\n";
+    }
+    out << "ShowIntroAnim=off\nChestOpening=on\nautoLogIn=on\n";
+    std::ofstream(dir + "/zq.cfg") << out.str();
+}
+
+// The game on the save, in the world and left alone: its threads' share of one core. False
+// (with a line saying why) when it did not get into the world.
+bool MeasureIdle(const char* name, const std::string& dir, const std::vector<std::string>& env,
+                 double goalPercent) {
+    game_process::Game game(dir, env);
+    if (!game.Started() || !game.WaitFor(60, [&] { return game.Traced("send 5D"); })) {
+        std::printf("%s: the game did not ask to play its character within 60 s\n%s", name,
+                    game.Output().c_str());
+        return false;
+    }
+    const double settled = game.Seconds() + kSettleSeconds;
+    game.WaitFor(settled, [] { return false; });
+    if (!game.Running()) {
+        std::printf("%s: the game ended in the world\n%s", name, game.Output().c_str());
+        return false;
+    }
+    const auto before = game_process::ThreadCpuSeconds(game.Pid());
+    const double t0 = game.Seconds();
+    game.WaitFor(t0 + kIdleSeconds, [] { return false; });
+    const auto after = game_process::ThreadCpuSeconds(game.Pid());
+    const double wall = game.Seconds() - t0;
+    double total = 0;
+    std::string threads;
+    for (const auto& [thread, seconds] : after) {
+        const auto was = before.find(thread);
+        const double used = seconds - (was == before.end() ? 0 : was->second);
+        total += used;
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%s %.2f %%", threads.empty() ? "" : ", ",
+                      thread.c_str(), 100.0 * used / wall);
+        threads += part;
+    }
+    std::printf("%s, in the world, by thread: %s\n", name, threads.c_str());
+    const double percent = 100.0 * total / wall;
+    std::printf("%s, in the world: %.2f %% of one core over %.1f s (goal: at most %.1f %%) %s\n",
+                name, percent, wall, goalPercent, percent <= goalPercent ? "met" : "NOT MET");
+    return true;
+}
 
 }  // namespace
+
+int main() {
+    const std::string dir = game_process::ScratchDirectory("idle");
+    if (!game_process::PrepareRunDirectory(dir, {"zq.cfg"})) {
+        std::fprintf(stderr, "idle_cpu: no built game in %s (build zqdemo and its data)\n",
+                     ZQ_RUN_DIR);
+        return 1;
+    }
+    WriteSettings(dir);
+    const std::string why = MakeSaveWithCharacter(dir);
+    if (!why.empty()) {
+        std::fprintf(stderr, "idle_cpu: no character to play: %s\n", why.c_str());
+        std::filesystem::remove_all(dir);
+        return 1;
+    }
+    const std::string save = dir + "/zqdemo.sav", kept = dir + "/character.sav";
+    std::filesystem::copy_file(save, kept);
+    bool ok = MeasureIdle("headless", dir, {"ZQ_HEADLESS=1"}, 0.5);
+    {
+        VirtualDisplay display;
+        if (display.Name().empty()) {
+            std::printf("windowed: skipped, no virtual X server (Xvfb) could be started\n");
+        } else {
+            // The same character, as it was saved before the headless run.
+            std::filesystem::copy_file(kept, save,
+                                       std::filesystem::copy_options::overwrite_existing);
+            ok = MeasureIdle("windowed", dir,
+                             {"ZQ_HEADLESS=0", "DISPLAY=" + display.Name(), "WAYLAND_DISPLAY="},
+                             1.0) &&
+                 ok;
+        }
+    }
+    std::filesystem::remove_all(dir);
+    return ok ? 0 : 1;
+}

@@ -1,9 +1,21 @@
 // The worst pulse of a growing world: 1,000 players and then objects added a thousand a pulse
 // (one in thirty an NPC, 10,000 in all) until the world holds 300,000, with the server's real
-// services in force. The lookup by serial doubles its table five times on the way; no pulse
-// may pay for a doubling. Each pulse is timed with the thousand objects it adds, by the
-// processor time of the thread (a shared machine's stalls do not count), and the worst is
-// printed against the 10 ms goal beside the mean and the pulse it happened on.
+// services in force. The lookups by serial (the object manager's and the callback schedule's)
+// double their tables several times on the way; no pulse may pay for a doubling. Each pulse is
+// timed with the thousand objects it adds, by the processor time of the thread (a shared
+// machine's stalls do not count), and the worst is printed against the 10 ms goal beside the
+// mean and the pulse it happened on.
+//
+// The processor time of a thread still holds what the system did while the thread was on the
+// processor: interrupts and their deferred work for the rest of the machine (a busy disk's
+// completions), and a virtual processor the host held back. Such a pulse shows as a gap in a
+// sampling profile, not as the world's work, and falls on another pulse in every run. So the
+// world grows three times over, each growth in a process of its own (a fresh world, seeded
+// alike): a cost of the world's own comes back at the same pulse in every growth, and the goal
+// is judged on each pulse's least time over the three. Each growth's own worst is printed too.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -84,13 +96,9 @@ double WorstSerialAddOfOneGrowthUs(int mobileEvery) {
     return worst;
 }
 
-}  // namespace
-
-int main() {
-    if (g_sectorGrid.Build(0, 0, kWorldSize, kWorldSize) != 0) {
-        std::fprintf(stderr, "world_growth: the sector grid could not be built\n");
-        return 1;
-    }
+// One growth from a fresh world: the processor time of each pulse in milliseconds.
+std::vector<double> GrowWorld() {
+    if (g_sectorGrid.Build(0, 0, kWorldSize, kWorldSize) != 0) return {};
     InstallServerServices();
     platform::SeedRandom(1);
     SetDecayMode(1);
@@ -101,38 +109,126 @@ int main() {
         player->SetName("Ann");
         player->PlaceInWorldQuiet(Anywhere());
     }
+    std::vector<double> pulses;
     u32 clockMs = 0;
     int made = 0;
-    int pulses = 0;
-    int worstAt = 0;
-    double worst = 0, total = 0;
-    // The pulses over the goal, with the world's size then.
-    std::vector<std::pair<int, double>> over;
     while (kPlayers + made < kLastSize) {
         const double c0 = ThreadCpuMs();
         for (int i = 0; i < kAddedPerPulse; ++i)
             AddObject(made++);
         clockMs += 250;
         g_timeManager.Update(clockMs);
-        const double spent = ThreadCpuMs() - c0;
-        total += spent;
-        ++pulses;
-        if (spent > 10.0) over.emplace_back(kPlayers + made, spent);
-        if (spent > worst) {
-            worst = spent;
-            worstAt = kPlayers + made;
+        pulses.push_back(ThreadCpuMs() - c0);
+    }
+    return pulses;
+}
+
+// GrowWorld in a child process (the world is the process's): its pulses, or none when the
+// child failed.
+std::vector<double> GrowWorldApart() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::vector<double> pulses = GrowWorld();
+        const char* p = reinterpret_cast<const char*>(pulses.data());
+        size_t left = pulses.size() * sizeof(double);
+        while (left > 0) {
+            const ssize_t n = write(fds[1], p, left);
+            if (n <= 0) _exit(1);
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        _exit(pulses.empty() ? 1 : 0);
+    }
+    close(fds[1]);
+    std::vector<double> pulses;
+    if (pid > 0) {
+        double value = 0;
+        size_t have = 0;
+        char* into = reinterpret_cast<char*>(&value);
+        for (;;) {
+            const ssize_t n = read(fds[0], into + have, sizeof value - have);
+            if (n <= 0) break;
+            have += static_cast<size_t>(n);
+            if (have == sizeof value) {
+                pulses.push_back(value);
+                have = 0;
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) pulses.clear();
+    }
+    close(fds[0]);
+    return pulses;
+}
+
+// The world's size after pulse `n` (counted from 0).
+int SizeAfterPulse(size_t n) {
+    return kPlayers + static_cast<int>(n + 1) * kAddedPerPulse;
+}
+
+}  // namespace
+
+int main() {
+    constexpr int kGrowths = 3;
+    std::vector<std::vector<double>> growths;
+    for (int g = 0; g < kGrowths; ++g) {
+        growths.push_back(GrowWorldApart());
+        if (growths.back().empty() || growths.back().size() != growths.front().size()) {
+            std::fprintf(stderr, "world_growth: a growth of the world failed\n");
+            return 1;
         }
     }
-    std::printf("a world growing from %d to %d objects (%d NPCs, %d players), %d objects a pulse\n",
-                kPlayers, kPlayers + made, (made + kNpcEvery - 1) / kNpcEvery, kPlayers,
-                kAddedPerPulse);
-    std::printf("mean pulse's processor time: %.2f ms\n", total / pulses);
-    std::printf("pulses over 10 ms: %zu", over.size());
+    const size_t pulses = growths.front().size();
+    std::printf(
+        "a world growing from %d to %d objects (%d NPCs, %d players), %d objects a pulse, "
+        "%d growths\n",
+        kPlayers, SizeAfterPulse(pulses - 1),
+        (SizeAfterPulse(pulses - 1) - kPlayers + kNpcEvery - 1) / kNpcEvery, kPlayers,
+        kAddedPerPulse, kGrowths);
+    for (int g = 0; g < kGrowths; ++g) {
+        const std::vector<double>& times = growths[static_cast<size_t>(g)];
+        const auto worst = std::max_element(times.begin(), times.end());
+        double total = 0;
+        int over = 0;
+        for (double t : times) {
+            total += t;
+            over += t > 10.0;
+        }
+        std::printf(
+            "growth %d: mean pulse %.2f ms, worst %.2f ms at %d objects, %d pulses over "
+            "10 ms\n",
+            g + 1, total / static_cast<double>(pulses), *worst,
+            SizeAfterPulse(static_cast<size_t>(worst - times.begin())), over);
+    }
+    // Each pulse's least time over the growths: what the world itself cost there.
+    std::vector<double> least(pulses, 1e30);
+    for (const std::vector<double>& times : growths)
+        for (size_t n = 0; n < pulses; ++n)
+            least[n] = std::min(least[n], times[n]);
+    double total = 0;
+    std::vector<size_t> over;
+    for (size_t n = 0; n < pulses; ++n) {
+        total += least[n];
+        if (least[n] > 10.0) over.push_back(n);
+    }
+    const size_t worstAt =
+        static_cast<size_t>(std::max_element(least.begin(), least.end()) - least.begin());
+    std::printf("mean pulse's processor time (least of %d growths each): %.2f ms\n", kGrowths,
+                total / static_cast<double>(pulses));
+    std::printf("pulses over 10 ms in every growth: %zu", over.size());
     for (size_t i = 0; i < over.size() && i < 12; ++i)
-        std::printf("%s %.1f ms at %d", i == 0 ? ":" : ",", over[i].second, over[i].first);
+        std::printf("%s %.1f ms at %d", i == 0 ? ":" : ",", least[over[i]],
+                    SizeAfterPulse(over[i]));
     std::printf("\n");
-    std::printf("worst pulse's processor time: %.2f ms at %d objects (goal: at most 10 ms) %s\n",
-                worst, worstAt, worst <= 10.0 ? "met" : "NOT MET");
+    std::printf(
+        "worst pulse's processor time (least of %d growths): %.2f ms at %d objects "
+        "(goal: at most 10 ms) %s\n",
+        kGrowths, least[worstAt], SizeAfterPulse(worstAt),
+        least[worstAt] <= 10.0 ? "met" : "NOT MET");
     for (int every : {10, 30}) {
         std::printf(
             "the lookup by serial alone, to %d serials with a mobile in %d: worst addition %.0f us "

@@ -96,13 +96,17 @@ SectorPair& Saved() {
     return pair;
 }
 
+// The records as the save builds them (into room kept from the run before, as the game keeps
+// it from one save to the next).
 void BM_SaveWorld(benchmark::State& state) {
     Saved();
     size_t bytes = 0;
+    std::vector<u8> index;
+    std::string data;
     for (auto _ : state) {
-        SectorPair pair = BuildDynamicPair();
-        bytes = pair.data.size();
-        benchmark::DoNotOptimize(pair.data.data());
+        BuildDynamicRecords(index, data);
+        bytes = data.size();
+        benchmark::DoNotOptimize(data.data());
     }
     state.counters["objects/s"] = benchmark::Counter(static_cast<double>(kObjects),
                                                      benchmark::Counter::kIsIterationInvariantRate);

@@ -77,6 +77,19 @@ FileReadResult OpenRegularFile(const std::string& path, size_t maxBytes, Oversiz
     return r;
 }
 
+bool ReadExactly(int fd, void* into, size_t size) {
+    char* p = static_cast<char*>(into);
+    errno = 0;
+    while (size > 0) {
+        const ssize_t got = ::read(fd, p, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
 FileReadResult CheckRegularFile(const std::string& path) {
     int opened = -1;
     unsigned long long size = 0;

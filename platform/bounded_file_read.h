@@ -38,6 +38,10 @@ struct FileReadResult {
 FileReadResult OpenRegularFile(const std::string& path, size_t maxBytes, Oversize oversize, int& fd,
                                unsigned long long& size);
 
+// Reads exactly `size` bytes from an open descriptor (a read interrupted by a signal goes on);
+// false when the file ends first (errno 0) or a read fails (errno set).
+bool ReadExactly(int fd, void* into, size_t size);
+
 // What OpenRegularFile would answer, without keeping the file open.
 FileReadResult CheckRegularFile(const std::string& path);
 

@@ -74,6 +74,11 @@ std::string DirectoryOf(const std::string& path) {
 
 bool WriteFileSafely(const std::string& path, const void* bytes, size_t size, std::string* error,
                      FileOps& ops, const std::string& keepOldAs) {
+    return WriteFileSafely(path, {BytePiece{bytes, size}}, error, ops, keepOldAs);
+}
+
+bool WriteFileSafely(const std::string& path, std::initializer_list<BytePiece> pieces,
+                     std::string* error, FileOps& ops, const std::string& keepOldAs) {
     // A write past the file-size limit then fails with EFBIG and is reported, instead of
     // ending the process with the old copy's replacement half written.
     IgnoreFileSizeSignal();
@@ -85,7 +90,8 @@ bool WriteFileSafely(const std::string& path, const void* bytes, size_t size, st
     errno = 0;
     const int fd = ops.OpenForWrite(temp);
     if (fd < 0) return fail("cannot create " + temp);
-    if (!ops.Write(fd, bytes, size)) {
+    for (const BytePiece& piece : pieces) {
+        if (ops.Write(fd, piece.bytes, piece.size)) continue;
         const bool result = fail("cannot write " + temp);
         ops.Close(fd);
         ops.Remove(temp);

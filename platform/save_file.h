@@ -4,6 +4,7 @@
 // over the file, and the directory is flushed so that the rename itself survives.
 //
 // The file operations are a seam: tests put in operations that fail at a chosen step.
+#include <initializer_list>
 #include <string>
 
 namespace platform {
@@ -38,6 +39,15 @@ std::string DirectoryOf(const std::string& path);
 // just before the rename, so `path` holds a whole file throughout. When it cannot be added
 // nothing is replaced.
 bool WriteFileSafely(const std::string& path, const void* bytes, size_t size,
+                     std::string* error = nullptr, FileOps& ops = SystemFileOps(),
+                     const std::string& keepOldAs = std::string());
+// The same for a file whose bytes lie in several pieces, written one after another: a large
+// file need not be copied into one block first.
+struct BytePiece {
+    const void* bytes;
+    size_t size;
+};
+bool WriteFileSafely(const std::string& path, std::initializer_list<BytePiece> pieces,
                      std::string* error = nullptr, FileOps& ops = SystemFileOps(),
                      const std::string& keepOldAs = std::string());
 

@@ -20,6 +20,8 @@ WindowBackend*& Slot() {
 }
 
 bool g_cursorShown = true;
+std::atomic<FirstFrameObserver> g_firstFrameObserver{nullptr};
+std::atomic<bool> g_framePresented{false};
 std::atomic<MessageBoxCancelCheck> g_boxCancelCheck{nullptr};
 
 bool DisplayAvailable() {
@@ -48,6 +50,16 @@ WindowBackend& Backend() {
         }
     }
     return *slot;
+}
+
+void SetFirstFrameObserver(FirstFrameObserver observer) {
+    g_firstFrameObserver.store(observer);
+    g_framePresented.store(false);
+}
+
+void NoteFramePresented() {
+    if (g_framePresented.exchange(true)) return;
+    if (FirstFrameObserver observer = g_firstFrameObserver.load()) observer();
 }
 
 std::unique_ptr<WindowBackend> InstallBackend(std::unique_ptr<WindowBackend> backend) {

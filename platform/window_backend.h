@@ -105,6 +105,14 @@ bool HeadlessRequested();
 // Installs a back end (tests install a headless one); returns the one it replaces.
 std::unique_ptr<WindowBackend> InstallBackend(std::unique_ptr<WindowBackend> backend);
 
+// Told once, on the thread that presents it, when the first frame after it was set is presented
+// (by any back end): the client sets it before it shows anything, to follow a start from
+// outside the process. Null: nobody is told.
+using FirstFrameObserver = void (*)();
+void SetFirstFrameObserver(FirstFrameObserver observer);
+// The back ends call this from Present.
+void NoteFramePresented();
+
 // Whether the process is ending, as the program tells the back ends (none set: never). A
 // message box waiting for the user is then taken down.
 using MessageBoxCancelCheck = bool (*)();

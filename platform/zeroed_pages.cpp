@@ -1,6 +1,7 @@
 #include "platform/zeroed_pages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -26,6 +27,20 @@ ZeroedPages& ZeroedPages::operator=(ZeroedPages&& other) noexcept {
         size_ = std::exchange(other.size_, 0);
     }
     return *this;
+}
+
+size_t ZeroedPages::PageSize() {
+    static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+void ZeroedPages::FaultIn(size_t offset, size_t bytes) {
+    if (offset >= size_) return;
+    const size_t end = bytes > size_ - offset ? size_ : offset + bytes;
+    const size_t page = PageSize();
+    volatile char* at = static_cast<char*>(data_);
+    for (size_t p = offset - offset % page; p < end; p += page)
+        at[p] = 0;
 }
 
 void ZeroedPages::Release() {

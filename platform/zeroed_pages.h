@@ -20,6 +20,11 @@ public:
 
     void* Data() const { return data_; }
     size_t Size() const { return size_; }
+    // Has the system clear the pages of the stretch now (each is written with the zero it
+    // holds), so that a later first write to them costs no more than any other: a caller can
+    // spread that cost where it chooses. The stretch is cut to the block.
+    void FaultIn(size_t offset, size_t bytes);
+    static size_t PageSize();
 
 private:
     void Release();

@@ -15,6 +15,7 @@
 #include "client/data/client_data_start.h"
 #include "client/data/client_version.h"
 #include "client/data/pixel_format.h"
+#include "client/data/window_trace.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/render/see_through_circle.h"
 #include "client/world/client_mobile.h"
@@ -49,6 +50,8 @@ int ClientMain(const ProcessArgs& args) {
 }
 
 int RunClientWithInstalledServices(const ProcessArgs& args) {
+    if (window_trace::Enabled())
+        platform::SetFirstFrameObserver(&window_trace::FirstFramePresented);
     ClientSubsystemServices& subsystems = GetClientSubsystemServices();
     platform::WindowBackend& backend = platform::Backend();
     // The instance locks are the user's, as the settings are: they live in the user's

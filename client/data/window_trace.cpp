@@ -52,6 +52,10 @@ void ItemShown(u16 graphic, int x, int y) {
     Trace().WriteLine(line);
 }
 
+void FirstFramePresented() {
+    if (Trace().Enabled()) Trace().WriteLine("frame first");
+}
+
 void SetPath(const std::string& path) {
     Trace().SetPath(path);
 }

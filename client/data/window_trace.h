@@ -9,6 +9,8 @@
 //     send <id> length=<n>                             the client sent a packet (id in hex)
 //     item <graphic> at=<x>,<y>                        an item shows in an open container
 //                                                      window, <x>,<y> a screen point on it
+//     frame first                                      the process's first frame was
+//                                                      presented
 // The label is the window's kind label ("paperdoll gump", "text gump", ...).
 #include <cstddef>
 #include <string>
@@ -23,6 +25,7 @@ void Closed(const char* label);
 void Placed(const char* label, int x, int y, int width, int height);
 void Sent(const u8* bytes, size_t length);
 void ItemShown(u16 graphic, int x, int y);
+void FirstFramePresented();
 // Sends the trace to `path` (empty: off) instead of the file the environment names.
 void SetPath(const std::string& path);
 

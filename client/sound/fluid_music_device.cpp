@@ -1,5 +1,6 @@
 #include "client/sound/fluid_music_device.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -39,8 +40,20 @@ FluidMusicDevice::~FluidMusicDevice() {
 
 namespace {
 
+// A synthesiser library built with OpenMP loads a soundfont's samples on a team of threads,
+// one per processor, that wait for their next sample by spinning: a load that waits on the
+// disk then keeps every processor busy, taking them from the game's start and from everything
+// else on the machine. The samples are loaded on the calling thread alone (the setting is the
+// thread's own; a library without OpenMP has no such call).
+void LoadSamplesOnThisThreadAlone() {
+    using SetThreadCount = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreadCount>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+        set(1);
+}
+
 // The synth with its soundfont loaded, or null with the reason.
 FluidState* MakeSynth(const std::string& soundFont, std::string* error) {
+    LoadSamplesOnThisThreadAlone();
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
         fluid_set_log_function(level, &QuietFluidLog, nullptr);
     std::error_code ec;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/thread_name.h"
+
 SoundMixer::~SoundMixer() {
     StopThread();
     if (music_) music_->SetStartListener(nullptr);
@@ -155,7 +157,10 @@ bool SoundMixer::StartThread() {
     if (run_.exchange(true)) return true;
     wakeups_ = 0;
     try {
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] {
+            platform::NameThisThread("zq mixer");
+            Run();
+        });
     } catch (...) {
         run_ = false;
         return false;

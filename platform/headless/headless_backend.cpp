@@ -92,6 +92,7 @@ void HeadlessBackend::Present(const u16* buffer, u32 ringOffset, PixelFormat for
     CopyRingFrame(buffer, ringOffset, frame_.data(), kClientWidth, false);
     frameFormat_ = format;
     ++presentCount_;
+    NoteFramePresented();
 }
 
 void HeadlessBackend::ShowMessage(const std::string& text, const std::string& caption,

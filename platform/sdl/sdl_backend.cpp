@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <string>
@@ -138,6 +139,20 @@ bool RendersOnSoftwareGl(SDL_Renderer* renderer) {
     for (const char* soft :
          {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"}) {
         if (renderer_name.find(soft) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Whether the machine may render OpenGL in hardware at all: a graphics device node is there
+// (a direct-rendering node, or the one proprietary drivers make). Without one, OpenGL can only
+// be a software rasteriser, which RendersOnSoftwareGl refuses anyway: the accelerated renderer
+// is then not tried, as loading and starting that rasteriser alone would hold the first frame
+// back by a tenth of a second or more.
+bool MayRenderGlInHardware() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidiactl", ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
     }
     return false;
 }
@@ -292,7 +307,8 @@ bool SdlBackend::OpenWindow(const std::string& title) {
     // A renderer the user names (SDL_RENDER_DRIVER) is kept.
     const char* namedRenderer = std::getenv("SDL_RENDER_DRIVER");
     const bool userChoice = namedRenderer && *namedRenderer;
-    renderer_ = SDL_CreateRenderer(window_, -1, userChoice ? 0 : SDL_RENDERER_ACCELERATED);
+    if (userChoice || MayRenderGlInHardware())
+        renderer_ = SDL_CreateRenderer(window_, -1, userChoice ? 0 : SDL_RENDERER_ACCELERATED);
     if (renderer_ && !userChoice && RendersOnSoftwareGl(renderer_)) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
@@ -550,6 +566,7 @@ void SdlBackend::Present(const u16* buffer, u32 ringOffset, PixelFormat format) 
     SDL_RenderPresent(renderer_);
     repaint_ = false;
     ++framesSent_;
+    NoteFramePresented();
 }
 
 bool SdlBackend::SameAsShown(const u16* buffer, u32 ringOffset) const {

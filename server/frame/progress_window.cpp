@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/thread_name.h"
+
 std::atomic<platform::ProgressView*> g_progressWindowHandle{nullptr};
 
 namespace {
@@ -24,7 +26,10 @@ int SendToWindow(ProgressWindow::Command command, int value, const char* text) {
 
 ProgressWindow::ProgressWindow(std::unique_ptr<platform::ProgressView> view) {
     g_progressWindow.store(this, std::memory_order_release);
-    thread_ = std::thread(&ProgressWindow::ThreadMain, this, std::move(view));
+    thread_ = std::thread([this, v = std::move(view)]() mutable {
+        platform::NameThisThread("zq progress");
+        ThreadMain(std::move(v));
+    });
 }
 
 ProgressWindow::~ProgressWindow() {

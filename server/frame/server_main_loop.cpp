@@ -14,6 +14,7 @@
 #include "platform/client_window.h"
 #include "platform/clock.h"
 #include "platform/display_loss.h"
+#include "platform/thread_name.h"
 #include "server/frame/progress_window.h"
 #include "server/frame/server_services.h"
 #include "server/frame/time_manager.h"
@@ -147,6 +148,7 @@ int StartClientThread(ClientLauncher& launcher) {
     auto end = std::make_shared<ClientEnd>();
     try {
         launcher.thread = std::thread([end] {
+            platform::NameThisThread("zq client");
             end->code.store(ClientThreadStart(nullptr), std::memory_order_relaxed);
             end->ended.store(true, std::memory_order_release);
         });

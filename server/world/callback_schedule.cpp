@@ -58,9 +58,24 @@ void CallbackSchedule::Requeue(u32 serial, Owner& owner, const TimedCallback* he
 }
 
 void CallbackSchedule::Join(u32 serial, TimedCallback** head) {
-    auto [it, added] = owners_.try_emplace(serial);
-    if (added) it->second.order = nextOrder_++;
+    if (!Find(serial)) {
+        Owner* owner = nullptr;
+        if (free_.empty()) {
+            owner = &records_.emplace_back();
+        } else {
+            owner = free_.back();
+            free_.pop_back();
+            *owner = Owner{};
+        }
+        owner->order = nextOrder_++;
+        owners_.Add(serial, owner);
+    }
     Update(serial, head);
+}
+
+void CallbackSchedule::Drop(u32 serial, Owner* owner) {
+    owners_.Remove(serial, owner);
+    free_.push_back(owner);
 }
 
 void CallbackSchedule::Update(u32 serial, TimedCallback** head) {
@@ -75,9 +90,9 @@ void CallbackSchedule::Update(u32 serial, TimedCallback** head) {
     // through its head alone finds it.
     for (TimedCallback* n = first; n; n = n->next)
         n->serial = serial;
-    const auto it = owners_.find(serial);
-    if (it == owners_.end()) return;
-    Owner& owner = it->second;
+    Owner* const record = Find(serial);
+    if (!record) return;
+    Owner& owner = *record;
     const bool bad = !foundHead || !first;
     if (!bad) {
         owner.badSince = -1;
@@ -98,19 +113,18 @@ void CallbackSchedule::Update(u32 serial, TimedCallback** head) {
 }
 
 void CallbackSchedule::Settle(u32 serial, TimedCallback* head) {
-    const auto it = owners_.find(serial);
-    if (it != owners_.end()) SettleOwner(it->second, head);
+    if (Owner* owner = Find(serial)) SettleOwner(*owner, head);
 }
 
 s32 CallbackSchedule::TicksLeft(const TimedCallback& node) const {
-    const auto it = owners_.find(node.serial);
-    return it == owners_.end() ? node.ticks : AfterVisits(node.ticks, Elapsed(it->second));
+    const Owner* owner = Find(node.serial);
+    return owner ? AfterVisits(node.ticks, Elapsed(*owner)) : node.ticks;
 }
 
 void CallbackSchedule::Visited(u32 serial) {
-    const auto it = owners_.find(serial);
-    if (it == owners_.end()) return;
-    Owner& owner = it->second;
+    Owner* const record = Find(serial);
+    if (!record) return;
+    Owner& owner = *record;
     if (inPulse_ && visitingSet_ && serial == visiting_) turn_ = owner.order;
     if (owner.running) owner.sync = NextVisit(owner);
 }
@@ -121,12 +135,11 @@ void CallbackSchedule::DropLapsed() {
     std::vector<u32> suspects;
     suspects.swap(suspects_);
     for (u32 serial : suspects) {
-        const auto it = owners_.find(serial);
-        if (it == owners_.end()) continue;
-        Owner& owner = it->second;
-        if (owner.badSince < 0 || pulses_ <= owner.badSince) continue;
-        Unqueue(serial, owner);
-        owners_.erase(it);
+        Owner* const owner = Find(serial);
+        if (!owner) continue;
+        if (owner->badSince < 0 || pulses_ <= owner->badSince) continue;
+        Unqueue(serial, *owner);
+        Drop(serial, owner);
     }
 }
 
@@ -139,9 +152,9 @@ void CallbackSchedule::RunPulse(void (*visit)(u32 serial)) {
     while (!due_.empty() && std::get<0>(*due_.begin()) <= pulses_) {
         const auto [at, order, serial] = *due_.begin();
         due_.erase(due_.begin());
-        const auto it = owners_.find(serial);
-        if (it == owners_.end()) continue;
-        it->second.due = -1;
+        Owner* const record = Find(serial);
+        if (!record) continue;
+        record->due = -1;
         turn_ = order - 1;
         visiting_ = serial;
         visitingSet_ = true;
@@ -150,10 +163,10 @@ void CallbackSchedule::RunPulse(void (*visit)(u32 serial)) {
         turn_ = order;
         // A visit that did not re-time the object (it was not reached): it is read again, and
         // waits for the next pulse at the latest, never again in this one.
-        const auto again = owners_.find(serial);
-        if (again == owners_.end() || again->second.due >= 0) continue;
+        Owner* const again = Find(serial);
+        if (!again || again->due >= 0) continue;
         Update(serial, nullptr);
-        Owner& owner = again->second;  // Update erases nothing
+        Owner& owner = *again;  // Update drops nothing
         if (owner.running && owner.due <= pulses_) {
             ScriptObjectServices& link = GetScriptObjectServices();
             CBaseObject* found = link.FindBySerial(serial);

@@ -16,13 +16,18 @@
 // callback at 0 or below (one whose action is not built stays there) is visited each pulse.
 //
 // The pulse count is 64-bit: at four pulses a second it does not wrap.
+//
+// The records of the pending objects are found by serial in a table that doubles without a
+// stall (a world growing by thousands of objects a pulse never waits for a rehash), and stay
+// where they were made until they are dropped.
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
+#include "server/world/serial_index.h"
 
 struct TimedCallback;
 
@@ -42,7 +47,7 @@ public:
     void RunPulse(void (*visit)(u32 serial));
     // Called by a visit once it has counted the object's callbacks down.
     void Visited(u32 serial);
-    int PendingCount() const { return static_cast<int>(owners_.size()); }
+    int PendingCount() const { return static_cast<int>(owners_.Size()); }
 
 private:
     struct Owner {
@@ -54,6 +59,8 @@ private:
     };
     using DueKey = std::tuple<std::int64_t, std::uint64_t, u32>;  // pulse, order, serial
 
+    Owner* Find(u32 serial) const { return owners_.Find(serial); }
+    void Drop(u32 serial, Owner* owner);
     std::int64_t NextVisit(const Owner& owner) const;
     std::int64_t Elapsed(const Owner& owner) const;
     void SettleOwner(Owner& owner, TimedCallback* head);
@@ -61,7 +68,9 @@ private:
     void Unqueue(u32 serial, Owner& owner);
     void DropLapsed();
 
-    std::unordered_map<u32, Owner> owners_;
+    SerialIndexOf<Owner> owners_;
+    std::deque<Owner> records_;  // every record made; a dropped one waits in `free_`
+    std::vector<Owner*> free_;
     std::set<DueKey> due_;
     std::vector<u32> suspects_;  // owners seen without callbacks or unfound since the last pulse
     std::int64_t pulses_ = 0;    // pulses begun

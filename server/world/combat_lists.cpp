@@ -98,20 +98,33 @@ void AttackList::Expire() {
         --e.timeout;
 }
 
+namespace {
+// The base of the order's places when it is made whole: mobiles put before it move the base
+// down, and the whole order is made again before it would pass 0.
+constexpr int kWholeOrderBase = 1 << 30;
+}  // namespace
+
 void CMobileManager::Link(CMobile* mobile) {
     mobile->nextMobile_ = head_;
     mobile->prevMobile_ = nullptr;
     if (head_) head_->prevMobile_ = mobile;
     head_ = mobile;
     orderStale_ = true;
+    changes_.Linked(mobile);
+}
+
+int CMobileManager::OrderIndex(const CMobile* mobile) const {
+    return mobile->managerOrder_ < 0 ? -1 : mobile->managerOrder_ - orderBase_;
 }
 
 void CMobileManager::Unlink(CMobile* mobile) {
     if (mobile->IsParkedBy(CMobile::kParkedByCombat)) Unpark(mobile);
     // A heartbeat about to visit this mobile goes on with the one after it.
-    const int at = mobile->managerOrder_;
-    if (at >= 0 && static_cast<size_t>(at) < order_.size() && order_[at] == mobile)
-        order_[at] = nullptr;
+    const int at = OrderIndex(mobile);
+    const bool hadPlace =
+        at >= 0 && static_cast<size_t>(at) < order_.size() && order_[at] == mobile;
+    if (hadPlace) order_[at] = nullptr;
+    changes_.Unlinked(mobile, hadPlace);
     mobile->managerOrder_ = -1;
     orderStale_ = true;
     if (mobile->prevMobile_) {
@@ -124,15 +137,31 @@ void CMobileManager::Unlink(CMobile* mobile) {
 }
 
 void CMobileManager::MakeOrder() {
-    for (CMobile* m : order_)
-        if (m) m->managerOrder_ = -1;
-    order_.clear();
-    parking_.parked.clear();
-    for (CMobile* m = head_; m; m = m->nextMobile_) {
-        m->managerOrder_ = static_cast<int>(order_.size());
-        order_.push_back(m);
-        parking_.parked.push_back(m->IsParkedBy(CMobile::kParkedByCombat) ? 1 : 0);
+    const std::vector<CMobile*>& linked = changes_.LinkedSince();
+    const size_t added = linked.size();
+    const bool whole =
+        !changes_.OnlyAdded(order_.size()) || added > static_cast<size_t>(orderBase_);
+    if (!whole) {
+        // The list's head holds the mobiles linked since, the latest first, and the order's
+        // mobiles after them as they were.
+        order_.insert(order_.begin(), linked.rbegin(), linked.rend());
+        parking_.parked.insert(parking_.parked.begin(), added, 0);
+        orderBase_ -= static_cast<int>(added);
+        for (size_t i = 0; i < added; ++i) {
+            order_[i]->managerOrder_ = orderBase_ + static_cast<int>(i);
+            parking_.parked[i] = order_[i]->IsParkedBy(CMobile::kParkedByCombat) ? 1 : 0;
+        }
+    } else {
+        order_.clear();
+        parking_.parked.clear();
+        orderBase_ = kWholeOrderBase;
+        for (CMobile* m = head_; m; m = m->nextMobile_) {
+            m->managerOrder_ = orderBase_ + static_cast<int>(order_.size());
+            order_.push_back(m);
+            parking_.parked.push_back(m->IsParkedBy(CMobile::kParkedByCombat) ? 1 : 0);
+        }
     }
+    changes_.Made(whole);
     orderStale_ = false;
 }
 
@@ -186,7 +215,7 @@ void CMobileManager::CombatHeartBeat(s32 pulse) {
 }
 
 void CMobileManager::Unpark(CMobile* mobile) {
-    const u32 missed = parking_.Wake(mobile->combatParkedIn_, mobile->managerOrder_);
+    const u32 missed = parking_.Wake(mobile->combatParkedIn_, OrderIndex(mobile));
     mobile->parked_ &= static_cast<u8>(~CMobile::kParkedByCombat);
     if (missed > 0) GetRulesServices().CatchUpIdleCombat(mobile, missed);
 }

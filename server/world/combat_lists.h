@@ -73,15 +73,26 @@ private:
     friend class CMobile;
     void Link(CMobile* mobile);
     void Unlink(CMobile* mobile);
-    // The heartbeat walks a dense copy of the list, made again after a link or an unlink, and
-    // asks for each mobile's fields a few visits ahead: in a large world the mobiles lie far
-    // apart in memory, and a walk along the links would wait on every one in turn. A mobile
-    // unlinked during a walk leaves a null behind; one linked during it joins the list's head,
-    // which the walk has passed.
+    // The heartbeat walks a dense copy of the list, brought up to date after a link or an
+    // unlink, and asks for each mobile's fields a few visits ahead: in a large world the
+    // mobiles lie far apart in memory, and a walk along the links would wait on every one in
+    // turn. A mobile unlinked during a walk leaves a null behind; one linked during it joins
+    // the list's head, which the walk has passed.
+    //
+    // The mobiles linked since the order was made are put before it, and those unlinked leave
+    // their nulls: the mobiles already in it are not touched, each keeping its place counted
+    // from a base that moves down as others are put before it (a walk along the links to make
+    // the whole order again would wait on every mobile of a large world, on every pulse that
+    // brings one in or takes one out). It is made whole again once a quarter of it is nulls.
     void MakeOrder();
+    // The mobile's index in the order, or -1 when it is not in it.
+    int OrderIndex(const CMobile* mobile) const;
     CMobile* head_ = nullptr;
     std::vector<CMobile*> order_;
     bool orderStale_ = true;
+    OrderChanges<CMobile> changes_;
+    // A mobile's managerOrder_ less this is its index in the order.
+    int orderBase_ = 0;
     bool walking_ = false;
     size_t next_ = 0;  // the order's index the walk visits next
     SweepParking parking_;

@@ -83,7 +83,7 @@ std::string DiceText(const Dice& d) {
 
 // A weapon's number; an absent one reads as 0, or as no template for the template keys.
 long long WeaponNumber(const FieldIn& in, bool isTemplate) {
-    const char* text = in.value.c_str();
+    const char* text = in.value.data();
     char* end = nullptr;
     const long long n = std::strtoll(text, &end, 10);
     return end == text && isTemplate ? kNoWeaponTemplate : n;
@@ -279,7 +279,7 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
              }
          },
          [](CItem& o, const FieldIn& in) {
-             ReadCallbacks(o.TimedCallbacks(), o.GetSerial(), in.value.c_str());
+             ReadCallbacks(o.TimedCallbacks(), o.GetSerial(), in.value.data());
          }},
 
         // Keys of older saves, read only.
@@ -303,7 +303,7 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
         {"shopscr", nullptr,
          [](CItem& o, const FieldIn& in) {
              if (in.value.empty()) return;
-             const CStr text(in.value.c_str());
+             const CStr text(in.value.data());
              SetObjectVariable(&o, "afterShopScript", kTypeString, ScriptListValue::Ptr(&text));
          }},
         {"frame", nullptr,
@@ -373,8 +373,8 @@ std::span<const SaveField<CWeapon>> ObjectFieldAccess::WeaponFields() {
          },
          [](CWeapon& w, const FieldIn& in) {
              std::string word;
-             UnescapeWord(in.value.c_str(),
-                          in.value.c_str() + std::min<size_t>(in.value.size(), 255), word);
+             UnescapeWord(in.value.data(),
+                          in.value.data() + std::min<size_t>(in.value.size(), 255), word);
              w.SetWeaponClass(Dice(word.c_str()));
          }},
         {"mac",

@@ -485,7 +485,7 @@ protected:
     // The list of all mobiles (the mobile manager's).
     CMobile* nextMobile_ = nullptr;
     CMobile* prevMobile_ = nullptr;
-    int managerOrder_ = -1;  // the place in the heartbeat's order, -1 when not in it
+    int managerOrder_ = -1;  // the heartbeat order's place (see OrderIndex), -1 when not in it
     // Followers.
     CMobile* nextFollower_ = nullptr;
     CMobile* prevFollower_ = nullptr;

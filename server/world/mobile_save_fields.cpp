@@ -221,9 +221,9 @@ std::span<const SaveField<CMobile>> ObjectFieldAccess::MobileFields() {
         {"name", [](CMobile& m, const FieldOut& out) { out.Text(m.GetRealName()); },
          [](CMobile& m, const FieldIn& in) {
              if (CPlayer* player = m.AsPlayer()) {
-                 player->SetName(in.value.c_str());
+                 player->SetName(in.value.data());
              } else {
-                 m.SetName(in.value.c_str());
+                 m.SetName(in.value.data());
              }
          }},
         {"lt",
@@ -310,18 +310,18 @@ std::span<const SaveField<CNPC>> ObjectFieldAccess::NpcFields() {
              }
          },
          [](CNPC& npc, const FieldIn& in) {
-             npc.ai.fragments.push_back(in.value.substr(0, kFragmentLimit - 1));
+             npc.ai.fragments.emplace_back(in.value.substr(0, kFragmentLimit - 1));
          }},
         {"job",
          [](CNPC& npc, const FieldOut& out) {
              if (npc.ai.job != kNoJob) out.Text(npc.ai.job);
          },
-         [](CNPC& npc, const FieldIn& in) { npc.ai.job = in.value; }},
+         [](CNPC& npc, const FieldIn& in) { npc.ai.job.assign(in.value); }},
         {"town",
          [](CNPC& npc, const FieldOut& out) {
              if (npc.ai.town != kNoTown) out.Text(npc.ai.town);
          },
-         [](CNPC& npc, const FieldIn& in) { npc.ai.town = in.value; }},
+         [](CNPC& npc, const FieldIn& in) { npc.ai.town.assign(in.value); }},
         {"npcflee",
          [](CNPC& npc, const FieldOut& out) {
              if (npc.ai.fleeValue != 16) out.Int(npc.ai.fleeValue);
@@ -460,7 +460,8 @@ std::span<const SaveField<CPlayer>> ObjectFieldAccess::PlayerFields() {
          },
          [](CPlayer& p, const FieldIn& in) {
              static bool said = false;
-             p.playerExtras.password = in.value.substr(0, PlayerSaveExtras::kPasswordCapacity);
+             p.playerExtras.password.assign(
+                 in.value.substr(0, PlayerSaveExtras::kPasswordCapacity));
              if (in.value.size() > PlayerSaveExtras::kPasswordCapacity && !said) {
                  said = true;
                  GetLogSink().Log(0, 0, 0, "", "save", "error",

@@ -43,6 +43,7 @@ void MobileTable::Link(CNPC* npc) {
     if (head) head->tablePrev = npc;
     head = npc;
     orderStale_ = true;
+    changes_.Linked(npc);
     HeartbeatBucket& bucket = heartbeatBuckets_[npc->GetSerial() & 0x3F];
     npc->heartbeatIndex = static_cast<int>(bucket.npcs.size());
     bucket.npcs.push_back(npc);
@@ -62,9 +63,10 @@ void MobileTable::Unlink(CNPC* npc) {
     }
     npc->heartbeatIndex = -1;
     if (current_ == npc) current_ = nullptr;
-    if (npc->tableOrder >= 0 && static_cast<size_t>(npc->tableOrder) < order_.size() &&
-        order_[npc->tableOrder] == npc)
-        order_[npc->tableOrder] = nullptr;
+    const int at = SweepIndex(npc);
+    const bool hadPlace = at >= 0 && static_cast<size_t>(at) < order_.size() && order_[at] == npc;
+    if (hadPlace) order_[at] = nullptr;
+    changes_.Unlinked(npc, hadPlace);
     npc->tableOrder = -1;
     orderStale_ = true;
     if (head == npc) head = npc->tableNext;
@@ -81,6 +83,7 @@ CNPC* MobileTable::FindMobileBySerial(u32 serial) const {
 }
 
 void MobileTable::NpcHeartbeatSweep() {
+    constexpr size_t kHeartbeatAhead = 8;
     const bool outerSweeping = heartbeatSweeping_;
     heartbeatSweeping_ = true;
     // The NPCs woken since the last sweep think first, the latest woken first. The two
@@ -100,8 +103,16 @@ void MobileTable::NpcHeartbeatSweep() {
         HeartbeatBucket& bucket = heartbeatBuckets_[rotor_];
         if (bucket.holes > 0 && !outerSweeping) CompactHeartbeatBucket(bucket);
         // Latest linked first (the chain's order). An NPC linked during the walk is not
-        // visited; one unlinked leaves a null, so the places do not move.
+        // visited; one unlinked leaves a null, so the places do not move. The NPCs a few
+        // places on that will be visited are asked for ahead: in a large world each lies far
+        // from the last.
         for (size_t i = bucket.npcs.size(); i-- > 0;) {
+            if (i >= kHeartbeatAhead && bucket.parkedFor[i - kHeartbeatAhead] == 0)
+                if (const CNPC* ahead = bucket.npcs[i - kHeartbeatAhead]) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(&ahead->heartbeatParkedFor);
+                    __builtin_prefetch(&ahead->ai.dormancyCountdown);
+                }
             if (bucket.parkedFor[i] > 0) {
                 --bucket.parkedFor[i];
                 continue;
@@ -154,17 +165,70 @@ void MobileTable::CompactHeartbeatBucket(HeartbeatBucket& bucket) {
     bucket.holes = 0;
 }
 
+namespace {
+// The base of a bucket's places when the order is made whole: NPCs put before the bucket's
+// part move it down, and the whole order is made again before it would pass 0.
+constexpr int kWholeOrderBase = 1 << 30;
+}  // namespace
+
+int MobileTable::SweepIndex(const CNPC* npc) const {
+    if (npc->tableOrder < 0) return -1;
+    const size_t bucket = npc->GetSerial() & 0x3F;
+    return static_cast<int>(partStart_[bucket]) + (npc->tableOrder - partBase_[bucket]);
+}
+
 void MobileTable::MakeSweepOrder() {
-    for (CNPC* npc : order_)
-        if (npc) npc->tableOrder = -1;
-    order_.clear();
-    parking_.parked.clear();
-    for (CNPC* head : buckets_)
-        for (CNPC* npc = head; npc; npc = npc->tableNext) {
-            npc->tableOrder = static_cast<int>(order_.size());
-            order_.push_back(npc);
-            parking_.parked.push_back(npc->IsParkedBy(CMobile::kParkedByStateSweep) ? 1 : 0);
+    const std::vector<CNPC*>& linked = changes_.LinkedSince();
+    std::array<size_t, kBucketCount> added{};
+    for (const CNPC* npc : linked)
+        ++added[npc->GetSerial() & 0x3F];
+    bool whole = !changes_.OnlyAdded(order_.size());
+    for (int b = 0; b < kBucketCount; ++b)
+        whole = whole || added[b] > static_cast<size_t>(partBase_[b]);
+    if (!whole) {
+        // Each bucket's chain holds the NPCs linked since at its head, the latest first, and
+        // its part of the order after them as it was.
+        const size_t total = order_.size() + linked.size();
+        orderScratch_.resize(total);
+        parkedScratch_.resize(total);
+        std::array<size_t, kBucketCount> next{};
+        size_t at = 0;
+        for (int b = 0; b < kBucketCount; ++b) {
+            const size_t from = partStart_[b];
+            const size_t to = b + 1 < kBucketCount ? partStart_[b + 1] : order_.size();
+            partStart_[b] = at;
+            partBase_[b] -= static_cast<int>(added[b]);
+            next[b] = at;
+            at += added[b];
+            std::copy(order_.begin() + from, order_.begin() + to, orderScratch_.begin() + at);
+            std::copy(parking_.parked.begin() + from, parking_.parked.begin() + to,
+                      parkedScratch_.begin() + at);
+            at += to - from;
         }
+        for (auto it = linked.rbegin(); it != linked.rend(); ++it) {
+            CNPC* npc = *it;
+            const size_t b = npc->GetSerial() & 0x3F;
+            const size_t i = next[b]++;
+            npc->tableOrder = partBase_[b] + static_cast<int>(i - partStart_[b]);
+            orderScratch_[i] = npc;
+            parkedScratch_[i] = npc->IsParkedBy(CMobile::kParkedByStateSweep) ? 1 : 0;
+        }
+        order_.swap(orderScratch_);
+        parking_.parked.swap(parkedScratch_);
+    } else {
+        order_.clear();
+        parking_.parked.clear();
+        for (int b = 0; b < kBucketCount; ++b) {
+            partStart_[b] = order_.size();
+            partBase_[b] = kWholeOrderBase;
+            for (CNPC* npc = buckets_[b]; npc; npc = npc->tableNext) {
+                npc->tableOrder = kWholeOrderBase + static_cast<int>(order_.size() - partStart_[b]);
+                order_.push_back(npc);
+                parking_.parked.push_back(npc->IsParkedBy(CMobile::kParkedByStateSweep) ? 1 : 0);
+            }
+        }
+    }
+    changes_.Made(whole);
     orderStale_ = false;
 }
 
@@ -211,7 +275,7 @@ void MobileTable::NpcStateSweep() {
 }
 
 void MobileTable::Unpark(CNPC* npc) {
-    const u32 missed = parking_.Wake(npc->stateParkedIn_, npc->tableOrder);
+    const u32 missed = parking_.Wake(npc->stateParkedIn_, SweepIndex(npc));
     npc->parked_ &= static_cast<u8>(~CMobile::kParkedByStateSweep);
     if (missed > 0) GetNpcServices().CatchUpIdlePulses(npc, missed);
 }

@@ -76,11 +76,27 @@ private:
     std::vector<u32> wakeScratch_;
     int rotor_ = 0;
     CNPC* current_ = nullptr;
-    // The state sweep's order: every linked NPC, bucket by bucket, made again after a link
-    // or an unlink; an NPC unlinked during a sweep leaves a null behind.
+    // The state sweep's order: every linked NPC, bucket by bucket, brought up to date after a
+    // link or an unlink; an NPC unlinked during a sweep leaves a null behind.
+    //
+    // The NPCs linked since the order was made are each put at the front of its bucket's
+    // part, and those unlinked leave their nulls: the NPCs already in it are not touched, each
+    // keeping its place in its bucket's part counted from a base of the bucket's that moves
+    // down as others are put before it (a walk along the chains to make the whole order again
+    // would wait on every NPC of a large world, on every pulse that brings one in or takes one
+    // out). It is made whole again once a quarter of it is nulls.
     void MakeSweepOrder();
+    // The NPC's index in the sweep order, or -1 when it is not in it.
+    int SweepIndex(const CNPC* npc) const;
     std::vector<CNPC*> order_;
     bool orderStale_ = true;
+    OrderChanges<CNPC> changes_;
+    // Where each bucket's part of the order begins, and the base its NPCs' places count from
+    // (an NPC's tableOrder less its bucket's base is its place in the part).
+    std::array<size_t, kBucketCount> partStart_{};
+    std::array<int, kBucketCount> partBase_{};
+    std::vector<CNPC*> orderScratch_;
+    std::vector<u8> parkedScratch_;
     bool sweeping_ = false;
     SweepParking parking_;
     size_t visits_ = 0;

@@ -279,8 +279,8 @@ protected:
 
 public:
     NpcFields ai;
-    // The mobile table's bucket chain, and the NPC's place in the table's sweep order (-1 when
-    // the order was made without it).
+    // The mobile table's bucket chain, and the NPC's place in the table's sweep order (as
+    // MobileTable::SweepIndex reads it; -1 when the order was made without it).
     CNPC* tableNext = nullptr;
     CNPC* tablePrev = nullptr;
     int tableOrder = -1;

@@ -350,8 +350,8 @@ void AppendVariableRecordText(std::string& out, const CScriptValue& v) {
     AppendValue(out, v.type, v.value.i, v.value.s, v.value.q, v.value.c, v.value.l);
 }
 
-void ApplyScriptRecordText(CItem* object, const std::string& value) {
-    const char* p = value.c_str();
+void ApplyScriptRecordText(CItem* object, std::string_view value) {
+    const char* p = value.data();
     const char* end = p + value.size();
     std::string className;
     p = UnescapeWord(p, end, className);
@@ -405,8 +405,8 @@ void ApplyScriptRecordText(CItem* object, const std::string& value) {
     }
 }
 
-void ApplyVariableRecordText(CItem* object, const std::string& value) {
-    const char* p = value.c_str();
+void ApplyVariableRecordText(CItem* object, std::string_view value) {
+    const char* p = value.data();
     const char* end = p + value.size();
     const int type = TypeOfWord(p, end);
     while (p < end && *p != ' ')
@@ -471,7 +471,7 @@ bool ReadIndexed(const SaveFieldIndex<T>& index, std::string_view key, u32 hash,
 
 }  // namespace
 
-void ApplyObjectField(ObjectLoadState& state, const std::string& key, const std::string& value) {
+void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_view value) {
     CItem* o = state.object;
     const FieldIn in{state, value};
     if (const CMobile* mobile = o->AsMobile()) mobile->WakeFromSweeps();

@@ -12,6 +12,7 @@
 // is bounded by the end of the bytes it is given.
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,10 +62,10 @@ const char* ReadListText(const char* p, const char* end, CScriptList& list, int 
 // its type word, name and value. Applying one attaches the script and sets the members whose
 // name and type it still has.
 void AppendScriptRecordText(std::string& out, CScriptInstance& instance);
-void ApplyScriptRecordText(CItem* object, const std::string& value);
+void ApplyScriptRecordText(CItem* object, std::string_view value);
 // The value of a "wom_var" field: the variable's type word, name and value.
 void AppendVariableRecordText(std::string& out, const CScriptValue& variable);
-void ApplyVariableRecordText(CItem* object, const std::string& value);
+void ApplyVariableRecordText(CItem* object, std::string_view value);
 
 // Appends the object's record (and, recursively, its contents and worn items) to `out`.
 // Answers the number of bytes appended.
@@ -109,8 +110,8 @@ struct ObjectLoadState {
 };
 
 // Applies one key=value field to the object in `state` (unknown keys, and keys whose class
-// test fails, do nothing). `value` runs to `end`.
-void ApplyObjectField(ObjectLoadState& state, const std::string& key, const std::string& value);
+// test fails, do nothing). A NUL follows `value` (see FieldIn).
+void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_view value);
 // The object of a class letter (case-insensitive; any other letter gives a plain item).
 CItem* NewObjectOfLetter(char letter);
 

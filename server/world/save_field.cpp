@@ -90,7 +90,7 @@ void FieldOut::NumbersOf(const char* otherKey, std::initializer_list<long long> 
 }
 
 void FieldIn::Numbers(long long* out, int n) const {
-    const char* p = value.c_str();
+    const char* p = value.data();
     for (int i = 0; i < n; ++i)
         out[i] = ParseSavedNumber(p, &p);
 }

@@ -36,10 +36,12 @@ struct FieldOut {
     void Key() const;
 };
 
-// What a row reads: the value of its key for the object being loaded.
+// What a row reads: the value of its key for the object being loaded, where it lies in the
+// record read. A NUL follows it (the record's own, a std::string's or a literal's), so its
+// data() may be read as a C string.
 struct FieldIn {
     ObjectLoadState& state;
-    const std::string& value;
+    std::string_view value;
 
     // Up to n decimal numbers in turn (leading blanks skipped, an optional sign); a number
     // with no digits is 0 and reading goes on from the same place.

@@ -9,12 +9,14 @@ constexpr int kInitialBits = 10;
 constexpr int kBlockBits = 2;
 // Fibonacci hashing of the block's number.
 constexpr u64 kGoldenRatio = 0x9E3779B97F4A7C15ull;
+// The bit an item's serial has and a mobile's lacks: no part of a serial's place.
+constexpr u32 kMobileSerialBit = 0x40000000u;
 // Old slots moved on each change while the table moves: the old table (twice the entries it
 // held when half full) is empty long before the new one is half full in turn.
-constexpr size_t kMovesPerChange = 8;
+constexpr size_t kMovesPerChange = 16;
 }  // namespace
 
-SerialIndex::Table SerialIndex::Table::Make(int bits) {
+SerialTable::Table SerialTable::Table::Make(int bits) {
     static_assert((sizeof(Slot) << kBlockBits) == 64, "a block fills one cache line");
     Table t;
     t.bits = bits;
@@ -24,13 +26,13 @@ SerialIndex::Table SerialIndex::Table::Make(int bits) {
     return t;
 }
 
-size_t SerialIndex::Table::Home(u32 serial) const {
-    const u64 block = serial >> kBlockBits;
+size_t SerialTable::Table::Home(u32 serial) const {
+    const u64 block = (serial & ~kMobileSerialBit) >> kBlockBits;
     const u64 place = (block * kGoldenRatio) >> (64 - (bits - kBlockBits));
     return static_cast<size_t>((place << kBlockBits) | (serial & ((1u << kBlockBits) - 1)));
 }
 
-size_t SerialIndex::Table::FindSlot(u32 serial) const {
+size_t SerialTable::Table::FindSlot(u32 serial) const {
     const size_t mask = size - 1;
     size_t slot = Home(serial);
     for (;;) {
@@ -40,17 +42,17 @@ size_t SerialIndex::Table::FindSlot(u32 serial) const {
     }
 }
 
-SerialIndex::SerialIndex() : table_(Table::Make(kInitialBits)) {}
+SerialTable::SerialTable() : table_(Table::Make(kInitialBits)) {}
 
-CItem* SerialIndex::Find(u32 serial) const {
+void* SerialTable::Find(u32 serial) const {
     const Slot& s = table_.slots[table_.FindSlot(serial)];
-    if (s.sharers != 0) return s.item;
+    if (s.sharers != 0) return s.entry;
     if (old_.size == 0) return nullptr;
     const size_t slot = old_.FindSlot(serial);
-    return old_.Holds(slot, serial) ? old_.slots[slot].item : nullptr;
+    return old_.Holds(slot, serial) ? old_.slots[slot].entry : nullptr;
 }
 
-void SerialIndex::MoveOver(u32 serial) {
+void SerialTable::MoveOver(u32 serial) {
     const size_t slot = old_.FindSlot(serial);
     if (!old_.Holds(slot, serial)) return;
     Slot& from = old_.slots[slot];
@@ -58,7 +60,7 @@ void SerialIndex::MoveOver(u32 serial) {
     from.sharers = kMoved;
 }
 
-void SerialIndex::MoveSome() {
+void SerialTable::MoveSome() {
     const size_t end = std::min(old_.size, oldNext_ + kMovesPerChange);
     for (; oldNext_ < end; ++oldNext_) {
         Slot& from = old_.slots[oldNext_];
@@ -69,23 +71,24 @@ void SerialIndex::MoveSome() {
     if (oldNext_ == old_.size) old_ = Table{};
 }
 
-void SerialIndex::Add(u32 serial, CItem* item) {
+void SerialTable::Add(u32 serial, void* entry) {
     if (old_.size != 0) {
         MoveOver(serial);
         MoveSome();
     }
     // At most half full: runs stay short.
     if ((count_ + 1) * 2 > table_.size) Grow();
+    PrepareNext();
     Slot& s = table_.slots[table_.FindSlot(serial)];
     if (s.sharers == 0) {
         s.serial = serial;
         ++count_;
     }
     if (++s.sharers == 2) ++shared_;
-    s.item = item;
+    s.entry = entry;
 }
 
-int SerialIndex::Remove(u32 serial, const CItem* item) {
+int SerialTable::Remove(u32 serial, const void* entry) {
     if (old_.size != 0) {
         MoveOver(serial);
         MoveSome();
@@ -99,28 +102,47 @@ int SerialIndex::Remove(u32 serial, const CItem* item) {
         return 0;
     }
     if (s.sharers == 1) --shared_;
-    if (s.item == item) s.item = nullptr;
+    if (s.entry == entry) s.entry = nullptr;
     return static_cast<int>(s.sharers);
 }
 
-void SerialIndex::Replace(u32 serial, CItem* item) {
+void SerialTable::Replace(u32 serial, void* entry) {
     if (old_.size != 0) MoveOver(serial);
     Slot& s = table_.slots[table_.FindSlot(serial)];
-    if (s.sharers != 0) s.item = item;
+    if (s.sharers != 0) s.entry = entry;
 }
 
-void SerialIndex::Grow() {
+void SerialTable::Grow() {
     // The last doubling's moves are done long before this one is due; should they not be,
     // they finish first, so that entries are only ever in two tables.
     while (old_.size != 0)
         MoveSome();
     old_ = std::move(table_);
     oldNext_ = 0;
-    table_ = Table::Make(old_.bits + 1);
+    table_ = next_.size != 0 ? std::move(next_) : Table::Make(old_.bits + 1);
+    next_ = Table{};
+    nextCleared_ = 0;
     MoveSome();
 }
 
-void SerialIndex::EraseSlot(size_t slot) {
+void SerialTable::PrepareNext() {
+    const size_t eighths = count_ * 8;
+    if (eighths < table_.size * 3) return;
+    if (next_.size == 0) next_ = Table::Make(table_.bits + 1);
+    // Cleared in step with the additions, all of it by seven sixteenths full: the pages are
+    // a 256th of the next table's slots, the additions up to then a sixteenth, so each clears
+    // a page now and then, well before the doubling at half full.
+    const size_t bytes = next_.memory.Size();
+    const size_t steps = table_.size / 2;  // eighths from three eighths full to 7/16
+    const size_t done = std::min(eighths - table_.size * 3, steps);
+    const size_t due = static_cast<size_t>(static_cast<double>(bytes) * done / steps);
+    if (due > nextCleared_) {
+        next_.memory.FaultIn(nextCleared_, due - nextCleared_);
+        nextCleared_ = due;
+    }
+}
+
+void SerialTable::EraseSlot(size_t slot) {
     // Backward shift: the entries after the hole that may move into it do, so that every
     // run stays unbroken without markers of removed entries. (The old table loses entries
     // only by moving them over, which leaves a marker, so this is the new table's alone.)

@@ -10,6 +10,52 @@
 
 #include "platform/types.h"
 
+// What a sweep's order has missed since it was made: the entries linked since, in turn (while
+// they are all known), and the places that unlinked entries left null. An order that missed
+// only these is brought up to date without reading the entries already in it.
+template <class T>
+class OrderChanges {
+public:
+    void Linked(T* entry) {
+        if (allKnown_) linked_.push_back(entry);
+    }
+    // `entry` leaves: `hadPlace` when it held a place of the order (now null), else it was
+    // linked since the order was made.
+    void Unlinked(const T* entry, bool hadPlace) {
+        if (hadPlace) {
+            ++nulls_;
+            return;
+        }
+        // Only the latest few are searched (an entry linked and unlinked again at once is the
+        // usual case): many entries leaving in the order they came would otherwise each search
+        // all of them. Past those the order is made whole again.
+        constexpr size_t kSearched = 16;
+        const size_t last = linked_.size() > kSearched ? linked_.size() - kSearched : 0;
+        for (size_t i = linked_.size(); i-- > last;) {
+            if (linked_[i] != entry) continue;
+            linked_.erase(linked_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+        allKnown_ = false;
+        linked_.clear();
+    }
+    // Whether the order may be brought up to date from the entries linked since: all of them
+    // are known and at most a quarter of its `size` places are null.
+    bool OnlyAdded(size_t size) const { return allKnown_ && nulls_ * 4 <= size; }
+    const std::vector<T*>& LinkedSince() const { return linked_; }
+    // The order was made again: `whole` when from every entry (no nulls left).
+    void Made(bool whole) {
+        linked_.clear();
+        allKnown_ = true;
+        if (whole) nulls_ = 0;
+    }
+
+private:
+    std::vector<T*> linked_;
+    bool allKnown_ = true;
+    size_t nulls_ = 0;
+};
+
 class SweepParking {
 public:
     // A pass over the order begins; passes may nest (a visit may start another). Advance

@@ -45,27 +45,29 @@ void SendLoadedTrigger(u32 serial) {
     GetTriggerServices().SendTrigger(object, kTriggerObjectLoaded, args);
 }
 
-// Reads the next NUL-terminated string of the record (one that runs into the record's end
-// ends there) and splits it at its first '='.
+// Reads the next NUL-terminated string of the record and splits it at its first '=': key and
+// value are read where they lie. A value that runs into the record's end (no NUL after it) is
+// copied, so that every value read is followed by a NUL.
 struct RecordReader {
     const char* p;
     const char* end;
-    std::string key;
-    std::string value;
+    std::string_view key;
+    std::string_view value;
+    std::string unended;
 
     bool Next() {
         if (p >= end) return false;
         const char* stop = static_cast<const char*>(std::memchr(p, '\0', end - p));
-        if (!stop) stop = end;
+        const bool ended = stop != nullptr;
+        if (!ended) stop = end;
         const char* eq = static_cast<const char*>(std::memchr(p, '=', stop - p));
-        if (eq) {
-            key.assign(p, eq);
-            value.assign(eq + 1, stop);
-        } else {
-            key.assign(p, stop);
-            value.clear();
+        key = std::string_view(p, eq ? eq : stop);
+        value = eq ? std::string_view(eq + 1, stop) : std::string_view("", 0);
+        if (!ended && eq) {
+            unended.assign(value);
+            value = unended;
         }
-        p = stop < end ? stop + 1 : end;
+        p = ended ? stop + 1 : end;
         return true;
     }
 };
@@ -106,9 +108,9 @@ private:
     CItem* FindContainer(u32 serial, int& depth) const;
 
     int cell_;
-    // The depth in its container chain of every object this cell's record placed (0 for one
-    // in the world), by serial: contents follow their container in the record, so a chain of
-    // any length is followed one step per record.
+    // The depth in its container chain of every container this cell's record placed (0 for
+    // one in the world), by serial: contents follow their container in the record, so a chain
+    // of any length is followed one step per record.
     std::unordered_map<u32, int> placedDepth_;
     DynamicLoadReport& report_;
     CItem* lastInCell_ = nullptr;
@@ -180,7 +182,7 @@ bool RecordLoader::Link(ObjectLoadState& state) {
             Drop(state, DropReason::kTooDeep);
             return false;
         }
-        placedDepth_[o->GetSerial()] = depth + 1;
+        if (o->IsContainer()) placedDepth_[o->GetSerial()] = depth + 1;
         if (state.layer != -1) {
             CMobile* wearer = container->AsMobile();
             if (!wearer || !o->EquipOn(wearer, state.layer)) {
@@ -207,7 +209,7 @@ bool RecordLoader::Link(ObjectLoadState& state) {
         return false;
     }
     o->PlaceInWorld(at);
-    placedDepth_[o->GetSerial()] = 0;
+    if (o->IsContainer()) placedDepth_[o->GetSerial()] = 0;
     if (lastInCell_ && IsObjectAlive(lastInCellSerial_, lastInCell_) &&
         !lastInCell_->GetContainer() && !lastInCell_->IsDetached() &&
         g_sectorGrid.CellIndexOf(lastInCell_->GetLocation()) == g_sectorGrid.CellIndexOf(at)) {
@@ -355,6 +357,7 @@ int ParseObjectRecords(int cell, const u8* bytes, size_t length, DynamicLoadRepo
     if (!bytes || length < 1) return 0;
     RecordReader reader{reinterpret_cast<const char*>(bytes),
                         reinterpret_cast<const char*>(bytes) + length,
+                        {},
                         {},
                         {}};
     RecordLoader loader(cell, report);

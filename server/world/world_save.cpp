@@ -1,6 +1,9 @@
 #include "server/world/world_save.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <span>
 #include <unordered_map>
@@ -40,8 +43,20 @@ std::string FirstFormTag(const char* tag) {
 std::string g_worldSavePath;
 std::string g_staticsSavePath;
 
-bool DecodeSaveBytes(std::span<const u8> bytes, const char* tag, SectorPair& out,
-                     std::string* why, SaveFileHeader* headerOut);
+// Where a save's parts lie, read from its header.
+struct SaveLayout {
+    SaveFileHeader header;
+    size_t headerSize = 0;
+    u64 indexSize = 0;
+    u64 dataSize = 0;
+};
+bool ReadSaveLayout(std::span<const u8> head, u64 fileSize, const char* tag, SaveLayout& layout,
+                    std::string* why);
+bool ReadSaveWorld(std::span<const u8> head, SaveLayout& layout, std::string* why);
+std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world, size_t indexSize,
+                                 size_t dataSize);
+u64 ContinueDigest(u64 h, const u8* bytes, size_t size);
+constexpr u64 kDigestStart = 0xcbf29ce484222325ull;
 
 void StoreLe64(u8* p, u64 v) {
     StoreLe32(p, static_cast<u32>(v));
@@ -73,10 +88,13 @@ std::string PathBesideOpenArchive(const char* extension) {
         GetDataArchive() ? GetDataArchive()->Label() : std::string(kArchiveFileName), extension);
 }
 
-int WritePair(const std::string& path, const char* tag, const SectorPair& pair, std::string* error,
-              platform::FileOps& ops, const std::string& keepOldAs = std::string()) {
+// Writes the save file of a pair whose data lies in `data`: the header, the index and the data
+// go to the file as they are, with the digest taken over them in turn.
+int WritePair(const std::string& path, const char* tag, const std::vector<u8>& index,
+              const u8* data, size_t dataSize, std::string* error, platform::FileOps& ops,
+              const std::string& keepOldAs = std::string()) {
     // A file the reader would refuse is never written: the last save stays instead.
-    const size_t size = EncodedSaveFileSize(pair);
+    const size_t size = kHeaderSize + index.size() + dataSize + kDigestSize;
     if (size > g_saveFileByteLimit) {
         if (error) {
             *error = "the save " + path + " was not written: it would be " + std::to_string(size) +
@@ -85,13 +103,29 @@ int WritePair(const std::string& path, const char* tag, const SectorPair& pair, 
         }
         return 1;
     }
-    const std::vector<u8> bytes = EncodeSaveFile(tag, RunningWorldIdentity(), pair);
+    const std::vector<u8> header =
+        EncodeSaveHeader(tag, RunningWorldIdentity(), index.size(), dataSize);
+    u64 h = ContinueDigest(kDigestStart, header.data(), header.size());
+    h = ContinueDigest(h, index.data(), index.size());
+    h = ContinueDigest(h, data, dataSize);
+    u8 digest[kDigestSize];
+    StoreLe64(digest, h);
     std::string why;
-    if (!platform::WriteFileSafely(path, bytes.data(), bytes.size(), &why, ops, keepOldAs)) {
+    if (!platform::WriteFileSafely(path,
+                                   {{header.data(), header.size()},
+                                    {index.data(), index.size()},
+                                    {data, dataSize},
+                                    {digest, kDigestSize}},
+                                   &why, ops, keepOldAs)) {
         if (error) *error = "the save " + path + " was not written safely (" + why + ")";
         return 1;
     }
     return 0;
+}
+
+int WritePair(const std::string& path, const char* tag, const SectorPair& pair, std::string* error,
+              platform::FileOps& ops) {
+    return WritePair(path, tag, pair.index, pair.data.data(), pair.data.size(), error, ops);
 }
 
 // Whether the save's header fits the running world; the reason otherwise.
@@ -117,9 +151,11 @@ bool FitsRunningWorld(const SaveFileHeader& header, std::string& why) {
 
 }  // namespace
 
-SectorPair BuildDynamicPair() {
-    SectorPair pair;
+void BuildDynamicRecords(std::vector<u8>& index, std::string& data) {
+    index.clear();
+    data.clear();
     const int cells = g_sectorGrid.GetCellCount();
+    index.reserve(static_cast<size_t>(cells) * 12);
     // The logged-out characters belong to the cells they left.
     std::unordered_map<int, std::vector<CPlayer*>> away;
     std::vector<CPlayer*> loggedOut;
@@ -128,26 +164,33 @@ SectorPair BuildDynamicPair() {
         const int cell = g_sectorGrid.CellIndexOf(player->GetLocation());
         if (cell >= 0) away[cell].push_back(player);
     }
-    std::string record;
     for (int n = 0; n < cells; ++n) {
-        record.clear();
         const SectorCell* cell = g_sectorGrid.GetCell(n);
         auto it = away.find(n);
         if (!cell->objects && it == away.end()) {
-            StoreRecord(pair, record);
+            AppendIndexEntry(index, 0xFFFFFFFFu, 0);
             continue;
         }
+        // Each record is written where it stays: no copy of it is made.
+        const size_t start = data.size();
         if (it != away.end()) {
             for (CPlayer* player : it->second)
-                player->WriteSaveFields(record, 1);
+                player->WriteSaveFields(data, 1);
         }
         for (CItem* o = cell->objects; o; o = o->GetNextSibling()) {
             if (o->GetStatus() & kScriptHiddenStatus) continue;
-            o->WriteSaveFields(record, 1);
+            o->WriteSaveFields(data, 1);
         }
-        record.append("end", 4);
-        StoreRecord(pair, record);
+        data.append("end", 4);
+        AppendIndexEntry(index, static_cast<u32>(start), static_cast<u32>(data.size() - start));
     }
+}
+
+SectorPair BuildDynamicPair() {
+    SectorPair pair;
+    std::string data;
+    BuildDynamicRecords(pair.index, data);
+    pair.data.assign(data.begin(), data.end());
     return pair;
 }
 
@@ -187,16 +230,6 @@ SavedWorldIdentity RunningWorldIdentity() {
     return world;
 }
 
-// FNV-1a over 64 bits: any changed byte changes it.
-u64 SaveFileDigest(const u8* bytes, size_t size) {
-    u64 h = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < size; ++i) {
-        h ^= bytes[i];
-        h *= 0x100000001b3ull;
-    }
-    return h;
-}
-
 size_t EncodedSaveFileSize(const SectorPair& pair) {
     return kHeaderSize + pair.index.size() + pair.data.size() + kDigestSize;
 }
@@ -211,10 +244,54 @@ size_t SetSaveFileByteLimit(size_t bytes) {
     return old;
 }
 
+// FNV-1a over 64 bits: any changed byte changes it.
+u64 SaveFileDigest(const u8* bytes, size_t size) {
+    return ContinueDigest(kDigestStart, bytes, size);
+}
+
 std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
                                const SectorPair& pair) {
-    const size_t body = kHeaderSize + pair.index.size() + pair.data.size();
-    std::vector<u8> out(body + kDigestSize);
+    std::vector<u8> out = EncodeSaveHeader(tag, world, pair.index.size(), pair.data.size());
+    out.insert(out.end(), pair.index.begin(), pair.index.end());
+    out.insert(out.end(), pair.data.begin(), pair.data.end());
+    const u64 digest = SaveFileDigest(out.data(), out.size());
+    out.resize(out.size() + kDigestSize);
+    StoreLe64(out.data() + out.size() - kDigestSize, digest);
+    return out;
+}
+
+bool DecodeSaveFile(const std::vector<u8>& bytes, const char* tag, SectorPair& out,
+                    std::string* why, SaveFileHeader* headerOut) {
+    const std::span<const u8> all(bytes.data(), bytes.size());
+    SaveLayout layout;
+    if (!ReadSaveLayout(all, all.size(), tag, layout, why)) return false;
+    const size_t body = bytes.size() - kDigestSize;
+    if (SaveFileDigest(bytes.data(), body) != LoadLe64(bytes.data() + body)) {
+        if (why) *why = "its digest does not match: the file is damaged";
+        return false;
+    }
+    if (!ReadSaveWorld(all, layout, why)) return false;
+    const auto index = bytes.begin() + static_cast<std::ptrdiff_t>(layout.headerSize);
+    const auto data = index + static_cast<std::ptrdiff_t>(layout.indexSize);
+    out.index.assign(index, data);
+    out.data.assign(data, bytes.begin() + static_cast<std::ptrdiff_t>(body));
+    if (headerOut) *headerOut = layout.header;
+    return true;
+}
+
+namespace {
+
+u64 ContinueDigest(u64 h, const u8* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        h ^= bytes[i];
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world, size_t indexSize,
+                                 size_t dataSize) {
+    std::vector<u8> out(kHeaderSize);
     u8* p = out.data();
     std::memcpy(p, tag, kTagSize);
     u8* fields = p + kTagSize;
@@ -224,56 +301,51 @@ std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
     StoreLe32(fields + kSavedWorldNameSize + 8, static_cast<u32>(world.width));
     StoreLe32(fields + kSavedWorldNameSize + 12, static_cast<u32>(world.height));
     u8* counts = fields + kWorldFieldsSize;
-    StoreLe32(counts, static_cast<u32>(pair.index.size() / 12));
-    StoreLe32(counts + 4, static_cast<u32>(pair.index.size()));
-    StoreLe32(counts + 8, static_cast<u32>(pair.data.size()));
-    if (!pair.index.empty()) std::memcpy(p + kHeaderSize, pair.index.data(), pair.index.size());
-    if (!pair.data.empty()) {
-        std::memcpy(p + kHeaderSize + pair.index.size(), pair.data.data(), pair.data.size());
-    }
-    StoreLe64(p + body, SaveFileDigest(p, body));
+    StoreLe32(counts, static_cast<u32>(indexSize / 12));
+    StoreLe32(counts + 4, static_cast<u32>(indexSize));
+    StoreLe32(counts + 8, static_cast<u32>(dataSize));
     return out;
 }
 
-bool DecodeSaveFile(const std::vector<u8>& bytes, const char* tag, SectorPair& out,
-                    std::string* why, SaveFileHeader* headerOut) {
-    return DecodeSaveBytes(std::span<const u8>(bytes.data(), bytes.size()), tag, out, why,
-                           headerOut);
-}
-
-namespace {
-
-// The save file's bytes where they were read: only the pair is copied out of them.
-bool DecodeSaveBytes(std::span<const u8> bytes, const char* tag, SectorPair& out,
-                     std::string* why, SaveFileHeader* headerOut) {
+// The kind, header size and lengths from the file's first bytes (`head`: as many as the file
+// has, up to the end of the longer header) and its whole size.
+bool ReadSaveLayout(std::span<const u8> head, u64 fileSize, const char* tag, SaveLayout& layout,
+                    std::string* why) {
     auto fail = [&](const std::string& reason) {
         if (why) *why = reason;
         return false;
     };
-    if (bytes.size() < kTagSize) return fail("it is cut short");
-    SaveFileHeader header;
-    if (std::memcmp(bytes.data(), tag, kTagSize) == 0) {
-        header.hasWorld = true;
-    } else if (std::memcmp(bytes.data(), FirstFormTag(tag).data(), kTagSize) != 0) {
+    if (head.size() < kTagSize) return fail("it is cut short");
+    if (std::memcmp(head.data(), tag, kTagSize) == 0) {
+        layout.header.hasWorld = true;
+    } else if (std::memcmp(head.data(), FirstFormTag(tag).data(), kTagSize) != 0) {
         return fail("it is not a world save");
     }
-    const size_t headerSize = header.hasWorld ? kHeaderSize : kFirstFormHeaderSize;
-    if (bytes.size() < headerSize + kDigestSize) return fail("it is cut short");
-    const u8* counts = bytes.data() + headerSize - kCountsSize;
-    const u64 indexSize = LoadLe32(counts + 4);
-    const u64 dataSize = LoadLe32(counts + 8);
-    if (headerSize + indexSize + dataSize + kDigestSize != bytes.size())
-        return fail(bytes.size() < headerSize + indexSize + dataSize + kDigestSize
-                        ? "it is cut short"
-                        : "its length does not match its contents");
-    const size_t body = bytes.size() - kDigestSize;
-    if (SaveFileDigest(bytes.data(), body) != LoadLe64(bytes.data() + body))
-        return fail("its digest does not match: the file is damaged");
-    header.cellCount = LoadLe32(counts);
-    if (indexSize % 12 != 0 || header.cellCount != indexSize / 12)
+    layout.headerSize = layout.header.hasWorld ? kHeaderSize : kFirstFormHeaderSize;
+    if (fileSize < layout.headerSize + kDigestSize || head.size() < layout.headerSize)
+        return fail("it is cut short");
+    const u8* counts = head.data() + layout.headerSize - kCountsSize;
+    layout.indexSize = LoadLe32(counts + 4);
+    layout.dataSize = LoadLe32(counts + 8);
+    const u64 whole = layout.headerSize + layout.indexSize + layout.dataSize + kDigestSize;
+    if (whole != fileSize)
+        return fail(fileSize < whole ? "it is cut short"
+                                     : "its length does not match its contents");
+    layout.header.cellCount = LoadLe32(counts);
+    return true;
+}
+
+// The checks of the header that follow the digest's: the index's shape and the world's fields.
+bool ReadSaveWorld(std::span<const u8> head, SaveLayout& layout, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    SaveFileHeader& header = layout.header;
+    if (layout.indexSize % 12 != 0 || header.cellCount != layout.indexSize / 12)
         return fail("its index is malformed");
     if (header.hasWorld) {
-        const u8* fields = bytes.data() + kTagSize;
+        const u8* fields = head.data() + kTagSize;
         const u8* nameEnd = static_cast<const u8*>(std::memchr(fields, 0, kSavedWorldNameSize));
         if (!nameEnd) return fail("its world name is not ended");
         // The writer pads the field with NULs: anything else after the name is damage.
@@ -285,9 +357,6 @@ bool DecodeSaveBytes(std::span<const u8> bytes, const char* tag, SectorPair& out
         header.world.width = static_cast<s32>(LoadLe32(fields + kSavedWorldNameSize + 8));
         header.world.height = static_cast<s32>(LoadLe32(fields + kSavedWorldNameSize + 12));
     }
-    out.index.assign(bytes.begin() + headerSize, bytes.begin() + headerSize + indexSize);
-    out.data.assign(bytes.begin() + headerSize + indexSize, bytes.begin() + body);
-    if (headerOut) *headerOut = header;
     return true;
 }
 
@@ -315,7 +384,13 @@ void SetWorldSavePaths(const std::string& world, const std::string& statics) {
 }
 
 int SaveWorld(std::string* error, platform::FileOps& ops, const std::string& keepOldAs) {
-    return WritePair(WorldSavePath(), kWorldSaveTag, BuildDynamicPair(), error, ops, keepOldAs);
+    // The records of one save are the next one's room: a large world's save neither grows its
+    // buffer piece by piece nor has the system clear fresh memory for it every time.
+    static std::vector<u8> index;
+    static std::string data;
+    BuildDynamicRecords(index, data);
+    return WritePair(WorldSavePath(), kWorldSaveTag, index,
+                     reinterpret_cast<const u8*>(data.data()), data.size(), error, ops, keepOldAs);
 }
 
 int SaveStatics(std::string* error, platform::FileOps& ops) {
@@ -326,30 +401,70 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     platform::RemoveLeftoverTemporary(path);
     auto unusable = [&](const std::string& why) {
         if (error) *error = "the world save " + path + " is unusable: " + why;
+        out = SectorPair{};
         return -1;
     };
-    std::string text;
-    const platform::FileReadResult read =
-        platform::ReadBoundedFile(path, g_saveFileByteLimit, platform::Oversize::kWholeOnly, text);
-    switch (read.status) {
+    auto unreadable = [&](const std::string& reason) {
+        if (error) *error = "the world save " + path + " cannot be read (" + reason + ")";
+        out = SectorPair{};
+        return -1;
+    };
+    int opened = -1;
+    unsigned long long size = 0;
+    const platform::FileReadResult open = platform::OpenRegularFile(
+        path, g_saveFileByteLimit, platform::Oversize::kWholeOnly, opened, size);
+    switch (open.status) {
         case platform::FileReadStatus::kRead:
             break;
         case platform::FileReadStatus::kMissing:
             return 1;
         case platform::FileReadStatus::kNotAFile:
-            return unusable("it is not a regular file (" + read.reason + ")");
+            return unusable("it is not a regular file (" + open.reason + ")");
         case platform::FileReadStatus::kTooLarge:
-            return unusable("it is " + read.reason + ", more than any save can hold");
+            return unusable("it is " + open.reason + ", more than any save can hold");
         case platform::FileReadStatus::kUnreadable:
-            if (error) *error = "the world save " + path + " cannot be read (" + read.reason + ")";
-            return -1;
+            return unreadable(open.reason);
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{opened};
+    // The header, then the index and the data straight into the pair: the file is read once
+    // and its bytes are not copied again. The digest is taken over the parts in turn.
+    std::vector<u8> head(static_cast<size_t>(std::min<unsigned long long>(size, kHeaderSize)));
+    if (!platform::ReadExactly(opened, head.data(), head.size()))
+        return errno ? unreadable(std::strerror(errno)) : unusable("it is cut short");
     std::string why;
-    SaveFileHeader header;
-    const std::span<const u8> bytes(reinterpret_cast<const u8*>(text.data()), text.size());
-    if (!DecodeSaveBytes(bytes, tag, out, &why, &header) || !FitsRunningWorld(header, why)) {
-        out = SectorPair{};
+    SaveLayout layout;
+    if (!ReadSaveLayout(head, size, tag, layout, &why)) return unusable(why);
+    // The first form's header is shorter: the head read holds the index's first bytes.
+    const size_t inHead = head.size() - layout.headerSize;
+    out.index.resize(static_cast<size_t>(layout.indexSize));
+    const size_t fromHead = std::min<size_t>(inHead, out.index.size());
+    std::memcpy(out.index.data(), head.data() + layout.headerSize, fromHead);
+    out.data.resize(static_cast<size_t>(layout.dataSize));
+    const size_t dataFromHead = std::min<size_t>(inHead - fromHead, out.data.size());
+    std::memcpy(out.data.data(), head.data() + layout.headerSize + fromHead, dataFromHead);
+    u8 digest[kDigestSize + 1];
+    const size_t digestFromHead = inHead - fromHead - dataFromHead;
+    std::memcpy(digest, head.data() + head.size() - digestFromHead, digestFromHead);
+    if (!platform::ReadExactly(opened, out.index.data() + fromHead, out.index.size() - fromHead) ||
+        !platform::ReadExactly(opened, out.data.data() + dataFromHead,
+                               out.data.size() - dataFromHead) ||
+        !platform::ReadExactly(opened, digest + digestFromHead, kDigestSize - digestFromHead))
+        return errno ? unreadable(std::strerror(errno)) : unusable("it is cut short");
+    // A file that grew since it was measured is not the save its header describes.
+    ssize_t more = 0;
+    do {
+        more = ::read(opened, digest + kDigestSize, 1);
+    } while (more < 0 && errno == EINTR);
+    if (more < 0) return unreadable(std::strerror(errno));
+    if (more > 0) return unusable("its length does not match its contents");
+    u64 h = ContinueDigest(kDigestStart, head.data(), layout.headerSize);
+    h = ContinueDigest(h, out.index.data(), out.index.size());
+    h = ContinueDigest(h, out.data.data(), out.data.size());
+    if (h != LoadLe64(digest)) return unusable("its digest does not match: the file is damaged");
+    if (!ReadSaveWorld(head, layout, &why) || !FitsRunningWorld(layout.header, why))
         return unusable(why);
-    }
     return 0;
 }

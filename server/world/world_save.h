@@ -22,6 +22,9 @@ struct SectorPair {
 // The dynamic pair of the whole world. Logged-out characters are written with their cells,
 // ahead of the cell's chain; objects whose status has bit 0x08 are left out.
 SectorPair BuildDynamicPair();
+// The same records as the save writes them: each cell's record appended to `data` where it
+// stays, its entry to `index` (both emptied first, their room kept).
+void BuildDynamicRecords(std::vector<u8>& index, std::string& data);
 // The statics pair of the whole world, one 7-byte record per static object in chain order.
 SectorPair BuildStaticsPair();
 

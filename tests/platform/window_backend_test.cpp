@@ -128,6 +128,26 @@ TEST(HeadlessBackend, ScriptedCloseArrivesOnceAfterTheGivenTime) {
     EXPECT_FALSE(b.PollEvent(e));
 }
 
+// The start of a game is followed from outside by its first frame: whoever set the observer
+// hears of the first frame presented after that, once.
+int g_firstFramesHeard = 0;
+
+TEST(HeadlessBackend, TheFirstFramePresentedAfterTheObserverIsSetIsToldOnce) {
+    HeadlessBackend backend;
+    const std::vector<u16> frame = NumberedFrame();
+    SetFirstFrameObserver([] { ++g_firstFramesHeard; });
+    EXPECT_EQ(g_firstFramesHeard, 0) << "nothing presented yet";
+    backend.Present(frame.data(), 0, PixelFormat::k555);
+    backend.Present(frame.data(), 0, PixelFormat::k555);
+    EXPECT_EQ(g_firstFramesHeard, 1);
+    SetFirstFrameObserver([] { g_firstFramesHeard += 10; });
+    backend.Present(frame.data(), 0, PixelFormat::k555);
+    EXPECT_EQ(g_firstFramesHeard, 11);
+    SetFirstFrameObserver(nullptr);
+    backend.Present(frame.data(), 0, PixelFormat::k555);
+    EXPECT_EQ(g_firstFramesHeard, 11);
+}
+
 TEST(HeadlessBackend, KeepsThePresentedFrameAndDumpsItAsPng) {
     HeadlessBackend b;
     ASSERT_TRUE(b.OpenWindow("T"));

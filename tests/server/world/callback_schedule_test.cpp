@@ -348,22 +348,34 @@ private:
     }
 };
 
+// A dozen objects crowd each other's turns; a thousand and more pass the size at which the
+// schedule's lookup by serial doubles, while records of dropped objects are made again.
 TEST_F(ScheduleTest, MatchesTheReferenceSweepThroughRandomWork) {
-    const u32 seeds[] = {1, 2, 3, 4};
-    for (u32 seed : seeds) {
-        SCOPED_TRACE(seed);
-        platform::SeedRandom(seed);
+    struct Case {
+        u32 seed;
+        int serials, steps, checkEvery;
+        int pulses;  // in 20 steps
+    };
+    const Case cases[] = {{1, 12, 4000, 1, 8},
+                          {2, 12, 4000, 1, 8},
+                          {3, 12, 4000, 1, 8},
+                          {4, 12, 4000, 1, 8},
+                          {5, 4000, 24000, 400, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        platform::SeedRandom(c.seed);
         ReferenceSweep ref;
         gFired.clear();
         auto roll = [](int n) { return platform::Rand() % n; };
-        for (int step = 0; step < 4000; ++step) {
-            const u32 serial = 1 + static_cast<u32>(roll(12));
+        size_t mostPending = 0;
+        for (int step = 0; step < c.steps; ++step) {
+            const u32 serial = 1 + static_cast<u32>(roll(c.serials));
             const bool exists = world.objects.count(serial) != 0;
             const int what = roll(20);
             if (!exists) {
                 world.Add(serial);
                 ref.objects[serial] = {};
-            } else if (what < 7) {
+            } else if (what < 7 || (what >= 12 && what < 20 - c.pulses)) {
                 const s32 ticks = roll(8) - 1;
                 const s32 action = roll(12) == 0 ? 1 : kRecord;
                 const s32 key = roll(4);
@@ -388,6 +400,8 @@ TEST_F(ScheduleTest, MatchesTheReferenceSweepThroughRandomWork) {
             ASSERT_EQ(world.objects.size(), ref.objects.size()) << "step " << step;
             ASSERT_EQ(PendingCallbackObjects(), static_cast<int>(ref.pending.size()))
                 << "step " << step;
+            mostPending = std::max(mostPending, ref.pending.size());
+            if (step % c.checkEvery != 0) continue;
             for (const auto& [s, o] : ref.objects) {
                 std::vector<std::string> have;
                 std::vector<std::string> want;
@@ -399,6 +413,9 @@ TEST_F(ScheduleTest, MatchesTheReferenceSweepThroughRandomWork) {
                                    std::to_string(n.ticks));
                 ASSERT_EQ(have, want) << "step " << step << " object " << s;
             }
+        }
+        if (c.serials > 1000) {
+            EXPECT_GT(mostPending, 600u) << "the lookup doubled";
         }
         while (!world.objects.empty())
             world.Delete(world.objects.begin()->first);

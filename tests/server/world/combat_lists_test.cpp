@@ -1,10 +1,12 @@
 // Combat lists, the combat heartbeat's walk, peace, followers and the list of all mobiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "server/world/combat_lists.h"
+#include "server/world/npc.h"
 #include "server/world/rules_services.h"
 #include "world_test_support.h"
-#include "server/world/npc.h"
 
 namespace {
 
@@ -14,6 +16,15 @@ struct StepRecorder : RulesServices {
     void CombatStep(CMobile* mobile) override {
         visited.push_back(mobile->GetSerial());
         if (onStep) onStep(mobile);
+    }
+    // The mobiles parked after each visit, and the passes each woken one missed.
+    std::vector<u32> idle;
+    std::vector<std::pair<u32, u32>> caughtUp;
+    bool IsCombatIdle(CMobile* mobile) override {
+        return std::find(idle.begin(), idle.end(), mobile->GetSerial()) != idle.end();
+    }
+    void CatchUpIdleCombat(CMobile* mobile, u32 passes) override {
+        caughtUp.emplace_back(mobile->GetSerial(), passes);
     }
 };
 
@@ -70,6 +81,36 @@ TEST_F(CombatListsTest, HeartbeatSurvivesAStepThatDeletesTheNextMobile) {
     g_mobileManager.CombatHeartBeat(0);
     EXPECT_EQ(rules.visited, (std::vector<u32>{sc, sa}));
     EXPECT_EQ(g_mobileManager.GetFirstMobile(), a);
+}
+
+TEST_F(CombatListsTest, MobilesLinkedBetweenHeartbeatsAreWalkedFirst) {
+    const auto walk = [&]() {
+        rules.visited.clear();
+        g_mobileManager.CombatHeartBeat(1);
+        return rules.visited;
+    };
+    // The list runs b, a; a is parked after its first visit.
+    CNPC* a = Npc(1);
+    CNPC* b = Npc(2);
+    rules.idle = {a->GetSerial()};
+    EXPECT_EQ(walk(), (std::vector<u32>{b->GetSerial(), a->GetSerial()}));
+    EXPECT_TRUE(a->IsParkedBy(CMobile::kParkedByCombat));
+    rules.idle.clear();
+
+    CNPC* c = Npc(3);
+    CNPC* d = Npc(4);
+    EXPECT_EQ(walk(), (std::vector<u32>{d->GetSerial(), c->GetSerial(), b->GetSerial()}));
+    // a wakes where it now stands in the order, caught up by the walk it missed.
+    a->PulseCounter();
+    EXPECT_EQ(rules.caughtUp, (std::vector<std::pair<u32, u32>>{{a->GetSerial(), 1}}));
+    EXPECT_EQ(walk(),
+              (std::vector<u32>{d->GetSerial(), c->GetSerial(), b->GetSerial(), a->GetSerial()}));
+
+    // One leaves and another comes.
+    c->DeleteSelf();
+    CNPC* e = Npc(5);
+    EXPECT_EQ(walk(),
+              (std::vector<u32>{e->GetSerial(), d->GetSerial(), b->GetSerial(), a->GetSerial()}));
 }
 
 TEST_F(CombatListsTest, HeartbeatSkipsDetachedAndRiddenMobiles) {

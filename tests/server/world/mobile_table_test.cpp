@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <map>
+#include <set>
 
 #include "server/world/npc.h"
 #include "world_test_support.h"
@@ -38,6 +39,13 @@ struct RecordingNpcRules : NpcServices {
     void CatchUpIdleHeartbeats(CNPC* npc, u32 heartbeats) override {
         log.push_back("catch up " + std::to_string(npc->GetSerial()) + " by " +
                       std::to_string(heartbeats));
+    }
+    // The NPCs the state sweep parks after each visit.
+    std::set<u32> idleForSweep;
+    bool IsIdleForSweep(CNPC* npc) override { return idleForSweep.count(npc->GetSerial()) != 0; }
+    void CatchUpIdlePulses(CNPC* npc, u32 passes) override {
+        log.push_back("pulses " + std::to_string(npc->GetSerial()) + " by " +
+                      std::to_string(passes));
     }
     int Count(const std::string& what) const {
         int n = 0;
@@ -183,6 +191,55 @@ TEST_F(MobileTableTest, AParkedNpcIsPassedOverForItsHeartbeatsThroughLinksAndDel
                              Beat(e), Beat(d), Beat(b),
                              "catch up " + std::to_string(a->GetSerial()) + " by 2", Beat(a)}));
     EXPECT_FALSE(a->IsParkedBy(CMobile::kParkedByHeartbeat));
+}
+
+TEST_F(MobileTableTest, NpcsLinkedBetweenStateSweepsJoinTheFrontOfTheirBuckets) {
+    const auto state = [](CNPC* npc) { return "state " + std::to_string(npc->GetSerial()); };
+    const auto sweep = [&]() {
+        rules.log.clear();
+        g_mobileTable.NpcStateSweep();
+        std::vector<std::string> states;
+        for (const std::string& line : rules.log)
+            if (line.rfind("book ", 0) != 0) states.push_back(line);
+        return states;
+    };
+    // a in bucket 2 and b in bucket 4; a is parked after its first visit.
+    CNPC* a = Npc(0x40000002);
+    CNPC* b = Npc(0x40000004);
+    rules.idleForSweep = {a->GetSerial()};
+    EXPECT_EQ(sweep(), (std::vector<std::string>{state(a), state(b)}));
+    EXPECT_TRUE(a->IsParkedBy(CMobile::kParkedByStateSweep));
+    rules.idleForSweep.clear();
+
+    // New NPCs before a in its bucket, before b in its, and in a bucket before both.
+    CNPC* c = Npc(0x40000044);
+    CNPC* d = Npc(0x40000042);
+    CNPC* e = Npc(0x40000001);
+    EXPECT_EQ(sweep(), (std::vector<std::string>{state(e), state(d), state(c), state(b)}));
+
+    // a wakes where it now stands in the order: caught up by the sweep it missed, then
+    // visited in its place.
+    rules.log.clear();
+    a->PulseCounter();
+    EXPECT_EQ(rules.log,
+              (std::vector<std::string>{"pulses " + std::to_string(a->GetSerial()) + " by 1"}));
+    EXPECT_EQ(sweep(),
+              (std::vector<std::string>{state(e), state(d), state(a), state(c), state(b)}));
+
+    // An NPC leaves and another comes into the same bucket.
+    d->DeleteSelf();
+    CNPC* f = Npc(0x40000082);
+    EXPECT_EQ(sweep(),
+              (std::vector<std::string>{state(e), state(f), state(a), state(c), state(b)}));
+    // Many leave, one during the sweep itself.
+    rules.onBookkeeping = [&](CNPC* npc) {
+        if (npc == f) c->DeleteSelf();
+    };
+    e->DeleteSelf();
+    EXPECT_EQ(sweep(), (std::vector<std::string>{state(f), state(a), state(b)}));
+    rules.onBookkeeping = nullptr;
+    CNPC* g = Npc(0x40000003);
+    EXPECT_EQ(sweep(), (std::vector<std::string>{state(f), state(a), state(g), state(b)}));
 }
 
 TEST_F(MobileTableTest, DetachedOrContainedNpcsKeepBookkeepingButNoHeartbeatOrState) {

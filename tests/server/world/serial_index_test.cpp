@@ -18,12 +18,15 @@ CItem* Fake(size_t n) {
 }
 
 // Serials of a few shapes: issued in order, a bucket apart (same low 16 bits), multiples
-// of a large power of two (the same home slot while the table is small), and any.
+// of a large power of two (the same home slot while the table is small), both forms of each
+// number (with and without bit 30, which share a place), and any.
+constexpr int kShapes = 5;
 u32 SerialOfShape(int shape, u32 n) {
     switch (shape) {
     case 0: return 0x40000000u + n;
     case 1: return (n << 16) | 0x1234u;
     case 2: return n << 22;
+    case 3: return (n / 2) | (n % 2 ? 0x40000000u : 0);
     default: {
         const u32 high = static_cast<u32>(platform::Rand());
         return high * 65536u + static_cast<u32>(platform::Rand());
@@ -32,7 +35,7 @@ u32 SerialOfShape(int shape, u32 n) {
 }
 
 TEST(SerialIndexTest, EveryEntryIsFoundThroughGrowthAndRemovalsOfAnyShape) {
-    for (int shape = 0; shape < 4; ++shape) {
+    for (int shape = 0; shape < kShapes; ++shape) {
         platform::SeedRandom(7 + shape);
         SerialIndex index;
         std::map<u32, CItem*> model;

@@ -1249,6 +1249,42 @@ TEST_F(SaveFileTest, CutOrFlippedSavesAreRefusedNamingTheFile) {
     EXPECT_FALSE(std::filesystem::exists(platform::TemporaryPathFor(WorldSavePath())));
 }
 
+// The save is read from its file in parts (header, index, data, digest) into the pair: every
+// file, whole, cut anywhere, grown or damaged, is answered as the decoder of its whole bytes
+// answers it, with the same reason.
+TEST_F(SaveFileTest, TheFileReadInPartsAnswersAsTheWholeBytesDecode) {
+    for (u32 n = 0; n < 40; ++n)
+        Item(0x40000600 + n)->PlaceInWorldQuiet(Location(1 + n % 5, 1 + n / 5 * 40, 0));
+    ASSERT_EQ(SaveWorld(), 0);
+    const std::vector<u8> good = ReadBytes(WorldSavePath());
+    const size_t header = 8 + 128 + 16 + 12;
+    std::vector<std::pair<std::string, std::vector<u8>>> files = {{"whole", good}};
+    for (size_t keep : {size_t{7}, header - 1, header + 5, good.size() / 2, good.size() - 3})
+        files.emplace_back("cut to " + std::to_string(keep),
+                           std::vector<u8>(good.begin(), good.begin() + std::ptrdiff_t(keep)));
+    files.emplace_back("a byte more", good);
+    files.back().second.push_back(0);
+    for (size_t at : {size_t{3}, header + 2, good.size() - 20, good.size() - 2}) {
+        files.emplace_back("flipped at " + std::to_string(at), good);
+        files.back().second[at] ^= 0x40;
+    }
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        WriteBytes(WorldSavePath(), bytes);
+        SectorPair read, decoded;
+        std::string error, why;
+        const bool decodes = DecodeSaveFile(bytes, kWorldSaveTag, decoded, &why);
+        EXPECT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, read, &error), decodes ? 0 : -1);
+        if (decodes) {
+            EXPECT_EQ(read.index, decoded.index);
+            EXPECT_EQ(read.data, decoded.data);
+        } else {
+            EXPECT_EQ(error, "the world save " + WorldSavePath() + " is unusable: " + why);
+            EXPECT_TRUE(read.index.empty() && read.data.empty());
+        }
+    }
+}
+
 // The world a save belongs to travels with it: a save made for another world, another corner
 // or another size would put its objects in the wrong places or drop them, and the next save
 // would make that permanent. Such a save is refused naming both worlds.
