@@ -64,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
-    // Two words (one with a CR LF ending), two ignored players and a short colour file.
-    const std::string words = ScrambleText("darn") + "\r\n" + ScrambleText("heck") + "\n";
+    // Two words (one with a CR LF ending) and two damaged lines (a NUL first, a byte the
+    // scrambling cannot give back), two ignored players and a short colour file.
+    const std::string words = ScrambleText("darn") + "\r\n" + ScrambleText("heck") + "\n" +
+                              std::string("\0x\n", 3) + "qn\x7f\x96{\n";
     std::vector<u8> ignore(68, 0);
     std::memcpy(ignore.data(), "Bob", 3);
     ignore[30] = 0x44;

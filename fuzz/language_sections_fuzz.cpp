@@ -80,7 +80,7 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     other.language = "German";
     const std::string seeds[] = {
         FormatLanguageFile({other, tips}),
-        "section intro english\r\nstring 0 Hello\r\nvalue 3 2 99\r\nend\r\n",
+        "section intro english\r\nstring 0 Hello\r\nstring 1 Bye\r\r\nvalue 3 2 99\r\nend\r\n",
         "string 1 outside\nsection gt_5400 English\nframes 4 1 2\nstring 9999 last\nend\n"};
     for (const std::string& s : seeds)
         emit(reinterpret_cast<const u8*>(s.data()), s.size());
