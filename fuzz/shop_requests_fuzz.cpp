@@ -8,7 +8,7 @@
 //
 // Input: requests of 8 bytes: a kind byte (0 buy, 1 sell, 2 course pin, 3 open the shop's
 // window or its buying list, 4 the kind's packet from the raw bytes that follow), then its
-// fields.
+// fields; at most kMostRequests of them.
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -48,6 +48,9 @@ constexpr int kShopBox = 11000;
 constexpr int kMap = 5355;
 constexpr int kFirstGood = 3900;  // goods 3900-3903, each a unit of metal
 constexpr int kGoods = 4;
+// Requests past this many in one input are not run: longer inputs reach nothing new and
+// would only slow the run down.
+constexpr size_t kMostRequests = 48;
 int g_bought = 0;
 int g_sold = 0;
 
@@ -193,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     CheckWorld();
     bool bought = false, sold = false;
-    for (size_t at = 0; at + 8 <= size; at += 8) {
+    for (size_t at = 0; at + 8 <= size && at < 8 * kMostRequests; at += 8) {
         const u8* op = data + at;
         std::vector<u8> packet;
         const std::vector<u32> wares =
