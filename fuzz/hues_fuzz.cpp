@@ -1,5 +1,6 @@
-// Fuzz target: `hues.mul` and the colour lists. The input is a hues image and a colour list
-// text, read into one table; the list goes into each list's range in turn.
+// Fuzz target: `hues.mul` and the colour lists (skin, hair and the colour groups). The input
+// is a hues image and a colour list text, read into one table; the list goes into each list's
+// range in turn.
 #include <cstdint>
 
 #include "client/data/hue_table.h"
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     std::vector<u8> hues = WriteHuesFile(DemoHues());
     hues.resize(4 + 8 * 88 * 3);  // three blocks keep the seed small
-    const std::string skin = WriteColourList(DemoSkinColours());
-    const std::vector<u8> seed = FuzzJoin({hues, std::vector<u8>(skin.begin(), skin.end())});
-    emit(seed.data(), seed.size());
+    for (const auto& colours : {DemoSkinColours(), DemoHairColours()}) {
+        const std::string list = WriteColourList(colours);
+        const std::vector<u8> seed = FuzzJoin({hues, std::vector<u8>(list.begin(), list.end())});
+        emit(seed.data(), seed.size());
+    }
 }

@@ -9,7 +9,7 @@
 // objects (an index past them is a raw serial).
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,47 +71,12 @@ CItem* Coins(int n) {
     return item;
 }
 
-CPlayer* Person(const char* name, int x, int y, WireSocket* wire) {
-    CPlayer* p = new CPlayer;
-    p->SetSerial(g_objectManager.NewSerial());
-    p->SetName(name);
-    p->SetBodyType(400);
-    p->PlaceInWorldQuiet(Location(x, y, 0));
-    LinkPlayerToSocket(p, wire);
-    CItem* pack = g_objectManager.CreateItem(kPack);
-    pack->EquipOn(p, 21);
-    return p;
-}
-
-// Every place an object can lie in, visited from the sector cells down: each visit counts.
-void Visit(CItem* item, std::map<u32, int>& seen, s64& gold, int depth) {
-    if (depth > 64) std::abort();
-    ++seen[item->GetSerial()];
-    if (item->GetType() == kCoins && !item->IsMobile()) gold += item->GetResourceAmount(g_gold);
-    if (CContainer* c = item->AsContainer()) {
-        for (CItem* child = c->GetFirstChild(); child; child = child->GetNextSibling()) {
-            if (child->GetContainer() != item) std::abort();
-            Visit(child, seen, gold, depth + 1);
-        }
-    }
-    if (CMobile* m = item->AsMobile()) {
-        for (int layer = 0; layer < kLayerCount; ++layer)
-            if (CItem* worn = m->GetLayer(layer)) {
-                if (worn->GetContainer() != item) std::abort();
-                Visit(worn, seen, gold, depth + 1);
-            }
-    }
-}
-
 void CheckWorld(const std::vector<u32>& tracked, s64 expectedGold, CPlayer* ann) {
-    std::map<u32, int> seen;
     s64 gold = 0;
-    for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n)
-        for (CItem* item = g_sectorGrid.GetCell(n)->objects; item; item = item->GetNextSibling())
-            Visit(item, seen, gold, 0);
+    const std::set<u32> seen = VisitWorldObjects([&gold](CItem* item) {
+        if (item->GetType() == kCoins && !item->IsMobile()) gold += item->GetResourceAmount(g_gold);
+    });
     if (gold != expectedGold) std::abort();
-    for (const auto& [serial, count] : seen)
-        if (count != 1) std::abort();
     for (u32 serial : tracked) {
         CItem* item = g_objectManager.FindBySerial(serial);
         if (item && seen.count(serial) != 1) std::abort();  // alive, yet nowhere
@@ -120,18 +85,13 @@ void CheckWorld(const std::vector<u32>& tracked, s64 expectedGold, CPlayer* ann)
         if (held->GetContainer() != ann) std::abort();
 }
 
-void Put32(std::vector<u8>& p, u32 v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        p.push_back(u8(v >> shift));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MakeWorldOnce();
     WireSocket* wires[2] = {new WireSocket, new WireSocket};
-    CPlayer* ann = Person("Ann", 10, 10, wires[0]);
-    CPlayer* bob = Person("Bob", 11, 10, wires[1]);
+    CPlayer* ann = LivePlayer("Ann", 10, 10, wires[0], kPack);
+    CPlayer* bob = LivePlayer("Bob", 11, 10, wires[1], kPack);
     CItem* chest = g_objectManager.CreateItem(kChest);
     chest->PlaceInWorld(Location(11, 11, 0));
     CItem* bag = g_objectManager.CreateItem(kBag);
@@ -147,22 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr s64 kGold = 1 + 5 + 60 + 7 + 3;
 
     // The objects a request may name, by index.
-    std::vector<u32> objects;
-    for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n)
-        for (CItem* item = g_sectorGrid.GetCell(n)->objects; item; item = item->GetNextSibling()) {
-            std::vector<CItem*> todo = {item};
-            while (!todo.empty()) {
-                CItem* at = todo.back();
-                todo.pop_back();
-                objects.push_back(at->GetSerial());
-                if (CContainer* c = at->AsContainer())
-                    for (CItem* child = c->GetFirstChild(); child; child = child->GetNextSibling())
-                        todo.push_back(child);
-                if (CMobile* m = at->AsMobile())
-                    for (int layer = 0; layer < kLayerCount; ++layer)
-                        if (m->GetLayer(layer)) todo.push_back(m->GetLayer(layer));
-            }
-        }
+    const std::vector<u32> objects = WorldObjectSerials();
     auto pick = [&](u8 index, const u8* raw) -> u32 {
         if (index < objects.size()) return objects[index];
         if (index == 0xFF) return 0xFFFFFFFF;
@@ -179,23 +124,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 0:
             case 1:
                 packet = {0x07};
-                Put32(packet, pick(op[1], op + 4));
+                PutBe32(packet, pick(op[1], op + 4));
                 packet.insert(packet.end(), {op[2], op[3]});
                 break;
             case 2:
             case 3:
                 packet = {0x08};
-                Put32(packet, 0);
+                PutBe32(packet, 0);
                 packet.insert(packet.end(), {0, u8(6 + op[1] % 9), 0, u8(6 + op[2] % 9), op[3]});
-                Put32(packet, pick(op[4], op + 4));
+                PutBe32(packet, pick(op[4], op + 4));
                 break;
             case 4:
                 packet = {0x13};
-                Put32(packet, ann->GetHeldObject() && (op[1] & 1)
+                PutBe32(packet, ann->GetHeldObject() && (op[1] & 1)
                                   ? ann->GetHeldObject()->GetSerial()
                                   : pick(op[1], op + 4));
                 packet.push_back(op[2]);
-                Put32(packet, (op[3] & 1) ? ann->GetSerial() : pick(op[3], op + 4));
+                PutBe32(packet, (op[3] & 1) ? ann->GetSerial() : pick(op[3], op + 4));
                 break;
             default:
                 ann->SetFlag(kPlayerEditing, !ann->IsEditing());

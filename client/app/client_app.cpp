@@ -229,6 +229,10 @@ void CClientApp::LoadWordLists() {
         if (line.empty()) continue;
         if (obsceneWords.size() >= kMaxObsceneWords) break;  // further words are ignored
         std::string word = UnscrambleText(line);
+        // A line this client could not have written is damaged: one starting with NUL holds
+        // no word, and one with bytes the scrambling cannot give back would be saved as
+        // another word.
+        if (word.empty() || ScrambleText(word) != line.substr(0, word.size())) continue;
         if (word.size() > kMaxObsceneWordLength) word.resize(kMaxObsceneWordLength);
         obsceneWords.push_back(word);
     }

@@ -226,7 +226,7 @@ bool ParseLanguageSection(const std::string& text, const char* name, const std::
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         size_t at = 0;
         const std::string kind = NextWord(line, at);
         if (!inside) {

@@ -66,13 +66,18 @@ CRadarGump::CRadarGump(int px, int py, int art) : CGump(px, py, nullptr, 0, 2, 0
               kMinimisedColour);
     window_ = Bitmap16(w_, h_);
     heights_.assign(size_t(w_) * size_t(h_), 0);
-    colours_.assign(65536, 0);
-    std::string bytes;
-    if (ReadClientFile(GetGumpHostServices().MakeHDPath("radarcol.mul"), kColourFileBytes, true,
-                       bytes, "the radar shows black") == ClientFileRead::kRead)
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            colours_[i / 2] = LoadLe16(reinterpret_cast<const u8*>(bytes.data()) + i);
+    colours_ = ReadRadarColours(GetGumpHostServices().MakeHDPath("radarcol.mul"));
     Redraw();
+}
+
+std::vector<u16> ReadRadarColours(const std::string& path) {
+    std::vector<u16> colours(kColourFileBytes / 2, 0);
+    std::string bytes;
+    if (ReadClientFile(path, kColourFileBytes, true, bytes, "the radar shows black") ==
+        ClientFileRead::kRead)
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            colours[i / 2] = LoadLe16(reinterpret_cast<const u8*>(bytes.data()) + i);
+    return colours;
 }
 
 CRadarGump::~CRadarGump() {

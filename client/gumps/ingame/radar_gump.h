@@ -5,6 +5,7 @@
 // of the key colour) to match the diamond view. A blinking white pixel marks the middle. It
 // redraws itself at most every 500 ms on the desktop's ticks (at once when the light or the
 // map changes) and blinks its marker every fifth tick.
+#include <string>
 #include <vector>
 
 #include "client/gumps/framework/click_state.h"
@@ -12,6 +13,9 @@
 
 // The colour of cells without terrain and of the frame art's window area.
 u16 RadarKeyColour();
+// The 65,536 colours of the radar colour file at `path` (little-endian words; black past its
+// end, and all black when it cannot be read).
+std::vector<u16> ReadRadarColours(const std::string& path);
 
 class CRadarGump : public CGump {
 public:

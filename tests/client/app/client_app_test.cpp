@@ -130,8 +130,11 @@ TEST(ClientApp, WordListsAreCreatedWhenMissingAndReadBack) {
     };
     ignore = record("Pest", 0x01020304) + record(std::string(30, 'N').c_str(), 7) + "short";
     env.WriteFile("ignore.lst", ignore);
-    std::string words = ScrambleText("alpha") + "\r\n\r\n" + ScrambleText(std::string(40, 'q')) +
-                        "\r" + ScrambleText("omega");
+    // Lines this client could not have written are no entries: one that unscrambles to no
+    // word (it starts with a NUL), and one whose bytes would be saved as another word.
+    std::string words = ScrambleText("alpha") + "\r\n\r\n" + std::string("\0junk\n", 6) +
+                        "dar\x96n\n" + ScrambleText(std::string(40, 'q')) + "\r" +
+                        ScrambleText("omega");
     env.WriteFile("obscene.lst", words);
     app.LoadWordLists();
     ASSERT_EQ(app.obsceneWords.size(), 3u);

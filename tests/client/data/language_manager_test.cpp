@@ -231,6 +231,15 @@ TEST(LanguageFiles, WrittenSectionsReadBack) {
                                       "English", none));
     EXPECT_FALSE(ParseLanguageSection("section x English\nstring -1 neg\nend\n", "x", "English",
                                       none));
+    // Carriage returns at a line's end belong to its line break, however many there are: a
+    // text read that way is written and read back the same.
+    LanguageSection crs;
+    ASSERT_TRUE(ParseLanguageSection("section x English\r\nstring 0 one\r\r\nend\n", "x",
+                                     "English", crs));
+    EXPECT_EQ(crs.strings[0], "one");
+    LanguageSection rewritten;
+    ASSERT_TRUE(ParseLanguageSection(FormatLanguageFile({crs}), "x", "English", rewritten));
+    EXPECT_EQ(rewritten.strings, crs.strings);
 }
 
 TEST(LanguageFiles, TheReaderTakesPlainNamesInTheLangFolder) {
