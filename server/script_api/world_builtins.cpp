@@ -16,7 +16,8 @@ std::vector<BuiltinBinding> WorldBuiltins() {
           WorldInfoBuiltins(),
           EffectBuiltins(), ReputationBuiltins(), VitalBuiltins(), CombatBuiltins(),
           StatBuiltins(), SkillBuiltins(), WeaponBuiltins(), GoodsBuiltins(), ArrayBuiltins(),
-          TrackingBuiltins()})
+          TrackingBuiltins(),
+          PlayerInterfaceBuiltins(), TextDiceBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

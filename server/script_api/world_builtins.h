@@ -42,6 +42,8 @@ std::span<const BuiltinBinding> WeaponBuiltins();      // builtin_weapons.cpp
 std::span<const BuiltinBinding> GoodsBuiltins();       // builtin_goods.cpp
 std::span<const BuiltinBinding> ArrayBuiltins();       // builtin_arrays.cpp
 std::span<const BuiltinBinding> TrackingBuiltins();    // builtin_tracking.cpp
+std::span<const BuiltinBinding> PlayerInterfaceBuiltins();  // builtin_player_interface.cpp
+std::span<const BuiltinBinding> TextDiceBuiltins();         // builtin_text_dice.cpp
 
 // The timed callback of an object's speech (action 7): the object says the callback's text as
 // the bark builtin would. BindWorldBuiltins installs it.
