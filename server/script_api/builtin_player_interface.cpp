@@ -11,6 +11,7 @@
 #include "server/net/text_packets.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
+#include "server/world/gm_list.h"
 #include "server/world/player.h"
 
 namespace {
@@ -82,6 +83,20 @@ void WebBrowse(BuiltinCall& c) {
     if (BuildWebBrowsePacket(w, address.c_str())) SendPacketToPlayer(player, w);
 }
 
+// doLookAt (player, object): the player's single click on the object.
+void DoLookAt(BuiltinCall& c) {
+    CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(0)), "cf_dolookat");
+    if (player) player->LookAtObject(static_cast<u32>(c.Int(1)));
+}
+
+// getGMCallStatus () -> int / setGMCallStatus (n): the status word kept with the help calls.
+void GetGMCallStatus(BuiltinCall& c) {
+    c.SetInt(GetGmList().GetStatus());
+}
+void SetGMCallStatus(BuiltinCall& c) {
+    GetGmList().SetStatus(c.Int(0));
+}
+
 // The staff predicates (player) -> int.
 template <u32 kBit>
 void PlayerFlag(BuiltinCall& c, const char* who) {
@@ -107,6 +122,9 @@ constexpr BuiltinBinding kBindings[] = {
     {"textEntry", "vooiis", TextEntry},
     {"stringQuery", "vooisiiis", StringQuery},
     {"webBrowse", "vos", WebBrowse},
+    {"doLookAt", "voo", DoLookAt},
+    {"getGMCallStatus", "i", GetGMCallStatus},
+    {"setGMCallStatus", "vi", SetGMCallStatus},
     {"isEditing", "io", IsEditing},
     {"isCounselor", "io", IsCounselor},
     {"isGameMaster", "io", IsGameMaster},

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "server/world/gm_list.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
@@ -39,6 +40,9 @@ trigger use {
     bits = bits + (4 * isGameMaster(user));
     bits = bits + (8 * isManifesting(user));
     setObjVar(this, "bits", bits);
+    doLookAt(user, this);
+    setObjVar(this, "status", getGMCallStatus());
+    setGMCallStatus(getGMCallStatus() + 1);
     return 1;
 }
 )";
@@ -131,6 +135,21 @@ TEST_F(PlayerInterfaceBuiltins, StaffPredicatesReadThePlayersFlags) {
     }
     Use(staff, staff->GetSerial());
     EXPECT_EQ(VarInt(staff, "bits"), 0) << "an item is no player";
+}
+
+TEST_F(PlayerInterfaceBuiltins, APlayerLooksAtAnObjectAndTheHelpCallStatusIsKept) {
+    FakePlayer* ann = Player("Ann", 20, 20);
+    CItem* staff = Scripted("staff", 22, 22);
+    GetGmList().SetStatus(41);
+    Use(staff, ann->GetSerial());
+    EXPECT_EQ(VarInt(staff, "status"), 41);
+    EXPECT_EQ(GetGmList().GetStatus(), 42);
+    ASSERT_FALSE(ann->calls.empty());
+    EXPECT_EQ(ann->calls.back(), "look " + std::to_string(staff->GetSerial()));
+    ann->calls.clear();
+    Use(staff, staff->GetSerial());
+    EXPECT_TRUE(ann->calls.empty()) << "an item looks at nothing";
+    GetGmList().SetStatus(0);
 }
 
 }  // namespace
