@@ -31,12 +31,13 @@ void HintRecord::SetNote(const char* value) {
 
 void HintTable::UpdateHint(HintRecord* record) {
     if (record == nullptr) return;
-    if (table_.GetCount() > kFullAbove) {
+    const int key = Key(record->subject);
+    auto found = table_.Find(key, 1);
+    // A republished subject takes its own hint's place, so it is never refused for room.
+    if (!found.IsValid() && table_.GetCount() > kFullAbove) {
         delete record;
         return;
     }
-    const int key = Key(record->subject);
-    auto found = table_.Find(key, 1);
     if (found.IsValid()) table_.Remove(found, 1);
     table_.Insert(key, record);
 }

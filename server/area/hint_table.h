@@ -42,8 +42,8 @@ public:
     HintTable(const HintTable&) = delete;
     HintTable& operator=(const HintTable&) = delete;
 
-    // Takes the record over and files it, replacing the subject's hint; a full table keeps
-    // what it holds and deletes the record. The new hint goes behind the others of its bucket.
+    // Takes the record over and files it, replacing the subject's hint; a full table still
+    // replaces a subject's hint but deletes the record of a new subject. The new hint goes behind the others of its bucket.
     void UpdateHint(HintRecord* record);
     // Copies one hint into `out` and answers 1, or answers 0 with `out` unchanged (an empty
     // table). The hint is drawn from a window of positions around index modulo count, spread

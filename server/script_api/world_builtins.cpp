@@ -18,7 +18,8 @@ std::vector<BuiltinBinding> WorldBuiltins() {
           StatBuiltins(), SkillBuiltins(), WeaponBuiltins(), GoodsBuiltins(), ArrayBuiltins(),
           TrackingBuiltins(),
           RangeQueryBuiltins(), MapSightBuiltins(), ObjectStateBuiltins(),
-          ItemPropertyBuiltins(), ContainmentBuiltins(), ResourceBuiltins()})
+          ItemPropertyBuiltins(), ContainmentBuiltins(), ResourceBuiltins(),
+          PlayerInterfaceBuiltins(), TextDiceBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

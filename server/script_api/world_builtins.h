@@ -48,6 +48,8 @@ std::span<const BuiltinBinding> ObjectStateBuiltins();   // builtin_object_state
 std::span<const BuiltinBinding> ItemPropertyBuiltins();  // builtin_item_properties.cpp
 std::span<const BuiltinBinding> ContainmentBuiltins();   // builtin_containment.cpp
 std::span<const BuiltinBinding> ResourceBuiltins();      // builtin_resources.cpp
+std::span<const BuiltinBinding> PlayerInterfaceBuiltins();  // builtin_player_interface.cpp
+std::span<const BuiltinBinding> TextDiceBuiltins();         // builtin_text_dice.cpp
 
 // The timed callback of an object's speech (action 7): the object says the callback's text as
 // the bark builtin would. BindWorldBuiltins installs it.

@@ -88,7 +88,7 @@ TEST(HintTable, AnEmptyTableAnswersNothingAndLeavesTheRecord) {
     EXPECT_EQ(out.id, 42);
 }
 
-TEST(HintTable, ASubjectHasOneHintAndAFullTableRefusesMore) {
+TEST(HintTable, ASubjectHasOneHintAndAFullTableRefusesNewSubjects) {
     Filled f(1000);
     // Republished: the subject's hint is replaced and goes behind its bucket (subject 0 was
     // the first of bucket 0, 66 is next).
@@ -100,14 +100,15 @@ TEST(HintTable, ASubjectHasOneHintAndAFullTableRefusesMore) {
     ASSERT_EQ(f.table.GetHint(0, 0, first), 1);
     EXPECT_EQ(first.subject, 66u);
 
-    // 1000 hints: one more goes in; at 1001 the table is full, also for a subject it holds.
+    // 1000 hints: one more goes in; at 1001 the table is full for a new subject, while a
+    // subject it holds is still republished in place.
     f.table.UpdateHint(Hint(5000));
     EXPECT_EQ(f.table.Count(), 1001);
     f.table.UpdateHint(Hint(5001));
-    f.table.UpdateHint(Hint(5000, 0, "refused"));
+    f.table.UpdateHint(Hint(5000, 0, "republished"));
     EXPECT_EQ(f.table.Count(), 1001);
     EXPECT_EQ(f.table.Find(5001), nullptr);
-    EXPECT_STREQ(f.table.Find(5000)->title, "");
+    EXPECT_STREQ(f.table.Find(5000)->title, "republished");
 }
 
 TEST(HintTable, HintsAgeOutAfterTheirSeventhPass) {

@@ -46,11 +46,7 @@
 namespace {
 
 // "class builtin": the demo's scripts that still stop on an unbound builtin when used.
-const std::set<std::string> kPinnedStops = {
-    "crier getHint",
-    "crier getMoonPhaseStr",
-    "waystone textEntry",
-};
+const std::set<std::string> kPinnedStops = {};
 
 // The classes the server attaches to the player itself.
 bool OnThePlayer(const std::string& cls) {

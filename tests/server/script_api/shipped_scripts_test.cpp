@@ -24,10 +24,7 @@ using Unbound = std::map<std::string, std::set<std::string>>;
 // The builtins still without a handler that the shipped classes call, by class. Remove a
 // line as its builtin is bound; a class or builtin added here is a script calling something
 // that would stop it.
-const Unbound kPinned = {
-    {"crier", {"getHint", "getMoonPhaseStr", "updateHint"}},
-    {"waystone", {"textEntry"}},
-};
+const Unbound kPinned = {};
 
 void CollectCalls(const ScriptNode* node, std::unordered_set<const ScriptNode*>& seen,
                   std::set<const BuiltinRecord*>& out) {
