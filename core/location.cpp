@@ -26,13 +26,13 @@ int IntSqrt(s64 v) {
     return static_cast<int>(r);
 }
 
-// Jail cells beyond the surface, then the towns and places of the demo world, each under a
-// full name and a short one.
+// The jail cells, in the walled yard south-east of the meadow, then the towns and places of
+// the demo world, each under a full name and a short one.
 const NamedPlace kNamedPlaceTable[] = {
-    {"jail1", 5275, 1164, 0},    {"jail2", 5285, 1164, 0},     {"jail3", 5295, 1164, 0},
-    {"jail4", 5305, 1164, 0},    {"jail5", 5275, 1174, 0},     {"jail6", 5285, 1174, 0},
-    {"jail7", 5295, 1174, 0},    {"jail8", 5305, 1174, 0},     {"jail9", 5275, 1185, 0},
-    {"jail10", 5295, 1185, 0},   {"wyndale", 512, 512, 0},     {"wyn", 512, 512, 0},
+    {"jail1", 604, 764, 0},      {"jail2", 614, 764, 0},       {"jail3", 624, 764, 0},
+    {"jail4", 634, 764, 0},      {"jail5", 604, 774, 0},       {"jail6", 614, 774, 0},
+    {"jail7", 624, 774, 0},      {"jail8", 634, 774, 0},       {"jail9", 604, 785, 0},
+    {"jail10", 624, 785, 0},   {"wyndale", 512, 512, 0},     {"wyn", 512, 512, 0},
     {"eldermere", 300, 210, 0},  {"mere", 300, 210, 0},        {"brackenhold", 120, 640, 0},
     {"bracken", 120, 640, 0},    {"corrowmarsh", 820, 760, 0}, {"marsh", 820, 760, 0},
     {"sablecross", 640, 300, 0}, {"cross", 640, 300, 0},       {"tallowbrook", 240, 880, 0},

@@ -8,6 +8,8 @@
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
 #include "server/area/moons.h"
+#include "server/admin/login_scripts.h"
+#include "server/admin/staff_services.h"
 #include "server/area/region_area_services.h"
 #include "server/frame/load_governor.h"
 #include "server/frame/script_time_link.h"
@@ -72,7 +74,7 @@ public:
 }  // namespace
 
 void InstallServerServices() {
-    static LocalConnectionServices net;
+    static StaffConnectionServices net;
     static WorldModelServices world;
     static ScriptRuntimeServices script;
     static ClockTimeServices time;
@@ -105,5 +107,6 @@ void InstallServerServices() {
         minute = g_timeManager.GetMinute();
     });
     SetMagicItemLinks(&magicItems);
+    InstallStaffServices();
     BindAllBuiltins();
 }

@@ -11,6 +11,7 @@
 #include "server/net/player_requests.h"
 #include "server/net/shop_requests.h"
 #include "server/net/speech.h"
+#include "server/net/staff_desk.h"
 #include "server/net/text_commands.h"
 #include "server/net/trade_requests.h"
 #include "server/net/window_replies.h"
@@ -39,7 +40,7 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x22, HandleResyncRequest},      // resynchronisation request
     {0x2C, HandleDeathChoice},        // death menu choice
     {0x34, HandleStatusRequest},      // status request
-    {0x37, NotBuiltClientPacket},     // move an object by an offset
+    {0x37, HandleMoveObjectRequest},  // move an object by an offset (staff)
     {0x39, HandleReadTwoSerials},     // read, no effect
     {0x3B, HandleBuyRequest},         // buy from a vendor
     {0x4B, HandleReadTwoLongs},       // read, no effect
@@ -75,27 +76,28 @@ constexpr HandlerRow kGeneralTable[] = {
     {0xB1, HandleGenericGumpReply},   // generic gump answer
 };
 
-// Served only for a player in edit mode, for ids the general table does not serve.
+// The world-editing ids, handed to the staff desk, which serves them only to a player in god
+// mode and logs a refusal for anyone else.
 constexpr HandlerRow kEditTable[] = {
-    {0x0A, NotBuiltClientPacket},  // world edit request
-    {0x0C, NotBuiltClientPacket},  // tile-data record edit
-    {0x0E, NotBuiltClientPacket},  // template list request
-    {0x14, NotBuiltClientPacket},  // set a terrain cell
-    {0x19, NotBuiltClientPacket},  // reads a serial and a byte
-    {0x1D, NotBuiltClientPacket},  // delete an object
-    {0x35, NotBuiltClientPacket},  // edit a resource type
-    {0x36, NotBuiltClientPacket},  // edit an object's resources
-    {0x46, NotBuiltClientPacket},  // art edit
-    {0x47, NotBuiltClientPacket},  // terrain edit
-    {0x48, NotBuiltClientPacket},  // anim data edit
-    {0x49, NotBuiltClientPacket},  // hue edit
-    {0x4A, NotBuiltClientPacket},  // art removal
-    {0x58, NotBuiltClientPacket},  // region edit
-    {0x61, NotBuiltClientPacket},  // remove a static
-    {0x62, NotBuiltClientPacket},  // move a static
-    {0x67, NotBuiltClientPacket},  // terrain-set fill
-    {0x9C, NotBuiltClientPacket},  // game-master request answer
-    {0x9D, NotBuiltClientPacket},  // game-master page relay
+    {0x0A, HandleStaffEditPacket},  // world edit request
+    {0x0C, HandleStaffEditPacket},  // tile-data record edit
+    {0x0E, HandleStaffEditPacket},  // template list request
+    {0x14, HandleStaffEditPacket},  // set a terrain cell
+    {0x19, HandleStaffEditPacket},  // reads a serial and a byte
+    {0x1D, HandleStaffEditPacket},  // delete an object
+    {0x35, HandleStaffEditPacket},  // edit a resource type
+    {0x36, HandleStaffEditPacket},  // edit an object's resources
+    {0x46, HandleStaffEditPacket},  // art edit
+    {0x47, HandleStaffEditPacket},  // terrain edit
+    {0x48, HandleStaffEditPacket},  // anim data edit
+    {0x49, HandleStaffEditPacket},  // hue edit
+    {0x4A, HandleStaffEditPacket},  // art removal
+    {0x58, HandleStaffEditPacket},  // region edit
+    {0x61, HandleStaffEditPacket},  // remove a static
+    {0x62, HandleStaffEditPacket},  // move a static
+    {0x67, HandleStaffEditPacket},  // terrain-set fill
+    {0x9C, HandleStaffEditPacket},  // game-master request answer
+    {0x9D, HandleStaffEditPacket},  // game-master page relay
 };
 
 static_assert(sizeof kGeneralTable / sizeof kGeneralTable[0] == 47);
@@ -119,14 +121,14 @@ const Lookup& Handlers() {
 
 }  // namespace
 
-ClientPacketHandler FindClientPacketHandler(u8 id, bool editing) {
+ClientPacketHandler FindClientPacketHandler(u8 id) {
     const Lookup& lookup = Handlers();
     if (lookup.general[id]) return lookup.general[id];
-    return editing ? lookup.edit[id] : nullptr;
+    return lookup.edit[id];
 }
 
 void DispatchClientPacket(CPlayer& player, u8 id, PacketReader& packet) {
-    if (ClientPacketHandler handler = FindClientPacketHandler(id, player.IsEditing())) {
+    if (ClientPacketHandler handler = FindClientPacketHandler(id)) {
         handler(player, packet);
     }
 }

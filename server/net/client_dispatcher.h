@@ -1,7 +1,9 @@
 #pragma once
 // The in-game dispatcher: once a connection has a player, every packet that is not a login
-// packet goes to the handler of its id. 47 ids are served for every player; 19 more only for
-// a player in edit mode; anything else is ignored without a message.
+// packet goes to the handler of its id. 47 ids are served for every player; 19 more, the
+// world-editing ids, go to the staff desk (server/net/staff_desk.h), which serves them only
+// to a player in god mode and logs the refusal of anyone else; any other id is ignored
+// without a message.
 //
 // Each id has a slot in one of the two tables (client_dispatcher.cpp). A slot whose handler
 // comes with later work holds NotBuiltClientPacket, which says once per id in the log that
@@ -18,9 +20,8 @@ using ClientPacketHandler = void (*)(CPlayer& player, PacketReader& packet);
 
 void DispatchClientPacket(CPlayer& player, u8 id, PacketReader& packet);
 
-// The handler the dispatcher runs for the id, for a player in edit mode or not; null when the
-// id is ignored.
-ClientPacketHandler FindClientPacketHandler(u8 id, bool editing);
+// The handler the dispatcher runs for the id; null when the id is ignored.
+ClientPacketHandler FindClientPacketHandler(u8 id);
 
 // The slot of a handler that is not built yet.
 void NotBuiltClientPacket(CPlayer& player, PacketReader& packet);

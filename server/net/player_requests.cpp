@@ -12,6 +12,7 @@
 #include "server/net/packet_senders.h"
 #include "server/net/player_senders.h"
 #include "server/net/protocol_world_services.h"
+#include "server/net/staff_desk.h"
 #include "server/net/world_packet_values.h"
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
@@ -61,7 +62,8 @@ void HandleWalkRequest(CPlayer& player, PacketReader& packet) {
 void HandleGodModeRequest(CPlayer& player, PacketReader& packet) {
     u8 request = 0;
     if (!packet.ReadByte(request)) return;
-    if (request != 0 && player.HasGodRights()) {
+    // The staff desk decides who holds the right (and logs a refusal); the answer always goes.
+    if (request != 0 && GetStaffDesk().AdmitGodMode(player)) {
         player.SetEditing();
     } else {
         player.ClearEditing();

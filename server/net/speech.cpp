@@ -11,6 +11,7 @@
 #include "script/runtime/trigger_services.h"
 #include "server/net/packet_senders.h"
 #include "server/net/protocol_world_services.h"
+#include "server/net/staff_desk.h"
 #include "server/net/text_packets.h"
 #include "server/world/map_queries.h"
 #include "server/world/player.h"
@@ -152,8 +153,7 @@ void HandleSpeech(CPlayer& player, PacketReader& packet) {
     if (IsBlank(text)) return;
     if (player.IsCounselor()) GetLogSink().Log(0, 0, 0, "", "misc", "counselortext", text);
     if ((player.IsCounselor() || player.IsGameMaster()) && (text[0] == '.' || text[0] == '=')) {
-        static bool logged = false;
-        LogProtocolNotBuilt(logged, "counselor commands are not built yet");
+        GetStaffDesk().DotCommand(player, text);
         return;
     }
     const u32 serial = player.GetSerial();

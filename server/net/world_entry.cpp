@@ -29,8 +29,9 @@ void EnterWorld(CPlayer& player, CUserSock& connection) {
     ProtocolWorldServices& world = GetProtocolWorldServices();
     const u32 serial = player.GetSerial();
 
-    // Whoever enters may switch god mode on.
-    player.SetFlag(kPlayerGodRights, true);
+    // The machine's own player may switch god mode on; the network path checks no name or
+    // password, so nobody who enters through it gets the right.
+    player.SetFlag(kPlayerGodRights, connection.IsLocalLink());
 
     BuildAndSendToPlayer<kLoginConfirmLength>(
         player, [&](PacketWriter& w) { BuildLoginConfirmPacket(w, player, world.Facing(player)); });

@@ -139,6 +139,11 @@ public:
 
     // Stats (0 strength, 1 dexterity, 2 intelligence; other indexes read 0).
     int GetBaseStat(int stat) const;
+    // Adds to the stored base stat as it is, with no setter's checks or reports (a game
+    // master's "add"); other indexes change nothing.
+    void AddToBaseStatRaw(int stat, int amount) {
+        if (stat >= 0 && stat < 3) stats_[stat] = static_cast<s16>(stats_[stat] + amount);
+    }
     int GetStatMod(int stat) const;
     int GetStat(int stat) const;
     int GetCurHits() const { return curHits_; }

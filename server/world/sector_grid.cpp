@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "script/runtime/trigger_services.h"
+#include "server/data_item_ranges.h"
 #include "server/world/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile_table.h"
@@ -53,6 +54,7 @@ void CSectorGrid::SetResources(int cell, CSectorResources* holder) {
 
 int CSectorGrid::Create(int width, int height) {
     if (Build(x0_, y0_, width, height) != 0) return -1;
+    InitDataItemRanges(width, height);
     g_mobileTable.CreateGrid(x0_, y0_, width, height);
     return 0;
 }

@@ -80,6 +80,14 @@ const u8* TileData::HueRecord(int hue) const {
                                             : nullptr;
 }
 
+u8* TileData::MutableHueRecord(int hue) {
+    return const_cast<u8*>(HueRecord(hue));
+}
+
+u8* TileData::MutableAnimRecord(int graphic) {
+    return const_cast<u8*>(AnimRecord(graphic));
+}
+
 const u8* TileData::AnimRecord(int graphic) const {
     return graphic >= 0 && graphic < kTileCount
                ? &anim_[static_cast<size_t>(graphic) * kAnimRecordSize]

@@ -2,7 +2,8 @@
 // The tile data of the world: for every land tile and every static (item) graphic, its flags,
 // name and the few numbers the world reads (height, weight, layer, value). Also the hue,
 // animation and art-size tables that travel with them. Filled once at world load from
-// `tiledata.mul`, `hues.mul`, `animdata.mul` and `artdim.dat`; read-only afterwards.
+// `tiledata.mul`, `hues.mul`, `animdata.mul` and `artdim.dat`; afterwards changed only by the
+// live edits of a player in god mode (server/admin/live_edits).
 #include <array>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
 
     const u8* HueRecord(int hue) const;       // 88 bytes, null outside the table
     const u8* AnimRecord(int graphic) const;  // 68 bytes, null outside the table
+    // The same for the live edits of the world-editing protocol.
+    u8* MutableHueRecord(int hue);
+    u8* MutableAnimRecord(int graphic);
     void GetArtSize(int graphic, int& width, int& height) const;
 
     // Empties every table.

@@ -239,9 +239,9 @@ TEST(Location, OffSurfaceAndHeightMatch) {
 TEST(Location, NamedPlaces) {
     Location out;
     EXPECT_TRUE(FindNamedLocation("JAIL3", out));
-    EXPECT_TRUE(Is(out, 5295, 1164, 0));
+    EXPECT_TRUE(Is(out, 624, 764, 0));
     EXPECT_TRUE(FindNamedLocation("jail10", out));
-    EXPECT_TRUE(Is(out, 5295, 1185, 0));
+    EXPECT_TRUE(Is(out, 624, 785, 0));
 
     Location kept(1, 2, 3);
     EXPECT_FALSE(FindNamedLocation("jail", kept));
@@ -262,8 +262,9 @@ TEST(Location, NamedPlaces) {
         ++n;
     }
     ASSERT_EQ(n, 38);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_GE(rows[i].x, kSurfaceWidth) << rows[i].name;
+    for (int i = 0; i < 10; ++i)  // the jail yard lies inside the demo world
+        EXPECT_TRUE(rows[i].x >= 0 && rows[i].x <= 1023 && rows[i].y >= 0 && rows[i].y <= 1023)
+            << rows[i].name;
     for (int i = 10; i < 38; i += 2) {
         const NamedPlace& a = rows[i];
         const NamedPlace& b = rows[i + 1];

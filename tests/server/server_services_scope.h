@@ -5,6 +5,7 @@
 #include "script/runtime/script_services.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
+#include "server/admin/staff_services.h"
 #include "server/frame/server_services.h"
 #include "server/net/net_services.h"
 #include "server/net/protocol_world_services.h"
@@ -22,6 +23,7 @@ class ServerServicesScope {
 public:
     ServerServicesScope() { InstallServerServices(); }
     ~ServerServicesScope() {
+        RemoveStaffServices();
         SetNetServices(nullptr);
         SetWorldLoadServices(nullptr);
         SetPacketServices(nullptr);

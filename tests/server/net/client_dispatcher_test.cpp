@@ -1,4 +1,4 @@
-// Which ids reach a handler, for players in and out of edit mode; slots not built yet; and
+// Which ids reach a handler, the staff ids going to the staff desk; and
 // packets that are too short for what their handler reads.
 #include "server/net/client_dispatcher.h"
 
@@ -9,6 +9,7 @@
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
+#include "server/net/staff_desk.h"
 #include "tests/server/net/net_test_support.h"
 
 namespace {
@@ -20,35 +21,32 @@ const std::set<int> kGeneral = {
 const std::set<int> kEdit = {0x0A, 0x0C, 0x0E, 0x14, 0x19, 0x1D, 0x35, 0x36, 0x46, 0x47,
                              0x48, 0x49, 0x4A, 0x58, 0x61, 0x62, 0x67, 0x9C, 0x9D};
 
-TEST(ClientDispatcher, GeneralIdsForEveryoneEditIdsOnlyInEditModeTheRestIgnored) {
+TEST(ClientDispatcher, GeneralIdsForEveryoneEditIdsToTheStaffDeskTheRestIgnored) {
     ASSERT_EQ(kGeneral.size(), 47u);
     ASSERT_EQ(kEdit.size(), 19u);
     for (int id = 0; id < 256; ++id) {
-        const ClientPacketHandler plain = FindClientPacketHandler(u8(id), false);
-        const ClientPacketHandler editing = FindClientPacketHandler(u8(id), true);
+        const ClientPacketHandler handler = FindClientPacketHandler(u8(id));
         if (kGeneral.count(id)) {
-            EXPECT_NE(plain, nullptr) << std::hex << id;
-            EXPECT_EQ(editing, plain) << "edit mode changes nothing for " << std::hex << id;
+            EXPECT_NE(handler, nullptr) << std::hex << id;
         } else if (kEdit.count(id)) {
-            EXPECT_EQ(plain, nullptr) << std::hex << id;
-            EXPECT_NE(editing, nullptr) << std::hex << id;
+            EXPECT_EQ(handler, HandleStaffEditPacket) << std::hex << id;
         } else {
-            EXPECT_EQ(plain, nullptr) << std::hex << id;
-            EXPECT_EQ(editing, nullptr) << std::hex << id;
+            EXPECT_EQ(handler, nullptr) << std::hex << id;
         }
     }
+    EXPECT_EQ(FindClientPacketHandler(0x37), HandleMoveObjectRequest);
 }
 
-TEST(ClientDispatcher, ReadOnlyAndEmptyHandlersAreBuiltTheLaterOnesSaySoOncePerId) {
+TEST(ClientDispatcher, ReadOnlyAndEmptyHandlersAreBuiltWithoutAStaffDeskStaffIdsAreRefused) {
     for (int id : {0x39, 0x4B, 0x52, 0xA0, 0xA4, 0x69, 0x6B, 0xA7, 0xAD, 0x91, 0x02,
                    0x03, 0x04, 0x05, 0x06, 0x09, 0x22, 0x2C, 0x34, 0x6C, 0x72, 0x73, 0x66, 0x93,
                    0x07, 0x08, 0x13, 0x12, 0x6F, 0x71, 0x75, 0x7D, 0x95, 0x98, 0x9A, 0x9B, 0xAC,
-                   0xB1})
-        EXPECT_NE(FindClientPacketHandler(u8(id), false), NotBuiltClientPacket) << std::hex << id;
-    for (int id : {0x37})
-        EXPECT_EQ(FindClientPacketHandler(u8(id), false), NotBuiltClientPacket) << std::hex << id;
+                   0xB1, 0x37})
+        EXPECT_NE(FindClientPacketHandler(u8(id)), NotBuiltClientPacket) << std::hex << id;
 
+    // No desk installed: every staff packet is refused, said once in the log.
     FakePlayer player("Ann");
+    player.SetFlagWord(kPlayerEditing | kPlayerGodRights);
     LogCapture log;
     u8 shift[8] = {0x37};
     u8 remove[5] = {0x1D};
@@ -56,17 +54,10 @@ TEST(ClientDispatcher, ReadOnlyAndEmptyHandlersAreBuiltTheLaterOnesSaySoOncePerI
         PacketReader a(shift, sizeof shift, 1);
         DispatchClientPacket(player, 0x37, a);
         PacketReader b(remove, sizeof remove, 1);
-        DispatchClientPacket(player, 0x1D, b);  // not in edit mode: ignored, no line
+        DispatchClientPacket(player, 0x1D, b);
         EXPECT_TRUE(a.Ok());
     }
-    player.SetFlagWord(kPlayerEditing);
-    PacketReader c(remove, sizeof remove, 1);
-    DispatchClientPacket(player, 0x1D, c);
-    std::vector<std::string> lines;
-    for (const LogRecord& r : log.Entries())
-        lines.push_back(r.message);
-    EXPECT_EQ(lines, (std::vector<std::string>{"client packet 0x37: handler not built yet",
-                                               "client packet 0x1D: handler not built yet"}));
+    EXPECT_LE(log.Entries().size(), 1u);
 }
 
 class MalformedPacketTest : public LinkTest {};

@@ -198,6 +198,14 @@ ThrottledSock* ConnectInGame(CPlayer* player, size_t budget) {
     return s;
 }
 
+ThrottledSock* ConnectInProcess(CPlayer* player) {
+    ThrottledSock* s = new ThrottledSock(ThrottledSock::InProcess{});
+    s->budget = 1 << 20;
+    s->loggedIn = 1;
+    LinkPlayerToSocket(player, s);
+    return s;
+}
+
 std::vector<std::vector<u8>> TakeReceivedPackets(CPlayer* player) {
     ThrottledSock* s = static_cast<ThrottledSock*>(player->GetConnection());
     s->FlushSendQueue();

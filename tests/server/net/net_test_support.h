@@ -26,6 +26,9 @@ std::string ToHex(const std::vector<u8>& bytes);
 class ThrottledSock : public CUserSock {
 public:
     ThrottledSock() : CUserSock(-1, 0x0A000001) { handle = 1000000; }
+    // The in-process link's socket (it becomes LocalUserSock): what it sends is recorded too.
+    struct InProcess {};
+    explicit ThrottledSock(InProcess) : CUserSock(kLocalSocketValue, kLocalPeerAddress) {}
     ~ThrottledSock() override { handle = -1; }
     long SendRaw(const u8* data, size_t count) override {
         if (fail) return -1;
@@ -60,6 +63,9 @@ class RecordingRegistry;
 
 // A connection in game for the player: it takes up to `budget` bytes.
 ThrottledSock* ConnectInGame(CPlayer* player, size_t budget = 1 << 20);
+// The player's connection becomes the in-process link (the machine's own player): a new
+// socket on the link takes the player, the old one is marked for closing.
+ThrottledSock* ConnectInProcess(CPlayer* player);
 // The packets the player's client has received since the last look.
 std::vector<std::vector<u8>> TakeReceivedPackets(CPlayer* player);
 // The end of a test with a recording registry of world players: the sockets go, the previous

@@ -7,6 +7,7 @@
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
+#include "server/admin/staff_services.h"
 #include "server/net/client_dispatcher.h"
 #include "server/net/packet_framer.h"
 #include "server/world/skill_table.h"
@@ -24,7 +25,7 @@ TEST_F(RequestTest, EachHandlerReadsItsWholePacketAndStopsWhenItIsOneByteShort) 
     const std::pair<int, size_t> ids[] = {{0x02, 2}, {0x04, 1}, {0x05, 1},  {0x09, 1}, {0x22, 2},
                                           {0x2C, 1}, {0x34, 6}, {0x6C, 17}, {0x72, 4}, {0x73, 1}};
     for (auto [id, lastField] : ids) {
-        const ClientPacketHandler handler = FindClientPacketHandler(u8(id), false);
+        const ClientPacketHandler handler = FindClientPacketHandler(u8(id));
         ASSERT_NE(handler, nullptr);
         std::vector<u8> packet(PacketTableWord(id), 0);
         packet[0] = u8(id);
@@ -99,6 +100,9 @@ TEST_F(RequestTest, GodModeNeedsTheRightsAndIsAlwaysAnswered) {
         {"on without rights is off", 0, "04 01", false, "2B 00", "god mode disabled"},
         {"off without rights", kPlayerEditing, "04 00", false, "2B 00", "god mode disabled"},
     };
+    // The machine's own player, with the staff desk in force.
+    ConnectInProcess(ann);
+    InstallStaffServices();
     for (const Case& c : cases) {
         ann->SetFlagWord(c.flags);
         LogCapture log;
@@ -110,6 +114,15 @@ TEST_F(RequestTest, GodModeNeedsTheRightsAndIsAlwaysAnswered) {
         EXPECT_EQ(lines[0].severity, "misc") << c.name;
         EXPECT_EQ(lines[0].serial, ann->GetSerial()) << c.name;
     }
+    // A network player's rights flag proves nothing: off, answered, the refusal logged.
+    FakePlayer* bo = Player("Bo", 22, 20);
+    Connect(bo);
+    bo->SetFlagWord(kPlayerGodRights | kPlayerGameMaster);
+    LogCapture log;
+    EXPECT_EQ(ToHex(Run(Request("04 01"), bo).at(0)), "2B 00");
+    EXPECT_FALSE(bo->IsEditing());
+    EXPECT_EQ(log.FromSource("godcommand").size(), 1u);
+    RemoveStaffServices();
 }
 
 TEST_F(RequestTest, AnAttackStartsOnAMobileWithin18TilesUnlessTheAttackerIsAGhost) {

@@ -32,7 +32,7 @@ protected:
     static void Send(CPlayer* p, const std::string& hex) {
         const std::vector<u8> packet = FromHex(hex);
         PacketReader r(packet.data(), packet.size(), PacketTableIsVariable(packet[0]) ? 3 : 1);
-        FindClientPacketHandler(packet[0], false)(*p, r);
+        FindClientPacketHandler(packet[0])(*p, r);
         ASSERT_TRUE(r.Ok()) << hex;
     }
     // Whether the viewer was sent the mobile in full (0x78), or told it is gone (0x1D).

@@ -110,7 +110,7 @@ TEST_F(DemoCrimeTest, AnAttackAtTheMarketBringsTheGuardAndTheGhostIsRaised) {
     // The death screen's choice: the body back.
     const std::vector<u8> choice = {0x2C, 0x01};
     PacketReader r(choice.data(), choice.size(), 1);
-    FindClientPacketHandler(0x2C, false)(*ansel, r);
+    FindClientPacketHandler(0x2C)(*ansel, r);
     const Received raised = Got(ansel);
     const std::vector<std::string> words = raised.Messages();
     EXPECT_NE(std::find(words.begin(), words.end(), "Your spirit rejoins your body."), words.end())

@@ -1,0 +1,103 @@
+// Fuzz target: the 19 world-editing packet bodies and 0x37 from a player in god mode, on a small
+// writable world (every data set writable, the art store absent). After each packet the
+// player's client holds only whole packets and no edit batch is left open.
+//
+// Input: packets, each a byte picking the id, a u16 (big-endian) body length, then the body.
+// A fixed-length id takes its body cut or padded to the table's length.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/packet_reader.h"
+#include "core/protocol/packet_table.h"
+#include "fuzz/fuzz_wire.h"
+#include "fuzz/live_world_fuzz_support.h"
+#include "platform/types.h"
+#include "server/admin/god_mode_packets.h"
+#include "server/admin/live_edits.h"
+#include "server/net/socket.h"
+#include "server/server_config.h"
+#include "server/world/object_manager.h"
+#include "server/world/player.h"
+#include "tests/server/world/delete_all_objects.h"
+
+namespace {
+
+constexpr u8 kIds[] = {0x0A, 0x0C, 0x0E, 0x14, 0x19, 0x1D, 0x35, 0x36, 0x46, 0x47,
+                       0x48, 0x49, 0x4A, 0x58, 0x61, 0x62, 0x67, 0x9C, 0x9D, 0x37};
+
+class Player : public CPlayer {
+public:
+    const char* GetRealName() const override { return "Ann"; }
+};
+
+void MakeWorldOnce() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    InstallLiveWorld(64);
+    g_serverConfig.terrain = g_serverConfig.tiledata = g_serverConfig.hues = 1;
+    g_serverConfig.animdata = g_serverConfig.art = g_serverConfig.templates = 1;
+    SetArtStorePaths("/nonexistent/artidx.mul", "/nonexistent/art.mul");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MakeWorldOnce();
+    Player* ann = new Player;
+    ann->SetSerial(g_objectManager.NewSerial());
+    ann->SetBodyType(400);
+    ann->PlaceInWorldQuiet(Location(10, 10, 0));
+    ann->SetFlagWord(kPlayerGodRights | kPlayerEditing | kPlayerGameMaster);
+    WireSocket* wire = new WireSocket;
+    LinkPlayerToSocket(ann, wire);
+    CItem* plain = g_objectManager.CreateItem(100);
+    plain->PlaceInWorld(Location(11, 10, 0));
+
+    size_t at = 0;
+    while (size - at >= 3) {
+        const u8 id = kIds[data[at] % sizeof kIds];
+        const size_t body = std::min<size_t>(size_t(data[at + 1]) << 8 | data[at + 2], size - at - 3);
+        std::vector<u8> packet = {id};
+        if (PacketTableIsVariable(id)) packet.insert(packet.end(), {0, 0});
+        packet.insert(packet.end(), data + at + 3, data + at + 3 + body);
+        at += 3 + body;
+        if (PacketTableIsVariable(id)) {
+            if (packet.size() > 0xFFFF) continue;
+            packet[1] = u8(packet.size() >> 8);
+            packet[2] = u8(packet.size());
+        } else {
+            packet.resize(PacketTableWord(id), 0);
+        }
+        PacketReader r(packet.data(), packet.size(), PacketHeaderSize(id));
+        if (id == 0x37) {
+            HandleMoveObject(*ann, r);
+        } else {
+            FindGodModeHandler(id)(*ann, r);
+        }
+        CheckWire(*wire);
+        if (EditBatchDepth() != 0) std::abort();
+        if (!g_objectManager.FindBySerial(ann->GetSerial())) std::abort();
+    }
+    UnlinkPlayer(wire);
+    delete wire;
+    DeleteAllObjects();
+    return 0;
+}
+
+extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
+    auto add = [](std::vector<u8>& seed, u8 pick, const std::vector<u8>& body) {
+        seed.insert(seed.end(), {pick, u8(body.size() >> 8), u8(body.size())});
+        seed.insert(seed.end(), body.begin(), body.end());
+    };
+    std::vector<u8> seed;
+    add(seed, 0, {4, 0, 12, 0, 10, 0, 100, 0, 0, 0});           // 0x0A: create
+    add(seed, 9, {0, 5, 0, 5, 0, 9, 0, 3, 0, 3});                // 0x47: a rectangle
+    add(seed, 9, {0, 60, 0, 60, 0, 9, 0xFF, 0xFE, 0xFF, 0xFE});  // 0x47: clipped
+    add(seed, 3, {0, 7, 0, 7, 5});                               // 0x14
+    add(seed, 16, {0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 4, 0, 4, 0, 0, 0, 0});  // 0x67
+    add(seed, 19, {0, 0, 0, 0, 0, 1, 1});                        // 0x37
+    emit(seed.data(), seed.size());
+}

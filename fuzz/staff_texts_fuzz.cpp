@@ -1,0 +1,75 @@
+// Fuzz target: the texts staff tools read: counselor dot commands, the game masters' set, query
+// and add, world-fix files and `loginscr.txt`, on a small world with a player and a help queue.
+//
+// Input: a byte picking the reader (0 counselor command, 1 set, 2 query, 3 add, 4 world fixes,
+// 5 login scripts), then the text.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_wire.h"
+#include "fuzz/live_world_fuzz_support.h"
+#include "platform/types.h"
+#include "server/admin/counselor_queue.h"
+#include "server/admin/gm_commands.h"
+#include "server/admin/login_scripts.h"
+#include "server/admin/world_fixes.h"
+#include "server/net/socket.h"
+#include "server/world/object_manager.h"
+#include "server/world/player.h"
+#include "tests/server/world/delete_all_objects.h"
+
+namespace {
+
+class Player : public CPlayer {
+public:
+    const char* GetRealName() const override { return "Ann"; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool made = false;
+    if (!made) {
+        made = true;
+        InstallLiveWorld(64);
+    }
+    if (size < 1) return 0;
+    Player* ann = new Player;
+    ann->SetSerial(g_objectManager.NewSerial());
+    ann->SetBodyType(400);
+    ann->PlaceInWorldQuiet(Location(10, 10, 0));
+    WireSocket* wire = new WireSocket;
+    LinkPlayerToSocket(ann, wire);
+    g_counselorQueue.AddRequest(ann->GetSerial(), "Ann", 0, "help");
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const char* c = text.c_str();  // stops at the first zero byte, as a packet's text does
+    switch (data[0] % 6) {
+        case 0: CounselorCommand(*ann, (std::string(".") + c).c_str()); break;
+        case 1: GmSetCommand(nullptr, c); break;
+        case 2: GmQueryCommand(nullptr, c); break;
+        case 3: GmAddCommand(nullptr, c); break;
+        case 4: ReplayWorldFixText(text); break;
+        default: LoadLoginScriptText(text); break;
+    }
+    CheckWire(*wire);
+    g_counselorQueue.Clear();
+    ClearLoginScripts();
+    if (IsObjectAlive(ann->GetSerial(), ann)) UnlinkPlayer(wire);
+    delete wire;
+    DeleteAllObjects();
+    return 0;
+}
+
+extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
+    const std::string seeds[] = {
+        std::string(1, '\0') + "next", std::string(1, '\0') + "jail",
+        std::string(1, '\0') + "goto wyndale", "\x01me location 5 6 0", "\x01'Ann' skill 3 500",
+        "\x02me curhp", "\x03me maxhp 5",
+        "\x04" "c 5 6 0 100\nv 5 6 0 100 str name \"x\"\nv 5 6 0 100 loc l 1 2 3\nd 5 6 0 100\n",
+        "\x05welcome\n  greeter more\n",
+    };
+    for (const std::string& s : seeds)
+        emit(reinterpret_cast<const u8*>(s.data()), s.size());
+}

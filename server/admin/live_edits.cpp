@@ -1,0 +1,284 @@
+#include "server/admin/live_edits.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/log_sink.h"
+#include "core/packet_writer.h"
+#include "core/sector_store.h"
+#include "core/service_slot.h"
+#include "server/area/regions.h"
+#include "server/data_item_ranges.h"
+#include "server/net/data_packets.h"
+#include "server/net/effect_packets.h"
+#include "server/net/packet_senders.h"
+#include "server/net/text_packets.h"
+#include "server/server_config.h"
+#include "server/world/player.h"
+#include "server/world/player_registry.h"
+#include "server/world/sector_grid.h"
+#include "server/world/tile_data.h"
+
+namespace {
+
+ServiceSlot<DataChangeLog> g_changeLog;
+
+constexpr int kMessageType = 6;
+constexpr int kMessageHue = 946;
+constexpr int kMessageFont = 0;
+constexpr int kRegionNumbers = 8192;
+constexpr int kHueColours = 32;
+
+int g_batchDepth = 0;
+std::string g_artIndexPath = "../.rundir/artidx.mul";
+std::string g_artDataPath = "../.rundir/art.mul";
+
+bool Writable(int flag, CPlayer* requester, const char* name) {
+    if (flag) return true;
+    ReportReadOnly(requester, name);
+    return false;
+}
+
+void CopyName(char (&to)[kTileNameSize + 1], const char* name) {
+    std::memset(to, 0, sizeof to);
+    if (name) std::snprintf(to, sizeof to, "%.19s", name);
+}
+
+void StoreLe16(u8* at, int value) {
+    at[0] = static_cast<u8>(value);
+    at[1] = static_cast<u8>(value >> 8);
+}
+
+int ChangeTerrain(CPlayer* requester, int x, int y, int tile, int altitude, bool withPacket) {
+    if (!Writable(g_serverConfig.terrain, requester, "Terrain")) return 0;
+    g_sectorGrid.BeginAccess();
+    const int sector = g_sectorGrid.CellIndexAt(x, y);
+    SectorCell* cell = g_sectorGrid.GetCell(sector);
+    TerrainEntry* entry = g_sectorGrid.TerrainAt(x, y);
+    if (entry && tile != kKeepTerrainValue) entry->tile = static_cast<u16>(tile);
+    if (entry && altitude != kKeepTerrainValue) entry->z = static_cast<s8>(altitude);
+    g_sectorGrid.EndAccess();
+    if (!cell) return 0;
+    cell->editFlags |= kSectorChanged;
+    const int item = GetDataItemRanges().terrainSectors + sector;
+    DataChangeLog& log = GetDataChangeLog();
+    log.MarkChanged(item);
+    if (g_batchDepth > 0) {
+        cell->editFlags |= kSectorTerrainPending;
+        return 1;
+    }
+    u8 buffer[kTerrainBlockLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildTerrainBlockPacket(w, sector);
+    if (withPacket) {
+        log.MarkChangedWithPacket(item, w.Data(), w.Length());
+    } else {
+        log.MarkChangedNoPacket(item);
+    }
+    return 1;
+}
+
+}  // namespace
+
+void DataChangeLog::MarkChanged(int) {}
+void DataChangeLog::MarkChangedWithPacket(int, const u8*, size_t) {}
+void DataChangeLog::MarkChangedNoPacket(int) {}
+
+DataChangeLog& GetDataChangeLog() {
+    return g_changeLog.Get();
+}
+
+DataChangeLog* SetDataChangeLog(DataChangeLog* log) {
+    return g_changeLog.Set(log);
+}
+
+void ReportReadOnly(CPlayer* requester, const char* dataSet) {
+    if (!requester) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "Access Denied: %s is read-only.", dataSet);
+    u8 buffer[kMaxTextMessageLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildTextMessagePacket(w, nullptr, kMessageType, text, kMessageHue, kMessageFont, false);
+    SendPacketToPlayer(requester, w);
+}
+
+int SetTerrainCell(CPlayer* requester, int x, int y, int tile, int altitude) {
+    return ChangeTerrain(requester, x, y, tile, altitude, true);
+}
+
+int SetTerrainCellNoPacket(CPlayer* requester, int x, int y, int tile, int altitude) {
+    return ChangeTerrain(requester, x, y, tile, altitude, false);
+}
+
+void SetArtStorePaths(const char* indexPath, const char* dataPath) {
+    g_artIndexPath = indexPath;
+    g_artDataPath = dataPath;
+}
+
+int SetArt(CPlayer* requester, int art, int length, const u8* data) {
+    if (!Writable(g_serverConfig.art, requester, "Art")) return 0;
+    if (art < 0 || art > 0xFFFF) return 0;
+    const int item = GetDataItemRanges().art + art;
+    GetDataChangeLog().MarkChanged(item);
+    SectorStore store;
+    bool written = store.Open(g_artIndexPath.c_str(), g_artDataPath.c_str(), "r+b");
+    if (written) written = store.Write(art, data, data ? length : -1, 0);
+    store.Close();
+    if (!written) {
+        char text[96];
+        std::snprintf(text, sizeof text, "art %d not written: the art store %s is not writable",
+                      art, g_artIndexPath.c_str());
+        GetLogSink().Log(0, 0, requester ? requester->GetSerial() : 0,
+                         requester ? requester->GetRealName() : "", "godcommand", "error", text);
+        return 0;
+    }
+    GetDataChangeLog().MarkChangedWithPacket(item, nullptr, 0);
+    return 1;
+}
+
+int SetLandTileData(CPlayer* requester, int index, u32 flags, int texture, const char* name) {
+    if (!Writable(g_serverConfig.tiledata, requester, "Terrain TileData")) return 0;
+    LandTileRecord* record = GetTileData().MutableLand(index);
+    if (index < 0 || index >= kTileCount || !record) return 0;
+    record->flags = flags;
+    record->texture = static_cast<u16>(texture);
+    CopyName(record->name, name);
+    const int group = index / kTileGroupSize;
+    const int item = GetDataItemRanges().tileData + group;
+    GetDataChangeLog().MarkChanged(item);
+    u8 buffer[kMaxTileDataLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildTileDataPacket(w, group);
+    GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
+    return 1;
+}
+
+int SetItemTileData(CPlayer* requester, int index, u32 flags, int weight, int layer, u32 misc,
+                    int a, int b, int c, int height, const char* name) {
+    if (!Writable(g_serverConfig.tiledata, requester, "Item TileData")) return 0;
+    StaticTileRecord* record = GetTileData().MutableStatic(index);
+    if (index < 0 || index >= kTileCount || !record) return 0;
+    record->flags = flags;
+    record->weight = static_cast<u8>(weight);
+    record->layer = static_cast<u8>(layer);
+    record->value = misc;
+    record->animation = static_cast<u16>(a);
+    record->hue = static_cast<u16>(b);
+    record->light = static_cast<u16>(c);
+    record->height = static_cast<u8>(height);
+    CopyName(record->name, name);
+    const int group = kLandBlockCount + index / kTileGroupSize;
+    const int item = GetDataItemRanges().tileData + group;
+    GetDataChangeLog().MarkChanged(item);
+    u8 buffer[kMaxTileDataLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildTileDataPacket(w, group);
+    GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
+    return 1;
+}
+
+int SetHue(CPlayer* requester, int index, const u16 (&colours)[32], int start, int end,
+           const char* name) {
+    if (!Writable(g_serverConfig.hues, requester, "Hues")) return 0;
+    if (index < 0 || index >= kHueCount) return 0;
+    u8* record = GetTileData().MutableHueRecord(index);
+    if (!record) return 0;
+    const int block = index / kHueGroupSize;
+    const int item = GetDataItemRanges().hues + block;
+    GetDataChangeLog().MarkChanged(item);
+    for (int i = 0; i < kHueColours; ++i)
+        StoreLe16(record + 2 * i, colours[i]);
+    StoreLe16(record + 2 * kHueColours, start);
+    StoreLe16(record + 2 * kHueColours + 2, end);
+    char padded[kTileNameSize] = {};
+    if (name) std::strncpy(padded, name, kTileNameSize - 1);
+    std::memcpy(record + 2 * kHueColours + 4, padded, kTileNameSize);
+    u8 buffer[kHueBlockLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildHueBlockPacket(w, block);
+    GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
+    return 1;
+}
+
+int SetAnimData(CPlayer* requester, int index, const u8 (&record)[68]) {
+    if (!Writable(g_serverConfig.animdata, requester, "AnimData")) return 0;
+    if (index < 0 || index >= kTileCount) return 0;
+    u8* stored = GetTileData().MutableAnimRecord(index);
+    if (!stored) return 0;
+    const int block = index / kAnimGroupSize;
+    const int item = GetDataItemRanges().animData + block;
+    GetDataChangeLog().MarkChanged(item);
+    std::memcpy(stored, record, kAnimRecordSize);
+    u8 buffer[kAnimDataLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildAnimDataPacket(w, static_cast<u32>(block), 0, block);
+    GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
+    return 1;
+}
+
+int SetRegion(CPlayer*, const RegionFields& fields) {
+    if (fields.value >= static_cast<u32>(kRegionNumbers)) return 0;
+    const int item = GetDataItemRanges().regions + static_cast<int>(fields.value);
+    GetDataChangeLog().MarkChanged(item);
+    auto region = std::make_unique<CRegion>();
+    region->id = fields.value;
+    std::snprintf(region->name, sizeof region->name, "%s", fields.firstName.c_str());
+    region->x = static_cast<s16>(fields.six[0]);
+    region->y = static_cast<s16>(fields.six[1]);
+    region->width = static_cast<s16>(fields.six[2]);
+    region->height = static_cast<s16>(fields.six[3]);
+    region->zLow = static_cast<s16>(fields.six[4]);
+    region->zHigh = static_cast<s16>(fields.six[5]);
+    std::snprintf(region->description, sizeof region->description, "%s",
+                  fields.secondName.c_str());
+    region->first = fields.three[0];
+    region->second = fields.three[1];
+    region->third = fields.three[2];
+    region->place = fields.byte;
+    region->fourth = fields.last;
+    g_regionManager.ReplaceRegion(std::move(region));
+    if (g_regionManager.FindById(fields.value)) {
+        u8 buffer[kRegionLength];
+        PacketWriter w(buffer, sizeof buffer);
+        BuildRegionPacket(w, fields);
+        GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
+    }
+    return 1;
+}
+
+void BeginEditBatch() {
+    ++g_batchDepth;
+}
+
+void EndEditBatch() {
+    if (g_batchDepth == 0) return;
+    if (--g_batchDepth != 0) return;
+    const DataItemRanges& ranges = GetDataItemRanges();
+    DataChangeLog& log = GetDataChangeLog();
+    for (int sector = 0; sector < g_sectorGrid.GetCellCount(); ++sector) {
+        SectorCell* cell = g_sectorGrid.GetCell(sector);
+        if (cell->editFlags & kSectorStaticsPending) {
+            cell->editFlags = static_cast<u8>((cell->editFlags & ~kSectorStaticsPending) | kSectorChanged);
+            log.MarkChanged(ranges.staticsSectors + sector);
+            log.MarkChangedNoPacket(ranges.staticsSectors + sector);
+        }
+        if (cell->editFlags & kSectorTerrainPending) {
+            cell->editFlags = static_cast<u8>((cell->editFlags & ~kSectorTerrainPending) | kSectorChanged);
+            log.MarkChanged(ranges.terrainSectors + sector);
+            log.MarkChangedNoPacket(ranges.terrainSectors + sector);
+        }
+    }
+    u8 buffer[kEditRefreshLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildEditRefreshPacket(w);
+    std::vector<CPlayer*> players;
+    GetPlayerRegistry().CollectOnline(players);
+    SendPacketToPlayers(players, w);
+}
+
+int EditBatchDepth() {
+    return g_batchDepth;
+}

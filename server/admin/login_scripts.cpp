@@ -1,0 +1,75 @@
+#include "server/admin/login_scripts.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "core/archive.h"
+#include "script/runtime/triggers.h"
+#include "server/world/player.h"
+
+namespace {
+
+constexpr int kLineSize = 512;  // 511 characters and the terminator
+
+std::vector<std::string>& List() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+void TakeLine(const char* line) {
+    while (*line && std::isspace(static_cast<unsigned char>(*line)))
+        ++line;
+    const char* end = line;
+    while (*end && !std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    if (end > line) List().emplace_back(line, static_cast<size_t>(end - line));
+}
+
+}  // namespace
+
+bool LoadLoginScripts(const char* path) {
+    ClearLoginScripts();
+    ArchiveHandle file = ArchiveOpen(path, "r");
+    if (!file) return false;
+    char line[kLineSize];
+    while (ArchiveGets(line, sizeof line, file))
+        TakeLine(line);
+    ArchiveClose(file);
+    return true;
+}
+
+void LoadLoginScriptText(std::string_view text) {
+    ClearLoginScripts();
+    size_t at = 0;
+    char line[kLineSize];
+    while (at < text.size()) {
+        size_t len = 0;
+        while (at + len < text.size() && len < kLineSize - 1) {
+            if (text[at + len++] == '\n') break;
+        }
+        std::memcpy(line, text.data() + at, len);
+        line[len] = '\0';
+        at += len;
+        TakeLine(line);
+    }
+}
+
+const std::vector<std::string>& LoginScripts() {
+    return List();
+}
+
+void ClearLoginScripts() {
+    List().clear();
+}
+
+void AttachLoginScripts(CPlayer& player) {
+    const u32 serial = player.GetSerial();
+    for (const std::string& name : List()) {
+        AttachScript(&player, name.c_str(), 1);
+        if (!IsObjectAlive(serial, &player)) return;  // a creation handler ended the player
+    }
+}
+
+void StaffConnectionServices::LoadLoginScriptList() {
+    LoadLoginScripts();
+}

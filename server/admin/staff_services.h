@@ -1,0 +1,27 @@
+#pragma once
+// What the staff code gives the rest of the server: the staff desk the protocol hands staff
+// requests to (every one through the gate, server/admin/staff_gate.h), and the player life
+// cycle's login scripts and counselor queue. InstallStaffServices puts both in force (the
+// frame calls it with the other services); RemoveStaffServices puts the empty ones back.
+#include "server/net/staff_desk.h"
+#include "server/player/player_life.h"
+
+class AdminStaffDesk : public StaffDesk {
+public:
+    bool AdmitGodMode(CPlayer& player) override;
+    void EditPacket(CPlayer& player, PacketReader& packet) override;
+    void MoveObject(CPlayer& player, PacketReader& packet) override;
+    void DotCommand(CPlayer& player, const char* text) override;
+};
+
+class StaffLifeServices : public PlayerLifeServices {
+public:
+    void AttachLoginScripts(CPlayer& player) override;
+    void CounselorEntered(CPlayer& player) override;
+    void CounselorLeft(CPlayer& player) override;
+    void RelinquishCurrent(CPlayer& counselor) override;
+    void WithdrawHelpRequest(CPlayer& player) override;
+};
+
+void InstallStaffServices();
+void RemoveStaffServices();

@@ -1,0 +1,33 @@
+#pragma once
+// Where the protocol hands the requests only staff may make: god mode on (0x04), the 19
+// world-editing packets, moving an object by an offset (0x37) and the dot commands of
+// counselors and game masters. The staff code (server/admin/) implements the desk and decides
+// who may; the frame installs it. The desk's own answers refuse everything and say once in the
+// log that staff work is not built.
+#include "platform/types.h"
+
+class CPlayer;
+class PacketReader;
+
+class StaffDesk {
+public:
+    virtual ~StaffDesk() = default;
+    // Whether the player may switch god mode on now (0x04 with a non-zero value).
+    virtual bool AdmitGodMode(CPlayer& player);
+    // One of the 19 world-editing packets (the reader stands at its first field).
+    virtual void EditPacket(CPlayer& player, PacketReader& packet);
+    // 0x37: move an object near the player by an offset.
+    virtual void MoveObject(CPlayer& player, PacketReader& packet);
+    // Speech of a counselor or game master that begins with '.' or '='.
+    virtual void DotCommand(CPlayer& player, const char* text);
+};
+
+// The desk in force (never null).
+StaffDesk& GetStaffDesk();
+// Installs a desk (the caller keeps it alive; null puts back the empty one); answers the
+// previous one, or null when the empty one was in force.
+StaffDesk* SetStaffDesk(StaffDesk* desk);
+
+// The dispatcher's handlers that hand a packet to the desk.
+void HandleStaffEditPacket(CPlayer& player, PacketReader& packet);
+void HandleMoveObjectRequest(CPlayer& player, PacketReader& packet);
