@@ -285,6 +285,7 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kSignpost, 1, "signpost"},
         {kWell, 1, "well"},
         {kOreVein, 1, "ore_vein"},
+        {kLayoutBox, 1, "chest"},  // the shops' layout boxes, worn out of sight
         {kHealingStone, 1, "healing_stone"},
         {kWayStone, 1, "way_stone"},
         {kShrine, 1, "shrine"},

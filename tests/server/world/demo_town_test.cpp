@@ -304,7 +304,8 @@ TEST_F(DemoTownTest, SavedLoadedAndSavedAgainTheTownIsTheSameBytes) {
         EXPECT_EQ(std::make_pair(m->GetAlignmentFlags(0), m->GetAlignmentFlags(1)), bytes) << s;
         hunters += bytes.second != 0;
     }
-    EXPECT_EQ(hunters, 4) << "the wolves (after meat and people) and the guards (after evil)";
+    EXPECT_EQ(hunters, 5)
+        << "the wolves (after meat and people), the guards and the watchman (after evil)";
     const SectorPair second = BuildDynamicPair();
     EXPECT_EQ(first.index, second.index);
     EXPECT_EQ(std::string(first.data.begin(), first.data.end()),

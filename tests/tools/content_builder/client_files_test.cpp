@@ -52,7 +52,7 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x886ffa6ea1c6f6c8ull},
+        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x6b7c93b6aa3289bull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0x960de2d0e5e35433ull},
         {"map0.mul", 0x42b00fddfc74aa4dull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
         {"staidx0.mul", 0xa7bede7a5b71dee8ull},     {"statics0.mul", 0x30d949814da27c93ull},
