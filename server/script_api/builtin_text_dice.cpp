@@ -135,7 +135,10 @@ void SplitDice(BuiltinCall& c) {
 void MakeDice(BuiltinCall& c) {
     std::string text = c.Str(1).CText();
     text += std::to_string(c.Int(2));
-    if (c.Int(3) != 0) text += "d" + std::to_string(c.Int(3));
+    if (c.Int(3) != 0) {
+        text += 'd';
+        text += std::to_string(c.Int(3));
+    }
     if (!c.Str(4).IsEmpty() && c.Int(5) != 0) {
         text += c.Str(4).CText();
         text += std::to_string(c.Int(5));
