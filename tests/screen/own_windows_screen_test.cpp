@@ -121,9 +121,9 @@ protected:
     }
     // The meadow's and the square's green.
     static bool Grass(int r, int g, int b) { return g > r + 30 && g > b + 30; }
-    // The near-black of figures and things drawn in the ghost's hue.
-    static bool GhostDark(int r, int g, int b) {
-        return std::max({r, g, b}) < 50 && std::abs(r - b) < 15;
+    // The pale grey of the ghost's shroud.
+    static bool ShroudPale(int r, int g, int b) {
+        return std::min({r, g, b}) >= 180 && std::max({r, g, b}) - std::min({r, g, b}) < 15;
     }
 };
 
@@ -215,9 +215,9 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
         << windows.Text();
 
     // The ghost sees the world in grey: no green is left of the grass that filled the view,
-    // and where the living player stood on the light grey square stands the ghost, dark. The
-    // guard and the townsfolk still walk about and talk over their heads, and one passing in
-    // front hides part of the ghost for a moment: the view is looked at until both hold
+    // and where the living player stood on the light grey square stands the ghost in its pale
+    // shroud. The guard and the townsfolk still walk about and talk over their heads, and one
+    // passing in front hides part of the ghost for a moment: the view is looked at until both hold
     // (bounded), and a failure shows the last look.
     hand_->MoveTo(kPointerParked);
     hand_->Settle();
@@ -225,15 +225,15 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
     const Rect body{314, 196, 326, 222};
     const size_t bodySize = size_t(body.right - body.left) * (body.bottom - body.top);
     EXPECT_GT(Count(living, all, Grass), living.size() / 10) << SaveFrame(living, "living_view");
-    EXPECT_LT(Count(living, body, GhostDark), bodySize / 4) << SaveFrame(living, "living_view");
+    EXPECT_LT(Count(living, body, ShroudPale), bodySize / 4) << SaveFrame(living, "living_view");
     Frame ghost;
     Poll(15000, [&] {
         ghost = hand_->Shot();
-        return Count(ghost, all, Grass) < 100u && Count(ghost, body, GhostDark) >= bodySize / 2;
+        return Count(ghost, all, Grass) < 100u && Count(ghost, body, ShroudPale) >= bodySize / 2;
     });
     EXPECT_LT(Count(ghost, all, Grass), 100u)
         << "the world around the ghost is not grey; " << SaveFrame(ghost, "ghost_view");
-    EXPECT_GE(Count(ghost, body, GhostDark), bodySize / 2)
+    EXPECT_GE(Count(ghost, body, ShroudPale), bodySize / 2)
         << "no ghost at the player's place; " << SaveFrame(ghost, "ghost_view");
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
