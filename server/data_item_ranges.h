@@ -5,7 +5,7 @@
 // 8), hues (a block of 8), regions (one a region number), 50 unused, multis (one a
 // definition), terrain sectors (one a sector of 8 x 8 cells) and statics sectors. The two
 // sector ranges take (width / 8) x (height / 8) numbers each, from the world's size; the
-// server configuration and the sector grid lay them out when they learn it.
+// sector grid lays them out when it is made.
 struct DataItemRanges {
     int art = 299592;
     int tileData = 365128;

@@ -11,7 +11,6 @@
 #include "core/next_word.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "server/data_item_ranges.h"
 
 ServerConfig g_serverConfig;
 int g_spawnClient = 1;
@@ -263,7 +262,6 @@ bool ReadServerConfig(ServerConfig& config, std::string* error) {
     for (int i = 0; i < ServerConfig::kWorldFileCount; ++i) {
         config.worldFilePaths[i] = "../.rundir/" + config.serverName + "/" + kWorldFiles[i];
     }
-    InitDataItemRanges(config.width, config.height);
     return true;
 }
 

@@ -28,8 +28,8 @@ public:
     virtual int MultiType(const CItem& item) const = 0;
 };
 
-// The amount 0x1A and 0x25 carry for an item outside a spellbook: its resource units for a
-// stackable graphic, else its packet amount.
+// The amount 0x1A and 0x23 carry for an item: its resource units for a stackable graphic,
+// else its packet amount. (0x25 and 0x3C show a plain item in a container as one.)
 int ItemPacketAmount(const CItem& item, const ItemPacketValues& values);
 
 // 0x1A: an item in the world; optional fields only when they are not their default.

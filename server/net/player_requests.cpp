@@ -134,8 +134,8 @@ void HandleStatusRequest(CPlayer& player, PacketReader& packet) {
             SendAllSkills(player);
             break;
         case kStatusOneSkill:
-            if (serial < static_cast<u32>(g_skillTable.GetCount()))
-                SendSkillValue(player, static_cast<int>(serial));
+            // A number past the table (or past an int, read as negative) sends nothing.
+            SendSkillValue(player, static_cast<int>(serial));
             break;
         case kStatusGraphicResources:
         case kStatusResourceTypes:

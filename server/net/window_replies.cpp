@@ -100,9 +100,9 @@ void HandleNameRequest(CPlayer& player, PacketReader& packet) {
 }
 
 void HandleTextEntryReply(CPlayer& player, PacketReader& packet) {
-    // A reply too short for the serial and the second value is ignored, not read past its end
-    // (which would close the connection). One that stops inside the third value still answers,
-    // with an empty text and that value's missing byte as 0.
+    // A reply that stops more than one byte short of its three values is ignored, not read
+    // past its end (which would close the connection). One missing only the third value's last
+    // byte still answers, with an empty text and that byte as 0.
     constexpr size_t kFixedFields = 12;
     if (packet.Remaining() < kFixedFields - 1) return;
     u32 serial = 0, second = 0, third = 0;

@@ -63,10 +63,6 @@ constexpr int kArmsmanSkill = 41;
 constexpr int kJoinChaosCallbackAction = 18;
 constexpr int kJoinOrderCallbackAction = 19;
 
-// Alignment: the units of the old side taken away, and the bits of alignment byte A.
-constexpr u8 kAlignmentEvilBit = 0x04;
-constexpr u8 kAlignmentGoodBit = 0x08;
-
 constexpr int kStatAuditTotal = 275;
 constexpr int kStatAuditCeiling = 50;
 
@@ -302,8 +298,8 @@ void CPlayer::ChooseAlignmentSide(int side) {
     if (!good || !evil || (side != 1 && side != 2)) return;
     const bool isGood = side == 1;
     AddResource(isGood ? good : evil, kResourceHeld, 1, 0, 1);
-    SetAlignmentFlag(0, kAlignmentEvilBit, !isGood);
-    SetAlignmentFlag(0, kAlignmentGoodBit, isGood);
+    SetAlignmentFlag(0, kSideEvil, !isGood);
+    SetAlignmentFlag(0, kSideGood, isGood);
 }
 
 void CPlayer::AdjustNotoriety(int delta) {

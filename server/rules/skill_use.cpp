@@ -134,9 +134,9 @@ void CMobile::LearnSkill(int skill, int chance, int gainPercent) {
     // Learning never takes a skill past 1000, nor lowers one a script set above it.
     if (base >= kSkillMax) return;
     if (base + gain > kSkillMax) gain = kSkillMax - base;
+    // AddSkill sends the player the new value, and the cap sends each skill it lowers.
     AddSkill(skill, static_cast<int>(gain));
     ApplySkillCap(skill, static_cast<int>(gain));
-    if (CPlayer* player = AsPlayer()) GetPacketServices().SendSkillUpdate(player, skill);
 }
 
 void CMobile::PracticeSkill(int skill, int amount, bool ownUse) {

@@ -236,6 +236,7 @@ TEST_F(RequestTest, SkillsAllAndOneWithinTheTable) {
     EXPECT_EQ(one[0][0], 0x3A);
     EXPECT_EQ(RunHex("34 ED ED ED ED 06 00 00 00 03"), "") << "past the skill table";
     EXPECT_EQ(RunHex("34 ED ED ED ED 06 FF FF FF FF"), "");
+    EXPECT_EQ(RunHex("34 ED ED ED ED 06 80 00 00 00"), "");
     g_skillTable.LoadFromText("");
 }
 

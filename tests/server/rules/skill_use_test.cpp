@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -143,10 +145,15 @@ TEST_F(SkillUseTest, LearningStopsAt1000AndNeverLowersASkill) {
     struct Case {
         int before, after;
     } cases[] = {{0, 8}, {995, 1000}, {1000, 1000}, {1200, 1200}};
+    const std::string update = "3A " + std::to_string(p->GetSerial()) + " 2";
     for (const Case& c : cases) {
         p->SetSkill(2, c.before);
+        packets.log.clear();
         p->LearnSkill(2, 5000, 1000);  // a chance above 1000 counts as 1000
         EXPECT_EQ(p->GetBaseSkill(2), c.after) << c.before;
+        // The player hears of a gain once, and of no gain at all.
+        const std::vector<std::string> sent = packets.With("3A ");
+        EXPECT_EQ(sent, std::vector<std::string>(c.after != c.before ? 1 : 0, update)) << c.before;
     }
     // A chance below 1 teaches nothing; refused skill numbers change nothing.
     p->SetSkill(2, 0);
