@@ -13,6 +13,7 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/script_caller.h"
 #include "server/script_api/world_builtins.h"
+#include "server/world/container.h"
 #include "server/world/mobile.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// The layers the equipment searches look at (the bank box and the layers above are left out).
-constexpr int kLastSearchedLayer = 25;
 constexpr int kLastLayer = 29;
 constexpr int kFirstHandLayer = 1;
 constexpr int kSecondHandLayer = 2;
