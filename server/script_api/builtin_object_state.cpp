@@ -28,8 +28,7 @@ CItem* Object(BuiltinCall& c, const char* who, ScriptObjectKind kind = ScriptObj
     return ResolveObject(static_cast<u32>(c.Int(0)), who, kind);
 }
 CMobile* Mobile(BuiltinCall& c, const char* who) {
-    CItem* m = Object(c, who, ScriptObjectKind::Mobile);
-    return m ? m->AsMobile() : nullptr;
+    return ResolveMobile(static_cast<u32>(c.Int(0)), who);
 }
 CNPC* Npc(BuiltinCall& c, const char* who) {
     CItem* n = Object(c, who, ScriptObjectKind::Npc);
