@@ -167,11 +167,7 @@ void IsAtHome(BuiltinCall& c) {
 // thinksItsAtHome: standing exactly on its home, whatever the region.
 void ThinksItsAtHome(BuiltinCall& c) {
     CItem* o = Object(c, "isAtHome");
-    Location home;
-    c.SetInt(o && !o->IsContained() && !o->IsMobile() && o->GetHome(home) &&
-                     home == o->GetWorldLocation()
-                 ? 1
-                 : 0);
+    c.SetInt(o && o->StandsOnItsHome() ? 1 : 0);
 }
 void HasHome(BuiltinCall& c) {
     CNPC* npc = Npc(c, "hasHome");
