@@ -10,21 +10,18 @@
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/rules/combat.h"
+#include "server/script_api/mobile_lists.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/script_caller.h"
 #include "server/script_api/world_builtins.h"
+#include "server/world/container.h"
 #include "server/world/mobile.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
-#include "server/world/player_registry.h"
 #include "server/world/weapon.h"
 
 namespace {
 
-// The layers the equipment searches look at (the bank box and the layers above are left out).
-constexpr int kLastSearchedLayer = 25;
 constexpr int kLastLayer = 29;
 constexpr int kFirstHandLayer = 1;
 constexpr int kSecondHandLayer = 2;
@@ -160,16 +157,8 @@ void GetAttackersNearby(BuiltinCall& c) {
     c.List(0).Clear();
     CMobile* m = ResolveMobile(Serial(c, 1), "getAttackersNearby");
     if (!m) return;
-    const Location at = m->GetWorldLocation();
     std::vector<CMobile*> near;
-    if (const MobileTable::NpcGrid* grid = g_mobileTable.GetGrid()) {
-        std::vector<CNPC*> npcs;
-        grid->CollectInRadius(npcs, at.x, at.y, kNearbyRange);
-        near.insert(near.end(), npcs.begin(), npcs.end());
-    }
-    std::vector<CPlayer*> players;
-    CollectPlayersInRange(players, at, kNearbyRange);
-    near.insert(near.end(), players.begin(), players.end());
+    CollectMobilesInRange(near, m->GetWorldLocation(), kNearbyRange);
     for (const CMobile* other : near)
         AppendSerials(c.List(0), other->GetAggressorList());
 }

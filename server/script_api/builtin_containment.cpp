@@ -21,8 +21,7 @@ CItem* Object(BuiltinCall& c, int arg, const char* who,
     return ResolveObject(static_cast<u32>(c.Int(arg)), who, kind);
 }
 CMobile* Mobile(BuiltinCall& c, int arg, const char* who) {
-    CItem* m = Object(c, arg, who, ScriptObjectKind::Mobile);
-    return m ? m->AsMobile() : nullptr;
+    return ResolveMobile(static_cast<u32>(c.Int(arg)), who);
 }
 // The object of the serial, placed or not (the rows that ask only that it exists).
 CItem* Existing(BuiltinCall& c, int arg) {

@@ -10,8 +10,7 @@
 namespace {
 
 CMobile* Mobile(BuiltinCall& c, int arg, const char* who) {
-    CItem* m = ResolveObject(static_cast<u32>(c.Int(arg)), who, ScriptObjectKind::Mobile);
-    return m ? m->AsMobile() : nullptr;
+    return ResolveMobile(static_cast<u32>(c.Int(arg)), who);
 }
 
 // (source spot, target spot, graphic, p1, p2, p3)

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kBackpackLayer = 21;
-constexpr int kLastSearchedLayer = 25;
 constexpr int kGold = 3821;
 const Location kAnywhereInside(-1, -1, 0);
 

@@ -7,6 +7,7 @@
 #include "server/world/books.h"
 #include "server/world/decay.h"
 #include "server/world/item.h"
+#include "server/world/object_manager.h"
 #include "server/world/tile_data.h"
 
 namespace {
@@ -15,7 +16,6 @@ namespace {
 constexpr const char* kBadGraphicName = "BUG!";
 // The decay count and limit of an unusable object.
 constexpr s32 kNoDecay = -10;
-constexpr int kSerialBuckets = 65536;
 
 CItem* Object(BuiltinCall& c, const char* who, ScriptObjectKind kind = ScriptObjectKind::Any) {
     return ResolveObject(static_cast<u32>(c.Int(0)), who, kind);

@@ -2,18 +2,15 @@
 // the wait state, names, templates, homes, creation places, light, the template a mobile
 // looks like, and a few kind tests; and a script's use of an item by a mobile. Each forwards
 // to the world's own operation after its object check.
-//
-// setAlignment waits for the mobile's alignment rule (what each side gives and takes), which
-// is not built: it checks its arguments and says once that it is not built.
 #include <string>
 
 #include "core/cstr.h"
 #include "server/player/player_use.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/script_caller.h"
-#include "server/script_api/unbuilt_owners.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/mobile.h"
+#include "server/world/mobile_alignment.h"
 #include "server/world/npc.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_templates.h"
@@ -26,14 +23,12 @@ namespace {
 // What getTitledName answers for anything but a player.
 constexpr const char* kNoTitledName = "Bramwick";
 const Location kNoPlace(-1, -1, 0);
-constexpr int kAlignments = 4;
 
 CItem* Object(BuiltinCall& c, const char* who, ScriptObjectKind kind = ScriptObjectKind::Any) {
     return ResolveObject(static_cast<u32>(c.Int(0)), who, kind);
 }
 CMobile* Mobile(BuiltinCall& c, const char* who) {
-    CItem* m = Object(c, who, ScriptObjectKind::Mobile);
-    return m ? m->AsMobile() : nullptr;
+    return ResolveMobile(static_cast<u32>(c.Int(0)), who);
 }
 CNPC* Npc(BuiltinCall& c, const char* who) {
     CItem* n = Object(c, who, ScriptObjectKind::Npc);
@@ -142,10 +137,13 @@ void GetDefaultAlignment(BuiltinCall& c) {
     const ObjectTemplate* t = g_templateTable.Find(c.Int(0));
     c.SetInt(t ? t->alignment : 0);
 }
+// setAlignment (mobile, alignment): the mobile takes the side (0 to 3); other numbers do
+// nothing.
 void SetAlignment(BuiltinCall& c) {
     const s32 alignment = c.Int(1);
-    if (Mobile(c, "setAlignment") && alignment >= 0 && alignment < kAlignments)
-        OwnerNotBuilt("setAlignment");
+    CMobile* m = Mobile(c, "setAlignment");
+    if (m && alignment >= kAlignmentNeutral && alignment <= kAlignmentChaotic)
+        m->SetAlignment(alignment);
 }
 void GetLightTime(BuiltinCall& c) {
     CMobile* m = Mobile(c, "getLightTime");
@@ -169,11 +167,7 @@ void IsAtHome(BuiltinCall& c) {
 // thinksItsAtHome: standing exactly on its home, whatever the region.
 void ThinksItsAtHome(BuiltinCall& c) {
     CItem* o = Object(c, "isAtHome");
-    Location home;
-    c.SetInt(o && !o->IsContained() && !o->IsMobile() && o->GetHome(home) &&
-                     home == o->GetWorldLocation()
-                 ? 1
-                 : 0);
+    c.SetInt(o && o->StandsOnItsHome() ? 1 : 0);
 }
 void HasHome(BuiltinCall& c) {
     CNPC* npc = Npc(c, "hasHome");

@@ -49,11 +49,9 @@ void GetNotorietyLevel(BuiltinCall& c) {
         Serial(c), [](const CMobile& m) { return m.GetNotorietyTitle(); }, "getNotorietyLevel"));
 }
 
-// |n| / 24 with n's sign, for any int (the lowest has no positive twin in 32 bits).
+// The level the mobile's rule gives any notoriety value.
 void GetNotorietyLevelByNot(BuiltinCall& c) {
-    const s64 n = c.Int(0);
-    const s64 level = (n < 0 ? -n : n) / 24;
-    c.SetInt(static_cast<s32>(n < 0 ? -level : level));
+    c.SetInt(CMobile::NotorietyTitleOf(c.Int(0)));
 }
 
 void SetFame(BuiltinCall& c) {

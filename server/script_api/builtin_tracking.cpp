@@ -15,13 +15,11 @@
 #include "script/runtime/script_list.h"
 #include "server/net/packet_senders.h"
 #include "server/net/text_packets.h"
+#include "server/script_api/mobile_lists.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
-#include "server/world/player_registry.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/world_utilities.h"
 
@@ -130,20 +128,6 @@ void FinishTracking(CPlayer* player, CScriptList& list) {
         ScheduleCallback(1, player->GetSerial(), kScriptCallbackAction, kTrackingEndedKey, nullptr);
 }
 
-// The mobiles around the place: the NPCs, then the players.
-std::vector<CMobile*> Candidates(const Location& at) {
-    std::vector<CMobile*> out;
-    if (const MobileTable::NpcGrid* grid = g_mobileTable.GetGrid()) {
-        std::vector<CNPC*> npcs;
-        grid->CollectInRadius(npcs, at.x, at.y, kSearchRange);
-        out.insert(out.end(), npcs.begin(), npcs.end());
-    }
-    std::vector<CPlayer*> players;
-    CollectPlayersInRange(players, at, kSearchRange);
-    out.insert(out.end(), players.begin(), players.end());
-    return out;
-}
-
 void SendCreatureMenu(CPlayer& player, const char* kindWord, const std::vector<int>& icons,
                       const std::vector<std::string>& texts) {
     std::vector<MenuEntry> entries(icons.size());
@@ -179,7 +163,9 @@ void TrackingTypeSelected(BuiltinCall& c) {
     const Location from = player->GetWorldLocation();
     std::vector<int> icons;
     std::vector<std::string> texts;
-    for (CMobile* m : Candidates(c.Loc(4))) {
+    std::vector<CMobile*> candidates;
+    CollectMobilesInRange(candidates, c.Loc(4), kSearchRange);
+    for (CMobile* m : candidates) {
         if (m == player) continue;
         if (const CPlayer* other = m->AsPlayer(); other && other->IsEditing()) continue;
         const TrackingClass tracked = TrackingClassOfBody(m->GetBody());

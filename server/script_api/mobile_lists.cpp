@@ -38,3 +38,14 @@ void AppendPlayersInRange(CScriptList& list, const Location& at, int range) {
     CollectPlayersInRange(found, at, range);
     AppendAll(list, found);
 }
+
+void CollectMobilesInRange(std::vector<CMobile*>& out, const Location& at, int range) {
+    if (const MobileTable::NpcGrid* grid = g_mobileTable.GetGrid()) {
+        std::vector<CNPC*> npcs;
+        grid->CollectInRadius(npcs, at.x, at.y, range);
+        out.insert(out.end(), npcs.begin(), npcs.end());
+    }
+    std::vector<CPlayer*> players;
+    CollectPlayersInRange(players, at, range);
+    out.insert(out.end(), players.begin(), players.end());
+}

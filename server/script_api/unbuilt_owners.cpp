@@ -8,10 +8,9 @@
 
 namespace {
 
-// The live terrain edits and their brackets wait for the world-editing tools; the alignment
-// a script gives a mobile waits for the mobile's alignment rule.
-constexpr std::array<const char*, 5> kAwaiting{"setTile", "setElevation", "updatesOff",
-                                               "updatesOn", "setAlignment"};
+// The live terrain edits and their brackets wait for the world-editing tools.
+constexpr std::array<const char*, 4> kAwaiting{"setTile", "setElevation", "updatesOff",
+                                               "updatesOn"};
 std::array<bool, kAwaiting.size()> g_logged{};
 
 }  // namespace

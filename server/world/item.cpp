@@ -950,12 +950,16 @@ bool CItem::SendHome() {
     return true;
 }
 
-bool CItem::IsAtHome() const {
+bool CItem::StandsOnItsHome() const {
     Location home;
     if (IsContained() || IsMobile() || !GetHome(home)) return false;
-    if (loc_.x != home.x || loc_.y != home.y || loc_.z != home.z) return false;
-    // Only a home inside a city or justice region counts.
-    return GetAreaServices().IsInJusticeRegion(home);
+    return loc_.x == home.x && loc_.y == home.y && loc_.z == home.z;
+}
+
+bool CItem::IsAtHome() const {
+    // Only a home inside a city or justice region counts; standing on it, the item's own
+    // place is the home.
+    return StandsOnItsHome() && GetAreaServices().IsInJusticeRegion(loc_);
 }
 
 // ---------------------------------------------------------------- templates

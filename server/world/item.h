@@ -290,8 +290,9 @@ public:
     void RemoveHome();
     // Moves the item home: false without a home or when it lies outside the grid.
     bool SendHome();
-    // An uncontained item that is not a mobile, standing exactly at its home, when the home
-    // lies in a city or justice region.
+    // An uncontained item that is not a mobile, standing exactly at its home.
+    bool StandsOnItsHome() const;
+    // Standing on its home, when the home lies in a city or justice region.
     bool IsAtHome() const;
 
     // The heads of the object's script attachment set and timed callback list; the script

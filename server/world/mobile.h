@@ -240,6 +240,8 @@ public:
     void LoseFame(int delta);
     void GainFame(int delta);
     int GetNotorietyTitle() const;
+    // The title level of any notoriety value: |n| / 24 with n's sign.
+    static int NotorietyTitleOf(s64 notoriety);
     int GetNotorietyCooldown() const { return notorietyCooldown_; }
     void SetNotorietyCooldown(int value) { notorietyCooldown_ = value; }
     int GetFame() const { return fame_; }

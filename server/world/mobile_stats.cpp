@@ -527,9 +527,13 @@ void CMobile::GainFame(int delta) {
     SetNotoriety(NotorietyPlus(notoriety_, notoriety_ < 0 ? -s64{delta} : s64{delta}));
 }
 
+int CMobile::NotorietyTitleOf(s64 notoriety) {
+    const s64 t = (notoriety < 0 ? -notoriety : notoriety) / 24;
+    return static_cast<int>(notoriety < 0 ? -t : t);
+}
+
 int CMobile::GetNotorietyTitle() const {
-    const int t = (notoriety_ < 0 ? -notoriety_ : notoriety_) / 24;
-    return notoriety_ < 0 ? -t : t;
+    return NotorietyTitleOf(notoriety_);
 }
 
 void CMobile::SetFame(int value) {

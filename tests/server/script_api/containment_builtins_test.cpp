@@ -11,7 +11,6 @@
 
 #include "server/world/npc.h"
 #include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -26,11 +25,7 @@ protected:
         SetStatic(kGold, kTileGeneric, 0, "gold coin");
         SetStatic(3708, kTileContainer, 0, "bank box");
         // One coin is one unit of gold.
-        auto* gold = new CResourceType;
-        gold->SetNumber(kGoldType);
-        gold->SetInternalName("gold");
-        GetResourceTypes().Add(gold);
-        g_objectManager.GetResourcePrototype(kGold)->AddResource(kGoldType, kResourceHeld, 1, 0, 1);
+        ASSERT_EQ(InstallGoldCoins(kGold), kGoldType);
     }
     static void SetStatic(int graphic, u32 flags, int height, const char* name) {
         StaticTileRecord* r = GetTileData().MutableStatic(graphic);

@@ -1,8 +1,8 @@
 // Object and mobile state builtins from compiled scripts: hidden and invisible are one state,
 // poison and curse tell those near only when they change, the wait limit keeps 8 bits, names
 // and titles (a non-player's titled name is the fixed one), templates (65535 for none, the
-// bank box kept through becomeTemplate), light with its packet, homes, creation places, kinds
-// and a script's use of an item.
+// bank box kept through becomeTemplate), the side setAlignment gives, light with its packet,
+// homes, creation places, kinds and a script's use of an item.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "core/log_sink.h"
 #include "server/world/npc.h"
 #include "server/world/object_templates.h"
+#include "server/world/resource_entry.h"
+#include "server/world/resource_type.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -132,9 +134,6 @@ trigger use {
     setObjVar(this, "t", "" + getTemplate(o) + "," + getTemplate(none));
     setObjVar(this, "align", "" + getDefaultAlignment(95) + "," + getDefaultAlignment(96));
     setLooksLikeTemplate(user, 70000);
-    setAlignment(user, 4);
-    setAlignment(user, -1);
-    setAlignment(user, 2);
     becomeTemplate(user, getObjVar(this, "n"));
     return 1;
 }
@@ -149,7 +148,6 @@ trigger use {
     CContainer* bank = m->EnsureBankBox();
     CItem* coins = NewItem(kPlainItem);
     ASSERT_TRUE(coins->AddToContainer(bank, Location(1, 1, 0)));
-    const LogCapture log;
 
     CItem* probe = Probe("templates", m->GetSerial(), plain->GetSerial(), 95);
     EXPECT_EQ(VarText(probe, "t"), "65535,0");
@@ -162,12 +160,57 @@ trigger use {
     EXPECT_EQ(g_objectManager.FindBySerial(shirtSerial), nullptr);
     EXPECT_EQ(m->GetLayer(kBankBoxLayer), bank);
     EXPECT_EQ(coins->GetContainer(), bank);
-    // Only the alignment in range said it is not built; 4 and -1 did nothing.
-    int said = 0;
+}
+
+// setAlignment puts a mobile on the side its number names: what it held of the old side goes,
+// the new side's resources and flag bytes follow; other numbers and other objects change
+// nothing.
+TEST_F(ObjectStateBuiltins, SetAlignmentPutsAMobileOnASide) {
+    for (const char* name : {"good", "evil", "humans", "meat"}) {
+        auto* t = new CResourceType;
+        t->SetInternalName(name);
+        t->SetNumber(GetResourceTypes().AllocNumber());
+        GetResourceTypes().Add(t);
+    }
+    Compile({{"side", R"(
+trigger use {
+    setAlignment(user, getObjVar(this, "n"));
+    return 1;
+}
+)"}});
+    const auto held = [](const CItem* o, const char* name) {
+        const ResourceEntry* e =
+            o->FindResource(GetResourceTypes().FindNumber(name), kResourceHeld);
+        return e ? e->amounts[2] : 0;
+    };
+    struct Case {
+        const char* what;
+        int alignment;
+        u8 a, b;  // the flag bytes after
+        s32 good, evil;  // what it holds after
+    } const cases[] = {
+        {"neutral", 0, 0x00, 0x00, 0, 0},       {"good", 1, 0x08, 0x04, 1, 0},
+        {"evil", 2, 0x04, 0x0A, 0, 1},          {"chaotic", 3, 0x00, 0x01, 0, 0},
+        {"beyond the sides", 4, 0x00, 0x00, 0, 2}, {"below them", -1, 0x00, 0x00, 0, 2},
+    };
+    const LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* m = static_cast<CMobile*>(PlacedNpc(20, 20));
+        // Two units of evil held, before the script gives it a side.
+        m->AddResource(GetResourceTypes().FindNumber("evil"), kResourceHeld, 2, 0, 2);
+        RunProbe("side", m->GetSerial(), 0, c.alignment);
+        EXPECT_EQ(m->GetAlignmentFlags(0), c.a);
+        EXPECT_EQ(m->GetAlignmentFlags(1), c.b);
+        EXPECT_EQ(held(m, "good"), c.good);
+        EXPECT_EQ(held(m, "evil"), c.evil);
+    }
+    // An item is no mobile: it takes no side.
+    CItem* stone = PlacedItem(12, 12, 0);
+    RunProbe("side", stone->GetSerial(), 0, 1);
+    EXPECT_EQ(held(stone, "good"), 0);
     for (const LogRecord& r : log.Entries())
-        said += r.message == "script builtin setAlignment: the world operation it calls is not "
-                             "built yet";
-    EXPECT_EQ(said, 1);
+        EXPECT_EQ(r.message.find("setAlignment"), std::string::npos) << r.message;
 }
 
 TEST_F(ObjectStateBuiltins, LightIsSentToAPlayerInTheGameWhenItChanges) {

@@ -3,7 +3,6 @@
 // class, its inputs set as the item's object variables, its use handler run; what the script
 // left in the item's variables is read back.
 #include <initializer_list>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,11 +33,6 @@ protected:
     }
     static void SetIntVar(CItem* item, const char* name, s32 value) {
         ObjVars::Set(item->ScriptAttachments(), name, kTypeInt, ScriptListValue::Int(value));
-    }
-    // The string variable, "(none)" when there is none.
-    static std::string VarText(CItem* item, const char* name) {
-        const CStr* s = ObjVars::GetString(item->ScriptAttachments(), name);
-        return s ? s->CText() : "(none)";
     }
     // The object variable's serial, 12345 when there is none.
     static u32 VarObject(CItem* item, const char* name) {

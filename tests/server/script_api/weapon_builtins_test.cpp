@@ -9,7 +9,6 @@
 #include "server/world/container.h"
 #include "server/world/npc.h"
 #include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
 #include "server/world/weapon.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
@@ -105,13 +104,7 @@ protected:
             "0d0+20\nSpeed: 30\nRange: 2\nMin Range: 1\nType: SLASHING BASHING\nHandedness: "
             "TWOHANDED\nStrength Needed: 20\nAmmo Type: 555\nBow: 1\nHitFx: 571\nMissFx: "
             "568\n");
-        auto* goldType = new CResourceType;
-        goldType->SetNumber(GetResourceTypes().AllocNumber());
-        goldType->SetInternalName("gold");
-        GetResourceTypes().Add(goldType);
-        gold = goldType->GetNumber();
-        g_objectManager.GetResourcePrototype(kGold)->AddResource(gold, kResourceHeld, 1, 0, 1);
-        GetTileData().MutableStatic(kGold)->flags = kTileGeneric;
+        gold = InstallGoldCoins(kGold);
         GetTileData().MutableStatic(kSword)->layer = 1;
     }
     void TearDown() override {
