@@ -20,6 +20,15 @@ constexpr int kZSpan = 1 << 17;
 int ClampZ(int v) {
     return std::clamp(v, -kZSpan, kZSpan);
 }
+// The k-th place (1 - r .. r) of a side (0-3) of the ring of radius r around the start.
+Location RingPlace(const Location& start, int side, int r, int k) {
+    const int places[4][2] = {{start.x + k, start.y - r},
+                              {start.x + r, start.y + k},
+                              {start.x - k, start.y + r},
+                              {start.x - r, start.y - k}};
+    return Location(places[side][0], places[side][1], start.z);
+}
+
 }  // namespace
 
 int MapSurface::Top() const {
@@ -278,14 +287,28 @@ bool CWorldMap::FindGoodSpotNearWithElev(Location& at, int low, int high, int mi
     }
     for (int i = 0; i < 4; ++i)
         std::swap(sideOrder_[i], sideOrder_[platform::Rand() & 3]);
-    for (int r = minDistance; r <= maxDistance; ++r) {
-        for (int k = 1 - r; k <= r; ++k) {
-            const int candidates[4][2] = {{start.x + k, start.y - r},
-                                          {start.x + r, start.y + k},
-                                          {start.x - k, start.y + r},
-                                          {start.x - r, start.y - k}};
+    // Only the part of a ring that crosses the grid is looked at: a start far outside it
+    // would otherwise walk millions of places that cannot hold a spot. The order of the places
+    // looked at is kept, so the same spot is found.
+    const int x1 = g_sectorGrid.GetX0(), y1 = g_sectorGrid.GetY0();
+    const int x2 = x1 + g_sectorGrid.GetColumns() * 8 - 1;
+    const int y2 = y1 + g_sectorGrid.GetRows() * 8 - 1;
+    const int nearest = std::max({x1 - start.x, start.x - x2, y1 - start.y, start.y - y2, 0});
+    for (int r = std::max(minDistance, nearest); r <= maxDistance; ++r) {
+        // The steps k at which each side of the ring is inside the grid, joined.
+        int kLow = r + 1, kHigh = -r;
+        auto join = [&](bool sideInGrid, int low, int high) {
+            if (!sideInGrid) return;
+            kLow = std::min(kLow, low);
+            kHigh = std::max(kHigh, high);
+        };
+        join(start.y - r >= y1, x1 - start.x, x2 - start.x);
+        join(start.x + r <= x2, y1 - start.y, y2 - start.y);
+        join(start.y + r <= y2, start.x - x2, start.x - x1);
+        join(start.x - r >= x1, start.y - y2, start.y - y1);
+        for (int k = std::max(1 - r, kLow); k <= std::min(r, kHigh); ++k) {
             for (int side : sideOrder_) {
-                at.Set(candidates[side][0], candidates[side][1], start.z);
+                at = RingPlace(start, side, r, k);
                 if (!g_sectorGrid.Contains(at.x, at.y)) continue;
                 const int z = FindGoodZ(at, low, high, height, moveType, mover, 0);
                 if (z != kNoZ) {
@@ -295,6 +318,8 @@ bool CWorldMap::FindGoodSpotNearWithElev(Location& at, int low, int high, int mi
             }
         }
     }
+    // A failed search leaves the place at the last one of the whole walk.
+    if (minDistance <= maxDistance) at = RingPlace(start, sideOrder_[3], maxDistance, maxDistance);
     return false;
 }
 

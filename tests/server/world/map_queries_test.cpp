@@ -178,6 +178,11 @@ TEST_F(MapQueryTest, SpotsNearAPlace) {
     EXPECT_FALSE(map.FindGoodSpotNearWithElev(nowhere, -128, 5, 0, 0, 10, 1, nullptr));
     Location off(-10, 5, 0);
     EXPECT_FALSE(map.FindGoodSpotNear(off, 0, 2, 10, 1, nullptr));
+    // A start far off the grid: the first ring that reaches the grid gives its first place,
+    // found without walking the empty rings before it place by place.
+    Location far(-20000, 5, 0);
+    ASSERT_TRUE(map.FindGoodSpotNear(far, 1, 20000, 10, 1, nullptr));
+    EXPECT_TRUE(far == Location(0, 0, 0));
     // A random spot in a rectangle stays inside it and fits.
     for (int i = 0; i < 20; ++i) {
         Location spot;
