@@ -489,7 +489,7 @@ bool BuildDemoArt(std::vector<IndexedRecord>& records, std::string* error) {
     return true;
 }
 
-std::vector<IndexedRecord> BuildDemoArt() {
+const std::vector<IndexedRecord>& BuildDemoArt() {
     // Drawn once a process: the content builder and the tests ask for it more than once.
     static const std::vector<IndexedRecord> art = BuiltOrExit(&BuildDemoArt);
     return art;
