@@ -509,8 +509,7 @@ void CClientMobile::Draw(const BlitTarget& target, const ScreenRect& clip) {
                        frame);
     if (body < 400) return DrawShownEffects(*this, target, clip);
     // Falling dead, the player is drawn as its corpse is dressed, not in the ghost's robe.
-    const CClientItem* headCover =
-        player && PlayerFallingDead() ? WornItem(*this, 22, true) : layers[22];
+    const CClientItem* headCover = WornItem(*this, 22, false);
     const bool bald = headCover != nullptr && headCover->graphic == kBaldHeadGraphic;
     for (int e = 1; e <= 24; ++e) {
         const int layer = LayerDrawOrder[s.facing][e];
