@@ -267,6 +267,11 @@ bool PlayerFallingDead() {
     return p != nullptr && p->fallingDead;
 }
 
+bool PlayerSeesAsGhost() {
+    const CClientPlayer* p = ThePlayer();
+    return p != nullptr && p->IsGhost() && !p->fallingDead;
+}
+
 void DyingMobileTable::Add(u32 corpseSerial, u32 markedSerial, u32 dir, u32 fallMode) {
     for (const DyingMobileEntry& e : entries) {
         if (e.corpseSerial == corpseSerial) return;

@@ -149,6 +149,9 @@ CClientPlayer* ThePlayer();
 // The player's figure falls dead (CClientPlayer::FallDead): it is drawn from its corpse and
 // the world is still seen as the living see it.
 bool PlayerFallingDead();
+// The world is drawn as a ghost sees it (in grey): the player is a ghost whose figure no
+// longer falls dead.
+bool PlayerSeesAsGhost();
 // Hidden objects (status bit 0x80) show only to a player in body 987, in the ghost view.
 bool PlayerSeesHidden();
 

@@ -228,8 +228,7 @@ bool IsMarker(int graphic) {
 
 void CClientObject::Draw(const BlitTarget& target, const ScreenRect& clip) {
     if (IsMarker(graphic)) return;
-    const CClientPlayer* player = ThePlayer();
-    bool ghost = player != nullptr && player->IsGhost() && !player->fallingDead;
+    bool ghost = PlayerSeesAsGhost();
     const bool server = IsServerObject();
     if (server && (statusFlags & 0x80)) {
         if (!PlayerSeesHidden()) return;

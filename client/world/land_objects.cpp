@@ -27,11 +27,6 @@ void Release(ObjectPool<T, N>& pool, T* o) {
     pool.Give(o, CellLink);
 }
 
-bool PlayerIsGhost() {
-    const CClientPlayer* player = ThePlayer();
-    return player != nullptr && player->IsGhost() && !player->fallingDead;
-}
-
 }  // namespace
 
 PoolCounts& FlatLandPoolCounts() {
@@ -61,7 +56,7 @@ void LandTile::Draw(const BlitTarget& target, const ScreenRect& clip) {
     if (landGraphic == 2) return;
     const ClipRect rect{clip.left, clip.top, clip.right, clip.bottom};
     const int x = box.left - ViewScrollX, y = box.top - ViewScrollY;
-    if (PlayerIsGhost())
+    if (PlayerSeesAsGhost())
         DrawLandTileGrey(target, landGraphic, x, y, rect);
     else
         DrawLandTile(target, landGraphic, x, y, rect);
@@ -144,7 +139,7 @@ void TexturedLandTile::Draw(const BlitTarget& target, const ScreenRect& clip) {
                       {a + 23, b - 4 * corners[2] + 45, 3},
                       {a, b - 4 * corners[3] + 22, 4}};
     const ClipRect rect{clip.left, clip.top, clip.right, clip.bottom};
-    const bool grey = PlayerIsGhost();
+    const bool grey = PlayerSeesAsGhost();
     auto fill = [&](int t) {
         const int* i = triangles[t];
         (grey ? FillTexturedTriangleGrey : FillTexturedTriangle)(

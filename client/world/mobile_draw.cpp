@@ -43,11 +43,6 @@ bool IsWornAnimationBody(int body) {
     return body >= 400 && body <= 999;
 }
 
-bool PlayerIsGhost() {
-    const CClientPlayer* p = ThePlayer();
-    return p != nullptr && p->IsGhost() && !p->fallingDead;
-}
-
 // The item a corpse holds in a layer (found in its contents by the serial of the layer).
 const CClientItem* CorpseLayerItem(const CClientCorpse& corpse, int layer) {
     if (layer < 0 || layer >= int(std::size(corpse.layerSerials))) return nullptr;
@@ -430,7 +425,7 @@ void CClientCorpse::Draw(const BlitTarget& target, const ScreenRect& clip) {
     if (body >= 1000 || TheDyingMobiles().IsPending(serial, serial)) return;
     const bool hidden = IsHiddenObject(*this);
     if (hidden && !PlayerSeesHidden()) return;
-    const bool grey = hidden || PlayerIsGhost();
+    const bool grey = hidden || PlayerSeesAsGhost();
     int sx, sy;
     CorpseAnchor(*this, sx, sy);
     const ClipRect rect = FigureClip(clip, bandStart, true);
@@ -481,7 +476,7 @@ void CClientMobile::Draw(const BlitTarget& target, const ScreenRect& clip) {
         forced = GetHighlightHue(*this);
     }
     // While the player is a ghost, everyone else is seen in grey.
-    const bool ghostView = !player && PlayerIsGhost();
+    const bool ghostView = !player && PlayerSeesAsGhost();
     const bool shadows = !(player && (hidden || IsGhost()));
     const int body = IsGhost() ? graphic - 2 : graphic;
     int sx, sy;
@@ -514,8 +509,7 @@ void CClientMobile::Draw(const BlitTarget& target, const ScreenRect& clip) {
                        frame);
     if (body < 400) return DrawShownEffects(*this, target, clip);
     // Falling dead, the player is drawn as its corpse is dressed, not in the ghost's robe.
-    const CClientItem* headCover =
-        player && PlayerFallingDead() ? WornItem(*this, 22, true) : layers[22];
+    const CClientItem* headCover = WornItem(*this, 22, false);
     const bool bald = headCover != nullptr && headCover->graphic == kBaldHeadGraphic;
     for (int e = 1; e <= 24; ++e) {
         const int layer = LayerDrawOrder[s.facing][e];

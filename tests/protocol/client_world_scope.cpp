@@ -1,6 +1,5 @@
 #include "tests/protocol/client_world_scope.h"
 
-#include <algorithm>
 #include <string>
 
 #include "client/data/client_data_start.h"
@@ -40,18 +39,9 @@ std::vector<u16> ClientWorldScope::Shown() const {
     return out;
 }
 
-std::vector<u16> ClientWorldScope::ShownWithoutFigures() const {
-    std::vector<u16> out = Shown();
-    for (CClientObject* o = TheClientWorld().allHead; o; o = o->allNext) {
-        if (!o->IsMobile() || !o->inCell) continue;
-        const int left = std::max(o->box.left - ViewScrollX, 0);
-        const int right = std::min(o->box.right - ViewScrollX, kWorldViewWidth);
-        for (int y = std::max(o->box.top - ViewScrollY, 0);
-             y < std::min(o->box.bottom - ViewScrollY, kWorldViewHeight); ++y)
-            for (int x = left; x < right; ++x)
-                out[y * kWorldViewWidth + x] = 0;
-    }
-    return out;
+void ClientWorldScope::LeaveOutFigures() {
+    for (CClientObject* o = TheClientWorld().allHead; o; o = o->allNext)
+        if (o->IsMobile()) o->RemoveFromCell();
 }
 
 bool ClientWorldScope::ViewCentredOnPlayer() const {

@@ -18,9 +18,10 @@ public:
 
     // The world view's screen as the window shows it (through the ring).
     std::vector<u16> Shown() const;
-    // The world view's screen as the window shows it (through the ring), with the boxes of
-    // the mobiles (the player among them) blacked out: figures are another picture's subject.
-    std::vector<u16> ShownWithoutFigures() const;
+    // Takes the mobiles (the player among them) out of the view's cells, so that the next
+    // refresh paints the island as it lies under them: figures are another picture's subject,
+    // and the townsfolk who loiter move on the server's time, not the test's.
+    void LeaveOutFigures();
     // The player's step update (at rest), which places the view's corner.
     void UpdatePlayerStep();
     // Where the view's corner lies for the player's place (the player's step at rest).

@@ -69,8 +69,9 @@ TEST_F(WorldEntryDrawTest, TheFirstFrameAfterEnteringShowsTheIsland) {
     // The player's step update puts the view's corner over the player; the walk queue's tick
     // runs it in the running client.
     client_->UpdatePlayerStep();
+    client_->LeaveOutFigures();
     RefreshDirtyRects();
-    const std::vector<u16> shown = client_->ShownWithoutFigures();
+    const std::vector<u16> shown = client_->Shown();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), kUnpainted), 0);
     EXPECT_TRUE(client_->ViewCentredOnPlayer()) << client_->Describe();
     EXPECT_TRUE(MatchesGolden("world_entry", shown.data(), 640, 480));

@@ -303,7 +303,7 @@ bool BuildDemoAnimations(std::vector<IndexedRecord>& records, std::string* error
     return true;
 }
 
-std::vector<IndexedRecord> BuildDemoAnimations() {
+const std::vector<IndexedRecord>& BuildDemoAnimations() {
     // Drawn once a process: the content builder and the tests ask for it more than once.
     static const std::vector<IndexedRecord> animations = BuiltOrExit(&BuildDemoAnimations);
     return animations;

@@ -43,4 +43,4 @@ const std::vector<DemoCreature>& DemoCreatures();
 // figure_art.h. False with a message when a drawing cannot be rendered.
 bool BuildDemoAnimations(std::vector<IndexedRecord>& records, std::string* error);
 // The same, drawn once a process; a failure ends the process with its message.
-std::vector<IndexedRecord> BuildDemoAnimations();
+const std::vector<IndexedRecord>& BuildDemoAnimations();

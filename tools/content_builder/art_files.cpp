@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "core/byte_order.h"
 #include "tools/content_builder/art_sources.h"
@@ -459,18 +461,25 @@ bool BuildDemoArt(std::vector<IndexedRecord>& records, std::string* error) {
             records[i] = {true, EncodeLandArt(p.pixels.data()), 0};
         }
     }
+    // A drawing several graphics share (the chairs, the chest, the brown book) is drawn once.
+    std::map<std::string, std::vector<u8>> drawn;
     for (const StaticDrawing& d : StaticDrawings()) {
-        const char* source = FindArtSource(d.name);
-        if (source == nullptr) {
-            if (error) *error = std::string("art ") + d.name + ": no content/art/" + d.name + ".svg";
-            return false;
+        auto it = drawn.find(d.name);
+        if (it == drawn.end()) {
+            const char* source = FindArtSource(d.name);
+            if (source == nullptr) {
+                if (error)
+                    *error = std::string("art ") + d.name + ": no content/art/" + d.name + ".svg";
+                return false;
+            }
+            Picture16 picture;
+            if (!RenderSvg(source, d.name, picture, error)) return false;
+            std::vector<u8> bytes =
+                EncodeStaticArt(picture.pixels.data(), picture.width, picture.height);
+            it = drawn.emplace(d.name, std::move(bytes)).first;
         }
-        Picture16 picture;
-        if (!RenderSvg(source, d.name, picture, error)) return false;
-        const std::vector<u8> bytes =
-            EncodeStaticArt(picture.pixels.data(), picture.width, picture.height);
         for (int i = 0; i < d.count; ++i)
-            records[0x4000 + static_cast<size_t>(d.first + i)] = {true, bytes, 0};
+            records[0x4000 + static_cast<size_t>(d.first + i)] = {true, it->second, 0};
     }
     AddEffectArt(records);
     for (u32 art = kFirstCursorArt; art <= kLastCursorArt; ++art) {
@@ -480,7 +489,7 @@ bool BuildDemoArt(std::vector<IndexedRecord>& records, std::string* error) {
     return true;
 }
 
-std::vector<IndexedRecord> BuildDemoArt() {
+const std::vector<IndexedRecord>& BuildDemoArt() {
     // Drawn once a process: the content builder and the tests ask for it more than once.
     static const std::vector<IndexedRecord> art = BuiltOrExit(&BuildDemoArt);
     return art;

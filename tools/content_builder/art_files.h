@@ -34,7 +34,7 @@ CursorHotSpot DemoCursorHotSpot(u32 art);
 // cannot be drawn.
 bool BuildDemoArt(std::vector<IndexedRecord>& records, std::string* error);
 // The same, drawn once a process; a drawing that fails ends the process with its message.
-std::vector<IndexedRecord> BuildDemoArt();
+const std::vector<IndexedRecord>& BuildDemoArt();
 // The drawing (content/art/<name>.svg) of a static graphic, or null for one without.
 const char* StaticDrawingName(int graphic);
 // Every static graphic with a drawing, in order (the gold's pictures by amount and the camp

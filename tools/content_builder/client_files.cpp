@@ -195,7 +195,7 @@ bool BuildClientFiles(int x0, int y0, int width, int height, ClientFiles& files,
     const std::string hair = WriteColourList(DemoHairColours());
     files["skinhue.txt"] = std::vector<u8>(skin.begin(), skin.end());
     files["hairhue.txt"] = std::vector<u8>(hair.begin(), hair.end());
-    const std::vector<IndexedRecord> art = BuildDemoArt();
+    const std::vector<IndexedRecord>& art = BuildDemoArt();
     WriteIndexedRecords(art, files["artidx.mul"], files["art.mul"]);
     files.merge(BuildWorldViewFiles(art));
     WriteIndexedRecords(BuildDemoAnimations(), files["anim.idx"], files["anim.mul"]);

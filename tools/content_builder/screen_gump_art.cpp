@@ -151,12 +151,6 @@ GumpPicture ExtraArt(CFontTable& fonts, const ScreenManifest::Extra& extra) {
     return c.picture;
 }
 
-// A paperdoll piece: the figure of the world view, standing, sized to the paperdoll's frame
-// (figure_art.h).
-GumpPicture FigureArt(u32 id) {
-    return PaperdollArt(id);
-}
-
 }  // namespace
 
 void ManifestChildSize(const ManifestChild& child, const CFontTable& fonts, int& width,
@@ -268,7 +262,9 @@ void AddScreenGumpArt(GumpArtWriter& writer, CFontTable& fonts) {
         add(screen.panel, panel.picture);
         for (const ScreenManifest::Extra& extra : screen.extras)
             add(extra.id, ExtraArt(fonts, extra));
+        // The paperdoll pieces: the figure of the world view, standing, sized to the
+        // paperdoll's frame (figure_art.h).
         for (u32 id : screen.figures)
-            add(id, FigureArt(id));
+            add(id, PaperdollArt(id));
     }
 }

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "client/data/fonts.h"
 #include "tools/content_builder/art_sources.h"
@@ -45,7 +48,11 @@ void Text(CFontTable& fonts, std::vector<u16>& p, int font, int x, int y, const 
 // The slide's picture (content/art/<name>.svg) in its place under the text.
 constexpr int kPictureX = 200, kPictureY = 236, kPictureWidth = 240, kPictureHeight = 140;
 
-void Picture(std::vector<u16>& p, const char* name) {
+// The drawing at the slides' picture size, rendered once a process: the skills' slides share
+// two drawings.
+const Picture16& Drawing(const char* name) {
+    static std::map<std::string, Picture16> drawn;
+    if (auto it = drawn.find(name); it != drawn.end()) return it->second;
     const char* source = FindArtSource(name);
     Picture16 picture;
     std::string error;
@@ -55,6 +62,11 @@ void Picture(std::vector<u16>& p, const char* name) {
                      source == nullptr ? (std::string("no drawing ") + name).c_str() : error.c_str());
         std::exit(1);
     }
+    return drawn.emplace(name, std::move(picture)).first->second;
+}
+
+void Picture(std::vector<u16>& p, const char* name) {
+    const Picture16& picture = Drawing(name);
     Frame(p, kPictureX - 3, kPictureY - 3, kPictureX + kPictureWidth + 3,
           kPictureY + kPictureHeight + 3, Rgb5(20, 18, 10));
     for (int y = 0; y < kPictureHeight; ++y)

@@ -28,10 +28,6 @@ CBrowseGump::CBrowseGump() {
     TheGumpDesktop().SetKeyboardFocus(this);
 }
 
-CBrowseGump::~CBrowseGump() {
-    if (TheGumpDesktop().keyboardFocus == this) TheGumpDesktop().ClearKeyboardFocus();
-}
-
 int CBrowseGump::FindArt(int from, int step) {
     for (int n = 0, id = from; n < kArtIds; ++n, id = (id + step + kArtIds) % kArtIds) {
         if (ArtExists(id)) return id;

@@ -19,7 +19,6 @@ public:
     static constexpr u16 kFillColour = 0x4210;
 
     CBrowseGump();
-    ~CBrowseGump() override;
 
     void OnLeftDown(int x, int y) override;
     void OnRightUp(int x, int y) override;

@@ -71,20 +71,24 @@ std::vector<u8> ReadRunFile(const char* name) {
 
 // The records the content builder wrote into the build's install (drawing them again takes a
 // while: the tests read what the build drew, and one test draws them again to compare).
-std::vector<IndexedRecord> InstalledAnimations() {
-    const std::vector<u8> index = ReadRunFile("anim.idx"), data = ReadRunFile("anim.mul");
-    std::vector<IndexedRecord> records(index.size() / 12);
-    for (size_t i = 0; i < records.size(); ++i) {
-        s32 offset, length;
-        std::memcpy(&offset, index.data() + 12 * i, 4);
-        std::memcpy(&length, index.data() + 12 * i + 4, 4);
-        std::memcpy(&records[i].extra, index.data() + 12 * i + 8, 4);
-        if (offset < 0 || static_cast<size_t>(offset) + static_cast<size_t>(length) > data.size())
-            continue;
-        records[i].present = true;
-        records[i].bytes.assign(data.begin() + offset, data.begin() + offset + length);
-    }
-    return records;
+const std::vector<IndexedRecord>& InstalledAnimations() {
+    static const std::vector<IndexedRecord> installed = [] {
+        const std::vector<u8> index = ReadRunFile("anim.idx"), data = ReadRunFile("anim.mul");
+        std::vector<IndexedRecord> records(index.size() / 12);
+        for (size_t i = 0; i < records.size(); ++i) {
+            s32 offset, length;
+            std::memcpy(&offset, index.data() + 12 * i, 4);
+            std::memcpy(&length, index.data() + 12 * i + 4, 4);
+            std::memcpy(&records[i].extra, index.data() + 12 * i + 8, 4);
+            if (offset < 0 ||
+                static_cast<size_t>(offset) + static_cast<size_t>(length) > data.size())
+                continue;
+            records[i].present = true;
+            records[i].bytes.assign(data.begin() + offset, data.begin() + offset + length);
+        }
+        return records;
+    }();
+    return installed;
 }
 
 class AnimFilesTest : public ScratchInstallSuite<kFileAnimIndex, kFileAnim, &InstalledAnimations> {

@@ -49,24 +49,19 @@ private:
     std::string dir_;
 };
 
-// A suite whose tests share one scratch install of the records `Build` makes, kept in
-// `Records()`.
-template <int IndexFile, int DataFile, std::vector<IndexedRecord> (*Build)()>
+// A suite whose tests share one scratch install of the records `Build` hands out (made once a
+// process), seen in `Records()`.
+template <int IndexFile, int DataFile, const std::vector<IndexedRecord>& (*Build)()>
 class ScratchInstallSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        records_ = new std::vector<IndexedRecord>(Build());
         install_ =
             new ScratchInstall(::testing::UnitTest::GetInstance()->current_test_suite()->name(),
-                               {{IndexFile, DataFile, *records_}});
+                               {{IndexFile, DataFile, Build()}});
     }
-    static void TearDownTestSuite() {
-        delete install_;
-        delete records_;
-    }
-    static const std::vector<IndexedRecord>& Records() { return *records_; }
+    static void TearDownTestSuite() { delete install_; }
+    static const std::vector<IndexedRecord>& Records() { return Build(); }
 
 private:
-    static inline std::vector<IndexedRecord>* records_ = nullptr;
     static inline ScratchInstall* install_ = nullptr;
 };
