@@ -64,13 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (PacketTableIsVariable(id)) packet.insert(packet.end(), {0, 0});
         packet.insert(packet.end(), data + at + 3, data + at + 3 + body);
         at += 3 + body;
-        if (PacketTableIsVariable(id)) {
-            if (packet.size() > 0xFFFF) continue;
-            packet[1] = u8(packet.size() >> 8);
-            packet[2] = u8(packet.size());
-        } else {
-            packet.resize(PacketTableWord(id), 0);
-        }
+        if (!FinishRequest(packet)) continue;
         PacketReader r(packet.data(), packet.size(), PacketHeaderSize(id));
         if (id == 0x37) {
             HandleMoveObject(*ann, r);

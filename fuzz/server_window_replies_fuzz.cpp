@@ -103,13 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 packet[i + 2] = u8(s >> 8), packet[i + 3] = u8(s);
             }
         }
-        if (PacketTableIsVariable(id)) {
-            if (packet.size() > 0xFFFF) continue;
-            packet[1] = u8(packet.size() >> 8);
-            packet[2] = u8(packet.size());
-        } else {
-            packet.resize(PacketTableWord(id), 0);
-        }
+        if (!FinishRequest(packet)) continue;
         PacketReader r(packet.data(), packet.size(), PacketHeaderSize(id));
         DispatchClientPacket(*ann, id, r);
         CheckWire(*wire);

@@ -17,10 +17,9 @@
 
 #include "core/byte_order.h"
 #include "core/packet_reader.h"
-#include "core/protocol/packet_table.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_wire.h"
 #include "fuzz/live_world_fuzz_support.h"
-#include "fuzz/wire_socket.h"
 #include "platform/types.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
@@ -154,20 +153,6 @@ void Put16(std::vector<u8>& p, u16 v) {
     p.push_back(u8(v));
 }
 
-// Frames whatever a player was sent; every packet must be whole.
-int Drain(WireSocket* wire, u8 wanted) {
-    int found = 0;
-    wire->FlushSendQueue();
-    for (size_t i = 0; i < wire->bytes.size();) {
-        const int length = PacketFramedLength(wire->bytes.data() + i, wire->bytes.size() - i);
-        FUZZ_CHECK(length > 0 && size_t(length) <= wire->bytes.size() - i);
-        found += wire->bytes[i] == wanted;
-        i += size_t(length);
-    }
-    wire->bytes.clear();
-    return found;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -235,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     shop->OpenBuying(ann);
                 else
                     shop->OpenBusiness(ann);
-                Drain(wires[0], 0);
+                CheckWire(*wires[0]);
                 continue;
             default: {  // the raw bytes as the kind's body, perhaps cut short
                 const u8 ids[] = {0x3B, 0x9F, 0x56};
@@ -254,8 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DispatchClientPacket(*ann, packet[0], r);
         CheckWorld();
         FUZZ_CHECK(ann->GetHeldObject() == nullptr);
-        bought = bought || Drain(wires[0], 0x3B) > 0;
-        Drain(wires[1], 0);
+        bought = bought || CheckWire(*wires[0], 0x3B) > 0;
+        CheckWire(*wires[1]);
         sold = sold || ann->CountCarried(kCoins) > goldBefore;
     }
     g_bought += bought;
