@@ -81,6 +81,21 @@ inline std::set<u32> VisitWorldObjects(const std::function<void(CItem*)>& each) 
     return serials;
 }
 
+// A player whose real name is "Ann".
+class AnnPlayer : public CPlayer {
+public:
+    const char* GetRealName() const override { return "Ann"; }
+};
+
+// Ann in the world at (x, y), on no connection yet.
+inline CPlayer* NewAnn(int x, int y) {
+    CPlayer* ann = new AnnPlayer;
+    ann->SetSerial(g_objectManager.NewSerial());
+    ann->SetBodyType(400);
+    ann->PlaceInWorldQuiet(Location(x, y, 0));
+    return ann;
+}
+
 // A player on the socket, standing at (x, y) with an empty pack of that graphic.
 inline CPlayer* LivePlayer(const char* name, int x, int y, CUserSock* socket, int packGraphic) {
     CPlayer* p = new CPlayer;
