@@ -71,29 +71,22 @@ void MakeWorldOnce() {
         GetTileData().MutableStatic(graphic)->height = 1;
         GetTileData().MutableStatic(graphic)->value = u32(3 + graphic % 5);
     }
-    auto* gold = new CResourceType;
-    gold->SetNumber(GetResourceTypes().AllocNumber());
-    gold->SetInternalName("gold");
-    GetResourceTypes().Add(gold);
-    auto* metal = new CResourceType;
-    metal->SetNumber(GetResourceTypes().AllocNumber());
-    metal->SetInternalName("metal");
-    GetResourceTypes().Add(metal);
+    const int gold = AddResourceType("gold");
+    const int metal = AddResourceType("metal");
     std::vector<u8> table;
     for (int graphic = 0; graphic < 0x4000; ++graphic) {
         const bool good = graphic >= kFirstGood && graphic < kFirstGood + kGoods;
         AppendLe32(table, good ? 1u : 0u);
         if (!good) continue;
         ResourceEntry e;
-        e.type = metal->GetNumber();
+        e.type = metal;
         e.amounts[0] = e.amounts[2] = 1;
         e.Write(table);
     }
     std::string error;
     LoadItemResources(table, &error);
     // A coin is one unit of gold (after the table, which sets every graphic's units).
-    g_objectManager.GetResourcePrototype(kCoins)->AddResource(gold->GetNumber(), kResourceHeld, 1,
-                                                              0, 1);
+    g_objectManager.GetResourcePrototype(kCoins)->AddResource(gold, kResourceHeld, 1, 0, 1);
     g_resourceBankManager.AddBank(new CResourceBank("market", 0, 0, 63, 63));
 }
 
