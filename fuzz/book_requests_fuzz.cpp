@@ -28,11 +28,6 @@
 
 namespace {
 
-class Reader : public CPlayer {
-public:
-    const char* GetRealName() const override { return "Ann"; }
-};
-
 void MakeWorldOnce() {
     static bool made = false;
     if (made) return;
@@ -46,7 +41,7 @@ void MakeWorldOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MakeWorldOnce();
-    Reader* ann = new Reader;
+    CPlayer* ann = new AnnPlayer;
     ann->SetSerial(g_objectManager.NewSerial());
     ann->PlaceInWorldQuiet(Location(10, 10, 0));
     WireSocket* wire = new WireSocket;

@@ -27,11 +27,6 @@ namespace {
 constexpr u8 kIds[] = {0x0A, 0x0C, 0x0E, 0x14, 0x19, 0x1D, 0x35, 0x36, 0x46, 0x47,
                        0x48, 0x49, 0x4A, 0x58, 0x61, 0x62, 0x67, 0x9C, 0x9D, 0x37};
 
-class Player : public CPlayer {
-public:
-    const char* GetRealName() const override { return "Ann"; }
-};
-
 void MakeWorldOnce() {
     static bool made = false;
     if (made) return;
@@ -46,10 +41,7 @@ void MakeWorldOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MakeWorldOnce();
-    Player* ann = new Player;
-    ann->SetSerial(g_objectManager.NewSerial());
-    ann->SetBodyType(400);
-    ann->PlaceInWorldQuiet(Location(10, 10, 0));
+    CPlayer* ann = NewAnn(10, 10);
     ann->SetFlagWord(kPlayerGodRights | kPlayerEditing | kPlayerGameMaster);
     WireSocket* wire = new WireSocket;
     LinkPlayerToSocket(ann, wire);
@@ -64,13 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (PacketTableIsVariable(id)) packet.insert(packet.end(), {0, 0});
         packet.insert(packet.end(), data + at + 3, data + at + 3 + body);
         at += 3 + body;
-        if (PacketTableIsVariable(id)) {
-            if (packet.size() > 0xFFFF) continue;
-            packet[1] = u8(packet.size() >> 8);
-            packet[2] = u8(packet.size());
-        } else {
-            packet.resize(PacketTableWord(id), 0);
-        }
+        if (!FinishRequest(packet)) continue;
         PacketReader r(packet.data(), packet.size(), PacketHeaderSize(id));
         if (id == 0x37) {
             HandleMoveObject(*ann, r);

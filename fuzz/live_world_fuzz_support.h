@@ -16,6 +16,7 @@
 #include "server/world/container.h"
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
+#include "server/world/resource_type.h"
 #include "server/world/sector_grid.h"
 #include "server/world/world_script_link.h"
 
@@ -81,6 +82,21 @@ inline std::set<u32> VisitWorldObjects(const std::function<void(CItem*)>& each) 
     return serials;
 }
 
+// A player whose real name is "Ann".
+class AnnPlayer : public CPlayer {
+public:
+    const char* GetRealName() const override { return "Ann"; }
+};
+
+// Ann in the world at (x, y), on no connection yet.
+inline CPlayer* NewAnn(int x, int y) {
+    CPlayer* ann = new AnnPlayer;
+    ann->SetSerial(g_objectManager.NewSerial());
+    ann->SetBodyType(400);
+    ann->PlaceInWorldQuiet(Location(x, y, 0));
+    return ann;
+}
+
 // A player on the socket, standing at (x, y) with an empty pack of that graphic.
 inline CPlayer* LivePlayer(const char* name, int x, int y, CUserSock* socket, int packGraphic) {
     CPlayer* p = new CPlayer;
@@ -91,6 +107,15 @@ inline CPlayer* LivePlayer(const char* name, int x, int y, CUserSock* socket, in
     LinkPlayerToSocket(p, socket);
     g_objectManager.CreateItem(packGraphic)->EquipOn(p, 21);
     return p;
+}
+
+// A resource type of that name added to the world's table; answers its number.
+inline int AddResourceType(const char* name) {
+    auto* type = new CResourceType;
+    type->SetNumber(GetResourceTypes().AllocNumber());
+    type->SetInternalName(name);
+    GetResourceTypes().Add(type);
+    return type->GetNumber();
 }
 
 // A request's 32-bit field, most significant byte first.

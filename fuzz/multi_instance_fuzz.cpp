@@ -198,4 +198,17 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         "870\0multicomponent=1073741871\0multicomponent=107374187multiflags=1\0multioffset=0 -2 0"
         "\0loc=1 1 0\0\0@=D\0id=107374182\0multi8=";
     emit(reinterpret_cast<const u8*>(kSelfListed), sizeof kSelfListed - 1);
+    // A master (dropped: it has no place) whose record names another master, listing a
+    // resource holder bound to that other one; and one naming itself, dropped off the map,
+    // whose listed holder is its own part but may not be deleted with it. Neither may take
+    // the holder's triggers away or lose a part of another multi.
+    static const char kNamesAnother[] =
+        "@=E\0id=1073741893\0multitype=component\0multislave=1073741876\0m\0loc\0\0@=D\0id=40"
+        "\0multitype=slave\0multislave=1073741876\0multicomponent=1073741893l";
+    emit(reinterpret_cast<const u8*>(kNamesAnother), sizeof kNamesAnother - 1);
+    static const char kOwnHolder[] =
+        "@=E\0id=1073741893\0multitype=component\0multislave=40\0loc=2 3 0\0\0@=D\0id=40\0"
+        "multitype=slave\0multislave=40\0multicomponent=40\0multicomponent=1073741893\0"
+        "loc=900 3 0\0\0end";
+    emit(reinterpret_cast<const u8*>(kOwnHolder), sizeof kOwnHolder - 1);
 }

@@ -25,7 +25,6 @@
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
 #include "server/world/tile_data.h"
 #include "server/world/trade_session.h"
 #include "tests/server/world/delete_all_objects.h"
@@ -57,11 +56,7 @@ void MakeWorldOnce() {
         GetTileData().MutableStatic(graphic)->height = 1;
         GetTileData().MutableStatic(graphic)->weight = 1;
     }
-    auto* gold = new CResourceType;
-    gold->SetNumber(GetResourceTypes().AllocNumber());
-    gold->SetInternalName("gold");
-    GetResourceTypes().Add(gold);
-    g_gold = gold->GetNumber();
+    g_gold = AddResourceType("gold");
     g_objectManager.GetResourcePrototype(kCoins)->AddResource(g_gold, kResourceHeld, 1, 0, 1);
 }
 

@@ -35,11 +35,6 @@ constexpr u8 kIds[] = {0x12, 0x6F, 0x71, 0x75, 0x7D, 0x95, 0x98, 0x9A, 0x9B, 0xA
 constexpr int kIdCount = sizeof kIds;
 constexpr u8 kObjectMark[] = {'O', 'B', 'J'};
 
-class Player : public CPlayer {
-public:
-    const char* GetRealName() const override { return "Ann"; }
-};
-
 void MakeWorldOnce() {
     static bool made = false;
     if (made) return;
@@ -54,10 +49,7 @@ void MakeWorldOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MakeWorldOnce();
-    Player* ann = new Player;
-    ann->SetSerial(g_objectManager.NewSerial());
-    ann->SetBodyType(400);
-    ann->PlaceInWorldQuiet(Location(10, 10, 0));
+    CPlayer* ann = NewAnn(10, 10);
     ann->SetDirection(2);
     WireSocket* wire = new WireSocket;
     LinkPlayerToSocket(ann, wire);
@@ -103,13 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 packet[i + 2] = u8(s >> 8), packet[i + 3] = u8(s);
             }
         }
-        if (PacketTableIsVariable(id)) {
-            if (packet.size() > 0xFFFF) continue;
-            packet[1] = u8(packet.size() >> 8);
-            packet[2] = u8(packet.size());
-        } else {
-            packet.resize(PacketTableWord(id), 0);
-        }
+        if (!FinishRequest(packet)) continue;
         PacketReader r(packet.data(), packet.size(), PacketHeaderSize(id));
         DispatchClientPacket(*ann, id, r);
         CheckWire(*wire);

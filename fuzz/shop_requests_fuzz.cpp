@@ -17,10 +17,9 @@
 
 #include "core/byte_order.h"
 #include "core/packet_reader.h"
-#include "core/protocol/packet_table.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_wire.h"
 #include "fuzz/live_world_fuzz_support.h"
-#include "fuzz/wire_socket.h"
 #include "platform/types.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
@@ -72,29 +71,22 @@ void MakeWorldOnce() {
         GetTileData().MutableStatic(graphic)->height = 1;
         GetTileData().MutableStatic(graphic)->value = u32(3 + graphic % 5);
     }
-    auto* gold = new CResourceType;
-    gold->SetNumber(GetResourceTypes().AllocNumber());
-    gold->SetInternalName("gold");
-    GetResourceTypes().Add(gold);
-    auto* metal = new CResourceType;
-    metal->SetNumber(GetResourceTypes().AllocNumber());
-    metal->SetInternalName("metal");
-    GetResourceTypes().Add(metal);
+    const int gold = AddResourceType("gold");
+    const int metal = AddResourceType("metal");
     std::vector<u8> table;
     for (int graphic = 0; graphic < 0x4000; ++graphic) {
         const bool good = graphic >= kFirstGood && graphic < kFirstGood + kGoods;
         AppendLe32(table, good ? 1u : 0u);
         if (!good) continue;
         ResourceEntry e;
-        e.type = metal->GetNumber();
+        e.type = metal;
         e.amounts[0] = e.amounts[2] = 1;
         e.Write(table);
     }
     std::string error;
     LoadItemResources(table, &error);
     // A coin is one unit of gold (after the table, which sets every graphic's units).
-    g_objectManager.GetResourcePrototype(kCoins)->AddResource(gold->GetNumber(), kResourceHeld, 1,
-                                                              0, 1);
+    g_objectManager.GetResourcePrototype(kCoins)->AddResource(gold, kResourceHeld, 1, 0, 1);
     g_resourceBankManager.AddBank(new CResourceBank("market", 0, 0, 63, 63));
 }
 
@@ -152,20 +144,6 @@ std::vector<u32> Contents(std::initializer_list<CItem*> containers) {
 void Put16(std::vector<u8>& p, u16 v) {
     p.push_back(u8(v >> 8));
     p.push_back(u8(v));
-}
-
-// Frames whatever a player was sent; every packet must be whole.
-int Drain(WireSocket* wire, u8 wanted) {
-    int found = 0;
-    wire->FlushSendQueue();
-    for (size_t i = 0; i < wire->bytes.size();) {
-        const int length = PacketFramedLength(wire->bytes.data() + i, wire->bytes.size() - i);
-        FUZZ_CHECK(length > 0 && size_t(length) <= wire->bytes.size() - i);
-        found += wire->bytes[i] == wanted;
-        i += size_t(length);
-    }
-    wire->bytes.clear();
-    return found;
 }
 
 }  // namespace
@@ -235,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     shop->OpenBuying(ann);
                 else
                     shop->OpenBusiness(ann);
-                Drain(wires[0], 0);
+                CheckWire(*wires[0]);
                 continue;
             default: {  // the raw bytes as the kind's body, perhaps cut short
                 const u8 ids[] = {0x3B, 0x9F, 0x56};
@@ -254,8 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DispatchClientPacket(*ann, packet[0], r);
         CheckWorld();
         FUZZ_CHECK(ann->GetHeldObject() == nullptr);
-        bought = bought || Drain(wires[0], 0x3B) > 0;
-        Drain(wires[1], 0);
+        bought = bought || CheckWire(*wires[0], 0x3B) > 0;
+        CheckWire(*wires[1]);
         sold = sold || ann->CountCarried(kCoins) > goldBefore;
     }
     g_bought += bought;

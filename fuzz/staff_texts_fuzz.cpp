@@ -20,15 +20,6 @@
 #include "server/world/player.h"
 #include "tests/server/world/delete_all_objects.h"
 
-namespace {
-
-class Player : public CPlayer {
-public:
-    const char* GetRealName() const override { return "Ann"; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool made = false;
     if (!made) {
@@ -36,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         InstallLiveWorld(64);
     }
     if (size < 1) return 0;
-    Player* ann = new Player;
-    ann->SetSerial(g_objectManager.NewSerial());
-    ann->SetBodyType(400);
-    ann->PlaceInWorldQuiet(Location(10, 10, 0));
+    CPlayer* ann = NewAnn(10, 10);
     WireSocket* wire = new WireSocket;
     LinkPlayerToSocket(ann, wire);
     g_counselorQueue.AddRequest(ann->GetSerial(), "Ann", 0, "help");

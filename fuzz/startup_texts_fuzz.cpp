@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/protocol/packet_table.h"
 #include "fuzz/client_fuzz_support.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_wire.h"
 #include "fuzz/live_world_fuzz_support.h"
-#include "fuzz/wire_socket.h"
 #include "server/net/socket.h"
 #include "server/net/speech.h"
 #include "server/net/startup_texts.h"
@@ -83,14 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Listener& listener = TheListener();
     if (const char* text = GetStartupText("LOGIN.TXT")) SendSystemMessage(*listener.player, text);
-    listener.wire.FlushSendQueue();
-    const std::vector<u8>& bytes = listener.wire.bytes;
-    for (size_t at = 0; at < bytes.size();) {
-        const int length = PacketFramedLength(bytes.data() + at, bytes.size() - at);
-        FUZZ_CHECK(length > 0 && size_t(length) <= bytes.size() - at);
-        at += size_t(length);
-    }
-    listener.wire.bytes.clear();
+    CheckWire(listener.wire);
     return 0;
 }
 

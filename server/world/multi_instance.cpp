@@ -168,8 +168,15 @@ void CMultiInstance::Unregister() {
         CMultiComp* link = part->GetMultiLink();
         // Only an item still bound to this master is part of it.
         if (!link || link->IsInstance() || link->GetMasterSerial() != masterSerial_) continue;
-        part->SetStatus(static_cast<u8>(part->GetStatus() | kStatusNoTriggers));
+        const u8 status = part->GetStatus();
+        part->SetStatus(static_cast<u8>(status | kStatusNoTriggers));
         part->DeleteSelf();
+        // A part that may not be deleted (a sector's resource holder) stays in the world and
+        // hears its triggers as before.
+        if (CItem* kept = IsObjectAlive(serial, part)) {
+            kept->SetStatus(static_cast<u8>((kept->GetStatus() & ~kStatusNoTriggers) |
+                                            (status & kStatusNoTriggers)));
+        }
     }
 }
 

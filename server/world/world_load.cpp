@@ -222,6 +222,13 @@ bool RecordLoader::Link(ObjectLoadState& state) {
 
 bool RecordLoader::Finish(ObjectLoadState& state, std::vector<u32>& loaded) {
     CItem* o = state.object;
+    // A master's link names the master itself (as the writer saves it): one naming another
+    // serial would take the parts bound to that one for its own, and delete them with it.
+    if (CMultiInstance* multi = o->GetMultiInstance();
+        multi && o->GetSerial() != 0 && multi->GetMasterSerial() != o->GetSerial()) {
+        multi->SetMasterSerial(o->GetSerial());
+        ++report_.mastersRelinked;
+    }
     if (state.playerSerialTaken) {
         report_.error = "the character with serial " + std::to_string(state.serial) +
                         " has the serial of another object";
@@ -428,6 +435,11 @@ int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data
         if (report.dropped[r] == 0) continue;
         const std::string line = fileName + ": dropped " + std::to_string(report.dropped[r]) +
                                  " object(s): " + DropReasonName(static_cast<DropReason>(r));
+        GetLogSink().Log(0, 0, 0, "", "load", "error", line.c_str());
+    }
+    if (report.mastersRelinked != 0) {
+        const std::string line = fileName + ": " + std::to_string(report.mastersRelinked) +
+                                 " multi master(s) named another master; each names itself now";
         GetLogSink().Log(0, 0, 0, "", "load", "error", line.c_str());
     }
     return 0;

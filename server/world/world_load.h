@@ -22,6 +22,8 @@
 struct DynamicLoadReport {
     int loaded = 0;
     int dropped[static_cast<int>(DropReason::kCount)] = {};
+    // Multi masters whose record named another serial as their master, kept naming themselves.
+    int mastersRelinked = 0;
     // Set when the load cannot go on (a character's serial is taken).
     std::string error;
     // The quit request ended the load before its last record.

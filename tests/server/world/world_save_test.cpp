@@ -330,6 +330,16 @@ protected:
     }
     // The cell of a tile.
     static int Cell(int x, int y) { return g_sectorGrid.CellIndexAt(x, y); }
+    // Saves the world, empties it, loads that save (into `report`) and saves again: a loaded
+    // world saves to one that loads the same, so both saves are the same bytes.
+    static void ExpectSavesToItself(DynamicLoadReport& report) {
+        const SectorPair once = BuildDynamicPair();
+        DestroyWorldObjects();
+        ASSERT_EQ(LoadDynamicObjects(once.index, once.data, "zqdemo.sav", &report), 0);
+        const SectorPair twice = BuildDynamicPair();
+        EXPECT_EQ(std::string(twice.data.begin(), twice.data.end()),
+                  std::string(once.data.begin(), once.data.end()));
+    }
 };
 
 TEST_F(LoadRecordTest, ClassLettersAreReadWithoutCase) {
@@ -425,14 +435,9 @@ TEST_F(LoadRecordTest, ACharacterWithNoHitPointsLoadsAsItsNextSaveWill) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->GetMaxHits(), c.maxHits);
         EXPECT_EQ(p->GetCurHits(), c.curHits);
-        const SectorPair once = BuildDynamicPair();
-        DestroyWorldObjects();
         DynamicLoadReport report;
-        ASSERT_EQ(LoadDynamicObjects(once.index, once.data, "zqdemo.sav", &report), 0);
+        ExpectSavesToItself(report);
         EXPECT_EQ(report.DroppedTotal(), 0);
-        const SectorPair twice = BuildDynamicPair();
-        EXPECT_EQ(std::string(twice.data.begin(), twice.data.end()),
-                  std::string(once.data.begin(), once.data.end()));
         DestroyWorldObjects();
     }
 }
@@ -487,12 +492,64 @@ TEST_F(LoadRecordTest, ARepeatedMultiRecordLeavesTheLiveMultiWhole) {
         EXPECT_EQ(p->GetMultiLink()->GetMasterSerial(), 1073741876u) << serial;
     }
     EXPECT_EQ(g_objectManager.FindBySerial(1073741877)->GetLocation(), Location(1, 4, 0));
-    const SectorPair once = BuildDynamicPair();
-    DestroyWorldObjects();
-    ASSERT_EQ(LoadDynamicObjects(once.index, once.data, "zqdemo.sav", &report), 0);
-    const SectorPair twice = BuildDynamicPair();
-    EXPECT_EQ(std::string(twice.data.begin(), twice.data.end()),
-              std::string(once.data.begin(), once.data.end()));
+    ExpectSavesToItself(report);
+}
+
+// A multi master's link names the master itself. A master record naming another serial is
+// kept naming itself (one log line per load): its removal takes only the parts bound to it,
+// never the parts of the multi it named. A part that may not be deleted (a sector's resource
+// holder) outlives its master still hearing its triggers. Each world saves to one that loads
+// the same again.
+TEST_F(LoadRecordTest, AMasterTakesOnlyItsOwnPartsAndAPartItCannotDeleteStaysAwake) {
+    struct Case {
+        const char* name;
+        const char* masterLoc;  // off the grid: the master is dropped
+        const char* masterNames;
+        const char* partLetter;
+        const char* partNames;
+        bool partKept;
+        int relinked;
+    } const cases[] = {
+        {"kept master naming another", "loc=1 3 0", "multislave=1073741876", "@=D",
+         "multislave=1073741876", true, 1},
+        {"dropped master naming another", "loc=900 3 0", "multislave=1073741876", "@=D",
+         "multislave=1073741876", true, 1},
+        {"holder of another's master", "loc=900 3 0", "multislave=1073741876", "@=E",
+         "multislave=1073741876", true, 1},
+        {"dropped master's own part", "loc=900 3 0", "multislave=40", "@=D", "multislave=40", false,
+         0},
+        {"dropped master's own holder", "loc=900 3 0", "multislave=40", "@=E", "multislave=40",
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        DynamicLoadReport report;
+        ASSERT_EQ(Load({{Cell(1, 3),
+                         Record({c.partLetter, "id=1073741893", "type=1169", "multitype=component",
+                                 c.partNames, "multiflags=1", "multioffset=1 0 0", "loc=2 3 0", "",
+                                 "@=D", "id=40", "type=1169", "multitype=slave", c.masterNames,
+                                 "multicomponent=40", "multicomponent=1073741893", c.masterLoc, "",
+                                 "end"})}},
+                       &report),
+                  0);
+        EXPECT_EQ(report.mastersRelinked, c.relinked);
+        int relinkLines = 0;
+        for (const LogRecord& r : log.FromSource("load"))
+            relinkLines += r.message.find("named another master") != std::string::npos;
+        EXPECT_EQ(relinkLines, c.relinked);
+        if (CItem* master = g_objectManager.FindBySerial(40)) {
+            ASSERT_NE(master->GetMultiInstance(), nullptr);
+            EXPECT_EQ(master->GetMultiInstance()->GetMasterSerial(), 40u);
+        }
+        CItem* part = g_objectManager.FindBySerial(1073741893);
+        ASSERT_EQ(part != nullptr, c.partKept);
+        if (part) {
+            EXPECT_EQ(part->GetStatus() & kStatusNoTriggers, 0);
+        }
+        ExpectSavesToItself(report);
+        DestroyWorldObjects();
+    }
 }
 
 TEST_F(LoadRecordTest, PlayerSkillTimesAndLogOut) {
