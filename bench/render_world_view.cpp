@@ -1,7 +1,7 @@
 // How fast the world view draws the demo town from the generated install, in 555 and 565: a
 // full redraw, a one-tile scrolled redraw (the picture moved 44 pixels across, or 22 across
 // and 22 down, then refreshed), the same at night with lamps, moving effects, seated figures
-// and the see-through circle, and the pixel routines under them (spans, the art blitter,
+// and the see-through circle, a 150-part placement preview following the pointer, and the pixel routines under them (spans, the art blitter,
 // textured triangles, a lit tile, turned art, a seated figure, the circle's blend). Every figure
 // carries `x_memcpy`: its time over the time of one memcpy of the 640 x 480 frame, timed in the
 // same run.
@@ -29,6 +29,8 @@
 #include "client/world/client_object.h"
 #include "client/world/client_world.h"
 #include "client/world/graphic_effect.h"
+#include "client/world/multi_placement.h"
+#include "client/world/world_hooks.h"
 #include "client/world/world_view_frame.h"
 #include "tools/content_builder/terrain.h"
 
@@ -174,6 +176,50 @@ void BM_ScrolledRedrawDiagonal565(benchmark::State& state) {
     ScrolledRedraw(state, true, -22, -22);
 }
 BENCHMARK(BM_ScrolledRedrawDiagonal565);
+
+// --- The placement preview ----------------------------------------------------------------------
+// A 150-part structure following the pointer one tile per frame: each refresh places the parts
+// around the pointer's tile, draws what they and their last place cover, and removes them
+// again. Goal: at most 0.5 ms a refresh.
+
+// The running hooks with a pointer over the world view.
+class PointerHooks : public RunningWorldHooks {
+public:
+    bool PointerWorldTile(int& x, int& y) override {
+        x = tileX;
+        y = tileY;
+        return true;
+    }
+    int tileX = 0, tileY = 0;
+};
+
+void BM_PreviewFollowingThePointer(benchmark::State& state) {
+    TheTown();
+    const ClientLocation& at = ThePlayer()->loc;
+    std::vector<PlacementObject> objects;
+    for (int i = 0; i < 150; ++i)
+        objects.push_back({u16(0x0E75 + i % 12), 0, s16(i % 15 - 7), s16(i / 15 - 5), 0});
+    MultiPlacement placement;
+    placement.LoadObjectList(objects, 0, 0, 0);
+    PointerHooks hooks;
+    WorldHooks* old = SetWorldHooks(&hooks);
+    InvalidateWorldView();
+    RefreshDirtyRects();
+    int step = 0;
+    const auto t0 = Clock::now();
+    Timed(state, [&] {
+        step = (step + 1) % 4;
+        hooks.tileX = at.x + 3 + step;
+        hooks.tileY = at.y - 2;
+        RefreshDirtyRects();
+    });
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
+    SetWorldHooks(old);
+    placement.ClearList();
+    ReportAgainstGoal(state, "preview_refresh_ms", ms, 0.5, "ms");
+}
+BENCHMARK(BM_PreviewFollowingThePointer);
 
 // --- The town at night ------------------------------------------------------------------------
 // Global light 20, ten lamps and the player's own lamp, five moving effects (two turned), three

@@ -1,16 +1,21 @@
 // Server bytes into the client's link: Huffman decoding (when the first byte asks for it),
 // framing with the pause, and dispatch to recording slots and the real handlers (login,
 // world, movement, text, Unicode speech, prompts, status, books, boards, containers, trade,
-// windows, signs, name answers and group messages), with recording text windows open for the seeds'
-// book, board and mobile, object windows that answer "open" for some serials so the object
-// handlers' find-or-open branches run, and a field waiting for a name. The first byte also
-// chooses the edit-server path and how the bytes are cut into chunks.
+// windows, signs, name answers and group messages, placement targets and an edit server's data
+// patches), with recording text windows open for the seeds' book, board and mobile, object
+// windows that answer "open" for some serials so the object handlers' find-or-open branches
+// run, and a field waiting for a name. The first byte also chooses the edit-server path and
+// how the bytes are cut into chunks. The patches write into a scratch install of small data
+// files (never the generated one), and a placement state takes the placement targets.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "client/data/client_regions.h"
+#include "client/data/data_file_cache.h"
+#include "client/data/tile_data.h"
 #include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"
 #include "client/net/link_report.h"
@@ -20,10 +25,12 @@
 #include "client/net/target_cursor.h"
 #include "client/world/effect_sequence.h"
 #include "client/world/graphic_effect.h"
+#include "client/world/multi_placement.h"
 #include "core/byte_order.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
 #include "core/protocol/packet_table.h"
+#include "fuzz/client_fuzz_support.h"
 #include "tests/client/net/huffman_test_encoder.h"
 #include "tests/client/net/text_window_fake.h"
 
@@ -75,6 +82,29 @@ public:
     void ShowTargetCursor(bool) override {}
     bool IsIgnored(u32 serial) override { return (serial & 1) == 0; }
 };
+
+// A scratch install the data patches may write: every data file empty but the art, multi
+// and skill pairs (a few index entries each), the tile data and the region table.
+void InstallScratchData() {
+    const std::string& dir = FuzzScratchDir();
+    for (int f = 0; f < kDataFileCount; ++f) FuzzWriteFile(dir + DataFileTable(f).name, nullptr, 0);
+    std::vector<u8> index(12 * 8, 0);
+    const std::vector<u8> record(96, 0x21);
+    for (int id = 0; id < 8; ++id) {
+        index[size_t(id) * 12] = u8(id * 12);  // offset
+        index[size_t(id) * 12 + 4] = 12;       // length
+    }
+    for (const char* pair : {"artidx.mul", "multi.idx", "skills.idx"})
+        FuzzWriteFile(dir + pair, index.data(), index.size());
+    for (const char* data : {"art.mul", "multi.mul", "skills.mul"})
+        FuzzWriteFile(dir + data, record.data(), record.size());
+    DataCacheSettings settings;
+    settings.hdDir = dir;
+    settings.maximumInstall = true;
+    TheDataCache().Init(settings);
+    TheClientTileData().LoadTileData(dir + "tiledata.mul");
+    TheClientRegions().Load(dir + "regions.mul");
+}
 
 std::vector<u8> Concat(std::vector<u8> a, const std::vector<u8>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -212,6 +242,12 @@ std::vector<u8> TextSeed() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    static const bool scratch = [] {
+        InstallScratchData();
+        return true;
+    }();
+    (void)scratch;
+    static MultiPlacement placement;
     const u8 mode = data[0];
     ++data;
     --size;
@@ -522,4 +558,43 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
           Packet(0x7B, {0}, false), Packet(0x7B, {1}, false)})
         shows.insert(shows.end(), p.begin(), p.end());
     emit(shows.data(), shows.size());
+    // Placement targets and an edit server's patches (mode 0x02: the edit server is set).
+    std::vector<u8> patches{0x02};
+    std::vector<u8> tiles = Join({Be32(511), Be32(1)});
+    tiles.resize(tiles.size() + 32 * 26, 0x41);
+    std::vector<u8> statics = Join({Be32(512), Be32(1)});
+    statics.resize(statics.size() + 32 * 37, 0x42);
+    std::vector<u8> hues = Join({Be32(1), Be32(2)});
+    hues.resize(hues.size() + 704, 0x43);
+    std::vector<u8> terrain = Be32(3);
+    terrain.resize(terrain.size() + 196, 0x44);
+    std::vector<u8> region = Text("wild_forest_x", 40);
+    region = Join({region, Be32(3), Be16(1), Be16(2), Be16(3), Be16(4), Be16(0), Be16(9),
+                   Be32(0), Text("the wood", 40), Be16(1), Be16(2), Be16(3), {4}, Be16(5)});
+    for (const std::vector<u8>& p : {
+             Packet(0x41, tiles, true),
+             Packet(0x41, statics, true),
+             Packet(0x42, Join({Be32(0x4003), Be32(0), Be32(4), {1, 2, 3, 4}}), true),
+             Packet(0x42, Join({Be32(2), Be32(0), Be32(0xFFFFFFFF)}), true),
+             Packet(0x92, Join({Be32(3), Be32(0), Be16(0x64), Be16(0xFFFD), Be16(2), Be16(0),
+                                Be32(1), {0xEE}}),
+                    true),
+             Packet(0x94, Join({{2}, Be32(0), Text("Juggling", 9)}), true),
+             Packet(0x57, region, false),
+             Packet(0x44, hues, false),
+             Packet(0x40, terrain, false),
+             Packet(0x3F, Join({Be32(4), Be32(1), Be32(0), Be16(5), {1, 2, 3}, Be16(6)}), true),
+             Packet(0x43, Join({Be32(1), Be32(2), std::vector<u8>(544, 7)}), false),
+             Packet(0x45, Be32(9), false),
+             Packet(0x3E, std::vector<u8>(36, 8), false),
+             Packet(0x99, Join({{1}, Be32(0x0A0B0C0D), Be32(0), Be16(0), Be16(0), Be16(0), Be16(0),
+                                Be16(3), Be16(1), Be16(0xFFFF), Be16(0)}),
+                    false),
+             Packet(0xB4, Join({{1}, Be32(0x0A0B0C0E), Be16(100), Be16(100), Be16(0), Be16(2),
+                                Be16(0x0E75), Be16(0), Be16(100), Be16(101), Be16(0),
+                                Be16(0x0E76), Be16(5), Be16(99), Be16(100), Be16(3)}),
+                    true),
+         })
+        patches.insert(patches.end(), p.begin(), p.end());
+    emit(patches.data(), patches.size());
 }

@@ -61,6 +61,7 @@
 #include "client/world/client_world.h"
 #include "client/world/graphic_effect.h"
 #include "client/world/journal.h"
+#include "client/world/multi_placement.h"
 #include "client/world/path_search.h"
 #include "client/world/picking.h"
 #include "client/world/system_message.h"
@@ -347,9 +348,11 @@ public:
         if (TheGumpDesktop().optionsGump == nullptr) return false;
         return ClientSubsystemServices::OptionsGumpCaptureKey(virtualKey, keyData);
     }
-    // The multi placement preview keeps no state until the server asks to place a multi
-    // (0x99, 0xB4); the link reports such a packet as not handled when it comes.
-    void CreateMultiPlacement() override {}
+    // The placement state the multi-target packets (0x99, 0xB4) load; it lives as long as
+    // the client.
+    void CreateMultiPlacement() override {
+        if (!placement_) placement_ = std::make_unique<MultiPlacement>();
+    }
     int PendingWarModeRequest() override { return ::PendingWarModeRequest(); }
     bool PlayerInWarMode() override { return ThePlayer() != nullptr && ThePlayer()->warMode != 0; }
     // The window's Tab before the game would put a war request on a connection still logging
@@ -378,6 +381,7 @@ public:
 
 private:
     ShellSound sound_;
+    std::unique_ptr<MultiPlacement> placement_;
     ClientLinkServices connection_;
     GumpLoginFrontEnd frontEnd_;
     std::unique_ptr<LinkLoginActions> actions_;

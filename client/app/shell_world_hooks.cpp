@@ -3,6 +3,7 @@
 #include "client/app/keyboard_commands.h"
 #include "client/app/shell_sound.h"
 
+#include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/bark_gump.h"
 #include "client/gumps/ingame/client_weather.h"
@@ -16,8 +17,10 @@
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/ingame/trade_gump.h"
 #include "client/gumps/ingame/war_mode.h"
+#include "client/gumps/windows/map_gump.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
+#include "client/world/picking.h"
 #include "client/world/reach.h"
 
 namespace {
@@ -178,6 +181,20 @@ bool ShellWorldHooks::RaiseCourseGump(u32 mapItem) {
 
 void ShellWorldHooks::RedrawRadar() {
     if (CRadarGump* radar = TheRadarGump()) radar->Redraw();
+}
+
+// --- The placement preview ---------------------------------------------------------------------
+
+bool ShellWorldHooks::PointerWorldTile(int& x, int& y) {
+    int px = 0, py = 0;
+    TheCursorManager().GetHotSpotPos(px, py);
+    CMapGump* view = TheMapGump();
+    if (view == nullptr || TheGumpDesktop().GumpAt(px, py, nullptr, false) != view) return false;
+    const CDisplayObject* land = NearestLandTile(px, py);
+    if (land == nullptr) return false;
+    x = land->loc.x;
+    y = land->loc.y;
+    return true;
 }
 
 // --- Keyboard commands -------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 // system lines' bubbles, as the death notice and a refused drag clear them; the player's
 // paperdolls, status windows and amount chooser; container windows (also the two sides of a
 // trade window) and the vendors' shop windows, which follow their goods; the trade window of
-// a partner that leaves. Everything else
+// a partner that leaves; the land tile under the pointer for the placement preview. Everything else
 // keeps RunningWorldHooks' answer.
 #include "client/world/world_hooks.h"
 
@@ -45,6 +45,9 @@ public:
     bool RaiseCourseGump(u32 mapItem) override;
     // The light or the map changed: an open radar redraws at once.
     void RedrawRadar() override;
+    // --- the placement preview ---------------------------------------------------------------
+    // The land tile under the pointer's hot spot while the world-view gump is the window there.
+    bool PointerWorldTile(int& x, int& y) override;
 
     // --- keyboard commands -------------------------------------------------------------------
     void SetWarMode(int mode) override;

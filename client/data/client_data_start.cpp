@@ -1,6 +1,7 @@
 #include "client/data/client_data_start.h"
 
 #include "client/data/anim_data.h"
+#include "client/data/client_regions.h"
 #include "client/data/client_settings.h"
 #include "client/data/fonts.h"
 #include "client/data/hue_table.h"
@@ -20,6 +21,7 @@ DataCacheSettings DataCacheSettingsFor(const ClientSettings& settings) {
 
 void LoadClientDataTables(const ClientSettings& settings) {
     LoadClientDataTablesFrom(settings.MakeHDPath(""), settings.options.highlightColors);
+    TheClientRegions().Load(settings.MakeHDPath("regions.mul"));
 }
 
 void LoadClientDataTablesFrom(const std::string& dir, const u32* highlightColours) {

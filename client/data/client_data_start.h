@@ -10,7 +10,7 @@ struct ClientSettings;
 
 DataCacheSettings DataCacheSettingsFor(const ClientSettings& settings);
 // Tile data, animation data, hues and fonts.mul from the install directory; the hues become
-// the sprites' hue table.
+// the sprites' hue table. Then the client's region table (regions.mul).
 void LoadClientDataTables(const ClientSettings& settings);
 // The same from a directory ("" or ending in '/') with the given highlight colours.
 void LoadClientDataTablesFrom(const std::string& dir, const u32* highlightColours = nullptr);

@@ -56,7 +56,17 @@ u32 DataKeyBase(DataKeyKind kind) {
     return base;
 }
 
-void NoteDataBlockUpdate(u32, u32) {}
+namespace {
+DataBlockObserver g_dataBlockObserver = nullptr;
+}  // namespace
+
+void NoteDataBlockUpdate(u32 key, u32 value) {
+    if (g_dataBlockObserver != nullptr) g_dataBlockObserver(key, value);
+}
+
+void SetDataBlockObserver(DataBlockObserver observer) {
+    g_dataBlockObserver = observer;
+}
 
 bool IsTestServerName(std::string_view name) {
     return name.find("(test)") != name.npos;

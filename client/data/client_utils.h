@@ -47,8 +47,11 @@ enum class DataKeyKind {
 u32 DataKeyBase(DataKeyKind kind);
 constexpr u32 kDataKeyTotal = 380666;
 
-// Reports that a data record changed; nothing listens in this program.
+// Reports that a data record changed; nothing listens in this program (tests watch the keys
+// through an observer; null removes it).
 void NoteDataBlockUpdate(u32 key, u32 value);
+using DataBlockObserver = void (*)(u32 key, u32 value);
+void SetDataBlockObserver(DataBlockObserver observer);
 
 // True when a server name carries the test marker "(test)".
 bool IsTestServerName(std::string_view name);

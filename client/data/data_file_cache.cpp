@@ -289,6 +289,13 @@ void CDHDCache::ReopenFile(int file) {
     if (file >= 0 && file < kDataFileCount && files_[file]) MapOrReport(*files_[file]);
 }
 
+s32 CDHDCache::IndexEntryCount(int indexFile) const {
+    if (indexFile < 0 || indexFile >= kDataFileCount || !onHd_[indexFile]) return 0;
+    const platform::MappedFile* index = files_[indexFile].get();
+    if (index == nullptr || !index->IsOpen()) return 0;
+    return static_cast<s32>(std::min<size_t>(index->Size() / kIndexEntrySize, 0x7FFFFFFF));
+}
+
 bool CDHDCache::UpdateRecord(int indexFile, int dataFile, s32 id, u32 extra, const u8* data,
                              s32 length) {
     if (indexFile < 0 || indexFile >= kDataFileCount || dataFile < 0 ||

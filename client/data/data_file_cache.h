@@ -89,6 +89,9 @@ public:
     // Stores a replacement record in the installed files; a CD install only forgets its cached
     // copy. False when nothing was written.
     bool UpdateRecord(int indexFile, int dataFile, s32 id, u32 extra, const u8* data, s32 length);
+    // How many 12-byte entries an index file on the hard disk holds (0 when it is not open
+    // there): the records a patch may replace.
+    s32 IndexEntryCount(int indexFile) const;
     // The file's mapping; a number outside 0-16 ends the process.
     const platform::MappedFile& GetCDFile(int file);
     void CloseFile(int file);

@@ -6,6 +6,7 @@
 #include "client/net/client_login_hooks.h"
 #include "client/net/client_packets.h"
 #include "client/net/container_packet_handlers.h"
+#include "client/net/data_patch_handlers.h"
 #include "client/net/group_packet_handlers.h"
 #include "client/net/link_report.h"
 #include "client/net/login_front_end.h"
@@ -54,6 +55,8 @@ ClientLink::ClientLink(LoginFrontEnd* frontEnd, ClientLoginHooks* hooks)
     windowHandlers_->Install(dispatcher_);
     groupHandlers_.reset(new GroupPacketHandlers(*this));
     groupHandlers_->Install(dispatcher_);
+    patchHandlers_.reset(new DataPatchHandlers(*this));
+    patchHandlers_->Install(dispatcher_);
     target_.reset(new TargetCursor(*this));
     target_->Install(dispatcher_);
     speechHandlers_.reset(new SpeechPacketHandlers(*this));

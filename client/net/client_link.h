@@ -26,6 +26,7 @@ class ContainerPacketHandlers;
 class TradePacketHandlers;
 class WindowPacketHandlers;
 class GroupPacketHandlers;
+class DataPatchHandlers;
 class TargetCursor;
 class SpeechPacketHandlers;
 class PacketReader;
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<TradePacketHandlers> tradeHandlers_;
     std::unique_ptr<WindowPacketHandlers> windowHandlers_;
     std::unique_ptr<GroupPacketHandlers> groupHandlers_;
+    std::unique_ptr<DataPatchHandlers> patchHandlers_;
     std::unique_ptr<TargetCursor> target_;
     std::unique_ptr<SpeechPacketHandlers> speechHandlers_;
     std::array<int, 256> unhandledCount_{};

@@ -1,10 +1,14 @@
 #include "client/net/target_cursor.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/object_window_hooks.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/client_world.h"
+#include "client/world/multi_placement.h"
 #include "core/packet_reader.h"
 #include "core/packet_writer.h"
 
@@ -13,6 +17,10 @@ namespace {
 constexpr u8 kObjectAnswer = 0;
 constexpr u8 kLocationAnswer = 1;
 constexpr size_t kNameWidth = 30;
+// 0x99 carries a 32-bit word and four 16-bit words this client does not use.
+constexpr size_t kMultiTargetUnusedBytes = 12;
+// 0xB4's objects: graphic, hue, x, y, z.
+constexpr size_t kPlacementObjectBytes = 10;
 
 void ShowCursor(bool on) {
     TheClientWorld().targeting = on;
@@ -24,6 +32,9 @@ void ShowCursor(bool on) {
 void TargetCursor::Install(ServerPacketDispatcher& d) {
     d.SetSlot(0x6C, [this](const u8* packet, size_t length) { OnTargetCursor(packet, length); });
     d.SetSlot(0x98, [this](const u8* packet, size_t length) { OnNameResponse(packet, length); });
+    d.SetSlot(0x99, [this](const u8* packet, size_t length) { OnMultiTarget(packet, length); });
+    d.SetSlot(0xB4,
+              [this](const u8* packet, size_t length) { OnObjectListTarget(packet, length); });
 }
 
 bool TargetCursor::Up() const {
@@ -38,12 +49,66 @@ void TargetCursor::OnTargetCursor(const u8* packet, size_t length) {
     r.ReadLong(id);
     r.ReadByte(flag);
     if (!r.Ok()) return link_.RefusePacket(r);
+    BeginServerCursor(type, id);
+    cursorFlag = flag;
+}
+
+void TargetCursor::BeginServerCursor(u8 type, u32 id) {
     ShowCursor(true);
     held_ = false;
     localPick_ = nullptr;
     cursorType = type;
     cursorId = id;
-    cursorFlag = flag;
+}
+
+void TargetCursor::OnMultiTarget(const u8* packet, size_t length) {
+    PacketReader r(packet, length, 1);
+    u8 type = 0;
+    u32 id = 0;
+    u16 multi = 0, dx = 0, dy = 0, dz = 0;
+    r.ReadByte(type);
+    r.ReadLong(id);
+    r.Skip(kMultiTargetUnusedBytes);
+    r.ReadShort(multi);
+    r.ReadShort(dx);
+    r.ReadShort(dy);
+    r.ReadShort(dz);
+    if (!r.Ok()) return link_.RefusePacket(r);
+    // The flag byte stays as the last cursor left it.
+    BeginServerCursor(type, id);
+    if (MultiPlacement* placement = TheMultiPlacement())
+        placement->LoadMultiList(multi, s16(dx), s16(dy), s16(dz));
+}
+
+void TargetCursor::OnObjectListTarget(const u8* packet, size_t length) {
+    PacketReader r(packet, length, 3);
+    u8 type = 0;
+    u32 id = 0;
+    u16 x0 = 0, y0 = 0, z0 = 0, count = 0;
+    r.ReadByte(type);
+    r.ReadLong(id);
+    r.ReadShort(x0);
+    r.ReadShort(y0);
+    r.ReadShort(z0);
+    r.ReadShort(count);
+    if (!r.Ok()) return link_.RefusePacket(r);
+    // The count is believed only as far as the packet carries whole objects.
+    const size_t present = std::min<size_t>(count, r.Remaining() / kPlacementObjectBytes);
+    std::vector<PlacementObject> objects(present);
+    for (PlacementObject& o : objects) {
+        u16 x = 0, y = 0, z = 0;
+        r.ReadShort(o.graphic);
+        r.ReadShort(o.hue);
+        r.ReadShort(x);
+        r.ReadShort(y);
+        r.ReadShort(z);
+        o.x = s16(x);
+        o.y = s16(y);
+        o.z = s16(z);
+    }
+    BeginServerCursor(type, id);
+    if (MultiPlacement* placement = TheMultiPlacement())
+        placement->LoadObjectList(objects, s16(x0), s16(y0), s16(z0));
 }
 
 void TargetCursor::OnNameResponse(const u8* packet, size_t length) {

@@ -1,9 +1,9 @@
 #pragma once
-// The server's target cursor (0x6C) and the client's answer: the cursor id, type and flag byte
-// of the last cursor, the pick of an object (TargetPicked) and the player's cancel
-// (CancelTarget), each sent as a target answer that echoes the id and the flag byte; and the
-// name request of a field that picked a mobile, which the server's name answer (0x98) fills
-// and a cancelled cursor drops.
+// The server's target cursor (0x6C; 0x99 and 0xB4 with a placement preview) and the client's
+// answer: the cursor id, type and flag byte of the last cursor, the pick of an object
+// (TargetPicked) and the player's cancel (CancelTarget), each sent as a target answer that
+// echoes the id and the flag byte; and the name request of a field that picked a mobile,
+// which the server's name answer (0x98) fills and a cancelled cursor drops.
 #include <cstddef>
 #include <functional>
 
@@ -20,6 +20,11 @@ public:
     void Install(ServerPacketDispatcher& dispatcher);
 
     void OnTargetCursor(const u8* packet, size_t length);  // 0x6C
+    // A target cursor for placing a multi (0x99) or the server's objects (0xB4): the cursor
+    // as 0x6C sets it up (its flag byte kept), and the placement preview loaded with the
+    // multi's record or the objects when the client has a placement state.
+    void OnMultiTarget(const u8* packet, size_t length);
+    void OnObjectListTarget(const u8* packet, size_t length);
     // The waiting field takes the name and stops waiting; nothing when no field waits.
     void OnNameResponse(const u8* packet, size_t length);  // 0x98
 
@@ -53,6 +58,7 @@ public:
     bool nameRequested = false;
 
 private:
+    void BeginServerCursor(u8 type, u32 id);
     // Answers for the object whether or not the cursor is up.
     void Pick(const CDisplayObject* object);
     void Answer(u8 kind, u32 serial, int x, int y, int z, u16 graphic);

@@ -3,22 +3,26 @@
 #include <algorithm>
 
 #include "client/data/data_file_cache.h"
-#include "client/data/message_box.h"
+#include "client/data/client_log.h"
 #include "client/world/client_world.h"
 
 bool UpdateArtRecord(const u8* data, size_t length, s32 id, int mode, u32 extra) {
     if (id < 0 || id > 65535) {
-        ShowMessageBox("Tried to update art less than 0 or greater then 65535.", "damn art bug",
-                       false);
+        // A server's slip is no reason to stop the player with a box: the log says it once.
+        static bool said = false;
+        if (!said) LogClientError("art patch", "Tried to update art less than 0 or greater then 65535.");
+        said = true;
         return false;
     }
     const bool land = id < kArtStaticBase;
+    // A land picture is a whole 44 x 44 diamond; a shorter record would be read past its end.
+    if (mode != -1 && land && (data == nullptr || length < kLandArtPatchBytes)) return false;
     bool written = false;
     if (mode == -1) {
         written = TheDataCache().UpdateRecord(kFileArtIndex, kFileArt, id, extra, nullptr, 0);
     } else {
         // Sized by what arrived: the record's own length words are the sender's claim.
-        size_t bytes = land ? std::min(length, kLandArtPatchBytes) : length;
+        size_t bytes = land ? kLandArtPatchBytes : length;
         if (data == nullptr) bytes = 0;
         written =
             TheDataCache().UpdateRecord(kFileArtIndex, kFileArt, id, extra, data,

@@ -13,6 +13,7 @@
 #include "client/world/client_world.h"
 #include "client/world/journal.h"
 #include "client/world/land_objects.h"
+#include "client/world/multi_parts.h"
 #include "client/world/roof_hiding.h"
 #include "client/world/world_lighting.h"
 #include "platform/clock.h"
@@ -44,6 +45,7 @@ struct ObjectPools {
     static CClientObject* TakeStatic() { return g_statics.Take(StaticLink); }
     static void GiveStatic(CClientObject* o) {
         if (!o->detached) o->RemoveFromWorld();
+        o->LeaveMulti();
         g_statics.Give(o, StaticLink);
         o->DeleteBarks();
     }
@@ -122,6 +124,8 @@ CClientObject::CClientObject() {
 
 void CClientObject::ResetObjectFields() {
     allNext = allPrev = lightNext = lightPrev = animNext = animPrev = seeNext = seePrev = nullptr;
+    multiNext = multiPrev = nullptr;
+    partList = nullptr;
     firstBark = nullptr;
     loc.Set(-1, -1, 0);
     graphic = 0;
@@ -138,6 +142,7 @@ void CClientObject::ResetObjectFields() {
 CClientObject::~CClientObject() {
     if (g_clientTearDown) return;
     if (!detached) CClientObject::RemoveFromWorld();
+    LeaveMulti();
     DeleteBarks();
 }
 
@@ -453,7 +458,10 @@ bool CClientObject::IsWithinRange(int range) const {
         const auto* m = static_cast<const CClientMobile*>(this);
         if (m->queuedSteps > 0) at = m->steps[m->queuedSteps - 1].loc;
     } else if (IsServerObject()) {
-        at = static_cast<const CClientItem*>(this)->Outermost()->loc;
+        const auto* item = static_cast<const CClientItem*>(this);
+        at = item->Outermost()->loc;
+        // A multi reaches as far as its parts.
+        if (item->multiParts) range += item->multiParts->radius;
     }
     const CClientMap& map = TheClientMap();
     return std::abs(at.x - map.centreX) <= range && std::abs(at.y - map.centreY) <= range;
@@ -507,6 +515,41 @@ void CClientObject::RemoveFromSeeThroughList() {
         return;
     if (seeNext) seeNext->seePrev = seePrev;
     seeNext = seePrev = nullptr;
+}
+
+void CClientObject::AddToMultiList() {
+    CClientWorld& w = TheClientWorld();
+    if (w.multiHead == this || multiPrev) return;
+    multiPrev = nullptr;
+    multiNext = w.multiHead;
+    if (multiNext)
+        multiNext->multiPrev = this;
+    else
+        w.multiTail = this;
+    w.multiHead = this;
+}
+
+void CClientObject::RemoveFromMultiList() {
+    CClientWorld& w = TheClientWorld();
+    if (multiPrev == nullptr && w.multiHead != this) return;
+    if (multiPrev)
+        multiPrev->multiNext = multiNext;
+    else
+        w.multiHead = multiNext;
+    if (multiNext)
+        multiNext->multiPrev = multiPrev;
+    else
+        w.multiTail = multiPrev;
+    multiNext = multiPrev = nullptr;
+}
+
+void CClientObject::LeaveMulti() {
+    if (IsMultiMember()) RemoveFromMultiList();
+    if (partList) {
+        partList->Forget(this);
+        partList = nullptr;
+    }
+    multiFlags = 0;
 }
 
 int CClientObject::BarkCount() const {
@@ -625,6 +668,9 @@ void CClientItem::UnlinkServerList() {
 }
 
 void CClientItem::ReleaseItem() {
+    // The multi's parts go with it.
+    delete multiParts;
+    multiParts = nullptr;
     if (!detached) RemoveFromWorld();
     UnlinkServerList();
     DeleteBarks();

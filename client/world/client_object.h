@@ -14,6 +14,7 @@
 
 class CClientMobile;
 class CClientContainer;
+class CMultiPartList;
 struct StaticTileRecord;
 
 // A text standing over an object (or a system line); the newest is the chain's first. Its
@@ -102,6 +103,9 @@ public:
     void LinkAnimated();
     void AddToSeeThroughList();
     void RemoveFromSeeThroughList();
+    // The world's multi list (the parts of multis; the radar draws it): linked at the front.
+    void AddToMultiList();
+    void RemoveFromMultiList();
 
     // Overhead texts: at most three stand over an object. Each enters the journal under the
     // current speaker (journal.h) and gets its bubble; null when no bubble can be shown.
@@ -124,6 +128,10 @@ public:
     CClientObject* animPrev = nullptr;
     CClientObject* seeNext = nullptr;
     CClientObject* seePrev = nullptr;
+    CClientObject* multiNext = nullptr;
+    CClientObject* multiPrev = nullptr;
+    // The component list of the multi this object is a part of (multi_parts.h), or null.
+    CMultiPartList* partList = nullptr;
     OverheadText* firstBark = nullptr;
     u8 detached = 1;
     u8 inLightList = 0;
@@ -143,6 +151,8 @@ protected:
     // Steps 2 and 3 of the detaching: the animated, light and see-through lists.
     void LeaveWorldLists();
     void UnlinkAllObjects();
+    // A part of a multi that goes leaves the world's multi list and its multi's list.
+    void LeaveMulti();
 
     friend struct ObjectPools;
 };
@@ -175,6 +185,8 @@ public:
     CClientItem* serverNext = nullptr;
     CClientItem* serverPrev = nullptr;
     u8 layer = 0;
+    // The parts of the multi the item stands for (multi_parts.h); null for other items.
+    CMultiPartList* multiParts = nullptr;
     // A vendor's price and name for the item while it lies in a shop container (0x74).
     u32 shopPrice = 0;
     std::string shopName;

@@ -11,6 +11,7 @@
 #include "client/world/graphic_effect.h"
 #include "client/world/journal.h"
 #include "client/world/land_objects.h"
+#include "client/world/multi_parts.h"
 #include "client/world/path_search.h"
 #include "client/world/reach.h"
 #include "client/world/roof_hiding.h"
@@ -152,7 +153,14 @@ CClientObject* CClientWorld::UpdateObject(u32 serial, u16 graphic, s8 increment,
         m->idle = 0;
         o = m;
     } else if (!o->IsMobile()) {
-        o->RemoveFromWorld();
+        auto* item = static_cast<CClientItem*>(o);
+        if (multi < 0 && item->multiParts) {
+            // No longer a multi: its parts go.
+            delete item->multiParts;
+            item->multiParts = nullptr;
+        }
+        // A multi with parts is moved by the multi loader, which compares the old place.
+        if (!item->multiParts) o->RemoveFromWorld();
     }
     if (o->IsMobile()) {
         auto* m = static_cast<CClientMobile*>(o);
@@ -192,22 +200,20 @@ CClientObject* CClientWorld::UpdateObject(u32 serial, u16 graphic, s8 increment,
         FollowMobile(*m);
         return o;
     }
-    o->loc.Set(x, y, z);
+    const ClientLocation at{s16(x), s16(y), s16(z)};
     o->increment = increment;
     o->direction = dir;
     o->amount = amount;
     o->SetStatusFlags(flags);
     o->hue = ClampGraphicId(hue);
     if (multi < 0) {
+        o->loc = at;
         o->graphic = u16(graphic & 0x3FFF);
         o->PlaceInWorld(o->loc);
     } else {
-        // Multis place their components through the multi loader, which is not built yet:
-        // the object stands for the multi alone.
-        lastMultiNumber = multi;
-        o->graphic = u16(graphic & 0x3FFF);
-        o->MarkMultiMember();
-        o->PlaceInWorld(o->loc);
+        // The object keeps its graphic from its multi record; the move is measured from where
+        // it stood.
+        TheMultiLoader().PlaceMultiObject(static_cast<CClientItem*>(o), at, multi);
     }
     if (newItem) RestoreBarks(*o);
     if (!o->IsWithinRange(18) && !o->IsMultiMember()) {
@@ -433,7 +439,25 @@ void CClientWorld::AnimateItems() {
     });
 }
 
+int CClientWorld::StandingHeightAt(int x, int y) const {
+    int height = 0;
+    if (!TheLevels().cutOn) {
+        const s8* corners = TheClientMap().GetCornerHeights(x, y);
+        height = (corners[1] + corners[3]) / 2;
+    }
+    for (const CClientObject* o = allHead; o; o = o->allNext) {
+        if (!o->IsAt(x, y) || o->IsHidden()) continue;
+        const int top = o->loc.z + o->Tile().height;
+        if (top > height) height = top;
+    }
+    return height == -127 ? 0 : height;
+}
+
 void CClientWorld::Clear() {
+    // Every object goes below, parts included: the multis' lists only let go of them.
+    for (CClientItem* item = serverHead; item; item = item->serverNext) {
+        if (item->multiParts) item->multiParts->SetRelease(true);
+    }
     if (CClientPlayer* p = ThePlayer()) {
         if (!p->detached) p->RemoveFromWorld();
         for (int l = 0; l <= kMountLayer; ++l) {

@@ -53,6 +53,9 @@ public:
     CClientObject* seeHead = nullptr;
     CClientObject* animHead = nullptr;
     CClientItem* serverHead = nullptr;
+    // Multi parts (multi_parts.h), newest first; the radar draws them.
+    CClientObject* multiHead = nullptr;
+    CClientObject* multiTail = nullptr;
     CClientMobile* mobileHead = nullptr;
     int mobileCount = 0;
     int dragging = 0;
@@ -65,8 +68,6 @@ public:
     // wears); the view's base darkness is their difference.
     int globalLight = 0;
     int personalLight = 0;
-    // Multi numbers of objects updated as multis (the multi loader is not built yet).
-    int lastMultiNumber = -1;
 
     // The server object of a serial: the newest on the server list when several share it.
     CClientObject* FindBySerial(u32 serial) const;
@@ -97,6 +98,10 @@ public:
     // With `serverOnly` false, the newest placed object at (x, y); otherwise the last server
     // object lying in the world at (x, y) that can be moved. Null when there is none.
     CClientObject* FindObjectAt(int x, int y, bool serverOnly) const;
+    // The height an object placed at (x, y) stands on: the land's height there (the mean of
+    // the corners east and south of the tile; 0 while the level cut is on), or the highest top
+    // (z + tile height) of an object shown at exactly (x, y). -127 answers 0.
+    int StandingHeightAt(int x, int y) const;
     // The land tile at (x, y) named with its article ("a ", "an ", "the " or none).
     std::string GetLandTileName(int x, int y) const;
     // Asks the server for every status: type 3 about serial 0, then type 0 about serials

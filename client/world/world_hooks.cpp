@@ -149,6 +149,11 @@ void RunningWorldHooks::DeleteMovingEffects() {
     TheGraphicEffects().DeleteAll();
 }
 
+bool RunningWorldHooks::PointerWorldTile(int&, int&) {
+    Say("the pointer's tile over the world view");
+    return false;
+}
+
 void RunningWorldHooks::ResetWalkQueue() {
     TheWalkQueue().Reset(-1, -1, -1, -1);
 }

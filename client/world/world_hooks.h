@@ -79,7 +79,13 @@ public:
     virtual void InvalidateSeeThroughCircle() { Record("InvalidateSeeThroughCircle"); }
     virtual void AnimatedStaticsChanged() { Record("AnimatedStaticsChanged"); }
     virtual void DeleteMovingEffects() { Record("DeleteMovingEffects"); }
-    virtual bool MultiPreviewLoaded() { return false; }
+    // The land tile under the pointer while the pointer is over the world-view gump (the
+    // placement preview follows it); false over another window or off the land.
+    virtual bool PointerWorldTile(int& x, int& y) {
+        x = pointerTileX;
+        y = pointerTileY;
+        return pointerOverWorld;
+    }
 
     // --- walking --------------------------------------------------------------------------------
     virtual void ResetWalkQueue() { Record("ResetWalkQueue"); }
@@ -97,6 +103,9 @@ public:
     u32 markedMobile = 0;
     // The map item whose course gump is open (0: none).
     u32 openCourseGump = 0;
+    // The pointer's land tile the recording hooks answer.
+    bool pointerOverWorld = false;
+    int pointerTileX = 0, pointerTileY = 0;
 
 protected:
     void Record(const std::string& call) { calls.push_back(call); }
@@ -138,6 +147,7 @@ public:
     void InvalidateSeeThroughCircle() override;
     void AnimatedStaticsChanged() override;
     void DeleteMovingEffects() override;
+    bool PointerWorldTile(int& x, int& y) override;
     void ResetWalkQueue() override;
     int PlayerStepFrames() override;
     void StopWeather() override;

@@ -1,5 +1,6 @@
 #include "client/world/world_view_frame.h"
 
+#include "client/world/multi_placement.h"
 #include "client/world/world_draw.h"
 #include "client/world/world_lighting.h"
 
@@ -52,7 +53,28 @@ void DrawWorldViewFrame(WorldViewFrameHooks& hooks) {
     hooks.DrawGumps();
 }
 
+namespace {
+
+// The placement preview's parts stand around the pointer's tile only while the pieces are
+// drawn: placed before, deleted after on every way out (each deletion marks its box for the
+// next frame, so the preview follows the pointer).
+class PreviewCycle {
+public:
+    PreviewCycle() {
+        MultiPlacement* placement = TheMultiPlacement();
+        if (placement == nullptr || !placement->Active()) return;
+        int x = 0, y = 0;
+        if (TheWorldHooks().PointerWorldTile(x, y)) placement->PlacePreview(x, y);
+    }
+    ~PreviewCycle() { RemovePreviewParts(); }
+    PreviewCycle(const PreviewCycle&) = delete;
+    PreviewCycle& operator=(const PreviewCycle&) = delete;
+};
+
+}  // namespace
+
 void RefreshDirtyRects() {
+    const PreviewCycle preview;
     // All pieces in one walk of the cells: a frame of moving figures leaves many small pieces.
     WorldPiece pieces[kMaxDirtyRects];
     const int count = TakeDirtyPieces(pieces);

@@ -15,6 +15,7 @@
 #include "tools/content_builder/classifier_content.h"
 #include "tools/content_builder/script_array_content.h"
 #include "tools/content_builder/client_files.h"
+#include "tools/content_builder/client_regions_file.h"
 #include "tools/content_builder/convo_files.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/font_and_gump_files.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         ClientFiles files;
         if (!BuildClientFiles(rect.x, rect.y, rect.width, rect.height, files, &error) ||
             !WriteClientFiles(clientDir, files, &error) ||
+            !WriteClientRegionsFile(contentDir, clientDir, &error) ||
             !WriteFontAndGumpFiles(clientDir, &error) || !WriteTutorialSlides(clientDir, &error)) {
             std::fprintf(stderr, "content_builder: %s\n", error.c_str());
             return 1;

@@ -64,12 +64,6 @@ CClientMobile* MobileOf(u32 serial) {
     return o != nullptr && o->IsMobile() ? static_cast<CClientMobile*>(o) : nullptr;
 }
 
-// The ground's height where two corners of the tile meet its neighbours.
-int LandDropHeight(int x, int y) {
-    const CClientMap& map = TheClientMap();
-    return (map.GetCellZ(x + 1, y) + map.GetCellZ(x, y + 1)) / 2;
-}
-
 }  // namespace
 
 CDragGump::CDragGump() {
@@ -287,7 +281,7 @@ bool CDragGump::DropOnGround(int sx, int sy) {
     int z = 0;
     for (const CDisplayObject* o = at; o != nullptr; o = o->cellPrev) {
         if (o->IsLand()) {
-            z = LandDropHeight(o->loc.x, o->loc.y);
+            z = TheClientWorld().StandingHeightAt(o->loc.x, o->loc.y);
             break;
         }
         if (!o->IsWorldObject()) continue;

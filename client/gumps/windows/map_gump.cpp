@@ -18,6 +18,7 @@
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
 #include "client/world/mobile_draw.h"
+#include "client/world/multi_placement.h"
 #include "client/world/walk_queue.h"
 #include "core/packet_writer.h"
 #include "platform/clock.h"
@@ -89,12 +90,6 @@ bool CMapGump::Moved(int px, int py, int fromX, int fromY) {
     return std::abs(px - fromX) > kMoveSlop || std::abs(py - fromY) > kMoveSlop;
 }
 
-void CMapGump::SayNotBuilt(const char* what) {
-    if (std::find(saidNotBuilt_.begin(), saidNotBuilt_.end(), what) != saidNotBuilt_.end()) return;
-    saidNotBuilt_.emplace_back(what);
-    LogClientError("world view", (std::string(what) + ": not built yet").c_str());
-}
-
 ClientLink* CMapGump::LinkInUse() const {
     return link_ != nullptr ? link_ : TheClientLink();
 }
@@ -118,7 +113,11 @@ void CMapGump::BarkOverPlayer(const std::string& text) {
 // ----------------------------------------------------------------------------------
 
 void CMapGump::OnLeftDown(int px, int py) {
-    if (TheWorldHooks().MultiPreviewLoaded()) SayNotBuilt("multi placement preview");
+    // A press in the world ends the placement preview; the press itself is the pick.
+    if (MultiPlacement* placement = TheMultiPlacement()) {
+        placement->ClearList();
+        placement->loaded = false;
+    }
     leftDown_ = true;
     if (leftClicks_ == 1) {
         leftClicks_ = 2;

@@ -79,7 +79,6 @@ private:
     void Send(const PacketWriter& packet);
     void SendUse(u32 serial);
     void BarkOverPlayer(const std::string& text);
-    void SayNotBuilt(const char* what);
 
     u32 pendingSerial_ = 0;
     bool dragging_ = false;
@@ -105,7 +104,6 @@ private:
     size_t node_ = 0;
 
     ClientLink* link_ = nullptr;
-    std::vector<std::string> saidNotBuilt_;
 };
 
 // The one world-view gump, or null.

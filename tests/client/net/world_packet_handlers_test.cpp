@@ -85,7 +85,8 @@ TEST_F(WorldPacketHandlersTest, ObjectInfoReadsItsOptionalFields) {
             EXPECT_EQ(o->increment, c.increment);
         }
     }
-    EXPECT_TRUE(Find(0x40000008)->IsMultiMember());
+    // A multi without a record (no multi files here) stands alone; it is no part of one.
+    EXPECT_FALSE(Find(0x40000008)->IsMultiMember());
 }
 
 TEST_F(WorldPacketHandlersTest, ObjectInfoAboutThePlayerAndTruncatedPacketsChangeNothing) {

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "client/data/client_log.h"
 #include "client/data/data_file_cache.h"
+#include "core/log_sink.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/world/world_fixture.h"
 
@@ -53,23 +55,27 @@ TEST_F(ArtPatchTest, RecordsTakeTheLengthThatArrived) {
         land[i] = u8(i * 7);
     ASSERT_TRUE(UpdateArtRecord(land.data(), land.size(), 3, 0, 0));
     EXPECT_EQ(Record(3), std::vector<u8>(land.begin(), land.begin() + 2048));
-    ASSERT_TRUE(UpdateArtRecord(land.data(), 100, 4, 0, 0));
-    EXPECT_EQ(Record(4), std::vector<u8>(land.begin(), land.begin() + 100)) << "short land";
+    const std::vector<u8> before = Record(4);
+    EXPECT_FALSE(UpdateArtRecord(land.data(), 100, 4, 0, 0));
+    EXPECT_EQ(Record(4), before) << "a short land picture is refused";
 
     ASSERT_FALSE(Record(5).empty());
     UpdateArtRecord(nullptr, 0, 5, -1, 0);
     EXPECT_TRUE(Record(5).empty()) << "removed";
 }
 
-TEST_F(ArtPatchTest, IdsOutsideTheArtFilesAreRefused) {
-    for (s32 id : {-1, 65536}) {
+TEST_F(ArtPatchTest, IdsOutsideTheArtFilesAreRefusedWithOneLogLine) {
+    LogCapture log(GetClientLogSink());
+    for (s32 id : {-1, 65536, 70000}) {
         const u8 byte = 1;
         EXPECT_FALSE(UpdateArtRecord(&byte, 1, id, 0, 0)) << id;
     }
-    const auto messages = env_.Backend().Messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].text, "Tried to update art less than 0 or greater then 65535.");
-    EXPECT_EQ(messages[0].caption, "damn art bug");
+    EXPECT_TRUE(env_.Backend().Messages().empty()) << "no message box stops the player";
+    const auto lines = log.FromSource("art patch");
+    ASSERT_LE(lines.size(), 1u);
+    if (!lines.empty()) {
+        EXPECT_EQ(lines[0].message, "Tried to update art less than 0 or greater then 65535.");
+    }
 }
 
 TEST_F(ArtPatchTest, ObjectsShowingThePictureAreRedrawn) {
@@ -92,7 +98,8 @@ TEST_F(ArtPatchTest, ObjectsShowingThePictureAreRedrawn) {
     EXPECT_EQ(hooks.dirty[0].left, oldLeft);
 
     hooks.dirty.clear();
-    UpdateArtRecord(bytes.data(), bytes.size(), 3, 0, 0);
+    const std::vector<u8> landBytes(kLandArtPatchBytes, 1);
+    UpdateArtRecord(landBytes.data(), landBytes.size(), 3, 0, 0);
     ASSERT_EQ(hooks.dirty.size(), 1u) << "the one land cell";
     EXPECT_EQ(hooks.dirty[0].top, tile->box.top - ViewScrollY);
 }

@@ -54,9 +54,8 @@ TEST_F(ClientObjectTest, GraphicsKeepFourteenBitsAndMultisBecomeGraphicOne) {
     CClientObject* multi =
         TheClientWorld().UpdateObject(0x40000011, 0x4005, 0, 1, 0, 0, 0, 0, 0, 0);
     ASSERT_NE(multi, nullptr);
-    EXPECT_EQ(multi->graphic, 1);
-    EXPECT_EQ(TheClientWorld().lastMultiNumber, 5);
-    EXPECT_TRUE(multi->IsMultiMember());
+    EXPECT_EQ(multi->graphic, 1) << "no multi record here: the object alone, graphic 1";
+    EXPECT_EQ(static_cast<CClientItem*>(multi)->multiParts, nullptr);
 }
 
 TEST_F(ClientObjectTest, AmountArtDoublingAndCheckedTileIndexes) {
