@@ -260,8 +260,7 @@ bool HasLinkTo(const CObjAttachments* set, const char* name) {
     if (!set || !name) return false;
     for (CScriptValue* v = set->vars; v; v = v->next) {
         if (v->type != kTypeString || std::strncmp(v->name, "link", 4) != 0) continue;
-        const CStr& text = *v->value.s;
-        if (text.GetLength() >= 6 && std::strcmp(text.CText() + 6, name) == 0) return true;
+        if (std::strcmp(v->value.s->CText(), name) == 0) return true;
     }
     return false;
 }
@@ -359,13 +358,23 @@ int CollectTriggerHandlers(const CObjAttachments* set, int trigger,
     return n;
 }
 
-void CollectHandlersFor(const CObjAttachments* set, int trigger,
-                        std::vector<const TriggerHandler*>& out) {
+template <typename Handler>
+void CollectHandlersInto(const CObjAttachments* set, int trigger, std::vector<Handler*>& out) {
     if (!set || trigger < 0 || trigger >= kTriggerCount) return;
     for (CScriptInstance* i = set->scripts; i; i = i->nextAttached)
-        for (const TriggerHandler* h = i->GetClass()->handlers[static_cast<size_t>(trigger)]; h;
+        for (TriggerHandler* h = i->GetClass()->handlers[static_cast<size_t>(trigger)]; h;
              h = h->next)
             out.push_back(h);
+}
+
+void CollectHandlersFor(const CObjAttachments* set, int trigger,
+                        std::vector<const TriggerHandler*>& out) {
+    CollectHandlersInto(set, trigger, out);
+}
+
+void CollectHandlersFor(const CObjAttachments* set, int trigger,
+                        std::vector<TriggerHandler*>& out) {
+    CollectHandlersInto(set, trigger, out);
 }
 
 }  // namespace ObjScripts

@@ -97,7 +97,7 @@ const CScriptList* GetList(const CObjAttachments* set, const char* name);
 // The first variable whose name agrees with the text in its first five characters and is
 // longer than six characters.
 CScriptValue* FindByPrefix(const CObjAttachments* set, const char* text);
-// A string variable named "link..." whose text from its seventh character equals the name.
+// A link: a string variable whose name begins with "link" and whose text is the link's name.
 bool HasLinkTo(const CObjAttachments* set, const char* name);
 bool HasAny(const CObjAttachments* set);
 void Collect(const CObjAttachments* set, std::vector<CScriptValue*>& out);
@@ -123,6 +123,9 @@ int CollectTriggerHandlers(const CObjAttachments* set, int trigger,
 // Every handler for the trigger, without the chance test.
 void CollectHandlersFor(const CObjAttachments* set, int trigger,
                         std::vector<const TriggerHandler*>& out);
+// The same, for changing them (a handler belongs to its class: every object carrying the class
+// sees the change).
+void CollectHandlersFor(const CObjAttachments* set, int trigger, std::vector<TriggerHandler*>& out);
 }  // namespace ObjScripts
 
 // Releases every variable and every attached script instance and frees the set (object

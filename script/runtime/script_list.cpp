@@ -7,6 +7,21 @@
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_thread_control.h"
 
+ScriptListValue ValueOfPayload(u8 type, const ScriptPayload& payload) {
+    switch (type) {
+        case kTypeString:
+            return ScriptListValue::Ptr(payload.s);
+        case kTypeUString:
+            return ScriptListValue::Ptr(payload.q);
+        case kTypeLocation:
+            return ScriptListValue::Ptr(payload.c);
+        case kTypeList:
+            return ScriptListValue::Ptr(payload.l);
+        default:
+            return ScriptListValue::Int(payload.i);
+    }
+}
+
 void CopyIntoPayload(ScriptPayload& payload, u8 type, ScriptListValue v) {
     switch (type) {
         case kTypeString: {
@@ -300,25 +315,7 @@ void CScriptList::AppendCopyOf(const CScriptList& other) {
     const s32 n = other.count_;
     CScriptListNode* node = other.head_;
     for (s32 i = 0; i < n && node; ++i, node = node->next) {
-        ScriptListValue v;
-        switch (node->tag) {
-            case kTypeString:
-                v = ScriptListValue::Ptr(node->value.s);
-                break;
-            case kTypeUString:
-                v = ScriptListValue::Ptr(node->value.q);
-                break;
-            case kTypeLocation:
-                v = ScriptListValue::Ptr(node->value.c);
-                break;
-            case kTypeList:
-                v = ScriptListValue::Ptr(node->value.l);
-                break;
-            default:
-                v = ScriptListValue::Int(node->value.i);
-                break;
-        }
-        Append(node->tag, v);
+        Append(node->tag, ValueOfPayload(node->tag, node->value));
     }
 }
 

@@ -34,6 +34,8 @@ union ScriptPayload {
 
 // Makes the payload hold a deep copy of v as that type (what it held is not freed).
 void CopyIntoPayload(ScriptPayload& payload, u8 type, ScriptListValue v);
+// The payload of the type as a value to copy from (it points into the payload).
+ScriptListValue ValueOfPayload(u8 type, const ScriptPayload& payload);
 // Frees what a payload of the type owns (the payload itself is left as it is).
 void FreeScriptPayload(u8 type, ScriptPayload& payload);
 

@@ -52,22 +52,6 @@ void GetObjVarObject(BuiltinCall& c) {
     c.SetInt(static_cast<s32>(value));
 }
 
-// The variable's value as a list value (it points into the record).
-ScriptListValue ValueOfVariable(const CScriptValue& v) {
-    switch (v.type) {
-        case kTypeString:
-            return ScriptListValue::Ptr(v.value.s);
-        case kTypeUString:
-            return ScriptListValue::Ptr(v.value.q);
-        case kTypeLocation:
-            return ScriptListValue::Ptr(v.value.c);
-        case kTypeList:
-            return ScriptListValue::Ptr(v.value.l);
-        default:
-            return ScriptListValue::Int(v.value.i);
-    }
-}
-
 CItem* Usable(BuiltinCall& c, int arg, const char* who) {
     return ResolveObject(static_cast<u32>(c.Int(arg)), who);
 }
@@ -145,8 +129,8 @@ void CopyVariables(BuiltinCall& c, const char* name) {
     }
     std::string why;
     for (CScriptValue* v : vars) {
-        if (!ObjVars::SetWithinBound(to->ScriptAttachments(), v->name, v->type, ValueOfVariable(*v),
-                                     &why)) {
+        if (!ObjVars::SetWithinBound(to->ScriptAttachments(), v->name, v->type,
+                                     ValueOfPayload(v->type, v->value), &why)) {
             Refused(c, "copyObjVar", v->name, why);
             return;
         }

@@ -19,7 +19,8 @@ std::vector<BuiltinBinding> WorldBuiltins() {
           TrackingBuiltins(),
           RangeQueryBuiltins(), MapSightBuiltins(), ObjectStateBuiltins(),
           ItemPropertyBuiltins(), ContainmentBuiltins(), ResourceBuiltins(),
-          PlayerInterfaceBuiltins(), TextDiceBuiltins()})
+          PlayerInterfaceBuiltins(), TextDiceBuiltins(), TriggerCommandBuiltins(),
+          NpcBehaviourBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

@@ -22,7 +22,13 @@ constexpr int kSkillWeightCap = 7000;
 // Status flag bits.
 enum MobileStatusBit : u8 { kMobilePoisoned = 0x04, kMobileCursed = 0x08, kMobileFighting = 0x40 };
 // Mob flag bits.
-enum MobFlagBit : u8 { kMobInvulnerable = 0x01, kMobFrozen = 0x02, kMobSquelched = 0x04 };
+// kMobBeelineFailPathfind is only stored (scripts set it): no path search or step reads it.
+enum MobFlagBit : u8 {
+    kMobInvulnerable = 0x01,
+    kMobFrozen = 0x02,
+    kMobSquelched = 0x04,
+    kMobBeelineFailPathfind = 0x08,
+};
 constexpr int kMountLayer = 25;
 
 // The cap curves: chance per 1000 that a gain is paid for by another stat or skill.

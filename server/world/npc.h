@@ -233,6 +233,15 @@ public:
     void NoticeMobile(CMobile* mobile);
     void GoToSleep(int pulses, int resumeState);
     void Loiter(int time, const Location& at);
+    // Steering from scripts (the NPC builtins) and from the world: following a target (both
+    // follow serials and the follow timeout; flags 0x3002, 0x2000 kept only with a timeout;
+    // Following at once, the state it leaves not kept, not walking yet), giving it up (Idle),
+    // running from a threat, and the loiter mode (on: loiters where it stands for 1000; off:
+    // Idle at once, the state it leaves not kept).
+    void FollowTarget(u32 target, int timeout);
+    void StopFollowing();
+    void RunAwayFrom(u32 threat);
+    void SetLoiterMode(bool on);
     // Trigger "message" named "armageddon" with the value; the trigger's answer.
     int SendArmageddon(int value);
     // 2 x hunger score + attitude - 100, held to -127..127 (the conversation engine's).

@@ -66,8 +66,9 @@ public:
     }
 };
 
-// The world's argument record turned into handler parameters by the trigger's table row.
-ScriptTriggerArgs FromWorldArgs(int trigger, const TriggerArgs& in) {
+}  // namespace
+
+ScriptTriggerArgs ScriptArgsOf(int trigger, const TriggerArgs& in) {
     ScriptTriggerArgs out;
     if (in.text) out.select = in.text;
     out.key = in.value;
@@ -104,6 +105,8 @@ ScriptTriggerArgs FromWorldArgs(int trigger, const TriggerArgs& in) {
     return out;
 }
 
+namespace {
+
 class ScriptTriggerServices : public TriggerServices {
 public:
     int SendTrigger(CItem* object, int trigger, const TriggerArgs& args) override {
@@ -116,7 +119,7 @@ public:
             const bool isIn = (here - args.b).ChebyshevLength() <= args.value;
             if (trigger == kTriggerEnterRange ? (wasIn || !isIn) : (!wasIn || isIn)) return 1;
         }
-        return sendTrigger(object, trigger, FromWorldArgs(trigger, args));
+        return sendTrigger(object, trigger, ScriptArgsOf(trigger, args));
     }
     bool HasAttachedScript(const CItem* object) override {
         return object && ObjScripts::HasAny(object->ScriptAttachments());

@@ -9,6 +9,7 @@
 
 class CItem;
 struct ScriptTriggerArgs;
+struct TriggerArgs;
 
 class ScriptObjectServices;
 class TriggerServices;
@@ -17,6 +18,10 @@ class TriggerServices;
 // InstallServerServices puts them in force.
 ScriptObjectServices& WorldScriptObjectServices();
 TriggerServices& WorldScriptTriggerServices();
+
+// The world's argument record turned into the trigger's handler parameters by its table row
+// (objects take the record's serials, ints its values, the key its value).
+ScriptTriggerArgs ScriptArgsOf(int trigger, const TriggerArgs& in);
 
 // Sends the trigger to every object whose Chebyshev distance to the place is below the
 // range (strictly), cell by cell; 0 as soon as one dispatch answers 0, else 1.

@@ -159,13 +159,17 @@ TEST_F(ObjVarsTest, ListValuesAreCopiesAndReleasedRecordsWaitForTheTick) {
 }
 
 TEST_F(ObjVarsTest, PrefixAndLinkLookups) {
-    const CStr link("xxxxxxtarget");
+    const CStr link("target");
+    const CStr longer("xxxxxxtarget");
     ObjVars::Set(set, "trigcmd1", kTypeInt, ScriptListValue::Int(1));
     ObjVars::Set(set, "link1", kTypeString, ScriptListValue::Ptr(&link));
+    ObjVars::Set(set, "linkB", kTypeString, ScriptListValue::Ptr(&longer));
     EXPECT_NE(ObjVars::FindByPrefix(set, "trigc"), nullptr);
     EXPECT_EQ(ObjVars::FindByPrefix(set, "linkx"), nullptr);  // "link1" is too short
     EXPECT_TRUE(ObjVars::HasLinkTo(set, "target"));
     EXPECT_FALSE(ObjVars::HasLinkTo(set, "other"));
+    EXPECT_FALSE(ObjVars::HasLinkTo(set, "xxtarget"));  // the whole text names the link
+    EXPECT_TRUE(ObjVars::HasLinkTo(set, "xxxxxxtarget"));
 }
 
 }  // namespace
