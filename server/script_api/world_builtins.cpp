@@ -19,7 +19,7 @@ std::vector<BuiltinBinding> WorldBuiltins() {
           TrackingBuiltins(),
           RangeQueryBuiltins(), MapSightBuiltins(), ObjectStateBuiltins(),
           ItemPropertyBuiltins(), ContainmentBuiltins(), ResourceBuiltins(),
-          PlayerInterfaceBuiltins(), TextDiceBuiltins()})
+          PlayerInterfaceBuiltins(), TextDiceBuiltins(), CrimeBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }

@@ -50,6 +50,7 @@ std::span<const BuiltinBinding> ContainmentBuiltins();   // builtin_containment.
 std::span<const BuiltinBinding> ResourceBuiltins();      // builtin_resources.cpp
 std::span<const BuiltinBinding> PlayerInterfaceBuiltins();  // builtin_player_interface.cpp
 std::span<const BuiltinBinding> TextDiceBuiltins();         // builtin_text_dice.cpp
+std::span<const BuiltinBinding> CrimeBuiltins();            // builtin_crime.cpp
 
 // The timed callback of an object's speech (action 7): the object says the callback's text as
 // the bark builtin would. BindWorldBuiltins installs it.
