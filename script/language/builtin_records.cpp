@@ -745,6 +745,7 @@ const BuiltinRecord kRecords[] = {
     {"makeBeelineFailPathfind", "voi"},
     // Crime, guard and aggression builtins
     {"callGuards", "vooi"},
+    {"callGuards2", "vocoi"},
     {"criminalAct", "vooii"},
     {"criminalActAdvanced", "vooiiii"},
     {"NotorietyCompare", "ioo"},

@@ -1,8 +1,6 @@
 #include "server/frame/time_manager.h"
 
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <string>
 
@@ -355,12 +353,3 @@ int CountDeferredTriggers() {
     return static_cast<int>(DeferredQueue().size());
 }
 
-void GetCurrentTimeText(CStr& out) {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-    char text[128] = "";
-    if (localtime_r(&now, &local) != nullptr) {
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    }
-    out = text;
-}

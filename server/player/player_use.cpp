@@ -1,5 +1,6 @@
 #include "server/player/player_use.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -241,6 +242,27 @@ void UseObject(CPlayer* player, u32 playerSerial, const Location& playerAt, CIte
     } else {
         UseGenericObject(player, object);
     }
+}
+
+void OpenBankBox(CMobile& owner, CPlayer& viewer) {
+    CContainer* box = owner.EnsureBankBox();
+    if (!box) return;
+    // Worn past layer 24 the box counts as weightless to its wearer, so its own count and
+    // weight would read 0: what it holds is counted here, and its cached weight told.
+    int items = 0;
+    for (const CItem* c = box->GetFirstChild(); c; c = c->GetNextSibling()) {
+        const CContainer* inner = c->AsContainer();
+        items += 1 + (inner ? inner->CountItems(true) : 0);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "Bank container has %d items, %d stones", items,
+                  box->GetCachedContentWeight());
+    GetPacketServices().SendSystemMessage(&viewer, text);
+    // Shown for this one send, then hidden from everyone again.
+    box->SetStatus(0);
+    SendObjectTo(viewer, *box, true);
+    box->SetStatus(box->GetStatus() | kStatusShownByMulti);
+    SendContainerOpen(viewer, *box, box->GetGumpId());
 }
 
 void UseChessBoard(CPlayer& player, CItem* board) {

@@ -51,5 +51,9 @@ void OpenBook(CPlayer& player, CItem& book);
 // 0xFAD or 0xE1C (the other game). A board that is no container becomes one
 // (ConvertToContainer); an empty one is filled with its 32 or 30 pieces, each a plain item
 // whose "lockedContainer" names the board; then it opens for the player.
+// Opens the owner's bank box (made when missing) for the viewer alone: the count of what it
+// holds and its weight as a system message, the box, its gump and its contents. The box is
+// shown to the viewer only: to everyone else it stays unsent.
+void OpenBankBox(CMobile& owner, CPlayer& viewer);
 void UseChessBoard(CPlayer& player, CItem* board);
 void UseOtherBoard(CPlayer& player, CItem* board);

@@ -1,18 +1,33 @@
-// The player-interface builtins: the dialogs and gumps a script opens on one player's client,
-// and the staff predicates. Each packet goes to the player's own connection; a player without
-// one receives nothing. A text longer than its packet can carry is cut to fit, never refused:
-// the dialog still opens.
+// The player-interface builtins: logging a player out, the dialogs, gumps, containers and
+// bank box a script opens on one player's client, resending a player's surroundings, debug
+// and log lines, the account-transfer triggers, the stat report and the staff predicates.
+// Each packet goes to the player's own connection; a player without one receives nothing. A
+// text longer than its packet can carry is cut to fit, never refused: the dialog still opens.
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "core/log_sink.h"
 #include "core/packet_writer.h"
+#include "script/language/script_value.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_list.h"
 #include "server/net/container_packets.h"
+#include "server/net/object_senders.h"
 #include "server/net/packet_senders.h"
+#include "server/net/player_senders.h"
 #include "server/net/text_packets.h"
+#include "server/player/player_use.h"
 #include "server/script_api/object_validators.h"
+#include "server/script_api/script_caller.h"
+#include "server/script_api/transfer_triggers.h"
 #include "server/script_api/world_builtins.h"
+#include "server/world/container.h"
 #include "server/world/gm_list.h"
+#include "server/world/packet_services.h"
 #include "server/world/player.h"
+#include "server/world/player_registry.h"
 
 namespace {
 
@@ -89,6 +104,162 @@ void DoLookAt(BuiltinCall& c) {
     if (player) player->LookAtObject(static_cast<u32>(c.Int(1)));
 }
 
+// logOut (player): the player leaves the world now; safeLogOut / safeLogout: as a player
+// logging out by itself.
+void LogOutNow(BuiltinCall& c) {
+    if (CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(0)), "logOut")) player->LogOut(1);
+}
+void SafeLogOut(BuiltinCall& c) {
+    if (CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(0)), "safeLogOut"))
+        player->LogOut(0);
+}
+
+// openContainer (player, container) -> 1 when the container's gump and contents were sent.
+void OpenContainer(BuiltinCall& c) {
+    CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(0)), "openContainer");
+    CContainer* container = ResolveContainer(static_cast<u32>(c.Int(1)), "openContainer");
+    if (!player || !container) return;
+    SendContainerOpen(*player, *container, container->GetGumpId());
+    c.SetInt(1);
+}
+
+// openBank (player): the player's own bank box, opened where the player stands; the box may
+// be reached into only from there ("bankOpenLoc").
+void OpenBank(BuiltinCall& c) {
+    CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(0)), "openBank");
+    if (!player) return;
+    OpenBankBox(*player, *player);
+    const Location at = player->GetWorldLocation();
+    ObjVars::Set(player->ScriptAttachments(), "bankOpenLoc", kTypeLocation,
+                 ScriptListValue::Ptr(&at));
+}
+
+// The string elements of a list in order (the others are left out), as gump entries.
+std::vector<GumpEntry> GumpTexts(const CScriptList& list) {
+    std::vector<GumpEntry> out;
+    for (const CScriptListNode* n = list.Head(); n; n = n->next) {
+        GumpEntry e;
+        if (n->tag == kTypeString && n->value.s) {
+            e.kind = GumpEntry::Kind::kNarrow;
+            e.narrow.assign(n->value.s->CText(), static_cast<size_t>(n->value.s->GetLength()));
+        } else if (n->tag == kTypeUString && n->value.q) {
+            e.kind = GumpEntry::Kind::kWide;
+            const CUStr& q = *n->value.q;
+            for (int i = 0; i < q.GetLength(); ++i)
+                e.wide.push_back(static_cast<char16_t>(*q[i]));
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// openGenericGump (object, player, a, b, c, layout, texts): 0xB0. The layout's strings are
+// joined and cut to 16,383 characters; the text lines are cut (and the last ones dropped)
+// so that the packet stays within its 65,535 bytes.
+void OpenGenericGump(BuiltinCall& c) {
+    CItem* object = ResolveObject(static_cast<u32>(c.Int(0)), "openGenericGump");
+    CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(1)), "openGenericGump");
+    if (!object || !player) return;
+    GumpEntry layout;
+    layout.kind = GumpEntry::Kind::kNarrow;
+    for (const GumpEntry& e : GumpTexts(c.List(5)))
+        if (e.kind == GumpEntry::Kind::kNarrow) layout.narrow += e.narrow;
+    if (layout.narrow.size() >= kMaxGumpLayoutBytes) layout.narrow.resize(kMaxGumpLayoutBytes - 1);
+    // Id, length, four longs, the layout's length and text with its zero, the line count.
+    constexpr size_t kFixed = 3 + 16 + 2 + 1 + 2;
+    size_t room = kMaxGenericGumpLength - kFixed - layout.narrow.size();
+    std::vector<GumpEntry> texts = GumpTexts(c.List(6));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        GumpEntry& e = texts[i];
+        if (room < 2) {
+            texts.resize(i);
+            break;
+        }
+        room -= 2;
+        const size_t fits = room / 2;
+        if (e.kind == GumpEntry::Kind::kNarrow && e.narrow.size() > fits) e.narrow.resize(fits);
+        if (e.kind == GumpEntry::Kind::kWide && e.wide.size() > fits) e.wide.resize(fits);
+        room -= 2 * (e.kind == GumpEntry::Kind::kNarrow  ? e.narrow.size()
+                     : e.kind == GumpEntry::Kind::kWide ? e.wide.size()
+                                                         : 0);
+    }
+    std::vector<u8> buffer(kMaxGenericGumpLength);
+    PacketWriter w(buffer.data(), buffer.size());
+    if (BuildGenericGumpPacket(w, object->GetSerial(), static_cast<u32>(c.Int(2)),
+                               static_cast<u32>(c.Int(3)), static_cast<u32>(c.Int(4)), {layout},
+                               texts))
+        SendPacketToPlayer(player, w);
+}
+
+// How far the players stand who see a player sent again.
+constexpr int kResendRadius = 18;
+
+// sendPlayerZmoveStuff (player): after the player was moved by a script (a new z, a
+// teleport): its surroundings, its own update, and its mobile to every player near.
+void SendPlayerZmoveStuff(BuiltinCall& c) {
+    CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(0)), "sendPlayerZmoveStuff");
+    if (!player) return;
+    player->SendSurroundings();
+    SendPlayerUpdate(*player);
+    std::vector<CPlayer*> near;
+    CollectPlayersInRange(near, player->GetWorldLocation(), kResendRadius);
+    for (CPlayer* viewer : near)
+        GetPacketServices().SendObjectTo(viewer, player, false);
+}
+
+// debugMessage (text): to the player named by the running script's object variable
+// "debugger", as a system message; nothing outside a script or without a debugging player.
+void DebugMessage(BuiltinCall& c) {
+    CItem* self = ResolveObject(RunningObjectSerial(), nullptr);
+    if (!self) return;
+    u32 debugger = 0;
+    if (!ObjVars::GetObject(self->ScriptAttachments(), "debugger", debugger)) return;
+    if (CPlayer* player = ResolvePlayer(debugger, nullptr))
+        GetPacketServices().SendSystemMessage(player, c.Str(0).CText());
+}
+
+// logEntry (channel, spare, object, text1, text2, text3, text): one line of the server log
+// about the object; the spare number and the first three texts are not used.
+void LogEntry(BuiltinCall& c) {
+    CItem* object = ResolveObject(static_cast<u32>(c.Int(2)), nullptr);
+    char message[64];
+    std::snprintf(message, sizeof message, "channel %d: ", c.Int(0));
+    const std::string line = std::string(message) + c.Str(6).CText();
+    GetLogSink().Log(0, 0, object ? object->GetSerial() : 0, object ? object->GetRealName() : "",
+                     "script", "misc", line.c_str());
+}
+
+// transferPlayer (object, player, text) / checkTransferAccount (object, player): the
+// account-transfer triggers of the object with the player; the text is not used.
+void TransferPlayer(BuiltinCall& c) {
+    CItem* object = ResolveObject(static_cast<u32>(c.Int(0)), nullptr);
+    CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(1)), nullptr);
+    if (object && player) SendTransferResponse(object, player);
+}
+void CheckTransferAccount(BuiltinCall& c) {
+    CItem* object = ResolveObject(static_cast<u32>(c.Int(0)), nullptr);
+    CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(1)), nullptr);
+    if (object && player) SendTransferAccountCheck(object, player);
+}
+
+// getPlayerBugStat (list, minimum) -> 1: appends the serials of the players whose base
+// strength, dexterity and intelligence add up to at least the minimum, highest sum first
+// (equal sums in the order of the player list). The list is not emptied first.
+void GetPlayerBugStat(BuiltinCall& c) {
+    std::vector<CPlayer*> players;
+    GetPlayerRegistry().CollectOnline(players);
+    std::vector<std::pair<int, u32>> found;
+    for (CPlayer* p : players) {
+        const int sum = p->SumBaseStats();
+        if (sum >= c.Int(1)) found.emplace_back(sum, p->GetSerial());
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [sum, serial] : found)
+        c.List(0).Append(kTypeObject, ScriptListValue::Int(static_cast<s32>(serial)));
+    c.SetInt(1);
+}
+
 // getGMCallStatus () -> int / setGMCallStatus (n): the status word kept with the help calls.
 void GetGMCallStatus(BuiltinCall& c) {
     c.SetInt(GetGmList().GetStatus());
@@ -117,6 +288,18 @@ void IsManifesting(BuiltinCall& c) {
 }
 
 constexpr BuiltinBinding kBindings[] = {
+    {"logOut", "vo", LogOutNow},
+    {"safeLogOut", "vo", SafeLogOut},
+    {"safeLogout", "vo", SafeLogOut},
+    {"openContainer", "ioo", OpenContainer},
+    {"openBank", "vo", OpenBank},
+    {"openGenericGump", "vooiiill", OpenGenericGump},
+    {"sendPlayerZmoveStuff", "vo", SendPlayerZmoveStuff},
+    {"debugMessage", "vs", DebugMessage},
+    {"logEntry", "viiossss", LogEntry},
+    {"transferPlayer", "voos", TransferPlayer},
+    {"checkTransferAccount", "voo", CheckTransferAccount},
+    {"getPlayerBugStat", "ili", GetPlayerBugStat},
     {"openGump", "voi", OpenGump},
     {"closeGump", "voi", CloseGump},
     {"textEntry", "vooiis", TextEntry},

@@ -4,9 +4,12 @@
 // scripts publish one per subject and read one back from a window of positions. Boards are
 // found among those lying in the world; a map's six properties are the rectangle of the world
 // it shows and its picture's size, its pins the points of its course; a post's times are the game clock's and the loop's.
+// The clock builtins read the world's pulse, the process clock and the wall clock.
 #include <vector>
 
+#include "core/local_time.h"
 #include "core/loop_state.h"
+#include "platform/clock.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/area/hint_table.h"
@@ -140,7 +143,26 @@ void GetMapPoint(BuiltinCall& c) {
     c.SetInt(1);
 }
 
+// getPulseNum () -> the world tick's pulse counter.
+void GetPulseNum(BuiltinCall& c) {
+    c.SetInt(GetWorldPulse());
+}
+
+// getTimeSecs () -> the process clock in milliseconds, whatever the name says (it wraps, as
+// the clock does).
+void GetTimeSecs(BuiltinCall& c) {
+    c.SetInt(static_cast<s32>(platform::NowMs()));
+}
+
+// getCurrentTimeStr (text): the local date and time, "YYYY-MM-DD HH:MM".
+void GetCurrentTimeStr(BuiltinCall& c) {
+    GetCurrentTimeText(c.Str(0));
+}
+
 constexpr BuiltinBinding kBindings[] = {
+    {"getPulseNum", "i", GetPulseNum},
+    {"getTimeSecs", "i", GetTimeSecs},
+    {"getCurrentTimeStr", "vs", GetCurrentTimeStr},
     {"getCorvanePhase", "i", GetCorvanePhase},
     {"getIlvessaPhase", "i", GetIlvessaPhase},
     {"getMoonGateDest", "ii", GetMoonGateDest},

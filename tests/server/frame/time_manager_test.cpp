@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/cstr.h"
+#include "core/local_time.h"
 #include "platform/clock.h"
 #include "recording_services.h"
 #include "server/area/hint_table.h"

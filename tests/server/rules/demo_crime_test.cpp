@@ -1,7 +1,8 @@
 // A crime at the demo town's market with the real rules, scripts and packets, read as two
 // players' clients receive them: Ansel strikes a townsperson; a witness shouts for the guards,
 // Bea is told what she saw, Ansel turns criminal, a guard comes with its threat and kills him;
-// the ghost asks the death screen for its body back and gets it.
+// the ghost asks the death screen for its body back and gets it. A hand in a townsperson's pack
+// is a theft the townsfolk cry out about.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/random.h"
 #include "server/net/client_dispatcher.h"
 #include "server/net/socket.h"
+#include "server/player/player_items.h"
 #include "server/rules/combat.h"
 #include "server/rules/guard.h"
 #include "server/world/combat_lists.h"
@@ -207,6 +209,34 @@ TEST_F(DemoCrimeTest, InTheCampWestOfTheTownNoGuardComes) {
         EXPECT_NE(g->ai.targetSerial, ansel->GetSerial()) << "a gate guard went after Ansel";
     }
     EXPECT_EQ(after, before) << "a guard appeared in the camp";
+}
+
+// Ansel reaches into a townsperson's pack: the townsperson's script has the townsfolk see it,
+// Bea is told what she saw, Ansel turns criminal and a guard answers with its threat; the
+// script itself does not refuse the theft (the stealing skill decides).
+TEST_F(DemoCrimeTest, ARobbedTownspersonBringsTheGuards) {
+    CNPC* victim = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BuildTown(33, victim));
+    const Location at = victim->GetWorldLocation();
+    CPlayer* ansel = ConnectedCharacter("Ansel", Location(at.x + 1, at.y, 0));
+    CPlayer* bea = ConnectedCharacter("Bea", Location(at.x, at.y + 2, 0));
+    CItem* purse = g_objectManager.CreateItem(100);
+    ASSERT_NE(purse, nullptr);
+    purse->PlaceInWorld(Location(at.x, at.y + 1, 0));
+    Got(ansel);
+    Got(bea);
+
+    EXPECT_EQ(SendHandAccess(victim, kAccessSteal, ansel->GetSerial(), purse->GetSerial()), 0);
+    const std::vector<std::string> texts = Got(bea).Messages();
+    const std::string victimName = std::string(" from ") + victim->GetName(0) + ".";
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+        return t.rfind("You notice Ansel trying to steal ", 0) == 0 &&
+               t.size() > victimName.size() &&
+               t.compare(t.size() - victimName.size(), victimName.size(), victimName) == 0;
+    })) << ::testing::PrintToString(texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), kGuardThreat), texts.end())
+        << ::testing::PrintToString(texts);
+    EXPECT_TRUE(ansel->IsCriminal());
 }
 
 }  // namespace

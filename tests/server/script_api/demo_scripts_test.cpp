@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/log_sink.h"
+#include "core/loop_state.h"
 #include "script/language/script_class.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/builtin_call.h"
@@ -28,6 +29,7 @@
 #include "server/area/sector_resources.h"
 #include "server/net/speech.h"
 #include "server/player/player_use.h"
+#include "server/world/bulletin_board.h"
 #include "server/world/container.h"
 #include "server/world/decay.h"
 #include "server/world/map_queries.h"
@@ -622,6 +624,30 @@ TEST_F(DemoScripts, TheMinersCartDigsTheVeinOut) {
     EXPECT_EQ(cart->GetWorldLocation(), at);
     const ObjectSwitchGuard allow(ObjectSwitch::kSectorResourcesDeleteAllowed, true);
     SettleAndDeleteSectorResources();
+}
+
+// "board": the crier names the nearest notice board and posts its first notice afresh.
+TEST_F(DemoScripts, TheCrierPointsToTheNearestBoardAndRenewsItsFirstNotice) {
+    CItem* crier = TownHost("crier");
+    ASSERT_NE(crier, nullptr);
+    CBulletinBoard* board = CBulletinBoard::FindClosest(crier->GetWorldLocation());
+    ASSERT_NE(board, nullptr);
+    const Location where = board->GetWorldLocation();
+    Say(crier, "where is the board?");
+    const std::string named = "The notice board stands at " + std::to_string(where.x) + ", " +
+                              std::to_string(where.y) + ".";
+    EXPECT_TRUE(Has(Texts(), named)) << named;
+
+    CItem* notice = g_objectManager.CreateItem(kMessageGraphic);
+    ASSERT_TRUE(notice->AddToContainer(board, Location(1, 1, 0)));
+    SetLoopTime(987654);
+    Say(crier, "the board");
+    EXPECT_TRUE(Has(Texts(), "Its first notice is posted afresh, for all to read today!"));
+    s32 msgTime = 0;
+    EXPECT_TRUE(ObjVars::GetInt(notice->ScriptAttachments(), "msgTime", msgTime));
+    EXPECT_EQ(msgTime, 987654);
+    EXPECT_TRUE(ObjVars::Has(notice->ScriptAttachments(), "postTime", kTypeInt));
+    SetLoopTime(0);
 }
 
 }  // namespace

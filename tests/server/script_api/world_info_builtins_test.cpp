@@ -2,6 +2,8 @@
 // sets: the phases at that time and the gate's destination, negative sums and the int's
 // ends included. The hint builtins publish into the process's hint table and read back from
 // it through the same script.
+#include "core/loop_state.h"
+#include "platform/clock.h"
 #include "server/area/hint_table.h"
 #include "server/area/moons.h"
 #include "server/script_api/world_builtins.h"
@@ -94,6 +96,47 @@ trigger use {
                                       ? std::string(1, static_cast<char>(128 + phase))
                                       : " invalid phase ";
         EXPECT_EQ(Str(in, "glyph"), glyph);
+    }
+}
+
+TEST_F(WorldInfoBuiltins, TheClocksAreThePulseTheProcessClockAndTheWallClock) {
+    Compile({{"clocks", R"(
+member int pulse;
+member int ms;
+member string now;
+trigger use {
+    pulse = getPulseNum();
+    ms = getTimeSecs();
+    now = "old";
+    getCurrentTimeStr(now);
+    return 1;
+}
+)"}});
+    platform::ManualClock clock(123456);
+    const s32 savedPulse = GetWorldPulse();
+    CScriptInstance* in = Instance("clocks");
+    struct Case {
+        s32 pulse;
+        u32 ms;
+        s32 seen;  // milliseconds, as the script's int holds them
+    } const cases[] = {{7, 123456, 123456}, {8, 123706, 123706}, {9, 0xFFFFFFF0u, -16}};
+    for (const Case& c : cases) {
+        SetWorldPulse(c.pulse);
+        clock.Set(c.ms);
+        Fire(in, kTriggerUse, {0});
+        EXPECT_EQ(Int(in, "pulse"), c.pulse);
+        EXPECT_EQ(Int(in, "ms"), c.seen) << "milliseconds, whatever the name says";
+    }
+    SetWorldPulse(savedPulse);
+    // "YYYY-MM-DD HH:MM" of the wall clock.
+    const std::string now = Str(in, "now");
+    ASSERT_EQ(now.size(), 16u) << now;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const char shape = "dddd-dd-dd dd:dd"[i];
+        if (shape == 'd')
+            EXPECT_TRUE(now[i] >= '0' && now[i] <= '9') << now;
+        else
+            EXPECT_EQ(now[i], shape) << now;
     }
 }
 
