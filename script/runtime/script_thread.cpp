@@ -727,11 +727,7 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
     }
     const BuiltinHandler handler = BoundHandler(rec);
     if (!handler) {
-        // The first call of each name says so; later ones stop their threads quietly.
-        if (FirstUnbuiltCallOf(rec))
-            StopWithError(UnbuiltBuiltinMessage(rec), at_);
-        else
-            Kill();
+        StopUnbuiltCall(*this, rec);
         return kTypeVoid;
     }
     const u8 rt = info.result;
