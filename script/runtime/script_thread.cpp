@@ -84,6 +84,18 @@ bool IsVariableNode(const ScriptNode* n) {
     }
 }
 
+// Whether any variable of the table is a string, ustring or list: a call then makes their
+// objects; without them it only clears the slots (noted in the table on the first look).
+bool HoldsObjects(const ScriptVarTable& vars) {
+    if (vars.holdsObjects < 0) {
+        vars.holdsObjects = 0;
+        for (const ScriptVarEntry& e : vars.entries)
+            if (e.type == kTypeString || e.type == kTypeUString || e.type == kTypeList)
+                vars.holdsObjects = 1;
+    }
+    return vars.holdsObjects > 0;
+}
+
 void KillCurrentThreadHookImpl() {
     if (g_running.head) g_running.head->Kill();
 }
@@ -854,13 +866,7 @@ const ScriptFunction* CScriptThread::CalledFunction(const ScriptNode* n) {
     GrowStack(frameTop);
     for (; top_ < frameTop; ++top_)
         stack_[top_] = ScriptSlot{};
-    if (vars->holdsObjects < 0) {
-        vars->holdsObjects = 0;
-        for (const ScriptVarEntry& e : vars->entries)
-            if (e.type == kTypeString || e.type == kTypeUString || e.type == kTypeList)
-                vars->holdsObjects = 1;
-    }
-    const bool holdsObjects = vars->holdsObjects > 0;
+    const bool holdsObjects = HoldsObjects(*vars);
     // The arguments become the first variables of the new frame: a string, ustring or list
     // variable passes its own object, so the function may fill the caller's list. A constant
     // or a computed value passes a copy of its own (a temporary of the caller's statement),
@@ -963,11 +969,11 @@ u8 CScriptThread::CallWithIntArguments(const IntCode& code, const IntOperation& 
     // object or nothing. Its frame is its arguments and cleared slots, and nothing is left
     // to free when it returns. Everything else goes the general way (EnterFunction), which
     // also stops the thread at the depth cap and near the stack's end.
-    const bool lean = body && !body->holdsObjects &&
+    const bool lean = body && !HoldsObjects(*vars) &&
                       (rt == kTypeInt || rt == kTypeObject || rt == kTypeVoid) &&
                       g_running.callDepth < kMaxScriptCallDepth &&
                       !StackLowAt(__builtin_frame_address(0));
-    const size_t frameTop = newBase + (lean && body->frameSlots > count ? body->frameSlots : count);
+    const size_t frameTop = newBase + (lean ? std::max(vars->entries.size(), count) : count);
     GrowStack(frameTop);
     ScriptSlot* slot = stack_.data() + newBase;
     for (size_t k = 0; k < count; ++k) {
