@@ -290,16 +290,6 @@ int CContainer::CountAmount(int graphic) const {
     return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
 }
 
-namespace {
-
-// Units of the graphic in an item the take finds: its units when it stacks, else one.
-int UnitsHeld(const CItem* item) {
-    if (!item) return 0;
-    return item->IsGeneric() ? item->CountResourceUnits() : 1;
-}
-
-}  // namespace
-
 CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
     // Depth first, with each level's pieces noted before any of them moves (a move may delete
     // a piece or run a script). The levels are kept here rather than on the C++ stack, so bags
@@ -320,7 +310,7 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
         }
         levels.push_back(std::move(level));
     };
-    int taken = UnitsHeld(target);
+    int taken = target ? target->GetQuantity() : 0;
     open(this);
     while (!levels.empty() && taken < amount) {
         Level& level = levels.back();
