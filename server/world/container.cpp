@@ -291,11 +291,15 @@ int CContainer::CountAmount(int graphic) const {
 }
 
 CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
+    int taken = target ? target->GetQuantity() : 0;
+    return TakeAmount(graphic, amount, target, taken);
+}
+
+CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target, int& taken) {
     // Depth first, with each level's pieces noted before any of them moves (a move may delete
     // a piece or run a script). The levels are kept here rather than on the C++ stack, so bags
     // nested to any depth are walked. A level that loses its target (made or kept) hands null
-    // back to the level above, which goes on and may start a new one. `taken` counts what the
-    // target stands for so far.
+    // back to the level above, which goes on and may start a new one.
     struct Level {
         const CContainer* container;
         std::vector<u32> serials;
@@ -310,7 +314,6 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
         }
         levels.push_back(std::move(level));
     };
-    int taken = target ? target->GetQuantity() : 0;
     open(this);
     while (!levels.empty() && taken < amount) {
         Level& level = levels.back();
