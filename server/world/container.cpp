@@ -314,6 +314,11 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target, int& taken
         }
         levels.push_back(std::move(level));
     };
+    auto loseTarget = [&] {
+        target = nullptr;
+        taken = 0;
+        levels.pop_back();
+    };
     open(this);
     while (!levels.empty() && taken < amount) {
         Level& level = levels.back();
@@ -330,11 +335,17 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target, int& taken
         }
         if (!child->IsGeneric()) {
             // A plain item is one unit: the first one taken is the target itself, any later one
-            // is used up with it (no item holds two plain ones).
+            // is used up with it (no item holds two plain ones; its destroyed trigger may take
+            // the target too).
             child->RemoveFromWorld();
             if (!IsObjectAlive(serial, child) || !child->IsDetached()) continue;
             if (target) {
+                const u32 targetSerial = target->GetSerial();
                 child->DeleteSelf();
+                if (!IsObjectAlive(targetSerial, target)) {
+                    loseTarget();
+                    continue;
+                }
             } else {
                 target = child;
             }
@@ -366,11 +377,7 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target, int& taken
                 if (targetPlaced) target->ReturnToLastPlace();
             }
         }
-        if (lost) {
-            target = nullptr;
-            taken = 0;
-            levels.pop_back();
-        }
+        if (lost) loseTarget();
     }
     return target;
 }

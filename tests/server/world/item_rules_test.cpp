@@ -460,6 +460,26 @@ TEST_F(ItemRulesTest, TakeAmountTakesPlainItemsOneEach) {
     }
 }
 
+// A plain item used up by the take hears its destroyed trigger; a handler there that deletes
+// the item standing for the take loses the take, as a stack's move that deletes it does.
+TEST_F(ItemRulesTest, TakeAmountLosesATargetThatAUsedUpItemsTriggerDeletes) {
+    CContainer* pack = PlacedBag();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), pack));
+    u32 first = 0;
+    triggers.onTrigger = [&](CItem*, int trigger) {
+        if (trigger != kTriggerDestroyed) return;
+        if (CItem* target = g_objectManager.FindBySerial(first)) {
+            first = 0;
+            target->DeleteSelf();
+        }
+    };
+    // The take starts from the head of the pack's chain: that anvil stands for it.
+    first = pack->GetFirstChild()->GetSerial();
+    EXPECT_EQ(pack->TakeAmount(kAnvil, 3, nullptr), nullptr);
+    triggers.onTrigger = nullptr;
+    EXPECT_EQ(pack->CountAmount(kAnvil), 1);
+}
+
 // A mobile's take goes through the containers it wears one after another, counting what it has
 // taken so far: the plain items taken from the first one count in full when the take goes on
 // into the next.
