@@ -39,11 +39,6 @@ bool DecodeArgSignature(const char* args, ArgSignature& out) {
     return true;
 }
 
-std::string UnbuiltBuiltinMessage(const BuiltinRecord& record) {
-    return std::string("script builtin '") + record.name + "' (" + record.signature +
-           ") is not built yet";
-}
-
 void BuiltinCallHost::Stop(const std::string& reason) {
     const std::string line = reason + "; the script thread is stopped";
     GetLogSink().Log(0, 0, 0, "", "script", "error", line.c_str());
@@ -57,8 +52,13 @@ std::set<std::string>& LoggedUnbuiltNames() {
 }
 }  // namespace
 
-bool FirstUnbuiltCallOf(const BuiltinRecord& record) {
-    return LoggedUnbuiltNames().insert(record.name).second;
+void StopUnbuiltCall(BuiltinCallHost& host, const BuiltinRecord& record) {
+    if (LoggedUnbuiltNames().insert(record.name).second) {
+        host.Stop(std::string("script builtin '") + record.name + "' (" + record.signature +
+                  ") is not built yet");
+    } else {
+        host.Kill();
+    }
 }
 
 void ForgetLoggedUnbuiltBuiltins() {
@@ -98,10 +98,7 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHand
         host.PopArgument(slot.kind, slot);
     }
     if (!handler) {
-        if (FirstUnbuiltCallOf(record))
-            host.Stop(UnbuiltBuiltinMessage(record));
-        else
-            host.Kill();
+        StopUnbuiltCall(host, record);
         return;
     }
     const char result = sig[0];

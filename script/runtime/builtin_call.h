@@ -156,11 +156,9 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record);
 // The same with the given handler; a null handler is a builtin not built yet: the thread is
 // stopped, and the first call of that name logs a line naming it.
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHandler handler);
-// The error that stops a script thread calling a builtin whose behaviour is not built yet
-// (both callers, the interpreter's fast path and CallBuiltin, say the same).
-std::string UnbuiltBuiltinMessage(const BuiltinRecord& record);
-// True for the first call of an unbuilt builtin of that name since the start (or since
-// ForgetLoggedUnbuiltBuiltins): only that call is logged, so a script that keeps calling one
-// on a timer does not fill the log with the same line.
-bool FirstUnbuiltCallOf(const BuiltinRecord& record);
+// Stops the host's thread at a call of a builtin whose behaviour is not built yet (both
+// callers, the interpreter's fast path and CallBuiltin, go through it). Only the first call
+// of each name since the start (or since ForgetLoggedUnbuiltBuiltins) logs a line naming it,
+// so a script that keeps calling one on a timer does not fill the log with the same line.
+void StopUnbuiltCall(BuiltinCallHost& host, const BuiltinRecord& record);
 void ForgetLoggedUnbuiltBuiltins();

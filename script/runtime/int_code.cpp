@@ -342,10 +342,6 @@ const IntCode* CompileBodyCode(const ScriptVarTable& vars) {
     if (!vars.body) return nullptr;
     auto made = std::make_unique<IntCode>();
     made->head = vars.body;
-    made->frameSlots = static_cast<u32>(vars.entries.size());
-    for (const ScriptVarEntry& e : vars.entries)
-        if (e.type == kTypeString || e.type == kTypeUString || e.type == kTypeList)
-            made->holdsObjects = true;
     CompileBody(vars.body, *made);
     const IntCode* code = made.get();
     vars.runNote = std::move(made);

@@ -143,10 +143,6 @@ public:
     std::vector<IntArgument> args;      // kIntCall: the calls' arguments, each call's in a row
     u8 result = 0;                      // expression code: the register of the value
     const ScriptNode* head = nullptr;   // body code: the chain it was compiled from
-    // Body code: the frame's variables, and whether any of them is a string, ustring or list
-    // (a call then makes their objects; without them a call only clears the slots).
-    u32 frameSlots = 0;
-    bool holdsObjects = false;
     mutable bool threaded = false;  // the operations' `run` are noted
 };
 

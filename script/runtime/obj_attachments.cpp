@@ -183,13 +183,20 @@ bool AppendWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptL
         if (why) *why = OverBound(name, adding);
         return false;
     }
-    if (made) {
+    Append(set, name, type, v);
+    return true;
+}
+
+void Append(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v) {
+    CScriptValue* record = Find(set, name);
+    if (!record || record->type != kTypeList) {
         const CScriptList empty;
         record = Set(set, name, kTypeList, ScriptListValue::Ptr(&empty));
+        if (!record) return;
     }
     record->value.l->Append(type, v);
+    // The list grew in place: the world's count of what variables hold follows it.
     Reweigh(record);
-    return true;
 }
 
 void Remove(CObjAttachments*& set, const char* name) {

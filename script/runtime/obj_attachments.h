@@ -81,6 +81,9 @@ CScriptValue* SetWithinBound(CObjAttachments*& set, const char* name, u8 type, S
 // name is empty or the bound would be passed.
 bool AppendWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v,
                        std::string* why);
+// The game's own append to the list variable, made empty first when missing or not a list
+// (nothing for a null or empty name).
+void Append(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v);
 // After the list of a list variable was changed in place: counts its weight again.
 void Reweigh(CScriptValue* record);
 // Unlinks and releases the first entry of that name; an empty set is released.

@@ -84,6 +84,18 @@ bool IsVariableNode(const ScriptNode* n) {
     }
 }
 
+// Whether any variable of the table is a string, ustring or list: a call then makes their
+// objects; without them it only clears the slots (noted in the table on the first look).
+bool HoldsObjects(const ScriptVarTable& vars) {
+    if (vars.holdsObjects < 0) {
+        vars.holdsObjects = 0;
+        for (const ScriptVarEntry& e : vars.entries)
+            if (e.type == kTypeString || e.type == kTypeUString || e.type == kTypeList)
+                vars.holdsObjects = 1;
+    }
+    return vars.holdsObjects > 0;
+}
+
 void KillCurrentThreadHookImpl() {
     if (g_running.head) g_running.head->Kill();
 }
@@ -495,12 +507,15 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     ZQ_INT_MODE_CASE(CODE, NAME, SIDE, Reg, BODY)
 
 // The operations expression code and body code share: every binary operator into a
-// register, '!', the plain copy and a member's value.
-#define ZQ_INT_EXPRESSION_OPS                                             \
-    ZQ_INT_OPERATORS(IntBinaryCode, regs[in->dst] = v)                    \
-    ZQ_INT_EACH_MODE(kIntNot, IntNot, A, regs[in->dst] = x == 0)          \
-    ZQ_INT_EACH_MODE(kIntMove, IntMove, A, regs[in->dst] = x)             \
-    ZQ_OP(kIntMember, IntMember, { regs[in->dst] = MemberInt(in->a); })
+// register, '!', the plain copy, a member's value and a list local's item. What may stop the
+// thread goes in the runner's ZQ_MAY_STOP, which names the statement and leaves when it did.
+#define ZQ_INT_EXPRESSION_OPS                                                              \
+    ZQ_INT_OPERATORS(IntBinaryCode, regs[in->dst] = v)                                     \
+    ZQ_INT_EACH_MODE(kIntNot, IntNot, A, regs[in->dst] = x == 0)                           \
+    ZQ_INT_EACH_MODE(kIntMove, IntMove, A, regs[in->dst] = x)                              \
+    ZQ_OP(kIntMember, IntMember, { regs[in->dst] = MemberInt(in->a); })                    \
+    ZQ_INT_EACH_MODE(kIntListItem, IntListItem, B,                                         \
+                     ZQ_MAY_STOP(regs[in->dst] = ListItemInt(frame[in->a].l, x, in->target)))
 // Body code only: every binary operator into a local, each comparison with the jump on its
 // answer (to `target` when it is false), and the int statements.
 #define ZQ_INT_BODY_OPS                                                                     \
@@ -516,7 +531,18 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
         frame[in->a].i = static_cast<s32>(static_cast<u32>(frame[in->a].i) - 1u);          \
     })                                                                                      \
     ZQ_OP(kIntJump, IntJump, { ZQ_JUMP(in->target); })                                      \
-    ZQ_OP(kIntNop, IntNop, {})
+    ZQ_OP(kIntNop, IntNop, {})                                                              \
+    ZQ_INT_EACH_MODE(kIntAppend, IntAppend, B, {                                            \
+        if (CScriptList* list = frame[in->a].l)                                             \
+            ZQ_MAY_STOP(list->Append(static_cast<u8>(in->target), ScriptListValue::Int(x))); \
+    })                                                                                      \
+    ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, {                                            \
+        returnType_ = kTypeInt;                                                             \
+        returnValue_ = ScriptSlot{};                                                        \
+        returnValue_.i = x;                                                                 \
+        flow_ = Flow::Return;                                                               \
+        goto Leave;                                                                         \
+    })
 
 s32 CScriptThread::RunIntCode(const IntCode& code) {
     // Left uninitialised: every register is written before it is read (the compiler
@@ -530,7 +556,13 @@ s32 CScriptThread::RunIntCode(const IntCode& code) {
     case CODE:                 \
         __VA_ARGS__            \
         break;
+#define ZQ_MAY_STOP(...)     \
+    do {                     \
+        __VA_ARGS__;         \
+        if (stop_) return 0; \
+    } while (0)
             ZQ_INT_EXPRESSION_OPS
+#undef ZQ_MAY_STOP
 #undef ZQ_OP
             case kIntSub:
                 if (in->node->kind != NodeKind::ScriptCall) nextCheck_ += kSlowStatementWeight;
@@ -544,17 +576,6 @@ s32 CScriptThread::RunIntCode(const IntCode& code) {
                 if (stop_) return 0;
                 regs[in->dst] = v.i;
                 frame = frame_;
-                break;
-            }
-            case kIntListItem + ZQ_MODE_Local:
-            case kIntListItem + ZQ_MODE_Const:
-            case kIntListItem + ZQ_MODE_Reg: {
-                const u16 mode = static_cast<u16>(in->code - kIntListItem);
-                const s32 index = mode == ZQ_MODE_Local   ? frame[in->b].i
-                                  : mode == ZQ_MODE_Const ? in->b
-                                                          : regs[in->b];
-                regs[in->dst] = ListItemInt(frame[in->a].l, index, in->target);
-                if (stop_) return 0;
                 break;
             }
             default:
@@ -727,11 +748,7 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
     }
     const BuiltinHandler handler = BoundHandler(rec);
     if (!handler) {
-        // The first call of each name says so; later ones stop their threads quietly.
-        if (FirstUnbuiltCallOf(rec))
-            StopWithError(UnbuiltBuiltinMessage(rec), at_);
-        else
-            Kill();
+        StopUnbuiltCall(*this, rec);
         return kTypeVoid;
     }
     const u8 rt = info.result;
@@ -858,13 +875,7 @@ const ScriptFunction* CScriptThread::CalledFunction(const ScriptNode* n) {
     GrowStack(frameTop);
     for (; top_ < frameTop; ++top_)
         stack_[top_] = ScriptSlot{};
-    if (vars->holdsObjects < 0) {
-        vars->holdsObjects = 0;
-        for (const ScriptVarEntry& e : vars->entries)
-            if (e.type == kTypeString || e.type == kTypeUString || e.type == kTypeList)
-                vars->holdsObjects = 1;
-    }
-    const bool holdsObjects = vars->holdsObjects > 0;
+    const bool holdsObjects = HoldsObjects(*vars);
     // The arguments become the first variables of the new frame: a string, ustring or list
     // variable passes its own object, so the function may fill the caller's list. A constant
     // or a computed value passes a copy of its own (a temporary of the caller's statement),
@@ -967,11 +978,11 @@ u8 CScriptThread::CallWithIntArguments(const IntCode& code, const IntOperation& 
     // object or nothing. Its frame is its arguments and cleared slots, and nothing is left
     // to free when it returns. Everything else goes the general way (EnterFunction), which
     // also stops the thread at the depth cap and near the stack's end.
-    const bool lean = body && !body->holdsObjects &&
+    const bool lean = body && !HoldsObjects(*vars) &&
                       (rt == kTypeInt || rt == kTypeObject || rt == kTypeVoid) &&
                       g_running.callDepth < kMaxScriptCallDepth &&
                       !StackLowAt(__builtin_frame_address(0));
-    const size_t frameTop = newBase + (lean && body->frameSlots > count ? body->frameSlots : count);
+    const size_t frameTop = newBase + (lean ? std::max(vars->entries.size(), count) : count);
     GrowStack(frameTop);
     ScriptSlot* slot = stack_.data() + newBase;
     for (size_t k = 0; k < count; ++k) {
@@ -1210,11 +1221,6 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
             labels[kIntSub] = &&Sub;
             labels[kIntCall] = &&Call;
             labels[kIntCallStatement] = &&CallStatement;
-            for (u8 mode = 0; mode < 3; ++mode) {
-                labels[kIntListItem + mode] = &&ListItem;
-                labels[kIntAppend + mode] = &&Append;
-                labels[kIntReturn + mode] = &&Return;
-            }
             labels[kIntReturnVoid] = &&ReturnVoid;
             labels[kIntSlow] = &&Slow;
             labels[kIntReleaseTemps] = &&ReleaseTemps;
@@ -1258,6 +1264,14 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         steps = stepsLeft_;          \
         check = nextCheck_;          \
         frame = frame_;              \
+    } while (0)
+// Around what may stop the thread without running other code (a list item that is missing, a
+// list at its limit): the thread's log line names the statement.
+#define ZQ_MAY_STOP(...)          \
+    do {                          \
+        at_ = in->at;             \
+        __VA_ARGS__;              \
+        if (stop_) goto Leave;    \
     } while (0)
     ZQ_NEXT;
 
@@ -1306,41 +1320,9 @@ CallStatement : {
     if (t <= kTypeList) topWord_ = TopWordOf(t, v);
     ZQ_NEXT;
 }
-ListItem : {
-    const u16 mode = static_cast<u16>(in->code - kIntListItem);
-    const s32 index = mode == ZQ_MODE_Local   ? frame[in->b].i
-                      : mode == ZQ_MODE_Const ? in->b
-                                              : regs[in->b];
-    at_ = in->at;  // a missing item stops the thread naming the statement
-    regs[in->dst] = ListItemInt(frame[in->a].l, index, in->target);
-    if (stop_) goto Leave;
-    ZQ_NEXT;
-}
-Append : {
-    const u16 mode = static_cast<u16>(in->code - kIntAppend);
-    const s32 value = mode == ZQ_MODE_Local   ? frame[in->b].i
-                      : mode == ZQ_MODE_Const ? in->b
-                                              : regs[in->b];
-    if (CScriptList* list = frame[in->a].l) {
-        at_ = in->at;  // a list at its limit stops the thread naming the statement
-        list->Append(static_cast<u8>(in->target), ScriptListValue::Int(value));
-        if (stop_) goto Leave;
-    }
-    ZQ_NEXT;
-}
 ReleaseTemps:
     if (temps_.size() > mark) ReleaseTemps(mark);
     ZQ_NEXT;
-Return : {
-    const u16 mode = static_cast<u16>(in->code - kIntReturn);
-    returnType_ = kTypeInt;
-    returnValue_ = ScriptSlot{};
-    returnValue_.i = mode == ZQ_MODE_Local   ? frame[in->a].i
-                     : mode == ZQ_MODE_Const ? in->a
-                                             : regs[in->a];
-    flow_ = Flow::Return;
-    goto Leave;
-}
 ReturnVoid:
     returnType_ = kTypeVoid;
     returnValue_ = ScriptSlot{};
@@ -1365,6 +1347,7 @@ Unknown:
 End:
 Leave:
     stepsLeft_ = steps;
+#undef ZQ_MAY_STOP
 #undef ZQ_CALL_OUT
 #undef ZQ_JUMP
 #undef ZQ_NEXT

@@ -263,7 +263,7 @@ void CPlayer::ReceiveUnhealthyActionFrom(CMobile* doer, bool report) {
 }
 
 void CPlayer::AppendToListVar(const char* name, u8 tag, ScriptListValue value) {
-    AppendToListVariable(attachments_, name, tag, value);
+    ObjVars::Append(attachments_, name, tag, value);
 }
 
 void CPlayer::ReceiveHelpfulActionFrom(CMobile* helper) {

@@ -98,12 +98,6 @@ void AttackList::Expire() {
         --e.timeout;
 }
 
-namespace {
-// The base of the order's places when it is made whole: mobiles put before it move the base
-// down, and the whole order is made again before it would pass 0.
-constexpr int kWholeOrderBase = 1 << 30;
-}  // namespace
-
 void CMobileManager::Link(CMobile* mobile) {
     mobile->nextMobile_ = head_;
     mobile->prevMobile_ = nullptr;

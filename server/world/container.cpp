@@ -290,22 +290,16 @@ int CContainer::CountAmount(int graphic) const {
     return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
 }
 
-namespace {
-
-// Units of the graphic in an item the take finds: its units when it stacks, else one.
-int UnitsHeld(const CItem* item) {
-    if (!item) return 0;
-    return item->IsGeneric() ? item->CountResourceUnits() : 1;
+CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
+    int taken = target ? target->GetQuantity() : 0;
+    return TakeAmount(graphic, amount, target, taken);
 }
 
-}  // namespace
-
-CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
+CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target, int& taken) {
     // Depth first, with each level's pieces noted before any of them moves (a move may delete
     // a piece or run a script). The levels are kept here rather than on the C++ stack, so bags
     // nested to any depth are walked. A level that loses its target (made or kept) hands null
-    // back to the level above, which goes on and may start a new one. `taken` counts what the
-    // target stands for so far.
+    // back to the level above, which goes on and may start a new one.
     struct Level {
         const CContainer* container;
         std::vector<u32> serials;
@@ -320,7 +314,11 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
         }
         levels.push_back(std::move(level));
     };
-    int taken = UnitsHeld(target);
+    auto loseTarget = [&] {
+        target = nullptr;
+        taken = 0;
+        levels.pop_back();
+    };
     open(this);
     while (!levels.empty() && taken < amount) {
         Level& level = levels.back();
@@ -337,11 +335,17 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
         }
         if (!child->IsGeneric()) {
             // A plain item is one unit: the first one taken is the target itself, any later one
-            // is used up with it (no item holds two plain ones).
+            // is used up with it (no item holds two plain ones; its destroyed trigger may take
+            // the target too).
             child->RemoveFromWorld();
             if (!IsObjectAlive(serial, child) || !child->IsDetached()) continue;
             if (target) {
+                const u32 targetSerial = target->GetSerial();
                 child->DeleteSelf();
+                if (!IsObjectAlive(targetSerial, target)) {
+                    loseTarget();
+                    continue;
+                }
             } else {
                 target = child;
             }
@@ -373,11 +377,7 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target) {
                 if (targetPlaced) target->ReturnToLastPlace();
             }
         }
-        if (lost) {
-            target = nullptr;
-            taken = 0;
-            levels.pop_back();
-        }
+        if (lost) loseTarget();
     }
     return target;
 }

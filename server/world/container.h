@@ -63,6 +63,10 @@ public:
     // detached when `target` is null); the first plain item taken is itself that item and any
     // further plain one is used up. The target, possibly short, or null when none exists.
     CItem* TakeAmount(int graphic, int amount, CItem* target);
+    // The same with `taken`, the units the target stands for so far, kept up to date: a take
+    // from several containers in turn carries it on, since a plain target stands for every
+    // plain item used up with it (0 when the target is lost).
+    CItem* TakeAmount(int graphic, int amount, CItem* target, int& taken);
 
     int GetGumpId() const;
     void GetGumpBounds(int& minX, int& maxX, int& minY, int& maxY) const;

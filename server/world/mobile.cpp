@@ -92,11 +92,12 @@ int CMobile::CountCarried(int graphic) const {
 CItem* CMobile::TakeCarried(int graphic, int amount) {
     if (amount < 1) return nullptr;
     CItem* pile = nullptr;
+    int taken = 0;
     for (int layer = 0; layer <= kMountLayer; ++layer) {
         CItem* worn = layers_[layer];
         if (!worn || !worn->IsContainer()) continue;
-        if (pile && pile->CountResourceUnits() >= amount) break;
-        pile = worn->AsContainer()->TakeAmount(graphic, amount, pile);
+        if (taken >= amount) break;
+        pile = worn->AsContainer()->TakeAmount(graphic, amount, pile, taken);
     }
     return pile;
 }

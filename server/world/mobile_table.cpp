@@ -165,12 +165,6 @@ void MobileTable::CompactHeartbeatBucket(HeartbeatBucket& bucket) {
     bucket.holes = 0;
 }
 
-namespace {
-// The base of a bucket's places when the order is made whole: NPCs put before the bucket's
-// part move it down, and the whole order is made again before it would pass 0.
-constexpr int kWholeOrderBase = 1 << 30;
-}  // namespace
-
 int MobileTable::SweepIndex(const CNPC* npc) const {
     if (npc->tableOrder < 0) return -1;
     const size_t bucket = npc->GetSerial() & 0x3F;

@@ -18,18 +18,6 @@
 const char* const kReputationMarkNames[kReputationMarkCount] = {
     "criminal", "aggressionVictimList", "lawfullyDamaged", "murderCount", "recentlyReported"};
 
-void AppendToListVariable(CObjAttachments*& set, const char* name, u8 tag, ScriptListValue value) {
-    CScriptValue* record = ObjVars::Find(set, name);
-    if (!record || record->type != kTypeList) {
-        CScriptList empty;
-        record = ObjVars::Set(set, name, kTypeList, ScriptListValue::Ptr(&empty));
-        if (!record) return;
-    }
-    record->value.l->Append(tag, value);
-    // The list grew in place: the world's count of what variables hold follows it.
-    ObjVars::Reweigh(record);
-}
-
 namespace {
 
 constexpr int kResendRadius = 18;
@@ -57,7 +45,7 @@ bool ListHolds(const CObjAttachments* set, const char* name, u32 serial) {
 bool AddToListSet(CItem& holder, const char* name, u32 serial) {
     const ScriptListValue value = ScriptListValue::Int(static_cast<s32>(serial));
     if (ListHolds(holder.ScriptAttachments(), name, serial)) return false;
-    AppendToListVariable(holder.ScriptAttachments(), name, kTypeObject, value);
+    ObjVars::Append(holder.ScriptAttachments(), name, kTypeObject, value);
     return true;
 }
 

@@ -7,10 +7,7 @@
 #include "platform/types.h"
 
 class CBaseObject;
-class CObjAttachments;
 class CPlayer;
-class CScriptList;
-struct ScriptListValue;
 
 // Who controls an object (a pet's owner, a summoner): all zero or empty when nobody does.
 struct ControllerInfo {
@@ -57,9 +54,6 @@ constexpr u8 kOpposingGuildMask[kGuildTypeCount] = {16, 16, 24, 20, 0};
 // Whether an own guild type is at war with the other side's type (an own type outside 0-4
 // counts as 0).
 bool GuildTypesOppose(int ownType, int otherType);
-
-// Appends to the list variable of that name, made empty first when missing or not a list.
-void AppendToListVariable(CObjAttachments*& set, const char* name, u8 tag, ScriptListValue value);
 
 // The timed callback of the marks: removes the expired mark and tells the players near whom
 // it concerns.

@@ -10,6 +10,10 @@
 
 #include "platform/types.h"
 
+// The base of an order's places when it is made whole: entries put before it move the base
+// down, and the whole order is made again before it would pass 0.
+inline constexpr int kWholeOrderBase = 1 << 30;
+
 // What a sweep's order has missed since it was made: the entries linked since, in turn (while
 // they are all known), and the places that unlinked entries left null. An order that missed
 // only these is brought up to date without reading the entries already in it.

@@ -13,7 +13,6 @@
 #include "server/world/npc.h"
 #include "server/world/npc_load_limits.h"
 #include "server/world/object_manager.h"
-#include "server/world/reputation.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/world_utilities.h"
@@ -223,8 +222,7 @@ void NoteCorpseUser(CMobile& carrier) {
     const CStr user(name ? name : "");
     const CScriptList* users = ObjVars::GetList(outer->ScriptAttachments(), "users");
     if (users && users->Contains(kTypeString, ScriptListValue::Ptr(&user))) return;
-    AppendToListVariable(outer->ScriptAttachments(), "users", kTypeString,
-                         ScriptListValue::Ptr(&user));
+    ObjVars::Append(outer->ScriptAttachments(), "users", kTypeString, ScriptListValue::Ptr(&user));
 }
 
 }  // namespace

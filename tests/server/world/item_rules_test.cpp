@@ -460,6 +460,58 @@ TEST_F(ItemRulesTest, TakeAmountTakesPlainItemsOneEach) {
     }
 }
 
+// A plain item used up by the take hears its destroyed trigger; a handler there that deletes
+// the item standing for the take loses the take, as a stack's move that deletes it does.
+TEST_F(ItemRulesTest, TakeAmountLosesATargetThatAUsedUpItemsTriggerDeletes) {
+    CContainer* pack = PlacedBag();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), pack));
+    u32 first = 0;
+    triggers.onTrigger = [&](CItem*, int trigger) {
+        if (trigger != kTriggerDestroyed) return;
+        if (CItem* target = g_objectManager.FindBySerial(first)) {
+            first = 0;
+            target->DeleteSelf();
+        }
+    };
+    // The take starts from the head of the pack's chain: that anvil stands for it.
+    first = pack->GetFirstChild()->GetSerial();
+    EXPECT_EQ(pack->TakeAmount(kAnvil, 3, nullptr), nullptr);
+    triggers.onTrigger = nullptr;
+    EXPECT_EQ(pack->CountAmount(kAnvil), 1);
+}
+
+// A mobile's take goes through the containers it wears one after another, counting what it has
+// taken so far: the plain items taken from the first one count in full when the take goes on
+// into the next.
+TEST_F(ItemRulesTest, TakeCarriedTakesPlainItemsOneEachAcrossWornContainers) {
+    struct Case {
+        int inFirst, inSecond, take, taken;
+    } cases[] = {
+        {3, 3, 2, 2},  // the first container has enough
+        {3, 3, 4, 4},  // all of the first, one of the second
+        {1, 1, 5, 2},  // asking for more than there is takes what there is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inFirst) + "+" + std::to_string(c.inSecond) + " take " +
+                     std::to_string(c.take));
+        CMobile* mobile = Mobile();
+        CContainer* first = Bag(kPack);
+        CContainer* second = Bag();
+        ASSERT_TRUE(first->EquipOn(mobile, 20));
+        ASSERT_TRUE(second->EquipOn(mobile, 21));
+        for (int i = 0; i < c.inFirst; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), first));
+        for (int i = 0; i < c.inSecond; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), second));
+        ASSERT_EQ(mobile->CountCarried(kAnvil), c.inFirst + c.inSecond);
+        CItem* taken = mobile->TakeCarried(kAnvil, c.take);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken->GetType(), kAnvil);
+        EXPECT_TRUE(taken->IsDetached());
+        EXPECT_EQ(c.inFirst + c.inSecond - mobile->CountCarried(kAnvil), c.taken);
+        taken->DeleteSelf();
+        mobile->DeleteSelf();
+    }
+}
+
 // ---------------------------------------------------------------- recalculation
 
 TEST_F(ItemRulesTest, RecalculationRebuildsNestedWeightsWithoutTriggers) {
