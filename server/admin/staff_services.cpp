@@ -5,6 +5,7 @@
 #include "core/packet_reader.h"
 #include "server/admin/counselor_queue.h"
 #include "server/admin/god_mode_packets.h"
+#include "server/admin/live_edits.h"
 #include "server/admin/login_scripts.h"
 #include "server/admin/staff_gate.h"
 #include "server/world/player.h"
@@ -41,6 +42,18 @@ void AdminStaffDesk::DotCommand(CPlayer& player, const char* text) {
     std::snprintf(request, sizeof request, "command %.32s", text ? text : "");
     if (!StaffGateOpens(player, StaffRole::kCounselor, request)) return;
     CounselorCommand(player, text);
+}
+
+void AdminStaffDesk::EditTerrainCell(int x, int y, int tile, int altitude) {
+    SetTerrainCell(nullptr, x, y, tile, altitude);
+}
+
+void AdminStaffDesk::BeginEditBatch() {
+    ::BeginEditBatch();
+}
+
+void AdminStaffDesk::EndEditBatch() {
+    ::EndEditBatch();
 }
 
 void StaffLifeServices::AttachLoginScripts(CPlayer& player) {
