@@ -56,6 +56,15 @@ void AdminStaffDesk::EndEditBatch() {
     ::EndEditBatch();
 }
 
+void AdminStaffDesk::AddHelpRequest(CPlayer& player, bool toGameMasters, int kind,
+                                    const char* text) {
+    if (toGameMasters) {
+        g_counselorQueue.AddGmRequest(player.GetSerial(), player.GetRealName(), kind, text);
+    } else {
+        g_counselorQueue.AddRequest(player.GetSerial(), player.GetRealName(), kind, text);
+    }
+}
+
 void StaffLifeServices::AttachLoginScripts(CPlayer& player) {
     ::AttachLoginScripts(player);
 }

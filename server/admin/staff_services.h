@@ -1,7 +1,7 @@
 #pragma once
 // What the staff code gives the rest of the server: the staff desk, to which the protocol hands
 // staff requests (every one through the gate, server/admin/staff_gate.h) and scripts their
-// live terrain edits and edit batches (no gate); and the player life cycle's
+// live terrain edits, edit batches and help requests (no gate); and the player life cycle's
 // login scripts and counselor queue. InstallStaffServices puts both in force (the
 // frame calls it with the other services); RemoveStaffServices puts the empty ones back.
 #include "server/net/staff_desk.h"
@@ -16,6 +16,7 @@ public:
     void EditTerrainCell(int x, int y, int tile, int altitude) override;
     void BeginEditBatch() override;
     void EndEditBatch() override;
+    void AddHelpRequest(CPlayer& player, bool toGameMasters, int kind, const char* text) override;
 };
 
 class StaffLifeServices : public PlayerLifeServices {

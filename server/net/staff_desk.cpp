@@ -43,6 +43,10 @@ void StaffDesk::EndEditBatch() {
     SayNotBuilt();
 }
 
+void StaffDesk::AddHelpRequest(CPlayer&, bool, int, const char*) {
+    SayNotBuilt();
+}
+
 StaffDesk& GetStaffDesk() {
     return g_staffDesk.Get();
 }

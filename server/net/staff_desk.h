@@ -2,7 +2,7 @@
 // Where the protocol hands the requests only staff may make: god mode on (0x04), the 19
 // world-editing packets, moving an object by an offset (0x37) and the dot commands of
 // counselors and game masters; and where scripts hand the staff work they may ask for without
-// a gate: a live terrain edit and the edit batch around such edits. The staff
+// a gate: a live terrain edit, the edit batch around such edits and a help request. The staff
 // code (server/admin/) implements the desk and decides who may; the frame installs it. The
 // desk's own answers refuse everything and say once in the log that staff work is not built.
 #include "platform/types.h"
@@ -31,6 +31,9 @@ public:
     // A script's edit batch: terrain updates are held back until the outermost end.
     virtual void BeginEditBatch();
     virtual void EndEditBatch();
+    // A script's help request for the player: to the counselors' queue, or with
+    // `toGameMasters` to the game masters'; `kind` is kept with it.
+    virtual void AddHelpRequest(CPlayer& player, bool toGameMasters, int kind, const char* text);
 };
 
 // The desk in force (never null).

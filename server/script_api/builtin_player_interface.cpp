@@ -8,6 +8,7 @@
 #include "core/packet_writer.h"
 #include "server/net/container_packets.h"
 #include "server/net/packet_senders.h"
+#include "server/net/staff_desk.h"
 #include "server/net/text_packets.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
@@ -97,6 +98,13 @@ void SetGMCallStatus(BuiltinCall& c) {
     GetGmList().SetStatus(c.Int(0));
 }
 
+// addHelpRequestToQueue (player, toGameMasters, kind, text): the counselors' help queue, which
+// keeps one request a player; the game masters' with a non-zero flag.
+void AddHelpRequestToQueue(BuiltinCall& c) {
+    CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(0)), "addHelpRequestToQueue");
+    if (player) GetStaffDesk().AddHelpRequest(*player, c.Int(1) != 0, c.Int(2), c.Str(3).CText());
+}
+
 // The staff predicates (player) -> int.
 template <u32 kBit>
 void PlayerFlag(BuiltinCall& c, const char* who) {
@@ -123,6 +131,7 @@ constexpr BuiltinBinding kBindings[] = {
     {"stringQuery", "vooisiiis", StringQuery},
     {"webBrowse", "vos", WebBrowse},
     {"doLookAt", "voo", DoLookAt},
+    {"addHelpRequestToQueue", "voiis", AddHelpRequestToQueue},
     {"getGMCallStatus", "i", GetGMCallStatus},
     {"setGMCallStatus", "vi", SetGMCallStatus},
     {"isEditing", "io", IsEditing},
