@@ -48,11 +48,15 @@ protected:
         EXPECT_TRUE(OnServer([&] { z = ServerTerrainZ(x, y); }));
         return z;
     }
-    // The refusals the staff gate logged for the serial (the same source logs the edits made).
-    static std::vector<std::string> Refusals(const LogCapture& log, u32 serial) {
+    // The refusals the staff gate logged for the serial (the same source logs the edits made),
+    // read on the server's thread, which writes the capture.
+    std::vector<std::string> Refusals(const LogCapture& log, u32 serial) {
         std::vector<std::string> lines;
-        for (const LogRecord& r : log.FromSource("godcommand"))
-            if (r.serial == serial && r.message.starts_with("refused ")) lines.push_back(r.message);
+        EXPECT_TRUE(OnServer([&] {
+            for (const LogRecord& r : log.FromSource("godcommand"))
+                if (r.serial == serial && r.message.starts_with("refused "))
+                    lines.push_back(r.message);
+        }));
         return lines;
     }
     // A few pulses for anything that should not come.
@@ -132,6 +136,9 @@ TEST_F(PeerStaffTest, TheLocalStaffEditsTheWorldAndJailsANetworkPlayerWhoseEdits
         ivo.WorldEdit(kMakeObject, u16(ivoAt.x + 2), u16(ivoAt.y), kLampPost, s8(ivoAt.z), 0));
     ASSERT_TRUE(ivo.TerrainEdit(u16(ex), u16(ey), 0x0005, kOneCell, 0));
     ASSERT_TRUE(ivo.AltitudeEdit(u16(ex), u16(ey), 7));
+    // God mode off is answered too, after the edits before it have been handled.
+    ASSERT_TRUE(ivo.GodMode(false));
+    ASSERT_TRUE(PulsesUntil([&] { return ivo.Count(0x2B) > 1; }, 20, {&ivo}));
     Settle({&gwen, &ivo});
     EXPECT_EQ(ItemAt(ivoAt.x + 2, ivoAt.y, kLampPost), 0u);
     EXPECT_EQ(Tile(ex, ey), newTile);
@@ -163,10 +170,12 @@ TEST_F(PeerStaffTest, TheLocalStaffEditsTheWorldAndJailsANetworkPlayerWhoseEdits
             if (c.x == s.x && c.y == s.y) return true;
         return false;
     };
-    EXPECT_TRUE(PulsesUntil(jailed, 20, {&gwen, &ivo}))
-        << "the network player is not in a jail cell; the counselor heard "
-        << ::testing::PrintToString(gwen.Texts());
-    EXPECT_TRUE(gwen.Heard("Jailing player"));
+    // The move is made at once; the counselor's word reaches the link with the tick's output.
+    EXPECT_TRUE(
+        PulsesUntil([&] { return jailed() && gwen.Heard("Jailing player"); }, 20, {&gwen, &ivo}))
+        << "jailed: " << jailed() << "; the counselor heard "
+        << ::testing::PrintToString(gwen.Texts())
+        << (gwen.FramingFailed() ? " (framing failed)" : "");
 }
 
 }  // namespace
