@@ -129,3 +129,15 @@ bool NextCutLine(std::string_view text, size_t& pos, size_t maxLength, std::stri
     pos = end + 1;
     return true;
 }
+
+bool NextLinePiece(std::string_view text, size_t& pos, char* out, size_t size) {
+    if (pos >= text.size()) return false;
+    size_t len = 0;
+    while (pos + len < text.size() && len < size - 1) {
+        if (text[pos + len++] == '\n') break;
+    }
+    std::memcpy(out, text.data() + pos, len);
+    out[len] = '\0';
+    pos += len;
+    return true;
+}

@@ -38,6 +38,11 @@ int BoyerMooreSearch(std::string_view pattern, std::string_view text);
 // `maxLength` characters; `pos` moves past the line end. False at the end of the text.
 bool NextCutLine(std::string_view text, size_t& pos, size_t maxLength, std::string& line);
 
+// The piece of `text` at `pos` that a line read into `out` (capacity `size`, at least 2) takes,
+// as from a file: up to and with its "\n", or `size` - 1 characters, always terminated; `pos`
+// moves past the piece. False at the end of the text.
+bool NextLinePiece(std::string_view text, size_t& pos, char* out, size_t size);
+
 // A heap copy of the text (free it with delete[]); null for null.
 char* CopyText(const char* text);
 // Frees the text the slot holds and stores a copy of the new one (null leaves it null). The

@@ -50,20 +50,19 @@ void Tell(CPlayer& player, const std::string& text) {
     SendSystemMessage(player, text.c_str());
 }
 
-bool SameWord(const char* text, const char* word) {
-    const size_t n = std::strlen(word);
-    for (size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
-    }
-    return text[n] == '\0' || std::isspace(static_cast<unsigned char>(text[n]));
-}
-
 bool StartsWith(const char* text, const char* word) {
     const size_t n = std::strlen(word);
     for (size_t i = 0; i < n; ++i) {
         if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
     }
     return true;
+}
+
+// The word alone: the text starts with it and a blank or the end follows.
+bool SameWord(const char* text, const char* word) {
+    if (!StartsWith(text, word)) return false;
+    const char after = text[std::strlen(word)];
+    return after == '\0' || std::isspace(static_cast<unsigned char>(after));
 }
 
 // The text after the command word and one blank; null when no blank follows the word.

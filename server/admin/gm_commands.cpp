@@ -75,15 +75,17 @@ CItem* FindSetTarget(CPlayer* issuer, const std::string& target) {
 }
 
 CMobile* FindMobileTarget(CPlayer* issuer, const std::string& target) {
-    if (CPlayer* p = PlayerNamed(target)) return p;
-    if (target == "me") return issuer;
-    if (!IsNumber(target)) return nullptr;
-    CItem* object = g_objectManager.FindBySerial(static_cast<u32>(std::strtoul(target.c_str(), nullptr, 10)));
+    CItem* object = FindSetTarget(issuer, target);
     return object ? object->AsMobile() : nullptr;
 }
 
-int MatchesStat(const std::string& v, const char* full, const char* brief, int index) {
-    return v == full || v == brief ? index : -1;
+// The three stats and their modifiers by index, each by its full and its short name.
+const char* const kStatNames[3][2] = {{"strength", "s"}, {"dexterity", "d"}, {"intelligence", "i"}};
+const char* const kStatModNames[3][2] = {
+    {"strengthmod", "sm"}, {"dexteritymod", "dm"}, {"intelligencemod", "im"}};
+
+bool Names(const std::string& v, const char* const (&names)[2]) {
+    return v == names[0] || v == names[1];
 }
 
 // Applies one row of the set table; true when the name matched a row for this object.
@@ -98,14 +100,12 @@ bool ApplySetRow(CItem& object, const std::string& var, const std::string& value
     }
     CMobile* m = object.AsMobile();
     if (!m) return false;
-    const char* stats[3][2] = {{"strength", "s"}, {"dexterity", "d"}, {"intelligence", "i"}};
-    const char* mods[3][2] = {{"strengthmod", "sm"}, {"dexteritymod", "dm"}, {"intelligencemod", "im"}};
     for (int i = 0; i < 3; ++i) {
-        if (MatchesStat(var, stats[i][0], stats[i][1], i) >= 0) {
+        if (Names(var, kStatNames[i])) {
             m->SetRealStat(i, value);
             return true;
         }
-        if (MatchesStat(var, mods[i][0], mods[i][1], i) >= 0) {
+        if (Names(var, kStatModNames[i])) {
             m->SetStatMod(i, value);
             return true;
         }
@@ -283,12 +283,10 @@ void GmQueryCommand(CPlayer* issuer, const char* text) {
         return;
     }
     int value = 0;
-    const char* stats[3][2] = {{"strength", "s"}, {"dexterity", "d"}, {"intelligence", "i"}};
-    const char* mods[3][2] = {{"strengthmod", "sm"}, {"dexteritymod", "dm"}, {"intelligencemod", "im"}};
     bool found = false;
     for (int i = 0; i < 3 && !found; ++i) {
-        if (MatchesStat(var, stats[i][0], stats[i][1], i) >= 0) value = m->GetBaseStat(i), found = true;
-        else if (MatchesStat(var, mods[i][0], mods[i][1], i) >= 0) value = m->GetStatMod(i), found = true;
+        if (Names(var, kStatNames[i])) value = m->GetBaseStat(i), found = true;
+        else if (Names(var, kStatModNames[i])) value = m->GetStatMod(i), found = true;
     }
     if (!found) {
         if (var == "hunger") value = m->GetSatiety();

@@ -7,6 +7,7 @@
 
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
+#include "core/zq_assert.h"
 #include "server/admin/live_edits.h"
 #include "server/admin/world_editor.h"
 #include "server/net/data_packets.h"
@@ -30,7 +31,6 @@ constexpr u16 kOneCell = 0xFFFF;
 constexpr u32 kNewResourceType = 99999;
 constexpr u32 kLastResourceType = 101;
 constexpr int kRegionNumbers = 8192;
-constexpr int kControlSetEndBatch = -2;
 
 s8 Signed(u8 v) {
     return static_cast<s8>(v);
@@ -48,17 +48,12 @@ void Refuse(const CPlayer& player, u8 id, const char* what, long long value) {
                      player.GetSerial(), player.GetRealName(), "godcommand", "warning", text);
 }
 
-std::string FixedText(const u8* bytes, size_t width) {
-    size_t n = 0;
-    while (n < width && bytes[n] != 0)
-        ++n;
-    return std::string(reinterpret_cast<const char*>(bytes), n);
-}
-
+// A text field of at most 128 bytes, up to its first zero.
 bool ReadText(PacketReader& packet, size_t width, std::string& out) {
-    const u8* bytes = nullptr;
-    if (!packet.ReadFixedBytes(bytes, width)) return false;
-    out = FixedText(bytes, width);
+    char text[129];
+    ZQ_ASSERT(width < sizeof text, "a field the buffer holds with its terminator");
+    if (!packet.ReadFixedText(text, sizeof text, width)) return false;
+    out = text;
     return true;
 }
 
@@ -96,6 +91,26 @@ void TemplateEdit(CPlayer& player, PacketReader& packet) {  // 0x0E
         return;
     // Storing one is not offered either; a read-only set still says so.
     if (!g_serverConfig.templates) ReportReadOnly(&player, "Templates");
+}
+
+// The cells of a rectangle that lie in the map: x from left up to right, y from top up to
+// bottom (both ends excluded).
+struct MapCells {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// False when no cell of the rectangle at (x, y) lies in the map.
+bool InsideMap(u32 x, u32 y, u16 width, u16 height, MapCells& out) {
+    const long long left = std::max<long long>(x, g_sectorGrid.GetX0());
+    const long long top = std::max<long long>(y, g_sectorGrid.GetY0());
+    const long long right = std::min<long long>(static_cast<long long>(x) + width,
+                                                g_sectorGrid.GetX0() + g_sectorGrid.GetColumns() * 8);
+    const long long bottom = std::min<long long>(static_cast<long long>(y) + height,
+                                                 g_sectorGrid.GetY0() + g_sectorGrid.GetRows() * 8);
+    if (left >= right || top >= bottom) return false;
+    out = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+           static_cast<int>(bottom)};
+    return true;
 }
 
 void AltitudeEdit(CPlayer& player, PacketReader& packet) {  // 0x14
@@ -258,16 +273,13 @@ void TerrainEdit(CPlayer& player, PacketReader& packet) {  // 0x47
         return;
     }
     // The same cells as the whole rectangle: only those inside the map change.
-    const int left = std::max<int>(x, g_sectorGrid.GetX0());
-    const int top = std::max<int>(y, g_sectorGrid.GetY0());
-    const int right = std::min<int>(x + width, g_sectorGrid.GetX0() + g_sectorGrid.GetColumns() * 8);
-    const int bottom = std::min<int>(y + height, g_sectorGrid.GetY0() + g_sectorGrid.GetRows() * 8);
-    if (left >= right || top >= bottom) return;
+    MapCells cells;
+    if (!InsideMap(x, y, width, height, cells)) return;
     if (!g_serverConfig.terrain) return ReportReadOnly(&player, "Terrain");
     const bool batch = width > 1 || height > 1;
     if (batch) BeginEditBatch();
-    for (int cy = top; cy < bottom; ++cy) {
-        for (int cx = left; cx < right; ++cx)
+    for (int cy = cells.top; cy < cells.bottom; ++cy) {
+        for (int cx = cells.left; cx < cells.right; ++cx)
             SetTerrainCell(&player, cx, cy, tile, kKeepTerrainValue);
     }
     if (batch) EndEditBatch();
@@ -375,16 +387,11 @@ void TerrainSetFill(CPlayer&, PacketReader& packet) {  // 0x67
     const int index = static_cast<int>(set);
     if (index < 0 || index >= CWorldEditor::kSetCount) return;  // -1, -2: control values
     // Each request is its own batch, so its terrain always reaches the players.
-    const long long left = std::max<long long>(x, g_sectorGrid.GetX0());
-    const long long top = std::max<long long>(y, g_sectorGrid.GetY0());
-    const long long right =
-        std::min<long long>(static_cast<long long>(x) + width, g_sectorGrid.GetX0() + g_sectorGrid.GetColumns() * 8);
-    const long long bottom =
-        std::min<long long>(static_cast<long long>(y) + height, g_sectorGrid.GetY0() + g_sectorGrid.GetRows() * 8);
-    if (left >= right || top >= bottom) return;
+    MapCells cells;
+    if (!InsideMap(x, y, width, height, cells)) return;
     BeginEditBatch();
-    g_worldEditor.FillTerrainSet(static_cast<int>(left), static_cast<int>(top),
-                                 static_cast<int>(right - left), static_cast<int>(bottom - top), index);
+    g_worldEditor.FillTerrainSet(cells.left, cells.top, cells.right - cells.left,
+                                 cells.bottom - cells.top, index);
     EndEditBatch();
 }
 

@@ -52,6 +52,17 @@ void StoreLe16(u8* at, int value) {
     at[1] = static_cast<u8>(value >> 8);
 }
 
+// Records the change of a tile-data group (land groups first, then item groups) with its
+// block packet.
+void RecordTileDataGroup(int group) {
+    const int item = GetDataItemRanges().tileData + group;
+    GetDataChangeLog().MarkChanged(item);
+    u8 buffer[kMaxTileDataLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildTileDataPacket(w, group);
+    GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
+}
+
 int ChangeTerrain(CPlayer* requester, int x, int y, int tile, int altitude, bool withPacket) {
     if (!Writable(g_serverConfig.terrain, requester, "Terrain")) return 0;
     g_sectorGrid.BeginAccess();
@@ -146,13 +157,7 @@ int SetLandTileData(CPlayer* requester, int index, u32 flags, int texture, const
     record->flags = flags;
     record->texture = static_cast<u16>(texture);
     CopyName(record->name, name);
-    const int group = index / kTileGroupSize;
-    const int item = GetDataItemRanges().tileData + group;
-    GetDataChangeLog().MarkChanged(item);
-    u8 buffer[kMaxTileDataLength];
-    PacketWriter w(buffer, sizeof buffer);
-    BuildTileDataPacket(w, group);
-    GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
+    RecordTileDataGroup(index / kTileGroupSize);
     return 1;
 }
 
@@ -170,13 +175,7 @@ int SetItemTileData(CPlayer* requester, int index, u32 flags, int weight, int la
     record->light = static_cast<u16>(c);
     record->height = static_cast<u8>(height);
     CopyName(record->name, name);
-    const int group = kLandBlockCount + index / kTileGroupSize;
-    const int item = GetDataItemRanges().tileData + group;
-    GetDataChangeLog().MarkChanged(item);
-    u8 buffer[kMaxTileDataLength];
-    PacketWriter w(buffer, sizeof buffer);
-    BuildTileDataPacket(w, group);
-    GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
+    RecordTileDataGroup(kLandBlockCount + index / kTileGroupSize);
     return 1;
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 
 #include "platform/types.h"
+#include "server/net/staff_desk.h"
 
 class CPlayer;
 struct RegionFields;
@@ -39,12 +40,10 @@ enum SectorEditBit : u8 {
     kSectorStaticsPending = 0x04,
 };
 
-// "Leave it as it is" for a tile or an altitude.
-constexpr int kKeepTerrainValue = -666;
-
 void ReportReadOnly(CPlayer* requester, const char* dataSet);
 
-// (x, y) must lie in the map (the caller checks).
+// (x, y) must lie in the map (the caller checks); a tile or altitude of kKeepTerrainValue
+// (server/net/staff_desk.h) is left as it is.
 int SetTerrainCell(CPlayer* requester, int x, int y, int tile, int altitude);
 // The same, recording an immediate change without its packet (0x47's single cell).
 int SetTerrainCellNoPacket(CPlayer* requester, int x, int y, int tile, int altitude);

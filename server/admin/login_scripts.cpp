@@ -1,9 +1,9 @@
 #include "server/admin/login_scripts.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "core/archive.h"
+#include "core/text_utils.h"
 #include "script/runtime/triggers.h"
 #include "server/world/player.h"
 
@@ -42,16 +42,8 @@ void LoadLoginScriptText(std::string_view text) {
     ClearLoginScripts();
     size_t at = 0;
     char line[kLineSize];
-    while (at < text.size()) {
-        size_t len = 0;
-        while (at + len < text.size() && len < kLineSize - 1) {
-            if (text[at + len++] == '\n') break;
-        }
-        std::memcpy(line, text.data() + at, len);
-        line[len] = '\0';
-        at += len;
+    while (NextLinePiece(text, at, line, sizeof line))
         TakeLine(line);
-    }
 }
 
 const std::vector<std::string>& LoginScripts() {

@@ -5,6 +5,7 @@
 #include "core/packet_reader.h"
 #include "server/admin/counselor_queue.h"
 #include "server/admin/god_mode_packets.h"
+#include "server/admin/live_edits.h"
 #include "server/admin/login_scripts.h"
 #include "server/admin/staff_gate.h"
 #include "server/world/player.h"
@@ -41,6 +42,27 @@ void AdminStaffDesk::DotCommand(CPlayer& player, const char* text) {
     std::snprintf(request, sizeof request, "command %.32s", text ? text : "");
     if (!StaffGateOpens(player, StaffRole::kCounselor, request)) return;
     CounselorCommand(player, text);
+}
+
+void AdminStaffDesk::EditTerrainCell(int x, int y, int tile, int altitude) {
+    SetTerrainCell(nullptr, x, y, tile, altitude);
+}
+
+void AdminStaffDesk::BeginEditBatch() {
+    ::BeginEditBatch();
+}
+
+void AdminStaffDesk::EndEditBatch() {
+    ::EndEditBatch();
+}
+
+void AdminStaffDesk::AddHelpRequest(CPlayer& player, bool toGameMasters, int kind,
+                                    const char* text) {
+    if (toGameMasters) {
+        g_counselorQueue.AddGmRequest(player.GetSerial(), player.GetRealName(), kind, text);
+    } else {
+        g_counselorQueue.AddRequest(player.GetSerial(), player.GetRealName(), kind, text);
+    }
 }
 
 void StaffLifeServices::AttachLoginScripts(CPlayer& player) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the staff code gives the rest of the server: the staff desk the protocol hands staff
-// requests to (every one through the gate, server/admin/staff_gate.h), and the player life
-// cycle's login scripts and counselor queue. InstallStaffServices puts both in force (the
+// What the staff code gives the rest of the server: the staff desk, to which the protocol hands
+// staff requests (every one through the gate, server/admin/staff_gate.h) and scripts their
+// live terrain edits, edit batches and help requests (no gate); and the player life cycle's
+// login scripts and counselor queue. InstallStaffServices puts both in force (the
 // frame calls it with the other services); RemoveStaffServices puts the empty ones back.
 #include "server/net/staff_desk.h"
 #include "server/player/player_life.h"
@@ -12,6 +13,10 @@ public:
     void EditPacket(CPlayer& player, PacketReader& packet) override;
     void MoveObject(CPlayer& player, PacketReader& packet) override;
     void DotCommand(CPlayer& player, const char* text) override;
+    void EditTerrainCell(int x, int y, int tile, int altitude) override;
+    void BeginEditBatch() override;
+    void EndEditBatch() override;
+    void AddHelpRequest(CPlayer& player, bool toGameMasters, int kind, const char* text) override;
 };
 
 class StaffLifeServices : public PlayerLifeServices {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/archive.h"
+#include "core/text_utils.h"
 #include "core/log_sink.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
@@ -194,17 +195,8 @@ int ReplayWorldFixText(std::string_view text) {
     int n = 0;
     size_t at = 0;
     char piece[kPieceSize];
-    while (at < text.size()) {
-        // As a line read of 511 characters: up to and with the newline, or 511 characters.
-        size_t len = 0;
-        while (at + len < text.size() && len < kPieceSize - 1) {
-            if (text[at + len++] == '\n') break;
-        }
-        std::memcpy(piece, text.data() + at, len);
-        piece[len] = '\0';
-        at += len;
+    while (NextLinePiece(text, at, piece, sizeof piece))
         ApplyLine(piece, ++n);
-    }
     return n;
 }
 

@@ -31,6 +31,22 @@ void StaffDesk::DotCommand(CPlayer&, const char*) {
     SayNotBuilt();
 }
 
+void StaffDesk::EditTerrainCell(int, int, int, int) {
+    SayNotBuilt();
+}
+
+void StaffDesk::BeginEditBatch() {
+    SayNotBuilt();
+}
+
+void StaffDesk::EndEditBatch() {
+    SayNotBuilt();
+}
+
+void StaffDesk::AddHelpRequest(CPlayer&, bool, int, const char*) {
+    SayNotBuilt();
+}
+
 StaffDesk& GetStaffDesk() {
     return g_staffDesk.Get();
 }

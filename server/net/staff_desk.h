@@ -1,13 +1,17 @@
 #pragma once
 // Where the protocol hands the requests only staff may make: god mode on (0x04), the 19
 // world-editing packets, moving an object by an offset (0x37) and the dot commands of
-// counselors and game masters. The staff code (server/admin/) implements the desk and decides
-// who may; the frame installs it. The desk's own answers refuse everything and say once in the
-// log that staff work is not built.
+// counselors and game masters; and where scripts hand the staff work they may ask for without
+// a gate: a live terrain edit, the edit batch around such edits and a help request. The staff
+// code (server/admin/) implements the desk and decides who may; the frame installs it. The
+// desk's own answers refuse everything and say once in the log that staff work is not built.
 #include "platform/types.h"
 
 class CPlayer;
 class PacketReader;
+
+// "Leave it as it is" for a terrain cell's tile or altitude.
+constexpr int kKeepTerrainValue = -666;
 
 class StaffDesk {
 public:
@@ -20,6 +24,16 @@ public:
     virtual void MoveObject(CPlayer& player, PacketReader& packet);
     // Speech of a counselor or game master that begins with '.' or '='.
     virtual void DotCommand(CPlayer& player, const char* text);
+
+    // A script's edit of the terrain cell (x, y), which lies in the map: its tile and
+    // altitude, either kKeepTerrainValue; no requester, so a read-only set refuses silently.
+    virtual void EditTerrainCell(int x, int y, int tile, int altitude);
+    // A script's edit batch: terrain updates are held back until the outermost end.
+    virtual void BeginEditBatch();
+    virtual void EndEditBatch();
+    // A script's help request for the player: to the counselors' queue, or with
+    // `toGameMasters` to the game masters'; `kind` is kept with it.
+    virtual void AddHelpRequest(CPlayer& player, bool toGameMasters, int kind, const char* text);
 };
 
 // The desk in force (never null).

@@ -4,16 +4,16 @@
 // location, statics placed by scripts and an NPC sent walking along a searched path.
 //
 // The live terrain edits (setTile, setElevation) and the edit brackets around them
-// (updatesOff, updatesOn) belong to the world-editing tools; until those exist they check
-// their arguments and say once that they are not built.
+// (updatesOff, updatesOn) are the staff code's, reached through the staff desk
+// (server/net/staff_desk.h).
 #include <algorithm>
 #include <cstdlib>
 
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
+#include "server/net/staff_desk.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/script_caller.h"
-#include "server/script_api/unbuilt_owners.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
@@ -233,18 +233,24 @@ void WalkTo(BuiltinCall& c) {
 
 // ---------------------------------------------------------------- editing
 
+// setTile (spot, tile) / setElevation (spot, z): one part of the map cell, the other kept;
+// nothing off the grid or for a value out of range.
 void SetTile(BuiltinCall& c) {
-    if (InGrid(c.Loc(0)) && IsTileNumber(c.Int(1))) OwnerNotBuilt("setTile");
+    const Location at = c.Loc(0);
+    if (InGrid(at) && IsTileNumber(c.Int(1)))
+        GetStaffDesk().EditTerrainCell(at.x, at.y, c.Int(1), kKeepTerrainValue);
 }
 void SetElevation(BuiltinCall& c) {
+    const Location at = c.Loc(0);
     const s32 z = c.Int(1);
-    if (InGrid(c.Loc(0)) && z >= -128 && z < 128) OwnerNotBuilt("setElevation");
+    if (InGrid(at) && z >= -128 && z < 128)
+        GetStaffDesk().EditTerrainCell(at.x, at.y, kKeepTerrainValue, z);
 }
 void UpdatesOff(BuiltinCall&) {
-    OwnerNotBuilt("updatesOff");
+    GetStaffDesk().BeginEditBatch();
 }
 void UpdatesOn(BuiltinCall&) {
-    OwnerNotBuilt("updatesOn");
+    GetStaffDesk().EndEditBatch();
 }
 
 // A static of the type from the pool at the spot; nothing off the grid, for a type past the

@@ -17,6 +17,7 @@
 #include "server/net/object_senders.h"
 #include "server/net/packet_senders.h"
 #include "server/net/player_senders.h"
+#include "server/net/staff_desk.h"
 #include "server/net/text_packets.h"
 #include "server/player/player_use.h"
 #include "server/script_api/object_validators.h"
@@ -268,6 +269,13 @@ void SetGMCallStatus(BuiltinCall& c) {
     GetGmList().SetStatus(c.Int(0));
 }
 
+// addHelpRequestToQueue (player, toGameMasters, kind, text): the counselors' help queue, which
+// keeps one request a player; the game masters' with a non-zero flag.
+void AddHelpRequestToQueue(BuiltinCall& c) {
+    CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(0)), "addHelpRequestToQueue");
+    if (player) GetStaffDesk().AddHelpRequest(*player, c.Int(1) != 0, c.Int(2), c.Str(3).CText());
+}
+
 // The staff predicates (player) -> int.
 template <u32 kBit>
 void PlayerFlag(BuiltinCall& c, const char* who) {
@@ -306,6 +314,7 @@ constexpr BuiltinBinding kBindings[] = {
     {"stringQuery", "vooisiiis", StringQuery},
     {"webBrowse", "vos", WebBrowse},
     {"doLookAt", "voo", DoLookAt},
+    {"addHelpRequestToQueue", "voiis", AddHelpRequestToQueue},
     {"getGMCallStatus", "i", GetGMCallStatus},
     {"setGMCallStatus", "vi", SetGMCallStatus},
     {"isEditing", "io", IsEditing},

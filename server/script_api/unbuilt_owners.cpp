@@ -8,9 +8,9 @@
 
 namespace {
 
-// The live terrain edits and their brackets wait for the world-editing tools.
-constexpr std::array<const char*, 4> kAwaiting{"setTile", "setElevation", "updatesOff",
-                                               "updatesOn"};
+// Every builtin's world operation is built; a builtin whose owner is still to come is named
+// here until it lands.
+constexpr std::array<const char*, 0> kAwaiting{};
 std::array<bool, kAwaiting.size()> g_logged{};
 
 }  // namespace

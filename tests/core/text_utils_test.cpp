@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/random.h"
 #include "tests/core/archive_fixture.h"
@@ -115,6 +117,36 @@ TEST_F(ArchiveTest, TextLineListLoadsLines) {
     std::remove(out.c_str());
     EXPECT_EQ(std::string(buf, n), "a\nb\n\nnew\n");
     EXPECT_FALSE(list.Save("/nonexistent-dir/x.txt"));
+}
+
+// A text read piece by piece as a file's lines are read into a buffer: each piece ends with
+// its newline or where the buffer is full, and the last one may have no newline.
+TEST(NextLinePiece, CutsTheTextAsALineReadWould) {
+    struct Case {
+        const char* text;
+        size_t size;
+        std::vector<std::string> pieces;
+    } const cases[] = {
+        {"", 8, {}},
+        {"one\ntwo\n", 8, {"one\n", "two\n"}},
+        {"one\n\nlast", 8, {"one\n", "\n", "last"}},
+        {"abcdefgh\n", 4, {"abc", "def", "gh\n"}},
+        {"abc\n", 4, {"abc", "\n"}},
+        {"a\r\n", 2, {"a", "\r", "\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> pieces;
+        size_t pos = 0;
+        char out[16];
+        std::memset(out, 'x', sizeof out);
+        while (NextLinePiece(c.text, pos, out, c.size)) {
+            EXPECT_LT(std::strlen(out), c.size) << "always terminated inside the buffer";
+            pieces.push_back(out);
+        }
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(pos, std::strlen(c.text));
+    }
 }
 
 TEST(CopyText, CopiesAndReplacesOwnedTexts) {

@@ -293,6 +293,23 @@ bool ScriptedPeer::Say(const std::string& text) {
     return SendRaw(Builder(0x03, true).U8(0).U16(0x0034).U16(3).Ended(text).Done());
 }
 
+bool ScriptedPeer::GodMode(bool on) {
+    return SendRaw(Builder(0x04, false).U8(on ? 1 : 0).Done());
+}
+
+bool ScriptedPeer::WorldEdit(u8 kind, u16 x, u16 y, u16 graphic, s8 z, u16 hue) {
+    return SendRaw(
+        Builder(0x0A, false).U8(kind).U16(x).U16(y).U16(graphic).U8(u8(z)).U16(hue).Done());
+}
+
+bool ScriptedPeer::AltitudeEdit(u16 x, u16 y, s8 change) {
+    return SendRaw(Builder(0x14, false).U16(x).U16(y).U8(u8(change)).Done());
+}
+
+bool ScriptedPeer::TerrainEdit(u16 x, u16 y, u16 tile, u16 width, u16 height) {
+    return SendRaw(Builder(0x47, false).U16(x).U16(y).U16(tile).U16(width).U16(height).Done());
+}
+
 bool ScriptedPeer::Sell(u32 vendor, const std::vector<std::pair<u32, u16>>& lines) {
     Builder b(0x9F, true);
     b.U32(vendor).U16(u32(lines.size()));

@@ -102,6 +102,14 @@ public:
     bool Say(const std::string& text);                                     // 0x03, normal speech
     bool Sell(u32 vendor, const std::vector<std::pair<u32, u16>>& lines);  // 0x9F
     bool TradeAction(u8 action, u32 container, u32 value);                 // 0x6F
+    // --- God mode (no game client builds these) ------------------------------------------
+    bool GodMode(bool on);  // 0x04
+    // A world edit: kind, where, the graphic, its height and hue.
+    bool WorldEdit(u8 kind, u16 x, u16 y, u16 graphic, s8 z, u16 hue);  // 0x0A
+    bool AltitudeEdit(u16 x, u16 y, s8 change);                         // 0x14
+    // The tile over the rectangle; a width of 0xFFFF is the one cell (x, y).
+    bool TerrainEdit(u16 x, u16 y, u16 tile, u16 width, u16 height);  // 0x47
+
     // Any bytes, as they are.
     bool SendRaw(const std::vector<u8>& bytes);
 

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/archive.h"
 #include "core/archive_builder.h"
+#include "server/admin/login_scripts.h"
 #include "server/area/regions.h"
 #include "server/server_config.h"
 #include "server/world/object_templates.h"
@@ -89,7 +91,8 @@ TEST(TownContent, TheArchiveHoldsTheFilesUnderTheServersPaths) {
     DataArchive archive;
     ASSERT_TRUE(archive.OpenFile(fmemopen(bytes.data(), bytes.size(), "rb"), "town"));
     for (const char* path : {"../.rundir/bank/templatestable.dat", "../.rundir/bank/namestable.dat",
-                             "../.rundir/bank/defines", "../.rundir/Demo/regions.txt"}) {
+                             "../.rundir/bank/defines", "../.rundir/Demo/regions.txt",
+                             "../.rundir/loginscr.txt"}) {
         EXPECT_NE(archive.FindMember(ArchiveMemberName(path).c_str()), nullptr) << path;
     }
 }
@@ -141,6 +144,10 @@ TEST(TownContent, MistakesNameTheirFileAndLine) {
     EXPECT_FALSE(CheckRegions(
         "version 64207\n1 0 0 5 5 0 0 0 " + std::string(40, 'x') + " 0 0 0 0 0 NONE\n", &error));
     EXPECT_EQ(error.rfind("regions.txt:2: the region name", 0), 0u);
+
+    EXPECT_TRUE(CheckLoginScripts("welcome\n\n   \n", {"welcome"}, &error)) << error;
+    EXPECT_FALSE(CheckLoginScripts("welcome\n\n  greeter extra words\n", {"welcome"}, &error));
+    EXPECT_EQ(error, "loginscr.txt:3: no script class greeter");
 
     std::vector<TownPlacement> placements;
     EXPECT_FALSE(ParseTownPlacements("a comment\n<put 1 2 3 4>\n", placements, &error));
@@ -206,6 +213,10 @@ TEST(TownContent, TheServerReadsThemFromTheBuildsArchive) {
     EXPECT_NE(g_templateTable.FindDefine("guardstr"), nullptr);
     EXPECT_GE(g_regionManager.RegionCount(), 8);
     EXPECT_TRUE(g_regionManager.IsInCityRegion(Location(390, 575, 0)));
+    // Every character is greeted by the welcome script.
+    ASSERT_TRUE(LoadLoginScripts());
+    EXPECT_EQ(LoginScripts(), std::vector<std::string>{"welcome"});
+    ClearLoginScripts();
     g_templateTable.Unload();
     g_regionManager.Clear();
     ShutdownDataArchive();
@@ -254,7 +265,7 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
     EXPECT_EQ(Fnv1a(index), 0x1558a068426f33a0ull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x7d913872c67e13bfull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(data), 0x30b7088e13eea8afull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
+#include "core/location.h"
 #include "tools/content_builder/tile_set.h"
 
 u32 GridHash(int x, int y, u32 seed) {
@@ -57,6 +59,9 @@ struct Hill {
     int x, y, radius, peak;
 };
 
+// Tiles between the outermost jail cells and the yard's wall.
+constexpr int kYardMargin = 4;
+
 class Builder {
 public:
     Builder(int x0, int y0, int width, int height) : w_(width), h_(height) {
@@ -85,6 +90,7 @@ public:
         Cave();
         InnSeats();
         Watchtower();
+        JailYard();
         Regions();
         return std::move(world_);
     }
@@ -415,6 +421,33 @@ private:
             }
         }
         if (const TerrainGrid::Cell* c = Cell(cx, cy)) world_.places.watchPost = At(cx, cy, c->z);
+    }
+
+    // The jail yard south-east of the meadow: level grass round the cells counselors send
+    // players to (the named places "jail1" to "jail10"), ringed by a stone wall without a gate,
+    // so that only a counselor's word brings one in or out.
+    void JailYard() {
+        int left = w_, top = h_, right = -1, bottom = -1;
+        for (int i = 1; i <= 10; ++i) {
+            Location cell;
+            if (!FindNamedLocation(("jail" + std::to_string(i)).c_str(), cell)) continue;
+            left = std::min(left, cell.x - x0_ - kYardMargin);
+            top = std::min(top, cell.y - y0_ - kYardMargin);
+            right = std::max(right, cell.x - x0_ + kYardMargin);
+            bottom = std::max(bottom, cell.y - y0_ + kYardMargin);
+        }
+        if (left < 0 || top < 0 || right >= w_ || bottom >= h_) return;  // not on this map
+        std::erase_if(world_.statics, [&](const StaticEntry& s) {
+            return s.x >= x0_ + left && s.x <= x0_ + right && s.y >= y0_ + top &&
+                   s.y <= y0_ + bottom;
+        });
+        for (int ly = top; ly <= bottom; ++ly) {
+            for (int lx = left; lx <= right; ++lx) {
+                SetCell(lx, ly, Variant(kGrass, lx, ly), 0);
+                if (lx == left || lx == right || ly == top || ly == bottom)
+                    Put(static_cast<u16>(kStoneWall + ((lx + ly) & 3)), lx, ly, 0);
+            }
+        }
     }
 
     void Regions() {

@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_manager.h"
+#include "server/admin/login_scripts.h"
 #include "server/area/effect_def_parser.h"
 #include "server/area/regions.h"
 #include "server/area/sector_resources.h"
@@ -308,6 +309,20 @@ bool CheckRegions(const std::string& text, std::string* error) {
     return true;
 }
 
+bool CheckLoginScripts(const std::string& text, const std::set<std::string>& scripts,
+                       std::string* error) {
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::istringstream words(line);
+        std::string name;
+        if (!(words >> name)) continue;  // a blank line names nothing
+        if (!scripts.contains(name))
+            return Fail(error, At("loginscr.txt", number) + "no script class " + name);
+    }
+    return true;
+}
+
 bool CheckTownPlacements(const std::vector<TownPlacement>& placements, const std::string& templates,
                          std::string* error) {
     CTemplateTable table;
@@ -328,14 +343,17 @@ bool ReadTownContent(const std::string& contentDir, TownContent& out, std::strin
         !ReadFile(contentDir + "/defines", out.defines, error) ||
         !ReadFile(contentDir + "/regions.txt", out.regions, error) ||
         !ReadFile(contentDir + "/bankdefs.txt", out.bankdefs, error) ||
+        !ReadFile(contentDir + "/loginscr.txt", out.loginScripts, error) ||
         !ReadFile(contentDir + "/town.txt", town, error)) {
         return false;
     }
     std::string why;
+    const std::set<std::string> scripts = ContentScriptClasses(contentDir);
     const bool ok =
         CheckNameTable(out.names, &why) &&
-        CheckTemplateTable(out.templates, out.names, ContentScriptClasses(contentDir), &why) &&
-        CheckRegions(out.regions, &why) && ParseTownPlacements(town, out.placements, &why) &&
+        CheckTemplateTable(out.templates, out.names, scripts, &why) &&
+        CheckRegions(out.regions, &why) && CheckLoginScripts(out.loginScripts, scripts, &why) &&
+        ParseTownPlacements(town, out.placements, &why) &&
         CheckTownPlacements(out.placements, out.templates, &why);
     if (!ok) return Fail(error, contentDir + "/" + why);
     return true;
@@ -352,6 +370,7 @@ bool AddTownContent(ArchiveBuilder& builder, const std::string& contentDir,
         {bank + "defines", &content.defines},
         {"../.rundir/" + world + "/regions.txt", &content.regions},
         {kBankDefinitionsPath, &content.bankdefs},
+        {kLoginScriptPath, &content.loginScripts},
     };
     for (const auto& [path, text] : members) {
         if (text->empty()) continue;  // not in the content: the server's table stays empty

@@ -39,11 +39,12 @@ struct TownPlacement {
 };
 
 struct TownContent {
-    std::string templates;  // templatestable.dat
-    std::string names;      // namestable.dat
-    std::string defines;    // defines
-    std::string regions;    // regions.txt
-    std::string bankdefs;   // bankdefs.txt
+    std::string templates;     // templatestable.dat
+    std::string names;         // namestable.dat
+    std::string defines;       // defines
+    std::string regions;       // regions.txt
+    std::string bankdefs;      // bankdefs.txt
+    std::string loginScripts;  // loginscr.txt
     std::vector<TownPlacement> placements;
 };
 
@@ -60,13 +61,17 @@ bool CheckNameTable(const std::string& text, std::string* error);
 bool CheckTemplateTable(const std::string& text, const std::string& names,
                         const std::set<std::string>& scripts, std::string* error);
 bool CheckRegions(const std::string& text, std::string* error);
+// loginscr.txt: the first word of each line names a script class of `scripts`.
+bool CheckLoginScripts(const std::string& text, const std::set<std::string>& scripts,
+                       std::string* error);
 bool CheckTownPlacements(const std::vector<TownPlacement>& placements, const std::string& templates,
                          std::string* error);
 
-// Reads and checks the five files of the content directory (a missing one reads as empty).
+// Reads and checks the seven files of the content directory (a missing one reads as empty).
 bool ReadTownContent(const std::string& contentDir, TownContent& out, std::string* error);
-// Adds templatestable.dat, namestable.dat and defines to the bank directory and regions.txt to
-// the world's directory of the archive (those the content has).
+// Adds templatestable.dat, namestable.dat and defines to the bank directory, regions.txt to
+// the world's directory and loginscr.txt to the run directory of the archive (those the
+// content has).
 bool AddTownContent(ArchiveBuilder& builder, const std::string& contentDir,
                     const std::string& world, std::string* error);
 

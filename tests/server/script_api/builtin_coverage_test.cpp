@@ -62,7 +62,7 @@ TEST(BuiltinCoverage, EveryBoundWorldBuiltinIsCalledByATestScriptAndBound) {
 TEST(AwaitingOwners, OnlyTheseBuiltinsWaitForTheirWorldOperation) {
     const std::set<std::string> awaiting(BuiltinsAwaitingOwners().begin(),
                                          BuiltinsAwaitingOwners().end());
-    const std::set<std::string> expected = {"setTile", "setElevation", "updatesOff", "updatesOn"};
+    const std::set<std::string> expected = {};
     EXPECT_EQ(awaiting, expected);
 }
 

@@ -2,15 +2,17 @@
 // slope whose ground height takes the flatter diagonal, a wall between two points, a tile with
 // stacked statics. Fitting and place searches answer as the map does; sight is blocked by the
 // wall and never sees a hidden mobile; locations keep 16 bits and wrap at the surface's edge;
-// an NPC sent walking gets its path or hears at once that there is none.
+// an NPC sent walking gets its path or hears at once that there is none; scripts place statics
+// and edit terrain cells, alone or held back in a batch.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/log_sink.h"
 #include "platform/random.h"
 #include "script/runtime/builtin_binding.h"
+#include "server/admin/live_edits.h"
+#include "server/server_config.h"
 #include "server/world/map_queries.h"
 #include "server/world/npc.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
@@ -380,7 +382,7 @@ trigger use {
     EXPECT_EQ(VarInt(stopped, "after"), -12345);
 }
 
-TEST_F(MapSightBuiltins, ScriptsPlaceStaticsAndTheTerrainEditsSayTheyAreNotBuilt) {
+TEST_F(MapSightBuiltins, ScriptsPlaceStatics) {
     Compile({{"builder", R"(
 trigger use {
     loc at = getObjVar(this, "at");
@@ -390,22 +392,12 @@ trigger use {
     createStatic(off, 102);
     createStatic(at, 16384);
     createStaticHued(at, -1, 5);
-    updatesOff();
-    updatesOff();
-    setTile(at, 60);
-    setElevation(at, 10);
-    setElevation(at, 128);
-    updatesOn();
-    updatesOn();
     list l;
     getStaticObjectsAt(l, at);
     setObjVar(this, "statics", l);
-    setObjVar(this, "tile", getTile(at));
-    setObjVar(this, "z", getElevation(at));
     return 1;
 }
 )"}});
-    const LogCapture log;
     CItem* probe = Probe("builder", Location(12, 13, 4));
     const CScriptList* statics = ObjVars::GetList(probe->ScriptAttachments(), "statics");
     ASSERT_NE(statics, nullptr);
@@ -415,19 +407,85 @@ trigger use {
     const CStaticObject* hued = g_sectorGrid.CellAt(12, 13)->statics;
     EXPECT_EQ(hued->GetHue(), 0x21);
     EXPECT_EQ(hued->GetLocation(), Location(12, 13, 4));
-    EXPECT_EQ(VarInt(probe, "tile"), 0) << "the terrain is as it was";
-    EXPECT_EQ(VarInt(probe, "z"), 0);
-    // Each unbuilt edit said so once, and the script went on.
-    std::vector<std::string> lines;
-    for (const LogRecord& r : log.Entries())
-        if (r.message.rfind("script builtin", 0) == 0) lines.push_back(r.message);
-    const std::vector<std::string> expected = {
-        "script builtin updatesOff: the world operation it calls is not built yet",
-        "script builtin setTile: the world operation it calls is not built yet",
-        "script builtin setElevation: the world operation it calls is not built yet",
-        "script builtin updatesOn: the world operation it calls is not built yet",
+}
+
+// setTile and setElevation change one part of a map cell inside the grid and keep the other;
+// a value out of range, a spot off the grid or a read-only terrain changes nothing.
+TEST_F(MapSightBuiltins, ScriptsEditTheTerrainCellsOfTheGrid) {
+    Compile({{"tile", "trigger use { setTile(getObjVar(this, \"at\"), getObjVar(this, \"n\")); setObjVar(this, \"after\", 1); return 1; }"},
+             {"elev", "trigger use { setElevation(getObjVar(this, \"at\"), getObjVar(this, \"n\")); setObjVar(this, \"after\", 1); return 1; }"}});
+    const int savedTerrain = g_serverConfig.terrain;
+    const TerrainEntry start = *g_sectorGrid.TerrainAt(12, 13);
+    struct Case {
+        const char* cls;
+        int x, y, n;
+        int writable;
+        int tile, z;  // the cell (12, 13) afterwards
+    } const cases[] = {
+        {"tile", 12, 13, 60, 1, 60, start.z},
+        {"elev", 12, 13, 10, 1, 60, 10},
+        {"tile", 12, 13, 16383, 1, 16383, 10},
+        {"tile", 12, 13, 16384, 1, 16383, 10},
+        {"tile", 12, 13, -1, 1, 16383, 10},
+        {"elev", 12, 13, -128, 1, 16383, -128},
+        {"elev", 12, 13, 127, 1, 16383, 127},
+        {"elev", 12, 13, 128, 1, 16383, 127},
+        {"elev", 12, 13, -129, 1, 16383, 127},
+        {"tile", 200, 200, 61, 1, 16383, 127},
+        {"elev", 200, 200, 3, 1, 16383, 127},
+        {"tile", 12, 13, 62, 0, 16383, 127},
+        {"elev", 12, 13, 4, 0, 16383, 127},
+        {"tile", 12, 13, 0, 1, 0, 127},
     };
-    EXPECT_EQ(lines, expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.x) + " " + std::to_string(c.n) +
+                     (c.writable ? "" : " read-only"));
+        g_serverConfig.terrain = c.writable;
+        CItem* probe = Probe(c.cls, Location(c.x, c.y, 0), 0, c.n);
+        EXPECT_EQ(VarInt(probe, "after"), 1) << "the script goes on";
+        EXPECT_EQ(g_sectorGrid.TerrainAt(12, 13)->tile, c.tile);
+        EXPECT_EQ(g_sectorGrid.TerrainAt(12, 13)->z, c.z);
+    }
+    g_serverConfig.terrain = savedTerrain;
+    *g_sectorGrid.TerrainAt(12, 13) = start;
+}
+
+// Between updatesOff and updatesOn the edits hold their sectors back; only the outermost
+// updatesOn sends every player the refresh, and an updatesOn without a bracket does nothing.
+TEST_F(MapSightBuiltins, UpdatesOffAndOnBracketTheTerrainEdits) {
+    Compile({{"off", "trigger use { updatesOff(); return 1; }"},
+             {"on", "trigger use { updatesOn(); return 1; }"},
+             {"tile", "trigger use { setTile(getObjVar(this, \"at\"), 70); return 1; }"}});
+    const int savedTerrain = g_serverConfig.terrain;
+    g_serverConfig.terrain = 1;
+    const TerrainEntry start = *g_sectorGrid.TerrainAt(12, 13);
+    FakePlayer* ann = Player("Ann", 20, 20);
+    Received(ann);
+    struct Step {
+        const char* cls;
+        int depth;        // the batches open afterwards
+        bool refreshed;   // Ann received 0x5C
+        bool pending;     // the sector of (12, 13) waits for the end
+    } const steps[] = {
+        {"on", 0, false, false},
+        {"off", 1, false, false},
+        {"off", 2, false, false},
+        {"tile", 2, false, true},
+        {"on", 1, false, true},
+        {"on", 0, true, false},
+        {"tile", 0, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(&s - steps);
+        Probe(s.cls, Location(12, 13, 0));
+        EXPECT_EQ(EditBatchDepth(), s.depth);
+        EXPECT_EQ(ReceivedOf(ann, 0x5C).size(), s.refreshed ? 1u : 0u);
+        EXPECT_EQ((g_sectorGrid.CellAt(12, 13)->editFlags & kSectorTerrainPending) != 0, s.pending);
+    }
+    EXPECT_EQ(g_sectorGrid.TerrainAt(12, 13)->tile, 70);
+    g_serverConfig.terrain = savedTerrain;
+    *g_sectorGrid.TerrainAt(12, 13) = start;
+    g_sectorGrid.CellAt(12, 13)->editFlags = 0;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // client receives, texts too long for their packets cut to fit, the flagged gump's serial
 // field, nothing for a serial that is no player, and the staff predicates; logging out,
 // containers and the bank box, a player resent to those near, debug and log lines, the
-// transfer triggers and the stat report.
+// transfer triggers and the stat report; help requests.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/log_sink.h"
+#include "server/admin/counselor_queue.h"
 #include "server/world/container.h"
 #include "server/world/gm_list.h"
 #include "tests/server/net/packet_test_support.h"
@@ -50,6 +51,16 @@ trigger use {
 }
 )";
 
+constexpr const char* kHelp = R"(
+trigger use {
+    obj o = getObjVar(this, "o");
+    int n = getObjVar(this, "n");
+    addHelpRequestToQueue(o, n / 10, n % 10, "lost at sea");
+    setObjVar(this, "after", 1);
+    return 1;
+}
+)";
+
 constexpr const char* kStaff = R"(
 trigger use {
     int bits = isEditing(user) + (2 * isCounselor(user));
@@ -67,7 +78,7 @@ class PlayerInterfaceBuiltins : public BuiltinScriptTest {
 protected:
     void SetUp() override {
         BuiltinScriptTest::SetUp();
-        Compile({{"dialogs", kDialogs}, {"staff", kStaff}});
+        Compile({{"dialogs", kDialogs}, {"staff", kStaff}, {"help", kHelp}});
         asker = Scripted("dialogs", 21, 21);
     }
     // Runs case `kind` for the user; the packets of the dialog ids it received.
@@ -424,6 +435,41 @@ TEST_F(PlayerSessionBuiltins, TheStatReportListsPlayersByTheirSumHighestFirst) {
         EXPECT_EQ(VarList(probe, "found"), twice) << c.minimum;
         EXPECT_EQ(VarInt(probe, "answer"), 2);
     }
+}
+
+// addHelpRequestToQueue: a player's first request joins the counselors' queue with its name,
+// kind and text; a second one, one for the game masters (flag not 0) or one for an object that
+// is no player adds nothing, and the script goes on.
+TEST_F(PlayerInterfaceBuiltins, HelpRequestsJoinTheCounselorsQueueOncePerPlayer) {
+    g_counselorQueue.Clear();
+    FakePlayer* ann = Player("Ann", 20, 20);
+    FakePlayer* bo = Player("Bo", 21, 21);
+    CItem* item = PlacedItem(30, 30, 0);
+    struct Case {
+        u32 who;
+        int n;  // the flag in the tens, the kind in the units
+        std::vector<std::string> queue;  // "serial status kind name text" afterwards
+    };
+    const std::string a = std::to_string(ann->GetSerial());
+    const std::string b = std::to_string(bo->GetSerial());
+    const Case cases[] = {
+        {ann->GetSerial(), 3, {a + " n 3 Ann lost at sea"}},
+        {ann->GetSerial(), 5, {a + " n 3 Ann lost at sea"}},
+        {bo->GetSerial(), 12, {a + " n 3 Ann lost at sea"}},
+        {item->GetSerial(), 4, {a + " n 3 Ann lost at sea"}},
+        {bo->GetSerial(), 7, {a + " n 3 Ann lost at sea", b + " n 7 Bo lost at sea"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.who) + " " + std::to_string(c.n));
+        CItem* probe = RunProbe("help", 0, c.who, c.n);
+        EXPECT_EQ(VarInt(probe, "after"), 1);
+        std::vector<std::string> queue;
+        for (const HelpRequest& e : g_counselorQueue.Entries())
+            queue.push_back(std::to_string(e.player) + " " + e.status + " " +
+                            std::to_string(e.kind) + " " + e.name + " " + e.text);
+        EXPECT_EQ(queue, c.queue);
+    }
+    g_counselorQueue.Clear();
 }
 
 }  // namespace

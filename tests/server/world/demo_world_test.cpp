@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/archive.h"
+#include "core/location.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/books.h"
 #include "server/world/bulletin_board.h"
@@ -31,6 +32,36 @@
 #include "world_test_support.h"
 
 namespace {
+
+// Whether orthogonal steps between places to stand whose heights differ little lead from
+// `start` to `goal` within the box (left, top, width, height); nobody may take a `barred` tile.
+bool Reaches(const Location& start, const Location& goal, int left, int top, int width,
+             int height, const std::vector<Location>& barred = {}) {
+    std::vector<int> z(size_t(width) * height, kNoZ);
+    std::vector<Location> open = {start};
+    z[size_t(start.y - top) * width + size_t(start.x - left)] = 0;
+    while (!open.empty()) {
+        const Location at = open.back();
+        open.pop_back();
+        if (at.x == goal.x && at.y == goal.y) return true;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = at.x + dx, ny = at.y + dy;
+            if (nx < left || ny < top || nx >= left + width || ny >= top + height)
+                continue;
+            if (std::any_of(barred.begin(), barred.end(),
+                            [&](const Location& b) { return b.x == nx && b.y == ny; }))
+                continue;
+            int& seen = z[size_t(ny - top) * width + size_t(nx - left)];
+            if (seen != kNoZ) continue;
+            const int nz =
+                g_worldMap.FindGoodZ(Location(nx, ny, at.z + 2), -128, 128, 16, 1, nullptr, 0);
+            if (nz == kNoZ || std::abs(nz - at.z) > 5) continue;
+            seen = nz;
+            open.push_back(Location(nx, ny, nz));
+        }
+    }
+    return false;
+}
 
 class DemoWorldTest : public ::testing::Test {
 protected:
@@ -169,35 +200,10 @@ TEST_F(DemoWorldTest, TheCaveIsReachedOnFootFromTheStartThroughItsTunnel) {
                            st->GetLocation().y == y;
     EXPECT_GE(torches, 4);
 
-    // Orthogonal steps between places to stand whose heights differ little, from the start,
-    // within a box around the town and the cave; nobody may take a `barred` tile.
+    // Within a box around the town and the cave.
     const Location start(390, 575, 0);
     auto reaches = [&](const Location& goal, const std::vector<Location>& barred) {
-        constexpr int kLeft = 350, kTop = 515, kWidth = 80, kHeight = 90;
-        std::vector<int> z(size_t(kWidth) * kHeight, kNoZ);
-        std::vector<Location> open = {start};
-        z[size_t(start.y - kTop) * kWidth + size_t(start.x - kLeft)] = 0;
-        while (!open.empty()) {
-            const Location at = open.back();
-            open.pop_back();
-            if (at.x == goal.x && at.y == goal.y) return true;
-            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                const int nx = at.x + dx, ny = at.y + dy;
-                if (nx < kLeft || ny < kTop || nx >= kLeft + kWidth || ny >= kTop + kHeight)
-                    continue;
-                if (std::any_of(barred.begin(), barred.end(),
-                                [&](const Location& b) { return b.x == nx && b.y == ny; }))
-                    continue;
-                int& seen = z[size_t(ny - kTop) * kWidth + size_t(nx - kLeft)];
-                if (seen != kNoZ) continue;
-                const int nz =
-                    g_worldMap.FindGoodZ(Location(nx, ny, at.z + 2), -128, 128, 16, 1, nullptr, 0);
-                if (nz == kNoZ || std::abs(nz - at.z) > 5) continue;
-                seen = nz;
-                open.push_back(Location(nx, ny, nz));
-            }
-        }
-        return false;
+        return Reaches(start, goal, 350, 515, 80, 90, barred);
     };
     EXPECT_TRUE(reaches(heart, {}));
     // The walls close the chamber all round but for the tunnel, two tiles wide north of the
@@ -207,6 +213,32 @@ TEST_F(DemoWorldTest, TheCaveIsReachedOnFootFromTheStartThroughItsTunnel) {
     EXPECT_TRUE(reaches(heart, {tunnel[0]}));
     EXPECT_TRUE(reaches(heart, {tunnel[1]}));
     EXPECT_FALSE(reaches(heart, {tunnel[0], tunnel[1]})) << "a way in besides the tunnel";
+}
+
+// The jail cells lie in one yard that its wall closes all round: every cell is reached on foot
+// from the first, and no way leads from any cell to the grass outside the wall.
+TEST_F(DemoWorldTest, TheJailYardIsOneYardNobodyWalksOutOf) {
+    std::vector<Location> cells;
+    int left = 1024, top = 1024, right = 0, bottom = 0;
+    for (int i = 1; i <= 10; ++i) {
+        Location cell;
+        ASSERT_TRUE(FindNamedLocation(("jail" + std::to_string(i)).c_str(), cell)) << i;
+        cells.push_back(cell);
+        left = std::min(left, int(cell.x)), top = std::min(top, int(cell.y));
+        right = std::max(right, int(cell.x)), bottom = std::max(bottom, int(cell.y));
+    }
+    // A box reaching well past the wall, and a place to stand outside it.
+    const int boxLeft = left - 12, boxTop = top - 12;
+    const int boxWidth = right - left + 25, boxHeight = bottom - top + 25;
+    const Location outside(left - 10, top - 10, 0);
+    ASSERT_NE(StandZ(outside), kNoZ) << "the land outside the yard is open";
+    for (const Location& cell : cells) {
+        EXPECT_NE(StandZ(cell), kNoZ) << cell.x << "," << cell.y;
+        EXPECT_TRUE(Reaches(cells[0], cell, boxLeft, boxTop, boxWidth, boxHeight))
+            << cell.x << "," << cell.y;
+        EXPECT_FALSE(Reaches(cell, outside, boxLeft, boxTop, boxWidth, boxHeight))
+            << "a way out of the yard from " << cell.x << "," << cell.y;
+    }
 }
 
 TEST_F(DemoWorldTest, SightInTown) {

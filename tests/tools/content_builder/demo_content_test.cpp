@@ -74,10 +74,10 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     const DataMembers second = BuildServerDataMembers("ZQGoldDemo", 0, 0, 1024, 1024);
     EXPECT_TRUE(first == second);
     const std::map<std::string, u64> expected = {
-        {"../.rundir/ZQGoldDemo/map0.mul", 0xcfc68495d7ec9a4dull},
+        {"../.rundir/ZQGoldDemo/map0.mul", 0x788b529f4cfadc4full},
         {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
-        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x1b92c3df1b719ee8ull},
-        {"../.rundir/ZQGoldDemo/statics0.mul", 0x30d949814da27c93ull},
+        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x4fb1a551fb0be838ull},
+        {"../.rundir/ZQGoldDemo/statics0.mul", 0x5e0bf9666321e06full},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
         {"../.rundir/artdim.dat", 0xfc6844e43c45d06cull},
         {"../.rundir/hues.mul", 0x8fb7c3eae3f52f63ull},
