@@ -20,7 +20,7 @@ std::vector<BuiltinBinding> WorldBuiltins() {
           RangeQueryBuiltins(), MapSightBuiltins(), ObjectStateBuiltins(),
           ItemPropertyBuiltins(), ContainmentBuiltins(), ResourceBuiltins(),
           PlayerInterfaceBuiltins(), TextDiceBuiltins(), TriggerCommandBuiltins(),
-          NpcBehaviourBuiltins()})
+          NpcBehaviourBuiltins(), CreationBuiltins(), MultiBuiltins()})
         all.insert(all.end(), family.begin(), family.end());
     return all;
 }
