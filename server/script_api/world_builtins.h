@@ -53,6 +53,8 @@ std::span<const BuiltinBinding> TextDiceBuiltins();         // builtin_text_dice
 std::span<const BuiltinBinding> TriggerCommandBuiltins();   // builtin_trigger_commands.cpp
 std::span<const BuiltinBinding> NpcBehaviourBuiltins();     // builtin_npc_behaviour.cpp
 std::span<const BuiltinBinding> CrimeBuiltins();            // builtin_crime.cpp
+std::span<const BuiltinBinding> CreationBuiltins();         // builtin_creation.cpp
+std::span<const BuiltinBinding> MultiBuiltins();            // builtin_multis.cpp
 
 // The timed callback of an object's speech (action 7): the object says the callback's text as
 // the bark builtin would. BindWorldBuiltins installs it.

@@ -61,6 +61,8 @@ CItem* CMultiTable::BuildInstance(int type, const Location& at, int resourceMode
     for (size_t i = 0; i < def->components.size(); ++i) {
         const MultiComponentEntry& e = def->components[i];
         CItem* item = i == 0 && givenMaster ? givenMaster : g_objectManager.CreateItem(e.graphic);
+        // Without a master there is nothing to hang the parts on: nothing is made.
+        if (!item && i == 0) return nullptr;
         if (!item) continue;
         const Location spot = at + e.offset;
         if (item != givenMaster && (resourceMode == 0 || (resourceMode == 1 && i > 0)))

@@ -93,8 +93,9 @@ public:
 
     // Live multis (multi_building.cpp). BuildInstance makes the items of a type around `at`
     // (the given master as the first when there is one), links them, places the parts and
-    // answers the master out of the world, or null without a definition. Resource mode 0
-    // gives every new item its graphic's resources, 1 every one but the first, others none.
+    // answers the master out of the world, or null without a definition or when the master
+    // item cannot be made (a graphic past the types). Resource mode 0 gives every new item
+    // its graphic's resources, 1 every one but the first, others none.
     CItem* BuildInstance(int type, const Location& at, int resourceMode, CItem* master) const;
     // Builds and places the multi: its master, or null.
     CItem* MakeInstance(int type, const Location& at) const;

@@ -15,14 +15,11 @@
 #include "server/world/world_init.h"
 #include "server/world/world_load.h"
 #include "server/world/world_save.h"
+#include "tests/server/world/multi_test_types.h"
 #include "tools/content_builder/map_files.h"
 #include "world_test_support.h"
 
 namespace {
-
-Location At(int x, int y, int z = 0) {
-    return Location(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(z));
-}
 
 // Deck types on grass: each a master table and table parts to the east.
 //   1: a deck of 10 tables (0..9, 0)    2: 8 tables    3: 12 tables
@@ -30,15 +27,7 @@ Location At(int x, int y, int z = 0) {
 //   5: a 7 x 7 deck around the master, for turning
 //   2000-2007: a turning deck of 3 tables, the parts along the facing
 std::string DeckTypes() {
-    std::string text = "6\n";
-    auto deck = [&](int type, int n) {
-        text += std::to_string(type) + "\n0\n" + std::to_string(n) + "\n";
-        for (int i = 0; i < n; ++i)
-            text += "101 " + std::to_string(i) + " 0 0 0\n";
-    };
-    deck(1, 10);
-    deck(2, 8);
-    deck(3, 12);
+    std::string text = "6\n" + DeckOfTables(1, 10) + DeckOfTables(2, 8) + DeckOfTables(3, 12);
     text += "4\n0\n2\n101 0 0 0 0\n102 0 1 0 1\n";
     text += "5\n0\n49\n101 0 0 0 0\n";
     for (int y = -3; y <= 3; ++y)
