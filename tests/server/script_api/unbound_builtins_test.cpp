@@ -92,8 +92,8 @@ TEST(UnboundBuiltins, ListedByTheirGroup) {
     std::set<std::string> awaiting;
     for (const char* name : BuiltinsAwaitingOwners())
         awaiting.insert(name);
-    listing += "\nBound, their world operation not built (" + std::to_string(awaiting.size()) +
-               "):\n";
+    listing +=
+        "\nBound, their world operation not built (" + std::to_string(awaiting.size()) + "):\n";
     for (const std::string& name : awaiting) {
         listing += "  " + name + "\n";
         // A builtin waiting for its owner has a handler that says so: it is never unbound.
@@ -102,6 +102,24 @@ TEST(UnboundBuiltins, ListedByTheirGroup) {
         EXPECT_NE(BoundHandler(*row), nullptr) << name;
     }
     std::fputs(listing.c_str(), stdout);
+}
+
+// Every record of the table has a handler, but for the rows whose owner has not landed yet:
+// the world editor's script runner and placeholders. This list only ever shrinks.
+TEST(BuiltinTable, EveryRecordIsBuilt) {
+    const ServerServicesScope services;
+    const std::set<std::string> notBuilt = {"createPlaceHolder vo", "escript voss"};
+    std::set<std::string> unbound;
+    for (const BuiltinRecord& row : BuiltinTable())
+        if (BoundHandler(row) == nullptr)
+            unbound.insert(std::string(row.name) + " " + row.signature);
+    EXPECT_EQ(unbound, notBuilt);
+    // The table's size as the language knows it: 766 records under 735 names.
+    std::set<std::string> names;
+    for (const BuiltinRecord& row : BuiltinTable())
+        names.insert(row.name);
+    EXPECT_EQ(BuiltinTable().size(), 766u);
+    EXPECT_EQ(names.size(), 735u);
 }
 
 }  // namespace
