@@ -30,15 +30,6 @@ bool ReadCountedText(PacketReader& packet, size_t keep, std::string& out) {
     return true;
 }
 
-BoardPostClock ClockNow() {
-    ProtocolWorldServices& world = GetProtocolWorldServices();
-    BoardPostClock clock;
-    int pulse = 0;
-    world.GameClock(clock.hour, clock.minute, pulse);
-    clock.day = world.GameDay();
-    return clock;
-}
-
 void Post(CPlayer& player, PacketReader& packet) {
     u32 boardSerial = 0, parentSerial = 0;
     std::string subject;
@@ -51,7 +42,7 @@ void Post(CPlayer& player, PacketReader& packet) {
     for (std::string& line : lines) {
         if (!ReadCountedText(packet, 255, line)) return;
     }
-    const BoardPostClock clock = ClockNow();
+    const BoardPostClock clock = BoardClockNow();
     if (boardSerial == 0) {
         // Staff notices: the same post on every board of the world, from nobody.
         if (!player.IsEditing()) return;
@@ -61,12 +52,22 @@ void Post(CPlayer& player, PacketReader& packet) {
     }
     CBulletinBoard* board = BoardNear(player, boardSerial);
     if (!board) return;
-    CItem* parent =
-        parentSerial ? g_objectManager.FindNear(player, parentSerial, kBoardRequestRadius) : nullptr;
+    CItem* parent = parentSerial
+                        ? g_objectManager.FindNear(player, parentSerial, kBoardRequestRadius)
+                        : nullptr;
     board->Post(&player, parent, subject, lines, clock);
 }
 
 }  // namespace
+
+BoardPostClock BoardClockNow() {
+    ProtocolWorldServices& world = GetProtocolWorldServices();
+    BoardPostClock clock;
+    int pulse = 0;
+    world.GameClock(clock.hour, clock.minute, pulse);
+    clock.day = world.GameDay();
+    return clock;
+}
 
 void HandleBulletinBoard(CPlayer& player, PacketReader& packet) {
     u8 command = 0;

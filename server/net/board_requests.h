@@ -3,6 +3,8 @@
 // post (5), remove (6), on a board and message within 18 tiles of the player. A post's
 // subject keeps 79 characters, and its subject, line count and every line are read within
 // the framed packet before anything is posted.
+#include "server/world/bulletin_board.h"
+
 class CPlayer;
 class PacketReader;
 
@@ -20,3 +22,6 @@ enum BoardRequest : int {
 };
 
 void HandleBulletinBoard(CPlayer& player, PacketReader& packet);  // 0x71
+
+// The game clock now, as a post records it.
+BoardPostClock BoardClockNow();

@@ -3,8 +3,9 @@
 // index the two phases point to. Hints are the process's hint table (server/area/hint_table.h):
 // scripts publish one per subject and read one back from a window of positions. Boards are
 // found among those lying in the world; a map's six properties are the rectangle of the world
-// it shows and its picture's size, its pins the points of its course; a post's times are the game clock's and the loop's.
-// The clock builtins read the world's pulse, the process clock and the wall clock.
+// it shows and its picture's size, its pins the points of its course; a post's times are the game
+// clock's and the loop's. The clock builtins read the world's pulse, the process clock and the wall
+// clock.
 #include <vector>
 
 #include "core/local_time.h"
@@ -14,7 +15,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "server/area/hint_table.h"
 #include "server/area/moons.h"
-#include "server/net/protocol_world_services.h"
+#include "server/net/board_requests.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/bulletin_board.h"
@@ -97,14 +98,10 @@ void FindClosestBBoard(BuiltinCall& c) {
 void SetPostTime(BuiltinCall& c) {
     CItem* message = ResolveObject(static_cast<u32>(c.Int(0)), "setPostTime");
     if (!message) return;
-    ProtocolWorldServices& world = GetProtocolWorldServices();
-    int hour = 0, minute = 0, pulse = 0;
-    world.GameClock(hour, minute, pulse);
-    const s32 minutes = world.GameDay() * 1440 + hour * 60 + minute;
     CObjAttachments*& vars = message->ScriptAttachments();
-    ObjVars::Set(vars, "postTime", kTypeInt, ScriptListValue::Int(minutes));
-    ObjVars::Set(vars, "msgTime", kTypeInt,
-                 ScriptListValue::Int(static_cast<s32>(GetLoopTime())));
+    ObjVars::Set(vars, "postTime", kTypeInt,
+                 ScriptListValue::Int(BoardClockNow().MinutesIntoWeek()));
+    ObjVars::Set(vars, "msgTime", kTypeInt, ScriptListValue::Int(static_cast<s32>(GetLoopTime())));
 }
 
 CMapItem* Map(BuiltinCall& c, int arg, const char* who) {

@@ -108,7 +108,7 @@ CItem* CBulletinBoard::Post(CMobile* poster, CItem* parent, const std::string& s
         }
         ObjVars::Set(vars, "poster", kTypeList, ScriptListValue::Ptr(&look));
     }
-    SetInt(vars, "postTime", clock.day * 1440 + clock.hour * 60 + clock.minute);
+    SetInt(vars, "postTime", clock.MinutesIntoWeek());
     CScriptList text;
     AppendString(text, subject);
     // The line count travels in a byte.

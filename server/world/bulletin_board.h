@@ -31,6 +31,8 @@ struct BoardPostClock {
     int day = 0;  // 0-6
     int hour = 0;
     int minute = 0;
+    // "postTime": game minutes into the week.
+    int MinutesIntoWeek() const { return day * 1440 + hour * 60 + minute; }
 };
 
 class CBulletinBoard : public CContainer {
