@@ -43,7 +43,7 @@ inline void PutShort(Bytes& out, u16 v) {
     out.push_back(u8(v));
 }
 
-struct Location {
+struct ListedStart {
     u8 index;
     std::string town, place;
 };
@@ -51,7 +51,7 @@ struct Location {
 // The character list 0x81 with up to five names, servers (id, name) and start locations.
 inline Bytes CharacterList(const std::vector<std::string>& names, s8 serverCount,
                            const std::vector<std::pair<u8, std::string>>& servers,
-                           const std::vector<Location>& locations) {
+                           const std::vector<ListedStart>& locations) {
     Bytes body{u8(names.size()), 0xCD};
     for (int i = 0; i < 5; ++i) {
         PutText(body, i < int(names.size()) ? names[i] : "", 30);
@@ -63,7 +63,7 @@ inline Bytes CharacterList(const std::vector<std::string>& names, s8 serverCount
         PutText(body, s.second, 16);
     }
     body.push_back(u8(locations.size()));
-    for (const Location& l : locations) {
+    for (const ListedStart& l : locations) {
         body.push_back(l.index);
         PutText(body, l.town, 31);
         PutText(body, l.place, 31);

@@ -14,16 +14,12 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/windows/map_gump.h"
 #include "client/gumps/windows/map_gump_walker.h"
-#include "client/net/client_link.h"
-#include "client/net/client_login_hooks.h"
-#include "client/net/link_report.h"
 #include "client/world/picking.h"
 #include "client/world/multi_parts.h"
 #include "client/world/multi_placement.h"
 #include "client/world/world_view_frame.h"
-#include "core/chunk_queue.h"
-#include "core/process_link.h"
 #include "golden_frame.h"
+#include "tests/client/net/link_fixture.h"
 #include "tests/client/world/multi_fixture.h"
 #include "tests/client/world/world_view_scene.h"
 
@@ -191,48 +187,6 @@ TEST_F(MultiRenderTest, RefreshesWithAMovingMultiAndThePreviewEqualAFullRedraw) 
     placement.ClearList();
 }
 
-// The server's side of the in-process link, scripted: it sends bytes and reads what the
-// client answered. An edit server is set, so its patches apply.
-class ScriptedServerPeer {
-public:
-    ScriptedServerPeer()
-        : oldTo_(ClientToServerQueue),
-          oldFrom_(ServerToClientQueue),
-          oldAddress_(ClientServerAddress.load()) {
-        ClientToServerQueue = &toServer_;
-        ServerToClientQueue = &fromServer_;
-        ClientServerAddress.store(0x7F000001);
-        link.OpenLocalConnection();
-        Answers();
-    }
-    ~ScriptedServerPeer() {
-        ClientToServerQueue = oldTo_;
-        ServerToClientQueue = oldFrom_;
-        ClientServerAddress.store(oldAddress_);
-    }
-    void Send(const std::vector<u8>& bytes) {
-        fromServer_.Put(bytes.data(), s32(bytes.size()));
-        link.Poll();
-    }
-    std::vector<u8> Answers() {
-        link.Poll();
-        std::vector<u8> out(65536);
-        const s32 n = toServer_.Get(out.data(), s32(out.size()));
-        out.resize(n > 0 ? size_t(n) : 0);
-        return out;
-    }
-
-    LinkReportCapture reports;
-    ChunkQueue toServer_, fromServer_;
-    ClientLoginHooks hooks;
-    ClientLink link{nullptr, &hooks};
-
-private:
-    ChunkQueue* oldTo_;
-    ChunkQueue* oldFrom_;
-    u32 oldAddress_;
-};
-
 // The world view's picking as the running client does it.
 class PickingWalker : public MapGumpWalker {
 public:
@@ -260,6 +214,10 @@ class PlacementPeerTest : public MultiRenderTest {
 protected:
     void SetUp() override {
         MultiRenderTest::SetUp();
+        // The server's side of the in-process link, scripted; an edit server is set, so its
+        // patches apply.
+        peer_.link.OpenLocalConnection();
+        peer_.ClientSent();
         SetWorldHooks(&shellHooks_);
         oldWalker_ = SetMapGumpWalker(&walker_);
         TheGumpDesktop().DeleteAllGumps();
@@ -291,7 +249,7 @@ protected:
         return false;
     }
 
-    ScriptedServerPeer peer_;
+    LinkFixture peer_;
     ShellWorldHooks shellHooks_;
     PickingWalker walker_;
     MapGumpWalker* oldWalker_ = nullptr;
@@ -300,7 +258,7 @@ protected:
 };
 
 TEST_F(PlacementPeerTest, TheServersMultiTargetIsPlacedWhereThePlayerClicks) {
-    peer_.Send(MultiTarget(0x0A0B0C0D, kHouse));
+    peer_.ServerSends(MultiTarget(0x0A0B0C0D, kHouse));
     ASSERT_TRUE(TheClientWorld().targeting);
     ASSERT_TRUE(placement_.Active());
     int px = 0, py = 0;
@@ -326,7 +284,7 @@ TEST_F(PlacementPeerTest, TheServersMultiTargetIsPlacedWhereThePlayerClicks) {
     const std::vector<u8> expected =
         Be({{0x6C, 1}, {1, 1}, {0x0A0B0C0D, 4}, {0, 1}, {0, 4}, {u32(u16(tile.x)), 2},
             {u32(u16(tile.y)), 2}, {u32(u16(tile.z)), 2}, {0, 2}});
-    EXPECT_EQ(peer_.Answers(), expected);
+    EXPECT_EQ(peer_.ClientSent(), expected);
     EXPECT_FALSE(TheClientWorld().targeting);
 }
 
@@ -341,8 +299,8 @@ TEST_F(PlacementPeerTest, APatchedMultiIsPreviewedFromItsNewRecord) {
     }
     patch[1] = u8(patch.size() >> 8);
     patch[2] = u8(patch.size());
-    peer_.Send(patch);
-    peer_.Send(MultiTarget(7, kHouse));
+    peer_.ServerSends(patch);
+    peer_.ServerSends(MultiTarget(7, kHouse));
     ASSERT_NE(placement_.List(), nullptr);
     ASSERT_EQ(placement_.List()->entries.size(), 2u);
     EXPECT_EQ(placement_.List()->entries[1].graphic, g_[2]);
