@@ -46,8 +46,11 @@ protected:
             hand_->Button(1, true);
             hand_->MoveTo({from.x + 8, from.y + 8});
             const bool taken = WaitMore("send 07", lifted, 5000);
-            if (taken && WaitMore("close drag gump", refused, 800)) {
+            // A press the client did not take as a lift, or a lift the server refused, is
+            // let go and tried again.
+            if (!taken || WaitMore("close drag gump", refused, 800)) {
                 hand_->Button(1, false);
+                hand_->Settle();
                 continue;
             }
             hand_->MoveTo({(from.x + to.x) / 2, (from.y + to.y) / 2});
@@ -56,7 +59,7 @@ protected:
             hand_->Settle();
             hand_->Button(1, false);
             hand_->Settle();
-            return taken;
+            return true;
         }
         return false;
     }
@@ -94,13 +97,16 @@ protected:
     }
     // Of the pixels near `around` that differ between two frames, the nearest to it; (-1, -1)
     // when none does.
-    static Point NearestChange(const Frame& before, const Frame& now, Point around) {
+    // Only a pixel that is the same in `again`, a later look, counts: what stands still there,
+    // not a figure's moving limbs or a passer-by.
+    static Point NearestChange(const Frame& before, const Frame& now, const Frame& again,
+                               Point around) {
         Point found{-1, -1};
         long best = -1;
         for (int y = around.y - 40; y < around.y + 20; ++y)
             for (int x = around.x - 30; x < around.x + 30; ++x) {
                 const size_t at = size_t(y) * kWidth + x;
-                if (now[at] == before[at]) continue;
+                if (now[at] == before[at] || now[at] != again[at]) continue;
                 if (best < 0 || Distance2({x, y}, around) < best) {
                     best = Distance2({x, y}, around);
                     found = {x, y};
@@ -196,9 +202,12 @@ TEST_F(WorldWindows, BackpackFromThePaperdollThenTheSwordMovedDroppedAndWorn) {
     hand_->Settle();
     // Of the pixels around the spot that the sword changed, the one nearest the tile's middle.
     Point onSword{-1, -1};
+    Frame earlier = hand_->Shot();
     ASSERT_TRUE(Poll(5000,
                      [&] {
-                         onSword = NearestChange(bare, hand_->Shot(), ground);
+                         const Frame later = hand_->Shot();
+                         onSword = NearestChange(bare, earlier, later, ground);
+                         earlier = later;
                          return onSword.x >= 0;
                      }))
         << "leg drop on the ground: nothing shows at the spot\n"
