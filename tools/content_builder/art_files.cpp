@@ -294,6 +294,7 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kHornPost, 1, "horn_post"},
         {kWand, 1, "wand"},
         {kBellPost, 1, "bell_post"},
+        {kGateLever, 1, "gate_lever"},
     };
     return drawings;
 }
