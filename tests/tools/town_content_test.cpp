@@ -69,15 +69,17 @@ TEST(TownContent, TheDemoContentPasses) {
         EXPECT_GE(skills, 2);
         EXPECT_EQ(pelts, 1);
     }
-    // Creatures are numbered by what they are: people in the human ranges, animals 500-699.
+    // Creatures are numbered by what they are: people in the human ranges, animals 500-699,
+    // and the folk of human shape who are not people (orcs) 700-799.
     for (int n : table.TemplateNumbers()) {
         const ObjectTemplate* t = table.Find(n);
         if (t->kind == TemplateKind::Item || t->kind == TemplateKind::None) continue;
         const char* type = t->entries[0].value.c_str();
-        const bool person = std::strstr(type, " 400") || std::strstr(type, " 401");
+        const bool humanShape = std::strstr(type, " 400") || std::strstr(type, " 401");
         const bool humanNumber = n < 200 || (n >= 1000 && n < 1200);
-        EXPECT_EQ(person, humanNumber) << n;
-        if (!person) {
+        const bool otherFolk = n >= 700 && n < 800;
+        EXPECT_EQ(humanShape, humanNumber || otherFolk) << n;
+        if (!humanShape) {
             EXPECT_TRUE(n >= 500 && n < 700) << n;
         }
     }
@@ -90,9 +92,9 @@ TEST(TownContent, TheArchiveHoldsTheFilesUnderTheServersPaths) {
     std::vector<u8> bytes = builder.Build();
     DataArchive archive;
     ASSERT_TRUE(archive.OpenFile(fmemopen(bytes.data(), bytes.size(), "rb"), "town"));
-    for (const char* path : {"../.rundir/bank/templatestable.dat", "../.rundir/bank/namestable.dat",
-                             "../.rundir/bank/defines", "../.rundir/Demo/regions.txt",
-                             "../.rundir/loginscr.txt"}) {
+    for (const char* path :
+         {"../.rundir/bank/templatestable.dat", "../.rundir/bank/namestable.dat",
+          "../.rundir/bank/defines", "../.rundir/Demo/regions.txt", "../.rundir/loginscr.txt"}) {
         EXPECT_NE(archive.FindMember(ArchiveMemberName(path).c_str()), nullptr) << path;
     }
 }
@@ -156,8 +158,7 @@ TEST(TownContent, MistakesNameTheirFileAndLine) {
     EXPECT_EQ(error, "town.txt:1: a placement is <place TEMPLATE X Y Z>");
     placements.clear();
     EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 dance>\n", placements, &error));
-    EXPECT_EQ(error,
-              "town.txt:1: unknown role \"dance\" (loiter, leads, follows, sits or stands)");
+    EXPECT_EQ(error, "town.txt:1: unknown role \"dance\" (loiter, leads, follows, sits or stands)");
     for (const char* facing : {"", " 8", " -1", " north", " 12"}) {
         placements.clear();
         EXPECT_FALSE(ParseTownPlacements("<place 1 2 3 4 sits" + std::string(facing) + ">\n",
@@ -264,8 +265,8 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data));
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
-    EXPECT_EQ(Fnv1a(index), 0x96a2070ab693cabfull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x06d53dc90b549d57ull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x3b7e4decb38de789ull) << std::hex << " 0x" << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x7f528eac26b0dde5ull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

@@ -294,6 +294,8 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kHornPost, 1, "horn_post"},
         {kWand, 1, "wand"},
         {kBellPost, 1, "bell_post"},
+        {kGateLever, 1, "gate_lever"},
+        {kHelpStone, 1, "help_stone"},
     };
     return drawings;
 }

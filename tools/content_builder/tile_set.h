@@ -120,6 +120,8 @@ constexpr u16 kShrine = 4972;        // the shrine that brings a ghost back; imp
 constexpr u16 kHornPost = 4973;      // the crier's horn on its post, impassable, height 12
 constexpr u16 kWand = 4974;          // a wand, light
 constexpr u16 kBellPost = 4975;      // the bell between its posts, impassable, height 14
+constexpr u16 kGateLever = 4978;     // the lever that swings the gate doors, impassable
+constexpr u16 kHelpStone = 4979;     // the stone that calls a counselor, impassable, height 10
 
 }  // namespace demo_tiles
 

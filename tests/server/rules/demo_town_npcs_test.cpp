@@ -19,6 +19,8 @@
 namespace {
 
 const Location kMarket(390, 575, 0);
+// Creatures placed farther than this from the market are out in the meadow.
+constexpr int kMeadowDistance = 28;
 
 class DemoTownNpcsTest : public DemoTownTest {
 protected:
@@ -26,7 +28,8 @@ protected:
         std::vector<std::tuple<u32, int, int, int>> npcs;  // serial, x, y, state
         u64 digest = 0;                                    // of every byte the watcher read
         std::vector<std::vector<u8>> packets;
-        std::vector<u32> dormant;  // NPCs dormant at the end
+        std::vector<u32> dormant;    // NPCs dormant at the end
+        std::vector<int> templates;  // of each NPC of `npcs`
         bool operator==(const Outcome& o) const { return npcs == o.npcs && digest == o.digest; }
     };
 
@@ -62,6 +65,7 @@ protected:
             if (CNPC* npc = item ? item->AsNPC() : nullptr) {
                 const Location at = npc->GetWorldLocation();
                 out.npcs.emplace_back(s, at.x, at.y, npc->GetState());
+                out.templates.push_back(npc->GetTemplateId());
                 if (npc->HasNpcFlags(kNpcDormant)) out.dormant.push_back(s);
             }
         }
@@ -91,27 +95,32 @@ TEST_F(DemoTownNpcsTest, OneSeedGivesOneRunAndAnotherSeedAnother) {
     const Outcome first = Run(7, 4000);
     const Outcome again = Run(7, 4000);
     const Outcome other = Run(8, 4000);
-    // With the two shopkeepers, the inn's four patrons, the watchman and the banker.
-    ASSERT_EQ(first.npcs.size(), 22u);
+    // With the two shopkeepers, the inn's four patrons, the watchman, the banker, the
+    // gatekeeper's dog and the two orcs of the meadow's camp.
+    ASSERT_EQ(first.npcs.size(), 25u);
     EXPECT_TRUE(first == again);
     EXPECT_EQ(first.packets, again.packets);
     EXPECT_FALSE(first == other);
     EXPECT_NE(first.digest, other.digest);
 }
 
-// Over the run the townsfolk near the market move and the watcher is told (0x77); the herd and
-// the wolves, out of every player's range, go dormant where they were placed and the watcher
-// hears nothing of them.
+// Over the run the townsfolk near the market move and the watcher is told (0x77); the herd, the
+// wolves and the orcs, far out in the meadow and out of every player's range, go dormant where
+// they were placed and the watcher hears nothing of them.
 TEST_F(DemoTownNpcsTest, TheMarketMovesAndTheMeadowSleeps) {
     const Outcome run = Run(11, 4000);
     int moved = 0;
     std::vector<u32> meadow;
-    for (size_t i = 0, n = 0; i < content->placements.size(); ++i) {
+    // The creatures below 1000 in file order, matched with theirs among the NPCs made.
+    size_t n = 0;
+    for (size_t i = 0; i < content->placements.size(); ++i) {
         const TownPlacement& p = content->placements[i];
         if (p.templateNumber < 10 || p.templateNumber >= 1000) continue;
+        while (n < run.npcs.size() && run.templates[n] >= 1000)
+            ++n;
         ASSERT_LT(n, run.npcs.size());
         const auto& [serial, x, y, state] = run.npcs[n++];
-        if (p.templateNumber >= 500) {
+        if (ChebyshevDistanceXY(p.at.x, p.at.y, kMarket.x, kMarket.y) > kMeadowDistance) {
             meadow.push_back(serial);
             EXPECT_NE(std::find(run.dormant.begin(), run.dormant.end(), serial), run.dormant.end())
                 << "line " << p.line;
@@ -127,7 +136,7 @@ TEST_F(DemoTownNpcsTest, TheMarketMovesAndTheMeadowSleeps) {
         (void)state;
     }
     EXPECT_GE(moved, 4);
-    EXPECT_EQ(meadow.size(), 6u);
+    EXPECT_EQ(meadow.size(), 8u);
     int updates = 0;
     for (const auto& packet : run.packets) {
         if (packet[0] != 0x77 && packet[0] != 0x20 && packet[0] != 0x78 && packet[0] != 0x6E)

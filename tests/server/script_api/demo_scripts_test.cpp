@@ -26,6 +26,8 @@
 #include "script/runtime/builtin_call.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
+#include "server/admin/counselor_queue.h"
+#include "server/admin/staff_services.h"
 #include "server/area/sector_resources.h"
 #include "server/net/speech.h"
 #include "server/player/player_use.h"
@@ -378,6 +380,7 @@ TEST_F(DemoScripts, EveryThingOfTheSquareIsNamedForWhatItIs) {
         {1050, "way-stone"},    {1060, "resurrection shrine"},
         {1016, "crier's horn"}, {1014, "wand"},
         {1015, "bell"},         {1007, "shop sign"},
+        {1177, "help stone"},
     };
     for (const auto& [templateId, name] : named) {
         CItem* thing = nullptr;
@@ -648,6 +651,66 @@ TEST_F(DemoScripts, TheCrierPointsToTheNearestBoardAndRenewsItsFirstNotice) {
     EXPECT_EQ(msgTime, 987654);
     EXPECT_TRUE(ObjVars::Has(notice->ScriptAttachments(), "postTime", kTypeInt));
     SetLoopTime(0);
+}
+
+// The help stone puts the one who touches it in the counselors' queue, once however often it is
+// touched, and says so.
+TEST_F(DemoScripts, TheHelpStoneQueuesOneCallForHelp) {
+    InstallStaffServices();
+    g_counselorQueue.Clear();
+    CItem* stone = First(1177, "helpstone");
+    ASSERT_NE(stone, nullptr);
+    TriggerArgs use;
+    use.serial = ann->GetSerial();
+    for (int touch = 0; touch < 2; ++touch) {
+        GetTriggerServices().SendTrigger(stone, kTriggerUse, use);
+        EXPECT_TRUE(
+            Has(Texts(), "Your call for help is in the counselors' queue. Someone will come."));
+        EXPECT_EQ(g_counselorQueue.GetEntryCount(), 1) << "touch " << touch;
+    }
+    EXPECT_NE(g_counselorQueue.Find(ann->GetSerial()), nullptr);
+    g_counselorQueue.Clear();
+    RemoveStaffServices();
+}
+
+// The orcs of the meadow's camp mutter now and then while someone is near, in words of their own
+// tongue: lower-case syllables, a space between some of them.
+TEST_F(DemoScripts, TheOrcsMutterInTheirOwnTongue) {
+    std::vector<CItem*> orcs;
+    for (u32 s : serials) {
+        CItem* item = g_objectManager.FindBySerial(s);
+        if (item && item->GetTemplateId() == 700 && HasScript(item, "orc")) orcs.push_back(item);
+    }
+    ASSERT_EQ(orcs.size(), 2u);
+    const Location camp = orcs[0]->GetWorldLocation();
+    MoveAnn(camp.x - 2, camp.y, camp.z);
+    ann->loggedIn = true;
+    // Ann steps within their range, as the world's step tells them.
+    for (CItem* orc : orcs) {
+        ScriptTriggerArgs near;
+        near.key = 10;
+        near.params = {TriggerValue::Obj(ann->GetSerial())};
+        sendTrigger(orc, kTriggerEnterRange, near);
+    }
+    std::vector<std::string> heard;
+    for (int pulse = 0; pulse < 121 && heard.size() < 2; ++pulse) {
+        RunAllCallbacks();
+        for (const std::string& text : Texts())
+            heard.push_back(text);
+    }
+    ASSERT_EQ(heard.size(), 2u) << "each orc mutters within two minutes";
+    for (const std::string& words : heard) {
+        ASSERT_FALSE(words.empty());
+        EXPECT_NE(words.front(), ' ');
+        for (char c : words)
+            EXPECT_TRUE((c >= 'a' && c <= 'z') || c == ' ') << words;
+    }
+    // With no one left to hear them they fall silent and stop counting.
+    ann->loggedIn = false;
+    for (int pulse = 0; pulse < 121; ++pulse)
+        RunAllCallbacks();
+    for (CItem* orc : orcs)
+        EXPECT_FALSE(HasCallback(orc->TimedCallbacks(), 5, 1));
 }
 
 }  // namespace

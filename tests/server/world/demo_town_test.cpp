@@ -77,20 +77,25 @@ TEST_F(DemoTownTest, DoorsSignsLampsChestsAndTownsfolk) {
     EXPECT_EQ(byTemplate[12][0]->AsNPC()->GetJob(), "baker");
 }
 
-// People carry template numbers the server counts as human, animals those of animals; every
-// creature of the town stands on the ground of the map where it was placed.
+// People carry template numbers the server counts as human, animals those of animals, and the
+// orcs, of human shape, are neither; every creature of the town stands on the ground of the map
+// where it was placed.
 TEST_F(DemoTownTest, PeopleAreHumanAnimalsAreAnimalsAndAllStandOnTheGround) {
     std::vector<u32> serials;
     std::string error;
     ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
-    int people = 0, animals = 0;
+    int people = 0, animals = 0, orcs = 0;
     for (size_t i = 0; i < serials.size(); ++i) {
         CNPC* npc = g_objectManager.FindBySerial(serials[i])->AsNPC();
         if (!npc) continue;
         const int body = npc->GetBody();
         SCOPED_TRACE(::testing::Message() << "template " << npc->GetTemplateId() << " line "
                                           << content->placements[i].line);
-        if (body == 400 || body == 401) {
+        if (npc->GetTemplateId() == 700) {
+            EXPECT_FALSE(npc->IsHuman());
+            EXPECT_FALSE(npc->IsAnimalTemplate());
+            ++orcs;
+        } else if (body == 400 || body == 401) {
             EXPECT_TRUE(npc->IsHuman());
             EXPECT_FALSE(npc->IsAnimalTemplate());
             ++people;
@@ -106,13 +111,15 @@ TEST_F(DemoTownTest, PeopleAreHumanAnimalsAreAnimalsAndAllStandOnTheGround) {
             << "not on the ground at " << at.x << " " << at.y << " " << at.z << " (ground "
             << g_worldMap.GetElevation(at.x, at.y) << ")";
     }
-    // With the smith's shop, the provisioner, the inn's patrons, the watchman and the banker.
+    // With the smith's shop, the provisioner, the inn's patrons, the watchman and the banker;
+    // the gatekeeper's dog among the animals.
     EXPECT_EQ(people, 16);
-    EXPECT_EQ(animals, 6);
+    EXPECT_EQ(animals, 7);
+    EXPECT_EQ(orcs, 2);
 }
 
-// The loiterers keep to their spots with their jobs; the herd has one leader; the wolves bite
-// and call.
+// The town's loiterers keep to their spots with their jobs; the herd has one leader; the wolves
+// bite and call.
 TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
     std::vector<u32> serials;
     std::string error;
@@ -122,7 +129,7 @@ TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
     for (size_t i = 0; i < serials.size(); ++i) {
         CNPC* npc = g_objectManager.FindBySerial(serials[i])->AsNPC();
         if (!npc) continue;
-        if (npc->HasNpcFlags(kNpcLoiterMode)) {
+        if (npc->HasNpcFlags(kNpcLoiterMode) && npc->IsHuman()) {
             ++loiterersByJob[npc->GetJob()];
             EXPECT_EQ(npc->ai.loiterLoc, content->placements[i].at);
             EXPECT_EQ(npc->GetTown(), "Demo Town");
