@@ -296,6 +296,7 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kBellPost, 1, "bell_post"},
         {kGateLever, 1, "gate_lever"},
         {kHelpStone, 1, "help_stone"},
+        {kHouseDeed, 1, "house_deed"},
     };
     return drawings;
 }

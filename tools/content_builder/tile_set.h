@@ -122,6 +122,7 @@ constexpr u16 kWand = 4974;          // a wand, light
 constexpr u16 kBellPost = 4975;      // the bell between its posts, impassable, height 14
 constexpr u16 kGateLever = 4978;     // the lever that swings the gate doors, impassable
 constexpr u16 kHelpStone = 4979;     // the stone that calls a counselor, impassable, height 10
+constexpr u16 kHouseDeed = 4980;     // the deed to a cottage, light
 
 }  // namespace demo_tiles
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"
 #include "script/language/script_class.h"
@@ -36,6 +37,7 @@
 #include "server/world/decay.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile_table.h"
+#include "server/world/multi_instance.h"
 #include "server/world/object_manager.h"
 #include "server/world/player_registry.h"
 #include "server/world/resource_entry.h"
@@ -711,6 +713,46 @@ TEST_F(DemoScripts, TheOrcsMutterInTheirOwnTongue) {
         RunAllCallbacks();
     for (CItem* orc : orcs)
         EXPECT_FALSE(HasCallback(orc->TimedCallbacks(), 5, 1));
+}
+
+// The deed in the chest by the square asks where the cottage shall stand with the multi cursor
+// (the client shows cottage 1 under the pointer); a place where it fits gets the cottage and
+// spends the deed, one where it does not keeps the deed.
+TEST_F(DemoScripts, AHouseDeedShowsTheCottageAndBuildsItWhereItFits) {
+    CItem* deed = nullptr;
+    for (u32 s : serials) {
+        CItem* chest = g_objectManager.FindBySerial(s);
+        if (!chest || chest->GetTemplateId() != 1178 || deed) continue;
+        for (CItem* in = chest->AsContainer()->GetFirstChild(); in; in = in->GetNextSibling())
+            if (HasScript(in, "housedeed")) deed = in;
+    }
+    ASSERT_NE(deed, nullptr);
+    const u32 deedSerial = deed->GetSerial();
+    TriggerArgs use;
+    use.serial = ann->GetSerial();
+    GetTriggerServices().SendTrigger(deed, kTriggerUse, use);
+    std::vector<std::vector<u8>> cursors;
+    for (auto& p : TakeReceivedPackets(ann))
+        if (p[0] == 0x99) cursors.push_back(p);
+    ASSERT_EQ(cursors.size(), 1u);
+    ASSERT_EQ(cursors[0].size(), 26u);
+    EXPECT_EQ(LoadBe32(&cursors[0][2]), deedSerial) << "the deed answers the cursor";
+    EXPECT_EQ(LoadBe16(&cursors[0][18]), 1) << "the cottage";
+
+    const auto answer = [&](const Location& at) {
+        ScriptTriggerArgs args;
+        args.params = {TriggerValue::Obj(ann->GetSerial()), TriggerValue::Loc(at),
+                       TriggerValue::Int(0)};
+        sendTrigger(deed, kTriggerTargetLoc, args);
+        return Texts();
+    };
+    // The square is full of things: the cottage does not fit there.
+    EXPECT_TRUE(Has(answer(Location(390, 574, 0)), "Something is in the way of the cottage."));
+    ASSERT_EQ(g_objectManager.FindBySerial(deedSerial), deed);
+    // The level grass west of the meadow's camp takes it.
+    EXPECT_TRUE(Has(answer(Location(406, 640, 2)), "The cottage stands where you chose."));
+    EXPECT_EQ(g_objectManager.FindBySerial(deedSerial), nullptr) << "the deed is spent";
+    EXPECT_NE(IsAnyMultiAt(Location(406, 640, 2)), 0u) << "the cottage stands there";
 }
 
 }  // namespace
