@@ -15,6 +15,7 @@ using namespace screen;
 // Graphics of the starting kit.
 constexpr const char* kSwordItem = "item 0F61";
 constexpr const char* kSpellbookItem = "item 0EFA";
+constexpr const char* kDeedItem = "item 1374";
 
 class WorldWindows : public DemoDriveFixture {
 protected:
@@ -380,6 +381,52 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
         << TraceText();
     EXPECT_TRUE(WaitMore("send 66", asked)) << "leg book: the pages were not asked for\n"
                                             << TraceText();
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+// The chest at the square's east side holds the deed to a cottage: a double click on the deed
+// asks where the cottage shall stand, and the whole cottage follows the pointer over the world
+// until the click answers the server (0x6C).
+TEST_F(WorldWindows, TheHouseDeedShowsTheCottageUnderThePointer) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const Tile chest{396, 572};
+    ASSERT_NO_FATAL_FAILURE(PathTo({chest.x - 1, chest.y + 1}, "to the deed's chest"));
+    const Point c = ScreenOf(chest, Here());
+    ASSERT_TRUE(UseAt({c.x, c.y - 6}, "open container gump"))
+        << "leg chest: a double click on the chest opened nothing\n"
+        << TraceText();
+    ASSERT_TRUE(WaitMore(kDeedItem, 0)) << "leg chest: no deed in the chest\n" << TraceText();
+    const Point deed = ItemPoint(kDeedItem);
+    // Where the pointer will rest: grass south-west of the player, away from every window.
+    const Point over{150, 380};
+    hand_->MoveTo(over);
+    hand_->Settle();
+    const Frame before = hand_->Shot();
+    // The cottage drawn around the pointer changes a wide stretch of the view there. The
+    // server ignores a use that follows the chest's too closely: the player tries again.
+    const auto cottageShown = [&](int ms) {
+        return Poll(ms, [&] {
+            return DifferingIn(before, hand_->Shot(), over.x - 100, over.y - 160, over.x + 100,
+                               over.y + 40) > 4000;
+        });
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+        DoubleClick(deed);
+        hand_->MoveTo({over.x + 20, over.y});
+        hand_->Settle();
+        hand_->MoveTo(over);
+        hand_->Settle();
+        shown = cottageShown(2500);
+    }
+    ASSERT_TRUE(shown) << "leg deed: no cottage under the pointer; "
+                       << SaveFrame(hand_->Shot(), "deed") << "\n"
+                       << TraceText();
+    SaveFrame(hand_->Shot(), "deed_shown");
+    const size_t answers = Windows().Count("send 6C");
+    hand_->Click(over);
+    EXPECT_TRUE(WaitMore("send 6C", answers)) << "leg deed: the click answered nothing\n"
+                                              << TraceText();
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
