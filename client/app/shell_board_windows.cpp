@@ -40,7 +40,12 @@ void ShellBoardWindows::AddBoardSummary(const BoardSummary& s) {
     board->AddLine(s.message, parent, s.poster, s.subject, s.time);
 }
 
+void ShellBoardWindows::EndBoardMessageRequest() {
+    TheBoardMessageRequest().pending = false;
+}
+
 void ShellBoardWindows::OpenBoardMessage(const BoardMessage& m) {
+    // The thread the player asked from (the handler ended the request just before).
     BoardMessageRequest& request = TheBoardMessageRequest();
     const u32 parent = request.parentSerial;
     request = {};

@@ -11,6 +11,7 @@ public:
     void OpenBoardWindow(u32 board, const std::string& name) override;
     bool BoardWindowOpen(u32 board) override;
     void AddBoardSummary(const BoardSummary& summary) override;
+    void EndBoardMessageRequest() override;
     void OpenBoardMessage(const BoardMessage& message) override;
 };
 

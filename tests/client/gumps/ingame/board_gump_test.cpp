@@ -243,8 +243,29 @@ TEST_F(BoardGumpTest, OneMessageRequestAtATime) {
     EXPECT_EQ(m->ParentSerial(), Nth(0));
     DoubleClickLine(b->LineOf(Nth(2)));
     EXPECT_EQ(net.ClientSent(), BoardRequest(3, Nth(2)));
+    // The body of a message that left the client meanwhile opens nothing, but answers.
+    TheClientWorld().FindBySerial(Nth(2))->Destroy();
+    ServerSendsBody(Nth(2), {"Body"});
+    EXPECT_FALSE(TheBoardMessageRequest().pending);
+    EXPECT_EQ(MessageWindow()->object, Nth(1));
+    DoubleClickLine(b->LineOf(Nth(0)));
+    EXPECT_EQ(net.ClientSent(), BoardRequest(3, Nth(0)));
     TheGumpDesktop().Close(Board());
     EXPECT_FALSE(TheBoardMessageRequest().pending);
+}
+
+// The board's object leaving the client's view takes its window, and the window its messages.
+TEST_F(BoardGumpTest, TheBoardLeavingTakesItsWindow) {
+    ShellWorldHooks shellHooks;
+    WorldHooks* previous = SetWorldHooks(&shellHooks);
+    OpenBoard();
+    ServerSendsSummary(Nth(0), 0);
+    ServerSendsSummary(Nth(1), Nth(0));
+    TheClientWorld().FindBySerial(kBoard)->Destroy();
+    EXPECT_EQ(Board(), nullptr);
+    EXPECT_EQ(TheClientWorld().FindBySerial(Nth(0)), nullptr);
+    EXPECT_EQ(TheClientWorld().FindBySerial(Nth(1)), nullptr);
+    SetWorldHooks(previous);
 }
 
 TEST_F(BoardGumpTest, ThePostAreaOnlySaysPostingIsNotOffered) {
