@@ -1,10 +1,11 @@
 #pragma once
 // The running client's skill windows for the skill-list handler: the player's window opened
 // when the list the player asked for arrives, raised and redrawn with new values, and the
-// separate windows of other mobiles' lists.
-#include "client/net/text_window_hooks.h"
+// separate windows of other mobiles' lists. On top of the board windows: only one set of
+// text-window hooks is installed.
+#include "client/app/shell_board_windows.h"
 
-class ShellSkillWindows : public TextWindowHooks {
+class ShellSkillWindows : public ShellBoardWindows {
 public:
     bool SkillWindowOpen() override;
     void RaiseSkillWindow() override;

@@ -1,6 +1,7 @@
 #include "client/app/shell_world_hooks.h"
 
 #include "client/app/keyboard_commands.h"
+#include "client/app/shell_board_windows.h"
 #include "client/app/shell_sound.h"
 
 #include "client/gumps/framework/cursor_manager.h"
@@ -128,6 +129,7 @@ void ShellWorldHooks::DeleteGumpsOf(u32 serial) {
 
 void ShellWorldHooks::ContainerItemAdded(u32 container, u32 item) {
     UpdateVendorShops(container, item);
+    AskBoardSummary(container, item);
     if (CSpellbookGump* book = FindSpellbookGump(container)) return book->DrawPages();
     CContainerGump* box = OpenContainerGump(container);
     const CClientObject* o = box != nullptr ? TheClientWorld().FindBySerial(item) : nullptr;
@@ -138,6 +140,7 @@ void ShellWorldHooks::ContainerItemAdded(u32 container, u32 item) {
 
 void ShellWorldHooks::RedrawContainerRect(u32 container, const ScreenRect& r) {
     UpdateVendorShops(container, 0);
+    DropGoneBoardLines(container);
     if (TheClientWorld().listingContents) return;
     if (CContainerGump* box = OpenContainerGump(container))
         box->RedrawRect({r.left, r.top, r.right, r.bottom});

@@ -167,6 +167,7 @@ void BookBoardPacketHandlers::OnBulletinBoard(const u8* packet, size_t length) {
                 if (m.lines.size() < BoardMessage::kLines) m.lines.push_back(line);
             }
             if (!r.Ok()) return link_.RefusePacket(r);
+            windows.EndBoardMessageRequest();
             if (!Known(m.message)) return;
             windows.OpenBoardMessage(m);
             return;

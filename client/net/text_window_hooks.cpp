@@ -90,6 +90,9 @@ bool TextWindowHooks::BoardWindowOpen(u32) {
 void TextWindowHooks::AddBoardSummary(const BoardSummary&) {
     NotBuilt(TextWindowKind::kBoard);
 }
+void TextWindowHooks::EndBoardMessageRequest() {
+    NotBuilt(TextWindowKind::kBoard);
+}
 void TextWindowHooks::OpenBoardMessage(const BoardMessage&) {
     NotBuilt(TextWindowKind::kBoardMessage);
 }

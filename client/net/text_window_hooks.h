@@ -112,8 +112,11 @@ public:
     virtual bool BoardWindowOpen(u32 board);
     // The open window of the board lists one more message.
     virtual void AddBoardSummary(const BoardSummary& summary);
+    // A message body arrived, of a message the client holds or not: the request the board
+    // windows wait on is answered.
+    virtual void EndBoardMessageRequest();
     // A message window, with the value the board window remembered when the player asked
-    // for the message (the board window's pending request is then cleared).
+    // for the message.
     virtual void OpenBoardMessage(const BoardMessage& message);
 
     // --- the options window ---------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // on the ground, picked up again and worn by dropping it on the paperdoll; the spellbook opened
 // from the pack and a spell's icon pulled out of it; the radar opened by its key; a word of
 // trade to the provisioner, a line of its shop put on the bill and the bill signed; the
-// way-stone's menu answered; the inn's chronicle read. Each test starts the game once, makes a
+// way-stone's menu answered; the inn's chronicle read; the inn's board opened, a thread's
+// replies shown and a message read and made taller. Each test starts the game once, makes a
 // character and plays a few legs; the window trace shows what opened and what the client
 // asked, the pictures what changed. Every wait is bounded and names its leg.
 #include "screen/demo_drive.h"
@@ -427,6 +428,90 @@ TEST_F(WorldWindows, TheHouseDeedShowsTheCottageUnderThePointer) {
     hand_->Click(over);
     EXPECT_TRUE(WaitMore("send 6C", answers)) << "leg deed: the click answered nothing\n"
                                               << TraceText();
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+// The board outside the inn's door, three tiles east of it, reached from the south-east: a
+// double click opens it and the client asks for each message's summary (0x71); a click on the first
+// thread's marker shows its replies under it; a double click on a line asks for the message,
+// which opens as a scroll in the corner; its handle and a pull downwards make it taller.
+TEST_F(WorldWindows, ReadTheInnsBoardAndMakeAMessageTaller) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    ASSERT_NO_FATAL_FAILURE(PathTo({384, 580}, "across the square"));
+    ASSERT_NO_FATAL_FAILURE(PathTo({379, 589}, "to the inn's board"));
+    const Tile boardTile{377, 588};
+    ASSERT_LE(TileDistance(Here(), boardTile), 2) << "leg board: out of reach of the board";
+    const Point b = ScreenOf(boardTile, Here());
+    const size_t asked = Windows().Count("send 71");
+    bool opened = false;
+    // The board stands on its tile: its picture rises above the tile's middle.
+    for (int up : {20, 35, 10}) {
+        opened = UseAt({b.x, b.y - up}, "open bulletinboard gump");
+        if (opened) break;
+    }
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    ASSERT_TRUE(opened) << "leg board: a double click on the inn's board opened nothing\n"
+                        << TraceText();
+    // One summary asked for each of the board's eleven messages.
+    ASSERT_TRUE(Poll(10000, [&] { return Windows().Count("send 71") >= asked + 11; }))
+        << "leg board: the summaries were not asked for\n"
+        << TraceText();
+    hand_->Settle();
+    const Point board = WindowTrace::At(Windows().Last("open bulletinboard gump"));
+    constexpr int kListLeft = 109, kListTop = 159, kListRight = 354, kListBottom = 324;
+    const Frame listed = hand_->Shot();
+    // The first thread has replies: a click on its marker lists them under it, and the lines
+    // below move down.
+    ASSERT_TRUE(hand_->QuickClick(Inside(board, kListLeft + 7, kListTop + 8), 200))
+        << "leg board: the first thread's marker showed no replies\n"
+        << SaveFrame(hand_->Shot(), "board_marker") << "\n"
+        << TraceText();
+    const Frame openedThread = hand_->Shot();
+    EXPECT_GT(DifferingIn(listed, openedThread, board.x + kListLeft + 20, board.y + kListTop + 18,
+                          board.x + kListRight, board.y + kListBottom),
+              1000u)
+        << SaveFrame(openedThread, "board_thread");
+
+    // The first reply, now under its thread, is read with a double click.
+    const size_t requests = Windows().Count("send 71");
+    const size_t messages = Windows().Count("open bbmsg gump");
+    bool read = false;
+    for (int attempt = 0; attempt < 4 && !read; ++attempt) {
+        DoubleClick(Inside(board, kListLeft + 120, kListTop + 18 + 8));
+        read = WaitMore("open bbmsg gump", messages, 2000);
+    }
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    ASSERT_TRUE(read) << "leg board: a double click on a reply opened no message\n" << TraceText();
+    EXPECT_GT(Windows().Count("send 71"), requests);
+    const std::string line = Windows().Last("open bbmsg gump");
+    const Point message = WindowTrace::At(line);
+    const Point size = SizeOf(line);
+    EXPECT_EQ(size.y, 300) << line;
+
+    // The handle at the scroll's foot puts up the band; the pointer pulls it 100 pixels lower
+    // and a click lets it go: the scroll now reaches there.
+    const Frame before = hand_->Shot();
+    const Point handle = Inside(message, 139 + 10, size.y - 10 - 3 + 5);
+    ASSERT_TRUE(hand_->Click(handle)) << "leg board: the handle put up nothing\n" << TraceText();
+    ASSERT_TRUE(WaitMore("open resize gump", 0, 3000)) << TraceText();
+    const Point pulled{handle.x, message.y + size.y + 100};
+    hand_->MoveTo({handle.x, handle.y + 50});
+    hand_->Settle();
+    hand_->MoveTo(pulled);
+    hand_->Settle();
+    hand_->Click(pulled);
+    ASSERT_TRUE(WaitMore("close resize gump", 0, 3000)) << TraceText();
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    const Frame taller = hand_->Shot();
+    EXPECT_GT(DifferingIn(before, taller, message.x + 30, message.y + size.y + 10, message.x + 240,
+                          message.y + size.y + 90),
+              3000u)
+        << "leg board: the message did not grow\n"
+        << SaveFrame(taller, "board_message_taller") << "\n"
+        << TraceText();
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "client/data/fonts.h"
+#include "tools/content_builder/board_art.h"
 #include "tools/content_builder/book_and_map_art.h"
 #include "tools/content_builder/container_window_art.h"
 #include "tools/content_builder/effect_art.h"
@@ -89,6 +90,7 @@ bool BuildFontAndGumpFiles(std::map<std::string, std::vector<u8>>& files, std::s
     AddEffectGumpArt(gumps);
     AddShopTradeMenuArt(gumps, fonts, itemWidth, itemHeight);
     AddBookMapRadarArt(gumps);
+    AddBoardArt(gumps, fonts);
     if (!gumps.Duplicates().empty()) {
         if (error)
             *error = "gump art " + std::to_string(gumps.Duplicates().front()) +

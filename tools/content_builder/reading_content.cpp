@@ -28,13 +28,35 @@ struct DemoPost {
     int answers;  // the index of the post this one answers, -1 for a new thread
 };
 
+// Body lines are short enough for the message window's width.
 const DemoPost kPosts[] = {
     {"Maren", 0x21, {1, 9, 30}, "Wolves in the meadow",
-     {"Two wolves were seen south", "of the town at dusk.", "Keep the deer close."}, -1},
-    {"Odel", 0x45, {2, 14, 5}, "The chronicle", {"A copy lies on the table", "of the inn. Read it there."},
-     -1},
+     {"Two wolves were seen", "south of the town at", "dusk. Keep the deer", "close."}, -1},
+    {"Odel", 0x45, {2, 14, 5}, "The chronicle",
+     {"A copy lies on the", "table of the inn.", "Read it there."}, -1},
     {"Hollin", 0x3B2, {2, 18, 45}, "Re: Wolves in the meadow",
-     {"The guards walk the meadow", "at night now."}, 0},
+     {"The guards walk the", "meadow at night now."}, 0},
+    {"Brisa", 0x2C, {3, 8, 10}, "Lost: a silver ring",
+     {"I lost my mother's", "ring on the way from", "the well to the smithy,",
+      "on the day of the rain.", "", "It is a plain silver", "band with a small blue",
+      "stone and two leaves", "cut into the inside.", "", "Whoever finds it, bring",
+      "it to me at the inn. I", "will pay what I can,", "and the tapster will",
+      "stand you a mug of", "cider."},
+     -1},
+    {"Tamsin", 0x5A, {3, 11, 0}, "Re: Wolves in the meadow",
+     {"One took a lamb from", "my pen last night.", "Mind your own flocks."}, 0},
+    {"Garrow", 0x30, {3, 12, 20}, "Fresh bread at dawn",
+     {"The oven is lit before", "first light. Come early", "for the rye loaves."}, -1},
+    {"Odel", 0x45, {3, 16, 40}, "Re: Lost: a silver ring",
+     {"A ring was seen by the", "well's rim this", "morning. Ask the crier."}, 3},
+    {"Ysolde", 0x6E, {4, 10, 5}, "The way-stone",
+     {"The stone in the square", "asks your name and", "shows you the way."}, -1},
+    {"Corvin", 0x3B0, {4, 13, 30}, "Ore from the hills",
+     {"The smith buys iron", "ore. Bring it by the", "cart north of the", "smithy."}, -1},
+    {"Maren", 0x21, {5, 7, 15}, "Fishing at the bridge",
+     {"The river east of town", "runs full of trout", "this week."}, -1},
+    {"Hollin", 0x3B2, {5, 19, 0}, "The gates at night",
+     {"The north and south", "gates stay shut from", "midnight until dawn."}, -1},
 };
 
 // A poster as a board lists one: name, body and hue, nothing worn.

@@ -107,6 +107,10 @@ void SendBookPageRequest(u32 book, u16 page) {
     SendBuilt([book, page](PacketWriter& w) { BuildBookPageRequestPacket(w, book, page); });
 }
 
+void SendBoardRequest(u8 action, u32 board, u32 message) {
+    SendBuilt([=](PacketWriter& w) { BuildBulletinBoardPacket(w, action, board, message); });
+}
+
 void SendBookPage(u32 book, u16 page, const std::vector<std::string>& lines) {
     SendBuilt([book, page, &lines](PacketWriter& w) { BuildBookPagePacket(w, book, page, lines); },
               kBookPageBytes);

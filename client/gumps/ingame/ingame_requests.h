@@ -52,6 +52,8 @@ void SendBookPageRequest(u32 book, u16 page);
 void SendBookPage(u32 book, u16 page, const std::vector<std::string>& lines);
 // 0x93: a writable book's new title and author.
 void SendBookHeader(u32 book, const std::string& title, const std::string& author);
+// 0x71: a bulletin-board request on a message of a board (3 the message whole, 4 its summary).
+void SendBoardRequest(u8 action, u32 board, u32 message);
 // 0x12: a text command of a type (0x27 a spell cast from a book, 0x56 a spell cast by number).
 void SendTextCommand(u8 type, const std::string& text);
 

@@ -203,7 +203,8 @@ TEST_F(BookBoardPacketHandlersTest, WindowsOfObjectsThatLeftAreNeverReached) {
     TextPacket popup = TextPacket::Var(0xB7);
     popup.L(kBook).W('h');
     Send(popup.Bytes());
-    EXPECT_TRUE(windows.calls.empty());
+    // Only the board windows' wait for a message body ends: the body answered it.
+    EXPECT_EQ(windows.calls, std::vector<std::string>{"EndBoardMessageRequest"});
     EXPECT_EQ(windows.boards[kBoard].raised, 0);
     EXPECT_TRUE(windows.books[kBook].pages.empty());
     EXPECT_EQ(windows.status[kMobile].status.hits, 7);

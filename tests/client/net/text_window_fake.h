@@ -137,6 +137,7 @@ public:
         calls.push_back("AddBoardSummary");
         boards.at(summary.board).lines.push_back(summary);
     }
+    void EndBoardMessageRequest() override { calls.push_back("EndBoardMessageRequest"); }
     void OpenBoardMessage(const BoardMessage& message) override {
         calls.push_back("OpenBoardMessage");
         messages.push_back(message);

@@ -321,8 +321,8 @@ TEST_F(DemoWorldTest, TheDemoBooksLoadFromTheArchive) {
     GetReadOnlyBooks().Clear();
 }
 
-// The town's reading matter as the server starts with it: the board by the inn with its three
-// posts (the first answered), the journal and the chronicle on the inn's table, the island map
+// The town's reading matter as the server starts with it: the board by the inn with its posts
+// (threads with replies), the journal and the chronicle on the inn's table, the island map
 // with its pins; and the town saved, loaded and saved again gives the same bytes.
 TEST_F(DemoWorldTest, TheTownsReadingMatterAndItsRoundTrip) {
     auto find = [](int graphic) -> CItem* {
@@ -344,7 +344,7 @@ TEST_F(DemoWorldTest, TheTownsReadingMatterAndItsRoundTrip) {
         replies += static_cast<CBulletinBoard*>(board)->HasReplies(m->GetSerial()) ? 1 : 0;
     }
     EXPECT_EQ(posts, kDemoBoardPosts);
-    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(replies, kDemoBoardAnsweredThreads);
     CItem* journal = find(demo_tiles::kWritableBook);
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(GetBookPageCount(*journal), 64);
