@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -150,6 +151,30 @@ int PollSockets(SocketPollEntry* entries, size_t count, int timeoutMs) {
             (r & (POLLERR | POLLNVAL)) != 0 || ((r & POLLHUP) != 0 && (r & POLLIN) == 0);
     }
     return ready;
+}
+
+std::string LocalHostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return "";
+    return name;
+}
+
+bool ResolveFirstIPv4(const std::string& host, u32& address) {
+    if (host.empty()) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    bool ok = false;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        if (a->ai_family != AF_INET || !a->ai_addr) continue;
+        const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+        address = ntohl(in->sin_addr.s_addr);
+        ok = true;
+        break;
+    }
+    freeaddrinfo(found);
+    return ok;
 }
 
 }  // namespace platform

@@ -34,6 +34,11 @@ bool ConnectTo(SocketHandle handle, u32 address, u16 port);
 long SendBytes(SocketHandle handle, const void* data, size_t count);
 long ReceiveBytes(SocketHandle handle, void* data, size_t count);
 
+// The machine's host name ("" when it cannot be told) and the first IPv4 address the name
+// resolves to, in host order (false when it does not resolve).
+std::string LocalHostName();
+bool ResolveFirstIPv4(const std::string& host, u32& address);
+
 int LastSocketError();
 // True when the last failed call would have had to wait (non-blocking socket).
 bool SocketWouldBlock(int error);

@@ -93,6 +93,7 @@ void CScriptManager::UnloadAll() {
     released_.clear();
     head_ = nullptr;
     classes_.clear();
+    retired_.clear();
     strings_.Clear();
     stringsLoaded_ = false;
     loads_ = 0;
@@ -113,12 +114,47 @@ void CScriptManager::ReleaseInstance(CScriptInstance* instance) {
 
 void CScriptManager::FreeReleasedInstances() {
     // A running thread or a dispatch in progress may still hold a released instance.
-    if (released_.empty() || ScriptActivity()) return;
+    if ((released_.empty() && retired_.empty()) || ScriptActivity()) return;
     for (CScriptInstance* i : released_) {
         live_.erase(i);
         delete i;
     }
     released_.clear();
+    if (retired_.empty()) return;
+    std::unordered_set<const CScriptClass*> inUse;
+    for (const CScriptInstance* i : live_)
+        inUse.insert(i->GetClass());
+    std::erase_if(retired_, [&](const std::unique_ptr<CScriptClass>& c) {
+        return inUse.count(c.get()) == 0;
+    });
+}
+
+void CScriptManager::CollectLiveInstances(std::vector<CScriptInstance*>& out) const {
+    out.insert(out.end(), live_.begin(), live_.end());
+}
+
+bool CScriptManager::RetireClass(const std::string& name) {
+    CScriptClass* found = nullptr;
+    for (CScriptClass* c = head_; c; c = c->next) {
+        if (c->name == name) {
+            found = c;
+            break;
+        }
+    }
+    if (!found) return false;
+    for (const CScriptClass* c = head_; c; c = c->next) {
+        if (c->parent == found) return false;
+    }
+    CScriptClass** link = &head_;
+    while (*link != found)
+        link = &(*link)->next;
+    *link = found->next;
+    found->next = nullptr;
+    auto owned = std::find_if(classes_.begin(), classes_.end(),
+                              [&](const std::unique_ptr<CScriptClass>& c) { return c.get() == found; });
+    retired_.push_back(std::move(*owned));
+    classes_.erase(owned);
+    return true;
 }
 
 CScriptManager& GetScriptManager() {

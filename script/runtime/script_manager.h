@@ -49,7 +49,8 @@ public:
     const std::string& LastError() const { return lastError_; }
 
     // Instances: new ones belong to the registry. Release tears an instance down and queues
-    // it; FreeReleasedInstances deletes the queued ones when no script runs.
+    // it; FreeReleasedInstances deletes the queued ones when no script runs (and the retired
+    // classes no instance uses any more).
     CScriptInstance* NewScriptInstance(const CScriptClass* cls);
     void ReleaseInstance(CScriptInstance* instance);
     void FreeReleasedInstances();
@@ -58,6 +59,15 @@ public:
         return live_.count(const_cast<CScriptInstance*>(instance)) != 0;
     }
     int LiveInstanceCount() const { return static_cast<int>(live_.size()); }
+    // Every live instance (released ones included), in no particular order.
+    void CollectLiveInstances(std::vector<CScriptInstance*>& out) const;
+
+    // Takes the loaded class of that name out of the registry, so that the next FindClass
+    // compiles it afresh from its file. Refused (false) when no class of that name is loaded or
+    // a loaded class inherits from it (the child shares its handlers). The retired class stays
+    // in memory while any instance still uses it; FreeReleasedInstances frees it after that.
+    bool RetireClass(const std::string& name);
+    int RetiredClassCount() const { return static_cast<int>(retired_.size()); }
     int ReleasedInstanceCount() const { return static_cast<int>(released_.size()); }
 
 private:
@@ -74,6 +84,7 @@ private:
     std::unordered_set<std::string> interned_;
     std::unordered_set<CScriptInstance*> live_;
     std::vector<CScriptInstance*> released_;
+    std::vector<std::unique_ptr<CScriptClass>> retired_;
 };
 
 // The one registry of the server.

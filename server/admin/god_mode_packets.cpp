@@ -8,7 +8,10 @@
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
 #include "core/zq_assert.h"
+#include "server/admin/editor_commands.h"
+#include "server/admin/editor_protocol.h"
 #include "server/admin/live_edits.h"
+#include "server/admin/object_inspector.h"
 #include "server/admin/world_editor.h"
 #include "server/net/data_packets.h"
 #include "server/net/object_checks.h"
@@ -427,9 +430,10 @@ constexpr Row kHandlers[] = {
     {0x47, TerrainEdit},    {0x48, AnimDataEdit},     {0x49, HueEdit},
     {0x4A, ArtRemoval},     {0x58, RegionEdit},       {0x61, StaticRemoval},
     {0x62, StaticMove},     {0x67, TerrainSetFill},   {0x9C, GmHelpAnswer},
-    {0x9D, GmRelayRecord},
+    {0x9D, GmRelayRecord},  {0x79, HandleAdminQuery},  {0x7E, HandleMobileOverview},
+    {0x87, HandleBankEdit}, {0x8A, HandleObjectInspector}, {0x96, HandleEditorRequest},
 };
-static_assert(sizeof kHandlers / sizeof kHandlers[0] == 19);
+static_assert(sizeof kHandlers / sizeof kHandlers[0] == 24);
 
 }  // namespace
 

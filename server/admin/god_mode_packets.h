@@ -19,6 +19,8 @@
 //   0x67 21: u32 x, u32 y, u32, width, height, u32 terrain set (-1, -2: paint nothing)
 //   0x9C 309 and 0x9D 51 (game masters): read, nothing kept (no relay takes them)
 //   0x37 8: serial, s8 dz, dy, dx
+// The world-editing protocol's requests 0x79, 0x7E (editor_protocol.h), 0x87, 0x96
+// (editor_commands.h) and 0x8A (object_inspector.h) are found here too.
 // A field past the packet stops the handler; an index outside its table is refused and
 // logged under "godcommand". Moves that would leave the map or wrap the height are refused.
 #include "platform/types.h"

@@ -5,6 +5,7 @@
 #include "core/archive.h"
 #include "core/text_utils.h"
 #include "script/runtime/triggers.h"
+#include "server/admin/editor_commands.h"
 #include "server/world/player.h"
 
 namespace {
@@ -64,4 +65,17 @@ void AttachLoginScripts(CPlayer& player) {
 
 void StaffConnectionServices::LoadLoginScriptList() {
     LoadLoginScripts();
+}
+
+void StaffConnectionServices::SetWorldName(const char* name) {
+    LocalConnectionServices::SetWorldName(name);
+    ComputeServerAreaName(name);
+}
+
+bool StaffConnectionServices::IsEditLockHeld() {
+    return EditLockState() != 0;
+}
+
+void StaffConnectionServices::CheckEditLockIdle() {
+    CheckEditLockTimeout();
 }

@@ -23,8 +23,13 @@ void ClearLoginScripts();
 // Attaches every listed class, in list order.
 void AttachLoginScripts(CPlayer& player);
 
-// The local link's services, with the world load reading the login script list.
+// The local link's services, with the world load reading the login script list, naming the
+// server's area (and logging its identity) and the world tick asking the editing lock
+// (server/admin/editor_commands.h).
 class StaffConnectionServices : public LocalConnectionServices {
 public:
     void LoadLoginScriptList() override;
+    void SetWorldName(const char* name) override;
+    bool IsEditLockHeld() override;
+    void CheckEditLockIdle() override;
 };

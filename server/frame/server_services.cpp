@@ -8,10 +8,12 @@
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
 #include "server/area/moons.h"
+#include "server/admin/editor_commands.h"
 #include "server/admin/login_scripts.h"
 #include "server/admin/staff_services.h"
 #include "server/area/region_area_services.h"
 #include "server/frame/load_governor.h"
+#include "server/frame/server_main_loop.h"
 #include "server/frame/script_time_link.h"
 #include "server/frame/time_manager.h"
 #include "server/net/local_connection.h"
@@ -108,5 +110,9 @@ void InstallServerServices() {
     });
     SetMagicItemLinks(&magicItems);
     InstallStaffServices();
+    SetTickTimingSource([](s32& mean, s32& peak) {
+        mean = g_tickLatencyStats.ringMean;
+        peak = g_tickLatencyStats.ringPeak;
+    });
     BindAllBuiltins();
 }

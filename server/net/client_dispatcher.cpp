@@ -24,8 +24,8 @@ struct HandlerRow {
     ClientPacketHandler handler;
 };
 
-// Served for every player. The slots still not built come with items, trade and dialogs, text
-// commands, the admin queries and the editors.
+// Served for every player. The slots still not built come with items, trade and dialogs and
+// text commands.
 constexpr HandlerRow kGeneralTable[] = {
     {0x02, HandleWalkRequest},        // walk request
     {0x03, HandleSpeech},             // speech
@@ -55,15 +55,10 @@ constexpr HandlerRow kGeneralTable[] = {
     {0x72, HandleWarModeRequest},     // war mode
     {0x73, HandleKeepAlive},          // keep-alive
     {0x75, HandleRenamePet},          // rename a pet
-    {0x79, NotBuiltClientPacket},     // admin query
     {0x7D, HandleMenuChoice},         // menu choice
-    {0x7E, NotBuiltClientPacket},     // overview of all mobiles
-    {0x87, NotBuiltClientPacket},     // resource-bank edit
-    {0x8A, NotBuiltClientPacket},     // object inspector request
     {0x91, HandleGameLoginInGame},    // read, no effect (the framer serves 0x91 first)
     {0x93, HandleBookHeader},         // book title and author
     {0x95, HandleHueChoice},          // hue picker answer
-    {0x96, NotBuiltClientPacket},     // editor request
     {0x98, HandleNameRequest},        // name request
     {0x9A, HandleTextEntryReply},     // string query answer
     {0x9B, HandleHelpRequest},        // help request
@@ -76,8 +71,9 @@ constexpr HandlerRow kGeneralTable[] = {
     {0xB1, HandleGenericGumpReply},   // generic gump answer
 };
 
-// The world-editing ids, handed to the staff desk, which serves them only to a player in god
-// mode and logs a refusal for anyone else.
+// The world-editing ids (the edits, the admin queries, the bank and object editors and the
+// editing lock), handed to the staff desk, which serves them only to a player in god mode and
+// logs a refusal for anyone else.
 constexpr HandlerRow kEditTable[] = {
     {0x0A, HandleStaffEditPacket},  // world edit request
     {0x0C, HandleStaffEditPacket},  // tile-data record edit
@@ -96,12 +92,17 @@ constexpr HandlerRow kEditTable[] = {
     {0x61, HandleStaffEditPacket},  // remove a static
     {0x62, HandleStaffEditPacket},  // move a static
     {0x67, HandleStaffEditPacket},  // terrain-set fill
+    {0x79, HandleStaffEditPacket},  // admin query
+    {0x7E, HandleStaffEditPacket},  // overview of all mobiles
+    {0x87, HandleStaffEditPacket},  // resource-bank edit
+    {0x8A, HandleStaffEditPacket},  // object inspector request
+    {0x96, HandleStaffEditPacket},  // editor request
     {0x9C, HandleStaffEditPacket},  // game-master request answer
     {0x9D, HandleStaffEditPacket},  // game-master page relay
 };
 
-static_assert(sizeof kGeneralTable / sizeof kGeneralTable[0] == 47);
-static_assert(sizeof kEditTable / sizeof kEditTable[0] == 19);
+static_assert(sizeof kGeneralTable / sizeof kGeneralTable[0] == 42);
+static_assert(sizeof kEditTable / sizeof kEditTable[0] == 24);
 
 struct Lookup {
     ClientPacketHandler general[256] = {};

@@ -1,5 +1,5 @@
 #pragma once
-// Where the protocol hands the requests only staff may make: god mode on (0x04), the 19
+// Where the protocol hands the requests only staff may make: god mode on (0x04), the 24
 // world-editing packets, moving an object by an offset (0x37) and the dot commands of
 // counselors and game masters; and where scripts hand the staff work they may ask for without
 // a gate: a live terrain edit, the edit batch around such edits and a help request. The staff
@@ -18,7 +18,7 @@ public:
     virtual ~StaffDesk() = default;
     // Whether the player may switch god mode on now (0x04 with a non-zero value).
     virtual bool AdmitGodMode(CPlayer& player);
-    // One of the 19 world-editing packets (the reader stands at its first field).
+    // One of the 24 world-editing packets (the reader stands at its first field).
     virtual void EditPacket(CPlayer& player, PacketReader& packet);
     // 0x37: move an object near the player by an offset.
     virtual void MoveObject(CPlayer& player, PacketReader& packet);

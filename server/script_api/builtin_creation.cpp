@@ -13,6 +13,9 @@
 // Deleting: deleteIfValid deletes an object only when it is of the type the script expects;
 // destroyOne takes one unit from a pile and deletes anything else. What rested on a deleted
 // object (outside containers) settles afterwards, except for deleteIfValidNoFall.
+//
+// createPlaceHolder makes the real object a placeholder stands for (server/world/
+// placeholders.h); nothing for an object that is no placeholder.
 #include <vector>
 
 #include "script/runtime/triggers.h"
@@ -21,6 +24,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/item.h"
 #include "server/world/object_manager.h"
+#include "server/world/placeholders.h"
 #include "server/world/sector_grid.h"
 #include "server/world/template_creation.h"
 #include "server/world/tile_data.h"
@@ -175,7 +179,14 @@ void DestroyOne(BuiltinCall& c) {
     g_sectorGrid.SettleObjects(resting);
 }
 
+// createPlaceHolder (placeholder).
+void CreatePlaceHolder(BuiltinCall& c) {
+    if (CItem* placeholder = ResolveObject(static_cast<u32>(c.Int(0)), "createPlaceHolder"))
+        CreateFromPlaceholder(*placeholder);
+}
+
 constexpr BuiltinBinding kBindings[] = {
+    {"createPlaceHolder", "vo", CreatePlaceHolder},
     {"createGlobalObjectAt", "oic", CreateGlobalObjectAt},
     {"createNoResObjectAt", "oic", CreateNoResObjectAt},
     {"requestCreateObjectAt", "oic", RequestCreateObjectAt},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/runtime/script_manager.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/npc.h"
@@ -95,6 +96,22 @@ protected:
         for (const CScriptListNode* n = l ? l->Head() : nullptr; n; n = n->next)
             out.push_back(static_cast<u32>(n->value.i));
         return out;
+    }
+    // Sets a string variable.
+    static void SetVarText(CItem* item, const char* name, const char* text) {
+        CStr value;
+        value.Assign(text);
+        ObjVars::Set(item->ScriptAttachments(), GetScriptManager().InternString(name), kTypeString,
+                     ScriptListValue::Ptr(&value));
+    }
+    // The class names of the item's scripts, most recently attached first.
+    static std::vector<std::string> ScriptNames(CItem* item) {
+        std::vector<CScriptInstance*> list;
+        ObjScripts::Collect(item->ScriptAttachments(), list);
+        std::vector<std::string> names;
+        for (const CScriptInstance* s : list)
+            names.push_back(s->GetClass()->name);
+        return names;
     }
     static Location VarLoc(CItem* item, const char* name) {
         Location l;
