@@ -413,41 +413,82 @@ void HandleAdminQuery(CPlayer& player, PacketReader& packet) {
     }
 }
 
+namespace {
+
+// The overview's kind of an object; 0 for one it does not list.
+u16 OverviewKind(const CItem& o) {
+    if (!o.IsMobile()) return 0;
+    if (o.IsPlayer()) return 255;
+    if (o.IsGuard()) return 254;
+    if (!o.IsNPC()) return 0;
+    const u16 body = o.GetType();
+    return body < 200 ? 1 : body < 400 ? 2 : 3;
+}
+
+using OverviewEntry = std::array<u8, kOverviewEntrySize>;
+
+OverviewEntry MakeOverviewEntry(const CItem& o, u16 kind) {
+    const Location& at = o.GetLocation();
+    const u32 serial = o.GetSerial();
+    return {u8(serial),        u8(serial >> 8), u8(serial >> 16), u8(serial >> 24),
+            u8(at.x),          u8(at.x >> 8),   u8(at.y),         u8(at.y >> 8),
+            u8(kind),          u8(kind >> 8)};
+}
+
+}  // namespace
+
 void HandleMobileOverview(CPlayer& player, PacketReader& packet) {
     u8 zero = 0xFF;
     if (!packet.ReadByte(zero) || zero != 0) return;
-    EditPayload data(kOverviewBatch * kOverviewEntrySize);
+    // Entries are written straight into the reply (header 6 bytes, then 10-byte entries).
+    constexpr size_t kHeader = 6;
+    std::vector<u8> reply(kHeader + kOverviewBatch * kOverviewEntrySize);
     int batch = 0;
     bool any = false;
     auto send = [&](u8 status) {
-        u8 buffer[kEditorReplyCapacity + 16];
-        PacketWriter w(buffer, sizeof buffer);
-        BuildMobileOverviewPacket(w, status, static_cast<u16>(batch), data.Data(), data.Size());
-        SendPacketToPlayer(&player, w);
-        data.Clear();
+        const size_t length = kHeader + size_t(batch) * kOverviewEntrySize;
+        reply[0] = 0x7F;
+        reply[1] = u8(length >> 8);
+        reply[2] = u8(length);
+        reply[3] = status;
+        reply[4] = u8(batch >> 8);
+        reply[5] = u8(batch);
+        SendPacketToPlayer(&player, reply.data(), length);
         batch = 0;
     };
-    for (int cell = 0; cell < g_sectorGrid.GetCellCount(); ++cell) {
-        for (CItem* o = g_sectorGrid.GetCell(cell)->objects; o; o = o->GetNextSibling()) {
-            if (o->IsSectorResources()) continue;
-            u16 kind = 0;
-            if (o->IsPlayer()) {
-                kind = 255;
-            } else if (o->IsGuard()) {
-                kind = 254;
-            } else if (o->IsNPC()) {
-                const u16 body = o->GetType();
-                kind = body < 200 ? 1 : body < 400 ? 2 : 3;
-            } else {
-                continue;
+    auto add = [&](const OverviewEntry& e) {
+        std::memcpy(reply.data() + kHeader + size_t(batch) * kOverviewEntrySize, e.data(), e.size());
+        any = true;
+        if (++batch == kOverviewBatch) send(0);
+    };
+    // The chains of a block of cells are walked side by side, one object of each in turn, so
+    // that the memory reads of different chains overlap; each cell's entries are then added
+    // in cell order and chain order, as a walk cell by cell would add them.
+    constexpr int kLanes = 16;
+    std::array<CItem*, kLanes> cursor{};
+    std::array<std::vector<OverviewEntry>, kLanes> found;
+    const int cells = g_sectorGrid.GetCellCount();
+    for (int first = 0; first < cells; first += kLanes) {
+        const int lanes = std::min(kLanes, cells - first);
+        bool open = false;
+        for (int k = 0; k < lanes; ++k) {
+            cursor[size_t(k)] = g_sectorGrid.GetCell(first + k)->objects;
+            found[size_t(k)].clear();
+            open = open || cursor[size_t(k)];
+        }
+        while (open) {
+            open = false;
+            for (int k = 0; k < lanes; ++k) {
+                CItem* o = cursor[size_t(k)];
+                if (!o) continue;
+                cursor[size_t(k)] = o->GetNextSibling();
+                open = open || cursor[size_t(k)];
+                if (const u16 kind = OverviewKind(*o)) found[size_t(k)].push_back(MakeOverviewEntry(*o, kind));
             }
-            const Location& at = o->GetLocation();
-            data.PutU32(o->GetSerial());
-            data.PutU16(static_cast<u16>(at.x));
-            data.PutU16(static_cast<u16>(at.y));
-            data.PutU16(kind);
-            any = true;
-            if (++batch == kOverviewBatch) send(0);
+        }
+        for (int k = 0; k < lanes; ++k) {
+            for (const OverviewEntry& e : found[size_t(k)])
+                add(e);
         }
     }
     // The list always closes with a packet, an empty one after exactly 801 entries.

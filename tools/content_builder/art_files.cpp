@@ -193,6 +193,7 @@ struct StaticDrawing {
 const std::vector<StaticDrawing>& StaticDrawings() {
     using namespace demo_tiles;
     static const std::vector<StaticDrawing> drawings = {
+        {kPlaceholder, 1, "placeholder"},
         {kStoneWall, 4, "stone_wall"},
         {kWindowWall, 1, "window"},
         {kWoodFloor, 4, "wooden_floor"},

@@ -64,6 +64,8 @@ TileSet BuildTileSet() {
     Land(t, kCobbles, 4, 0, "cobblestones");
     Land(t, kCaveFloor, 4, 0, "cave floor");
 
+    // Graphic 1: the form of an object the world editor has parked; it cannot be picked up.
+    Static(t, kPlaceholder, 1, {0, 1, 255, 0, 0, "placeholder"});
     const u32 wall = kTileImpassable | kTileWall | kTileNoShoot;
     Static(t, kStoneWall, 4, {wall, 20, 255, 0, 0, "stone wall"});
     // A window lets the light of a lamp behind it through (flag 0x4); walls stop it.
