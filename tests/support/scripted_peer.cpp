@@ -302,6 +302,63 @@ bool ScriptedPeer::WorldEdit(u8 kind, u16 x, u16 y, u16 graphic, s8 z, u16 hue) 
         Builder(0x0A, false).U8(kind).U16(x).U16(y).U16(graphic).U8(u8(z)).U16(hue).Done());
 }
 
+bool ScriptedPeer::AdminQuery(u8 sub, u8 b, u16 w, u32 L) {
+    return SendRaw(Builder(0x79, false).U8(sub).U8(b).U16(w).U32(L).Done());
+}
+
+bool ScriptedPeer::MobileOverview() {
+    return SendRaw(Builder(0x7E, false).U8(0).Done());
+}
+
+bool ScriptedPeer::EditRequest(u8 id, u8 sub, u16 argument, const std::vector<u8>& data) {
+    Builder b(id, true);
+    b.U8(sub).U16(argument).U16(u16(data.size()));
+    for (u8 byte : data)
+        b.U8(byte);
+    return SendRaw(b.Done());
+}
+
+u32 LittleEndianAt(const std::vector<u8>& data, size_t at, size_t width) {
+    if (at > data.size() || data.size() - at < width) return 0;
+    u32 v = 0;
+    for (size_t i = width; i-- > 0;)
+        v = v << 8 | data[at + i];
+    return v;
+}
+
+bool ReadEditReply(const Packet& p, EditReply& out) {
+    const size_t n = p.bytes.size();
+    if (n < 4 || p.Short(1) != n) return false;
+    out.sub = p.Byte(3);
+    if (p.Id() == 0x7A) {
+        out.value = 0;
+        out.data.assign(p.bytes.begin() + 4, p.bytes.end());
+        return true;
+    }
+    if ((p.Id() != 0x8A && p.Id() != 0x96) || n < 8 || size_t(8) + p.Short(6) != n) return false;
+    out.value = p.Short(4);
+    out.data.assign(p.bytes.begin() + 8, p.bytes.end());
+    return true;
+}
+
+bool ReadMobileOverview(const Packet& p, u8& status, std::vector<MobileEntry>& out) {
+    const size_t n = p.bytes.size();
+    if (p.Id() != 0x7F || n < 6 || p.Short(1) != n) return false;
+    status = p.Byte(3);
+    const size_t count = p.Short(4);
+    if (6 + count * 10 != n) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = 6 + i * 10;
+        MobileEntry e;
+        e.serial = LittleEndianAt(p.bytes, at, 4);
+        e.x = u16(LittleEndianAt(p.bytes, at + 4, 2));
+        e.y = u16(LittleEndianAt(p.bytes, at + 6, 2));
+        e.kind = u16(LittleEndianAt(p.bytes, at + 8, 2));
+        out.push_back(e);
+    }
+    return true;
+}
+
 bool ScriptedPeer::AltitudeEdit(u16 x, u16 y, s8 change) {
     return SendRaw(Builder(0x14, false).U16(x).U16(y).U8(u8(change)).Done());
 }

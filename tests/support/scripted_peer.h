@@ -110,6 +110,13 @@ public:
     // The tile over the rectangle; a width of 0xFFFF is the one cell (x, y).
     bool TerrainEdit(u16 x, u16 y, u16 tile, u16 width, u16 height);  // 0x47
 
+    // --- The world-editing protocol (no game client builds these): header fields big-endian,
+    // the data area little-endian ---------------------------------------------------------
+    bool AdminQuery(u8 sub, u8 b, u16 w, u32 L);  // 0x79
+    bool MobileOverview();                        // 0x7E
+    // 0x87, 0x8A, 0x96: sub-command, argument, then the data with its length.
+    bool EditRequest(u8 id, u8 sub, u16 argument, const std::vector<u8>& data);
+
     // Any bytes, as they are.
     bool SendRaw(const std::vector<u8>& bytes);
 
@@ -128,6 +135,22 @@ private:
     bool framingFailed_ = false;
     bool gone_ = false;
 };
+
+// The world-editing replies, read within their bytes: false for another id or a reply whose
+// counts or lengths pass its end.
+struct EditReply {  // 0x7A: sub-command and data; 0x8A, 0x96: sub-command, value, data
+    u8 sub = 0;
+    u16 value = 0;
+    std::vector<u8> data;
+};
+bool ReadEditReply(const Packet& p, EditReply& out);
+struct MobileEntry {
+    u32 serial = 0;
+    u16 x = 0, y = 0, kind = 0;
+};
+bool ReadMobileOverview(const Packet& p, u8& status, std::vector<MobileEntry>& out);  // 0x7F
+// A little-endian number of `width` bytes (1, 2 or 4) at `at` of the data; 0 past its end.
+u32 LittleEndianAt(const std::vector<u8>& data, size_t at, size_t width);
 
 // A PeerWire over a TCP connection to 127.0.0.1.
 class TcpWire : public PeerWire {
