@@ -285,6 +285,7 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kWritableBook, 1, "journal"},
         {kWritableBook + 1, 1, "book_brown"},
         {kSignpost, 1, "signpost"},
+        {kMarker, 1, "marker"},
         {kWell, 1, "well"},
         {kOreVein, 1, "ore_vein"},
         {kLayoutBox, 1, "chest"},  // the shops' layout boxes, worn out of sight

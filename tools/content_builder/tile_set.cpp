@@ -167,6 +167,7 @@ TileSet BuildTileSet() {
     t.statics[kBackpack].animation = kBackpackPaperdoll;
     Static(t, kBoard, 2, {kTileContainer | kTileArticleA, 12, 255, 0, 0, "bulletin board"});
     Static(t, kSignpost, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "signpost"});
+    Static(t, kMarker, 1, {kTileArticleA, 4, 255, 0, 0, "marker"});
     Static(t, kWell, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "well"});
     Static(t, kOreVein, 1, {kTileImpassable | kTileArticleAn, 8, 255, 0, 0, "ore vein"});
     Static(t, kHealingStone, 1,

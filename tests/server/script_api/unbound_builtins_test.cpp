@@ -105,10 +105,10 @@ TEST(UnboundBuiltins, ListedByTheirGroup) {
 }
 
 // Every record of the table has a handler, but for the rows whose owner has not landed yet:
-// the world editor's script runner and placeholders. This list only ever shrinks.
+// placeholders. This list only ever shrinks.
 TEST(BuiltinTable, EveryRecordIsBuilt) {
     const ServerServicesScope services;
-    const std::set<std::string> notBuilt = {"createPlaceHolder vo", "escript voss"};
+    const std::set<std::string> notBuilt = {"createPlaceHolder vo"};
     std::set<std::string> unbound;
     for (const BuiltinRecord& row : BuiltinTable())
         if (BoundHandler(row) == nullptr)

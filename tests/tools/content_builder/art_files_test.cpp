@@ -39,8 +39,8 @@ TEST_F(ArtFilesTest, TheSameBytesOnEveryBuild) {
     WriteIndexedRecords(Records(), index, data);
     EXPECT_TRUE(index == ReadRunFile("artidx.mul"));
     EXPECT_TRUE(data == ReadRunFile("art.mul"));
-    EXPECT_EQ(Fnv1a(index), 0xb98a26e377b76e54ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xe727cc6bb7a65aa6ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x94f314a69f06c3d2ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x59d8cdaa32078509ull) << std::hex << Fnv1a(data);
     std::vector<u8> index2, data2;
     WriteIndexedRecords(BuildDemoArt(), index2, data2);
     EXPECT_TRUE(index2 == index && data2 == data);

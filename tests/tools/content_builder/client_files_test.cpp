@@ -52,7 +52,7 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0xc32883ad10f4928aull},
+        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x55d9d3b1cc1e5cf1ull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0x960de2d0e5e35433ull},
         {"map0.mul", 0x8aca03f976f13c4full},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
         {"staidx0.mul", 0xda09d9f4dc5c9038ull},     {"statics0.mul", 0x5e0bf9666321e06full},
