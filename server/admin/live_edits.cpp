@@ -15,6 +15,7 @@
 #include "server/net/data_packets.h"
 #include "server/net/effect_packets.h"
 #include "server/net/packet_senders.h"
+#include "server/net/speech.h"
 #include "server/net/text_packets.h"
 #include "server/server_config.h"
 #include "server/world/player.h"
@@ -26,9 +27,6 @@ namespace {
 
 ServiceSlot<DataChangeLog> g_changeLog;
 
-constexpr int kMessageType = 6;
-constexpr int kMessageHue = 946;
-constexpr int kMessageFont = 0;
 constexpr int kRegionNumbers = 8192;
 constexpr int kHueColours = 32;
 
@@ -110,10 +108,7 @@ void ReportReadOnly(CPlayer* requester, const char* dataSet) {
     if (!requester) return;
     char text[96];
     std::snprintf(text, sizeof text, "Access Denied: %s is read-only.", dataSet);
-    u8 buffer[kMaxTextMessageLength];
-    PacketWriter w(buffer, sizeof buffer);
-    BuildTextMessagePacket(w, nullptr, kMessageType, text, kMessageHue, kMessageFont, false);
-    SendPacketToPlayer(requester, w);
+    SendPlainSystemMessage(*requester, text);
 }
 
 int SetTerrainCell(CPlayer* requester, int x, int y, int tile, int altitude) {

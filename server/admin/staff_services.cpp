@@ -4,6 +4,7 @@
 
 #include "core/packet_reader.h"
 #include "server/admin/counselor_queue.h"
+#include "server/admin/escript.h"
 #include "server/admin/god_mode_packets.h"
 #include "server/admin/live_edits.h"
 #include "server/admin/login_scripts.h"
@@ -63,6 +64,10 @@ void AdminStaffDesk::AddHelpRequest(CPlayer& player, bool toGameMasters, int kin
     } else {
         g_counselorQueue.AddRequest(player.GetSerial(), player.GetRealName(), kind, text);
     }
+}
+
+void AdminStaffDesk::RunEScript(CPlayer& player, const char* name, const char* arguments) {
+    RunEScriptForPlayer(player, name, arguments);
 }
 
 void StaffLifeServices::AttachLoginScripts(CPlayer& player) {

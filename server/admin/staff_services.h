@@ -1,9 +1,10 @@
 #pragma once
 // What the staff code gives the rest of the server: the staff desk, to which the protocol hands
 // staff requests (every one through the gate, server/admin/staff_gate.h) and scripts their
-// live terrain edits, edit batches and help requests (no gate); and the player life cycle's
-// login scripts and counselor queue. InstallStaffServices puts both in force (the
-// frame calls it with the other services); RemoveStaffServices puts the empty ones back.
+// live terrain edits, edit batches, help requests and world-edit scripts (no gate); and the
+// player life cycle's login scripts and counselor queue. InstallStaffServices puts both in
+// force (the frame calls it with the other services); RemoveStaffServices puts the empty ones
+// back.
 #include "server/net/staff_desk.h"
 #include "server/player/player_life.h"
 
@@ -17,6 +18,7 @@ public:
     void BeginEditBatch() override;
     void EndEditBatch() override;
     void AddHelpRequest(CPlayer& player, bool toGameMasters, int kind, const char* text) override;
+    void RunEScript(CPlayer& player, const char* name, const char* arguments) override;
 };
 
 class StaffLifeServices : public PlayerLifeServices {

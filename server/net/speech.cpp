@@ -131,6 +131,13 @@ void SendSystemMessage(CPlayer& player, const char* text) {
     SendPacketToPlayer(&player, w);
 }
 
+void SendPlainSystemMessage(CPlayer& player, const char* text) {
+    u8 buffer[kMaxTextMessageLength];
+    PacketWriter w(buffer, sizeof buffer);
+    BuildTextMessagePacket(w, nullptr, kSpeechSystem, text, kDefaultSpeechHue, 0, false);
+    SendPacketToPlayer(&player, w);
+}
+
 void HandleSpeech(CPlayer& player, PacketReader& packet) {
     if (player.IsSquelched()) {
         SendSystemMessage(player, "You can not say anything, you have been squelched.");

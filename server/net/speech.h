@@ -65,3 +65,5 @@ void CollectGhostListeners(CMobile& speaker, int range, std::vector<CPlayer*>& c
 
 // A system message to one player: 0x1C without a speaker, type 6, hue 946, font 3.
 void SendSystemMessage(CPlayer& player, const char* text);
+// The same in the plain font (0): staff replies and the world-edit scripts' messages.
+void SendPlainSystemMessage(CPlayer& player, const char* text);

@@ -47,6 +47,10 @@ void StaffDesk::AddHelpRequest(CPlayer&, bool, int, const char*) {
     SayNotBuilt();
 }
 
+void StaffDesk::RunEScript(CPlayer&, const char*, const char*) {
+    SayNotBuilt();
+}
+
 StaffDesk& GetStaffDesk() {
     return g_staffDesk.Get();
 }

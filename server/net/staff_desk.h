@@ -34,6 +34,9 @@ public:
     // A script's help request for the player: to the counselors' queue, or with
     // `toGameMasters` to the game masters'; `kind` is kept with it.
     virtual void AddHelpRequest(CPlayer& player, bool toGameMasters, int kind, const char* text);
+    // A script's world-edit script run for the player: escripts/<name>.esc with the argument
+    // text, its messages to the player.
+    virtual void RunEScript(CPlayer& player, const char* name, const char* arguments);
 };
 
 // The desk in force (never null).

@@ -66,13 +66,6 @@ std::string SpelledOut(const char* text) {
     return out;
 }
 
-// A system message in the plain font (0).
-void SendPlainSystemMessage(CPlayer& player, const char* text) {
-    BuildAndSendToPlayer<kMaxTextMessageLength>(player, [&](PacketWriter& w) {
-        BuildTextMessagePacket(w, nullptr, 6, text, 946, 0, false);
-    });
-}
-
 // The first item lying directly in the book whose spell number is `spell`, or null.
 CItem* FindScroll(const CItem* book, int spell) {
     const CContainer* container = book ? book->AsContainer() : nullptr;

@@ -21,6 +21,7 @@
 #include "tools/content_builder/font_and_gump_files.h"
 #include "tools/content_builder/script_content.h"
 #include "tools/content_builder/server_content.h"
+#include "tools/content_builder/escript_content.h"
 #include "tools/content_builder/startup_text_content.h"
 #include "tools/content_builder/town_content.h"
 #include "tools/content_builder/tutorial_slides.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
         !AddConversationData(builder, contentDir, &error) ||
         !AddTownContent(builder, contentDir, world, &error) ||
         !AddStartupTexts(builder, contentDir, &error) ||
+        !AddEScripts(builder, contentDir, &error) ||
         !AddClassifierContent(builder, contentDir, &error) ||
         !AddWorldData(builder, serverTxt, world, &error)) {
         std::fprintf(stderr, "content_builder: %s\n", error.c_str());

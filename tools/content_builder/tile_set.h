@@ -21,7 +21,9 @@ constexpr u16 kCobbles = 1001;  // 1001-1004: the town square
 constexpr u16 kCaveFloor = 1350;  // 1350-1353: the floor of the cave north of the town
 
 // Statics.
-constexpr u16 kPlaceholder = 1;   // an object the world editor parked
+// Graphic 1: the form of an object the world editor parked, and the stone the world-edit
+// scripts mark places with.
+constexpr u16 kPlaceholder = 1;
 constexpr u16 kStoneWall = 100;   // 100-103: walls, height 20, block sight
 constexpr u16 kWindowWall = 104;  // impassable, lets sight through
 constexpr u16 kWoodFloor = 1169;  // 1169-1172: surface, height 0

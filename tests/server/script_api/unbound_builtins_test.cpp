@@ -104,11 +104,11 @@ TEST(UnboundBuiltins, ListedByTheirGroup) {
     std::fputs(listing.c_str(), stdout);
 }
 
-// Every record of the table has a handler, but for the rows whose owner has not landed yet:
-// the world editor's script runner. This list only ever shrinks.
+// Every record of the table has a handler (the list of those waiting for their owner, which
+// only ever shrank, is empty).
 TEST(BuiltinTable, EveryRecordIsBuilt) {
     const ServerServicesScope services;
-    const std::set<std::string> notBuilt = {"escript voss"};
+    const std::set<std::string> notBuilt = {};
     std::set<std::string> unbound;
     for (const BuiltinRecord& row : BuiltinTable())
         if (BoundHandler(row) == nullptr)
