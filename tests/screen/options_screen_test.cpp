@@ -3,6 +3,7 @@
 // picked from the hue picker, a macro recorded (F12 says a line), a townsperson pointed at into
 // the ignore list, then Okay: the settings files hold what was chosen. Every wait is on the
 // window trace or the window's pixels, and bounded; a failure names the step.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -51,13 +52,13 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
     ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
     const Point o = WindowTrace::At(windows.Last("open client cfg gump"));
 
-    // The sound thumb: pressed on its track and drawn to the low end, then let go.
+    // The sound thumb: pressed on its track and drawn to the middle, then let go.
     {
         const Frame before = hand_->Shot();
-        hand_->MoveTo(At(o, 300, 131));
+        hand_->MoveTo(At(o, 240, 131));
         hand_->Settle();
         hand_->Button(1, true);
-        hand_->MoveTo(At(o, 225, 131));
+        hand_->MoveTo(At(o, 275, 131));
         hand_->Settle();
         hand_->Button(1, false);
         hand_->Settle();
@@ -95,8 +96,11 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
         hand_->Settle();
         hand_->Button(1, true);
         hand_->Settle();
-        // The chooser hangs below the field; its first row is "Say".
-        hand_->MoveTo({field.x, o.y + 154 + 14 + 4 + 21 + 1 + 4 + 7});
+        // The chooser of the 21 actions and "(NONE)", 15 pixels a row below a 4-pixel top,
+        // hangs below the field unless that runs past the screen; its first row is "Say".
+        const int fieldBottom = o.y + 154 + 14 + 4 + 23;
+        const int top = std::min(fieldBottom + 1, kHeight - (4 + 22 * 15));
+        hand_->MoveTo({field.x, top + 4 + 7});
         hand_->Settle();
         hand_->Button(1, false);
         hand_->Settle();
@@ -104,14 +108,29 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
         hand_->Type("Well met");
     }
 
-    // The ignore list: a double click on "(new)" asks for a player; a townsperson is pointed at
-    // (the client asks the server for its name, 0x98).
+    // The ignore list: the window is drawn down out of the middle of the view (pressed on its
+    // bare stone), a double click on "(new)" asks for a player, and a townsperson is pointed
+    // at (the client asks the server for its name, 0x98). Then the window goes back up.
     hand_->Click(At(o, 220 + 35, 32 + 10));
-    const Rect options{o.x, o.y, o.x + 372, o.y + 276};
+    constexpr int kDown = 200;
+    auto drag = [&](Point from, int dy) {
+        hand_->MoveTo(from);
+        hand_->Settle();
+        hand_->Button(1, true);
+        hand_->MoveTo({from.x, from.y + dy / 2});
+        hand_->Settle();
+        hand_->MoveTo({from.x, from.y + dy});
+        hand_->Settle();
+        hand_->Button(1, false);
+        hand_->Settle();
+    };
+    drag(At(o, 20, 150), kDown);
+    const Point low{o.x, o.y + kDown};
+    const Rect options{low.x, low.y, low.x + 372, kHeight};
     bool pointed = false;
-    for (int attempt = 0; attempt < 6 && !pointed; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !pointed; ++attempt) {
         const size_t asked = windows.Count("send 98");
-        DoubleClick(At(o, 209 + 40, 111 + 10));
+        DoubleClick(At(low, 209 + 40, 111 + 10));
         const std::vector<Point> spots = WalkerSpots({options});
         if (spots.empty()) continue;
         hand_->Click(spots.front());
@@ -122,10 +141,11 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
         // The name replaces "(mobile)" in the row when the server's answer comes.
         const Frame named = hand_->Shot();
         Poll(5000, [&] {
-            return DifferingIn(named, hand_->Shot(), o.x + 213, o.y + 114, o.x + 350, o.y + 130) >
-                   0;
+            return DifferingIn(named, hand_->Shot(), low.x + 213, low.y + 114, low.x + 350,
+                               low.y + 130) > 0;
         });
     }
+    drag(At(low, 20, 70), -kDown);
 
     const size_t closed = windows.Count("close client cfg gump");
     hand_->Click(At(o, 295 + 30, 245 + 11));
