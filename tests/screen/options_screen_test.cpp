@@ -127,13 +127,16 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
     drag(At(o, 20, 150), kDown);
     const Point low{o.x, o.y + kDown};
     const Rect options{low.x, low.y, low.x + 372, kHeight};
+    // A walker's spots are where it stood and where it stands now, the most changed first: the
+    // tries take the first and the second in turn, until one lands on a townsperson.
     bool pointed = false;
-    for (int attempt = 0; attempt < 8 && !pointed; ++attempt) {
+    const auto pointUntil = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (int attempt = 0; !pointed && std::chrono::steady_clock::now() < pointUntil; ++attempt) {
         const size_t asked = windows.Count("send 98");
         DoubleClick(At(low, 209 + 40, 111 + 10));
         const std::vector<Point> spots = WalkerSpots({options});
         if (spots.empty()) continue;
-        hand_->Click(spots.front());
+        hand_->Click(spots[static_cast<size_t>(attempt) % std::min<size_t>(spots.size(), 2)]);
         pointed = WaitMore("send 98", asked, 2000);
     }
     ASSERT_TRUE(pointed) << "step: point at a townsperson\n" << windows.Text();
