@@ -10,6 +10,7 @@
 
 #include "client/app/client_subsystem_services.h"
 #include "client/app/full_screen_display.h"
+#include "client/data/client_word_lists.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/world/client_world.h"
 #include "core/byte_order.h"
@@ -29,7 +30,6 @@ namespace {
 CClientApp* g_app = nullptr;
 
 // Words written to a new obscene.lst (scrambled when written).
-constexpr const char* kBuiltInObsceneWords[] = {"damn", "crap", "bastard", "bugger", "arse"};
 
 // The client thread's report of a failed allocation: full screen is left so the box can be
 // seen, and the box ends the process.
@@ -213,7 +213,7 @@ void CClientApp::LoadWordLists() {
     ClientFileRead read = ReadClientFile(path, kMaxWordListBytes, false, text, emptyWords);
     if (read == ClientFileRead::kMissing) {
         std::ofstream out(path, std::ios::binary);
-        for (const char* w : kBuiltInObsceneWords)
+        for (const std::string& w : BuiltInObsceneWords())
             out << ScrambleText(w) << '\n';
         out.close();
         ReadClientFile(path, kMaxWordListBytes, false, text, emptyWords);

@@ -11,6 +11,7 @@
 #include "client/app/full_screen_display.h"
 #include "client/app/main_window.h"
 #include "client/app/shell_object_windows.h"
+#include "client/app/shell_options.h"
 #include "client/app/shell_sound.h"
 #include "client/app/shell_status_windows.h"
 #include "client/app/shell_world_effects.h"
@@ -36,6 +37,7 @@
 #include "client/gumps/frontend/link_login_actions.h"
 #include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/client_cfg_gump.h"
 #include "client/gumps/ingame/client_weather.h"
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/death_menu_gump.h"
@@ -44,6 +46,7 @@
 #include "client/gumps/ingame/ingame_requests.h"
 #include "client/gumps/ingame/input_gump.h"
 #include "client/gumps/ingame/journal_gump.h"
+#include "client/gumps/ingame/player_pick.h"
 #include "client/gumps/ingame/player_windows.h"
 #include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/radar_gump.h"
@@ -142,12 +145,15 @@ public:
         if (CGump* journal = MakeJournalWindow(artId, container)) return journal;
         if (artId == 48) return MakeShopWindow(object);
         if (artId == 5010 || artId == 5011) return TheGumpDesktop().Make<CRadarGump>(0, 0, artId);
+        if (artId == CClientCfgGump::kArt)
+            return TheGumpDesktop().Make<CClientCfgGump>(CClientCfgGump::kX, CClientCfgGump::kY);
         return GumpHostServices::MakeWindow(artId, object, width, height, container);
     }
     CGump* MakeStatusWindow(u32 serial, bool small) override {
         return TheGumpDesktop().Make<CStatusGump>(serial, small);
     }
     void RequestUseObject(u32 serial) override { SendUseRequest(serial); }
+    void BeginPickPlayer(CGump* field) override { BeginPlayerPick(field); }
     void RequestStatus(int type, u32 serial) override { SendStatusRequest(u8(type), serial); }
     u32 PlayerSerial() override { return ThePlayer() != nullptr ? ThePlayer()->serial : 0; }
     // The desktop finds an object's open window (container, paperdoll, status) by asking what
@@ -345,8 +351,9 @@ public:
     // A key goes to the options window's key field only while that window is open; with none
     // open there is nothing to capture (the window itself says it is not built when opened).
     bool OptionsGumpCaptureKey(u32 virtualKey, u32 keyData) override {
-        if (TheGumpDesktop().optionsGump == nullptr) return false;
-        return ClientSubsystemServices::OptionsGumpCaptureKey(virtualKey, keyData);
+        CGump* g = TheGumpDesktop().optionsGump;
+        CClientCfgGump* options = g != nullptr ? g->As<CClientCfgGump>() : nullptr;
+        return options != nullptr && options->CaptureKey(virtualKey, keyData);
     }
     // The placement state the multi-target packets (0x99, 0xB4) load; it lives as long as
     // the client.
@@ -452,6 +459,8 @@ void InstallClientServices() {
     SetSpeechLineHost(&speechLineHost);
     static ShellWordLists wordLists;
     SetClientWordLists(&wordLists);
+    static ShellOptionsServices optionsServices;
+    SetOptionsServices(&optionsServices);
     static ShellStatusWindows textWindows;
     SetTextWindowHooks(&textWindows);
     static ShellWorldHooks worldHooks;

@@ -5,8 +5,10 @@
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/course_gump.h"
 #include "client/gumps/ingame/generic_gump.h"
+#include "client/gumps/ingame/hue_gump.h"
 #include "client/gumps/ingame/obj_picker_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/player_pick.h"
 #include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/spellbook_gump.h"
 #include "client/gumps/ingame/string_picker_gump.h"
@@ -156,4 +158,12 @@ void ShellObjectWindows::OpenTextMenu(const ServerMenu& menu) {
 
 void ShellObjectWindows::OpenTextQuery(const TextQuery& query) {
     TheGumpDesktop().Open<CStringQueryGump>(query);
+}
+
+void ShellObjectWindows::OpenHuePicker(u32 serial, u16 value, u16 graphic) {
+    TheGumpDesktop().Open<CHueGump>(serial, value, graphic);
+}
+
+void ShellObjectWindows::FillNameField(const std::string& name) {
+    FillPickedName(name);
 }

@@ -6,7 +6,8 @@
 // client application shows the target cursor and keeps the ignore list; paperdolls open and
 // rise for the paperdoll packet; vendors' shop windows close, clear and open for selling; the
 // trade window opens, closes and takes the accept states; server menus and text queries open
-// their windows. The window kinds not built yet keep ObjectWindowHooks' own answer (said
+// their windows; the server's hue request opens the hue picker; a picked mobile's name fills
+// the field that asked. The window kinds not built yet keep ObjectWindowHooks' own answer (said
 // once, nothing opened).
 #include "client/net/object_window_hooks.h"
 
@@ -37,4 +38,6 @@ public:
     void OpenPictureMenu(const ServerMenu& menu) override;
     void OpenTextMenu(const ServerMenu& menu) override;
     void OpenTextQuery(const TextQuery& query) override;
+    void OpenHuePicker(u32 serial, u16 value, u16 graphic) override;
+    void FillNameField(const std::string& name) override;
 };

@@ -1,6 +1,7 @@
 #include "client/app/shell_status_windows.h"
 
 #include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/ingame/client_cfg_gump.h"
 #include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 
@@ -15,4 +16,29 @@ void ShellStatusWindows::UpdateStatusBars(u32 mobile, const StatBars& bars) {
 void ShellStatusWindows::SetShopMoney(u16 gold) {
     for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
         if (CShopGump* shop = g->As<CShopGump>()) shop->SetGold(gold);
+}
+
+// --- The options window's character lists ------------------------------------------------------
+
+namespace {
+CClientCfgGump* OptionsWindow() {
+    CGump* g = TheGumpDesktop().optionsGump;
+    return g != nullptr ? g->As<CClientCfgGump>() : nullptr;
+}
+}  // namespace
+
+bool ShellStatusWindows::OptionsWindowOpen() {
+    return OptionsWindow() != nullptr;
+}
+
+void ShellStatusWindows::FillOptionsList(int list, const std::vector<std::string>& entries) {
+    if (CClientCfgGump* o = OptionsWindow()) o->FillCharacterList(list, entries);
+}
+
+void ShellStatusWindows::ColourOptionsEntry(int list, int index, u16 hue) {
+    if (CClientCfgGump* o = OptionsWindow()) o->ColourCharacterRow(list, index, hue);
+}
+
+void ShellStatusWindows::ColourOptionsEntriesNamed(int list, const std::string& name, u16 hue) {
+    if (CClientCfgGump* o = OptionsWindow()) o->ColourCharacterRowsNamed(list, name, hue);
 }

@@ -29,3 +29,11 @@ const ClientWordLists* SetClientWordLists(const ClientWordLists* lists) {
     g_lists = lists;
     return previous;
 }
+
+const std::vector<std::string>& BuiltInObsceneWords() {
+    static const std::vector<std::string> words = {
+        "damn",   "crap",    "bastard", "bugger",  "arse",    "bollocks", "bloody", "piss",
+        "sod",    "git",     "prat",    "twit",    "tosser",  "wanker",   "shite",  "feck",
+        "pillock", "plonker", "berk",   "numpty",  "minger",  "naff",     "bint"};
+    return words;
+}

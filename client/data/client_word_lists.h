@@ -8,6 +8,11 @@
 
 #include "platform/types.h"
 
+// The client's own profanity words, 23 of them: a missing `obscene.lst` is made from all of
+// them, the options window's Defaults puts back the first kDefaultProfanityWords.
+const std::vector<std::string>& BuiltInObsceneWords();
+constexpr size_t kDefaultProfanityWords = 21;
+
 class ClientWordLists {
 public:
     virtual ~ClientWordLists() = default;

@@ -59,6 +59,7 @@ public:
     void SetMusicOn(bool on);
     bool IsEnabled() const { return musicOn_; }
     void SetVolume(int volume);
+    int Volume() const { return volume_; }
     // Per client tick: a finished piece goes on to the next, auto-play, the pending fade.
     void Update();
     bool IsPlaying() { return device_.IsPlaying(); }

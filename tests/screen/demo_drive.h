@@ -70,6 +70,10 @@ constexpr Point kFarSouthWest{100, 215};
 
 // Pixel changes at least this large mean another screen (or a chooser opened or closed).
 constexpr size_t kScreenChange = 10000;
+// The player's figure above its tile in the middle of the view.
+constexpr int kFigureLeft = 290, kFigureTop = 150, kFigureRight = 350, kFigureBottom = 265;
+// How many pixels a townsperson's step changes at least.
+constexpr size_t kWalkerChange = 150;
 
 using Frame = std::vector<u32>;
 
@@ -389,6 +393,46 @@ protected:
     bool WaitMore(const std::string& prefix, size_t before, int ms = 10000) {
         const WindowTrace windows = Windows();
         return Poll(ms, [&] { return windows.Count(prefix) > before; });
+    }
+
+    // Where a townsperson may stand: the view is watched while the player stands still until
+    // something outside the player's figure moves (only the townsfolk walk by themselves); once
+    // the step has ended, the places that changed, the most changed first, are where the walker
+    // stood and where it stands now. Places inside `avoid` (open windows) are left out.
+    std::vector<Point> WalkerSpots(const std::vector<Rect>& avoid) {
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        const Frame first = hand_->Shot();
+        const bool moved = Poll(20000, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const Frame now = hand_->Shot();
+            const size_t total = Differing(first, now);
+            const size_t around = total - DifferingIn(first, now, kFigureLeft, kFigureTop,
+                                                      kFigureRight, kFigureBottom);
+            return around >= kWalkerChange && total < first.size() / 4;
+        });
+        if (!moved) return {};
+        hand_->Settle();
+        const Frame after = hand_->Shot();
+        constexpr int kCell = 12;
+        std::vector<std::pair<size_t, Point>> cells;
+        for (int y = 0; y + kCell <= kHeight; y += kCell)
+            for (int x = 0; x + kCell <= kWidth; x += kCell) {
+                const Point centre{x + kCell / 2, y + kCell / 2};
+                const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
+                if (figure.Contains(centre)) continue;
+                if (std::any_of(avoid.begin(), avoid.end(),
+                                [&](const Rect& r) { return r.Contains(centre); }))
+                    continue;
+                const size_t n = DifferingIn(first, after, x, y, x + kCell, y + kCell);
+                if (n >= kCell * kCell / 2) cells.push_back({n, centre});
+            }
+        std::stable_sort(cells.begin(), cells.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<Point> spots;
+        for (size_t i = 0; i < cells.size() && spots.size() < 8; ++i)
+            spots.push_back(cells[i].second);
+        return spots;
     }
 
     // Two quick presses of the left button at `p`, as a player double-clicks.

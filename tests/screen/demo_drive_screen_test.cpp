@@ -31,17 +31,12 @@ protected:
             total = Differing(first, now);
             around = total -
                      DifferingIn(first, now, kFigureLeft, kFigureTop, kFigureRight, kFigureBottom);
-            return around >= kFigureChange && total < first.size() / 4;
+            return around >= kWalkerChange && total < first.size() / 4;
         });
         EXPECT_TRUE(walked) << "step: the townsfolk walk; " << around << " pixels changed "
                             << "around the player, " << total << " in all";
         EXPECT_EQ(trace_.Count("client", "request"), asked) << "step: the player stood still";
     }
-    // The player's figure on its tile in the middle of the view, and how many pixels a
-    // townsperson's step changes at least.
-    static constexpr int kFigureLeft = 290, kFigureTop = 150, kFigureRight = 350,
-                         kFigureBottom = 265;
-    static constexpr size_t kFigureChange = 150;
 
     void PathLeg() {
         const Tile from = Here();

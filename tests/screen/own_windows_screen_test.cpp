@@ -13,10 +13,6 @@ namespace {
 
 using namespace screen;
 
-// The player's figure above its tile in the middle of the view.
-constexpr int kFigureLeft = 290, kFigureTop = 150, kFigureRight = 350, kFigureBottom = 265;
-// How many pixels a townsperson's step changes at least.
-constexpr size_t kWalkerChange = 150;
 // The player's figure, where a press takes hold of it.
 constexpr Point kPlayerFigure{319, 215};
 
@@ -31,46 +27,6 @@ Rect RectOf(const std::string& line) {
 
 class OwnWindows : public DemoDriveFixture {
 protected:
-    // Where a townsperson may stand: the view is watched while the player stands still until
-    // something outside the player's figure moves (only the townsfolk walk by themselves); once
-    // the step has ended, the places that changed, the most changed first, are where the walker
-    // stood and where it stands now. Places inside `avoid` (open windows) are left out.
-    std::vector<Point> WalkerSpots(const std::vector<Rect>& avoid) {
-        hand_->MoveTo(kPointerParked);
-        hand_->Settle();
-        const Frame first = hand_->Shot();
-        const bool moved = Poll(20000, [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const Frame now = hand_->Shot();
-            const size_t total = Differing(first, now);
-            const size_t around = total - DifferingIn(first, now, kFigureLeft, kFigureTop,
-                                                      kFigureRight, kFigureBottom);
-            return around >= kWalkerChange && total < first.size() / 4;
-        });
-        if (!moved) return {};
-        hand_->Settle();
-        const Frame after = hand_->Shot();
-        constexpr int kCell = 12;
-        std::vector<std::pair<size_t, Point>> cells;
-        for (int y = 0; y + kCell <= kHeight; y += kCell)
-            for (int x = 0; x + kCell <= kWidth; x += kCell) {
-                const Point centre{x + kCell / 2, y + kCell / 2};
-                const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
-                if (figure.Contains(centre)) continue;
-                if (std::any_of(avoid.begin(), avoid.end(),
-                                [&](const Rect& r) { return r.Contains(centre); }))
-                    continue;
-                const size_t n = DifferingIn(first, after, x, y, x + kCell, y + kCell);
-                if (n >= kCell * kCell / 2) cells.push_back({n, centre});
-            }
-        std::stable_sort(cells.begin(), cells.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::vector<Point> spots;
-        for (size_t i = 0; i < cells.size() && spots.size() < 8; ++i)
-            spots.push_back(cells[i].second);
-        return spots;
-    }
-
     // A press at `at`, the pointer drawn away and the button held: true once a status bar
     // came out of the world view onto the pointer (the button still held), else the button is
     // let go again.

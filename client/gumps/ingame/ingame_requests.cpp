@@ -130,3 +130,14 @@ void SendTextCommand(u8 type, const std::string& text) {
 void SendCoursePinRequest(u32 map, u8 action, u8 pin, int x, int y) {
     SendBuilt([=](PacketWriter& w) { BuildCoursePinPacket(w, map, action, pin, u16(x), u16(y)); });
 }
+
+void SendHueChoice(u32 serial, u16 value, u16 hue) {
+    SendBuilt([=](PacketWriter& w) { BuildHueChoicePacket(w, serial, value, hue); });
+}
+
+void SendCharacterList(u8 type, const std::vector<OptionListEntry>& entries) {
+    // 20 entries of a 29-character name, its zero and a serial, after the header.
+    constexpr size_t kListBytes = 5 + 20 * 34;
+    SendBuilt([type, &entries](PacketWriter& w) { BuildOptionListsPacket(w, type, entries); },
+              kListBytes);
+}

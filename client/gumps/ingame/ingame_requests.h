@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/net/client_packets.h"
 #include "platform/types.h"
 
 struct BoughtEntry;
@@ -61,3 +62,7 @@ void SendTextCommand(u8 type, const std::string& text);
 // ---------------------------------------------------------------------------------- 0x56: a pin
 // request of a map's course window (x and y in window coordinates).
 void SendCoursePinRequest(u32 map, u8 action, u8 pin, int x, int y);
+// 0x95: the hue the player chose for the server's hue request about `serial`.
+void SendHueChoice(u32 serial, u16 value, u16 hue);
+// 0x69: one of the two character lists (type 1 or 2), or type 0 without a list.
+void SendCharacterList(u8 type, const std::vector<OptionListEntry>& entries);

@@ -46,18 +46,14 @@ TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
     LinkReportCapture reports;
     ShellObjectWindows windows;
     AskForEveryWindow(windows);
-    const std::vector<std::string> notBuilt = {
-        "hue picker window",
-        "name field",
-    };
+    const std::vector<std::string> notBuilt = {};
     EXPECT_EQ(windows.NotBuiltKinds(), notBuilt);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
-    EXPECT_TRUE(reports.Has("hue picker window: not built yet"));
     AskForEveryWindow(windows);
     EXPECT_EQ(reports.Lines().size(), notBuilt.size());
     // The windows opened: the two rounds' signs (the handler asks before opening), menus,
-    // queries and server gumps; one sell window with its bill (the second round closes the
-    // first's), no trade window (each round closes the one it opened), and one spellbook and
+    // hue pickers, queries and server gumps; one sell window with its bill (the second round
+    // closes the first's), no trade window (each round closes the one it opened), and one spellbook and
     // course map (the second round redraws them).
     int signs = 0;
     std::vector<GumpKind> others;
@@ -71,10 +67,10 @@ TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
     }
     EXPECT_EQ(signs, 2);
     const std::vector<GumpKind> expected = {
-        GumpKind::kCourse,       GumpKind::kGeneric,   GumpKind::kStringQuery,
-        GumpKind::kStringPicker, GumpKind::kObjPicker, GumpKind::kShop,
-        GumpKind::kBill,         GumpKind::kGeneric,   GumpKind::kStringQuery,
-        GumpKind::kStringPicker, GumpKind::kObjPicker, GumpKind::kSpellbook};
+        GumpKind::kCourse,    GumpKind::kGeneric,      GumpKind::kStringQuery, GumpKind::kHue,
+        GumpKind::kStringPicker, GumpKind::kObjPicker, GumpKind::kShop,        GumpKind::kBill,
+        GumpKind::kGeneric,   GumpKind::kStringQuery,  GumpKind::kHue,         GumpKind::kStringPicker,
+        GumpKind::kObjPicker, GumpKind::kSpellbook};
     EXPECT_EQ(others, expected);
     EXPECT_TRUE(windows.SignWindowOpen(0x40000005));
     EXPECT_FALSE(windows.SignWindowOpen(0x40000006));

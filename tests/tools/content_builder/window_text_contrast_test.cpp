@@ -58,6 +58,12 @@ TEST(WindowTextContrast, TheWindowsTextReadsOnEveryPanelItStandsOn) {
         {"the bill's gold", CBillGump::kBuyArt, 184, 164, 240, 184},
         {"the bill's signature", CBillGump::kBuyArt, 60, 200, 200, 215},
         {"the sale's total", CBillGump::kSellArt, 184, 164, 240, 184},
+        {"the options window's left list", 2431, 4, 3, 140, 90},
+        {"the options window's filled right list", 2434, 4, 3, 140, 90},
+        {"the options window's key field", 2444, 3, 3, 97, 17},
+        {"a macro step's text field", 2446, 3, 3, 155, 17},
+        {"the password field", 2440, 3, 3, 117, 17},
+        {"a macro chooser's rows", 2482, 2, 0, 100, 15},
     };
     for (const Place& p : places)
         EXPECT_GE(text - MeanBrightness(p.id, p.x0, p.y0, p.x1, p.y1), 14) << p.what;

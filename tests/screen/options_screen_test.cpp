@@ -1,0 +1,174 @@
+// The options window on the real game under a virtual X server, as a player uses it: opened
+// from the paperdoll, the sound thumb dragged to its low end, Music unticked, a speech colour
+// picked from the hue picker, a macro recorded (F12 says a line), a townsperson pointed at into
+// the ignore list, then Okay: the settings files hold what was chosen. Every wait is on the
+// window trace or the window's pixels, and bounded; a failure names the step.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "screen/demo_drive.h"
+
+namespace {
+
+using namespace screen;
+
+// The paperdoll's Options button (70 x 22 at (185, 71)).
+constexpr Point kDollOptions{185 + 35, 71 + 11};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class OptionsScreen : public DemoDriveFixture {
+protected:
+    Point At(Point window, int x, int y) const { return {window.x + x, window.y + y}; }
+    size_t Changed(const Frame& before, Rect r) {
+        return DifferingIn(before, hand_->Shot(), r.left, r.top, r.right, r.bottom);
+    }
+};
+
+TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const WindowTrace windows = Windows();
+
+    // The paperdoll (the player's own: its Options button opens the window).
+    Point doll{};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    bool opened = false;
+    while (!opened && std::chrono::steady_clock::now() < giveUp) {
+        const size_t dolls = windows.Count("open paperdoll gump");
+        DoubleClick({319, 215});
+        if (!WaitMore("open paperdoll gump", dolls, 3000)) continue;
+        doll = WindowTrace::At(windows.Last("open paperdoll gump"));
+        hand_->Click(At(doll, kDollOptions.x, kDollOptions.y));
+        opened = WaitMore("open client cfg gump", 0, 3000);
+        if (!opened) {
+            ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
+        }
+    }
+    ASSERT_TRUE(opened) << "step: the paperdoll's Options button\n" << windows.Text();
+    ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
+    const Point o = WindowTrace::At(windows.Last("open client cfg gump"));
+
+    // The sound thumb: pressed on its track and drawn to the middle, then let go.
+    {
+        const Frame before = hand_->Shot();
+        hand_->MoveTo(At(o, 240, 131));
+        hand_->Settle();
+        hand_->Button(1, true);
+        hand_->MoveTo(At(o, 275, 131));
+        hand_->Settle();
+        hand_->Button(1, false);
+        hand_->Settle();
+        EXPECT_GT(Changed(before, {o.x + 230, o.y + 122, o.x + 330, o.y + 145}), 50u)
+            << "step: the sound thumb did not move";
+    }
+    // Music unticked: its switch changes and its thumb goes.
+    {
+        const Frame before = hand_->Shot();
+        hand_->Click(At(o, 76, 100));
+        hand_->Settle();
+        EXPECT_GT(Changed(before, {o.x + 210, o.y + 98, o.x + 310, o.y + 118}), 20u)
+            << "step: the music thumb stayed";
+    }
+    // A speech colour: the sample button opens the picker; a swatch, then OK.
+    const size_t pickers = windows.Count("open hue gump");
+    hand_->Click(At(o, 212, 162));
+    ASSERT_TRUE(WaitMore("open hue gump", pickers)) << "step: the speech sample\n"
+                                                    << windows.Text();
+    const Point p = WindowTrace::At(windows.Last("open hue gump"));
+    hand_->Click(At(p, 34 + 8 * 7 + 4, 34 + 8 * 4 + 4));
+    const size_t closedPickers = windows.Count("close hue gump");
+    hand_->Click(At(p, 208 + 23, 138 + 11));
+    ASSERT_TRUE(WaitMore("close hue gump", closedPickers)) << "step: the picker's OK\n"
+                                                           << windows.Text();
+
+    // A macro: Add, F12 into the key field, "Say" chosen for the first step and its text.
+    hand_->Click(At(o, 133 + 35, 32 + 10));
+    hand_->Click(At(o, 80 + 24, 89 + 10));
+    hand_->Click(At(o, 61 + 40, 122 + 10));
+    hand_->Tap(XK_F12);
+    {
+        const Point field = At(o, 48 + 10 + 4 + 40, 154 + 14 + 4 + 10);
+        hand_->MoveTo(field);
+        hand_->Settle();
+        hand_->Button(1, true);
+        hand_->Settle();
+        // The chooser of the 21 actions and "(NONE)", 15 pixels a row below a 4-pixel top,
+        // hangs below the field unless that runs past the screen; its first row is "Say".
+        const int fieldBottom = o.y + 154 + 14 + 4 + 23;
+        const int top = std::min(fieldBottom + 1, kHeight - (4 + 22 * 15));
+        hand_->MoveTo({field.x, top + 4 + 7});
+        hand_->Settle();
+        hand_->Button(1, false);
+        hand_->Settle();
+        hand_->Click(At(o, 48 + 10 + 4 + 100 + 4 + 60, 154 + 14 + 4 + 10));
+        hand_->Type("Well met");
+    }
+
+    // The ignore list: the window is drawn down out of the middle of the view (pressed on its
+    // bare stone), a double click on "(new)" asks for a player, and a townsperson is pointed
+    // at (the client asks the server for its name, 0x98). Then the window goes back up.
+    hand_->Click(At(o, 220 + 35, 32 + 10));
+    constexpr int kDown = 200;
+    auto drag = [&](Point from, int dy) {
+        hand_->MoveTo(from);
+        hand_->Settle();
+        hand_->Button(1, true);
+        hand_->MoveTo({from.x, from.y + dy / 2});
+        hand_->Settle();
+        hand_->MoveTo({from.x, from.y + dy});
+        hand_->Settle();
+        hand_->Button(1, false);
+        hand_->Settle();
+    };
+    drag(At(o, 20, 150), kDown);
+    const Point low{o.x, o.y + kDown};
+    const Rect options{low.x, low.y, low.x + 372, kHeight};
+    // A walker's spots are where it stood and where it stands now, the most changed first: the
+    // tries take the first and the second in turn, until one lands on a townsperson.
+    bool pointed = false;
+    const auto pointUntil = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (int attempt = 0; !pointed && std::chrono::steady_clock::now() < pointUntil; ++attempt) {
+        const size_t asked = windows.Count("send 98");
+        DoubleClick(At(low, 209 + 40, 111 + 10));
+        const std::vector<Point> spots = WalkerSpots({options});
+        if (spots.empty()) continue;
+        hand_->Click(spots[static_cast<size_t>(attempt) % std::min<size_t>(spots.size(), 2)]);
+        pointed = WaitMore("send 98", asked, 2000);
+    }
+    ASSERT_TRUE(pointed) << "step: point at a townsperson\n" << windows.Text();
+    {
+        // The name replaces "(mobile)" in the row when the server's answer comes.
+        const Frame named = hand_->Shot();
+        Poll(5000, [&] {
+            return DifferingIn(named, hand_->Shot(), low.x + 213, low.y + 114, low.x + 350,
+                               low.y + 130) > 0;
+        });
+    }
+    drag(At(low, 20, 70), -kDown);
+
+    const size_t closed = windows.Count("close client cfg gump");
+    hand_->Click(At(o, 295 + 30, 245 + 11));
+    ASSERT_TRUE(WaitMore("close client cfg gump", closed)) << "step: Okay\n" << windows.Text();
+    EXPECT_GE(windows.Count("send 69"), 2u) << "Okay sends both character lists";
+
+    const std::string chardata = ReadAll(dir_.Path() + "/chardata.mul");
+    ASSERT_EQ(chardata.size(), 20u);
+    const int picked = 400 + 7 * 5 + (690 - 2) % 5 + 2;
+    bool found = false;
+    for (int slot = 0; slot < 5; ++slot)
+        found = found || (u8(chardata[2 * slot]) | u8(chardata[2 * slot + 1]) << 8) == picked;
+    EXPECT_TRUE(found) << "the picked speech colour is in chardata.mul";
+    const std::string macros = ReadAll(dir_.Path() + "/macros.txt");
+    EXPECT_NE(macros.find("F12 0 0 0\nSay Well met\n"), std::string::npos) << macros;
+    const std::string ignore = ReadAll(dir_.Path() + "/ignore.lst");
+    ASSERT_EQ(ignore.size(), 34u);
+    EXPECT_NE(ignore.substr(30, 4), std::string(4, '\0')) << "the townsperson's serial";
+
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+}  // namespace
