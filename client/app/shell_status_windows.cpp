@@ -1,5 +1,6 @@
 #include "client/app/shell_status_windows.h"
 
+#include "client/chat/text_popup_window.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/status_gump.h"
@@ -15,4 +16,9 @@ void ShellStatusWindows::UpdateStatusBars(u32 mobile, const StatBars& bars) {
 void ShellStatusWindows::SetShopMoney(u16 gold) {
     for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
         if (CShopGump* shop = g->As<CShopGump>()) shop->SetGold(gold);
+}
+
+void ShellStatusWindows::OpenTextPopup(int x, int y, int width, int height,
+                                       const std::u16string& text) {
+    OpenTextPopupWindow(x, y, width, height, text);
 }

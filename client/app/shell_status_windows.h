@@ -9,4 +9,6 @@ public:
     void UpdateStatusWindows(const StatusRecord& status, bool renamable) override;
     void UpdateStatusBars(u32 mobile, const StatBars& bars) override;
     void SetShopMoney(u16 gold) override;
+    // The chat kit's pop-up window (0xB7).
+    void OpenTextPopup(int x, int y, int width, int height, const std::u16string& text) override;
 };

@@ -8,6 +8,7 @@
 #include "tools/content_builder/container_window_art.h"
 #include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/font_files.h"
+#include "tools/content_builder/chat_art.h"
 #include "tools/content_builder/journal_art.h"
 #include "tools/content_builder/player_window_art.h"
 #include "tools/content_builder/screen_gump_art.h"
@@ -83,6 +84,7 @@ bool BuildFontAndGumpFiles(std::map<std::string, std::vector<u8>>& files, std::s
     AddSkillFightingDeathArt(gumps, fonts);
     AddPlayerWindowArt(gumps, fonts);
     AddJournalArt(gumps, fonts);
+    AddChatArt(gumps, fonts);
     int itemWidth = 0, itemHeight = 0;
     LargestCarriedArt(itemWidth, itemHeight);
     AddContainerWindowArt(gumps, itemWidth, itemHeight);
