@@ -34,7 +34,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
     } cases[] = {
         {"fonts.mul", 0x682c7f9d01ee8fe8ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0x7bc7e39dff4e5112ull},  {"gumpart.mul", 0x3bb312fd23134e6eull},
+        {"gumpidx.mul", 0x932a5a481323e130ull},  {"gumpart.mul", 0x720ef40efd465468ull},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;
