@@ -2,7 +2,8 @@
 // framing with the pause, and dispatch to recording slots and the real handlers (login,
 // world, movement, text, Unicode speech, prompts, status, books, boards, containers, trade,
 // windows, signs, name answers and group messages, placement targets and an edit server's data
-// patches), with recording text windows open for the seeds' book, board and mobile, object
+// patches, the chat service's messages and lines into the real chat windows, profiles), with
+// recording text windows open for the seeds' book, board and mobile, object
 // windows that answer "open" for some serials so the object handlers' find-or-open branches
 // run, and a field waiting for a name. The first byte also chooses the edit-server path and
 // how the bytes are cut into chunks. The patches write into a scratch install of small data
@@ -13,9 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "client/chat/chat_messages.h"
 #include "client/data/client_regions.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/tile_data.h"
+#include "client/gumps/framework/gump_desktop.h"
+#include "client/net/chat_packet_handlers.h"
 #include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"
 #include "client/net/link_report.h"
@@ -262,6 +266,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClientServerAddress.store(mode & 2 ? 0x7F000001 : 0);
     static FuzzObjectWindows windows;
     ObjectWindowHooks* oldWindows = SetObjectWindowHooks(&windows);
+    // The chat's own windows: the service's messages open, fill and close them.
+    static ChatWindows chatWindows;
+    ChatWindowHooks* oldChat = SetChatWindowHooks(&chatWindows);
     {
         TextWindowFake textWindows;
         textWindows.status[kSeedMobile];
@@ -297,6 +304,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TheGraphicEffects().Clear();
         TheEffectRecorder().Reset();
     }
+    TheGumpDesktop().DeleteAllGumps();
+    SetChatWindowHooks(oldChat);
     SetObjectWindowHooks(oldWindows);
     ClientToServerQueue = oldTo;
     ServerToClientQueue = oldFrom;
@@ -461,6 +470,34 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     emit(refused.data(), refused.size());
     const std::vector<u8> textWindowsSeed = TextSeed();
     emit(textWindowsSeed.data(), textWindowsSeed.size());
+    // The chat: the name dialog, the window, members, lines of every kind, conferences, a
+    // server line, the service's 0xB5, a profile, a text without its end, and the close.
+    auto wide16 = [](const std::u16string& text, bool terminated = true) {
+        std::vector<u8> out;
+        for (char16_t c : text) {
+            out.push_back(u8(c >> 8));
+            out.push_back(u8(c));
+        }
+        if (terminated) out.insert(out.end(), {0, 0});
+        return out;
+    };
+    auto chat = [&](u16 number, const std::u16string& first, const std::u16string& second) {
+        return Packet(0xB2, Join({Be16(number), wide16(first), wide16(second)}), true);
+    };
+    std::vector<u8> chatStream{0x04};
+    for (const std::vector<u8>& p :
+         {road, chat(1003, u"", u""), chat(1005, u"Alpha", u""), chat(1009, u"Town Square", u""),
+          chat(1006, u"1Beta", u""), chat(1006, u"2Gamma", u""), chat(37, u"2Beta", u"hi"),
+          chat(38, u"0Beta", u"waves"), chat(39, u"1Alpha", u"psst"), chat(2, u"Beta", u""),
+          chat(1000, u"Lobby", u"1"), chat(1000, u"Lobby", u"0"), chat(1001, u"Lobby", u""),
+          chat(1007, u"Beta", u""), chat(1008, u"", u""), chat(500, u"", u""),
+          Packet(0xB3, Join({Be16(4), wide16(u"hello")}), true), Packet(0xB5, std::vector<u8>(63, 0), false),
+          Packet(0xB8, Join({Be32(playerSerial), wide16(u"Title"), wide16(u"Body")}), true),
+          Packet(0xB8, Join({Be32(0x21), wide16(u""), wide16(u"")}), true),
+          Packet(0xB2, Join({Be16(37), wide16(u"1Beta"), wide16(u"cut", false)}), true),
+          chat(1004, u"", u"")})
+        chatStream.insert(chatStream.end(), p.begin(), p.end());
+    emit(chatStream.data(), chatStream.size());
     // Text from a known speaker, a system line, a text cut before its zero, and a prompt.
     auto text = [](u32 speaker, u8 type, const char* words, bool terminated) {
         std::vector<u8> body{u8(speaker >> 24), u8(speaker >> 16), u8(speaker >> 8), u8(speaker),

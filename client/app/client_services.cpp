@@ -16,6 +16,7 @@
 #include "client/app/shell_status_windows.h"
 #include "client/app/shell_world_effects.h"
 #include "client/app/shell_world_hooks.h"
+#include "client/chat/chat_messages.h"
 #include "client/data/back_buffer.h"
 #include "client/data/cached_gump_art.h"
 #include "client/data/client_data_start.h"
@@ -463,6 +464,8 @@ void InstallClientServices() {
     SetOptionsServices(&optionsServices);
     static ShellStatusWindows textWindows;
     SetTextWindowHooks(&textWindows);
+    static ChatWindows chatWindows;
+    SetChatWindowHooks(&chatWindows);
     static ShellWorldHooks worldHooks;
     SetWorldHooks(&worldHooks);
     static ShellWorldEffects worldEffects;

@@ -1,5 +1,6 @@
 #include "client/app/shell_status_windows.h"
 
+#include "client/chat/text_popup_window.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/client_cfg_gump.h"
 #include "client/gumps/ingame/shop_gump.h"
@@ -41,4 +42,9 @@ void ShellStatusWindows::ColourOptionsEntry(int list, int index, u16 hue) {
 
 void ShellStatusWindows::ColourOptionsEntriesNamed(int list, const std::string& name, u16 hue) {
     if (CClientCfgGump* o = OptionsWindow()) o->ColourCharacterRowsNamed(list, name, hue);
+}
+
+void ShellStatusWindows::OpenTextPopup(int x, int y, int width, int height,
+                                       const std::u16string& text) {
+    OpenTextPopupWindow(x, y, width, height, text);
 }

@@ -13,4 +13,6 @@ public:
     void FillOptionsList(int list, const std::vector<std::string>& entries) override;
     void ColourOptionsEntry(int list, int index, u16 hue) override;
     void ColourOptionsEntriesNamed(int list, const std::string& name, u16 hue) override;
+    // The chat kit's pop-up window (0xB7).
+    void OpenTextPopup(int x, int y, int width, int height, const std::u16string& text) override;
 };

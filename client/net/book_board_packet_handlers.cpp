@@ -254,7 +254,8 @@ void BookBoardPacketHandlers::OnOnlineState(const u8* packet, size_t length) {
 void BookBoardPacketHandlers::OnTextPopup(const u8* packet, size_t length) {
     PacketReader r(packet, length, 3);
     u32 serial = 0;
-    if (!r.ReadLong(serial)) return link_.RefusePacket(r);
+    // A pop-up too short for its serial names no object: it is dropped, the link stays.
+    if (!r.ReadLong(serial)) return;
     // Big-endian 16-bit characters to the packet's end (an odd last byte dropped), up to
     // the first zero.
     const size_t characters = r.Remaining() / 2;

@@ -12,6 +12,7 @@
 #include "client/net/login_front_end.h"
 #include "client/net/login_packet_handlers.h"
 #include "client/net/book_board_packet_handlers.h"
+#include "client/net/chat_packet_handlers.h"
 #include "client/net/movement_packet_handlers.h"
 #include "client/net/status_packet_handlers.h"
 #include "client/net/target_cursor.h"
@@ -61,6 +62,8 @@ ClientLink::ClientLink(LoginFrontEnd* frontEnd, ClientLoginHooks* hooks)
     target_->Install(dispatcher_);
     speechHandlers_.reset(new SpeechPacketHandlers(*this));
     speechHandlers_->Install(dispatcher_);
+    chatHandlers_.reset(new ChatPacketHandlers);
+    chatHandlers_->Install(dispatcher_);
 }
 
 ClientLink::~ClientLink() = default;
@@ -109,6 +112,7 @@ void ClientLink::Poll() {
 }
 
 bool ClientLink::Send(const PacketWriter& packet) {
+    if (sendTap_ && packet.Ok() && sendTap_(packet.Data(), packet.Length())) return true;
     window_trace::Sent(packet.Data(), packet.Length());
     return connection_->SendPacket(packet);
 }

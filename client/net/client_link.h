@@ -4,6 +4,7 @@
 // packet, the client state record and the login flags. Packets whose handlers belong to
 // later parts of the client are recorded (and said once to be unhandled) until they land.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class GroupPacketHandlers;
 class DataPatchHandlers;
 class TargetCursor;
 class SpeechPacketHandlers;
+class ChatPacketHandlers;
 class PacketReader;
 class PacketWriter;
 
@@ -46,6 +48,10 @@ public:
     // Takes and dispatches what the server sent and hands on what the client sent.
     void Poll();
     bool Send(const PacketWriter& packet);
+    // A packet the tap takes (answers true for) goes no further: a test splices a scripted
+    // service of its own into the link for some ids. Null removes the tap.
+    using SendTap = std::function<bool(const u8* packet, size_t length)>;
+    void SetSendTap(SendTap tap) { sendTap_ = std::move(tap); }
     // Closes the connection and clears the connection-open flag.
     void CloseConnection();
     // A handler found its packet malformed: reported, and the connection closes.
@@ -123,6 +129,8 @@ private:
     std::unique_ptr<DataPatchHandlers> patchHandlers_;
     std::unique_ptr<TargetCursor> target_;
     std::unique_ptr<SpeechPacketHandlers> speechHandlers_;
+    std::unique_ptr<ChatPacketHandlers> chatHandlers_;
+    SendTap sendTap_;
     std::array<int, 256> unhandledCount_{};
     std::array<std::vector<u8>, 256> lastUnhandled_;
 };

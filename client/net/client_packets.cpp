@@ -243,6 +243,39 @@ void BuildUnicodeSpeechPacket(PacketWriter& w, u8 mode, u16 hue, u16 font, u32 l
     w.AppendShort(0);
 }
 
+void BuildChatOpenPacket(PacketWriter& w, const std::u16string& name) {
+    constexpr size_t kNameUnits = 30;
+    BeginClientPacket(w, 0xB5);
+    w.AppendByte(0);
+    for (size_t i = 0; i < kNameUnits; ++i)
+        w.AppendShort(i < name.size() ? u16(name[i]) : 0);
+    w.AppendShort(0);
+}
+
+void BuildChatCommandPacket(PacketWriter& w, const std::u16string& text) {
+    BeginClientPacket(w, 0xB3);
+    for (char16_t unit : text)
+        w.AppendShort(u16(unit));
+    w.AppendShort(0);
+}
+
+void BuildProfileRequestPacket(PacketWriter& w, u32 serial) {
+    BeginClientPacket(w, 0xB8);
+    w.AppendByte(0);
+    w.AppendLong(serial);
+}
+
+void BuildProfileUpdatePacket(PacketWriter& w, u32 serial, u16 ownFlag,
+                              const std::u16string& text) {
+    BeginClientPacket(w, 0xB8);
+    w.AppendByte(1);
+    w.AppendLong(serial);
+    w.AppendShort(ownFlag);
+    w.AppendShort(u16(text.size()));
+    for (char16_t unit : text)
+        w.AppendShort(u16(unit));
+}
+
 void BuildTextCommandPacket(PacketWriter& w, u8 type, const std::string& text) {
     BeginClientPacket(w, 0x12);
     w.AppendByte(type);

@@ -94,6 +94,16 @@ void BuildGenericGumpReplyPacket(PacketWriter& w, u32 serial, u32 gumpId, u32 bu
                                  const std::vector<u32>& switches,
                                  const std::vector<std::pair<u16, std::u16string>>& entries);
 
+// --- Chat and profiles ---------------------------------------------------------------------
+// 0xB5: opens the chat with a name of at most 30 units (zero-filled; a longer one is cut).
+void BuildChatOpenPacket(PacketWriter& w, const std::u16string& name);
+// 0xB3: a chat command text (a code letter and its argument), its units and a 0 unit.
+void BuildChatCommandPacket(PacketWriter& w, const std::u16string& text);
+// 0xB8 form 0: asks for a character's profile.
+void BuildProfileRequestPacket(PacketWriter& w, u32 serial);
+// 0xB8 form 1: the player's new profile text (no terminator), with the window's own flag.
+void BuildProfileUpdatePacket(PacketWriter& w, u32 serial, u16 ownFlag, const std::u16string& text);
+
 // --- Trade, shops and menus ---------------------------------------------------------------
 struct BoughtEntry {
     u8 layer;

@@ -20,9 +20,9 @@ const char* const kLayers[] = {
     "server/frame",   "server/world",    "server/area",     "server/rules",    "server/net",
     "server/player",  "server/script_api", "server/admin",  "script/language", "script/compiler",
     "script/runtime", "script/builtins", "client/data",     "client/render",   "client/world",
-    "client/sound",   "client/net",      "client/gumps",    "client/app",      "platform",
-    "core",           "server",          "script",          "client",          "movie",
-    "app"};
+    "client/sound",   "client/net",      "client/gumps",    "client/chat",     "client/app",
+    "platform",       "core",            "server",          "script",          "client",
+    "movie",          "app"};
 
 using LayerSet = std::set<std::string>;
 
@@ -57,14 +57,16 @@ const LayerSet kServerTop = Plus(kPlayer, {"server/script_api", "server/admin", 
 
 // Inside the client: pixels and data files (render reads data: art, fonts) < the world model
 // and its view < sound and music (which place sounds by the player) < the link, whose
-// handlers write the model < the windows < the shell.
+// handlers write the model < the windows < the chat (its windows are built from the
+// framework's) < the shell.
 const LayerSet kClientData = Plus(kBase, {"client", "client/data"});
 const LayerSet kClientRender = Plus(kClientData, {"client/render"});
 const LayerSet kClientWorld = Plus(kClientRender, {"client/world"});
 const LayerSet kClientSound = Plus(kClientWorld, {"client/sound"});
 const LayerSet kClientNet = Plus(kClientSound, {"client/net"});
 const LayerSet kClientGumps = Plus(kClientNet, {"client/gumps"});
-const LayerSet kClientAll = Plus(kClientGumps, {"client/app"});
+const LayerSet kClientChat = Plus(kClientGumps, {"client/chat"});
+const LayerSet kClientAll = Plus(kClientChat, {"client/app"});
 
 // Which layers each layer may include besides itself. The scripted peers of tests/support
 // play one side of the protocol from its packet layouts alone: they share no code with either
@@ -94,11 +96,12 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"client/sound", kClientWorld},
     {"client/net", kClientSound},
     {"client/gumps", kClientNet},
-    {"client/app", kClientGumps},
+    {"client/chat", kClientGumps},
+    {"client/app", kClientChat},
     {"movie", kClientAll},
     {"app", Plus(Plus(kServerTop, {"movie"}), {"client", "client/data", "client/render",
                                                 "client/world", "client/sound", "client/net",
-                                                "client/gumps",
+                                                "client/gumps", "client/chat",
                                                 "client/app"})},
 };
 

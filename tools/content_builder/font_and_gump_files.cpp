@@ -5,6 +5,7 @@
 #include "client/data/fonts.h"
 #include "tools/content_builder/board_art.h"
 #include "tools/content_builder/book_and_map_art.h"
+#include "tools/content_builder/chat_art.h"
 #include "tools/content_builder/container_window_art.h"
 #include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/font_files.h"
@@ -85,6 +86,7 @@ bool BuildFontAndGumpFiles(std::map<std::string, std::vector<u8>>& files, std::s
     AddPlayerWindowArt(gumps, fonts);
     AddJournalArt(gumps, fonts);
     AddOptionsWindowArt(gumps, fonts);
+    AddChatArt(gumps, fonts);
     int itemWidth = 0, itemHeight = 0;
     LargestCarriedArt(itemWidth, itemHeight);
     AddContainerWindowArt(gumps, itemWidth, itemHeight);

@@ -28,6 +28,19 @@ constexpr size_t kTextCommandBytes = 4 + 256;
 
 }  // namespace
 
+void SendChatOpen(const std::u16string& name) {
+    SendBuilt([&name](PacketWriter& w) { BuildChatOpenPacket(w, name); });
+}
+
+void SendChatCommand(const std::u16string& text) {
+    SendBuilt([&text](PacketWriter& w) { BuildChatCommandPacket(w, text); }, 5 + 2 * text.size());
+}
+
+void SendProfileUpdate(u32 serial, u16 ownFlag, const std::u16string& text) {
+    SendBuilt([&](PacketWriter& w) { BuildProfileUpdatePacket(w, serial, ownFlag, text); },
+              12 + 2 * text.size());
+}
+
 void SendLookAtRequest(u32 serial) {
     SendBuilt([serial](PacketWriter& w) { BuildLookAtPacket(w, serial); });
 }

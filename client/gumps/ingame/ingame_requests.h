@@ -43,6 +43,14 @@ void SendMenuChoice(u32 serial, u16 menu, u16 entry, u16 graphic, u16 hue);
 void SendQueryReply(u32 serial, u16 query, u8 button, const std::string& text);
 // 0x6F: a trade action on the player's own trade container (1 cancel, 2 the accept state).
 void SendTradeAction(u8 action, u32 ownContainer, u32 value);
+// --- Chat and profiles ---------------------------------------------------------------------------
+// 0xB5: asks the chat service to open the chat with this name (empty: the service asks).
+void SendChatOpen(const std::u16string& name);
+// 0xB3: a chat command text.
+void SendChatCommand(const std::u16string& text);
+// 0xB8 form 1: the player's edited profile text.
+void SendProfileUpdate(u32 serial, u16 ownFlag, const std::u16string& text);
+
 // Whether requests can go out (a link with an open connection).
 bool RequestsCanGo();
 

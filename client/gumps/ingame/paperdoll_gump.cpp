@@ -14,7 +14,6 @@
 #include "client/gumps/ingame/drag_gump.h"
 #include "client/gumps/ingame/ingame_requests.h"
 #include "client/gumps/ingame/status_gump.h"
-#include "client/gumps/ingame/window_not_built.h"
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/server_feature_flag.h"
@@ -89,9 +88,14 @@ void AskForSkills(CGump*) {
     GetGumpHostServices().SetOpenSkillsOnList();
 }
 
+// An open chat window comes to the front; without one the chat service is asked to open the
+// chat (it answers by asking for a chat name).
 void OpenChat(CGump*) {
-    // The chat window and its opening request belong to the chat.
-    SayWindowPartNotBuilt("paperdoll", "chat window");
+    if (CGump* chat = TheGumpDesktop().chatGump) {
+        chat->BringToFront(false);
+        return;
+    }
+    if (RequestsCanGo()) SendChatOpen(u"");
 }
 
 void OpenOptions(CGump*) {

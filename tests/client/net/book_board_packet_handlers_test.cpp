@@ -443,13 +443,14 @@ TEST_F(BookBoardPacketHandlersTest, ShortPacketsAreRefusedOnceAndChangeNothing) 
         {list.Bytes(), "Closing the connection: server packet 0x69 is malformed at byte 17."},
         {Online(1, true).Cut(2),
          "Closing the connection: server packet 0x6A is malformed at byte 2."},
-        {TextPacket::Var(0xB7).B(1).Bytes(),
-         "Closing the connection: server packet 0xB7 is malformed at byte 3."},
+        // A pop-up too short for its serial is only dropped: the link stays.
+        {TextPacket::Var(0xB7).B(1).Bytes(), nullptr},
     };
     for (const Case& c : cases) {
         reports.Clear();
         Send(c.bytes);
-        EXPECT_EQ(reports.Lines(), std::vector<std::string>{c.line});
+        EXPECT_EQ(reports.Lines(),
+                  c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     }
     EXPECT_TRUE(windows.calls.empty()) << testing::PrintToString(windows.calls);
     EXPECT_TRUE(windows.books[kBook].pages.empty());

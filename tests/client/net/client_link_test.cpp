@@ -195,17 +195,17 @@ TEST(ClientLink, TheClientWorldsOwnRequestsGoOutThroughTheRunningLink) {
     EXPECT_EQ(RunningWorldRequestLink(), nullptr);
 }
 
-TEST(ClientLink, PacketsOfLaterHandlersAreRecorded) {
+TEST(ClientLink, TheLastIdWithoutAHandlerNowReachesItsHandler) {
     LinkFixture f;
     f.link.OpenLocalConnection();
-    // The chat window's opening: its handler comes with the chat.
+    // 0xB5 was the last accepted id recorded as not handled; the chat reads and ignores it.
     Bytes open(64, 0);
     open[0] = 0xB5;
     open[4] = 9;
     f.ServerSends(open);
-    EXPECT_EQ(f.link.UnhandledCount(0xB5), 1);
-    EXPECT_EQ(f.link.LastUnhandled(0xB5), open);
-    EXPECT_TRUE(f.reports.Has("Server packet 0xB5 is not handled yet."));
+    EXPECT_EQ(f.link.UnhandledCount(0xB5), 0);
+    EXPECT_FALSE(f.reports.Has("Server packet 0xB5 is not handled yet."));
+    EXPECT_TRUE(f.link.Connection().IsOpen());
 }
 
 TEST(ClientLink, NoticeNumbersAreKeptEvenWhenNothingIsShown) {

@@ -76,5 +76,8 @@ inline std::vector<std::vector<u8>> AllClientPacketSamples() {
             BuildBulletinPostPacket(w, 1, 0, "subject", {"a", "b"});
         }),
         BuiltClientPacket([](W& w) { BuildCoursePinPacket(w, 1, 1, 0, 30, 40); }),
+        // The chat's two (the profile's 0xB8 is one the server's framer refuses).
+        BuiltClientPacket([](W& w) { BuildChatOpenPacket(w, u"Alpha"); }),
+        BuiltClientPacket([](W& w) { BuildChatCommandPacket(w, u"ahello"); }),
     };
 }

@@ -107,3 +107,32 @@ TEST(ServerPacketDispatcher, AcceptsNinetyNineIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chat's packets: the chat-open name is 30 units, cut or zero-filled; a command text ends
+// with a 0 unit; the profile's request and update.
+TEST(ClientPackets, ChatAndProfilePackets) {
+    Bytes alpha{0xB5, 0x00, 0x00, 0x41, 0x00, 0x6C, 0x00, 0x70, 0x00, 0x68, 0x00, 0x61};
+    alpha.resize(64, 0);
+    EXPECT_EQ(Built([](PacketWriter& w) { BuildChatOpenPacket(w, u"Alpha"); }), alpha);
+    Bytes empty(64, 0);
+    empty[0] = 0xB5;
+    EXPECT_EQ(Built([](PacketWriter& w) { BuildChatOpenPacket(w, u""); }), empty);
+    const Bytes longName =
+        Built([](PacketWriter& w) { BuildChatOpenPacket(w, std::u16string(40, u'n')); });
+    ASSERT_EQ(longName.size(), 64u);
+    EXPECT_EQ(longName[61], u8('n'));  // unit 30, the last kept
+    EXPECT_EQ(longName[62], 0);
+    EXPECT_EQ(longName[63], 0);
+
+    EXPECT_EQ(Built([](PacketWriter& w) { BuildChatCommandPacket(w, u"X"); }),
+              (Bytes{0xB3, 0x00, 0x07, 0x00, 0x58, 0x00, 0x00}));
+    EXPECT_EQ(Built([](PacketWriter& w) { BuildProfileRequestPacket(w, 0x01020304); }),
+              (Bytes{0xB8, 0x00, 0x08, 0x00, 0x01, 0x02, 0x03, 0x04}));
+    EXPECT_EQ(Built([](PacketWriter& w) { BuildProfileUpdatePacket(w, 0x01020304, 1, u"ok"); }),
+              (Bytes{0xB8, 0x00, 0x10, 0x01, 0x01, 0x02, 0x03, 0x04, 0x00, 0x01, 0x00, 0x02, 0x00,
+                     0x6F, 0x00, 0x6B}));
+}
+
+}  // namespace

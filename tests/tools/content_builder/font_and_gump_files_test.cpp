@@ -34,7 +34,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
     } cases[] = {
         {"fonts.mul", 0x682c7f9d01ee8fe8ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0xeb38912a26bc0443ull},  {"gumpart.mul", 0xda78eb0e6f13e084ull},
+        {"gumpidx.mul", 0x2aee44bc07393dceull},  {"gumpart.mul", 0xee1becd1e494ae7eull},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;

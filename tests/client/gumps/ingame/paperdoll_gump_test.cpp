@@ -310,6 +310,30 @@ TEST_F(PaperdollTest, TheChatButtonIsGreyedWithoutTheServersChatFeature) {
     SetServerFeatureFlag(0);
 }
 
+TEST_F(PaperdollTest, TheChatButtonAsksTheChatServiceOrRaisesTheChatWindow) {
+    SetServerFeatureFlag(1);
+    CPaperdollGump* own = Open(player->serial);
+    CButtonGump* chat = own->ChatButton();
+    auto press = [&] {
+        LeftDown(own->x + chat->x + 4, own->y + chat->y + 4);
+        LeftUp(own->x + chat->x + 4, own->y + chat->y + 4);
+    };
+    // No chat window: the chat-open request with an empty name (64 bytes, all zero but the id).
+    press();
+    Bytes open(64, 0);
+    open[0] = 0xB5;
+    EXPECT_EQ(net.ClientSent(), open);
+    // A chat window: it comes to the front and nothing is sent.
+    CGump* window = MakeFilledGump(0, 0, 40, 40, 0x1234);
+    TheGumpDesktop().chatGump = window;
+    own->BringToFront(false);
+    press();
+    EXPECT_EQ(TheGumpDesktop().head, window);
+    EXPECT_TRUE(net.ClientSent().empty());
+    TheGumpDesktop().chatGump = nullptr;
+    SetServerFeatureFlag(0);
+}
+
 TEST_F(PaperdollTest, TheQuitQuestionEndsTheClientOnlyOnYes) {
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
