@@ -26,7 +26,6 @@
 #include "server/world/world_init.h"
 
 std::atomic<int> g_pauseFlag{0};
-TickLatencyStats g_tickLatencyStats;
 
 namespace {
 
@@ -36,7 +35,6 @@ constexpr u32 kHousekeepingIntervalMs = 600;
 constexpr u32 kMaxIdleWaitMs = 20;
 constexpr u32 kWindowCheckIntervalMs = 5000;
 constexpr u32 kSlowTickMs = 10;
-constexpr s32 kShortestRecordedInterval = 10;
 constexpr u32 kLocalHost = 0x7F000001;  // 127.0.0.1
 // How long shutdown waits for a client thread that is still ending.
 constexpr u32 kClientEndWaitMs = 5000;
@@ -71,58 +69,6 @@ struct ClientEnd {
 };
 
 }  // namespace
-
-// --- tick statistics -------------------------------------------------------------------
-
-void TickLatencyStats::RecordTickInterval(u32 previousTickStart) {
-    lastInterval = static_cast<s32>(platform::NowMs() - previousTickStart);
-    if (lastInterval < kShortestRecordedInterval) return;
-    ring[ringIndex] = lastInterval;
-    ringIndex = (ringIndex + 1) % kRingSize;
-    s64 sum = 0;
-    s32 peak = 0;
-    for (s32 entry : ring) {
-        sum += entry;
-        if (entry > peak) peak = entry;
-    }
-    ringPeak = peak;
-    ringMean = static_cast<s32>(sum >> 7);
-}
-
-void TickLatencyStats::AccumulateTickTiming() {
-    if (lastInterval < kShortestRecordedInterval) return;
-    u32 interval = static_cast<u32>(lastInterval);
-    if (interval > static_cast<u32>(reportLargest)) reportLargest = lastInterval;
-    // The sum wraps like the clock rather than overflowing.
-    reportSum = static_cast<s32>(static_cast<u32>(reportSum) + interval);
-    ++reportCount;
-}
-
-void TickLatencyStats::LogTickTiming() {
-    if (reportCount == 0) return;
-    u32 average = static_cast<u32>(reportSum) / static_cast<u32>(reportCount);
-    FrameLog("timing", "timing",
-             "Average: " + std::to_string(average) +
-                 " Peak: " + std::to_string(static_cast<u32>(reportLargest)));
-    reportSum = 0;
-    reportCount = 0;
-    reportLargest = 0;
-}
-
-void TickLatencyStats::ClearRing() {
-    for (s32& entry : ring)
-        entry = 0;
-}
-
-void RecordTickInterval(u32 previousTickStart) {
-    g_tickLatencyStats.RecordTickInterval(previousTickStart);
-}
-void AccumulateTickTiming() {
-    g_tickLatencyStats.AccumulateTickTiming();
-}
-void LogTickTiming() {
-    g_tickLatencyStats.LogTickTiming();
-}
 
 // --- signals, housekeeping -------------------------------------------------------------
 

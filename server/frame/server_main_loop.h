@@ -1,47 +1,18 @@
 #pragma once
 // The server's main loop on the process's first thread: start-up (links, local connection,
 // world, client thread), then until the quit flag is set: watch the client window, poll the
-// local connection and run the world tick every 250 ms; then shutdown. Also the statistics
-// of the intervals between tick starts, and the launch and watch of the client thread.
+// local connection and run the world tick every 250 ms; then shutdown. Also the launch and
+// watch of the client thread; the tick's timing statistics are in tick_latency_stats.h.
 #include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "platform/types.h"
+#include "server/frame/tick_latency_stats.h"
 
 // While non-zero the main loop skips the world tick (nothing sets it yet).
 extern std::atomic<int> g_pauseFlag;
-
-// The intervals between the starts of consecutive world ticks.
-struct TickLatencyStats {
-    static constexpr int kRingSize = 128;
-
-    s32 ring[kRingSize] = {};  // intervals in ms; entries not yet written are 0
-    s32 ringIndex = 0;         // where the next interval goes
-    s32 ringMean = 0;          // mean over all 128 entries
-    s32 ringPeak = 0;          // largest entry
-    s32 lastInterval = 0;
-    // What LogTickTiming reports and then empties.
-    s32 reportSum = 0;
-    s32 reportCount = 0;
-    s32 reportLargest = 0;
-
-    // Called as a tick begins with the start time of the previous tick.
-    void RecordTickInterval(u32 previousTickStart);
-    void AccumulateTickTiming();
-    // Logs "Average: <mean> Peak: <largest>" (source "timing", severity "timing") and
-    // empties the report; does nothing while the report is empty.
-    void LogTickTiming();
-    void ClearRing();
-};
-
-extern TickLatencyStats g_tickLatencyStats;
-
-// The same operations on the process's statistics.
-void RecordTickInterval(u32 previousTickStart);
-void AccumulateTickTiming();
-void LogTickTiming();  // called by the world tick every 1024th pulse
 
 // The text of the entry written when a world tick took too long.
 inline constexpr const char* kSlowTickMessage = "CTimeManager::Update() took > 10 seconds.";
