@@ -63,14 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     npc->PlaceInWorld(Location(13, 10, 0));
 
     size_t at = 0;
-    while (size - at >= 3) {
-        const u8 id = kIds[data[at] % sizeof kIds];
-        const size_t body = std::min<size_t>(size_t(data[at + 1]) << 8 | data[at + 2], size - at - 3);
-        std::vector<u8> packet = {id};
-        if (PacketTableIsVariable(id)) packet.insert(packet.end(), {0, 0});
-        packet.insert(packet.end(), data + at + 3, data + at + 3 + body);
-        at += 3 + body;
-        if (!FinishRequest(packet)) continue;
+    std::vector<u8> packet;
+    while (NextRequest(data, size, at, kIds, packet)) {
+        const u8 id = packet[0];
         PacketReader r(packet.data(), packet.size(), PacketHeaderSize(id));
         FindGodModeHandler(id)(*ann, r);
         CheckWire(*wire);
@@ -92,15 +87,15 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         seed.insert(seed.end(), body.begin(), body.end());
     };
     std::vector<u8> seed;
-    add(seed, 0, {3, 0, 0, 0, 0, 0, 0, 0});                        // 0x79 3: type count
-    add(seed, 0, {4, 0, 0, 0, 0, 0, 0, 0});                        // 0x79 4: bank delta
-    add(seed, 0, {16, 0, 0, 0, 0, 0, 0, 1});                       // 0x79 16: bank here
-    add(seed, 1, {0});                                             // 0x7E
-    add(seed, 4, {8, 0, 0, 0, 0});                                 // 0x96 8: acquire
+    add(seed, 0, {3, 0, 0, 0, 0, 0, 0, 0});   // 0x79 3: type count
+    add(seed, 0, {4, 0, 0, 0, 0, 0, 0, 0});   // 0x79 4: bank delta
+    add(seed, 0, {16, 0, 0, 0, 0, 0, 0, 1});  // 0x79 16: bank here
+    add(seed, 1, {0});                        // 0x7E
+    add(seed, 4, {8, 0, 0, 0, 0});            // 0x96 8: acquire
     add(seed, 4, {13, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     add(seed, 2, {1, 0, 0, 0, 17, 1, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0, 1, 0});  // 0x87 1
     add(seed, 3, {13, 0, 0, 0, 20, 100, 0, 0, 0, 11, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     add(seed, 3, {16, 0, 1, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 64, 0, 0, 0});  // 0x8A 16
-    add(seed, 4, {8, 0, 255, 0, 0});                               // 0x96 8: release
+    add(seed, 4, {8, 0, 255, 0, 0});  // 0x96 8: release
     emit(seed.data(), seed.size());
 }

@@ -2,6 +2,8 @@
 // What the request fuzz targets share besides their connection (fuzz/wire_socket.h): a
 // request's packet finished to the protocol's length, and the check that the bytes a player's
 // client would read are whole packets, none past the protocol's length.
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "core/protocol/packet_table.h"
@@ -22,6 +24,26 @@ inline bool FinishRequest(std::vector<u8>& packet) {
     packet[1] = u8(packet.size() >> 8);
     packet[2] = u8(packet.size());
     return true;
+}
+
+// The next request of a run's bytes, each written as a choice of id (taken modulo the ids),
+// a big-endian body length (cut to the bytes left) and the body: finished as FinishRequest
+// finishes it. False once fewer than three bytes are left; a request that cannot be finished
+// is skipped.
+template <size_t kCount>
+bool NextRequest(const u8* data, size_t size, size_t& at, const u8 (&ids)[kCount],
+                 std::vector<u8>& packet) {
+    while (size - at >= 3) {
+        const u8 id = ids[data[at] % kCount];
+        const size_t body =
+            std::min<size_t>(size_t(data[at + 1]) << 8 | data[at + 2], size - at - 3);
+        packet.assign(1, id);
+        if (PacketTableIsVariable(id)) packet.insert(packet.end(), {0, 0});
+        packet.insert(packet.end(), data + at + 3, data + at + 3 + body);
+        at += 3 + body;
+        if (FinishRequest(packet)) return true;
+    }
+    return false;
 }
 
 // Flushes the connection and ends the run unless its bytes are whole packets; then forgets

@@ -49,14 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plain->PlaceInWorld(Location(11, 10, 0));
 
     size_t at = 0;
-    while (size - at >= 3) {
-        const u8 id = kIds[data[at] % sizeof kIds];
-        const size_t body = std::min<size_t>(size_t(data[at + 1]) << 8 | data[at + 2], size - at - 3);
-        std::vector<u8> packet = {id};
-        if (PacketTableIsVariable(id)) packet.insert(packet.end(), {0, 0});
-        packet.insert(packet.end(), data + at + 3, data + at + 3 + body);
-        at += 3 + body;
-        if (!FinishRequest(packet)) continue;
+    std::vector<u8> packet;
+    while (NextRequest(data, size, at, kIds, packet)) {
+        const u8 id = packet[0];
         PacketReader r(packet.data(), packet.size(), PacketHeaderSize(id));
         if (id == 0x37) {
             HandleMoveObject(*ann, r);
@@ -79,11 +74,11 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         seed.insert(seed.end(), body.begin(), body.end());
     };
     std::vector<u8> seed;
-    add(seed, 0, {4, 0, 12, 0, 10, 0, 100, 0, 0, 0});           // 0x0A: create
+    add(seed, 0, {4, 0, 12, 0, 10, 0, 100, 0, 0, 0});            // 0x0A: create
     add(seed, 9, {0, 5, 0, 5, 0, 9, 0, 3, 0, 3});                // 0x47: a rectangle
     add(seed, 9, {0, 60, 0, 60, 0, 9, 0xFF, 0xFE, 0xFF, 0xFE});  // 0x47: clipped
     add(seed, 3, {0, 7, 0, 7, 5});                               // 0x14
     add(seed, 16, {0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 4, 0, 4, 0, 0, 0, 0});  // 0x67
-    add(seed, 19, {0, 0, 0, 0, 0, 1, 1});                        // 0x37
+    add(seed, 19, {0, 0, 0, 0, 0, 1, 1});                                         // 0x37
     emit(seed.data(), seed.size());
 }
