@@ -74,3 +74,17 @@ inline ::testing::AssertionResult MatchesGolden565(const std::string& name, cons
     }
     return MatchesGolden(name, as555.data(), width, height);
 }
+
+// The rectangle (x, y, w, h) of a frame `frameWidth` pixels wide, compared in its layout (565
+// frames as MatchesGolden565 compares them).
+inline ::testing::AssertionResult MatchesGoldenRegion(const std::string& name, bool use565,
+                                                      const u16* frame, int frameWidth, int x,
+                                                      int y, int w, int h) {
+    std::vector<u16> pixels;
+    pixels.reserve(static_cast<size_t>(w) * h);
+    for (int row = y; row < y + h; ++row)
+        for (int col = x; col < x + w; ++col)
+            pixels.push_back(frame[static_cast<size_t>(row) * frameWidth + col]);
+    return use565 ? MatchesGolden565(name, pixels.data(), w, h)
+                  : MatchesGolden(name, pixels.data(), w, h);
+}

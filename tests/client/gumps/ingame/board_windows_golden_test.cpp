@@ -24,12 +24,8 @@ protected:
     }
     ::testing::AssertionResult Matches(const std::string& name, bool use565, const CGump* g) {
         DrawFrame();
-        std::vector<u16> pixels;
-        for (int row = g->y; row < g->y + g->height; ++row)
-            for (int col = g->x; col < g->x + g->width; ++col)
-                pixels.push_back(host.presented[static_cast<size_t>(row) * kScreenWidth + col]);
-        return use565 ? MatchesGolden565(name, pixels.data(), g->width, g->height)
-                      : MatchesGolden(name, pixels.data(), g->width, g->height);
+        return MatchesGoldenRegion(name, use565, host.presented.data(), kScreenWidth, g->x, g->y,
+                                   g->width, g->height);
     }
     template <typename Body>
     void InBothLayouts(Body body) {
@@ -87,14 +83,14 @@ TEST_F(BoardWindowsGoldenTest, BoardWithAnOpenThread) {
 TEST_F(BoardWindowsGoldenTest, MessageWindowAndItsTallerSelf) {
     InBothLayouts([this](bool use565) {
         Message(kFirst);
-        ServerSendsBody(kFirst,
-                        {"I lost my mother's ring", "on the way from the well",
-                         "to the smithy, on the day", "of the rain.", "",
-                         "It is a plain silver band", "with a small blue stone",
-                         "and two leaves cut into", "the inside.", "", "Whoever finds it, bring",
-                         "it to me at the inn. I", "will pay what I can, and",
-                         "the tapster will stand", "you a mug of cider."},
-                        "Tester", "Lost: a silver ring", "Day 3 @ 8:10");
+        ServerSendsBody(
+            kFirst,
+            {"I lost my mother's ring", "on the way from the well", "to the smithy, on the day",
+             "of the rain.", "", "It is a plain silver band", "with a small blue stone",
+             "and two leaves cut into", "the inside.", "", "Whoever finds it, bring",
+             "it to me at the inn. I", "will pay what I can, and", "the tapster will stand",
+             "you a mug of cider."},
+            "Tester", "Lost: a silver ring", "Day 3 @ 8:10");
         CBBMsgGump* m = MessageWindow();
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(Matches("board_message", use565, m));

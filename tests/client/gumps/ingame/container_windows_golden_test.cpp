@@ -24,8 +24,10 @@ protected:
         InstallArt(BuildDemoArt());
         SetBlitHueTable(hues_[0].colours, static_cast<int>(hues_.size()),
                         static_cast<int>(sizeof(HueRecord) / sizeof(u16)));
-        for (u16 g : {kGold, kLogs, kPelt}) SetStatic(g, kClientTileStackable);
-        for (u16 g : {kBackpack, kCorpse}) SetStatic(g, kClientTileContainer);
+        for (u16 g : {kGold, kLogs, kPelt})
+            SetStatic(g, kClientTileStackable);
+        for (u16 g : {kBackpack, kCorpse})
+            SetStatic(g, kClientTileContainer);
         SetStatic(kShortHair, kClientTileWearable);
         statics[kShortHair].layer = 11;
         LoadTiles();
@@ -35,12 +37,8 @@ protected:
         SetPixelFormat565(false);
     }
     ::testing::AssertionResult Matches(const std::string& name, bool use565, const CGump* g) {
-        std::vector<u16> pixels;
-        for (int row = g->y; row < g->y + g->height; ++row)
-            for (int col = g->x; col < g->x + g->width; ++col)
-                pixels.push_back(host.presented[static_cast<size_t>(row) * kScreenWidth + col]);
-        return use565 ? MatchesGolden565(name, pixels.data(), g->width, g->height)
-                      : MatchesGolden(name, pixels.data(), g->width, g->height);
+        return MatchesGoldenRegion(name, use565, host.presented.data(), kScreenWidth, g->x, g->y,
+                                   g->width, g->height);
     }
     template <typename Body>
     void InBothLayouts(Body body) {

@@ -58,12 +58,7 @@ protected:
     }
     ::testing::AssertionResult Matches(const std::string& name, bool use565, int x, int y, int w,
                                        int h) {
-        std::vector<u16> pixels;
-        for (int row = y; row < y + h; ++row)
-            for (int col = x; col < x + w; ++col)
-                pixels.push_back(host.presented[static_cast<size_t>(row) * kScreenWidth + col]);
-        return use565 ? MatchesGolden565(name, pixels.data(), w, h)
-                      : MatchesGolden(name, pixels.data(), w, h);
+        return MatchesGoldenRegion(name, use565, host.presented.data(), kScreenWidth, x, y, w, h);
     }
     // Each layout in turn on a black screen, the window opened afresh and set up by `body`.
     template <typename Body>
@@ -128,23 +123,22 @@ TEST_F(OptionsGoldenTest, NewPasswordAndLockedPages) {
         Type(w->verifyPasswordField, "secr");
     });
     services.settings.filterPWOn = true;
-    InBothLayouts("options_locked", [](CClientCfgGump* w, int&, int&, int&, int&) {
-        w->ShowFilterPage();
-    });
+    InBothLayouts("options_locked",
+                  [](CClientCfgGump* w, int&, int&, int&, int&) { w->ShowFilterPage(); });
 }
 
 TEST_F(OptionsGoldenTest, SpeechSampleHuePicker) {
     services.settings.speechHue = 38;
-    InBothLayouts("options_hue_picker", [](CClientCfgGump* w, int& x, int& y, int& width,
-                                           int& height) {
-        w->PickSpeechHue();
-        CHueGump* p = FindHuePicker(CHueGump::Role::kSpeech);
-        ASSERT_NE(p, nullptr);
-        x = p->x;
-        y = p->y;
-        width = p->width;
-        height = p->height;
-    });
+    InBothLayouts("options_hue_picker",
+                  [](CClientCfgGump* w, int& x, int& y, int& width, int& height) {
+                      w->PickSpeechHue();
+                      CHueGump* p = FindHuePicker(CHueGump::Role::kSpeech);
+                      ASSERT_NE(p, nullptr);
+                      x = p->x;
+                      y = p->y;
+                      width = p->width;
+                      height = p->height;
+                  });
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ protected:
         InstallArt(BuildDemoArt());
         SetBlitHueTable(hues_[0].colours, static_cast<int>(hues_.size()),
                         static_cast<int>(sizeof(HueRecord) / sizeof(u16)));
-        for (u16 g : {kGold, kArrows, kLogs}) SetStatic(g, kClientTileStackable);
+        for (u16 g : {kGold, kArrows, kLogs})
+            SetStatic(g, kClientTileStackable);
         SetStatic(kBackpack, kClientTileContainer);
         LoadTiles();
     }
@@ -36,15 +37,12 @@ protected:
     }
     // The presented frame's pixels inside a screen rectangle.
     ::testing::AssertionResult Matches(const std::string& name, bool use565, const ClipRect& r) {
-        std::vector<u16> pixels;
-        for (int row = r.top; row < r.bottom; ++row)
-            for (int col = r.left; col < r.right; ++col)
-                pixels.push_back(shopHost.presented[static_cast<size_t>(row) * kScreenWidth + col]);
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        return use565 ? MatchesGolden565(name, pixels.data(), w, h)
-                      : MatchesGolden(name, pixels.data(), w, h);
+        return MatchesGoldenRegion(name, use565, shopHost.presented.data(), kScreenWidth, r.left,
+                                   r.top, r.right - r.left, r.bottom - r.top);
     }
-    static ClipRect Around(const CGump* g) { return {g->x, g->y, g->x + g->width, g->y + g->height}; }
+    static ClipRect Around(const CGump* g) {
+        return {g->x, g->y, g->x + g->width, g->y + g->height};
+    }
     template <typename Body>
     void InBothLayouts(Body body) {
         for (bool use565 : {false, true}) {
