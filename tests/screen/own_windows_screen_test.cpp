@@ -57,9 +57,11 @@ protected:
         return windows.Last("place status gump");
     }
 
-    // Finds a townsperson and does `act` there until it reports success (bounded tries).
+    // Finds a townsperson and does `act` there until it reports success (bounded tries). A
+    // walker often steps on before the press reaches it, and the townsfolk on the square rest
+    // between their walks: the player watches for the next step a dozen times at most.
     bool AtATownsperson(const std::vector<Rect>& avoid, const std::function<bool(Point)>& act) {
-        for (int look = 0; look < 4; ++look)
+        for (int look = 0; look < 12; ++look)
             for (const Point spot : WalkerSpots(avoid))
                 if (act(spot)) return true;
         return false;
