@@ -444,10 +444,15 @@ TEST_F(WorldWindows, ReadTheInnsBoardAndMakeAMessageTaller) {
     const Point b = ScreenOf(boardTile, Here());
     const size_t asked = Windows().Count("send 71");
     bool opened = false;
-    // The board stands on its tile: its picture rises above the tile's middle.
-    for (int up : {20, 35, 10}) {
-        opened = UseAt({b.x, b.y - up}, "open bulletinboard gump");
-        if (opened) break;
+    // The board stands on its tile: its picture rises above the tile's middle. A townsperson
+    // who walks in front of it takes the click (the paperdoll opens) until they step on: the
+    // player tries the board's other parts, and again a few times.
+    const Point parts[] = {{0, 20}, {0, 35}, {0, 10}, {-12, 26}, {12, 26}};
+    for (int round = 0; round < 3 && !opened; ++round) {
+        for (const Point& part : parts) {
+            opened = UseAt({b.x + part.x, b.y - part.y}, "open bulletinboard gump");
+            if (opened) break;
+        }
     }
     hand_->MoveTo(kPointerParked);
     hand_->Settle();
