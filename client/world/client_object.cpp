@@ -335,6 +335,7 @@ bool CClientObject::IsHidden() const {
 
 void CClientObject::LinkAnimated() {
     CClientWorld& w = TheClientWorld();
+    if (w.animHead == this || animPrev) return;
     animPrev = nullptr;
     animNext = w.animHead;
     if (animNext) animNext->animPrev = this;
@@ -412,18 +413,20 @@ void CClientObject::EquipOn(CClientMobile* mobile, int layerIndex) {
     }
 }
 
+// By membership, not by the graphic's flags: the graphic may have changed since the object
+// joined a list, and an object left behind in one would be reached after it is freed.
 void CClientObject::LeaveWorldLists() {
     CClientWorld& w = TheClientWorld();
-    if (StaticTileOf(graphic).flags & kClientTileAnimated) {
+    if (animPrev || w.animHead == this) {
         if (animPrev)
             animPrev->animNext = animNext;
-        else if (w.animHead == this)
+        else
             w.animHead = animNext;
         if (animNext) animNext->animPrev = animPrev;
         animNext = animPrev = nullptr;
     }
     RemoveFromLightList();
-    if (GetTileFlags() & 0x20000) RemoveFromSeeThroughList();
+    RemoveFromSeeThroughList();
 }
 
 void CClientObject::UnlinkAllObjects() {

@@ -223,6 +223,30 @@ TEST_F(ClientObjectTest, TileBlockUpdatesRebuildTheLightAndAnimatedLists) {
     TheClientTileData().SetListener(nullptr);
 }
 
+// An object leaves the animated and see-through lists it is in, whatever its graphic has become
+// since it joined them: a mobile whose body changes from an animated graphic to a plain one and
+// then goes must not stay behind in either list.
+TEST_F(ClientObjectTest, AnObjectLeavesItsListsAfterItsGraphicChanged) {
+    MakePlayer();
+    SetStatic(61, kClientTileAnimated | 0x20000);
+    SetStatic(62, 0);
+    struct Case {
+        u32 serial;
+        const char* what;
+    } cases[] = {{0x00000021, "a mobile"}, {0x40000021, "an item"}};
+    for (const Case& c : cases) {
+        CClientObject* o = TheClientWorld().UpdateObject(c.serial, 61, 0, 1, 5, 5, 0, 0, 0, 0);
+        ASSERT_NE(o, nullptr) << c.what;
+        ASSERT_EQ(TheClientWorld().animHead, o) << c.what;
+        // Sent again with another graphic, twice over: it is linked once at most.
+        TheClientWorld().UpdateObject(c.serial, 61, 0, 1, 5, 6, 0, 0, 0, 0);
+        o->graphic = 62;
+        o->Destroy();
+        EXPECT_EQ(TheClientWorld().animHead, nullptr) << c.what;
+        EXPECT_EQ(TheClientWorld().seeHead, nullptr) << c.what;
+    }
+}
+
 TEST_F(ClientObjectTest, AtMostThreeBarksAndSavedBarksComeBackThenAge) {
     MakePlayer();
     CClientObject* o = TheClientWorld().UpdateObject(0x40000600, 10, 0, 1, 0, 0, 0, 0, 0, 0);
