@@ -16,9 +16,18 @@ CMoons g_moons;
 
 namespace {
 
-// The light of each hour and of a moon in each phase. Every entry is 0: the world's light
-// never changes (kept as the game has it; night darkness is not part of it).
-constexpr std::array<int, 24> kHourLight = {};
+// The darkness of each hour (0 is full daylight, 31 black: the world view's shade levels):
+// day from seven in the morning until five in the afternoon, then dusk, night from nine in
+// the evening until five in the morning, then dawn. The world tick looks every 4800th pulse,
+// four game hours: from a new world's nine in the morning it finds day at one, dusk at five,
+// night at nine and at one, dawn at five. Night stays light enough to walk by, and the
+// lamps' light shows on it.
+constexpr std::array<int, 24> kHourLight = {
+    20, 20, 20, 20, 20, 12, 6,              // 0-6: night, dawn
+    0,  0,  0,  0,  0,  0,  0, 0, 0, 0,     // 7-16: day
+    8,  11, 14, 17, 20, 20, 20,             // 17-23: dusk, night
+};
+// The light a moon gives in each phase: none, so the nights are alike.
 constexpr std::array<int, 8> kMoonPhaseLight = {};
 
 // The clock's starting time, read while no clock is connected.
@@ -71,8 +80,7 @@ int CMoons::GetMoonLight() const {
 }
 
 void CMoons::Update(s32) {
-    // Construction runs before any clock exists: the starting hour's light, which is that of
-    // every hour.
+    // Construction runs before any clock exists: the light of the clock's starting hour.
     int hour = kUnconnectedHour, minute = 0;
     if (clock_) clock_(hour, minute);
     const int level =

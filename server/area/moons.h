@@ -4,9 +4,9 @@
 // handler listen: when a phase changes (the world tick looks every pulse), trigger 38 goes to
 // each listener's object with a flag per moon that changed.
 //
-// The light tables are all 0, so the world's light is always 0 and no light packet ever goes
-// out from here: what players see comes from the light of their place's sector cell (the
-// player tick), or the world's level where the place has none or lies off the grid.
+// The world's light darkens with the hour (dusk, night, dawn; the moons add none): a change
+// goes to every player whose place has no light of its own (the cave, the camp fire's hollow
+// keep theirs), through the player tick as well, and to players off the grid.
 #include <vector>
 
 #include "platform/types.h"

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/display_loss.h"
 #include "platform/thread_name.h"
+#include "server/area/moons.h"
 #include "server/frame/progress_window.h"
 #include "server/frame/server_services.h"
 #include "server/frame/time_manager.h"
@@ -214,6 +215,9 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     }
     // The game clock goes on from the hour the world was saved at.
     g_timeManager.SetHour(GetLoadedWorldData().gameHour);
+    // The world's light is that hour's from the start, not from the moons' first look four
+    // game hours on (a world saved at night starts dark).
+    g_moons.Update(0);
     g_tickLatencyStats.ClearRing();
     PeriodicHousekeeping();
     u32 housekeepingTime = platform::NowMs();

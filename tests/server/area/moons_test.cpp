@@ -1,6 +1,6 @@
 // The moons: phases by the clock, scripts with moon handlers told of each change through the
 // world tick's look (once per handler), a handler deleting objects and its own instance, and
-// the world's light that never changes.
+// the world's light that darkens with the hour.
 #include "server/area/moons.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +30,34 @@ TEST(Moons, PhasesFollowTheClock) {
     }
 }
 
-TEST(Moons, TheWorldsLightNeverChanges) {
+TEST(Moons, TheWorldsLightFollowsTheHour) {
     CMoons moons;
     static int hour = 0;
     moons.SetClock([](int& h, int& m) {
         h = hour;
         m = 0;
     });
+    int light[24] = {};
     for (hour = 0; hour < 24; ++hour) {
         moons.Update(hour);
-        EXPECT_EQ(moons.GetLight(), 0) << hour;
+        light[hour] = moons.GetLight();
         EXPECT_EQ(moons.GetMoonLight(), 0) << hour;
+        EXPECT_GE(light[hour], 0) << hour;
+        EXPECT_LT(light[hour], 32) << "past the darkest shade at " << hour;
     }
+    // The hours the world tick finds from a new world's nine in the morning, four apart.
+    EXPECT_EQ(light[9], 0) << "morning";
+    EXPECT_EQ(light[13], 0) << "afternoon";
+    EXPECT_GT(light[17], 0) << "dusk";
+    EXPECT_LT(light[17], light[21]) << "dusk is lighter than the night";
+    EXPECT_EQ(light[1], light[21]) << "the night is alike at its start and in its middle";
+    EXPECT_GT(light[5], 0) << "dawn";
+    EXPECT_LT(light[5], light[1]) << "dawn is lighter than the night";
+    // Darker hour by hour into the night, lighter hour by hour into the day.
+    for (int h = 16; h < 21; ++h)
+        EXPECT_LE(light[h], light[h + 1]) << h;
+    for (int h = 4; h < 7; ++h)
+        EXPECT_GE(light[h], light[h + 1]) << h;
 }
 
 class MoonScripts : public WorldScriptsTest {
