@@ -1,10 +1,11 @@
 // Golden frames of the player's own windows on the demo's art and fonts: the player's
 // paperdoll dressed, a woman's paperdoll, the paperdoll with a robe held over it (the wear
-// preview), the full status window, another mobile's health bar, docked bars and the amount
-// chooser, each in the 555 and the 565 layout.
+// preview), the full status window, another mobile's health bar, docked bars, the amount
+// chooser and the death menu over the darkened world, each in the 555 and the 565 layout.
 #include <gtest/gtest.h>
 
 #include "client/data/pixel_format.h"
+#include "client/gumps/ingame/death_menu_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
@@ -185,6 +186,18 @@ TEST_F(PlayerWindowsGoldenTest, AmountChooser) {
         chooser->OnKey('5');
         DrawFrame();
         EXPECT_TRUE(Matches("amount_chooser", use565, chooser, chooser->width, chooser->height));
+    });
+}
+
+TEST_F(PlayerWindowsGoldenTest, DeathMenu) {
+    // The world view has faded to black behind it; the menu offers both ways on.
+    InBothLayouts([&](bool use565) {
+        CDeathMenuGump* menu = OpenDeathMenuGump([](u8) {});
+        ASSERT_NE(menu, nullptr);
+        DrawFrame();
+        // Its see-through panel rounds each layout's channels: a picture for each.
+        EXPECT_TRUE(Matches(use565 ? "death_menu_565" : "death_menu", use565, menu, menu->width,
+                            menu->height));
     });
 }
 

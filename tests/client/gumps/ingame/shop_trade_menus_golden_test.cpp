@@ -1,6 +1,6 @@
-// Golden frames of the vendor's window with a half-signed bill, the picture and text menus,
-// a text query and the trade window, on the demo's built art, each in the 555 and the 565
-// layout.
+// Golden frames of the vendor's window with a half-signed bill (in the demo's fonts), the
+// picture and text menus, a text query and the trade window, on the demo's built art, each in
+// the 555 and the 565 layout.
 #include <gtest/gtest.h>
 
 #include "client/data/pixel_format.h"
@@ -65,6 +65,9 @@ TEST_F(ShopTradeMenusGoldenTest, ShopWithAHalfSignedBill) {
     using shop_fixture::kArrowsItem, shop_fixture::kSingleBox, shop_fixture::kStockBox,
         shop_fixture::kSword, shop_fixture::kVendor;
     constexpr u32 kLoaves = shop_fixture::kBread;
+    // The demo's own fonts, so the lines and the bill read as the player reads them.
+    const std::vector<u8>& fonts = BuiltFontAndGumpFiles().at("fonts.mul");
+    GetFontTable().LoadBytes(fonts.data(), fonts.size());
     InBothLayouts([this](bool use565) {
         Mobile(kVendor, 400, 11, 10);
         Wear(kStockBox, kBackpack, 26, kVendor);
