@@ -20,7 +20,8 @@ using namespace demo_tiles;
 
 class InnPatronsRenderTest : public WorldViewScene {
 protected:
-    // A patron of the body at (x, y) facing `facing`, in a shirt, trousers and hair.
+    // A patron of the body at (x, y) facing `facing`, in a shirt, trousers and hair of the
+    // demo's hair colours (brown for a man, fair for a woman).
     CClientMobile* Patron(u32 serial, int body, int x, int y, int facing) {
         auto* m = static_cast<CClientMobile*>(TheClientWorld().UpdateObject(
             serial, u16(body), 0, 0, x, y, 0, u8(facing), u16(1002), 0));
@@ -28,7 +29,9 @@ protected:
             int graphic, layer;
             u16 hue;
         } worn[] = {
-            {kShirt, 5, 12}, {kPants, 4, 52}, {body == 400 ? kShortHair : kLongHair, 11, 33}};
+            {kShirt, 5, 12},
+            {kPants, 4, 52},
+            {body == 400 ? kShortHair : kLongHair, 11, u16(body == 400 ? 1110 : 1126)}};
         m->RemoveFromCell();
         for (const auto& w : worn) {
             CClientItem* item =
