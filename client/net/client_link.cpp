@@ -8,6 +8,7 @@
 #include "client/net/container_packet_handlers.h"
 #include "client/net/data_patch_handlers.h"
 #include "client/net/group_packet_handlers.h"
+#include "client/net/link_poll_splice.h"
 #include "client/net/link_report.h"
 #include "client/net/login_front_end.h"
 #include "client/net/login_packet_handlers.h"
@@ -106,9 +107,18 @@ bool ClientLink::OpenLocalConnection() {
     return connection_->OpenLocal();
 }
 
+namespace {
+LinkPollSplice g_pollSplice = nullptr;
+}  // namespace
+
+void SetLinkPollSplice(LinkPollSplice splice) {
+    g_pollSplice = splice;
+}
+
 void ClientLink::Poll() {
     retired_.clear();
     connection_->Poll();
+    if (g_pollSplice != nullptr) g_pollSplice(*this);
 }
 
 bool ClientLink::Send(const PacketWriter& packet) {

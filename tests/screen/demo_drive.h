@@ -360,6 +360,14 @@ public:
         if (at != std::string::npos) std::sscanf(line.c_str() + at, " at=%d,%d", &p.x, &p.y);
         return p;
     }
+    // A window's place and size as an "open" or "place" line gives them ("at=x,y size=w,h").
+    static Rect RectOf(const std::string& line) {
+        const Point at = At(line);
+        int w = -1, h = -1;
+        const size_t size = line.find(" size=");
+        if (size != std::string::npos) std::sscanf(line.c_str() + size, " size=%d,%d", &w, &h);
+        return {at.x, at.y, at.x + w, at.y + h};
+    }
 
 private:
     std::string path_;
@@ -466,6 +474,28 @@ protected:
         hand_->Settle();
     }
 
+    // Opens the player's own paperdoll (a double click on its figure) and presses its button
+    // at `button` (within the paperdoll) until a window labelled `opens` opens. A townsperson
+    // in the way takes the double click: that paperdoll is closed and the player tries again.
+    void PressOnOwnPaperdoll(Point button, const std::string& opens, const std::string& step) {
+        const WindowTrace windows = Windows();
+        const size_t before = windows.Count("open " + opens);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        bool opened = false;
+        while (!opened && std::chrono::steady_clock::now() < giveUp) {
+            const size_t dolls = windows.Count("open paperdoll gump");
+            DoubleClick({319, 215});
+            if (!WaitMore("open paperdoll gump", dolls, 3000)) continue;
+            const Point doll = WindowTrace::At(windows.Last("open paperdoll gump"));
+            hand_->Click({doll.x + button.x, doll.y + button.y});
+            opened = WaitMore("open " + opens, before, 3000);
+            if (!opened) {
+                ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
+            }
+        }
+        ASSERT_TRUE(opened) << "step: " << step << "\n" << windows.Text();
+    }
+
     // A right click closes the paperdoll that opened last.
     void ClosePaperdoll() {
         const WindowTrace windows = Windows();
@@ -519,7 +549,7 @@ protected:
     // Starts the game and finds its window; the pointer and the keyboard go to it.
     void Start() {
         game_ = std::make_unique<e2e::ChildProcess>(
-            e2e::RunDir() + "/zqdemo", dir_.Path(),
+            program_, dir_.Path(),
             std::vector<std::string>{"ZQ_CONFIG_DIR=" + dir_.Path() + "/config",
                                      "ZQ_MOVE_TRACE=" + tracePath_,
                                      "ZQ_WINDOW_TRACE=" + windowTracePath_});
@@ -722,6 +752,8 @@ protected:
     }
 
     Display* display_ = nullptr;
+    // The game program Start runs: the game, or a test program built from the same entry.
+    std::string program_ = e2e::RunDir() + "/zqdemo";
     e2e::TempDir dir_;
     std::string tracePath_;
     std::string windowTracePath_;

@@ -34,21 +34,8 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
     const WindowTrace windows = Windows();
 
     // The paperdoll (the player's own: its Options button opens the window).
-    Point doll{};
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    bool opened = false;
-    while (!opened && std::chrono::steady_clock::now() < giveUp) {
-        const size_t dolls = windows.Count("open paperdoll gump");
-        DoubleClick({319, 215});
-        if (!WaitMore("open paperdoll gump", dolls, 3000)) continue;
-        doll = WindowTrace::At(windows.Last("open paperdoll gump"));
-        hand_->Click(At(doll, kDollOptions.x, kDollOptions.y));
-        opened = WaitMore("open client cfg gump", 0, 3000);
-        if (!opened) {
-            ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
-        }
-    }
-    ASSERT_TRUE(opened) << "step: the paperdoll's Options button\n" << windows.Text();
+    ASSERT_NO_FATAL_FAILURE(
+        PressOnOwnPaperdoll(kDollOptions, "client cfg gump", "the paperdoll's Options button"));
     ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
     const Point o = WindowTrace::At(windows.Last("open client cfg gump"));
 

@@ -16,15 +16,6 @@ using namespace screen;
 // The player's figure, where a press takes hold of it.
 constexpr Point kPlayerFigure{319, 215};
 
-// A window's place and size as a trace line gives them ("at=x,y size=w,h").
-Rect RectOf(const std::string& line) {
-    const Point at = WindowTrace::At(line);
-    int w = -1, h = -1;
-    const size_t size = line.find(" size=");
-    if (size != std::string::npos) std::sscanf(line.c_str() + size, " size=%d,%d", &w, &h);
-    return {at.x, at.y, at.x + w, at.y + h};
-}
-
 class OwnWindows : public DemoDriveFixture {
 protected:
     // A press at `at`, the pointer drawn away and the button held: true once a status bar
@@ -100,7 +91,7 @@ TEST_F(OwnWindows, StatusBarsDragOutOfTheViewAndDockEdgeToEdge) {
                       << windows.Text();
     const Point ownDrop{110, 60};
     const std::string ownLine = LetGoAt(ownDrop, "own bar");
-    const Rect own = RectOf(ownLine);
+    const Rect own = WindowTrace::RectOf(ownLine);
     ASSERT_GT(own.right, own.left) << ownLine;
     EXPECT_EQ(own.left, ownDrop.x - (own.right - own.left) / 2) << ownLine;
     EXPECT_EQ(own.top, ownDrop.y - (own.bottom - own.top) / 2) << ownLine;
@@ -114,7 +105,7 @@ TEST_F(OwnWindows, StatusBarsDragOutOfTheViewAndDockEdgeToEdge) {
         << "leg townsperson's bar: no townsperson's bar came out\n"
         << windows.Text();
     const std::string dockLine = LetGoAt(dockDrop, "docked bar");
-    const Rect docked = RectOf(dockLine);
+    const Rect docked = WindowTrace::RectOf(dockLine);
     EXPECT_EQ(docked.left, own.right) << "own " << ownLine << "\ndocked " << dockLine;
     EXPECT_EQ(docked.top, own.top) << "own " << ownLine << "\ndocked " << dockLine;
     EXPECT_EQ(windows.Count("open status gump"), 2u) << windows.Text();
@@ -160,7 +151,7 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
     ASSERT_TRUE(Poll(60000, [&] { return !windows.Last("open DeathMenu gump").empty(); }))
         << "leg death: no death menu\n"
         << windows.Text() << game_->Stderr();
-    const Rect menu = RectOf(windows.Last("open DeathMenu gump"));
+    const Rect menu = WindowTrace::RectOf(windows.Last("open DeathMenu gump"));
     // "Play As Ghost": the upper of its two round buttons (20 pixels) at (20, 20).
     const size_t choices = windows.Count("send 2C");
     hand_->Click({menu.left + 30, menu.top + 30});
