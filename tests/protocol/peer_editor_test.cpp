@@ -15,14 +15,8 @@ namespace {
 
 class PeerEditorTest : public PeerWorldFixture {
 protected:
-    // The newest editing reply of the id and sub-command, read within its bytes.
-    static bool LastReply(const peer::ScriptedPeer& p, u8 id, u8 sub, peer::EditReply& out) {
-        for (auto it = p.Received().rbegin(); it != p.Received().rend(); ++it)
-            if (it->Id() == id && peer::ReadEditReply(*it, out) && out.sub == sub) return true;
-        return false;
-    }
     bool AwaitReply(peer::ScriptedPeer& p, u8 id, u8 sub, peer::EditReply& out) {
-        return PulsesUntil([&] { return LastReply(p, id, sub, out); }, 20, {&p});
+        return PulsesUntil([&] { return peer::LastEditReply(p, id, sub, out); }, 20, {&p});
     }
 };
 
@@ -43,7 +37,7 @@ TEST_F(PeerEditorTest, TheLocalEditorReadsTheWorldUnderTheLockAndANetworkPlayerI
     const size_t m = status.data[3];
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&status.data[4])), "demo");
     EXPECT_EQ(m, 5u);
-    EXPECT_GE(peer::LittleEndianAt(status.data, 4 + m, 2), 1u);  // players in the world
+    EXPECT_GE(peer::LittleEndianAt(status.data, 4 + m, 2), 1u);      // players in the world
     EXPECT_GT(peer::LittleEndianAt(status.data, 4 + m + 2, 2), 0u);  // NPCs
 
     // The lock, answered as the layout gives it.

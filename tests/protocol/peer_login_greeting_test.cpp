@@ -28,10 +28,7 @@ TEST_F(PeerLoginGreetingTest, ANewCharacterIsGreetedOnce) {
 
     LocalPeerWire again;
     peer::ScriptedPeer back(again);
-    ASSERT_TRUE(back.AccountLogin("Nell", "pw"));
-    ASSERT_TRUE(PulsesUntil([&] { return back.Count(0x81) > 0; }, 40, {&back}));
-    ASSERT_TRUE(back.PlayCharacter("Nell", 0));
-    ASSERT_TRUE(PulsesUntil([&] { return back.Count(0x55) > 0; }, 40, {&back}));
+    ASSERT_TRUE(PlayAgain(back, "Nell"));
     EXPECT_EQ(back.Self(), nell.Self());
     PulsesUntil([] { return false; }, 8, {&back});
     EXPECT_FALSE(back.Heard(kGreeting)) << "greeted again on a later entry";

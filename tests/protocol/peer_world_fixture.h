@@ -107,6 +107,13 @@ protected:
             << "no login complete for " << name << "; got " << ::testing::PrintToString(Ids(p));
         return p.Self();
     }
+    // The peer logs in again and plays the character of the name (slot 0) on its session of
+    // the link; false when the world entry did not complete.
+    bool PlayAgain(peer::ScriptedPeer& p, const std::string& name) {
+        return p.AccountLogin(name, "pw") &&
+               PulsesUntil([&] { return p.Count(0x81) > 0; }, 40, {&p}) &&
+               p.PlayCharacter(name, 0) && PulsesUntil([&] { return p.Count(0x55) > 0; }, 40, {&p});
+    }
 
     // The ids of what the peer got, in order.
     static std::vector<int> Ids(const peer::ScriptedPeer& p) {

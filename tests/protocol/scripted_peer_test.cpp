@@ -54,4 +54,32 @@ TEST(ScriptedPeer, JoinsCutPacketsAndStopsAtAnUnknownId) {
     EXPECT_EQ(p.Count(0x29), 1u);
 }
 
+// The world items 0x1A shows, with none and with every optional field, until 0x1D removes one.
+TEST(ScriptedPeer, ReadsWorldItemsThroughTheirOptionalFields) {
+    PiecesWire wire;
+    peer::ScriptedPeer p(wire);
+    // Serial, graphic, x, y, z.
+    const std::vector<u8> plain = {0x1A, 0, 14, 0x40, 0, 0, 5, 0x0B, 0x22, 1, 0x80, 2, 0x37, 0xFB};
+    // Amount flag, increment flag, increment 1, amount 7, direction 2, z 3, hue 0x0455, flags.
+    const std::vector<u8> full = {0x1A, 0, 20,   0xC0, 0,    0,    6, 0x8F, 0x10, 1,
+                                  0,    7, 0x81, 0x80, 0xC2, 0x37, 2, 3,    0x04, 0x55};
+    std::vector<u8> both = plain;
+    both.insert(both.end(), full.begin(), full.end());
+    both.push_back(0x80);  // the flags byte closes the full one
+    both[14 + 2] = 21;
+    wire.pieces = {both};
+    ASSERT_TRUE(p.Pump());
+    peer::WorldItem a, b;
+    ASSERT_TRUE(p.InWorld(0x40000005, a));
+    EXPECT_EQ(std::vector<int>({a.graphic, a.amount, a.x, a.y, a.z, a.hue}),
+              std::vector<int>({0x0B22, 1, 0x180, 0x237, -5, 0}));
+    ASSERT_TRUE(p.InWorld(0x40000006, b));
+    EXPECT_EQ(std::vector<int>({b.graphic, b.amount, b.x, b.y, b.z, b.hue}),
+              std::vector<int>({0x0F10, 7, 0x180, 0x237, 3, 0x0455}));
+    wire.pieces = {{0x1D, 0x40, 0, 0, 5}};
+    ASSERT_TRUE(p.Pump());
+    EXPECT_FALSE(p.InWorld(0x40000005, a));
+    EXPECT_TRUE(p.InWorld(0x40000006, b));
+}
+
 }  // namespace

@@ -33,7 +33,9 @@ public:
     // runs, else why not.
     std::string Start() {
         std::string error;
-        if (!g_serverConfig.Start((std::string(ZQ_RUN_DIR) + "/zqdemo.dat").c_str(), &error))
+        const std::string archive =
+            archivePath.empty() ? std::string(ZQ_RUN_DIR) + "/zqdemo.dat" : archivePath;
+        if (!g_serverConfig.Start(archive.c_str(), &error))
             return error.empty() ? "the server configuration did not start" : error;
         g_spawnClient = 0;
         g_quitFlag.store(0);
@@ -86,6 +88,8 @@ public:
     // Runs on the server's thread after each world tick (set before Start): a test serves
     // connections of its own there.
     std::function<void()> afterTick;
+    // The archive the server runs on (set before Start): the build's demo archive when empty.
+    std::string archivePath;
 
     // Ends the loop and puts the process state back; answers the loop's exit code.
     int Stop() {

@@ -148,10 +148,42 @@ void ScriptedPeer::Note(const Packet& p) {
         }
         worn_.push_back({{mobile, layer}, item});
     };
+    auto forget = [&](u32 serial) {
+        inWorld_.erase(std::remove_if(inWorld_.begin(), inWorld_.end(),
+                                      [&](const WorldItem& w) { return w.serial == serial; }),
+                       inWorld_.end());
+    };
     switch (p.Id()) {
         case 0x1B:
             self_ = p.Long(1);
             break;
+        case 0x1A: {
+            // Serial (bit 31: an amount follows), graphic (bit 15: an increment follows),
+            // [increment], [amount], x (bit 15: a direction follows), y (bit 15: a hue, bit
+            // 14: flags follow), [direction], z, [hue], [flags].
+            WorldItem item;
+            const u32 serial = p.Long(3);
+            item.serial = serial & 0x7FFFFFFF;
+            const u16 graphic = p.Short(7);
+            item.graphic = graphic & 0x7FFF;
+            size_t at = 9;
+            if (graphic & 0x8000) at += 1;
+            if (serial & 0x80000000) {
+                item.amount = p.Short(at);
+                at += 2;
+            }
+            const u16 x = p.Short(at), y = p.Short(at + 2);
+            item.x = x & 0x7FFF;
+            item.y = y & 0x3FFF;
+            at += 4;
+            if (x & 0x8000) at += 1;
+            item.z = s8(p.Byte(at));
+            at += 1;
+            if (y & 0x8000) item.hue = p.Short(at);
+            forget(item.serial);
+            inWorld_.push_back(item);
+            break;
+        }
         case 0x25:
             place(1);
             break;
@@ -179,6 +211,7 @@ void ScriptedPeer::Note(const Packet& p) {
         }
         case 0x1D: {
             const u32 gone = p.Long(1);
+            forget(gone);
             contained_.erase(
                 std::remove_if(contained_.begin(), contained_.end(),
                                [&](const ContainedItem& c) { return c.serial == gone; }),
@@ -208,6 +241,15 @@ std::vector<ContainedItem> ScriptedPeer::ItemsIn(u32 container) const {
     for (const ContainedItem& c : contained_)
         if (c.container == container) out.push_back(c);
     return out;
+}
+
+bool ScriptedPeer::InWorld(u32 serial, WorldItem& out) const {
+    for (const WorldItem& w : inWorld_)
+        if (w.serial == serial) {
+            out = w;
+            return true;
+        }
+    return false;
 }
 
 u32 ScriptedPeer::WornOn(u32 mobile, u8 layer) const {
@@ -339,6 +381,20 @@ bool ReadEditReply(const Packet& p, EditReply& out) {
     out.value = p.Short(4);
     out.data.assign(p.bytes.begin() + 8, p.bytes.end());
     return true;
+}
+
+bool LastEditReply(const ScriptedPeer& p, u8 id, u8 sub, EditReply& out) {
+    for (auto it = p.Received().rbegin(); it != p.Received().rend(); ++it)
+        if (it->Id() == id && ReadEditReply(*it, out) && out.sub == sub) return true;
+    return false;
+}
+
+std::vector<u8> LittleEndianWords(std::initializer_list<u32> words) {
+    std::vector<u8> out;
+    for (u32 w : words)
+        for (int i = 0; i < 4; ++i)
+            out.push_back(u8(w >> (8 * i)));
+    return out;
 }
 
 bool ReadMobileOverview(const Packet& p, u8& status, std::vector<MobileEntry>& out) {

@@ -4,6 +4,7 @@
 // sends byte by byte, sharing no code with either half of the game. Its bytes travel over a
 // PeerWire: the in-process link (a test adapts the chunk queues) or a TCP connection.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,16 @@ struct ContainedItem {
     u32 container = 0;
 };
 
+// An item lying in the world as 0x1A last showed it.
+struct WorldItem {
+    u32 serial = 0;
+    u16 graphic = 0;  // the multi flag (0x4000) left on
+    u16 amount = 1;
+    u16 x = 0, y = 0;
+    s8 z = 0;
+    u16 hue = 0;
+};
+
 // The choices of a new character (0x00); the defaults make a valid one.
 struct NewCharacter {
     std::string name;
@@ -83,6 +94,9 @@ public:
     u32 Self() const { return self_; }
     // What 0x25 and 0x3C put into the container, newest place of each serial.
     std::vector<ContainedItem> ItemsIn(u32 container) const;
+    // The item as the newest 0x1A showed it in the world, unless a 0x1D removed it since;
+    // false when it is not in view.
+    bool InWorld(u32 serial, WorldItem& out) const;
     // What the mobile wears on the layer as the server showed it (0x78, 0x2E); 0 for none.
     u32 WornOn(u32 mobile, u8 layer) const;
     // The texts of the 0x1C and 0xAE packets, in order (0xAE's characters cut to 8 bits).
@@ -130,6 +144,7 @@ private:
     std::vector<u8> pending_;
     std::vector<Packet> received_;
     std::vector<ContainedItem> contained_;
+    std::vector<WorldItem> inWorld_;
     std::vector<std::pair<std::pair<u32, u8>, u32>> worn_;  // (mobile, layer) -> item
     u32 self_ = 0;
     bool framingFailed_ = false;
@@ -151,6 +166,10 @@ struct MobileEntry {
 bool ReadMobileOverview(const Packet& p, u8& status, std::vector<MobileEntry>& out);  // 0x7F
 // A little-endian number of `width` bytes (1, 2 or 4) at `at` of the data; 0 past its end.
 u32 LittleEndianAt(const std::vector<u8>& data, size_t at, size_t width);
+// The newest editing reply of the id and sub-command the peer got; false when none.
+bool LastEditReply(const ScriptedPeer& p, u8 id, u8 sub, EditReply& out);
+// Little-endian 32-bit words: the data of an editing request.
+std::vector<u8> LittleEndianWords(std::initializer_list<u32> words);
 
 // A PeerWire over a TCP connection to 127.0.0.1.
 class TcpWire : public PeerWire {
