@@ -21,7 +21,7 @@ run: setup
 test: setup
 	@cmake --preset test >/dev/null
 	@cmake --build --preset test -j $(JOBS)
-	@ctest --preset test
+	@ctest --preset test -j $(JOBS)
 
 bench: build
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
