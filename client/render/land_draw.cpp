@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZQ_LAND_AVX2 1
+#endif
 
 #include "client/data/back_buffer.h"
 #include "client/data/data_file_cache.h"
@@ -42,17 +46,16 @@ bool DrawLand(const BlitTarget& target, const u16* tile, size_t tilePixels, int 
     return true;
 }
 
-// The stored pixels of a land id (records are little-endian bytes with no alignment promised,
-// so they are read into a buffer), null when the id is past the land range or its record is
-// missing or shorter than a tile.
+// The stored pixels of a land id (records are little-endian bytes with no alignment promised:
+// one that is not the host's values in place is read into a buffer), null when the id is past the
+// land range or its record is missing or shorter than a tile.
 const u16* LandArtPixels(int id) {
     if (id < 0 || id >= 0x4000) return nullptr;
     s32 length = 0;
     const u8* record = GetArtRecord(id, &length);
     if (record == nullptr || length < static_cast<s32>(kLandTilePixels * 2)) return nullptr;
     static thread_local u16 tile[kLandTilePixels];
-    LoadRecordPixels(tile, record, kLandTilePixels);
-    return tile;
+    return RecordPixels(tile, record, kLandTilePixels);
 }
 
 template <bool kGrey>
@@ -269,9 +272,106 @@ template <bool kGrey>
 #endif
 }
 
-template <bool kGrey>
-void FillTriangle(const BlitTarget& target, const LandTexture& texture, TriVertex va, TriVertex vb,
-                  TriVertex vc, int la, int lb, int lc, const ClipRect& clipIn) {
+#if defined(ZQ_LAND_AVX2)
+// Whether the processor has 256-bit integer lanes and gathers: asked once.
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#define ZQ_AVX2 gnu::target("avx2"), gnu::always_inline
+[[ZQ_AVX2]] inline __m256i Splat8(s64 value) {
+    return _mm256_set1_epi32(static_cast<s32>(value));
+}
+
+// Eight plain texels at the lanes' positions, shaded by the lanes' light as FillSpanByEights
+// shades them. The gather reads the aligned pair of texels that holds each one (a texture has
+// an even number of texels, so no pair reaches past its end) and keeps the half it wants.
+[[ZQ_AVX2]] inline __m128i ShadeEight(const u16* texels, __m128i rowBits, __m256i us, __m256i vs,
+                                      __m256i ls) {
+    const __m256i index = _mm256_add_epi32(_mm256_sll_epi32(_mm256_srai_epi32(vs, 12), rowBits),
+                                           _mm256_srai_epi32(us, 12));
+    const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels),
+                                                _mm256_srli_epi32(index, 1), 4);
+    const __m256i half = _mm256_slli_epi32(_mm256_and_si256(index, _mm256_set1_epi32(1)), 4);
+    const __m256i t32 = _mm256_and_si256(_mm256_srlv_epi32(pair, half), _mm256_set1_epi32(0xFFFF));
+    const __m128i t =
+        _mm_packus_epi32(_mm256_castsi256_si128(t32), _mm256_extracti128_si256(t32, 1));
+    const __m256i level = _mm256_srai_epi32(ls, 12);
+    const __m128i keep = _mm_slli_epi16(
+        _mm_packs_epi32(_mm256_castsi256_si128(level), _mm256_extracti128_si256(level, 1)), 10);
+    const __m128i redBlueBits = _mm_set1_epi16(0x7C1F), greenBits = _mm_set1_epi16(0x03E0);
+    const __m128i redBlue = _mm_and_si128(
+        _mm_mulhi_epu16(_mm_slli_epi16(_mm_and_si128(t, redBlueBits), 1), keep), redBlueBits);
+    const __m128i green = _mm_and_si128(
+        _mm_mulhi_epu16(_mm_slli_epi16(_mm_and_si128(t, greenBits), 1), keep), greenBits);
+    return _mm_or_si128(redBlue, green);
+}
+
+// The lanes start + k step for the pixels k of `pos`.
+[[ZQ_AVX2]] inline __m256i LanesOf(s64 start, s64 step, __m256i pos) {
+    return _mm256_add_epi32(Splat8(start), _mm256_mullo_epi32(pos, Splat8(step)));
+}
+
+// FillSpanByEights for plain (not grey) texels where the processor has 256-bit lanes: the
+// eight pixels' positions and light sit in one register each, and their texels come in one
+// gather instead of sixteen moves between lanes and memory. Same values, same pixels. Every
+// lane's value is inside the texture or the shade range, so 32-bit products and sums that
+// wrap on the way still end exact.
+[[gnu::target("avx2")]] inline s64 FillSpanByEightsAvx2(u16* dst, s64 count, const u16* texels,
+                                                        int rowShift, s64 light, s64 u, s64 v,
+                                                        s64 dLight, s64 du, s64 dv) {
+    if (count < 4) return 0;
+    // As in FillSpanByEights, the light lanes carry the distance below the shade range's top.
+    const s64 dDark = -dLight;
+    const s64 dark = (s64{32} << 12) + 4095 - light;
+    const __m128i rowBits = _mm_cvtsi32_si128(rowShift);
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    if (count < 8) {
+        // Four to seven pixels: lanes 0-3 hold the row's first four, lanes 4-7 its last four.
+        const s64 last4 = count - 4;
+        const s32 back = static_cast<s32>(last4 - 4);
+        const __m256i pos =
+            _mm256_add_epi32(ramp, _mm256_setr_epi32(0, 0, 0, 0, back, back, back, back));
+        const __m128i shaded = ShadeEight(texels, rowBits, LanesOf(u, du, pos), LanesOf(v, dv, pos),
+                                          LanesOf(dark, dDark, pos));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), shaded);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + last4),
+                         _mm_unpackhi_epi64(shaded, shaded));
+        return count;
+    }
+    const __m256i du8 = Splat8(8 * du), dv8 = Splat8(8 * dv), dDark8 = Splat8(8 * dDark);
+    __m256i us = LanesOf(u, du, ramp), vs = LanesOf(v, dv, ramp), ls = LanesOf(dark, dDark, ramp);
+    for (s64 at = 0;;) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at),
+                         ShadeEight(texels, rowBits, us, vs, ls));
+        at += 8;
+        if (at >= count) break;
+        if (count - at >= 8) {
+            us = _mm256_add_epi32(us, du8);
+            vs = _mm256_add_epi32(vs, dv8);
+            ls = _mm256_add_epi32(ls, dDark8);
+        } else {
+            // The last group ends at the row's end, over pixels already written with the
+            // same values.
+            at = count - 8;
+            us = LanesOf(u + at * du, du, ramp);
+            vs = LanesOf(v + at * dv, dv, ramp);
+            ls = LanesOf(dark + at * dDark, dDark, ramp);
+        }
+    }
+    return count;
+}
+#undef ZQ_AVX2
+#endif
+
+// kAvx2: the rows are filled by FillSpanByEightsAvx2 (only inside FillTriangleAvx2, which
+// is compiled for such processors).
+template <bool kGrey, bool kAvx2 = false>
+[[gnu::always_inline]] inline void FillTriangle(const BlitTarget& target,
+                                                const LandTexture& texture, TriVertex va,
+                                                TriVertex vb, TriVertex vc, int la, int lb, int lc,
+                                                const ClipRect& clipIn) {
     if (texture.texels == nullptr || (texture.sizeCode != 0 && texture.sizeCode != 1)) return;
     const s64 side = s64{64} << texture.sizeCode;
     if (texture.texelCount < static_cast<size_t>(side * side)) return;
@@ -345,8 +445,15 @@ void FillTriangle(const BlitTarget& target, const LandTexture& texture, TriVerte
         const s64 lightEnds = (light >> 12) | ((light + steps * dLight) >> 12);
         const bool inside = (texelEnds >> rowShift) == 0 && (lightEnds >> 5) == 0;
         if (inside) {
-            const s64 done = FillSpanByEights<kGrey>(dst, steps + 1, texture.texels, rowShift, grey,
-                                                     light, u, v, dLight, du, dv);
+            s64 done = 0;
+#if defined(ZQ_LAND_AVX2)
+            if constexpr (kAvx2)
+                done = FillSpanByEightsAvx2(dst, steps + 1, texture.texels, rowShift, light, u, v,
+                                            dLight, du, dv);
+            else
+#endif
+                done = FillSpanByEights<kGrey>(dst, steps + 1, texture.texels, rowShift, grey,
+                                               light, u, v, dLight, du, dv);
             if (done <= steps) {
                 FillSpan<kGrey, false>(dst + done, steps - done, texture.texels, rowShift, side,
                                        grey, light + done * dLight, u + done * du, v + done * dv,
@@ -375,6 +482,16 @@ void FillTriangle(const BlitTarget& target, const LandTexture& texture, TriVerte
     }
 }
 
+#if defined(ZQ_LAND_AVX2)
+// The plain fill compiled for processors with 256-bit lanes: everything it calls is compiled
+// into it (so the row filler is no call per row), its rows filled eight pixels to a gather.
+[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] void FillTriangleAvx2(
+    const BlitTarget& target, const LandTexture& texture, TriVertex a, TriVertex b, TriVertex c,
+    int lightA, int lightB, int lightC, const ClipRect& clip) {
+    FillTriangle<false, true>(target, texture, a, b, c, lightA, lightB, lightC, clip);
+}
+#endif
+
 }  // namespace
 
 bool DrawLandPixels(const BlitTarget& target, const u16* tile, size_t tilePixels, int x, int y,
@@ -398,6 +515,12 @@ bool DrawLandTileGrey(const BlitTarget& target, int graphic, int x, int y, const
 void FillTexturedTriangle(const BlitTarget& target, const LandTexture& texture, TriVertex a,
                           TriVertex b, TriVertex c, int lightA, int lightB, int lightC,
                           const ClipRect& clip) {
+#if defined(ZQ_LAND_AVX2)
+    if (HasAvx2()) {
+        FillTriangleAvx2(target, texture, a, b, c, lightA, lightB, lightC, clip);
+        return;
+    }
+#endif
     FillTriangle<false>(target, texture, a, b, c, lightA, lightB, lightC, clip);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Drawing land: the flat 44 x 44 diamond copied from a stored land tile, and the textured
 // triangle filler that paints sloped cells from a texture, shaded by a light value carried
-// from corner to corner. Both write the target they are given and nothing outside it.
+// from corner to corner. Both write the target they are given and nothing outside it. The
+// textured filler runs in 256-bit lanes on processors that have them (asked once at run
+// time), in 128-bit lanes elsewhere: the same pixels either way.
 #include <cstddef>
 
 #include "client/render/span_blit.h"

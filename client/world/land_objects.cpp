@@ -125,11 +125,12 @@ void TexturedLandTile::Draw(const BlitTarget& target, const ScreenRect& clip) {
     if (record == nullptr || sizeCode > 1) return;
     const size_t side = size_t{64} << sizeCode;
     if (length < 0 || static_cast<size_t>(length) < side * side * 2) return;
-    // Texture records carry no alignment promise: read them into a buffer.
-    static thread_local std::vector<u16> texels;
-    texels.resize(side * side);
-    LoadRecordPixels(texels.data(), record, texels.size());
-    const LandTexture tex{texels.data(), texels.size(), static_cast<int>(sizeCode)};
+    // Texture records carry no alignment promise: one that is not the host's values in
+    // place is read into a buffer.
+    static thread_local std::vector<u16> buffer;
+    buffer.resize(side * side);
+    const LandTexture tex{RecordPixels(buffer.data(), record, buffer.size()), buffer.size(),
+                          static_cast<int>(sizeCode)};
 
     const int a = box.left - ViewScrollX, b = rowKey * 22 - ViewScrollY;
     // One pixel past the diamond at top and bottom and two at the right: no gaps between

@@ -23,4 +23,22 @@ TEST(RecordPixels, ReadLowByteFirstFromAnyAlignment) {
         }
 }
 
+// The pixels a drawer reads are the record's values whether it is read where it lies or
+// through the buffer, and the buffer is only written when it is used.
+TEST(RecordPixels, ReadInPlaceOrThroughTheBufferAlike) {
+    alignas(8) u8 bytes[40];
+    for (size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = static_cast<u8>(0x25 * i + 7);
+    for (size_t offset : {0, 1, 2, 5}) {
+        std::vector<u16> buffer(16, 0xBEEF);
+        const u16* pixels = RecordPixels(buffer.data(), bytes + offset, 16);
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(pixels[i], bytes[offset + 2 * i] | bytes[offset + 2 * i + 1] << 8)
+                << "offset " << offset << " value " << i;
+        if (pixels != buffer.data()) {
+            EXPECT_EQ(buffer[0], 0xBEEF) << "offset " << offset;
+        }
+    }
+}
+
 }  // namespace
