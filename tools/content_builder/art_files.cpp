@@ -298,6 +298,7 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kGateLever, 1, "gate_lever"},
         {kHelpStone, 1, "help_stone"},
         {kHouseDeed, 1, "house_deed"},
+        {kBoulder, 1, "boulder"},
     };
     return drawings;
 }

@@ -84,6 +84,7 @@ public:
         River();
         Town();
         Paths();
+        Meadow();
         Bridge();
         Forest();
         WellAndVein();
@@ -269,6 +270,38 @@ private:
             for (int d = -1; d <= 1; ++d)
                 PathTile(town_.x - 27 - i + d, town_.y - 21 - i);
         }
+    }
+
+    // The meadow south of the town, where a newcomer goes to fight: a dirt path from the south
+    // gate down to where the herd grazes and the wolves hunt, a signpost where it bends, and
+    // trees, bushes and boulders to steer by on the open grass. The spots the town's herd, its
+    // wolves and the orcs' camp are placed on (town.txt) stay free.
+    void Meadow() {
+        const int top = town_.y + 21;  // the first row past the south gate
+        const int bend = top + 9;
+        for (int ly = top; ly <= bend; ++ly)
+            for (int d = -1; d <= 1; ++d)
+                PathTile(town_.x + d, ly);
+        for (int i = 1; i <= 10; ++i)
+            for (int d = -1; d <= 1; ++d)
+                PathTile(town_.x + i + d, bend + i);
+        auto onGround = [&](u16 graphic, int dx, int dy) {
+            if (const TerrainGrid::Cell* c = Cell(town_.x + dx, town_.y + dy))
+                Put(graphic, town_.x + dx, town_.y + dy, c->z);
+        };
+        onGround(kSignpost, 3, 29);
+        for (const auto& [dx, dy] : {std::pair{-5, 25}, {7, 23}, {-6, 37}, {21, 36}}) {
+            onGround(static_cast<u16>(kTree + (GridHash(dx, dy, 29) & 3)), dx, dy);
+            if (TerrainGrid::Cell* c = Cell(town_.x + dx, town_.y + dy))
+                Put(kLeaves, town_.x + dx, town_.y + dy, c->z + 20);
+        }
+        // Bushes: the foliage on the ground.
+        for (const auto& [dx, dy] : {std::pair{-3, 27}, {-4, 31}, {9, 30}, {15, 47}})
+            onGround(kLeaves, dx, dy);
+        for (const auto& [dx, dy] : {std::pair{6, 27}, {-3, 39}, {18, 33}, {5, 46}})
+            onGround(kBoulder, dx, dy);
+        world_.places.meadowPath = At(town_.x, bend, 0);
+        world_.places.meadowPath.z = Cell(town_.x, bend)->z;
     }
 
     void Bridge() {

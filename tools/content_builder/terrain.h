@@ -3,8 +3,9 @@
 // every build): an island in the sea with a sandy shore, grass, a forest in the west, hills with
 // a rocky peak in the north-east and a miner's vein at the rock's foot, a river from the hills
 // to the south coast crossed by a bridge, a small town of stone houses (walls, door, windows,
-// floors, roofs) with a square and its well, dirt paths between them, and a watchtower by the
-// east road.
+// floors, roofs) with a square and its well, dirt paths between them, a watchtower by the
+// east road, and a path into the meadow south of the town with trees, bushes and boulders to
+// steer by.
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct DemoPlaces {
     Location caveHeart;     // the middle of the cave's chamber
     Location innBench;      // a bench at the inn's long table
     Location watchPost;     // the watchtower's floor, where its watchman stands
+    Location meadowPath;    // the meadow path's bend south of the town, by its signpost
 };
 
 // A named rectangle (exclusive right and bottom) for the resource regions.

@@ -182,6 +182,7 @@ TileSet BuildTileSet() {
     Static(t, kGateLever, 1, {kTileImpassable | kTileArticleA, 8, 255, 0, 0, "lever"});
     Static(t, kHelpStone, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "help stone"});
     Static(t, kHouseDeed, 1, {kTileArticleA, 0, 1, 0, 0, "house deed"});
+    Static(t, kBoulder, 1, {kTileImpassable | kTileArticleA, 8, 255, 0, 0, "boulder"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});

@@ -126,6 +126,7 @@ constexpr u16 kBellPost = 4975;      // the bell between its posts, impassable, 
 constexpr u16 kGateLever = 4978;     // the lever that swings the gate doors, impassable
 constexpr u16 kHelpStone = 4979;     // the stone that calls a counselor, impassable, height 10
 constexpr u16 kHouseDeed = 4980;     // the deed to a cottage, light
+constexpr u16 kBoulder = 4981;       // a boulder in the meadow, impassable, height 8
 
 }  // namespace demo_tiles
 

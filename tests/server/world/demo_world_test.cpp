@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,6 +214,36 @@ TEST_F(DemoWorldTest, TheCaveIsReachedOnFootFromTheStartThroughItsTunnel) {
     EXPECT_TRUE(reaches(heart, {tunnel[0]}));
     EXPECT_TRUE(reaches(heart, {tunnel[1]}));
     EXPECT_FALSE(reaches(heart, {tunnel[0], tunnel[1]})) << "a way in besides the tunnel";
+}
+
+// The meadow south of the town: a dirt path leads from the square's south gate to its bend,
+// where a signpost stands, and on to the wolves' ground; trees, bushes and boulders stand beside
+// it to steer by, and the town's wolves are within a minute's walk of the start.
+TEST_F(DemoWorldTest, APathWithLandmarksLeadsFromTheSouthGateToTheWolves) {
+    using namespace demo_tiles;
+    const Location bend = places->meadowPath;
+    for (const Location& on : {Location(bend.x, places->townSquare.y + 21, 0), bend,
+                               Location(bend.x + 5, bend.y + 5, 0)})
+        EXPECT_TRUE(Is(on, kDirt)) << on.x << "," << on.y;
+    std::map<int, int> seen;  // graphic -> statics within 16 tiles of the bend
+    for (int y = bend.y - 16; y <= bend.y + 16; ++y)
+        for (int x = bend.x - 16; x <= bend.x + 16; ++x)
+            for (const CStaticObject* st = g_sectorGrid.CellAt(x, y)->statics; st; st = st->next)
+                if (st->GetLocation().x == x && st->GetLocation().y == y) ++seen[st->GetType()];
+    EXPECT_EQ(seen[kSignpost], 1);
+    EXPECT_GE(seen[kTree] + seen[kTree + 1] + seen[kTree + 2] + seen[kTree + 3], 3);
+    EXPECT_GE(seen[kBoulder], 3);
+    EXPECT_GE(seen[kLeaves], 6);  // the trees' crowns and the bushes
+    // The start, the bend and the wolves' ground (the tile west of each town wolf, town.txt)
+    // are joined on foot. A walker takes about a fifth of a second a tile: a minute's walk is
+    // far more than the way there.
+    const Location start(390, 575, 0);
+    for (const Location& wolf : {Location(403, 616, 0), Location(405, 617, 0)}) {
+        EXPECT_NE(StandZ(wolf), kNoZ) << wolf.x << "," << wolf.y;
+        EXPECT_TRUE(Reaches(start, wolf, 370, 560, 60, 70)) << wolf.x << "," << wolf.y;
+        EXPECT_LE(std::abs(wolf.x - start.x) + std::abs(wolf.y - start.y), 60);
+    }
+    EXPECT_TRUE(Reaches(start, bend, 370, 560, 60, 70));
 }
 
 // The jail cells lie in one yard that its wall closes all round: every cell is reached on foot

@@ -52,12 +52,12 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x2d3392dd0ffed37bull},
+        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0xeb097aee64c007f1ull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0x960de2d0e5e35433ull},
-        {"map0.mul", 0x8aca03f976f13c4full},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
-        {"staidx0.mul", 0xda09d9f4dc5c9038ull},     {"statics0.mul", 0x5e0bf9666321e06full},
+        {"map0.mul", 0x49c527999c12beabull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
+        {"staidx0.mul", 0x4ae5b1371afaf94dull},     {"statics0.mul", 0xfe80277e854744d1ull},
         {"skills.idx", 0x98546bea8af5d61bull},      {"skills.mul", 0xc58bf2175f099616ull},
-        {"music/intro.wve", 0xcaac83f872101279ull}, {"multi.idx", 0xf1c3206afe3737e1ull},
+        {"music/intro.wve", 0x35cb9892b5efaf1full}, {"multi.idx", 0xf1c3206afe3737e1ull},
         {"multi.mul", 0x5e194bde2b8e294full},       {"mroridop.rle", 0x1d5bbc996fcf3139ull},
     };
     for (const auto& [name, sum] : expected) {

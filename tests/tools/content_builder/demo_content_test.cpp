@@ -74,15 +74,15 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     const DataMembers second = BuildServerDataMembers("ZQGoldDemo", 0, 0, 1024, 1024);
     EXPECT_TRUE(first == second);
     const std::map<std::string, u64> expected = {
-        {"../.rundir/ZQGoldDemo/map0.mul", 0x788b529f4cfadc4full},
+        {"../.rundir/ZQGoldDemo/map0.mul", 0xab31479e2b7dbeabull},
         {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
-        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x4fb1a551fb0be838ull},
-        {"../.rundir/ZQGoldDemo/statics0.mul", 0x5e0bf9666321e06full},
+        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x5b5ef7b6f217014dull},
+        {"../.rundir/ZQGoldDemo/statics0.mul", 0xfe80277e854744d1ull},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
-        {"../.rundir/artdim.dat", 0xd6ee1cba6fad77feull},
+        {"../.rundir/artdim.dat", 0x3bb976b688df0e6aull},
         {"../.rundir/hues.mul", 0x8fb7c3eae3f52f63ull},
         {"../.rundir/scripts/objscr.txt", 0xc7202d4363685c31ull},
-        {"../.rundir/tiledata.mul", 0x2d3392dd0ffed37bull},
+        {"../.rundir/tiledata.mul", 0xeb097aee64c007f1ull},
         {"../.rundir/restypes.mul", 0x2ebda097bba83101ull},
         {"../.rundir/itemres.mul", 0xc65bb45f7c5870bbull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
