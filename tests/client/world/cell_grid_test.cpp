@@ -113,6 +113,49 @@ TEST_F(CellGridTest, AMobileMidStepIsEnteredInTheCellOfItsDirection) {
     }
 }
 
+// Someone in a house's doorway (10, 20) and the door: the door of a south wall swings open one
+// step south-west, onto the doorway's own diagonal left of it, and is drawn before the figure
+// there, as the closed door is before a figure outside it; only a figure inside, behind the
+// wall, is drawn before the closed door. A figure stepping through is ordered by the cell its
+// step is drawn in.
+TEST_F(CellGridTest, ADoorIsDrawnOverAFigureOnlyWhenTheFigureIsBehindIt) {
+    constexpr int kDoorGraphic = 60;
+    SetStatic(kDoorGraphic, 0, 20);
+    struct Case {
+        const char* what;
+        int doorX, doorY;  // where the door stands: closed in the doorway or open beside it
+        int x, y;          // the figure
+        int direction, stepProgress;
+        bool doorFirst;
+    } cases[] = {
+        {"open door, figure in the doorway", 9, 21, 10, 20, 0, 0, true},
+        {"open door, figure stepping north into the doorway", 9, 21, 10, 20, 0, 2, true},
+        {"open door, figure stepping south out of the doorway", 9, 21, 10, 21, 4, 2, true},
+        {"open door, figure stepping north out of the doorway", 9, 21, 10, 19, 0, 2, true},
+        {"closed door, figure before it outside", 10, 20, 10, 21, 0, 0, true},
+        {"closed door, figure behind it inside", 10, 20, 10, 19, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        CClientObject* door = CClientObject::AllocateStatic(kDoorGraphic);
+        door->loc.Set(c.doorX, c.doorY, 0);
+        door->PlaceInCell();
+        CClientMobile figure(0x100, 400, 0);
+        figure.loc.Set(c.x, c.y, 0);
+        figure.direction = u8(c.direction);
+        figure.stepProgress = c.stepProgress;
+        figure.PlaceInCell();
+        std::vector<CDisplayObject*> drawn;
+        WalkCellsInDrawOrder([&](CDisplayObject& o) {
+            if (&o == door || &o == &figure) drawn.push_back(&o);
+        });
+        ASSERT_EQ(drawn.size(), 2u) << c.what;
+        EXPECT_EQ(drawn[0] == door, c.doorFirst) << c.what;
+        figure.RemoveFromCell();
+        door->RemoveFromCell();
+        door->Destroy();
+    }
+}
+
 TEST_F(CellGridTest, TallFiguresGetBandsOf44InTheCellsDiagonallyBelow) {
     TallFigureHooks tall;
     SetWorldHooks(&tall);

@@ -240,6 +240,47 @@ TEST_F(MobileDoorTest, TheClosingCallbackClosesTheDoor) {
     EXPECT_EQ(door->GetLocation(), Location(10, 10, 0));
 }
 
+// A door a player opened stays open a full 60 pulses (15 seconds) before it swings shut, and
+// while the player stands in its doorway it waits: it closes at the first try after the
+// doorway is free again, never onto the player.
+TEST_F(MobileDoorTest, TheDoorWaitsItsDelayAndForThePlayerInTheDoorway) {
+    struct Case {
+        const char* what;
+        int leavesAfter;  // the pulse the player steps out of the doorway (-1: never in it)
+        int closesAt;     // the pulse the door stands closed again
+    } cases[] = {
+        {"nobody in the doorway", -1, kDoorCloseTicks + 1},
+        {"the player passes through within the delay", 30, kDoorCloseTicks + 1},
+        {"the player lingers past one try", kDoorCloseTicks + 10, 2 * kDoorCloseTicks + 2},
+    };
+    for (const Case& c : cases) {
+        CItem* door = Door(10, 10);
+        CMobile* walker = Walker(true);
+        const auto moveTo = [walker](const Location& at) {
+            walker->RemoveFromWorldQuiet();
+            walker->PlaceInWorldQuiet(at);
+        };
+        moveTo(Location(20, 20, 0));
+        ToggleDoor(door);
+        ASSERT_FALSE(door->IsClosedDoor()) << c.what;
+        if (c.leavesAfter >= 0) moveTo(Location(10, 10, 0));  // in the doorway
+        int closedAt = -1;
+        for (int pulse = 1; pulse <= 3 * kDoorCloseTicks && closedAt < 0; ++pulse) {
+            RunAllCallbacks();
+            if (pulse == c.leavesAfter) moveTo(Location(10, 9, 0));
+            if (door->IsClosedDoor()) {
+                closedAt = pulse;
+                // Never onto the player.
+                EXPECT_NE(walker->GetLocation(), Location(10, 10, 0)) << c.what;
+            }
+        }
+        EXPECT_EQ(closedAt, c.closesAt) << c.what;
+        EXPECT_EQ(door->GetLocation(), Location(10, 10, 0)) << c.what;
+        walker->DeleteSelf();
+        door->DeleteSelf();
+    }
+}
+
 TEST_F(MobileDoorTest, AClosingBlockedByAMobileIsRetried) {
     CItem* door = Door(10, 10);
     ASSERT_TRUE(OpenDoor(door));
