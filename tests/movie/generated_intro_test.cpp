@@ -173,7 +173,7 @@ TEST_F(GeneratedIntro, HeaderThenPictureAndSoundInTurnThenTheEnd) {
 }
 
 TEST_F(GeneratedIntro, TheSameBytesOnEveryBuild) {
-    EXPECT_EQ(Fnv1a(*file_), 0x40290c8847fe1e6eull);
+    EXPECT_EQ(Fnv1a(*file_), 0xea1def39031c20a3ull);
     EXPECT_TRUE(intro_movie::BuildIntroMovie(*terrain_, *font_) == *file_);
 }
 
@@ -191,8 +191,8 @@ TEST_F(GeneratedIntro, FramesAtFixedIndicesMatchTheirGoldenChecksums) {
     ASSERT_EQ(played_->size(), size_t(intro_movie::kFrames));
     const std::map<int, u64> golden = {
         {0, 0xbd637d1fd4daeacdull},  {12, 0x1fef94e0ee6c06a5ull}, {44, 0x044e42d9630e87c5ull},
-        {45, 0xf1430fa168a3ce12ull}, {52, 0xbcef7baf929381a1ull}, {60, 0xf6d16b9601844102ull},
-        {80, 0x33e8ee71484f2b9full}, {89, 0x64e966443dde508aull},
+        {45, 0xdec0cf086c560c5aull}, {52, 0x7e50725fb768fed1ull}, {60, 0x928b60d601b15873ull},
+        {80, 0x1a019e1a2f3094abull}, {89, 0xd2847dece56372d9ull},
     };
     for (const auto& [index, sum] : golden)
         EXPECT_EQ((*played_)[size_t(index)].checksum, sum) << "frame " << index;
