@@ -5,10 +5,10 @@
 
 #include "client/app/client_app.h"
 #include "client/app/client_link_services.h"
-#include "client/app/keyboard_commands.h"
-#include "client/app/language_start.h"
 #include "client/app/client_subsystem_services.h"
 #include "client/app/full_screen_display.h"
+#include "client/app/keyboard_commands.h"
+#include "client/app/language_start.h"
 #include "client/app/main_window.h"
 #include "client/app/shell_object_windows.h"
 #include "client/app/shell_options.h"
@@ -33,6 +33,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/gump_shell_services.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/gumps/frontend/front_end_screens.h"
 #include "client/gumps/frontend/gump_login_front_end.h"
 #include "client/gumps/frontend/link_login_actions.h"
@@ -49,8 +50,8 @@
 #include "client/gumps/ingame/journal_gump.h"
 #include "client/gumps/ingame/player_pick.h"
 #include "client/gumps/ingame/player_windows.h"
-#include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/radar_gump.h"
+#include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/spell_icon_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/ingame/war_mode.h"
@@ -80,7 +81,9 @@ namespace {
 // The journal window of the desktop's factory (art id 7), at the screen's corner.
 CGump* MakeJournalWindow(int artId, bool container) {
     if (container || artId != 7) return nullptr;
-    return TheGumpDesktop().Make<CTextGump>(0, 0);
+    CTextGump* journal = TheGumpDesktop().Make<CTextGump>(0, 0);
+    PlaceOwnWindow(*journal, OwnWindow::kJournal);
+    return journal;
 }
 
 // What the gumps ask of the running client: the shell's cursor modes, quit message,
@@ -145,7 +148,11 @@ public:
         if (container) return MakeContainerWindow(artId, object, width, height);
         if (CGump* journal = MakeJournalWindow(artId, container)) return journal;
         if (artId == 48) return MakeShopWindow(object);
-        if (artId == 5010 || artId == 5011) return TheGumpDesktop().Make<CRadarGump>(0, 0, artId);
+        if (artId == 5010 || artId == 5011) {
+            CRadarGump* radar = TheGumpDesktop().Make<CRadarGump>(0, 0, artId);
+            PlaceOwnWindow(*radar, OwnWindow::kRadar);
+            return radar;
+        }
         if (artId == CClientCfgGump::kArt)
             return TheGumpDesktop().Make<CClientCfgGump>(CClientCfgGump::kX, CClientCfgGump::kY);
         return GumpHostServices::MakeWindow(artId, object, width, height, container);
@@ -157,6 +164,11 @@ public:
     void BeginPickPlayer(CGump* field) override { BeginPlayerPick(field); }
     void RequestStatus(int type, u32 serial) override { SendStatusRequest(u8(type), serial); }
     u32 PlayerSerial() override { return ThePlayer() != nullptr ? ThePlayer()->serial : 0; }
+    u32 BackpackSerial() override {
+        const CClientPlayer* p = ThePlayer();
+        const CClientItem* pack = p != nullptr ? p->layers[kBackpackLayer] : nullptr;
+        return pack != nullptr ? pack->serial : 0;
+    }
     // The desktop finds an object's open window (container, paperdoll, status) by asking what
     // the object is.
     bool ObjectIsContainer(u32 serial) override {

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kBackpackLayer = 21;
 constexpr u32 kUsePaperdollBit = 0x80000000u;
 constexpr u8 kHiddenFlag = 0x80;
 constexpr const char* kQuitQuestion = "Quit         Varnok Online?";

@@ -276,17 +276,47 @@ bool CFontTable::DrawTextEllipsis(int x, int y, int font, int hue, const char* t
         ReportMissingFont(font);
         return false;
     }
-    std::string line = FilteredForDrawing(text);
-    const int full = TextWidth(font, static_cast<int>(line.size()), line);
-    if (x + full > clip.right) {
-        const int dots = 3 * GlyphWidth(font, '.');
-        while (!line.empty() &&
-               x + TextWidth(font, static_cast<int>(line.size()), line) + dots > clip.right)
-            line.pop_back();
-        line += "...";
-    }
-    DrawLine(x, y, *fonts_[font], hue, line, target, clip, false);
+    DrawLine(x, y, *fonts_[font], hue,
+             CutWithEllipsis(font, FilteredForDrawing(text), clip.right - x), target, clip, false);
     return true;
+}
+
+std::string CFontTable::CutWithEllipsis(int font, std::string line, int room) const {
+    if (TextWidth(font, static_cast<int>(line.size()), line) <= room) return line;
+    const int dots = 3 * GlyphWidth(font, '.');
+    while (!line.empty() && TextWidth(font, static_cast<int>(line.size()), line) + dots > room)
+        line.pop_back();
+    return line + "...";
+}
+
+int CFontTable::DrawTextInBox(const ClipRect& box, int font, int hue, const char* text,
+                              int lineStep, const TextTarget& target) {
+    if (!HasFont(font)) {
+        ReportMissingFont(font);
+        return 0;
+    }
+    if (text == nullptr || box.right <= box.left) return 0;
+    const std::string filtered = FilteredForDrawing(text);
+    const std::vector<Line> lines = WrapLines(font, filtered, box.right - box.left, 0);
+    int w = 0, lineHeight = 0, baseline = 0;
+    MeasureText(font, "Aq", w, lineHeight, baseline);
+    const int step = lineStep > 0 ? lineStep : lineHeight;
+    // As many lines as the box holds whole, at least one.
+    int shown = 1;
+    while (shown < static_cast<int>(lines.size()) &&
+           shown * step + lineHeight <= box.bottom - box.top)
+        ++shown;
+    const int blockHeight = (shown - 1) * step + lineHeight;
+    int y = box.top + std::max(0, (box.bottom - box.top - blockHeight) / 2);
+    for (int i = 0; i < shown; ++i, y += step) {
+        std::string line = lines[static_cast<size_t>(i)].text;
+        // The last line that fits carries the rest of the text, cut where the box ends.
+        if (i == shown - 1 && shown < static_cast<int>(lines.size()))
+            line = filtered.substr(lines[static_cast<size_t>(i)].start);
+        DrawLine(box.left, y + baseline, *fonts_[font], hue,
+                 CutWithEllipsis(font, line, box.right - box.left), target, box, false);
+    }
+    return shown;
 }
 
 void CFontTable::LocateChar(int font, int position, const char* text, int width, int& x,

@@ -94,6 +94,12 @@ public:
     // One line cut with "..." at the rectangle's right edge.
     bool DrawTextEllipsis(int x, int y, int font, int hue, const char* text,
                           const TextTarget& target, const ClipRect& clip);
+    // Text that must stay inside a box (a window's field, plate or button label): wrapped to
+    // the box's width, as many lines as the box holds whole (at least one) drawn centred in
+    // its height; when the text needs more, the last of them ends with "..." at the box's
+    // right edge. Answers the lines drawn (0 for a missing font).
+    int DrawTextInBox(const ClipRect& box, int font, int hue, const char* text, int lineStep,
+                      const TextTarget& target);
     // Where character `position` of the wrapped text lands. The space dropped at a break
     // is placed at the end of the line before it.
     void LocateChar(int font, int position, const char* text, int width, int& x, int& y) const;
@@ -112,6 +118,8 @@ private:
     void DrawLine(int x, int y, const CFont& font, int hue, std::string_view text,
                   const TextTarget& target, const ClipRect& clip, bool stopAtBlank);
     void ReportMissingFont(int font);
+    // The line as it fits `room` pixels: whole, or cut with "..." after its last whole glyphs.
+    std::string CutWithEllipsis(int font, std::string line, int room) const;
 
     std::array<std::unique_ptr<CFont>, kSlots> fonts_;
     // Fonts already reported missing with a box (the last entry stands for indices outside

@@ -25,6 +25,8 @@ struct ActionRecord {
 
 constexpr int kLayerSlots = 30;
 constexpr int kMountLayer = 25;
+// The layer the backpack is worn in.
+constexpr int kBackpackLayer = 21;
 
 // Client-wide, 1 at start: the attack question warns "This may flag you criminal!" until a
 // mobile's notoriety is read with a stored value of 100 or more, then "This will lower

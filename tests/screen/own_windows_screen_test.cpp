@@ -4,8 +4,9 @@
 // overlapping the first, which it docks to, edge to edge. Death: a weak character attacks a
 // townsperson at the market in war mode; the guard comes and kills the criminal; the screen
 // fades, the death menu asks, "Play As Ghost" is chosen and the ghost stands where the player
-// stood, in a world drawn grey. Every wait is on the window trace or the window's pixels, and
-// bounded; a failure names the step.
+// stood, in a world drawn grey. Windows: the keys that open the backpack, the journal, the
+// skills and the status open them beside the player, each at a place of its own. Every wait is
+// on the window trace or the window's pixels, and bounded; a failure names the step.
 #include "golden_frame.h"
 #include "screen/demo_drive.h"
 
@@ -115,6 +116,53 @@ TEST_F(OwnWindows, StatusBarsDragOutOfTheViewAndDockEdgeToEdge) {
     hand_->Settle();
     const std::vector<u16> bar = Pixels555(hand_->Shot(), own);
     EXPECT_TRUE(MatchesGolden("screen_own_status_bar", bar.data(), w, h));
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+TEST_F(OwnWindows, KeysOpenTheOwnWindowsBesideThePlayerNotOnOneAnother) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const WindowTrace windows(windowTracePath_);
+    // The shipped macros: F3 the backpack, F5 the journal, F7 the skills, F6 the status.
+    struct Key {
+        KeySym key;
+        const char* opens;
+    } keys[] = {{XK_F3, "open container gump"},
+                {XK_F5, "open text gump"},
+                {XK_F7, "open Skill gump"},
+                {XK_F6, "open status gump"}};
+    std::vector<std::string> opened;
+    for (const Key& k : keys) {
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        bool open = false;
+        // A key the busy game missed is pressed again, as a player would.
+        for (int press = 0; press < 3 && !open; ++press) {
+            hand_->Tap(k.key);
+            open = Poll(8000, [&] { return windows.Count(k.opens) > 0; });
+        }
+        ASSERT_TRUE(open) << "leg " << k.opens << ": the key opened nothing\n" << windows.Text();
+        opened.push_back(windows.Last(k.opens));
+    }
+    const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
+    auto overlap = [](const Rect& a, const Rect& b) {
+        const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+        const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+        return w > 0 && h > 0 ? w * h : 0;
+    };
+    for (size_t i = 0; i < opened.size(); ++i) {
+        const Rect a = RectOf(opened[i]);
+        EXPECT_EQ(overlap(a, figure), 0) << opened[i] << " covers the player";
+        for (size_t j = 0; j < i; ++j) {
+            const Rect b = RectOf(opened[j]);
+            const int smaller = std::min((a.right - a.left) * (a.bottom - a.top),
+                                         (b.right - b.left) * (b.bottom - b.top));
+            EXPECT_LT(overlap(a, b), smaller / 2) << opened[i] << " lies on " << opened[j];
+        }
+    }
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    const std::string shot = SaveFrame(hand_->Shot(), "own_windows_by_keys");
+    if (HasFailure()) ADD_FAILURE() << shot << "\n" << windows.Text();
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 

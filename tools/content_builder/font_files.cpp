@@ -22,7 +22,7 @@ constexpr FaceSpec kFonts[kBuiltFonts] = {
     {"DejaVuSans.ttf", 11, 30, 30, 30},        // 2 small labels (grey)
     {"DejaVuSans.ttf", 13, 31, 31, 31},        // 3 speech and lists (grey)
     {"DejaVuSerif-Bold.ttf", 14, 30, 24, 8},   // 4 gold
-    {"DejaVuSans-Bold.ttf", 12, 12, 20, 31},   // 5 blue
+    {"DejaVuSans-Bold.ttf", 12, 27, 29, 31},   // 5 pale blue, the lists (a hue keys on red)
     {"DejaVuSerif.ttf", 12, 24, 8, 6},         // 6 dark red
     {"DejaVuSansMono.ttf", 12, 28, 28, 28},    // 7 fixed width (grey)
     {"DejaVuSans-Bold.ttf", 10, 10, 26, 10},   // 8 green

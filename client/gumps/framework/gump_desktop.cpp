@@ -8,6 +8,7 @@
 #include "client/data/window_trace.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_host_services.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "platform/clock.h"
@@ -290,6 +291,9 @@ CGump* CGumpDesktop::OpenGump(u32 obj, int artId, CGump* parentGump, bool contai
         made = host.MakeWindow(artId, obj, w, h, false);
         if (made != nullptr && artId == 5000) optionsGump = made;
         if (made != nullptr && (artId == 5010 || artId == 5011)) radarGump = made;
+    } else if (container && obj != 0 && obj == host.BackpackSerial()) {
+        made = host.MakeWindow(artId, obj, w, h, true);
+        if (made != nullptr) PlaceOwnWindow(*made, OwnWindow::kBackpack);
     } else if (container) {
         int cx = kScreenWidth - w - 10, cy = 10;
         if (host.OffsetGumps()) {

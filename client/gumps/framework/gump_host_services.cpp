@@ -108,6 +108,11 @@ int GumpHostServices::ChosenSlot() {
     return -1;
 }
 
+u32 GumpHostServices::BackpackSerial() {
+    NotBuiltYet("BackpackSerial");
+    return 0;
+}
+
 void GumpHostServices::RunActionSequencer() {
     NotBuiltYet("RunActionSequencer");
 }

@@ -1,11 +1,12 @@
 #pragma once
 // What the gump framework asks of the rest of the client: options, the cursor mode, the
 // player, quitting, presentation, and the capabilities that are not built yet (the screen
-// effects' step, speech bubbles, missile gumps, the speech line, the requests to the server). This class itself answers the options and paths from the client settings and
-// has no shell: no cursor shapes, no quit message, presentation straight to the window, no
-// game entered; every capability not built yet records the call (one line each in `calls`)
-// and says once in the client log that it is not built. The running client installs the
-// shell's answers; tests install a subclass to observe or steer it.
+// effects' step, speech bubbles, missile gumps, the speech line, the requests to the server). This
+// class itself answers the options and paths from the client settings and has no shell: no cursor
+// shapes, no quit message, presentation straight to the window, no game entered; every capability
+// not built yet records the call (one line each in `calls`) and says once in the client log that it
+// is not built. The running client installs the shell's answers; tests install a subclass to
+// observe or steer it.
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     virtual bool EnteredWorldThisRun();
     // The character slot chosen on the character list, -1 when none.
     virtual int ChosenSlot();
+    // The serial of the player's backpack, 0 when the player wears none.
+    virtual u32 BackpackSerial();
 
     // The object kinds the desktop's search asks about (no client world yet: no).
     virtual bool ObjectIsContainer(u32 serial);

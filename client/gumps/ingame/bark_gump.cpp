@@ -96,6 +96,30 @@ void OutlineGlyphs(u16* pixels, int width, int height, u16 key) {
         }
 }
 
+void LiftToReadable(u16* pixels, size_t count, bool use565, int level) {
+    const int redShift = use565 ? 11 : 10;
+    const int greenMax = use565 ? 63 : 31;
+    const int greenDown = use565 ? 1 : 0;  // a 565 green has one bit more
+    int brightest = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const u16 p = pixels[i];
+        if (p == 0) continue;
+        brightest =
+            std::max({brightest, p >> redShift & 31, (p >> 5 & greenMax) >> greenDown, p & 31});
+    }
+    if (brightest == 0 || brightest >= level) return;
+    auto up = [&](int v, int max) {
+        return std::min(max, (v * level + brightest / 2) / brightest);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const u16 p = pixels[i];
+        if (p == 0) continue;
+        const u16 lifted = static_cast<u16>(up(p >> redShift & 31, 31) << redShift |
+                                            up(p >> 5 & greenMax, greenMax) << 5 | up(p & 31, 31));
+        pixels[i] = lifted != 0 ? lifted : p;
+    }
+}
+
 u16 UnicodeTextColour(int hue) {
     const u16* ramp = BlitHueColours(hue - 1);
     if (ramp != nullptr) return ramp[30];
@@ -143,6 +167,7 @@ void CBarkGump::RenderText(int hue) {
     const TextTarget target{frame->Pixels(), width, height};
     GetFontTable().DrawWrappedText(0, 0, record->font, hue, record->text.c_str(), pitch, target,
                                    ClipRect{0, 0, width, height}, 0, 0);
+    LiftToReadable(frame->Pixels(), static_cast<size_t>(width) * height, Use565());
 }
 
 void CBarkGump::Place() {
@@ -376,6 +401,7 @@ void CUnicodeBarkGump::RenderText(int hue) {
         UnicodeDrawWrappedText(target, pitch, record->wideText.c_str(), 1, 1,
                                UnicodeTextColour(hue), ClipRect{0, 0, width, height});
     }
+    LiftToReadable(frame->Pixels(), static_cast<size_t>(width) * height, Use565());
     OutlineGlyphs(frame->Pixels(), width, height, kOutlineKey);
 }
 

@@ -25,6 +25,11 @@ u32 BarkLifetime(int height, int timeModifier, bool scaleTimes);
 // Sets every pixel that is 0 next to a glyph pixel (neither 0 nor the key) to the key, for
 // rows 1 .. height - 2 and columns 1 .. width - 2 in raster order, in place: one pixel wide.
 void OutlineGlyphs(u16* pixels, int width, int height, u16 key);
+// Text over the world reads on dark ground and dark clothes: when the brightest channel of
+// the drawn text is below `level` (of 31), every drawn pixel is brightened by one factor, so
+// the hue's tint and the darker rim round the glyphs stay. Pixels 0 stay see-through.
+inline constexpr int kReadableTextLevel = 22;
+void LiftToReadable(u16* pixels, size_t count, bool use565, int level = kReadableTextLevel);
 
 class CBarkGump : public CGump {
 public:

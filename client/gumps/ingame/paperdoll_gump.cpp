@@ -30,8 +30,8 @@ constexpr int kPictureX = 8;
 constexpr int kPictureY = 19;
 constexpr int kProfileX = 27;
 constexpr int kProfileY = 196;
-constexpr int kNameX = 39;
-constexpr int kNameWidth = 186;
+// The name and title are written inside the dark plate under the figure.
+constexpr ClipRect kNamePlate{39, 259, 221, 289};
 constexpr int kNameLineStep = 13;
 constexpr int kNameFont = 1;
 constexpr int kNameHue = 902;
@@ -41,7 +41,6 @@ constexpr int kFemaleBodyArt = 13;
 constexpr int kGhostView = 987;
 constexpr int kGhostViewHue = 1002;
 constexpr int kGhostOverlayArt = 50987;
-constexpr int kBackpackLayer = 21;
 constexpr int kHairLayer = 11;
 constexpr int kBeardLayer = 16;
 constexpr int kDragSlop = 4;
@@ -71,6 +70,12 @@ int PaperdollNumber(int graphic) {
 
 void CopyArt(Bitmap16& frame, BlitSpan span, int art, int x, int y) {
     CopyGumpToBuf(span, static_cast<u32>(art), x, y, frame.Pixels(), frame.Width(), frame.Height());
+}
+
+// A picture of the figure (body, worn things): it ends above the name plate, however tall.
+void CopyFigureArt(Bitmap16& frame, BlitSpan span, int art) {
+    CopyGumpToBuf(span, static_cast<u32>(art), kPictureX, kPictureY, frame.Pixels(), frame.Width(),
+                  std::min(frame.Height(), kNamePlate.top - 1));
 }
 
 void ToggleWar(CGump*) {
@@ -210,9 +215,8 @@ CClientMobile* CPaperdollGump::Mobile() const {
 void CPaperdollGump::Redraw() {
     Bitmap16& frame = MakeFrame(0);
     CopyArt(frame, SpanCopyKeyed, own_ ? kArt : kOtherArt, 0, 0);
-    GetFontTable().DrawWrappedText(kNameX, own_ ? 264 : 263, kNameFont, kNameHue, text_.c_str(),
-                                   kNameWidth, {frame.Pixels(), width, height},
-                                   ClipRect{0, 0, width, height - 22}, 0, kNameLineStep);
+    GetFontTable().DrawTextInBox(kNamePlate, kNameFont, kNameHue, text_.c_str(), kNameLineStep,
+                                 {frame.Pixels(), width, height});
     CClientMobile* mobile = Mobile();
     if (mobile == nullptr) return;
     CopyArt(frame, SpanCopyKeyed, kProfileArt, kProfileX, kProfileY);
@@ -238,12 +242,12 @@ void CPaperdollGump::Redraw() {
         // Only the grey pixels of the body take its hue.
         const BlitSpan span = mobile->hue != 0 ? BlitSpan(SpanHueGreyKeyed, HueIndex(bodyHue))
                                                : BlitSpan(SpanCopyKeyed);
-        CopyArt(frame, span, bodyArt, kPictureX, kPictureY);
+        CopyFigureArt(frame, span, bodyArt);
         if (mobile->graphic == kGhostView)
-            CopyArt(frame,
-                    mobile->hue != 0 ? BlitSpan(SpanHueGreyKeyed, HueIndex(mobile->hue))
-                                     : BlitSpan(SpanCopyKeyed),
-                    kGhostOverlayArt, kPictureX, kPictureY);
+            CopyFigureArt(frame,
+                          mobile->hue != 0 ? BlitSpan(SpanHueGreyKeyed, HueIndex(mobile->hue))
+                                           : BlitSpan(SpanCopyKeyed),
+                          kGhostOverlayArt);
     }
     DrawLayers(*mobile, bodyArt >= 0);
     mobile->Invalidate();
@@ -262,7 +266,7 @@ void CPaperdollGump::DrawLayers(CClientMobile& mobile, bool bodyDrawn) {
                 span = BlitSpan((item->Tile().flags & kClientTilePartialHue) != 0 ? SpanHueGreyKeyed
                                                                                   : SpanHueKeyed,
                                 HueIndex(item->hue));
-            CopyArt(frame, span, PaperdollArtOf(*item, female), kPictureX, kPictureY);
+            CopyFigureArt(frame, span, PaperdollArtOf(*item, female));
         } else if (layer == wearPreviewLayer && world.dragging) {
             // What the dragged object would look like worn here, three-quarters opaque.
             const DragRecord& drag = world.drag;
@@ -273,7 +277,7 @@ void CPaperdollGump::DrawLayers(CClientMobile& mobile, bool bodyDrawn) {
                                     ? SpanHueGreyBlendOverKeyed
                                     : SpanHueBlendOverKeyed,
                                 HueIndex(drag.hue));
-            CopyArt(frame, span, kItemArtBase + PaperdollNumber(graphic), kPictureX, kPictureY);
+            CopyFigureArt(frame, span, kItemArtBase + PaperdollNumber(graphic));
         }
     }
 }
@@ -292,6 +296,7 @@ int CPaperdollGump::LayerAt(int px, int py, bool backpackAllowed) {
         // Hidden layers still count: what covers them may not cover this point.
         const int number = AnimationBodyOf(*item);
         if (number != 0 && number < 0xFFF6 && px > kPictureX - 1 && py > kPictureY - 1 &&
+            py < kNamePlate.top - 1 &&
             GetGumpArtPixel(static_cast<u32>(kItemArtBase + number), px - kPictureX,
                             py - kPictureY) != 0)
             return layer;

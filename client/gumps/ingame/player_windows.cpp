@@ -3,6 +3,7 @@
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
@@ -15,9 +16,12 @@ CGump* MakePlayerWindow(int artId, u32 object) {
     switch (artId) {
         case 10:
             return desktop.Make<CPaperdollGump>(kScreenWidth - GumpArtWidth(10), 0, object, "", 0);
-        case 8:
+        case 8: {
             if (object == 0) return nullptr;
-            return desktop.Make<CStatusGump>(object, !own);
+            CStatusGump* status = desktop.Make<CStatusGump>(object, !own);
+            if (own) PlaceOwnWindow(*status, OwnWindow::kStatus);
+            return status;
+        }
         case 49: {
             if (object == 0) return nullptr;
             int hx = 0, hy = 0;

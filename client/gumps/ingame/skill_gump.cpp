@@ -17,6 +17,7 @@
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/two_frame_window.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/gumps/ingame/resize_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_link.h"
@@ -778,7 +779,14 @@ CSkillGump* OpenPlayerSkillWindow() {
         if (open != nullptr) open->Refresh(-1);
         return open;
     }
-    auto* window = desktop.Open<CSkillGump>(100, 100);
+    // A saved desktop's placement waiting for the window puts it back where it was.
+    const bool restored =
+        desktop.restoring &&
+        std::any_of(desktop.pending.begin(), desktop.pending.end(),
+                    [](const PendingPlacement& p) { return p.kind == kSkillsPlacement; });
+    auto* window = desktop.Make<CSkillGump>(100, 100);
+    if (!restored) PlaceOwnWindow(*window, OwnWindow::kSkills);
+    window->AttachTo(nullptr);
     desktop.skillGump = window;
     return window;
 }

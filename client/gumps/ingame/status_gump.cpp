@@ -13,6 +13,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/two_frame_window.h"
+#include "client/gumps/framework/window_places.h"
 #include "client/gumps/frontend/character_name.h"
 #include "client/gumps/ingame/ingame_requests.h"
 #include "client/gumps/windows/waiting_gump.h"
@@ -455,8 +456,12 @@ void OpenStatusWindowOf(u32 mobile) {
     if (status != nullptr) {
         if (status->minimised && status->Own()) status->Restore();
         status->BringToFront(false);
+    } else if (mobile == PlayerSerial()) {
+        CStatusGump* own = desktop.Make<CStatusGump>(mobile, false);
+        PlaceOwnWindow(*own, OwnWindow::kStatus);
+        own->AttachTo(nullptr);
     } else {
-        desktop.Open<CStatusGump>(mobile, mobile != PlayerSerial());
+        desktop.Open<CStatusGump>(mobile, true);
     }
     SendStatusRequest(kStatusRequest, mobile);
 }

@@ -72,8 +72,9 @@ TEST_F(ShellSkillWindowsTest, TheAskedForListOpensTheWindowLaterListsRaiseAndRed
     ServerSendsSkills(0, {{6, 510}, {4, 1000}});
     ASSERT_NE(Desktop().skillGump, nullptr);
     CGump* window = Desktop().skillGump;
-    EXPECT_EQ(window->x, 100);
-    EXPECT_EQ(window->y, 100);
+    // Beside the player: the top left corner of an empty desktop.
+    EXPECT_EQ(window->x, 0);
+    EXPECT_EQ(window->y, 0);
     EXPECT_FALSE(net.link.state.skills.windowRequested);
     EXPECT_EQ(ThePlayerSkillValues().values[3], 1000);
 

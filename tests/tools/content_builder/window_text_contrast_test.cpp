@@ -1,10 +1,13 @@
 // The windows write their texts in one hue (902) over their own panels: wherever such a text
-// stands, the panel is dark enough for the light text to read; and the ghost's hue (946) is a
+// stands, the panel is dark enough for the light text to read; the lists' rows, whose font takes
+// a hue by its red, read as light text on the lists' dark panels; and the ghost's hue (946) is a
 // grey that keeps the shapes of what a ghost sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/data/gump_art_fixture.h"
 #include "client/gumps/ingame/bill_gump.h"
@@ -79,6 +82,25 @@ TEST(WindowTextContrast, TheWindowsTextReadsOnEveryPanelItStandsOn) {
             ++fields;
         }
     EXPECT_GT(fields, 0);
+}
+
+TEST(WindowTextContrast, AListsRowsReadOnItsPanel) {
+    BuiltArt art;
+    const std::vector<HueRecord> hues = DemoHues();
+    CFontTable fonts;
+    const std::vector<u8>& fontFile = BuiltFontAndGumpFiles().at("fonts.mul");
+    ASSERT_TRUE(fonts.LoadBytes(fontFile.data(), fontFile.size()));
+    // The chooser lists (professions, skills, cities, hair) draw their rows in font 5, hued by
+    // each glyph pixel's red: the brightest ink of "A" as the window text's hue makes it.
+    constexpr int kListFont = 5;
+    const FontGlyph* glyph = fonts.Font(kListFont)->Glyph('A');
+    ASSERT_NE(glyph, nullptr);
+    int red = 0;
+    for (u16 p : glyph->pixels)
+        red = std::max(red, (p >> 10) & 31);
+    const double ink = Brightness(hues[kWindowTextHue - 1].colours[red]);
+    // The chooser's panel (art 1228) inside its list area.
+    EXPECT_GE(ink - MeanBrightness(1228, 34, 34, 204, 253), 14) << "ink " << ink;
 }
 
 TEST(WindowTextContrast, TheGhostsHueIsAGreyFromDarkToLight) {

@@ -57,6 +57,7 @@ public:
     int PlayerBody() override { return playerBody; }
     bool EnteredWorldThisRun() override { return enteredWorld; }
     int ChosenSlot() override { return slot; }
+    u32 BackpackSerial() override { return backpackSerial; }
     bool ObjectIsContainer(u32) override { return false; }
     bool ObjectIsMobile(u32) override { return false; }
 
@@ -69,6 +70,7 @@ public:
     int playerBody = 400;
     bool enteredWorld = true;
     int slot = 0;
+    u32 backpackSerial = 0;
     std::string directory = "/tmp";
     int presents = 0;
     std::vector<u16> presented;

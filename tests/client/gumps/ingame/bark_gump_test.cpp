@@ -1,10 +1,14 @@
 // Speech bubbles: lifetimes, stacking over an object and in the system corner, trimming,
-// clamps, following, clicks and the blend of a bubble behind another.
+// clamps, following, clicks, the blend of a bubble behind another and text light enough to
+// read over dark ground.
 #include "client/gumps/ingame/bark_gump.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "client/data/pixel_format.h"
+#include "client/data/pixel_spans.h"
 #include "tests/client/gumps/ingame/bark_fixture.h"
 
 namespace {
@@ -304,6 +308,67 @@ TEST_F(BarkGumpTest, TheDeathNoticeStandsCentredAndEntersTheJournal) {
     EXPECT_EQ(chain[0]->y, 240 - chain[0]->height / 2);
     ASSERT_EQ(TheJournal().Count(), 1u);
     EXPECT_EQ(TheJournal().Entries().back().text, "You are dead.");
+}
+
+// The brightest channel of a 5-5-5 pixel.
+int Level555(u16 p) {
+    return std::max({p >> 10 & 31, p >> 5 & 31, p & 31});
+}
+
+TEST(LiftToReadable, DarkTextIsBrightenedByOneFactorLightTextStays) {
+    struct Case {
+        const char* what;
+        bool use565;
+        std::vector<u16> in, out;
+    } cases[] = {
+        // A near-black red with its darker rim: the fill reaches the level, the rim stays darker.
+        {"dark red", false, {0, 6 << 10, 1 << 10}, {0, 22 << 10, 4 << 10}},
+        {"dark teal", false, {4 << 5 | 3}, {22 << 5 | 17}},
+        {"light grey",
+         false,
+         {28 << 10 | 28 << 5 | 28, 2 << 10},
+         {28 << 10 | 28 << 5 | 28, 2 << 10}},
+        // In 565 the green has six bits: 12 of 63 is level 6.
+        {"565 dark green", true, {12 << 5, 1 << 11}, {44 << 5, 4 << 11}},
+        {"see-through only", false, {0, 0}, {0, 0}},
+    };
+    for (Case& c : cases) {
+        LiftToReadable(c.in.data(), c.in.size(), c.use565);
+        EXPECT_EQ(c.in, c.out) << c.what;
+    }
+}
+
+TEST_F(BarkGumpTest, SpeechInADarkHueIsLiftedAndALightHueIsDrawnAsItIs) {
+    // Hue 10 ramps from black to a near-black red, hue 11 to a light yellow.
+    std::vector<u16> ramps(32 * 16, 0);
+    for (int c = 0; c < 32; ++c) {
+        ramps[9 * 32 + c] = static_cast<u16>((c * 6 / 31) << 10);
+        ramps[10 * 32 + c] = static_cast<u16>((c * 30 / 31) << 10 | (c * 28 / 31) << 5);
+    }
+    SetBlitHueTable(ramps.data(), 16, 32);
+    // Font 4 hues every pixel of its glyphs (not only the grey ones).
+    CClientMobile* dark = MobileWithBox(0x71, {300, 200, 340, 260});
+    CBarkGump* darkBubble = BubbleOf(dark->AddBark("dark words", 10, 4, 0));
+    CClientMobile* light = MobileWithBox(0x72, {100, 200, 140, 260});
+    CBarkGump* lightBubble = BubbleOf(light->AddBark("light words", 11, 4, 0));
+    ASSERT_NE(darkBubble, nullptr);
+    ASSERT_NE(lightBubble, nullptr);
+    auto levels = [](CBarkGump* b) {
+        std::vector<int> seen;
+        const u16* p = b->Frame(0)->Pixels();
+        for (int i = 0; i < b->width * b->height; ++i)
+            if (p[i] != 0) seen.push_back(Level555(p[i]));
+        std::sort(seen.begin(), seen.end());
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        return seen;
+    };
+    const std::vector<int> darkLevels = levels(darkBubble);
+    ASSERT_FALSE(darkLevels.empty());
+    EXPECT_GE(darkLevels.back(), kReadableTextLevel);
+    EXPECT_GE(darkLevels.size(), 2u) << "the glyphs' darker pixels stay darker than the fill";
+    // The light hue's fill is its own ramp's top.
+    EXPECT_EQ(levels(lightBubble).back(), 30);
+    SetBlitHueTable(nullptr, 0, 32);
 }
 
 }  // namespace

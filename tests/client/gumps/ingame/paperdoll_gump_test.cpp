@@ -69,8 +69,8 @@ TEST_F(PaperdollTest, CoveredLayersAreLeftOutAndEveryOtherLayerDrawsInOrder) {
         {"a robe hides the belt outside it too", {kRobe, kBelt}, 12, 165, kMaleBodyColour},
         {"hair stays over an ordinary robe", {kRobe, kHair}, 70, 50, kHair.colour},
         {"the shroud hides the hair", {kShroud, kHair}, 70, 50, kShroud.colour},
-        {"boots show without a cloak", {kBoots}, 60, 280, kBoots.colour},
-        {"a cloak hides the boots", {kCloak, kBoots}, 60, 280, kMaleBodyColour},
+        {"boots show without a cloak", {kBoots}, 60, 210, kBoots.colour},
+        {"a cloak hides the boots", {kCloak, kBoots}, 60, 210, kMaleBodyColour},
         {"the backpack is drawn", {kBackpack}, 140, 120, kBackpack.colour},
         {"a shirt lies over the body", {kShirt}, 60, 120, kShirt.colour},
     };
@@ -108,7 +108,7 @@ TEST_F(PaperdollTest, HitsCountCoveredLayersButNeverHair) {
     EXPECT_EQ(doll->LayerAt(WindowX(12), WindowY(165), false), kBelt.layer);  // covered, yet hit
     EXPECT_EQ(doll->LayerAt(WindowX(60), WindowY(165), false), kRobe.layer);  // the robe is above
     EXPECT_EQ(doll->LayerAt(WindowX(70), WindowY(50), false), -1);            // hair
-    EXPECT_EQ(doll->LayerAt(7, 100, false), -1);  // left of the figure
+    EXPECT_EQ(doll->LayerAt(7, 100, false), -1);                              // left of the figure
     doll->Minimize();
     EXPECT_EQ(doll->LayerAt(WindowX(60), WindowY(165), false), -1);
 }
@@ -160,10 +160,23 @@ TEST_F(PaperdollTest, APressMovesTheWindowOrTakesTheItemOff) {
         const Bytes sent = net.ClientSent();
         if (c.takenOff) {
             // Taken up, then let go over the same paperdoll: worn again.
-            const Bytes pickUpAndWear = {0x07, u8(shirtSerial >> 24), u8(shirtSerial >> 16),
-                                         u8(shirtSerial >> 8), u8(shirtSerial), 0x00, 0x01,
-                                         0x13, u8(shirtSerial >> 24), u8(shirtSerial >> 16),
-                                         u8(shirtSerial >> 8), u8(shirtSerial), 5, 0, 0, 0, 1};
+            const Bytes pickUpAndWear = {0x07,
+                                         u8(shirtSerial >> 24),
+                                         u8(shirtSerial >> 16),
+                                         u8(shirtSerial >> 8),
+                                         u8(shirtSerial),
+                                         0x00,
+                                         0x01,
+                                         0x13,
+                                         u8(shirtSerial >> 24),
+                                         u8(shirtSerial >> 16),
+                                         u8(shirtSerial >> 8),
+                                         u8(shirtSerial),
+                                         5,
+                                         0,
+                                         0,
+                                         0,
+                                         1};
             EXPECT_EQ(sent, pickUpAndWear);
         } else {
             EXPECT_TRUE(sent.empty());
@@ -262,9 +275,9 @@ TEST_F(PaperdollTest, OnlyThePlayersOwnPaperdollCarriesTheButtons) {
 TEST_F(PaperdollTest, TheOwnButtonsAskTheServerOrOpenTheirWindows) {
     struct Case {
         const char* what;
-        int y;               // the button's top; every button stands at x = 185
-        int packet;          // the id of the one packet sent, or -1
-        const char* call;    // the host call made, or ""
+        int y;             // the button's top; every button stands at x = 185
+        int packet;        // the id of the one packet sent, or -1
+        const char* call;  // the host call made, or ""
     };
     const Case cases[] = {
         {"status", 233, 0x34, ""},
@@ -374,8 +387,8 @@ TEST_F(PaperdollTest, TheStatusButtonOpensTheMobilesStatusAndAsksForIt) {
 }
 
 TEST_F(PaperdollTest, ThePacketsPaperdollOpensAtTheRightEdgeOnceAndOnlyForMobiles) {
-    CClientObject* item = TheClientWorld().UpdateObject(kFirstItem, kShirt.graphic, 0, 1, 11, 10,
-                                                        0, 0, 0, 0);
+    CClientObject* item =
+        TheClientWorld().UpdateObject(kFirstItem, kShirt.graphic, 0, 1, 11, 10, 0, 0, 0, 0);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(OpenPaperdoll(kFirstItem, "", 0), nullptr);
     EXPECT_EQ(OpenPaperdoll(0x4444, "", 0), nullptr);
@@ -448,6 +461,34 @@ TEST_F(PaperdollTest, TheProfileAreaShowsItsLabelOverThePlayersBackpack) {
         TheGumpDesktop().Close(doll);
         if (pack != nullptr) pack->Destroy();
     }
+}
+
+TEST_F(PaperdollTest, TheFigureEndsAboveTheNamePlateAndANameTooLongEndsInsideIt) {
+    // A robe reaching far below the figure's niche, and a name with a long title.
+    CClientMobile* m = Mobile(kOther, 400);
+    Wear(m, kRobe);
+    CPaperdollGump* bare = TheGumpDesktop().Open<CPaperdollGump>(0, 0, kOther, "", 0);
+    const std::vector<u16> without(bare->Frame(0)->Pixels(),
+                                   bare->Frame(0)->Pixels() + bare->width * bare->height);
+    TheGumpDesktop().Close(bare);
+    const std::string name =
+        "Tamsin Ashwood the Wanderer, Neophyte Warrior of the Southern Meadows and the Old Mine";
+    CPaperdollGump* doll = TheGumpDesktop().Open<CPaperdollGump>(0, 0, kOther, name, 0);
+    const u16* with = doll->Frame(0)->Pixels();
+    int textPixels = 0;
+    for (int y = 0; y < doll->height; ++y)
+        for (int x = 0; x < doll->width; ++x) {
+            const size_t i = static_cast<size_t>(y) * doll->width + x;
+            if (y >= 258) {
+                EXPECT_NE(with[i], kRobe.colour)
+                    << "the robe runs over the name at " << x << "," << y;
+            }
+            if (with[i] == without[i]) continue;
+            ++textPixels;
+            EXPECT_TRUE(x >= 39 && x < 221 && y >= 259 && y < 289)
+                << "the name leaves its plate at " << x << "," << y;
+        }
+    EXPECT_GT(textPixels, 0);
 }
 
 }  // namespace

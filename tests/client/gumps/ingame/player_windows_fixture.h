@@ -38,11 +38,11 @@ constexpr FixtureWear kBelt{0x0102, 13, 513, 10, 160, 150, 176, 0x001F};
 constexpr FixtureWear kHair{0x0103, 11, 600, 60, 40, 100, 60, 0x7FE0};
 constexpr FixtureWear kShroud{0x204E, 22, 514, 30, 30, 130, 290, 0x03FF};
 constexpr FixtureWear kBackpack{0x0104, 21, 515, 122, 100, 150, 150, 0x7C1F};
-constexpr FixtureWear kBoots{0x0105, 3, 540, 50, 270, 110, 298, 0x2108};
+constexpr FixtureWear kBoots{0x0105, 3, 540, 50, 200, 110, 228, 0x2108};
 constexpr FixtureWear kCloak{0x0106, 24, 516, 30, 90, 130, 200, 0x4000};
 constexpr FixtureWear kTunic{0x0107, 5, 500, 40, 90, 120, 170, 0x0200};
 constexpr FixtureWear kTorch{0x0033, 2, 517, 0, 0, 20, 20, 0x5000};
-constexpr FixtureWear kAll[] = {kShirt, kRobe, kBelt,  kHair,  kShroud,
+constexpr FixtureWear kAll[] = {kShirt,    kRobe,  kBelt,  kHair,  kShroud,
                                 kBackpack, kBoots, kCloak, kTunic, kTorch};
 // The female cut of the tunic (the shirt has none).
 constexpr u16 kFemaleTunicColour = 0x0010;

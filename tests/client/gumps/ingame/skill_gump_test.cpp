@@ -71,9 +71,9 @@ TEST_F(SkillGumpTest, ANewGroupIsAddedAndSavedUntilTwelveThenRefused) {
 TEST_F(SkillGumpTest, DeletingAGroupMovesItsSkillsAndKeepsTheLineCountTrue) {
     struct Case {
         const char* name;
-        int deleted;        // 1 "Fighting" (3 skills) or 3 "Empty"
-        bool expandMisc;    // group 0
-        bool expandGroup;   // the deleted one
+        int deleted;       // 1 "Fighting" (3 skills) or 3 "Empty"
+        bool expandMisc;   // group 0
+        bool expandGroup;  // the deleted one
         int lineDelta;
         bool message;
     };
@@ -137,14 +137,15 @@ TEST_F(SkillGumpTest, MiscellaneousCannotBeDeleted) {
 TEST_F(SkillGumpTest, AHeaderPressNeverDragsNorMovesTheWindowAPressBesideTheLinesMovesIt) {
     MakeGroups({"Miscellaneous", "Fighting"}, {{4, 1}});
     CSkillGump* w = Open();
+    const int x0 = w->x, y0 = w->y;
     int sx = 0, sy = 0;
     ASSERT_TRUE(LineScreenPoint(w, Header(1), false, sx, sy));
     Press(sx, sy);
     TickAt(sx + 10, sy + 20, 100);
     TickAt(sx + 30, sy + 40, 600);  // past the double-click time while held
     Release(sx + 30, sy + 40);
-    EXPECT_EQ(w->x, 100);
-    EXPECT_EQ(w->y, 100);
+    EXPECT_EQ(w->x, x0);
+    EXPECT_EQ(w->y, y0);
     EXPECT_EQ(w->DraggedSkill(), -1);
     EXPECT_EQ(w->SelectedGroup(), -1);  // released elsewhere: no header there
 
@@ -153,8 +154,8 @@ TEST_F(SkillGumpTest, AHeaderPressNeverDragsNorMovesTheWindowAPressBesideTheLine
     Press(bx, by);
     TickAt(bx + 20, by + 7, 50);
     Release(bx + 20, by + 7);
-    EXPECT_EQ(w->x, 120);
-    EXPECT_EQ(w->y, 107);
+    EXPECT_EQ(w->x, x0 + 20);
+    EXPECT_EQ(w->y, y0 + 7);
     EXPECT_EQ(w->DraggedSkill(), -1);
 }
 
@@ -162,7 +163,7 @@ TEST_F(SkillGumpTest, ASkillHeldPastTheDoubleClickTimeStartsADragOnTheNextTick) 
     CSkillGump* w = Open();
     int sx = 0, sy = 0;
     ASSERT_TRUE(LineScreenPoint(w, Header(0), true, sx, sy));
-    SingleClick(sx, sy);  // Miscellaneous expanded
+    SingleClick(sx, sy);                                          // Miscellaneous expanded
     ASSERT_TRUE(LineScreenPoint(w, Skill(0, 2), false, sx, sy));  // Camping
     Press(sx, sy);
     TickAt(sx, sy, 400);
@@ -358,10 +359,11 @@ TEST_F(SkillGumpTest, ARestoreUsesTheSavedPlacementOrElseTheGivenPosition) {
     EXPECT_EQ(Desktop().pending.size(), 1u);
     Desktop().Close(w);
 
-    // A restore still in progress without a skill placement: the given position.
+    // A restore still in progress without a skill placement: the window's own place beside
+    // the player, the top left corner of an empty desktop.
     CSkillGump* again = Open();
-    EXPECT_EQ(again->x, 100);
-    EXPECT_EQ(again->y, 100);
+    EXPECT_EQ(again->x, 0);
+    EXPECT_EQ(again->y, 0);
     EXPECT_EQ(again->height, CSkillGump::kStartHeight);
 }
 
@@ -378,6 +380,7 @@ TEST_F(SkillGumpTest, ValuesShowOneDecimalAnotherMobilesWindowIsNotThePlayers) {
 
 TEST_F(SkillGumpTest, AMinimisedWindowShowsOnlyItsPictureAndADoubleClickRestoresIt) {
     CSkillGump* w = Open();
+    const int x0 = w->x;
     w->Minimize();
     DrawFrame();
     const int mx = w->x, my = w->y;
@@ -388,7 +391,7 @@ TEST_F(SkillGumpTest, AMinimisedWindowShowsOnlyItsPictureAndADoubleClickRestores
     Press(mx + 5, my + 5);
     Release(mx + 5, my + 5);
     EXPECT_FALSE(w->minimised);
-    EXPECT_EQ(w->x, 100);
+    EXPECT_EQ(w->x, x0);
 }
 
 }  // namespace
