@@ -150,10 +150,10 @@ TEST_F(OwnWindows, KeysOpenTheOwnWindowsBesideThePlayerNotOnOneAnother) {
         return w > 0 && h > 0 ? w * h : 0;
     };
     for (size_t i = 0; i < opened.size(); ++i) {
-        const Rect a = RectOf(opened[i]);
+        const Rect a = WindowTrace::RectOf(opened[i]);
         EXPECT_EQ(overlap(a, figure), 0) << opened[i] << " covers the player";
         for (size_t j = 0; j < i; ++j) {
-            const Rect b = RectOf(opened[j]);
+            const Rect b = WindowTrace::RectOf(opened[j]);
             const int smaller = std::min((a.right - a.left) * (a.bottom - a.top),
                                          (b.right - b.left) * (b.bottom - b.top));
             EXPECT_LT(overlap(a, b), smaller / 2) << opened[i] << " lies on " << opened[j];
