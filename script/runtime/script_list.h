@@ -3,7 +3,8 @@
 // values. Tags are value-type indexes 0..5 (int, string, ustring, location, object, list).
 // A list keeps count of what it holds, nested lists included, and refuses to grow past the
 // limits of script values (script/runtime/script_limits.h): the operation is not done and the
-// running script thread stops.
+// running script thread stops. Nodes come from a pool of blocks (see script_list.cpp), not
+// one heap allocation each.
 #include "core/cstr.h"
 #include "core/custr.h"
 #include "core/location.h"
