@@ -514,6 +514,10 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     ZQ_INT_EACH_MODE(kIntNot, IntNot, A, regs[in->dst] = x == 0)                           \
     ZQ_INT_EACH_MODE(kIntMove, IntMove, A, regs[in->dst] = x)                              \
     ZQ_OP(kIntMember, IntMember, { regs[in->dst] = MemberInt(in->a); })                    \
+    ZQ_INT_EACH_MODE(kIntDivConst, IntDivConst, A,                                         \
+                     regs[in->dst] = DivByReciprocal(x, in->b, in->reciprocal))            \
+    ZQ_INT_EACH_MODE(kIntModConst, IntModConst, A,                                         \
+                     regs[in->dst] = ModByReciprocal(x, in->b, in->reciprocal))            \
     ZQ_INT_EACH_MODE(kIntListItem, IntListItem, B,                                         \
                      ZQ_MAY_STOP(regs[in->dst] = ListItemInt(frame[in->a].l, x, in->target)))
 // Body code only: every binary operator into a local, each comparison with the jump on its
@@ -530,6 +534,10 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     ZQ_OP(kIntDecLocal, IntDecLocal, {                                                      \
         frame[in->a].i = static_cast<s32>(static_cast<u32>(frame[in->a].i) - 1u);          \
     })                                                                                      \
+    ZQ_INT_EACH_MODE(kIntDivConstToLocal, IntDivConstToLocal, A,                            \
+                     frame[in->target].i = DivByReciprocal(x, in->b, in->reciprocal))       \
+    ZQ_INT_EACH_MODE(kIntModConstToLocal, IntModConstToLocal, A,                            \
+                     frame[in->target].i = ModByReciprocal(x, in->b, in->reciprocal))       \
     ZQ_OP(kIntJump, IntJump, { ZQ_JUMP(in->target); })                                      \
     ZQ_OP(kIntNop, IntNop, {})                                                              \
     ZQ_INT_EACH_MODE(kIntAppend, IntAppend, B, {                                            \
