@@ -307,6 +307,18 @@ CScriptList& CScriptList::Append(u8 tag, ScriptListValue v) {
     return *this;
 }
 
+void CScriptList::AppendInt(u8 tag, s32 v) {
+    // One item and no text: only the count of items can be at its limit.
+    if (weight_.items >= kMaxScriptListItems) {
+        StopScriptOverLimit(ListItemsOverLimitReason());
+        return;
+    }
+    CScriptListNode* node = NewListNode();
+    node->tag = tag;
+    node->value.i = v;
+    LinkNodeBefore(nullptr, node);
+}
+
 CScriptList& CScriptList::Prepend(u8 tag, ScriptListValue v) {
     if (CScriptListNode* node = NewNode(tag, v)) LinkNodeBefore(head_, node);
     return *this;

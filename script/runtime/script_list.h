@@ -88,6 +88,8 @@ public:
     // the running thread (StopScriptOverLimit).
     CScriptList& Append(u8 tag, ScriptListValue v);
     CScriptList& Prepend(u8 tag, ScriptListValue v);
+    // Append of an int or an object (tag kTypeInt or kTypeObject), which owns nothing.
+    void AppendInt(u8 tag, s32 v);
     // Before the node at the index (a negative index inserts first); at or past the count,
     // the same as Append.
     void InsertAt(u8 tag, ScriptListValue v, s32 index);

@@ -542,7 +542,7 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     ZQ_OP(kIntNop, IntNop, {})                                                              \
     ZQ_INT_EACH_MODE(kIntAppend, IntAppend, B, {                                            \
         if (CScriptList* list = frame[in->a].l)                                             \
-            ZQ_MAY_STOP(list->Append(static_cast<u8>(in->target), ScriptListValue::Int(x))); \
+            ZQ_MAY_STOP(list->AppendInt(static_cast<u8>(in->target), x));                   \
     })                                                                                      \
     ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, {                                            \
         returnType_ = kTypeInt;                                                             \
@@ -1193,7 +1193,7 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
                 if (stop_) break;
                 const s32 v = EvalInt(value);
                 if (stop_) break;
-                if (list.l) list.l->Append(t, ScriptListValue::Int(v));
+                if (list.l) list.l->AppendInt(t, v);
                 break;
             }
             case kOpReturnVoid:
