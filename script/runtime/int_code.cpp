@@ -73,6 +73,14 @@ public:
             CompilePair(n->child, n->child->next, a, b);
             Release(b);
             Release(a);
+            if ((op == kOpDiv || op == kOpMod) && b.mode == IntMode::Const &&
+                HasIntReciprocal(b.value)) {
+                const u16 base = op == kOpDiv ? kIntDivConst : kIntModConst;
+                const IntOperand r = Emit(static_cast<u16>(base + static_cast<u8>(a.mode)),
+                                          a.value, b.value, nullptr);
+                code_.ops.back().reciprocal = IntReciprocal(b.value);
+                return r;
+            }
             return Emit(IntBinaryCode(op, a.mode, b.mode), a.value, b.value, nullptr);
         }
         if (op == kOpNot && n->child) {
@@ -259,12 +267,15 @@ bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jum
             }
             if (!IsLocal(n->child) || !n->child->next) return false;
             const IntOperand v = c.Compile(n->child->next);
-            if (v.mode == IntMode::Reg && code.ops.size() > first &&
-                code.ops.back().code < kIntBinaryCodes && code.ops.back().dst == v.value &&
-                !c.EvaluatedOthers(first)) {
+            const u16 lastCode = code.ops.size() > first ? code.ops.back().code : kIntEnd;
+            const bool binary = lastCode < kIntBinaryCodes;
+            const bool constDivision = lastCode >= kIntDivConst && lastCode < kIntDivConstToLocal;
+            if (v.mode == IntMode::Reg && (binary || constDivision) &&
+                code.ops.back().dst == v.value && !c.EvaluatedOthers(first)) {
                 // The operator's result goes straight to the local.
                 IntOperation& last = code.ops.back();
-                last.code = static_cast<u16>(last.code + kIntBinaryCodes);
+                last.code = static_cast<u16>(
+                    lastCode + (binary ? kIntBinaryCodes : kIntToLocalOfConstDivision));
                 last.target = static_cast<u32>(n->child->value);
                 return c.Fits();
             }

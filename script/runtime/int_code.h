@@ -71,8 +71,16 @@ constexpr u16 kIntListItem = kIntStoreMember + 3;
 // Body code: appends the int or object `b` (+ mode of b) to the list local `a`; `target` is
 // the item's type.
 constexpr u16 kIntAppend = kIntListItem + 3;
+// a / b and a % b (+ mode of a) into a register, where b is a constant of magnitude 2 or
+// more: a multiplication by its reciprocal (`reciprocal`) instead of a division.
+constexpr u16 kIntDivConst = kIntAppend + 3;
+constexpr u16 kIntModConst = kIntDivConst + 3;
+// Body code: the same into the local `target`.
+constexpr u16 kIntToLocalOfConstDivision = 6;
+constexpr u16 kIntDivConstToLocal = kIntModConst + 3;
+constexpr u16 kIntModConstToLocal = kIntDivConstToLocal + 3;
 // Body code: the end of the body, after its last statement (where jumps to the end land).
-constexpr u16 kIntEnd = kIntAppend + 3;
+constexpr u16 kIntEnd = kIntModConstToLocal + 3;
 constexpr u16 kIntCodeCount = kIntEnd + 1;
 
 // The value of a binary int operator (kOpPlus .. kOpLe) on two values; with a constant
@@ -112,6 +120,30 @@ constexpr u16 kIntCodeCount = kIntEnd + 1;
     }
 }
 
+// Division and remainder by a constant divisor d of magnitude 2 or more, exact for every
+// dividend: with the 64-bit reciprocal m = 2^64 / |d| rounded up, the quotient of |a| is the
+// high word of m * |a| and the remainder the high word of (m * |a| mod 2^64) * |d|. Signs
+// follow the int type's truncating division, as ScriptDiv and ScriptMod answer them.
+inline bool HasIntReciprocal(s32 d) {
+    return d >= 2 || d <= -2;
+}
+inline u32 IntMagnitude(s32 v) {
+    return v < 0 ? 0u - static_cast<u32>(v) : static_cast<u32>(v);
+}
+inline u64 IntReciprocal(s32 d) {
+    return ~u64{0} / IntMagnitude(d) + 1;
+}
+[[gnu::always_inline]] inline s32 DivByReciprocal(s32 a, s32 d, u64 m) {
+    const u32 q =
+        static_cast<u32>((static_cast<unsigned __int128>(m) * IntMagnitude(a)) >> 64);
+    return (a < 0) != (d < 0) ? static_cast<s32>(0u - q) : static_cast<s32>(q);
+}
+[[gnu::always_inline]] inline s32 ModByReciprocal(s32 a, s32 d, u64 m) {
+    const u64 low = m * IntMagnitude(a);
+    const u32 r = static_cast<u32>((static_cast<unsigned __int128>(low) * IntMagnitude(d)) >> 64);
+    return a < 0 ? static_cast<s32>(0u - r) : static_cast<s32>(r);
+}
+
 // An expression needing more registers than this is left to the tree walk.
 constexpr int kMaxIntRegisters = 64;
 
@@ -133,6 +165,7 @@ struct IntOperation {
     const ScriptNode* at = nullptr;    // body code: the statement this operation belongs to
     // Body code: where the thread's loop runs the operation, noted on the code's first run.
     mutable const void* run = nullptr;
+    u64 reciprocal = 0;  // kIntDivConst, kIntModConst: IntReciprocal of the constant b
 };
 
 // The only note the interpreter makes in a node; an empty one marks an expression left to

@@ -1,11 +1,108 @@
 #include "script/runtime/script_list.h"
 
+#include <new>
 #include <string>
 
 #include "core/wide_text.h"
 #include "script/language/script_value.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_thread_control.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQ_LIST_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZQ_LIST_POOL_POISONS 1
+#endif
+#endif
+#ifdef ZQ_LIST_POOL_POISONS
+#include <sanitizer/asan_interface.h>
+#define ZQ_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
+#define ZQ_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
+#else
+#define ZQ_POISON(at, bytes) ((void)(at), (void)(bytes))
+#define ZQ_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
+#endif
+
+namespace {
+
+// List nodes come from blocks of a pool rather than from one heap allocation each: building
+// or freeing a long list then costs a bump or a pop and a push per item, with no allocator
+// bookkeeping, and a list built in order lies in order in memory. Lists are made and freed
+// by scripts and the world, on the server thread only, so the pool takes no lock. When no
+// node is in use any more every block but the newest goes back to the heap, so the pool holds
+// what the lists alive together needed, not what every list ever made did. Under the address
+// sanitizer a node that is not in use is poisoned, so a read of a freed node is still caught.
+constexpr size_t kNodesPerBlock = 1024;
+
+union NodeSlot {
+    NodeSlot* nextFree;
+    alignas(CScriptListNode) unsigned char bytes[sizeof(CScriptListNode)];
+};
+
+struct NodeBlock {
+    NodeBlock* next;
+    NodeSlot slots[kNodesPerBlock];
+};
+
+struct NodePool {
+    NodeBlock* blocks = nullptr;     // the newest first
+    size_t fresh = kNodesPerBlock;   // the newest block's slots from here on were never used
+    NodeSlot* freeList = nullptr;    // slots given back, linked through nextFree
+    size_t inUse = 0;
+};
+
+// No destructor: lists that outlive it at exit would give their nodes back to freed blocks.
+NodePool g_nodePool;
+
+void* TakeNodeSlot() {
+    NodePool& pool = g_nodePool;
+    ++pool.inUse;
+    if (NodeSlot* slot = pool.freeList) {
+        ZQ_UNPOISON(slot, sizeof *slot);
+        pool.freeList = slot->nextFree;
+        return slot;
+    }
+    if (pool.fresh == kNodesPerBlock) {
+        auto* block = static_cast<NodeBlock*>(::operator new(sizeof(NodeBlock)));
+        block->next = pool.blocks;
+        pool.blocks = block;
+        pool.fresh = 0;
+        ZQ_POISON(block->slots, sizeof block->slots);
+    }
+    NodeSlot* slot = &pool.blocks->slots[pool.fresh++];
+    ZQ_UNPOISON(slot, sizeof *slot);
+    return slot;
+}
+
+void GiveNodeSlot(void* at) {
+    NodePool& pool = g_nodePool;
+    auto* slot = static_cast<NodeSlot*>(at);
+    slot->nextFree = pool.freeList;
+    pool.freeList = slot;
+    ZQ_POISON(slot, sizeof *slot);
+    if (--pool.inUse != 0) return;
+    // Nothing in use: keep the newest block, empty, and give the others back.
+    NodeBlock* block = pool.blocks->next;
+    while (block) {
+        NodeBlock* next = block->next;
+        ::operator delete(block);
+        block = next;
+    }
+    pool.blocks->next = nullptr;
+    pool.freeList = nullptr;
+    pool.fresh = 0;
+    ZQ_POISON(pool.blocks->slots, sizeof pool.blocks->slots);
+}
+
+CScriptListNode* NewListNode() { return new (TakeNodeSlot()) CScriptListNode(); }
+
+void DeleteListNode(CScriptListNode* node) {
+    node->~CScriptListNode();
+    GiveNodeSlot(node);
+}
+
+}  // namespace
 
 ScriptListValue ValueOfPayload(u8 type, const ScriptPayload& payload) {
     switch (type) {
@@ -131,8 +228,8 @@ void CScriptList::Clear() {
     CScriptListNode* node = head_;
     while (node) {
         CScriptListNode* next = node->next;
-        node->ReleasePayload();
-        delete node;
+        FreeScriptPayload(node->tag, node->value);
+        DeleteListNode(node);
         node = next;
     }
     head_ = tail_ = nullptr;
@@ -156,7 +253,7 @@ bool CScriptList::Admits(ScriptListWeight added) const {
 
 CScriptListNode* CScriptList::NewNode(u8 tag, ScriptListValue v) {
     if (!Admits(WeightOfValue(tag, v))) return nullptr;
-    CScriptListNode* node = new CScriptListNode();
+    CScriptListNode* node = NewListNode();
     node->Init(tag, v);
     return node;
 }
@@ -210,6 +307,18 @@ CScriptList& CScriptList::Append(u8 tag, ScriptListValue v) {
     return *this;
 }
 
+void CScriptList::AppendInt(u8 tag, s32 v) {
+    // One item and no text: only the count of items can be at its limit.
+    if (weight_.items >= kMaxScriptListItems) {
+        StopScriptOverLimit(ListItemsOverLimitReason());
+        return;
+    }
+    CScriptListNode* node = NewListNode();
+    node->tag = tag;
+    node->value.i = v;
+    LinkNodeBefore(nullptr, node);
+}
+
 CScriptList& CScriptList::Prepend(u8 tag, ScriptListValue v) {
     if (CScriptListNode* node = NewNode(tag, v)) LinkNodeBefore(head_, node);
     return *this;
@@ -259,7 +368,7 @@ void CScriptList::RemoveAt(s32 index) {
     if (!node) return;
     UnlinkNode(node);
     node->ReleasePayload();
-    delete node;
+    DeleteListNode(node);
 }
 
 void CScriptList::RemoveValue(u8 tag, ScriptListValue v) {
@@ -269,7 +378,7 @@ void CScriptList::RemoveValue(u8 tag, ScriptListValue v) {
         if (node->Equals(probe)) {
             UnlinkNode(node);
             node->ReleasePayload();
-            delete node;
+            DeleteListNode(node);
             break;
         }
     }

@@ -3,7 +3,8 @@
 // values. Tags are value-type indexes 0..5 (int, string, ustring, location, object, list).
 // A list keeps count of what it holds, nested lists included, and refuses to grow past the
 // limits of script values (script/runtime/script_limits.h): the operation is not done and the
-// running script thread stops.
+// running script thread stops. Nodes come from a pool of blocks (see script_list.cpp), not
+// one heap allocation each.
 #include "core/cstr.h"
 #include "core/custr.h"
 #include "core/location.h"
@@ -87,6 +88,8 @@ public:
     // the running thread (StopScriptOverLimit).
     CScriptList& Append(u8 tag, ScriptListValue v);
     CScriptList& Prepend(u8 tag, ScriptListValue v);
+    // Append of an int or an object (tag kTypeInt or kTypeObject), which owns nothing.
+    void AppendInt(u8 tag, s32 v);
     // Before the node at the index (a negative index inserts first); at or past the count,
     // the same as Append.
     void InsertAt(u8 tag, ScriptListValue v, s32 index);

@@ -514,6 +514,10 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     ZQ_INT_EACH_MODE(kIntNot, IntNot, A, regs[in->dst] = x == 0)                           \
     ZQ_INT_EACH_MODE(kIntMove, IntMove, A, regs[in->dst] = x)                              \
     ZQ_OP(kIntMember, IntMember, { regs[in->dst] = MemberInt(in->a); })                    \
+    ZQ_INT_EACH_MODE(kIntDivConst, IntDivConst, A,                                         \
+                     regs[in->dst] = DivByReciprocal(x, in->b, in->reciprocal))            \
+    ZQ_INT_EACH_MODE(kIntModConst, IntModConst, A,                                         \
+                     regs[in->dst] = ModByReciprocal(x, in->b, in->reciprocal))            \
     ZQ_INT_EACH_MODE(kIntListItem, IntListItem, B,                                         \
                      ZQ_MAY_STOP(regs[in->dst] = ListItemInt(frame[in->a].l, x, in->target)))
 // Body code only: every binary operator into a local, each comparison with the jump on its
@@ -530,11 +534,15 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     ZQ_OP(kIntDecLocal, IntDecLocal, {                                                      \
         frame[in->a].i = static_cast<s32>(static_cast<u32>(frame[in->a].i) - 1u);          \
     })                                                                                      \
+    ZQ_INT_EACH_MODE(kIntDivConstToLocal, IntDivConstToLocal, A,                            \
+                     frame[in->target].i = DivByReciprocal(x, in->b, in->reciprocal))       \
+    ZQ_INT_EACH_MODE(kIntModConstToLocal, IntModConstToLocal, A,                            \
+                     frame[in->target].i = ModByReciprocal(x, in->b, in->reciprocal))       \
     ZQ_OP(kIntJump, IntJump, { ZQ_JUMP(in->target); })                                      \
     ZQ_OP(kIntNop, IntNop, {})                                                              \
     ZQ_INT_EACH_MODE(kIntAppend, IntAppend, B, {                                            \
         if (CScriptList* list = frame[in->a].l)                                             \
-            ZQ_MAY_STOP(list->Append(static_cast<u8>(in->target), ScriptListValue::Int(x))); \
+            ZQ_MAY_STOP(list->AppendInt(static_cast<u8>(in->target), x));                   \
     })                                                                                      \
     ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, {                                            \
         returnType_ = kTypeInt;                                                             \
@@ -800,7 +808,16 @@ void CScriptThread::GrowStackTo(size_t slots) {
     frame_ = stack_.data() + base_;
 }
 
-const ScriptFunction* CScriptThread::CalledFunction(const ScriptNode* n) {
+[[gnu::always_inline]] inline const ScriptFunction* CScriptThread::CalledFunction(
+    const ScriptNode* n) {
+    if (instance_ && static_cast<u32>(n->value) < functionCount_) {
+        const ScriptFunction& fn = functions_[n->value];
+        if (fn.resultType != 0xFF) return &fn;
+    }
+    return CalledFunctionSlow(n);
+}
+
+const ScriptFunction* CScriptThread::CalledFunctionSlow(const ScriptNode* n) {
     if (!instance_) {
         Kill();
         return nullptr;
@@ -964,13 +981,39 @@ u8 CScriptThread::CallScriptNode(const ScriptNode* n, ScriptSlot& out) {
     return EnterFunction(*fn, n, newBase, out);
 }
 
-u8 CScriptThread::CallWithIntArguments(const IntCode& code, const IntOperation& in,
-                                       const s32* regs, ScriptSlot& out) {
-    const ScriptFunction* fn = CalledFunction(in.node);
-    if (!fn) return kTypeVoid;
+// Pushes the arguments of a call whose arguments compiled code computed onto the stack from
+// newBase on: the same slots the tree walk pushes, a local whole, a value in the int half.
+[[gnu::always_inline]] inline void PushIntArguments(ScriptSlot* slot, const IntArgument* args,
+                                                    size_t count, const ScriptSlot* frame,
+                                                    const s32* regs) {
+    for (size_t k = 0; k < count; ++k) {
+        const IntArgument& arg = args[k];
+        if (arg.mode == IntMode::Local) {
+            slot[k] = frame[arg.value];
+            continue;
+        }
+        slot[k].l = nullptr;
+        slot[k].i = arg.mode == IntMode::Const ? arg.value : regs[arg.value];
+    }
+}
+
+u8 CScriptThread::CallWithIntArgumentsSlow(const IntCode& code, const IntOperation& in,
+                                           const s32* regs, ScriptSlot& out,
+                                           const ScriptFunction& fn) {
     const size_t newBase = top_;
     const size_t count = static_cast<size_t>(in.b);
-    const IntArgument* const args = code.args.data() + in.a;
+    GrowStack(newBase + count);
+    PushIntArguments(stack_.data() + newBase, code.args.data() + in.a, count, frame_, regs);
+    top_ = newBase + count;
+    return EnterFunction(fn, in.node, newBase, out);
+}
+
+[[gnu::always_inline]] inline u8 CScriptThread::CallWithIntArguments(const IntCode& code,
+                                                                     const IntOperation& in,
+                                                                     const s32* regs,
+                                                                     ScriptSlot& out) {
+    const ScriptFunction* fn = CalledFunction(in.node);
+    if (!fn) return kTypeVoid;
     const u8 rt = fn->resultType;
     const ScriptVarTable* vars = fn->vars;
     const IntCode* body = vars && vars->body ? BodyCodeOf(*vars) : nullptr;
@@ -982,23 +1025,14 @@ u8 CScriptThread::CallWithIntArguments(const IntCode& code, const IntOperation& 
                       (rt == kTypeInt || rt == kTypeObject || rt == kTypeVoid) &&
                       g_running.callDepth < kMaxScriptCallDepth &&
                       !StackLowAt(__builtin_frame_address(0));
-    const size_t frameTop = newBase + (lean ? std::max(vars->entries.size(), count) : count);
+    if (!lean) [[unlikely]]
+        return CallWithIntArgumentsSlow(code, in, regs, out, *fn);
+    const size_t newBase = top_;
+    const size_t count = static_cast<size_t>(in.b);
+    const size_t frameTop = newBase + std::max(vars->entries.size(), count);
     GrowStack(frameTop);
     ScriptSlot* slot = stack_.data() + newBase;
-    for (size_t k = 0; k < count; ++k) {
-        // The same slots the tree walk pushes: a local whole, a value in the int half.
-        const IntArgument& arg = args[k];
-        if (arg.mode == IntMode::Local) {
-            slot[k] = frame_[arg.value];
-            continue;
-        }
-        slot[k].l = nullptr;
-        slot[k].i = arg.mode == IntMode::Const ? arg.value : regs[arg.value];
-    }
-    if (!lean) {
-        top_ = newBase + count;
-        return EnterFunction(*fn, in.node, newBase, out);
-    }
+    PushIntArguments(slot, code.args.data() + in.a, count, frame_, regs);
     for (size_t k = count; k < frameTop - newBase; ++k)
         slot[k] = ScriptSlot{};
     top_ = frameTop;
@@ -1159,7 +1193,7 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
                 if (stop_) break;
                 const s32 v = EvalInt(value);
                 if (stop_) break;
-                if (list.l) list.l->Append(t, ScriptListValue::Int(v));
+                if (list.l) list.l->AppendInt(t, v);
                 break;
             }
             case kOpReturnVoid:

@@ -137,12 +137,18 @@ private:
     u8 CallBuiltinNode(const ScriptNode* node, ScriptSlot& out);
     u8 CallScriptNode(const ScriptNode* node, ScriptSlot& out);
     // The function a script call names in the instance's class; null (the thread killed)
-    // when there is none.
+    // when there is none. The usual case is looked up in place; the rest (no instance, a
+    // bad index, a result type not yet noted) goes to CalledFunctionSlow.
     const ScriptFunction* CalledFunction(const ScriptNode* call);
+    const ScriptFunction* CalledFunctionSlow(const ScriptNode* call);
     // A call whose arguments compiled code computed (kIntCall, kIntCallStatement): pushes
     // them, runs the function and answers its value and value type as CallScriptNode does.
+    // The commonest call is made in place (CallWithIntArguments is inlined into the body
+    // code's loop); any other goes through CallWithIntArgumentsSlow.
     u8 CallWithIntArguments(const IntCode& code, const IntOperation& in, const s32* regs,
                             ScriptSlot& out);
+    u8 CallWithIntArgumentsSlow(const IntCode& code, const IntOperation& in, const s32* regs,
+                                ScriptSlot& out, const ScriptFunction& fn);
     // An int member of the instance (0 when there is no such member, or no instance).
     s32 MemberInt(s32 index) const {
         return static_cast<u32>(index) < memberCount_ ? members_[index].i : 0;

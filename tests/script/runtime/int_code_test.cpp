@@ -98,6 +98,51 @@ trigger use {
     }
 }
 
+// Division and remainder by a constant give what the int type's own division gives, for
+// dividends at the ends of the range and around multiples of the divisor, whether the
+// result goes to a local or into a larger expression.
+TEST_F(IntCodeRun, DivisionByAConstantMatchesTheIntDivision) {
+    const s32 divisors[] = {2, -2, 3, -7, 10, 1000003, 2147483647, -2147483647};
+    const s32 dividends[] = {0,          1,           -1,        2,          -2,
+                             6,          -6,          7,         -7,         999,
+                             1000002,    1000003,     -1000004,  2147483647, -2147483647,
+                             -2147483647 - 1, 1073741824, -1073741825};
+    for (const s32 d : divisors) {
+        SCOPED_TRACE(d);
+        const std::string c = std::to_string(d);
+        Compile({{"div", R"(
+member int a;
+member int q;
+member int r;
+member int q2;
+member int r2;
+trigger use {
+    int x = a;
+    int lq = 0;
+    int lr = 0;
+    lq = x / )" + c + R"(;
+    lr = x % )" + c + R"(;
+    q = lq;
+    r = lr;
+    q2 = (x / )" + c + R"() + (a - x);
+    r2 = (x % )" + c + R"() + (a - x);
+    return 1;
+}
+)"}});
+        CScriptInstance* in = Instance("div");
+        for (const s32 x : dividends) {
+            SCOPED_TRACE(x);
+            Member(in, "a").i = x;
+            ASSERT_EQ(Fire(in, kTriggerUse, {0}), 1);
+            EXPECT_EQ(Int(in, "q"), ScriptDiv(x, d));
+            EXPECT_EQ(Int(in, "r"), ScriptMod(x, d));
+            EXPECT_EQ(Int(in, "q2"), ScriptDiv(x, d));
+            EXPECT_EQ(Int(in, "r2"), ScriptMod(x, d));
+        }
+        manager.UnloadAll();
+    }
+}
+
 // The left operand is read before the right side runs: a member the right side's call
 // changes, and a local the loop changes between passes.
 TEST_F(IntCodeRun, OperandsAreReadLeftToRightAroundCalls) {

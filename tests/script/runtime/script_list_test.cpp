@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,33 @@ TEST(ScriptList, CursorMovesNodesWithoutCopying) {
     list.LinkBefore(end, one);
     EXPECT_EQ(Texts(list), "2,3,1");
     EXPECT_EQ(list.Count(), 3);
+}
+
+// Lists share the blocks their nodes come from, and the blocks go back when no list holds a
+// node: lists built in turns keep their own items while others go, and a list built after
+// every node went (a second round) holds what it was given.
+TEST(ScriptList, ListsKeepTheirItemsWhileOthersComeAndGo) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto ints = std::make_unique<CScriptList>();
+        auto texts = std::make_unique<CScriptList>();
+        CStr text("t");
+        constexpr int kItems = 3000;  // a few blocks each
+        for (int i = 0; i < kItems; ++i) {
+            ints->Append(kTypeInt, ScriptListValue::Int(i));
+            texts->Append(kTypeString, ScriptListValue::Ptr(&text));
+        }
+        ints->RemoveAt(kItems / 2);
+        EXPECT_EQ(ints->NodeAt(kItems / 2)->value.i, kItems / 2 + 1);
+        ints.reset();
+        int count = 0;
+        for (CScriptListNode* n = texts->Head(); n; n = n->next, ++count)
+            ASSERT_STREQ(n->value.s->CText(), "t");
+        EXPECT_EQ(count, kItems);
+        texts->Clear();
+        texts->Append(kTypeInt, ScriptListValue::Int(7)).Append(kTypeInt, ScriptListValue::Int(8));
+        EXPECT_EQ(Texts(*texts), "7,8");
+    }
 }
 
 }  // namespace

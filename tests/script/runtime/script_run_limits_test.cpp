@@ -88,6 +88,17 @@ TEST_F(ScriptRunLimits, GrowingValuesStopAtTheirLimits) {
         size = numInList(l);
     })",
          18, 19, "a list of more than 1000000 elements"},
+        // Ints appended one by one, the way compiled code appends them.
+        {"ints", R"(
+    list l;
+    while (1) {
+        append(l, passes);
+        passes++;
+        if (passes > 999990) {
+            size = numInList(l);
+        }
+    })",
+         1000000, 1000000, "a list of more than 1000000 elements"},
         // 999 copies of 1,001 elements fit in a million, the next does not.
         {"wide", R"(
     list part;
