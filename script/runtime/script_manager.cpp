@@ -79,6 +79,7 @@ const CScriptClass* CScriptManager::LoadWithStack(const std::string& name,
 }
 
 const char* CScriptManager::InternString(std::string_view text) {
+    if (auto found = interned_.find(text); found != interned_.end()) return found->c_str();
     return interned_.emplace(text).first->c_str();
 }
 

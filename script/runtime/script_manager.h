@@ -2,6 +2,7 @@
 // The script class registry: classes load on demand the first time anything names them and
 // stay loaded for the life of the process; the interned names of object variables and
 // scripts; the registry of script instances with its deferred free.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,7 +82,14 @@ private:
     std::string lastError_;
     ScriptClassSource archiveSource_;
     ScriptClassSource* source_ = &archiveSource_;
-    std::unordered_set<std::string> interned_;
+    // Looked up by a view of the text, so a name already interned costs no string.
+    struct InternHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_set<std::string, InternHash, std::equal_to<>> interned_;
     std::unordered_set<CScriptInstance*> live_;
     std::vector<CScriptInstance*> released_;
     std::vector<std::unique_ptr<CScriptClass>> retired_;
