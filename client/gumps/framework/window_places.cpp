@@ -22,7 +22,6 @@ std::vector<Anchor> AnchorsOf(OwnWindow which) {
     using enum Anchor;
     switch (which) {
         case OwnWindow::kJournal:
-            return {kLeftTop, kLeftBottom, kRightBottom, kRightTop};
         case OwnWindow::kSkills:
             return {kLeftTop, kLeftBottom, kRightBottom, kRightTop};
         case OwnWindow::kStatus:
