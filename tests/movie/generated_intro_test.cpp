@@ -62,7 +62,7 @@ protected:
         terrain_ = new TerrainGrid(BuildDemoWorld(0, 0, 256, 256).terrain);
         font_ = new std::vector<FontGlyphRecord>;
         std::string error;
-        ASSERT_TRUE(BuildFontGlyphs(intro_movie::kTitleFont, *font_, &error)) << error;
+        ASSERT_TRUE(BuildTitleGlyphs(*font_, &error)) << error;
         file_ = new std::vector<u8>(intro_movie::BuildIntroMovie(*terrain_, *font_));
         played_ = new std::vector<Played>;
         kept_ = new std::map<int, std::vector<u8>>;

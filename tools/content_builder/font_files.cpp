@@ -26,7 +26,7 @@ constexpr FaceSpec kFonts[kBuiltFonts] = {
     {"DejaVuSerif.ttf", 12, 24, 8, 6},         // 6 dark red
     {"DejaVuSansMono.ttf", 12, 28, 28, 28},    // 7 fixed width (grey)
     {"DejaVuSans-Bold.ttf", 10, 10, 26, 10},   // 8 green
-    {"DejaVuSerif-Bold.ttf", 18, 31, 28, 18},  // 9 large pale gold
+    {"DejaVuSerif-Bold.ttf", 13, 31, 28, 18},  // 9 pale gold: the journal, lists and boards
 };
 
 // The three Unicode fonts.
@@ -146,12 +146,16 @@ FontGlyphRecord RenderGlyph(FreeType& ft, const FaceSpec& spec, int c) {
     return glyph;
 }
 
-bool BuildFontGlyphs(FreeType& ft, int slot, std::vector<FontGlyphRecord>& glyphs,
+// The intro movie's title lettering: larger than any slot of fonts.mul, which holds the game's
+// reading sizes.
+constexpr FaceSpec kTitleFace = {"DejaVuSerif-Bold.ttf", 18, 31, 28, 18};
+
+bool BuildFaceGlyphs(FreeType& ft, const FaceSpec& face, std::vector<FontGlyphRecord>& glyphs,
                      std::string* error) {
     glyphs.clear();
-    if (!ft.Open(kFonts[slot], error)) return false;
+    if (!ft.Open(face, error)) return false;
     for (int c = 32; c < 256; ++c)
-        glyphs.push_back(RenderGlyph(ft, kFonts[slot], c));
+        glyphs.push_back(RenderGlyph(ft, face, c));
     return true;
 }
 
@@ -207,7 +211,7 @@ bool BuildFontsMul(std::vector<u8>& out, std::string* error) {
             continue;
         }
         std::vector<FontGlyphRecord> glyphs;
-        if (!BuildFontGlyphs(ft, slot, glyphs, error)) return false;
+        if (!BuildFaceGlyphs(ft, kFonts[slot], glyphs, error)) return false;
         AppendFont(out, glyphs);
     }
     return true;
@@ -215,7 +219,12 @@ bool BuildFontsMul(std::vector<u8>& out, std::string* error) {
 
 bool BuildFontGlyphs(int slot, std::vector<FontGlyphRecord>& glyphs, std::string* error) {
     FreeType ft;
-    return BuildFontGlyphs(ft, slot, glyphs, error);
+    return BuildFaceGlyphs(ft, kFonts[slot], glyphs, error);
+}
+
+bool BuildTitleGlyphs(std::vector<FontGlyphRecord>& glyphs, std::string* error) {
+    FreeType ft;
+    return BuildFaceGlyphs(ft, kTitleFace, glyphs, error);
 }
 
 bool BuildUnicodeFont(int font, std::vector<u8>& out, std::string* error) {

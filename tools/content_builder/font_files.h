@@ -43,5 +43,7 @@ std::string DejaVuDirectory();
 bool BuildFontsMul(std::vector<u8>& out, std::string* error);
 // The 224 glyphs of fonts.mul's slot (0 .. kBuiltFonts - 1), characters 32..255.
 bool BuildFontGlyphs(int slot, std::vector<FontGlyphRecord>& glyphs, std::string* error);
+// The same characters in the intro movie's large title lettering.
+bool BuildTitleGlyphs(std::vector<FontGlyphRecord>& glyphs, std::string* error);
 // Unicode font 0, 1 or 2.
 bool BuildUnicodeFont(int font, std::vector<u8>& out, std::string* error);

@@ -328,7 +328,7 @@ std::vector<u8> BuildIntroMovie(const TerrainGrid& terrain,
 
 bool BuildIntroMovieFile(const TerrainGrid& terrain, std::vector<u8>& out, std::string* error) {
     std::vector<FontGlyphRecord> font;
-    if (!BuildFontGlyphs(kTitleFont, font, error)) return false;
+    if (!BuildTitleGlyphs(font, error)) return false;
     out = BuildIntroMovie(terrain, font);
     return true;
 }

@@ -24,8 +24,7 @@ constexpr int kPanFrames = 45;
 constexpr int kFrames = kTitleFrames + kPanFrames;
 constexpr int kSampleRate = 22050;
 constexpr int kSoundFramesPerFrame = kSampleRate / kFramesPerSecond;  // 1470
-// The font slot of the title, and the title.
-constexpr int kTitleFont = 9;
+// The title, drawn in the large title lettering (BuildTitleGlyphs).
 constexpr const char* kTitle = "Varnok Online";
 
 // The frame type (1 to 4) the intro uses for frame `index`; a palette delta frame that

@@ -32,7 +32,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
         const char* name;
         u64 checksum;
     } cases[] = {
-        {"fonts.mul", 0x5b68fef4b5bdcb63ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
+        {"fonts.mul", 0x4e1d28873bc4e95cull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
         {"gumpidx.mul", 0x2aee44bc07393dceull},  {"gumpart.mul", 0xee1becd1e494ae7eull},
     };
