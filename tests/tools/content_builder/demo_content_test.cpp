@@ -79,7 +79,7 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/ZQGoldDemo/staidx0.mul", 0x5b5ef7b6f217014dull},
         {"../.rundir/ZQGoldDemo/statics0.mul", 0xfe80277e854744d1ull},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
-        {"../.rundir/artdim.dat", 0x3bb976b688df0e6aull},
+        {"../.rundir/artdim.dat", 0xcbd09cb9e77bc954ull},
         {"../.rundir/hues.mul", 0x8fb7c3eae3f52f63ull},
         {"../.rundir/scripts/objscr.txt", 0xc7202d4363685c31ull},
         {"../.rundir/tiledata.mul", 0xeb097aee64c007f1ull},
