@@ -77,6 +77,13 @@ struct Edge {
         u += du;
         v += dv;
     }
+    // `rows` steps at once (the same sums: the steps are whole numbers).
+    void Advance(s64 rows) {
+        x += rows * dx;
+        light += rows * dLight;
+        u += rows * du;
+        v += rows * dv;
+    }
 };
 
 struct Corner {
@@ -467,18 +474,31 @@ template <bool kGrey, bool kAvx2 = false>
 
     // Down to the middle corner along the long edge and the first short one, then on to the
     // bottom along the second short one: one loop, so that the row is drawn in line.
-    const Edge& left = middleLeft ? shortEdge : longEdge;
-    const Edge& right = middleLeft ? longEdge : shortEdge;
+    // The edges are the loop's own values, not references to the long and short edge: the
+    // rows' work then keeps them in registers rather than in memory.
+    Edge left = middleLeft ? shortEdge : longEdge;
+    Edge right = middleLeft ? longEdge : shortEdge;
+    // Rows above the clip are stepped over in one move per part, and the walk ends at the
+    // clip's bottom: a steep cell reaches far past the view's top or bottom.
     for (s64 y = t.y, end = m.y;; ++y) {
         if (y > end) {
             if (end == b.y) break;
             end = b.y;
-            shortEdge = MakeEdge(m, b, middleLeft ? 1 : 0);
-            shortEdge.Step();
+            Edge second = MakeEdge(m, b, middleLeft ? 1 : 0);
+            second.Step();
+            (middleLeft ? left : right) = second;
         }
+        if (y < clip.top) {
+            const s64 rows = std::min<s64>(clip.top, end + 1) - y;
+            left.Advance(rows);
+            right.Advance(rows);
+            y += rows - 1;
+            continue;
+        }
+        if (y >= clip.bottom) break;
         drawRow(y, left, right);
-        longEdge.Step();
-        shortEdge.Step();
+        left.Step();
+        right.Step();
     }
 }
 

@@ -57,10 +57,19 @@ struct RecordReader {
 
     bool Next() {
         if (p >= end) return false;
-        const char* stop = static_cast<const char*>(std::memchr(p, '\0', end - p));
-        const bool ended = stop != nullptr;
-        if (!ended) stop = end;
-        const char* eq = static_cast<const char*>(std::memchr(p, '=', stop - p));
+        // Keys and most values are a few characters: one walk over them costs less than two
+        // library searches a field.
+        const char* eq = p;
+        while (eq < end && *eq != '=' && *eq != '\0')
+            ++eq;
+        const char* stop = eq;
+        if (eq < end && *eq == '=') {
+            while (stop < end && *stop != '\0')
+                ++stop;
+        } else {
+            eq = nullptr;
+        }
+        const bool ended = stop < end;
         key = std::string_view(p, eq ? eq : stop);
         value = eq ? std::string_view(eq + 1, stop) : std::string_view("", 0);
         if (!ended && eq) {

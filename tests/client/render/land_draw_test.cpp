@@ -8,6 +8,7 @@
 #include "client/data/back_buffer.h"
 #include "client/data/pixel_format.h"
 #include "client/render/land_tile.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -319,6 +320,39 @@ TEST(LandDraw, TexturedFillMatchesThePerPixelFill) {
                             << "triangle at " << a.x << "," << a.y << " size " << sizeCode
                             << (grey ? " grey" : "") << " pixel " << px << "," << py;
             }
+}
+
+// Tall cells reaching past the clip above and below, in random shapes and clips: the rows
+// above the clip are stepped over at once and the walk stops at its bottom, and the pixels
+// are those of the plain per-pixel fill all the same.
+TEST(LandDraw, TallTrianglesPastTheClipMatchThePerPixelFill) {
+    platform::SeedRandom(51);
+    auto pick = [](int lo, int hi) { return lo + platform::Rand() % (hi - lo + 1); };
+    std::vector<u16> texels(128 * 128);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<u16>(i * 2654435761u >> 9);
+    for (int round = 0; round < 300; ++round) {
+        const int sizeCode = round % 2;
+        const LandTexture texture{texels.data(), size_t{4096} << (2 * sizeCode), sizeCode};
+        TriVertex vertex[3];
+        int lights[3];
+        for (int i = 0; i < 3; ++i) {
+            const int x = pick(-20, kW + 20);
+            const int y = pick(-300, kH + 300);
+            vertex[i] = {x, y, pick(1, 4)};
+            lights[i] = pick(0, 31);
+        }
+        const int top = pick(0, kH / 2);
+        const int left = pick(0, kW / 2);
+        const int right = pick(left + 1, kW);
+        const int bottom = pick(top + 1, kH);
+        const ClipRect clip{left, top, right, bottom};
+        Canvas expected, actual;
+        ReferenceFill(expected.Target(), texture, false, vertex, lights, clip);
+        FillTexturedTriangle(actual.Target(), texture, vertex[0], vertex[1], vertex[2], lights[0],
+                             lights[1], lights[2], clip);
+        ASSERT_EQ(actual.pixels, expected.pixels) << "round " << round;
+    }
 }
 
 TEST(LandDraw, TexturedFillRefusesShortTexturesAndUnknownSizes) {

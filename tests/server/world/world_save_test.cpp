@@ -714,6 +714,25 @@ TEST_F(LoadRecordTest, RecordsEndAtTheFirstStringThatIsNoObjectAndAtTheirLength)
         0);
 }
 
+// A value that looks like a record's head is a value all the same, and a cell cut in the
+// middle of a head's key ends there: the next cell's bytes follow it in the file and are that
+// cell's alone.
+TEST_F(LoadRecordTest, RecordHeadsInValuesAndACutHeadLoadAsWritten) {
+    const std::string heads = Record(
+        {"@=D", "id=6000", "loc=1 1 0", "hue=@=D", "", "@=D", "id=6001", "loc=2 1 0", "", "end"});
+    const std::string cut = Record({"@=D", "id=6002", "loc=1 1 0", ""}) + "@=D" + '\0' + "i";
+    DynamicLoadReport report;
+    ASSERT_EQ(Load({{Cell(1, 1), heads},
+                    {Cell(20, 20), cut},
+                    {Cell(30, 30), Record({"@=D", "id=6003", "loc=30 30 0", "", "end"})}},
+                   &report),
+              0);
+    for (u32 serial : {6000u, 6001u, 6002u, 6003u})
+        EXPECT_NE(g_objectManager.FindBySerial(serial), nullptr) << serial;
+    EXPECT_EQ(report.loaded, 4);
+    EXPECT_EQ(report.Dropped(DropReason::kNoId), 1);  // the cut head's record
+}
+
 TEST_F(LoadRecordTest, CallbacksStartingWithZeroAddNone) {
     ASSERT_EQ(
         Load({{Cell(1, 1), Record({"@=D", "id=4000", "loc=1 1 0", "callback=0", "", "@=D",
