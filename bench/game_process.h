@@ -93,7 +93,11 @@ public:
             std::filesystem::remove(dir + written);
         int out[2];
         if (pipe(out) != 0) return;
-        const std::string program = std::string(ZQ_RUN_DIR) + "/zqdemo";
+        // ZQ_BENCH_GAME names another build of the game (an older one beside it in the run
+        // directory, to compare the two interleaved).
+        const char* other = std::getenv("ZQ_BENCH_GAME");
+        const std::string program =
+            other && *other ? std::string(other) : std::string(ZQ_RUN_DIR) + "/zqdemo";
         started_ = std::chrono::steady_clock::now();
         pid_ = fork();
         if (pid_ == 0) {

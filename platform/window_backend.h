@@ -81,6 +81,10 @@ public:
     // Shows the 640x480 frame. Screen pixel p is buffer element (p + ringOffset) mod
     // kFramePixels; pixels are in the given format.
     virtual void Present(const u16* buffer, u32 ringOffset, PixelFormat format) = 0;
+    // Whether the window may no longer show the last frame presented (none yet, a new window,
+    // uncovered, resized, switched to or from full screen): the next frame must go out even
+    // when it equals that one.
+    virtual bool NeedsRepaint() const { return true; }
 
     // Shows or hides the system mouse cursor over the window.
     virtual void SetSystemCursorVisible(bool visible) = 0;

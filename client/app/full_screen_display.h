@@ -18,5 +18,6 @@ void ReleaseFullScreenDisplay();
 // Shows a frame: the pointer is drawn into the buffer, the whole picture is copied to the
 // screen with the ring undone (screen pixel p = buffer[(p + ringOffset) mod 307200]), and the
 // pointer is taken out again. All of it under the cursor manager's outer lock. Does nothing
-// when `backBuffer` is null.
+// when `backBuffer` is null, and sends nothing when the frame, pointer included, is the one
+// the window shows already (unless the window asks for a repaint).
 void PresentFrame(u16* backBuffer, u32 ringOffset);

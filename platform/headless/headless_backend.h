@@ -38,6 +38,7 @@ public:
     u32 DoubleClickTimeMs() const override { return 500; }
 
     void Present(const u16* buffer, u32 ringOffset, PixelFormat format) override;
+    bool NeedsRepaint() const override { return frame_.empty(); }
     void SetSystemCursorVisible(bool visible) override {
         cursorVisible_ = visible;
         ++cursorCalls_;

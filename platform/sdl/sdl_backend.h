@@ -46,6 +46,7 @@ public:
     // processor use) unless the window must be painted afresh: exposed, resized, shown,
     // switched to or from full screen.
     void Present(const u16* buffer, u32 ringOffset, PixelFormat format) override;
+    bool NeedsRepaint() const override { return repaint_ || texture_ == nullptr; }
     // The pictures that reached the window since it was opened.
     u32 FramesSent() const { return framesSent_; }
     void SetSystemCursorVisible(bool visible) override;

@@ -32,9 +32,11 @@ namespace {
 
 constexpr u32 kTickIntervalMs = 250;
 constexpr u32 kHousekeepingIntervalMs = 600;
-// The longest an idle pass sleeps, so a signal or the client's window closing is seen soon.
-constexpr u32 kMaxIdleWaitMs = 20;
+// The longest an idle pass sleeps: a quit signal (which cannot wake the wait) or a lost display
+// is seen within a tick's time even while the tick is paused.
+constexpr u32 kMaxIdleWaitMs = kTickIntervalMs;
 constexpr u32 kWindowCheckIntervalMs = 5000;
+constexpr u32 kPendingOutputRetryMs = 20;
 constexpr u32 kSlowTickMs = 10;
 constexpr u32 kLocalHost = 0x7F000001;  // 127.0.0.1
 // How long shutdown waits for a client thread that is still ending.
@@ -54,6 +56,12 @@ u32 AutosaveClockAhead() {
     const unsigned long long value = std::strtoull(text, &end, 10);
     if (*end != '\0') return 0;
     return static_cast<u32>(std::min<unsigned long long>(value, kAutosaveIntervalMs));
+}
+
+// How long until `interval` ms have passed since `from` (0 when they have).
+u32 UntilDue(u32 from, u32 now, u32 interval) {
+    const u32 elapsed = platform::ElapsedMs(from, now);
+    return elapsed >= interval ? 0 : interval - elapsed;
 }
 
 // The save between ticks; a failure is logged (and so shown) and tried again later.
@@ -273,14 +281,27 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
                 }
                 // Right after a tick: the save has the whole interval until the next one.
                 if (IsWorldSaveDue(platform::NowMs())) saveWorld();
+                // What the tick sent goes to the client now, not at the pass after the
+                // sleep.
+                if (CUserSock* local = net.LocalUserSock())
+                    if (local->HasPendingOutput()) local->FlushSendQueue();
             }
         }
-        // Sleep until the client sends something or the next tick is due, so an idle
-        // server does not burn a core.
-        const u32 sinceTick = platform::ElapsedMs(tickTime, platform::NowMs());
-        const u32 untilTick = sinceTick >= kTickIntervalMs ? 0 : kTickIntervalMs - sinceTick;
-        const u32 wait = std::min(untilTick, kMaxIdleWaitMs);
-        if (wait == 0) {
+        // Sleep until the next thing that is due (the tick, the housekeeping, the look at the
+        // client's window) or the client sends something, so an idle server wakes a few
+        // times a second instead of polling.
+        const u32 now = platform::NowMs();
+        u32 wait = std::min(kMaxIdleWaitMs, UntilDue(housekeepingTime, now, kHousekeepingIntervalMs));
+        if (g_pauseFlag.load(std::memory_order_relaxed) == 0)
+            wait = std::min(wait, UntilDue(tickTime, now, kTickIntervalMs));
+        if (g_spawnClient != 0 && launcher.windowSeen)
+            wait = std::min(wait, UntilDue(launcher.lastCheck, now, kWindowCheckIntervalMs));
+        // Output the link did not take yet is offered again soon.
+        if (CUserSock* local = net.LocalUserSock())
+            if (local->HasPendingOutput()) wait = std::min(wait, kPendingOutputRetryMs);
+        if (hooks.idleWait) {
+            hooks.idleWait(wait);
+        } else if (wait == 0) {
             platform::Yield();
         } else {
             ClientToServerQueue->WaitForPutAfter(seenPuts, wait);

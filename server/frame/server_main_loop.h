@@ -56,6 +56,9 @@ struct ServerLoopHooks {
     // The save between two ticks when one is due (server/world/autosave.h); null: the world
     // is written to its save.
     std::function<void()> saveWorld;
+    // The idle wait at the end of a pass, at most `maxMs` (0: nothing waits); null: the loop
+    // sleeps on the client's link until a put or the time is up.
+    std::function<void(u32 maxMs)> idleWait;
 };
 
 // Start-up, loop and shutdown. The world is saved every 5 minutes and after a player logs

@@ -147,6 +147,7 @@ int CursorManager::LoadCursorArt(u32 combatHue, bool use565) {
     }
 
     int widest = 4, tallest = 4;
+    ++artLoads_;
     for (int k = 0; k < kImageCount; ++k) {
         CursorImage& image = images_[k];
         image = CursorImage();
@@ -403,6 +404,21 @@ CursorManager::Snapshot CursorManager::TakeSnapshot() {
     return s;
 }
 
+CursorManager::Look CursorManager::CurrentLook() {
+    Look look;
+    look.artLoads = artLoads_;
+    if (!drawEnabled_.load()) return look;
+    const Snapshot s = TakeSnapshot();
+    if (s.record < 0 || ImageOfArt(s.art) == nullptr) return look;
+    look.x = s.x;
+    look.y = s.y;
+    look.width = std::min(s.width, saveWidth_);
+    look.height = std::min(s.height, saveHeight_);
+    look.record = s.record;
+    look.art = s.art;
+    return look;
+}
+
 void CursorManager::DrawIntoBackBuffer(u16* buffer, u32 ringOffset) {
     if (!drawEnabled_.load() || buffer == nullptr) return;
     const Snapshot s = TakeSnapshot();
@@ -464,6 +480,7 @@ namespace {
 std::vector<u16> g_lastFrame;
 u32 g_lastRingOffset = 0;
 std::atomic<bool> g_timerRuns{false};
+u32 g_represents = 0;
 
 }  // namespace
 
@@ -489,13 +506,7 @@ void CursorShellDrawIntoBackBuffer() {
     u16* const screen = CursorScreen();
     if (!cursor.DrawEnabled() || screen == nullptr) return;
     std::lock_guard<std::recursive_mutex> outer(CursorOuterLock());
-    // A frame shows the pointer where it is now: the timer's request is answered.
-    cursor.TakeRepresentRequest();
-    int px = -1, py = -1;
-    platform::Backend().PointerPosition(px, py);
-    int hx = 0, hy = 0;
-    cursor.GetHotSpotPos(hx, hy);
-    if (px >= 0 && py >= 0 && (px != hx || py != hy)) cursor.MoveTo(px, py);
+    CursorShellFollowPointer();
     const u32 ring = CursorRingOffset();
     if (g_timerRuns.load()) {
         g_lastFrame.assign(screen, screen + kRingPixels);
@@ -516,6 +527,23 @@ bool CursorShellTimerStep(int x, int y) {
     return true;
 }
 
+CursorManager::Look CursorShellFollowPointer() {
+    CursorManager& cursor = TheCursorManager();
+    std::lock_guard<std::recursive_mutex> outer(CursorOuterLock());
+    // A frame shows the pointer where it is now: the timer's request is answered.
+    cursor.TakeRepresentRequest();
+    int px = -1, py = -1;
+    platform::Backend().PointerPosition(px, py);
+    int hx = 0, hy = 0;
+    cursor.GetHotSpotPos(hx, hy);
+    if (px >= 0 && py >= 0 && (px != hx || py != hy)) cursor.MoveTo(px, py);
+    return cursor.CurrentLook();
+}
+
+u32 CursorShellRepresentCount() {
+    return g_represents;
+}
+
 bool CursorShellRepresent() {
     CursorManager& cursor = TheCursorManager();
     if (!cursor.TakeRepresentRequest()) return false;
@@ -526,5 +554,6 @@ bool CursorShellRepresent() {
         g_lastFrame.data(), g_lastRingOffset,
         Use565() ? platform::PixelFormat::k565 : platform::PixelFormat::k555);
     cursor.RestoreBackBuffer(g_lastFrame.data(), g_lastRingOffset);
+    ++g_represents;
     return true;
 }

@@ -117,6 +117,15 @@ public:
     // Puts the saved pixels back.
     void RestoreBackBuffer(u16* buffer, u32 ringOffset);
     bool Changed() const { return changed_.load() != 0; }
+    // What DrawIntoBackBuffer would draw now: where, how large, which record and picture (art -1
+    // when nothing is drawn), and how many times the pictures were loaded. Two frames of equal
+    // pixels and equal looks show the same.
+    struct Look {
+        int x = 0, y = 0, width = 0, height = 0, record = -1, art = -1;
+        u32 artLoads = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look CurrentLook();
 
     // --- The timer -------------------------------------------------------------------------------
     // One 25 ms step at the pointer position: true when the pointer moved or changed shape,
@@ -149,6 +158,7 @@ private:
 
     CursorRecord records_[kRecordCount];
     CursorImage images_[kImageCount];
+    u32 artLoads_ = 0;
     int saveWidth_ = 4;
     int saveHeight_ = 4;
     std::vector<u16> save_;
@@ -197,3 +207,9 @@ bool CursorShellTimerStep(int x, int y);
 // On the client thread: shows the last presented frame again with the pointer where it is now,
 // when the timer asked for it. Answers whether it did.
 bool CursorShellRepresent();
+// Moves the pointer to where it is now, as a frame does before it draws it, and answers what
+// the frame would show of it.
+CursorManager::Look CursorShellFollowPointer();
+// How many frames CursorShellRepresent showed: the window no longer shows the last frame
+// presented with its own pointer once this moved.
+u32 CursorShellRepresentCount();

@@ -81,6 +81,17 @@ bool CMapGump::ContainsPoint(int px, int py) {
     return px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight;
 }
 
+void CMapGump::SaveUnder(const ClipRect& clip) {
+    // Saving the whole window under a gump without pixels cost two full-screen copies a frame.
+    if (Frame(frameIndex) != nullptr) {
+        CGump::SaveUnder(clip);
+        return;
+    }
+    if (!visible) return;
+    for (CGump* child = lastChild; child != nullptr; child = child->prevSibling)
+        child->SaveUnder(clip);
+}
+
 void CMapGump::Tick() {
     // Shown once the player is in the game, hidden again when it leaves.
     visible = GetGumpHostServices().InGame();

@@ -40,6 +40,8 @@ public:
     void OnDrag(int x, int y) override;
     void OnHover() override;
     void Tick() override;
+    // It draws nothing of its own over the world: only what its children draw is saved.
+    void SaveUnder(const ClipRect& clip) override;
     bool AcceptsDrop() override { return true; }
     bool IsTransparent() override { return true; }
     bool ClosesOnEscape() override { return false; }

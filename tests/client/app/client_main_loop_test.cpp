@@ -356,7 +356,8 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(passes, 40);
     EXPECT_TRUE(lockedForTheUser);
-    EXPECT_GE(env.Backend().PresentCount(), 4u);
+    // The still menu was shown once; its later frames were the same and were not sent again.
+    EXPECT_GE(env.Backend().PresentCount(), 1u);
     EXPECT_EQ(env.Backend().Title(), "Varnok Online - ann Lee");
     // fonts.mul of the install was read at start.
     EXPECT_TRUE(GetFontTable().HasFont(9));

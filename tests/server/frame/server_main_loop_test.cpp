@@ -127,6 +127,7 @@ protected:
             // As the real save does: the interval starts again.
             StartAutosaveClock(platform::NowMs());
         };
+        hooks.idleWait = idleWait;
         int result = ServerMainLoop(hooks);
         clock.onYield = nullptr;
         return result;
@@ -148,6 +149,8 @@ protected:
     }
 
     platform::ManualClock clock{kStartMs};
+    // When set, the loop's idle waits go here instead of to the link.
+    std::function<void(u32)> idleWait;
     // The real services, with the protocol's replaced by a recording one.
     ServerServicesScope services;
     RecordingProtocol protocol{[this](const std::string& name) {
@@ -238,6 +241,60 @@ TEST_F(ServerLoopTest, PauseFlagSkipsTheTick) {
         if (platform::ElapsedMs(kStartMs, platform::NowMs()) >= 2000) RequestQuit();
     });
     EXPECT_TRUE(ticks.empty());
+}
+
+// An idle server sleeps until the next thing that is due instead of polling: over three stepped
+// seconds it wakes for the ticks and the housekeeping (or, paused, at most once a tick's time),
+// every wait ends exactly when something is due, and the ticks keep their 250 ms.
+TEST_F(ServerLoopTest, AnIdleLoopWakesOnlyWhenSomethingIsDue) {
+    struct Case {
+        bool paused;
+        size_t ticks;
+        size_t mostWakes;  // 12 ticks and 5 housekeepings; paused, 250 ms waits cut at each 600 ms
+    };
+    // The loop ends at the wait that reaches 3000 ms, before that instant's tick.
+    for (const Case& c : {Case{false, 11, 17}, Case{true, 0, 15}}) {
+        SCOPED_TRACE(c.paused ? "paused" : "ticking");
+        g_quitFlag.store(0);
+        g_pauseFlag.store(c.paused ? 1 : 0);
+        ticks.clear();
+        std::vector<u32> waits;
+        u32 start = 0;
+        idleWait = [&](u32 ms) {
+            if (waits.empty()) start = platform::NowMs();
+            waits.push_back(ms);
+            clock.Advance(ms);
+            if (platform::ElapsedMs(start, platform::NowMs()) >= 3000) RequestQuit();
+        };
+        EXPECT_EQ(Run(0, nullptr), 0);
+        EXPECT_LE(waits.size(), c.mostWakes);
+        EXPECT_EQ(std::count(waits.begin(), waits.end(), 0u), 0);
+        EXPECT_EQ(ticks.size(), c.ticks);
+        for (u32 interval : Intervals())
+            EXPECT_EQ(interval, 250u);
+    }
+    g_pauseFlag.store(0);
+}
+
+// Bytes the tick sends reach the client with the tick, not after the sleep that follows it.
+TEST_F(ServerLoopTest, WhatATickSendsIsFlushedBeforeTheLoopSleeps) {
+    protocol.RecordSocketPolls(true);
+    std::vector<std::string> seenAtWait;
+    idleWait = [&](u32 ms) {
+        seenAtWait.push_back(protocol.Calls().back());
+        clock.Advance(ms);
+        if (ticks.size() >= 2) RequestQuit();
+    };
+    int result = Run(0, nullptr, [this](size_t) -> u32 {
+        const u8 packet[] = {0x1B, 0, 0};
+        protocol.LocalUserSock()->QueuePacket(packet, sizeof packet);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_FALSE(protocol.LocalUserSock() && protocol.LocalUserSock()->HasPendingOutput());
+    // Every sleep after a tick began with the tick's bytes sent.
+    EXPECT_EQ(std::count(seenAtWait.begin(), seenAtWait.end(), "FlushSendQueue"), 2);
 }
 
 class SignalTest : public ServerLoopTest, public ::testing::WithParamInterface<int> {};

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "client/app/full_screen_display.h"
 #include "client/data/data_file_cache.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
@@ -282,6 +283,51 @@ TEST_F(CursorTest, TheTimerMovesThePointerOverTheLastFrame) {
         worldInScreenOrder[i] = world[(i + ring) % kRing];
     ExpectDrawn(worldInScreenOrder, shown, image, 299, 199, 0);
     EXPECT_FALSE(CursorShellRepresent());
+}
+
+// A frame equal to the one the window shows, pointer included, is not sent again: a still game
+// presents nothing. A changed pixel, a moved pointer, or a frame the timer showed in between
+// (the window no longer shows the last one) sends it.
+TEST_F(CursorTest, OnlyAFrameThatChangedIsPresented) {
+    std::vector<u16> screen = Picture(3);
+    const u32 ring = 640 * 20 + 3;
+    TheGumpDesktop().SetScreen(screen.data(), ring);
+    Cursor().SetPeace(false);
+    Cursor().SetShape(17, true);
+    auto& backend = env_.Backend();
+    backend.SetPointer(50, 60);
+    const u32 start = backend.PresentCount();
+    const auto presented = [&] { return backend.PresentCount() - start; };
+    PresentFrame(screen.data(), ring);
+    EXPECT_EQ(presented(), 1u);
+    PresentFrame(screen.data(), ring);
+    EXPECT_EQ(presented(), 1u);
+
+    const size_t pixel = (400 * 640 + 600 + ring) % kRing;  // screen pixel (600, 400)
+    screen[pixel] ^= 0x1F;
+    const std::vector<u16> world = screen;
+    PresentFrame(screen.data(), ring);
+    EXPECT_EQ(presented(), 2u);
+    EXPECT_EQ(backend.Frame()[400 * 640 + 600], screen[pixel]);
+    PresentFrame(screen.data(), ring);
+    EXPECT_EQ(presented(), 2u);
+
+    // The pointer moves (the timer runs from here on).
+    backend.SetPointer(300, 200);
+    CursorShellTimerStep(300, 200);
+    PresentFrame(screen.data(), ring);
+    EXPECT_EQ(presented(), 3u);
+    PresentFrame(screen.data(), ring);
+    EXPECT_EQ(presented(), 3u);
+
+    // The timer shows the pointer elsewhere; back at the frame's place, the frame goes out.
+    CursorShellTimerStep(310, 210);
+    ASSERT_TRUE(CursorShellRepresent());
+    EXPECT_EQ(presented(), 4u);
+    PresentFrame(screen.data(), ring);
+    EXPECT_EQ(presented(), 5u);
+    // The pointer never stays in the back buffer.
+    EXPECT_TRUE(screen == world);
 }
 
 // The timer sleeps while its steps find nothing to do: everything a step reads tells the

@@ -11,6 +11,7 @@
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/windows/map_gump.h"
 #include "client/gumps/windows/sign_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/gumps/windows/yes_no_gump.h"
@@ -67,6 +68,35 @@ TEST_F(GumpRedrawTest, TheClipIsSplitAtTheRingWrapAndOnlyWorldPixelsStay) {
         EXPECT_EQ(Shown(639, 0), 0x7C1F);
         EXPECT_EQ(Shown(0, 479), 0x7C1F);
     }
+}
+
+// The world-view gump covers the window but draws nothing of its own: a frame saves only what
+// its children cover, not the whole world under it, and the world still comes back whole.
+class SaveCountingMapGump : public CMapGump {
+public:
+    void SaveUnder(const ClipRect& clip) override {
+        const size_t before = TheGumpDesktop().SaveUnderCount();
+        CMapGump::SaveUnder(clip);
+        saved += TheGumpDesktop().SaveUnderCount() - before;
+    }
+    size_t saved = 0;
+};
+
+TEST_F(GumpRedrawTest, TheWorldViewGumpSavesOnlyWhatItsChildrenCover) {
+    auto* view = TheGumpDesktop().Open<SaveCountingMapGump>();
+    view->visible = true;
+    MakeFilledGump(100, 100, 40, 30, 0x03E0);
+    DrawFrame();
+    EXPECT_EQ(view->saved, 0u);
+    EXPECT_EQ(Shown(120, 110), 0x03E0);
+    EXPECT_TRUE(ScreenIsWorld());
+
+    MakeFilledGump(10, 20, 30, 30, 0x001F, view);
+    view->saved = 0;
+    DrawFrame();
+    EXPECT_EQ(view->saved, 1u);
+    EXPECT_EQ(Shown(15, 25), 0x001F);
+    EXPECT_TRUE(ScreenIsWorld());
 }
 
 TEST_F(GumpRedrawTest, EverySavedRectangleIsRestoredHoweverManyThereAre) {
