@@ -13,14 +13,12 @@
 // world grows three times over, each growth in a process of its own (a fresh world, seeded
 // alike): a cost of the world's own comes back at the same pulse in every growth, and the goal
 // is judged on each pulse's least time over the three. Each growth's own worst is printed too.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
+#include "bench/run_apart.h"
 #include "platform/random.h"
 #include "server/frame/server_services.h"
 #include "server/frame/time_manager.h"
@@ -123,48 +121,6 @@ std::vector<double> GrowWorld() {
     return pulses;
 }
 
-// GrowWorld in a child process (the world is the process's): its pulses, or none when the
-// child failed.
-std::vector<double> GrowWorldApart() {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::vector<double> pulses = GrowWorld();
-        const char* p = reinterpret_cast<const char*>(pulses.data());
-        size_t left = pulses.size() * sizeof(double);
-        while (left > 0) {
-            const ssize_t n = write(fds[1], p, left);
-            if (n <= 0) _exit(1);
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-        _exit(pulses.empty() ? 1 : 0);
-    }
-    close(fds[1]);
-    std::vector<double> pulses;
-    if (pid > 0) {
-        double value = 0;
-        size_t have = 0;
-        char* into = reinterpret_cast<char*>(&value);
-        for (;;) {
-            const ssize_t n = read(fds[0], into + have, sizeof value - have);
-            if (n <= 0) break;
-            have += static_cast<size_t>(n);
-            if (have == sizeof value) {
-                pulses.push_back(value);
-                have = 0;
-            }
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) pulses.clear();
-    }
-    close(fds[0]);
-    return pulses;
-}
-
 // The world's size after pulse `n` (counted from 0).
 int SizeAfterPulse(size_t n) {
     return kPlayers + static_cast<int>(n + 1) * kAddedPerPulse;
@@ -176,7 +132,7 @@ int main() {
     constexpr int kGrowths = 3;
     std::vector<std::vector<double>> growths;
     for (int g = 0; g < kGrowths; ++g) {
-        growths.push_back(GrowWorldApart());
+        growths.push_back(RunApart(GrowWorld));
         if (growths.back().empty() || growths.back().size() != growths.front().size()) {
             std::fprintf(stderr, "world_growth: a growth of the world failed\n");
             return 1;

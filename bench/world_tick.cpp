@@ -24,12 +24,15 @@
 // With --passes, each size also times the pulse's passes alone (decay, NPC state, combat,
 // callbacks, heartbeat) to show which of them grows with the world.
 //
-// Prints one line per size, the ratio, the fighting pulse's mean and 99th percentile and its
-// worst; progress goes to stderr. The worst pulse is given twice: by the wall clock, and by
-// the processor time the pulse took. On a machine shared with other work the two part when
-// the process is not scheduled for a while in the middle of a pulse. Under a virtual machine
-// whose host is busy even the processor time may hold such a stall: the run is seeded, so a
-// pulse that is slow in one run and not in the next was slowed from outside.
+// The whole run is made three times, each in a process of its own from a fresh world seeded
+// alike (RunApart), and each figure is the least over the runs: the pulse per object of each
+// size, and for the fighting and crime pulses each pulse's processor time. On a machine shared
+// with other work the wall clock counts the stretches in which the process was not scheduled;
+// under a virtual machine whose host is busy even the thread's processor time holds such
+// stalls (a loop of fixed arithmetic alone shows pulses of tens of milliseconds there). A cost
+// of the world's own comes back at the same pulse in every run; a stall from outside falls on
+// another pulse each time. Each run's own mean, 99th percentile and worst are printed too;
+// progress goes to stderr.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +40,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/run_apart.h"
 #include "platform/random.h"
 #include "server/frame/server_services.h"
 #include "server/frame/time_manager.h"
@@ -230,19 +234,15 @@ void Arm(CNPC* npc, bool archer) {
     arrows->AddToContainer(pack, Location(-1, -1, 0));
 }
 
-struct PulseFigures {
-    double mean = 0, p99 = 0, worst = 0;  // milliseconds
-    double worstCpu = 0;                  // milliseconds of processor time
+// The pulses one by one: by the wall clock and by processor time, in milliseconds.
+struct PulseTimes {
+    std::vector<double> wall, cpu;
 };
-PulseFigures MeasurePulses(int pulses, bool crimes);
-
-double CpuMs() {
-    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
+PulseTimes MeasurePulses(int pulses, bool crimes);
 
 // Sets one NPC in ten on its neighbour in the list (beside it), a quarter of the pairs with
-// bows, and answers the mean, 99th percentile and worst pulse over `pulses` pulses.
-PulseFigures MeasureFightingPulse(int pulses) {
+// bows, and times `pulses` pulses of the fights.
+PulseTimes MeasureFightingPulses(int pulses) {
     const size_t fighters = g_npcs.size() / 10 / 2 * 2;
     for (size_t i = 0; i + 1 < fighters; i += 2) {
         CNPC* a = g_npcs[i];
@@ -259,14 +259,13 @@ PulseFigures MeasureFightingPulse(int pulses) {
     return MeasurePulses(pulses, false);
 }
 
-// The pulses timed one by one; with `crimes`, each pulse begins with a witnessed crime of one
-// NPC against the next (in turn through the list), as a combat report makes it.
-PulseFigures MeasurePulses(int pulses, bool crimes) {
-    std::vector<double> times;
+// With `crimes`, each pulse begins with a witnessed crime of one NPC against the next (in turn
+// through the list), as a combat report makes it.
+PulseTimes MeasurePulses(int pulses, bool crimes) {
+    PulseTimes times;
     size_t next = 0;
-    PulseFigures figures;
     for (int i = 0; i < pulses; ++i) {
-        const double c0 = CpuMs();
+        const double c0 = ThreadCpuUs();
         const auto t0 = std::chrono::steady_clock::now();
         if (crimes && g_npcSerials.size() > 1) {
             next = (next + 2) % (g_npcSerials.size() - 1);
@@ -278,15 +277,135 @@ PulseFigures MeasurePulses(int pulses, bool crimes) {
         }
         Pulse();
         const auto t1 = std::chrono::steady_clock::now();
-        figures.worstCpu = std::max(figures.worstCpu, CpuMs() - c0);
-        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        times.cpu.push_back((ThreadCpuUs() - c0) / 1000.0);
+        times.wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
-    for (double t : times)
-        figures.mean += t / pulses;
-    std::sort(times.begin(), times.end());
-    figures.p99 = times[times.size() * 99 / 100];
-    figures.worst = times.back();
-    return figures;
+    return times;
+}
+
+constexpr int kSizes[] = {1000, 10000, 100000, 300000};
+constexpr size_t kSizeCount = sizeof kSizes / sizeof kSizes[0];
+constexpr int kFightPulses = 400;
+constexpr int kRuns = 3;
+
+// One size's figures.
+struct SizeFigures {
+    MeanPulse pulse;
+    double walk = 0;                             // nanoseconds per object
+    double visitedState = 0, visitedCombat = 0;  // NPCs the sweeps visited on the last pulse
+    PassFigures passes;
+};
+
+// All that one run of the world measures. A run goes to its parent as a row of doubles.
+struct RunFigures {
+    MeanPulse empty;
+    SizeFigures sizes[kSizeCount];
+    double npcs = 0;
+    PulseTimes fight, crime;
+
+    std::vector<double> Row() const {
+        std::vector<double> row{empty.wall, empty.cpu, npcs};
+        for (const SizeFigures& f : sizes) {
+            const PassFigures& p = f.passes;
+            row.insert(row.end(),
+                       {f.pulse.wall, f.pulse.cpu, f.walk, f.visitedState, f.visitedCombat, p.decay,
+                        p.npcState, p.combat, p.callbacks, p.heartbeat});
+        }
+        for (const PulseTimes* t : {&fight, &crime}) {
+            row.insert(row.end(), t->wall.begin(), t->wall.end());
+            row.insert(row.end(), t->cpu.begin(), t->cpu.end());
+        }
+        return row;
+    }
+    static constexpr size_t kRowSize = 3 + kSizeCount * 10 + 4 * kFightPulses;
+
+    // False when the row is not one that Row made.
+    bool FromRow(const std::vector<double>& row) {
+        if (row.size() != kRowSize) return false;
+        size_t at = 0;
+        auto next = [&] { return row[at++]; };
+        empty.wall = next();
+        empty.cpu = next();
+        npcs = next();
+        for (SizeFigures& f : sizes) {
+            PassFigures& p = f.passes;
+            for (double* field :
+                 {&f.pulse.wall, &f.pulse.cpu, &f.walk, &f.visitedState, &f.visitedCombat, &p.decay,
+                  &p.npcState, &p.combat, &p.callbacks, &p.heartbeat})
+                *field = next();
+        }
+        for (PulseTimes* t : {&fight, &crime}) {
+            for (std::vector<double>* times : {&t->wall, &t->cpu}) {
+                times->assign(row.begin() + static_cast<std::ptrdiff_t>(at),
+                              row.begin() + static_cast<std::ptrdiff_t>(at + kFightPulses));
+                at += kFightPulses;
+            }
+        }
+        return true;
+    }
+};
+
+// The whole run over a fresh world; `passesWanted` times each size's passes too.
+RunFigures RunWorld(bool passesWanted) {
+    RunFigures run;
+    if (g_sectorGrid.Build(0, 0, kWorldSize, kWorldSize) != 0) {
+        std::fprintf(stderr, "world_tick: the sector grid could not be built\n");
+        return run;
+    }
+    InstallServerServices();
+    platform::SeedRandom(1);
+    SetDecayMode(1);
+    LoadFightingData();
+    // The pulse of a world without objects: its share of each size's pulse is spent on no
+    // object, and it is what makes the smallest world's pulse per object the dearest.
+    run.empty = MeasurePulse(0);
+    for (size_t i = 0; i < kSizeCount; ++i) {
+        const int size = kSizes[i];
+        std::fprintf(stderr, "world_tick: %d objects\n", size);
+        Populate(size);
+        SizeFigures& f = run.sizes[i];
+        f.pulse = MeasurePulse(size);
+        f.visitedState = static_cast<double>(g_mobileTable.GetVisitCount());
+        f.visitedCombat = static_cast<double>(g_mobileManager.GetVisitCount());
+        f.walk = MeasureMemoryWalk(size);
+        if (passesWanted) f.passes = MeasurePasses(size);
+    }
+    run.fight = MeasureFightingPulses(kFightPulses);
+    run.npcs = static_cast<double>(g_npcs.size());
+    run.crime = MeasurePulses(kFightPulses, true);
+    return run;
+}
+
+// One run's pulses: mean, 99th percentile and worst by the wall clock, worst by processor time.
+struct PulseFigures {
+    double mean = 0, p99 = 0, worst = 0, worstCpu = 0;
+};
+
+PulseFigures Summarize(const PulseTimes& times) {
+    PulseFigures f;
+    std::vector<double> wall = times.wall;
+    for (double t : wall)
+        f.mean += t / static_cast<double>(wall.size());
+    std::sort(wall.begin(), wall.end());
+    f.p99 = wall[wall.size() * 99 / 100];
+    f.worst = wall.back();
+    f.worstCpu = *std::max_element(times.cpu.begin(), times.cpu.end());
+    return f;
+}
+
+// Each pulse's least processor time over the runs: what the world itself cost there. Answers
+// the worst of these and the pulse it fell on; `mean` gets their mean.
+std::pair<double, size_t> WorstOfLeast(const std::vector<RunFigures>& runs,
+                                       PulseTimes RunFigures::*which, double& mean) {
+    std::vector<double> least(kFightPulses, 1e30);
+    for (const RunFigures& run : runs)
+        for (size_t n = 0; n < least.size(); ++n)
+            least[n] = std::min(least[n], (run.*which).cpu[n]);
+    mean = 0;
+    for (double t : least)
+        mean += t / static_cast<double>(least.size());
+    const auto worst = std::max_element(least.begin(), least.end());
+    return {*worst, static_cast<size_t>(worst - least.begin())};
 }
 
 }  // namespace
@@ -295,52 +414,70 @@ int main(int argc, char** argv) {
     // With --passes, each size also times the pulse's passes one by one (running them out of
     // turn moves the world on differently, so the figures after it are not the plain run's).
     const bool passesWanted = argc > 1 && std::strcmp(argv[1], "--passes") == 0;
-    if (g_sectorGrid.Build(0, 0, kWorldSize, kWorldSize) != 0) {
-        std::fprintf(stderr, "world_tick: the sector grid could not be built\n");
-        return 1;
+    std::vector<RunFigures> runs;
+    for (int r = 0; r < kRuns; ++r) {
+        RunFigures run;
+        if (!run.FromRow(RunApart([&] { return RunWorld(passesWanted).Row(); }))) {
+            std::fprintf(stderr, "world_tick: a run of the world failed\n");
+            return 1;
+        }
+        runs.push_back(run);
     }
-    InstallServerServices();
-    platform::SeedRandom(1);
-    SetDecayMode(1);
-    LoadFightingData();
-    // The pulse of a world without objects: its share of each size's pulse is spent on no
-    // object, and it is what makes the smallest world's pulse per object the dearest.
-    const MeanPulse empty = MeasurePulse(0);
-    const int sizes[] = {1000, 10000, 100000, 300000};
+    // Each size's figures: the least over the runs (each is already the best of five).
+    RunFigures best = runs.front();
+    for (const RunFigures& run : runs) {
+        best.empty.wall = std::min(best.empty.wall, run.empty.wall);
+        best.empty.cpu = std::min(best.empty.cpu, run.empty.cpu);
+        for (size_t i = 0; i < kSizeCount; ++i) {
+            SizeFigures& b = best.sizes[i];
+            const SizeFigures& f = run.sizes[i];
+            b.pulse.wall = std::min(b.pulse.wall, f.pulse.wall);
+            b.pulse.cpu = std::min(b.pulse.cpu, f.pulse.cpu);
+            b.walk = std::min(b.walk, f.walk);
+            b.passes.decay = std::min(b.passes.decay, f.passes.decay);
+            b.passes.npcState = std::min(b.passes.npcState, f.passes.npcState);
+            b.passes.combat = std::min(b.passes.combat, f.passes.combat);
+            b.passes.callbacks = std::min(b.passes.callbacks, f.passes.callbacks);
+            b.passes.heartbeat = std::min(b.passes.heartbeat, f.passes.heartbeat);
+        }
+    }
+    const MeanPulse empty = best.empty;
     std::vector<double> perObject;
     std::vector<double> cpuPerObject;
     std::vector<double> walkPerObject;
     std::vector<double> plainPerObject;  // the whole pulse over the objects
-    std::vector<PassFigures> passes;
-    std::vector<std::pair<size_t, size_t>> visited;  // state sweep, combat heartbeat
+    std::printf(
+        "%d runs of the world, each in a process of its own; each figure the least of them\n",
+        kRuns);
     std::printf("pulse of the world without objects: %.0f ns (processor time %.0f ns)\n",
                 empty.wall * 1000.0, empty.cpu * 1000.0);
     std::printf("%10s %14s %18s %18s %24s %26s\n", "objects", "pulse (us)", "per object (ns)",
                 "beyond empty (ns)", "memory walk alone (ns)", "beyond empty, processor (ns)");
-    for (int size : sizes) {
-        std::fprintf(stderr, "world_tick: %d objects\n", size);
-        Populate(size);
-        const MeanPulse pulse = MeasurePulse(size);
-        plainPerObject.push_back(pulse.wall * 1000.0 / size);
-        perObject.push_back((pulse.wall - empty.wall) * 1000.0 / size);
-        cpuPerObject.push_back((pulse.cpu - empty.cpu) * 1000.0 / size);
-        visited.emplace_back(g_mobileTable.GetVisitCount(), g_mobileManager.GetVisitCount());
-        walkPerObject.push_back(MeasureMemoryWalk(size));
-        std::printf("%10d %14.1f %18.3f %18.3f %24.2f %26.3f\n", size, pulse.wall,
+    for (size_t i = 0; i < kSizeCount; ++i) {
+        const int size = kSizes[i];
+        const SizeFigures& f = best.sizes[i];
+        plainPerObject.push_back(f.pulse.wall * 1000.0 / size);
+        perObject.push_back((f.pulse.wall - empty.wall) * 1000.0 / size);
+        cpuPerObject.push_back((f.pulse.cpu - empty.cpu) * 1000.0 / size);
+        walkPerObject.push_back(f.walk);
+        std::printf("%10d %14.1f %18.3f %18.3f %24.2f %26.3f\n", size, f.pulse.wall,
                     plainPerObject.back(), perObject.back(), walkPerObject.back(),
                     cpuPerObject.back());
-        if (passesWanted) passes.push_back(MeasurePasses(size));
     }
     std::printf("NPCs visited on the last pulse (state sweep / combat heartbeat):");
-    for (size_t i = 0; i < visited.size(); ++i)
-        std::printf(" %d: %zu / %zu", sizes[i], visited[i].first, visited[i].second);
+    for (size_t i = 0; i < kSizeCount; ++i)
+        std::printf(" %d: %.0f / %.0f", kSizes[i], best.sizes[i].visitedState,
+                    best.sizes[i].visitedCombat);
     std::printf("\n");
-    if (passesWanted)
+    if (passesWanted) {
         std::printf("%10s %10s %10s %10s %10s %10s   (each pass alone, ns per object)\n", "objects",
                     "decay", "NPC state", "combat", "callbacks", "heartbeat");
-    for (size_t i = 0; i < passes.size(); ++i)
-        std::printf("%10d %10.2f %10.2f %10.2f %10.2f %10.2f\n", sizes[i], passes[i].decay,
-                    passes[i].npcState, passes[i].combat, passes[i].callbacks, passes[i].heartbeat);
+        for (size_t i = 0; i < kSizeCount; ++i) {
+            const PassFigures& p = best.sizes[i].passes;
+            std::printf("%10d %10.2f %10.2f %10.2f %10.2f %10.2f\n", kSizes[i], p.decay, p.npcState,
+                        p.combat, p.callbacks, p.heartbeat);
+        }
+    }
     const auto [low, high] = std::minmax_element(perObject.begin(), perObject.end());
     const double ratio = *high / *low;
     std::printf(
@@ -358,20 +495,29 @@ int main(int argc, char** argv) {
     const auto [walkLow, walkHigh] =
         std::minmax_element(walkPerObject.begin(), walkPerObject.end());
     std::printf("largest / smallest of the memory walk alone: %.2f\n", *walkHigh / *walkLow);
-    const PulseFigures fight = MeasureFightingPulse(400);
-    std::printf("pulse with %d NPCs, one in ten fighting: mean %.2f ms, p99 %.2f ms\n",
-                static_cast<int>(g_npcs.size()), fight.mean, fight.p99);
-    std::printf("worst pulse with %d NPCs, one in ten fighting: %.2f ms (goal: under 10 ms) %s\n",
-                static_cast<int>(g_npcs.size()), fight.worst,
-                fight.worst < 10.0 ? "met" : "NOT MET");
+
+    const int npcs = static_cast<int>(best.npcs);
+    for (int r = 0; r < kRuns; ++r) {
+        const PulseFigures fight = Summarize(runs[static_cast<size_t>(r)].fight);
+        const PulseFigures crime = Summarize(runs[static_cast<size_t>(r)].crime);
+        std::printf(
+            "run %d: pulse with %d NPCs, one in ten fighting: mean %.2f ms, p99 %.2f ms, worst "
+            "%.2f ms (processor time %.2f ms); with a crime every pulse: mean %.2f ms, worst "
+            "%.2f ms (processor time %.2f ms)\n",
+            r + 1, npcs, fight.mean, fight.p99, fight.worst, fight.worstCpu, crime.mean,
+            crime.worst, crime.worstCpu);
+    }
+    double fightMean = 0;
+    double crimeMean = 0;
+    const auto [fightWorst, fightAt] = WorstOfLeast(runs, &RunFigures::fight, fightMean);
+    const auto [crimeWorst, crimeAt] = WorstOfLeast(runs, &RunFigures::crime, crimeMean);
     std::printf(
-        "worst pulse's processor time with %d NPCs, one in ten fighting: %.2f ms (goal: under "
-        "10 ms) %s\n",
-        static_cast<int>(g_npcs.size()), fight.worstCpu, fight.worstCpu < 10.0 ? "met" : "NOT MET");
-    const PulseFigures crime = MeasurePulses(400, true);
+        "worst pulse's processor time with %d NPCs, one in ten fighting (least of %d runs): "
+        "%.2f ms at pulse %zu, mean %.2f ms (goal: under 10 ms) %s\n",
+        npcs, kRuns, fightWorst, fightAt + 1, fightMean, fightWorst < 10.0 ? "met" : "NOT MET");
     std::printf(
-        "worst pulse with a crime every pulse: %.2f ms, processor time %.2f ms (mean "
-        "%.2f ms; goal: under 10 ms) %s\n",
-        crime.worst, crime.worstCpu, crime.mean, crime.worst < 10.0 ? "met" : "NOT MET");
+        "worst pulse's processor time with a crime every pulse (least of %d runs): %.2f ms at "
+        "pulse %zu, mean %.2f ms (goal: under 10 ms) %s\n",
+        kRuns, crimeWorst, crimeAt + 1, crimeMean, crimeWorst < 10.0 ? "met" : "NOT MET");
     return 0;
 }

@@ -171,9 +171,11 @@ Location LandingSpot(const Location& from, const Location& target) {
 void DropAt(CItem* item, const Location& spot) {
     const u32 serial = item->GetSerial();
     std::vector<u32> here;
-    if (SectorCell* cell = g_sectorGrid.CellAt(spot.x, spot.y)) {
-        for (CItem* o = cell->objects; o; o = o->GetNextSibling())
+    if (const SectorCell* cell = g_sectorGrid.CellAt(spot.x, spot.y)) {
+        VisitObjectsOnTile(*cell, spot.x, spot.y, [&](const CItem* o) {
             if (o->GetLocation() == spot) here.push_back(o->GetSerial());
+            return false;
+        });
     }
     for (u32 otherSerial : here) {
         CItem* other = g_objectManager.FindBySerial(otherSerial);

@@ -27,6 +27,11 @@ void CBaseObject::SetType(int type) {
     type_ = (type < 0 || type >= 0x4000) ? kInvalidTypeReplacement : static_cast<u16>(type);
 }
 
+void CBaseObject::SetLocationField(const Location& at) {
+    loc_ = at;
+    g_sectorGrid.MarkObjectTile(at.x, at.y);
+}
+
 void CBaseObject::PlaceInWorld(const Location&) {}
 void CBaseObject::PlaceInWorldQuiet(const Location&) {}
 void CBaseObject::RemoveFromWorld() {}

@@ -118,8 +118,9 @@ public:
     u16 GetHue() const { return hue_; }
     void SetHue(u16 hue) { hue_ = hue; }
     const Location& GetLocation() const { return loc_; }
-    // Copies a Location into loc with no world update.
-    void SetLocationField(const Location& at) { loc_ = at; }
+    // Copies a Location into loc with no world update (but for the mark that an object may
+    // stand on that tile of the sector grid).
+    void SetLocationField(const Location& at);
 
     // What stands on this object (a surface): the dynamic objects stacked on its top.
     void CollectObjectsOnTop(std::vector<CItem*>& out);

@@ -173,7 +173,13 @@ void CMobileManager::CombatHeartBeat(s32 pulse) {
         GetLogSink().Log(0, 0, 0, "", "badness", "error",
                          "CMobileManager::CombatHeartBeat() nextCombatMobile not NULL!");
     }
-    constexpr size_t kAhead = 8;
+    // The look-ahead asks for a mobile's fields, then its opponent list, then that list's
+    // first serial's place in the serial index, then the opponent, a few visits apart each:
+    // every step reads what the one before brought in, and the visit finds all of it there.
+    constexpr size_t kAhead = 12;
+    constexpr size_t kListAhead = 8;
+    constexpr size_t kSlotAhead = 4;
+    constexpr size_t kOpponentAhead = 2;
     if (orderStale_ && !walking_) MakeOrder();
     const bool outerWalking = walking_;
     const size_t outerNext = next_;
@@ -189,6 +195,19 @@ void CMobileManager::CombatHeartBeat(s32 pulse) {
     for (size_t at = parking_.NextAwake(0); at < count; at = parking_.NextAwake(at + 1)) {
         if (at + kAhead < count && !parked[at + kAhead])
             if (const CMobile* ahead = order_[at + kAhead]) ahead->PrefetchCombatFields();
+        if (at + kListAhead < count && !parked[at + kListAhead])
+            if (const CMobile* ahead = order_[at + kListAhead])
+                __builtin_prefetch(ahead->GetCombatList().Entries().data());
+        if (at + kSlotAhead < count && !parked[at + kSlotAhead])
+            if (const CMobile* ahead = order_[at + kSlotAhead])
+                if (!ahead->GetCombatList().IsEmpty())
+                    g_objectManager.PrefetchSerial(ahead->GetCombatList().Entries()[0].serial);
+        if (at + kOpponentAhead < count && !parked[at + kOpponentAhead])
+            if (const CMobile* ahead = order_[at + kOpponentAhead])
+                if (!ahead->GetCombatList().IsEmpty())
+                    if (const CItem* opponent = g_objectManager.FindBySerial(
+                            ahead->GetCombatList().Entries()[0].serial))
+                        __builtin_prefetch(opponent);
         // What a visit asks of the walk (GetCursor) starts after this entry.
         next_ = at + 1;
         CMobile* m = order_[at];

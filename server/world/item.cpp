@@ -117,6 +117,7 @@ void CItem::LinkIntoCell(const Location& at) {
     loc_ = at;
     SectorCell* cell = g_sectorGrid.CellAt(at.x, at.y);
     if (!cell) return;
+    cell->objectTiles |= SectorTileBit(at.x, at.y);
     prevSibling_ = nullptr;
     nextSibling_ = cell->objects;
     if (nextSibling_) nextSibling_->prevSibling_ = this;

@@ -102,12 +102,13 @@ void CWorldMap::CollectSurfaces(std::vector<MapSurface>& out, const Location& at
         out.push_back({landFlags, static_cast<s16>(lowest + terrainZOffset),
                        static_cast<s16>(elevation - lowest), nullptr});
     }
-    for (CItem* item = cell->objects; item; item = item->GetNextSibling()) {
-        const Location& l = item->GetLocation();
-        if (l.x != at.x || l.y != at.y) continue;
+    VisitObjectsOnTile(*cell, at.x, at.y, [&](CItem* item) {
         const u32 flags = mover ? mover->GetMoveClassDefault(*item) : item->GetMoveClass(moveType);
-        if (flags) out.push_back({flags, l.z, static_cast<s16>(item->GetHeight()), item});
-    }
+        if (flags)
+            out.push_back(
+                {flags, item->GetLocation().z, static_cast<s16>(item->GetHeight()), item});
+        return false;
+    });
     for (const CStaticObject* s = cell->statics; s; s = s->next) {
         const Location& l = s->GetLocation();
         if (l.x != at.x || l.y != at.y) continue;
@@ -387,9 +388,8 @@ bool CWorldMap::IsBlockedAt(const Location& at, const SightBlockTest& test) cons
         if (!(object.GetObjectFlags() & test.mask)) return false;
         return l.z < test.top && at.z < l.z + object.GetHeight();
     };
-    for (CItem* item = cell->objects; item; item = item->GetNextSibling()) {
-        if (blocks(*item)) return true;
-    }
+    if (VisitObjectsOnTile(*cell, at.x, at.y, [&](const CItem* item) { return blocks(*item); }))
+        return true;
     for (const CStaticObject* s = cell->statics; s; s = s->next) {
         if (blocks(*s)) return true;
     }

@@ -63,6 +63,8 @@ public:
     void LinkSerial(CItem* item);
     void UnlinkSerial(CItem* item);
     CItem* FindBySerial(u32 serial) const;
+    // Readies a FindBySerial of the serial a little later (the start of its lookup).
+    void PrefetchSerial(u32 serial) const { index_.Prefetch(serial); }
     CMobile* FindMobile(u32 serial) const;
     CNPC* FindNPC(u32 serial) const;
     CItem* GetBucketHead(int bucket) const {

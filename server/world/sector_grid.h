@@ -29,6 +29,12 @@ struct SectorCell {
     TerrainEntry terrain[8][8] = {};  // [y & 7][x & 7]; a fresh cell is tile 0 at z 0
     CStaticObject* statics = nullptr;
     CItem* objects = nullptr;
+    // The tiles where an object of `objects` may stand, a bit each (SectorTileBit). A bit is
+    // set whenever an object is placed on or moved to its tile; a walk over the whole chain
+    // makes the mask exact again (VisitObjectsOnTile). A clear bit means no object stands
+    // there, so a look at one tile need not walk the cell's chain: in a crowded world that
+    // walk waits on memory for every object of the cell.
+    mutable u64 objectTiles = ~u64{0};
     RangeListener* listeners = nullptr;
     u8 editFlags = 0;
     u16 music = 0xFFFF;
@@ -36,6 +42,11 @@ struct SectorCell {
     u16 nightSound = 0xFFFF;
     u16 light = 0;
 };
+
+// A tile's bit in its cell's masks.
+constexpr u64 SectorTileBit(int x, int y) {
+    return u64{1} << (((y & 7) << 3) | (x & 7));
+}
 
 // The ambience a region gives the cells it covers (the region manager hands these over).
 struct AmbienceRegion {
@@ -86,6 +97,10 @@ public:
     SectorCell* GetCell(int cell);
     const SectorCell* GetCell(int cell) const;
     SectorCell* CellAt(int x, int y) { return GetCell(CellIndexAt(x, y)); }
+    // An object now stands on the tile (nothing outside the grid).
+    void MarkObjectTile(int x, int y) {
+        if (SectorCell* cell = CellAt(x, y)) cell->objectTiles |= SectorTileBit(x, y);
+    }
     // The land resources holder of a cell (null for none or outside the grid). The holders
     // lie beside the cells, not in them: the regrowth step reads a hundred cells' holders a
     // pulse, and a dense array holds them in a few cache lines where the cells lie hundreds
@@ -159,6 +174,23 @@ void ForObjectsInCellsNear(const Location& at, int radius, Visit visit) {
              item = item->GetNextSibling())
             visit(item);
     }
+}
+
+// Visits the dynamic objects of the cell that stand on the tile (x, y) until `visit` answers
+// true, and answers whether it did. The walk is passed over when the cell's mask says no object
+// stands there, and a walk that went through the whole chain makes the mask exact. `visit`
+// only looks: it may not change the cell's chain.
+template <typename Visit, typename Item = CItem>
+bool VisitObjectsOnTile(const SectorCell& cell, int x, int y, Visit visit) {
+    if (!(cell.objectTiles & SectorTileBit(x, y))) return false;
+    u64 tiles = 0;
+    for (Item* item = cell.objects; item; item = item->GetNextSibling()) {
+        const Location& l = item->GetLocation();
+        tiles |= SectorTileBit(l.x, l.y);
+        if (l.x == x && l.y == y && visit(item)) return true;
+    }
+    cell.objectTiles = tiles;
+    return false;
 }
 
 // Range listeners: the objects whose scripts want to hear of movement near them.

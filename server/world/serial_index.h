@@ -30,6 +30,8 @@ public:
     SerialTable();
 
     void* Find(u32 serial) const;
+    // Asks the processor for the cache line where a lookup of the serial starts, ahead of it.
+    void Prefetch(u32 serial) const { __builtin_prefetch(&table_.slots[table_.Home(serial)]); }
     // One more entry under the serial; it becomes the one found.
     void Add(u32 serial, void* entry);
     // One entry fewer under the serial; answers how many remain. When the one found goes
@@ -91,6 +93,7 @@ template <class T>
 class SerialIndexOf {
 public:
     T* Find(u32 serial) const { return static_cast<T*>(table_.Find(serial)); }
+    void Prefetch(u32 serial) const { table_.Prefetch(serial); }
     void Add(u32 serial, T* entry) { table_.Add(serial, entry); }
     int Remove(u32 serial, const T* entry) { return table_.Remove(serial, entry); }
     void Replace(u32 serial, T* entry) { table_.Replace(serial, entry); }

@@ -281,9 +281,12 @@ TimedCallback* AddCallback(TimedCallback*& head, u32 serial, s32 ticks, s32 acti
     return node;
 }
 
-void RemoveCallback(TimedCallback*& head, s32 action, s32 key) {
+namespace {
+
+// Takes the callbacks of that action and key off the list and answers whether there were any;
+// the schedule is not told (`serial` gets their object's).
+bool TakeOff(TimedCallback*& head, s32 action, s32 key, u32& serial) {
     bool removed = false;
-    u32 serial = 0;
     for (TimedCallback** link = &head; *link;) {
         TimedCallback* node = *link;
         if (node->action == action && node->key == key) {
@@ -295,7 +298,14 @@ void RemoveCallback(TimedCallback*& head, s32 action, s32 key) {
             link = &node->next;
         }
     }
-    if (removed) Schedule().Update(serial, &head);
+    return removed;
+}
+
+}  // namespace
+
+void RemoveCallback(TimedCallback*& head, s32 action, s32 key) {
+    u32 serial = 0;
+    if (TakeOff(head, action, key, serial)) Schedule().Update(serial, &head);
 }
 
 bool HasCallback(const TimedCallback* head, s32 action, s32 key) {
@@ -320,7 +330,11 @@ TimedCallback* ScheduleCallback(s32 ticks, u32 serial, s32 action, s32 key, cons
     CBaseObject* object = link.FindBySerial(serial);
     TimedCallback** head = object ? link.CallbacksOf(object) : nullptr;
     if (!head) return nullptr;
-    RemoveCallback(*head, action, key);
+    // The replaced callbacks leave without re-timing the object: the new one re-times it once
+    // (a fight re-arms its marks on every blow, and each re-timing moves the object in the
+    // schedule's order of all the world's waiting objects).
+    u32 replaced = 0;
+    TakeOff(*head, action, key, replaced);
     return AddCallback(*head, serial, ticks, action, key, text);
 }
 

@@ -251,6 +251,27 @@ TEST_F(MapQueryTest, LineOfSight) {
     EXPECT_EQ(CWorldMap::Distance3D(Location(0, 0, 0), Location(3, 1, 21)), 3);
 }
 
+// A look along a row walks the objects of each cell it crosses and remembers their tiles; an
+// object that comes to a tile afterwards, placed or moved within its cell as a step moves it,
+// blocks the next look all the same.
+TEST_F(MapQueryTest, SightSeesObjectsThatCameAfterTheLastLook) {
+    Load();
+    PlacedItem(12, 5, 0);
+    const Location from(5, 5, 5);
+    const Location to(15, 5, 5);
+    EXPECT_TRUE(map.HasLineOfSight(from, to, kSightWalls));
+    CItem* wall = PlacedItem(10, 5, 0, kWall);
+    EXPECT_FALSE(map.HasLineOfSight(from, to, kSightWalls));
+    wall->SetLocationField(Location(11, 3, 0));
+    EXPECT_TRUE(map.HasLineOfSight(from, to, kSightWalls));
+    wall->SetLocationField(Location(10, 5, 0));
+    EXPECT_FALSE(map.HasLineOfSight(from, to, kSightWalls));
+    wall->RemoveFromWorldQuiet();
+    EXPECT_TRUE(map.HasLineOfSight(from, to, kSightWalls));
+    wall->PlaceInWorldQuiet(Location(9, 5, 0));
+    EXPECT_FALSE(map.HasLineOfSight(from, to, kSightWalls));
+}
+
 TEST_F(MapQueryTest, ReStandingAnObjectAndTheStandRange) {
     Static(kTable, 3, 3, 0);
     Load();

@@ -88,6 +88,31 @@ TEST_F(Callbacks, SchedulingTheSameActionAndKeyKeepsOnlyTheSecond) {
     EXPECT_EQ(gRan, std::vector<std::string>{"9:1:3"});
 }
 
+// Replacing a callback counts the new one from now and leaves the others' pulses alone, also
+// when it was the object's only one.
+TEST_F(Callbacks, ReplacingACallbackKeepsEveryPulse) {
+    world.Add(1);
+    ScheduleCallback(3, 1, 9, 1, nullptr);  // the 4th pulse
+    ScheduleCallback(5, 1, 9, 2, nullptr);
+    RunAllCallbacks();
+    ScheduleCallback(1, 1, 9, 2, nullptr);  // the 3rd pulse now
+    RunAllCallbacks();
+    EXPECT_TRUE(gRan.empty());
+    RunAllCallbacks();
+    EXPECT_EQ(gRan, std::vector<std::string>{"9:1:2"});
+    RunAllCallbacks();
+    EXPECT_EQ(gRan, (std::vector<std::string>{"9:1:2", "9:1:1"}));
+    ScheduleCallback(4, 1, 9, 5, nullptr);
+    RunAllCallbacks();
+    ScheduleCallback(1, 1, 9, 5, nullptr);  // the only one, replaced: two pulses from here
+    RunAllCallbacks();
+    EXPECT_EQ(gRan.size(), 2u);
+    RunAllCallbacks();
+    EXPECT_EQ(gRan.back(), "9:1:5");
+    RunAllCallbacks();
+    EXPECT_EQ(PendingCallbackObjects(), 0);
+}
+
 TEST_F(Callbacks, AnActionThatDeletesTheObjectStopsItsOtherDueCallbacks) {
     world.Add(1);
     AddCallback(Head(1), 1, 0, 9, 1, nullptr);
