@@ -52,6 +52,16 @@ void ItemShown(u16 graphic, int x, int y) {
     Trace().WriteLine(line);
 }
 
+void Fighting(u16 body) {
+    if (!Trace().Enabled()) return;
+    Trace().WriteLine("fight body=" + std::to_string(body));
+}
+
+void Died(u16 body) {
+    if (!Trace().Enabled()) return;
+    Trace().WriteLine("die body=" + std::to_string(body));
+}
+
 void FirstFramePresented() {
     if (Trace().Enabled()) Trace().WriteLine("frame first");
 }

@@ -9,6 +9,10 @@
 //     send <id> length=<n>                             the client sent a packet (id in hex)
 //     item <graphic> at=<x>,<y>                        an item shows in an open container
 //                                                      window, <x>,<y> a screen point on it
+//     fight body=<body>                                the player's combat target is now a
+//                                                      mobile of that body (0: none, or one
+//                                                      the client does not know)
+//     die body=<body>                                  a mobile the client knows died
 //     frame first                                      the process's first frame was
 //                                                      presented
 // The label is the window's kind label ("paperdoll gump", "text gump", ...).
@@ -25,6 +29,8 @@ void Closed(const char* label);
 void Placed(const char* label, int x, int y, int width, int height);
 void Sent(const u8* bytes, size_t length);
 void ItemShown(u16 graphic, int x, int y);
+void Fighting(u16 body);
+void Died(u16 body);
 void FirstFramePresented();
 // Sends the trace to `path` (empty: off) instead of the file the environment names.
 void SetPath(const std::string& path);

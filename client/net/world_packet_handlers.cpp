@@ -1,5 +1,6 @@
 #include "client/net/world_packet_handlers.h"
 
+#include "client/data/window_trace.h"
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/client_map.h"
@@ -313,6 +314,7 @@ void WorldPacketHandlers::OnMobileDeath(const u8* packet, size_t length) {
     if (!r.Ok()) return link_.RefusePacket(r);
     CClientObject* o = TheClientWorld().FindBySerial(serial);
     if (!o || !o->IsMobile()) return;
+    window_trace::Died(o->graphic);
     static_cast<CClientMobile*>(o)->Die(corpse, value == 0 ? 1 : 0);
 }
 
@@ -368,7 +370,9 @@ void WorldPacketHandlers::OnAttackTarget(const u8* packet, size_t length) {
     const u32 old = TheClientWorld().attackTarget;
     TheClientWorld().attackTarget = serial;
     if (CClientObject* o = TheClientWorld().FindBySerial(old)) o->Invalidate();
-    if (CClientObject* o = TheClientWorld().FindBySerial(serial)) o->Invalidate();
+    CClientObject* target = TheClientWorld().FindBySerial(serial);
+    if (target) target->Invalidate();
+    window_trace::Fighting(target && target->IsMobile() ? target->graphic : 0);
 }
 
 void WorldPacketHandlers::OnSwing(const u8* packet, size_t length) {

@@ -104,6 +104,21 @@ inline std::vector<u16> Pixels555(const Frame& f, const Rect& r) {
     return out;
 }
 
+// Pixels in a rectangle whose colour answers `is` (red, green, blue).
+inline size_t CountPixels(const Frame& f, const Rect& r, bool (*is)(int, int, int)) {
+    size_t n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const u32 p = f[size_t(y) * kWidth + x];
+            n += is(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
+        }
+    return n;
+}
+// The meadow's and the square's green (none is left in a ghost's grey world).
+inline bool Grass(int r, int g, int b) {
+    return g > r + 30 && g > b + 30;
+}
+
 // Writes the frame beside the test's scratch files for a failure to name.
 inline std::string SaveFrame(const Frame& f, const std::string& name) {
     const char* tmp = std::getenv("TEST_TMPDIR");

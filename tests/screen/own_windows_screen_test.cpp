@@ -59,18 +59,6 @@ protected:
         return false;
     }
 
-    // Pixels in a rectangle whose colour answers `is` (red, green, blue).
-    static size_t Count(const Frame& f, const Rect& r, bool (*is)(int, int, int)) {
-        size_t n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                const u32 p = f[size_t(y) * kWidth + x];
-                n += is(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
-            }
-        return n;
-    }
-    // The meadow's and the square's green.
-    static bool Grass(int r, int g, int b) { return g > r + 30 && g > b + 30; }
     // The pale grey of the ghost's shroud.
     static bool ShroudPale(int r, int g, int b) {
         return std::min({r, g, b}) >= 180 && std::max({r, g, b}) - std::min({r, g, b}) < 15;
@@ -221,16 +209,19 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
     const Rect all{0, 0, kWidth, kHeight};
     const Rect body{314, 196, 326, 222};
     const size_t bodySize = size_t(body.right - body.left) * (body.bottom - body.top);
-    EXPECT_GT(Count(living, all, Grass), living.size() / 10) << SaveFrame(living, "living_view");
-    EXPECT_LT(Count(living, body, ShroudPale), bodySize / 4) << SaveFrame(living, "living_view");
+    EXPECT_GT(CountPixels(living, all, Grass), living.size() / 10)
+        << SaveFrame(living, "living_view");
+    EXPECT_LT(CountPixels(living, body, ShroudPale), bodySize / 4)
+        << SaveFrame(living, "living_view");
     Frame ghost;
     Poll(15000, [&] {
         ghost = hand_->Shot();
-        return Count(ghost, all, Grass) < 100u && Count(ghost, body, ShroudPale) >= bodySize / 2;
+        return CountPixels(ghost, all, Grass) < 100u &&
+               CountPixels(ghost, body, ShroudPale) >= bodySize / 2;
     });
-    EXPECT_LT(Count(ghost, all, Grass), 100u)
+    EXPECT_LT(CountPixels(ghost, all, Grass), 100u)
         << "the world around the ghost is not grey; " << SaveFrame(ghost, "ghost_view");
-    EXPECT_GE(Count(ghost, body, ShroudPale), bodySize / 2)
+    EXPECT_GE(CountPixels(ghost, body, ShroudPale), bodySize / 2)
         << "no ghost at the player's place; " << SaveFrame(ghost, "ghost_view");
     ASSERT_NO_FATAL_FAILURE(Stop());
 }

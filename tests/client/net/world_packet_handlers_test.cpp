@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "client/data/window_trace.h"
 #include "client/net/client_link.h"
 #include "client/world/action_sequencer.h"
 #include "tests/client/net/packet_bytes.h"
@@ -236,6 +242,33 @@ TEST_F(WorldPacketHandlersTest, MobileDeathStartsTheDeathAction) {
         EXPECT_EQ(m->action.id, c.action);
         m->Destroy();
     }
+}
+
+// What the player fights and who dies are written to the window trace, by the mobile's body,
+// for following a fight from outside the process.
+TEST_F(WorldPacketHandlersTest, TheFightsTargetAndADeathAreTraced) {
+    const std::string path = ::testing::TempDir() + "zq_fight_trace_" +
+                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                             ".txt";
+    std::remove(path.c_str());
+    window_trace::SetPath(path);
+    Send(Incoming(0x41, 225, {}));
+    for (u32 target : {0x41u, 0x99u, 0u}) {
+        Packet fight = Fixed(0xAA);
+        fight.L(target);
+        Send(fight.b);
+    }
+    Packet death = Fixed(0xAF);
+    death.L(0x41).L(0x40000441).L(0);
+    Send(death.b);
+    Packet stranger = Fixed(0xAF);  // a mobile the client never saw: nothing to say
+    stranger.L(0x98).L(0x40000442).L(0);
+    Send(stranger.b);
+    window_trace::SetPath("");
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "fight body=225\nfight body=0\nfight body=0\ndie body=225\n");
+    std::remove(path.c_str());
 }
 
 TEST_F(WorldPacketHandlersTest, DeathStatus) {

@@ -96,8 +96,8 @@ TEST_F(DemoTownNpcsTest, OneSeedGivesOneRunAndAnotherSeedAnother) {
     const Outcome again = Run(7, 4000);
     const Outcome other = Run(8, 4000);
     // With the two shopkeepers, the inn's four patrons, the watchman, the banker, the
-    // gatekeeper's dog and the two orcs of the meadow's camp.
-    ASSERT_EQ(first.npcs.size(), 25u);
+    // gatekeeper's dog, the two orcs of the meadow's camp and the young wolf.
+    ASSERT_EQ(first.npcs.size(), 26u);
     EXPECT_TRUE(first == again);
     EXPECT_EQ(first.packets, again.packets);
     EXPECT_FALSE(first == other);
@@ -105,7 +105,7 @@ TEST_F(DemoTownNpcsTest, OneSeedGivesOneRunAndAnotherSeedAnother) {
 }
 
 // Over the run the townsfolk near the market move and the watcher is told (0x77); the herd, the
-// wolves and the orcs, far out in the meadow and out of every player's range, go dormant where
+// wolves (the young one too) and the orcs, far out in the meadow and out of every player's range, go dormant where
 // they were placed and the watcher hears nothing of them.
 TEST_F(DemoTownNpcsTest, TheMarketMovesAndTheMeadowSleeps) {
     const Outcome run = Run(11, 4000);
@@ -136,7 +136,7 @@ TEST_F(DemoTownNpcsTest, TheMarketMovesAndTheMeadowSleeps) {
         (void)state;
     }
     EXPECT_GE(moved, 4);
-    EXPECT_EQ(meadow.size(), 8u);
+    EXPECT_EQ(meadow.size(), 9u);
     int updates = 0;
     for (const auto& packet : run.packets) {
         if (packet[0] != 0x77 && packet[0] != 0x20 && packet[0] != 0x78 && packet[0] != 0x6E)

@@ -4,9 +4,13 @@
 
 #include <set>
 
+#include "platform/random.h"
 #include "server/net/world_packet_values.h"
+#include "server/rules/combat.h"
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
+#include "server/world/player.h"
+#include "server/world/skill_table.h"
 #include "server/world/player_registry.h"
 
 namespace {
@@ -114,7 +118,7 @@ TEST_F(DemoTownTest, PeopleAreHumanAnimalsAreAnimalsAndAllStandOnTheGround) {
     // With the smith's shop, the provisioner, the inn's patrons, the watchman and the banker;
     // the gatekeeper's dog among the animals.
     EXPECT_EQ(people, 16);
-    EXPECT_EQ(animals, 7);
+    EXPECT_EQ(animals, 8);
     EXPECT_EQ(orcs, 2);
 }
 
@@ -255,6 +259,64 @@ TEST_F(DemoTownTest, WolvesHuntPlayersAndDeerAndNoOneElseHunts) {
     }
 }
 
+// A new warrior who wields the long sword of its kit beats the young wolf of the meadow in most
+// fights (the wolf comes at it first), and every fight ends in a death within its bound of the
+// world's pulses. The skills come from the shipped table, as the server loads them.
+TEST_F(DemoTownTest, ANewWarriorWithItsSwordBeatsTheYoungWolfMostOfTheTime) {
+    std::ifstream skills(kContentDir + "/skills.txt");
+    std::ostringstream table;
+    table << skills.rdbuf();
+    ASSERT_GT(g_skillTable.LoadFromText(table.str()), 0);
+    CPlayerRegistry registry;
+    const Location at(368, 618, 4);
+    constexpr int kFights = 40;
+    constexpr int kPulseBound = 4000;
+    int won = 0, longest = 0;
+    for (int fight = 0; fight < kFights; ++fight) {
+        platform::SeedRandom(static_cast<u32>(7001 + fight));
+        NewCharacter c;
+        std::snprintf(c.name, sizeof c.name, "Tamsin");
+        c.x = static_cast<u16>(at.x + 1);
+        c.y = static_cast<u16>(at.y);
+        c.z = static_cast<s8>(at.z);
+        c.strength = c.dexterity = 38;  // the warrior's stats and skills
+        c.intelligence = 24;
+        const int skills[3][2] = {{4, 33}, {5, 33}, {27, 34}};
+        for (int i = 0; i < 3; ++i) {
+            c.skill[i] = static_cast<u8>(skills[i][0]);
+            c.skillValue[i] = static_cast<u8>(skills[i][1]);
+        }
+        CPlayer* player = registry.CreatePlayer(c);
+        ASSERT_NE(player, nullptr);
+        CItem* sword = nullptr;
+        for (CItem* i = player->GetLayer(21)->AsContainer()->GetFirstChild(); i;
+             i = i->GetNextSibling())
+            if (i->AsWeapon() && i->GetType() == 0x0F61) sword = i;
+        ASSERT_NE(sword, nullptr) << "the kit's long sword";
+        sword->RemoveFromWorld();  // out of the pack, into the hand
+        ASSERT_TRUE(sword->EquipOn(player, 1));
+        CItem* made = CreateTemplateObject(504, at, 0, 1, nullptr);
+        ASSERT_NE(made, nullptr);
+        const u32 wolf = made->GetSerial(), you = player->GetSerial();
+        StartAttack(made->AsMobile(), player, 0);
+        int pulse = 0;
+        for (; pulse < kPulseBound; ++pulse) {
+            CMobile* w = g_objectManager.FindMobile(wolf);
+            CPlayer* p = g_objectManager.FindMobile(you)->AsPlayer();
+            if (!w || p->IsGhost()) break;
+            p->CombatStep();
+            if (CMobile* still = g_objectManager.FindMobile(wolf)) still->CombatStep();
+        }
+        ASSERT_LT(pulse, kPulseBound) << "fight " << fight << " never ended";
+        longest = std::max(longest, pulse);
+        won += g_objectManager.FindMobile(wolf) == nullptr;
+        if (CMobile* w = g_objectManager.FindMobile(wolf)) w->DeleteSelf();
+    }
+    EXPECT_GE(won, kFights * 3 / 4) << "of " << kFights << " fights; the longest took " << longest
+                                    << " pulses";
+    g_skillTable.LoadFromText("");
+}
+
 // A role given to something that is no creature stops the town naming the line.
 TEST_F(DemoTownTest, ARoleForAThingIsRefusedNamingTheLine) {
     std::vector<TownPlacement> placements(1);
@@ -311,7 +373,7 @@ TEST_F(DemoTownTest, SavedLoadedAndSavedAgainTheTownIsTheSameBytes) {
         EXPECT_EQ(std::make_pair(m->GetAlignmentFlags(0), m->GetAlignmentFlags(1)), bytes) << s;
         hunters += bytes.second != 0;
     }
-    EXPECT_EQ(hunters, 5)
+    EXPECT_EQ(hunters, 6)
         << "the wolves (after meat and people), the guards and the watchman (after evil)";
     const SectorPair second = BuildDynamicPair();
     EXPECT_EQ(first.index, second.index);

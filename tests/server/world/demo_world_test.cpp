@@ -244,6 +244,11 @@ TEST_F(DemoWorldTest, APathWithLandmarksLeadsFromTheSouthGateToTheWolves) {
         EXPECT_LE(std::abs(wolf.x - start.x) + std::abs(wolf.y - start.y), 60);
     }
     EXPECT_TRUE(Reaches(start, bend, 370, 560, 60, 70));
+    // The young wolf's ground south-west of the gate (the tile west of it, town.txt) is at the
+    // height it is placed at and joined on foot to the start.
+    const Location lone(367, 618, 4);
+    EXPECT_EQ(StandZ(lone), lone.z);
+    EXPECT_TRUE(Reaches(start, lone, 355, 560, 75, 70));
 }
 
 // The jail cells lie in one yard that its wall closes all round: every cell is reached on foot

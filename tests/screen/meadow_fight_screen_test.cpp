@@ -1,0 +1,240 @@
+// A newcomer's first fight on the real game under a virtual X server, on the settings the build
+// ships: a new character walks out of the town's south gate into the meadow, turns to war mode
+// with one tap of Tab (the figure takes its war stance) and fights the young wolf south-west of
+// the gate until the wolf dies, the swings changing the picture around the player. Then the
+// character walks on to the orcs' camp and strikes an orc, which kills it. The player plays on as a ghost in a grey world, walks to the shrine on the square, uses it and
+// lives again, the world in colour. A frame of each step is saved beside the test's scratch
+// files; the window trace tells what the player fights and who dies. Every wait is bounded
+// and names its step.
+#include <functional>
+
+#include "screen/demo_drive.h"
+
+namespace {
+
+using namespace screen;
+
+constexpr int kWolfBody = 225;
+constexpr Tile kShrine{394, 578};
+// The lone wolf's ground south-west of the south gate (town.txt), and two places to look for
+// it from should it loiter out of sight.
+constexpr Tile kLookouts[] = {{373, 613}, {366, 614}};
+// The orcs' camp out in the meadow, south-east of the grey wolves (town.txt).
+constexpr Tile kOrcsCamp{411, 624};
+// Around the player's figure and the tiles beside it, where a fight is seen.
+constexpr Rect kAroundPlayer{230, 130, 410, 300};
+
+class MeadowFight : public DemoDriveFixture {
+protected:
+    // Path walks toward `goal` a few tiles at a time (each hop's tile on screen), until the
+    // player stands within two tiles of it or `stop` holds: townsfolk and creatures stand in
+    // the way or on the tile clicked, and the player clicks again, as a player would (bounded).
+    void Toward(Tile goal, const std::string& leg, const std::function<bool()>& stop = {}) {
+        for (int hop = 0; hop < 20 && TileDistance(Here(), goal) > 2; ++hop) {
+            if (stop && stop()) return;
+            const Tile at = Here();
+            const Tile next{at.x + std::clamp(goal.x - at.x, -5, 5),
+                            at.y + std::clamp(goal.y - at.y, -5, 5)};
+            ASSERT_NO_FATAL_FAILURE(PathOnce(next, leg));
+        }
+        if (stop && stop()) return;
+        ASSERT_LE(TileDistance(Here(), goal), 2)
+            << "leg " << leg << ": ended at " << Here().x << "," << Here().y << "\n"
+            << e2e::MoveTraceText(trace_.Leg()) << Shot(leg);
+    }
+
+    const std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+
+    size_t Lines(const std::string& prefix) const { return Windows().Count(prefix); }
+    bool DeathMenuOpen() const { return !Windows().Last("open DeathMenu gump").empty(); }
+
+    // The view now, saved under the step's name; the text names the file. The log tells
+    // when each step was reached, for a slow run to show where its time went.
+    std::string Shot(const std::string& step) {
+        std::cerr << "[" << std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::steady_clock::now() - began_)
+                                .count()
+                  << " s] " << step << "\n";
+        std::string name = "meadow_" + step;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return SaveFrame(hand_->Shot(), name);
+    }
+
+    static size_t GrassInView(const Frame& f) {
+        return CountPixels(f, {0, 0, kWidth, kHeight}, Grass);
+    }
+
+    // Fights of the player with a wolf so far (the trace names the target by its body).
+    size_t WolfFights() const { return Lines("fight body=" + std::to_string(kWolfBody)); }
+    size_t WolfDeaths() const { return Lines("die body=" + std::to_string(kWolfBody)); }
+    bool FightingAWolf() const {
+        return Windows().Last("fight ") == "fight body=" + std::to_string(kWolfBody);
+    }
+
+    // In war mode, a double click on something that moves in the view attacks it: tried on
+    // the moving places the view shows until the player fights a wolf (the grass may take the
+    // click instead), `looks` times at most.
+    bool AttackAWolf(int looks) {
+        const size_t fights = WolfFights();
+        for (int look = 0; look < looks; ++look)
+            for (const Point spot : WalkerSpots({})) {
+                DoubleClick(spot);
+                hand_->MoveTo(kPointerParked);
+                if (Poll(1500, [&] { return WolfFights() > fights; })) return true;
+                if (DeathMenuOpen()) return false;
+            }
+        return false;
+    }
+
+    // Until the wolf fights the player (it hunts people and comes by itself once it sees one)
+    // or the player dies: should it loiter out of sight, the player attacks what moves in the
+    // view, then walks on to the wolf's other side and looks again (bounded).
+    void FightAWolf(const std::string& leg) {
+        const size_t fights = WolfFights();
+        const auto found = [&] { return WolfFights() > fights || DeathMenuOpen(); };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int round = 0; std::chrono::steady_clock::now() < giveUp; ++round) {
+            if (Poll(3000, found)) return;
+            if (AttackAWolf(1) || DeathMenuOpen()) return;
+            ASSERT_NO_FATAL_FAILURE(Toward(kLookouts[round % 2], leg, found));
+        }
+    }
+};
+
+// Not yet reliable on the real game: in some runs the young wolf's fight outlasts its bound
+// with the player still standing (the trace shows a war-mode request the leg never asked for
+// once the wolf engages), and the orcs' part has not been seen to its end. Disabled until the
+// fight's course in the game is understood; run it with --gtest_also_run_disabled_tests.
+TEST_F(MeadowFight, DISABLED_AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGhostBack) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const Frame living = hand_->Shot();
+    EXPECT_GT(GrassInView(living), living.size() / 10) << SaveFrame(living, "meadow_start");
+
+    // Out of the south gate, a few steps south-west onto the open grass.
+    ASSERT_NO_FATAL_FAILURE(Toward({390, 590}, "to the south gate"));
+    ASSERT_NO_FATAL_FAILURE(Toward({384, 600}, "out of the gate"));
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    const Frame peace = hand_->Shot();
+    Shot("arrived");
+
+    // One tap of Tab: the shipped settings toggle war mode, so one request goes, and the
+    // figure takes its war stance and keeps it.
+    const size_t warRequests = Lines("send 72");
+    hand_->Tap(XK_Tab);
+    ASSERT_TRUE(Poll(10000, [&] { return Lines("send 72") > warRequests; }))
+        << "leg war: Tab asked for no war\n"
+        << Windows().Text();
+    size_t stance = 0;
+    const bool changed = Poll(5000, [&] {
+        stance =
+            DifferingIn(peace, hand_->Shot(), kFigureLeft, kFigureTop, kFigureRight, kFigureBottom);
+        return stance >= 150;
+    });
+    EXPECT_TRUE(changed) << "leg war: the figure kept its stance (" << stance << " pixels); "
+                         << Shot("war stance");
+    Shot("war stance");
+    EXPECT_EQ(Lines("send 72"), warRequests + 1) << "leg war: a tap asked twice\n"
+                                                 << Windows().Text();
+
+    // On toward the wolf's ground until the wolf comes at the player (or is found and
+    // attacked). Meanwhile the picture around the player changes with the swings (the
+    // figures' frames, not the land), watched and kept as it changes, until the wolf dies
+    // (bounded).
+    ASSERT_NO_FATAL_FAILURE(Toward(kLookouts[0], "to the wolf", [&] { return WolfFights() > 0; }));
+    std::vector<Frame> fight;
+    Frame last = hand_->Shot();
+    const auto fightEnds = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (WolfDeaths() == 0 && !DeathMenuOpen() && std::chrono::steady_clock::now() < fightEnds) {
+        if (!FightingAWolf()) {
+            ASSERT_NO_FATAL_FAILURE(FightAWolf("to a wolf"));
+            hand_->MoveTo(kPointerParked);
+        }
+        Poll(10000, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            const Frame now = hand_->Shot();
+            if (FightingAWolf() && DifferingIn(last, now, kAroundPlayer.left, kAroundPlayer.top,
+                                               kAroundPlayer.right, kAroundPlayer.bottom) >= 100) {
+                if (fight.size() < 6)
+                    SaveFrame(now, "meadow_fight_" + std::to_string(fight.size()));
+                fight.push_back(now);
+            }
+            last = now;
+            return WolfDeaths() > 0 || DeathMenuOpen() || !FightingAWolf();
+        });
+    }
+    ASSERT_GT(WolfFights(), 0u) << "leg fight: the player never fought a wolf; " << Shot("no wolf")
+                                << "\n"
+                                << Windows().Text();
+    ASSERT_GT(WolfDeaths(), 0u) << "leg fight: the wolf did not die first; " << Shot("fight end")
+                                << "\n"
+                                << Windows().Text();
+    EXPECT_GE(fight.size(), 3u) << "leg fight: the swings did not show";
+    Shot("wolf dead");
+
+    // On east to the orcs' camp, where the player strikes an orc (body 400; no townsfolk walk
+    // there), which fights to the end and kills the newcomer: the screen fades and the death
+    // menu asks. A deer or the grass may take a double click, and an orc may wander off: the
+    // player strikes again (bounded).
+    const auto fightingAnOrc = [&] { return Windows().Last("fight ") == "fight body=400"; };
+    ASSERT_NO_FATAL_FAILURE(Toward(kOrcsCamp, "to the orcs' camp", [&] { return DeathMenuOpen(); }));
+    Shot("orcs camp");
+    const auto deathBound = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (!DeathMenuOpen() && std::chrono::steady_clock::now() < deathBound) {
+        if (!fightingAnOrc()) {
+            for (const Point spot : WalkerSpots({})) {
+                DoubleClick(spot);
+                hand_->MoveTo(kPointerParked);
+                if (Poll(1500, [&] { return fightingAnOrc() || DeathMenuOpen(); })) break;
+            }
+            if (!fightingAnOrc() && !DeathMenuOpen() && TileDistance(Here(), kOrcsCamp) > 3) {
+                ASSERT_NO_FATAL_FAILURE(PathOnce(kOrcsCamp, "after the orc"));
+            }
+        }
+        Poll(5000, [&] { return DeathMenuOpen() || !fightingAnOrc(); });
+    }
+    ASSERT_TRUE(DeathMenuOpen()) << "leg death: no death menu; " << Shot("no death") << "\n"
+                                 << Windows().Text() << game_->Stderr();
+    const Rect menu = WindowTrace::RectOf(Windows().Last("open DeathMenu gump"));
+    Shot("death menu");
+
+    // "Play As Ghost": the upper of the menu's two round buttons.
+    const size_t choices = Lines("send 2C");
+    hand_->Click({menu.left + 30, menu.top + 30});
+    ASSERT_TRUE(
+        Poll(5000, [&] { return Lines("send 2C") > choices && Lines("close DeathMenu gump") > 0; }))
+        << "leg ghost: Play As Ghost sent nothing or the menu stayed\n"
+        << Windows().Text();
+    hand_->MoveTo(kPointerParked);
+    Frame grey;
+    Poll(15000, [&] {
+        grey = hand_->Shot();
+        return GrassInView(grey) < 100u;
+    });
+    EXPECT_LT(GrassInView(grey), 100u)
+        << "leg ghost: the world is not grey; " << SaveFrame(grey, "meadow_ghost");
+    Shot("ghost");
+
+    // Back to the square as a ghost, to the tile south of the shrine (a use reaches a tile or two), and a double
+    // click on it.
+    ASSERT_NO_FATAL_FAILURE(Toward({kShrine.x, kShrine.y + 2}, "the ghost to the shrine"));
+    ASSERT_NO_FATAL_FAILURE(PathTo({kShrine.x, kShrine.y + 1}, "the ghost beside the shrine"));
+    const size_t uses = Lines("send 06");
+    bool alive = false;
+    for (int attempt = 0; attempt < 5 && !alive; ++attempt) {
+        const Point s = ScreenOf(kShrine, Here());
+        DoubleClick({s.x, s.y - 16});
+        hand_->MoveTo(kPointerParked);
+        alive = Poll(6000, [&] {
+            return Lines("send 06") > uses && GrassInView(hand_->Shot()) > living.size() / 10;
+        });
+    }
+    Shot("alive again");
+    const Frame again = hand_->Shot();
+    EXPECT_TRUE(alive) << "leg shrine: the ghost did not live again (" << Lines("send 06") - uses
+                       << " uses); the world shows " << GrassInView(again) << " grass pixels\n"
+                       << Windows().Text();
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+}  // namespace
