@@ -46,7 +46,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PathTo(goal, "double right click"));
         EXPECT_GE(trace_.CountSince(start, "server", "accept"), 3u)
             << e2e::MoveTraceText(trace_.Leg());
-        EXPECT_EQ(trace_.CountSince(start, "server", "refuse"), 0u)
+        // A townsperson may step onto the planned path after the client planned it: the
+        // server refuses that one step and the client walks on around. More than one refusal
+        // is a walk the server and the client disagree on.
+        EXPECT_LE(trace_.CountSince(start, "server", "refuse"), 1u)
             << e2e::MoveTraceText(trace_.Leg());
     }
 

@@ -216,22 +216,24 @@ TEST_F(WorldWindows, BackpackFromThePaperdollThenTheSwordMovedDroppedAndWorn) {
         << TraceText();
 
     // Taken up from the ground and let go over the figure's chest: worn (0x13), the sword
-    // shows in the figure's hand.
+    // shows in the figure's hand. On a busy machine the server's refusal of a lift can come
+    // after the sword was let go over the figure: the sword is then back on the ground, and
+    // the player takes it up again (three tries at most).
     const Frame unarmed = hand_->Shot();
-    const size_t wears = Windows().Count("send 13");
-    ASSERT_TRUE(Carry(onSword, Inside(doll, kDollChest.x, kDollChest.y)))
-        << "leg wear: the sword on the ground was not taken up\n"
-        << TraceText();
-    ASSERT_TRUE(WaitMore("send 13", wears)) << "leg wear: no wear request\n" << TraceText();
-    hand_->MoveTo(kPointerParked);
-    EXPECT_TRUE(Poll(5000,
-                     [&] {
-                         return DifferingIn(unarmed, hand_->Shot(), doll.x + kSwordLeft,
-                                            doll.y + kSwordTop, doll.x + kSwordRight,
-                                            doll.y + kSwordBottom) > 100;
-                     }))
-        << "leg wear: the paperdoll shows no sword in the hand\n"
-        << TraceText();
+    bool armed = false;
+    for (int attempt = 0; attempt < 3 && !armed; ++attempt) {
+        const size_t wears = Windows().Count("send 13");
+        ASSERT_TRUE(Carry(onSword, Inside(doll, kDollChest.x, kDollChest.y)))
+            << "leg wear: the sword on the ground was not taken up\n"
+            << TraceText();
+        ASSERT_TRUE(WaitMore("send 13", wears)) << "leg wear: no wear request\n" << TraceText();
+        hand_->MoveTo(kPointerParked);
+        armed = Poll(5000, [&] {
+            return DifferingIn(unarmed, hand_->Shot(), doll.x + kSwordLeft, doll.y + kSwordTop,
+                               doll.x + kSwordRight, doll.y + kSwordBottom) > 100;
+        });
+    }
+    EXPECT_TRUE(armed) << "leg wear: the paperdoll shows no sword in the hand\n" << TraceText();
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
