@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 // Runs `work` in a child and answers the figures it returned; none when the child failed or
@@ -53,4 +54,14 @@ std::vector<double> RunApart(Work work) {
     }
     close(fds[0]);
     return figures;
+}
+
+// Each figure's least over the runs (every run as long as the first): what the world itself
+// cost there, with the stalls from outside left behind in the other runs.
+inline std::vector<double> LeastOverRuns(const std::vector<std::vector<double>>& runs) {
+    std::vector<double> least = runs.empty() ? std::vector<double>{} : runs.front();
+    for (const std::vector<double>& run : runs)
+        for (size_t n = 0; n < least.size() && n < run.size(); ++n)
+            least[n] = std::min(least[n], run[n]);
+    return least;
 }

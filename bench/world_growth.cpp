@@ -161,10 +161,7 @@ int main() {
             SizeAfterPulse(static_cast<size_t>(worst - times.begin())), over);
     }
     // Each pulse's least time over the growths: what the world itself cost there.
-    std::vector<double> least(pulses, 1e30);
-    for (const std::vector<double>& times : growths)
-        for (size_t n = 0; n < pulses; ++n)
-            least[n] = std::min(least[n], times[n]);
+    const std::vector<double> least = LeastOverRuns(growths);
     double total = 0;
     std::vector<size_t> over;
     for (size_t n = 0; n < pulses; ++n) {

@@ -397,10 +397,10 @@ PulseFigures Summarize(const PulseTimes& times) {
 // the worst of these and the pulse it fell on; `mean` gets their mean.
 std::pair<double, size_t> WorstOfLeast(const std::vector<RunFigures>& runs,
                                        PulseTimes RunFigures::*which, double& mean) {
-    std::vector<double> least(kFightPulses, 1e30);
+    std::vector<std::vector<double>> cpu;
     for (const RunFigures& run : runs)
-        for (size_t n = 0; n < least.size(); ++n)
-            least[n] = std::min(least[n], (run.*which).cpu[n]);
+        cpu.push_back((run.*which).cpu);
+    const std::vector<double> least = LeastOverRuns(cpu);
     mean = 0;
     for (double t : least)
         mean += t / static_cast<double>(least.size());
