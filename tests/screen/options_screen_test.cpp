@@ -4,6 +4,7 @@
 // the ignore list, then Okay: the settings files hold what was chosen. Every wait is on the
 // window trace or the window's pixels, and bounded; a failure names the step.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 
@@ -27,6 +28,52 @@ protected:
     size_t Changed(const Frame& before, Rect r) {
         return DifferingIn(before, hand_->Shot(), r.left, r.top, r.right, r.bottom);
     }
+    // Where the options window stands now: where it was last let go after a drag, else where
+    // it opened. A press meant for a control that lands on the window's stone drags the
+    // window instead; every step reads the place afresh, so one such slip shows in its own step.
+    Point Options() const {
+        const WindowTrace windows = Windows();
+        const std::string placed = windows.Last("place client cfg gump");
+        return WindowTrace::At(placed.empty() ? windows.Last("open client cfg gump") : placed);
+    }
+    size_t Placings() const { return Windows().Count("place client cfg gump"); }
+    // Pressed at `from`, drawn `dy` pixels down (up if negative) in two moves, let go.
+    void Drag(Point from, int dy) {
+        hand_->MoveTo(from);
+        hand_->Settle();
+        hand_->Button(1, true);
+        hand_->MoveTo({from.x, from.y + dy / 2});
+        hand_->Settle();
+        hand_->MoveTo({from.x, from.y + dy});
+        hand_->Settle();
+        hand_->Button(1, false);
+        hand_->Settle();
+    }
+    // The options window drawn `dy` down by its bare stone at (20, `stoneY`): the window's own
+    // trace line tells it moved. A press that reaches the world instead (the window not yet
+    // drawn where it was asked to be) tears a townsperson's status bar off: that is closed
+    // and the drag tried again (bounded).
+    void MoveOptions(int stoneY, int dy, const std::string& step) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Point o = Options();
+            const size_t placings = Placings(), bars = Windows().Count("open status gump");
+            Drag(At(o, 20, stoneY), dy);
+            // The desktop may keep the window on the screen: half the way is a move.
+            if (Poll(2000, [&] { return Placings() > placings; }) &&
+                (Options().y - o.y) * (dy > 0 ? 1 : -1) >= std::abs(dy) / 2)
+                return;
+            if (Windows().Count("open status gump") > bars) {
+                const Point bar = WindowTrace::At(Windows().Last("open status gump"));
+                hand_->MoveTo({bar.x + 10, bar.y + 10});
+                hand_->Settle();
+                hand_->Button(3, true);
+                hand_->Button(3, false);
+                hand_->Settle();
+            }
+        }
+        FAIL() << "step: " << step << ": the options window did not move by " << dy << "\n"
+               << Windows().Text();
+    }
 };
 
 TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
@@ -37,10 +84,11 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
     ASSERT_NO_FATAL_FAILURE(
         PressOnOwnPaperdoll(kDollOptions, "client cfg gump", "the paperdoll's Options button"));
     ASSERT_NO_FATAL_FAILURE(ClosePaperdoll());
-    const Point o = WindowTrace::At(windows.Last("open client cfg gump"));
 
     // The sound thumb: pressed on its track and drawn to the middle, then let go.
     {
+        const Point o = Options();
+        const size_t placings = Placings();
         const Frame before = hand_->Shot();
         hand_->MoveTo(At(o, 240, 131));
         hand_->Settle();
@@ -49,11 +97,13 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
         hand_->Settle();
         hand_->Button(1, false);
         hand_->Settle();
+        EXPECT_EQ(Placings(), placings) << "step: the press on the sound track drew the window";
         EXPECT_GT(Changed(before, {o.x + 230, o.y + 122, o.x + 330, o.y + 145}), 50u)
             << "step: the sound thumb did not move";
     }
     // Music unticked: its switch changes and its thumb goes.
     {
+        const Point o = Options();
         const Frame before = hand_->Shot();
         hand_->Click(At(o, 76, 100));
         hand_->Settle();
@@ -62,7 +112,7 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
     }
     // A speech colour: the sample button opens the picker; a swatch, then OK.
     const size_t pickers = windows.Count("open hue gump");
-    hand_->Click(At(o, 212, 162));
+    hand_->Click(At(Options(), 212, 162));
     ASSERT_TRUE(WaitMore("open hue gump", pickers)) << "step: the speech sample\n"
                                                     << windows.Text();
     const Point p = WindowTrace::At(windows.Last("open hue gump"));
@@ -73,6 +123,7 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
                                                            << windows.Text();
 
     // A macro: Add, F12 into the key field, "Say" chosen for the first step and its text.
+    const Point o = Options();
     hand_->Click(At(o, 133 + 35, 32 + 10));
     hand_->Click(At(o, 80 + 24, 89 + 10));
     hand_->Click(At(o, 61 + 40, 122 + 10));
@@ -93,26 +144,16 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
         hand_->Settle();
         hand_->Click(At(o, 48 + 10 + 4 + 100 + 4 + 60, 154 + 14 + 4 + 10));
         hand_->Type("Well met");
+        EXPECT_EQ(Placings(), 0u) << "step: a press meant for the macro drew the window";
     }
 
     // The ignore list: the window is drawn down out of the middle of the view (pressed on its
     // bare stone), a double click on "(new)" asks for a player, and a townsperson is pointed
     // at (the client asks the server for its name, 0x98). Then the window goes back up.
-    hand_->Click(At(o, 220 + 35, 32 + 10));
+    hand_->Click(At(Options(), 220 + 35, 32 + 10));
     constexpr int kDown = 200;
-    auto drag = [&](Point from, int dy) {
-        hand_->MoveTo(from);
-        hand_->Settle();
-        hand_->Button(1, true);
-        hand_->MoveTo({from.x, from.y + dy / 2});
-        hand_->Settle();
-        hand_->MoveTo({from.x, from.y + dy});
-        hand_->Settle();
-        hand_->Button(1, false);
-        hand_->Settle();
-    };
-    drag(At(o, 20, 150), kDown);
-    const Point low{o.x, o.y + kDown};
+    ASSERT_NO_FATAL_FAILURE(MoveOptions(150, kDown, "the window down"));
+    const Point low = Options();
     const Rect options{low.x, low.y, low.x + 372, kHeight};
     // A walker's spots are where it stood and where it stands now, the most changed first: the
     // tries take the first and the second in turn, until one lands on a townsperson.
@@ -135,10 +176,10 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
                                low.y + 130) > 0;
         });
     }
-    drag(At(low, 20, 70), -kDown);
+    ASSERT_NO_FATAL_FAILURE(MoveOptions(70, -kDown, "the window up"));
 
     const size_t closed = windows.Count("close client cfg gump");
-    hand_->Click(At(o, 295 + 30, 245 + 11));
+    hand_->Click(At(Options(), 295 + 30, 245 + 11));
     ASSERT_TRUE(WaitMore("close client cfg gump", closed)) << "step: Okay\n" << windows.Text();
     EXPECT_GE(windows.Count("send 69"), 2u) << "Okay sends both character lists";
 

@@ -5,6 +5,7 @@
 
 #include "client/data/client_skill_table.h"
 #include "client/data/client_word_lists.h"
+#include "client/data/window_trace.h"
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
@@ -749,6 +750,9 @@ void CClientCfgGump::OnHover() {
 }
 
 void CClientCfgGump::OnLeftUp(int, int) {
+    if (pressed_ && dragging_)
+        window_trace::Placed(kindLabel, x, y, minimised ? minimisedWidth : width,
+                             minimised ? minimisedHeight : height);
     pressed_ = false;
     if (click_.LeftUp(dragging_) && minimised) Restore();
     dragging_ = false;

@@ -4,8 +4,14 @@
 #include "client/gumps/ingame/client_cfg_gump.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "client/data/client_word_lists.h"
+#include "client/data/window_trace.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/list_box_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
@@ -456,6 +462,32 @@ TEST_F(ClientCfgTest, AFullIgnoreListKeepsItsLastPlayerWhoCanBeDeleted) {
     EXPECT_EQ(w->ignoreList->Rows().back().text, "(new)");
     w->Apply();
     EXPECT_EQ(services.settings.ignoreList.size(), 19u);
+}
+
+
+// The window trace follows the window when a player draws it by its stone (and only then):
+// a plain click there leaves no line.
+TEST_F(ClientCfgTest, ADrawnWindowWritesWhereItWasLetGo) {
+    const std::string path =
+        ::testing::TempDir() + "zq_options_trace_" + std::to_string(getpid()) + ".txt";
+    std::filesystem::remove(path);
+    CClientCfgGump* w = Open();
+    const int x0 = w->x, y0 = w->y, gx = x0 + 20, gy = y0 + 150;
+    ASSERT_EQ(TheGumpDesktop().GumpAt(gx, gy, nullptr, false), w) << "the stone is the window's own";
+    window_trace::SetPath(path);
+    Click(gx, gy);
+    TheCursorManager().OnLeftDown(gx, gy);
+    Tick(gx, gy + 40);
+    Tick(gx, gy + 80);
+    TheCursorManager().OnLeftUp(gx, gy + 80);
+    window_trace::SetPath("");
+    EXPECT_EQ(w->y, y0 + 80);
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "place client cfg gump at=" + std::to_string(x0) + "," + std::to_string(y0 + 80) +
+                        " size=" + std::to_string(w->width) + "," + std::to_string(w->height) +
+                        "\n");
+    std::filesystem::remove(path);
 }
 
 }  // namespace
