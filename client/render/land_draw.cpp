@@ -598,8 +598,8 @@ struct LaneEdge {
     const __m128i darkTop = _mm_setr_epi32((32 << 12) + 4095, 0, 0, 0);
     const __m128i sideBits = _mm_setr_epi32(0, 0, rowShift, 0);
     const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i lane0 = _mm256_set1_epi32(0), lane1 = _mm256_set1_epi32(1),
-                  lane2 = _mm256_set1_epi32(2);
+    const __m256i lane0 = _mm256_set1_epi32(0), lane1 = Opaque(_mm256_set1_epi32(1)),
+                  lane2 = Opaque(_mm256_set1_epi32(2));
     const __m256i highHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
 
     auto drawRow = [&](s64 y, const LaneEdge& left, const LaneEdge& right) ZQ_AVX2_LAMBDA {
