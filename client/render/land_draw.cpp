@@ -574,6 +574,19 @@ struct LaneEdge {
     return LaneEdge{e.x, e.dx, lanes(e.light, e.u, e.v), lanes(e.dLight, e.du, e.dv)};
 }
 
+// The pixels of a row of 1 to 8 pixels that the lanes shade (see FillTriangleLanesAvx2).
+alignas(32) constexpr s32 kShortRowPixels[9][8] = {
+    {},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 1, 1, 1, 0, 0, 0, 1},
+    {0, 1, 2, 2, 0, 0, 1, 2},
+    {0, 1, 2, 3, 0, 1, 2, 3},
+    {0, 1, 2, 3, 1, 2, 3, 4},
+    {0, 1, 2, 3, 2, 3, 4, 5},
+    {0, 1, 2, 3, 3, 4, 5, 6},
+    {0, 1, 2, 3, 4, 5, 6, 7},
+};
+
 // The plain fill where the processor has 256-bit lanes and the lights fit 32-bit lanes (every
 // cell the game draws): the same pixels as FillTriangle<false>, with each row's set-up done
 // on the light and texture position together, and its pixels shaded eight to a gather. The
@@ -600,7 +613,6 @@ struct LaneEdge {
     const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i lane0 = _mm256_set1_epi32(0), lane1 = Opaque(_mm256_set1_epi32(1)),
                   lane2 = Opaque(_mm256_set1_epi32(2));
-    const __m256i highHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
 
     auto drawRow = [&](s64 y, const LaneEdge& left, const LaneEdge& right) ZQ_AVX2_LAMBDA {
         RowColumns row;
@@ -648,14 +660,8 @@ struct LaneEdge {
         if (count <= 8) {
             // One to eight pixels: lanes 0-3 hold the row's first four, lanes 4-7 its last
             // four, each cut to the row (a row of fewer than four repeats its last pixel).
-            const __m256i pos = _mm256_max_epi32(
-                _mm256_min_epi32(
-                    _mm256_add_epi32(
-                        ramp,
-                        _mm256_and_si256(_mm256_set1_epi32(static_cast<s32>(count - 8)), highHalf)),
-                    _mm256_set1_epi32(static_cast<s32>(count - 1))),
-                _mm256_setzero_si256());
-            lanesAt(pos, us, vs, ds);
+            lanesAt(_mm256_load_si256(reinterpret_cast<const __m256i*>(kShortRowPixels[count])), us,
+                    vs, ds);
             const __m128i shaded = ShadeEight(texels, masks, us, vs, ds);
             if (count >= 4) {
                 // The two halves written where they belong, overlapping by the same values.
