@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -279,111 +280,46 @@ template <bool kGrey>
 #endif
 }
 
-#if defined(ZQ_LAND_AVX2)
-// Whether the processor has 256-bit integer lanes and gathers: asked once.
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+// The columns of a row between edges at `leftX` and `rightX` (20.12 fixed point): its first
+// column and width, and the columns [from, to] it draws, which are [first, first + width - 2]
+// cut to the clip once; the values at `from` are those the walk from `first` reaches there.
+// False when it draws none.
+struct RowColumns {
+    s64 first, width, from, to;
+};
+[[gnu::always_inline]] inline bool CutRow(s64 leftX, s64 rightX, const ClipRect& clip,
+                                          RowColumns& row) {
+    const s64 first = leftX >> 12, last = rightX >> 12;
+    row.first = first;
+    row.width = last - first + 1;
+    if (row.width <= 0) return false;
+    row.from = std::max<s64>(first, clip.left);
+    row.to = std::min<s64>(last - 1, s64{clip.right} - 1);
+    return row.from <= row.to;
 }
 
-#define ZQ_AVX2 gnu::target("avx2"), gnu::always_inline
-[[ZQ_AVX2]] inline __m256i Splat8(s64 value) {
-    return _mm256_set1_epi32(static_cast<s32>(value));
-}
+// A triangle ready to walk: its corners top, middle and bottom, whether the middle one bends
+// the left edge (the long edge is then on the right), the clip cut to the target and the
+// texture's side.
+struct TriangleWalk {
+    Corner t, m, b;
+    bool middleLeft;
+    ClipRect clip;
+    s64 side;
+};
 
-// Eight plain texels at the lanes' positions, shaded by the lanes' light as FillSpanByEights
-// shades them. The gather reads the aligned pair of texels that holds each one (a texture has
-// an even number of texels, so no pair reaches past its end) and keeps the half it wants.
-[[ZQ_AVX2]] inline __m128i ShadeEight(const u16* texels, __m128i rowBits, __m256i us, __m256i vs,
-                                      __m256i ls) {
-    const __m256i index = _mm256_add_epi32(_mm256_sll_epi32(_mm256_srai_epi32(vs, 12), rowBits),
-                                           _mm256_srai_epi32(us, 12));
-    const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels),
-                                                _mm256_srli_epi32(index, 1), 4);
-    const __m256i half = _mm256_slli_epi32(_mm256_and_si256(index, _mm256_set1_epi32(1)), 4);
-    const __m256i t32 = _mm256_and_si256(_mm256_srlv_epi32(pair, half), _mm256_set1_epi32(0xFFFF));
-    const __m128i t =
-        _mm_packus_epi32(_mm256_castsi256_si128(t32), _mm256_extracti128_si256(t32, 1));
-    const __m256i level = _mm256_srai_epi32(ls, 12);
-    const __m128i keep = _mm_slli_epi16(
-        _mm_packs_epi32(_mm256_castsi256_si128(level), _mm256_extracti128_si256(level, 1)), 10);
-    const __m128i redBlueBits = _mm_set1_epi16(0x7C1F), greenBits = _mm_set1_epi16(0x03E0);
-    const __m128i redBlue = _mm_and_si128(
-        _mm_mulhi_epu16(_mm_slli_epi16(_mm_and_si128(t, redBlueBits), 1), keep), redBlueBits);
-    const __m128i green = _mm_and_si128(
-        _mm_mulhi_epu16(_mm_slli_epi16(_mm_and_si128(t, greenBits), 1), keep), greenBits);
-    return _mm_or_si128(redBlue, green);
-}
-
-// The lanes start + k step for the pixels k of `pos`.
-[[ZQ_AVX2]] inline __m256i LanesOf(s64 start, s64 step, __m256i pos) {
-    return _mm256_add_epi32(Splat8(start), _mm256_mullo_epi32(pos, Splat8(step)));
-}
-
-// FillSpanByEights for plain (not grey) texels where the processor has 256-bit lanes: the
-// eight pixels' positions and light sit in one register each, and their texels come in one
-// gather instead of sixteen moves between lanes and memory. Same values, same pixels. Every
-// lane's value is inside the texture or the shade range, so 32-bit products and sums that
-// wrap on the way still end exact.
-[[gnu::target("avx2")]] inline s64 FillSpanByEightsAvx2(u16* dst, s64 count, const u16* texels,
-                                                        int rowShift, s64 light, s64 u, s64 v,
-                                                        s64 dLight, s64 du, s64 dv) {
-    if (count < 4) return 0;
-    // As in FillSpanByEights, the light lanes carry the distance below the shade range's top.
-    const s64 dDark = -dLight;
-    const s64 dark = (s64{32} << 12) + 4095 - light;
-    const __m128i rowBits = _mm_cvtsi32_si128(rowShift);
-    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    if (count < 8) {
-        // Four to seven pixels: lanes 0-3 hold the row's first four, lanes 4-7 its last four.
-        const s64 last4 = count - 4;
-        const s32 back = static_cast<s32>(last4 - 4);
-        const __m256i pos =
-            _mm256_add_epi32(ramp, _mm256_setr_epi32(0, 0, 0, 0, back, back, back, back));
-        const __m128i shaded = ShadeEight(texels, rowBits, LanesOf(u, du, pos), LanesOf(v, dv, pos),
-                                          LanesOf(dark, dDark, pos));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), shaded);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + last4),
-                         _mm_unpackhi_epi64(shaded, shaded));
-        return count;
-    }
-    const __m256i du8 = Splat8(8 * du), dv8 = Splat8(8 * dv), dDark8 = Splat8(8 * dDark);
-    __m256i us = LanesOf(u, du, ramp), vs = LanesOf(v, dv, ramp), ls = LanesOf(dark, dDark, ramp);
-    for (s64 at = 0;;) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at),
-                         ShadeEight(texels, rowBits, us, vs, ls));
-        at += 8;
-        if (at >= count) break;
-        if (count - at >= 8) {
-            us = _mm256_add_epi32(us, du8);
-            vs = _mm256_add_epi32(vs, dv8);
-            ls = _mm256_add_epi32(ls, dDark8);
-        } else {
-            // The last group ends at the row's end, over pixels already written with the
-            // same values.
-            at = count - 8;
-            us = LanesOf(u + at * du, du, ramp);
-            vs = LanesOf(v + at * dv, dv, ramp);
-            ls = LanesOf(dark + at * dDark, dDark, ramp);
-        }
-    }
-    return count;
-}
-#undef ZQ_AVX2
-#endif
-
-// kAvx2: the rows are filled by FillSpanByEightsAvx2 (only inside FillTriangleAvx2, which
-// is compiled for such processors).
-template <bool kGrey, bool kAvx2 = false>
-[[gnu::always_inline]] inline void FillTriangle(const BlitTarget& target,
-                                                const LandTexture& texture, TriVertex va,
-                                                TriVertex vb, TriVertex vc, int la, int lb, int lc,
-                                                const ClipRect& clipIn) {
-    if (texture.texels == nullptr || (texture.sizeCode != 0 && texture.sizeCode != 1)) return;
+// Checks the texture and the target and orders the corners; false when nothing is filled.
+[[gnu::always_inline]] inline bool PrepareTriangle(const BlitTarget& target,
+                                                   const LandTexture& texture, TriVertex va,
+                                                   TriVertex vb, TriVertex vc, int la, int lb,
+                                                   int lc, const ClipRect& clipIn,
+                                                   TriangleWalk& walk) {
+    if (texture.texels == nullptr || (texture.sizeCode != 0 && texture.sizeCode != 1)) return false;
     const s64 side = s64{64} << texture.sizeCode;
-    if (texture.texelCount < static_cast<size_t>(side * side)) return;
-    if (target.pixels == nullptr) return;
-    const ClipRect clip = ClipToSize(clipIn, target.rowWidth, target.height);
+    if (texture.texelCount < static_cast<size_t>(side * side)) return false;
+    if (target.pixels == nullptr) return false;
+    walk.clip = ClipToSize(clipIn, target.rowWidth, target.height);
+    walk.side = side;
 
     auto corner = [&](TriVertex v, int light) {
         const s64 far = side - 1;
@@ -397,40 +333,77 @@ template <bool kGrey, bool kAvx2 = false>
         if (in[i].y < in[top].y) top = i;
         if (in[i].y > in[bottom].y) bottom = i;
     }
-    if (top == bottom) return;  // all three on one row: nothing to fill
+    if (top == bottom) return false;  // all three on one row: nothing to fill
     const Corner& t = in[top];
     const Corner& b = in[bottom];
     const Corner& m = in[3 - top - bottom];
+    walk.t = t, walk.m = m, walk.b = b;
 
-    // Does the middle corner bend the left edge (the long edge is then on the right)?
-    bool middleLeft;
     if (m.y == t.y) {
-        middleLeft = !(t.x < m.x);
+        walk.middleLeft = !(t.x < m.x);
     } else if ((t.x == b.x && m.x <= t.x) || (t.x == m.x && t.x < b.x) ||
                (m.y == b.y && m.x <= b.x)) {
-        middleLeft = true;
+        walk.middleLeft = true;
     } else {
         const s64 longSlope = StepPerRow(b.x - t.x, b.y - t.y);
         const s64 shortSlope = StepPerRow(m.x - t.x, m.y - t.y);
-        middleLeft = longSlope >= shortSlope;
+        walk.middleLeft = longSlope >= shortSlope;
     }
+    return true;
+}
 
-    Edge longEdge = MakeEdge(t, b, middleLeft ? 0 : 1);
-    Edge shortEdge = MakeEdge(t, m, middleLeft ? 1 : 0);
+// Walks the triangle's rows inside the clip, top to bottom, handing each row's y and its left
+// and right edges to `draw`: down to the middle corner along the long edge and the first
+// short one, then on to the bottom along the second short one, in one loop so that the row
+// is drawn in line. `make(from, to, shift)` makes an edge (Edge or one of the same shape).
+// The edges are the loop's own values, so the rows' work keeps them in registers. Rows above
+// the clip are stepped over in one move per part, and the walk ends at the clip's bottom: a
+// steep cell reaches far past the view's top or bottom.
+template <typename EdgeOf, typename Make, typename Draw>
+[[gnu::always_inline]] inline void WalkRows(const TriangleWalk& w, Make make, Draw draw) {
+    const EdgeOf longEdge = make(w.t, w.b, w.middleLeft ? 0 : 1);
+    const EdgeOf shortEdge = make(w.t, w.m, w.middleLeft ? 1 : 0);
+    EdgeOf left = w.middleLeft ? shortEdge : longEdge;
+    EdgeOf right = w.middleLeft ? longEdge : shortEdge;
+    for (s64 y = w.t.y, end = w.m.y;; ++y) {
+        if (y > end) {
+            if (end == w.b.y) break;
+            end = w.b.y;
+            EdgeOf second = make(w.m, w.b, w.middleLeft ? 1 : 0);
+            second.Step();
+            (w.middleLeft ? left : right) = second;
+        }
+        if (y < w.clip.top) {
+            const s64 rows = std::min<s64>(w.clip.top, end + 1) - y;
+            left.Advance(rows);
+            right.Advance(rows);
+            y += rows - 1;
+            continue;
+        }
+        if (y >= w.clip.bottom) break;
+        draw(y, left, right);
+        left.Step();
+        right.Step();
+    }
+}
+
+template <bool kGrey>
+[[gnu::always_inline]] inline void FillTriangle(const BlitTarget& target,
+                                                const LandTexture& texture, TriVertex va,
+                                                TriVertex vb, TriVertex vc, int la, int lb, int lc,
+                                                const ClipRect& clipIn) {
+    TriangleWalk walk;
+    if (!PrepareTriangle(target, texture, va, vb, vc, la, lb, lc, clipIn, walk)) return;
+    const ClipRect& clip = walk.clip;
+    const s64 side = walk.side;
     const u16* grey = kGrey ? GreyTable() : nullptr;
     const int rowShift = 6 + texture.sizeCode;
 
     auto drawRow = [&](s64 y, const Edge& left, const Edge& right) {
-        if (y < clip.top || y >= clip.bottom) return;
-        const s64 first = left.x >> 12, last = right.x >> 12;
-        const s64 width = last - first + 1;
-        if (width <= 0) return;
-        // The row's columns [first, last - 1] cut to the clip once; the values at the first
-        // drawn column are those the walk from `first` would reach there.
-        const s64 from = std::max<s64>(first, clip.left);
-        const s64 to = std::min<s64>(last - 1, s64{clip.right} - 1);
-        if (from > to) return;
-        const s64 step = StepOfWidth(width);
+        RowColumns row;
+        if (!CutRow(left.x, right.x, clip, row)) return;
+        const s64 first = row.first, from = row.from, to = row.to;
+        const s64 step = StepOfWidth(row.width);
         const s64 dLight = ((right.light - left.light) * step) >> 12;
         const s64 du = ((right.u - left.u) * step) >> 12;
         const s64 dv = ((right.v - left.v) * step) >> 12;
@@ -452,15 +425,8 @@ template <bool kGrey, bool kAvx2 = false>
         const s64 lightEnds = (light >> 12) | ((light + steps * dLight) >> 12);
         const bool inside = (texelEnds >> rowShift) == 0 && (lightEnds >> 5) == 0;
         if (inside) {
-            s64 done = 0;
-#if defined(ZQ_LAND_AVX2)
-            if constexpr (kAvx2)
-                done = FillSpanByEightsAvx2(dst, steps + 1, texture.texels, rowShift, light, u, v,
-                                            dLight, du, dv);
-            else
-#endif
-                done = FillSpanByEights<kGrey>(dst, steps + 1, texture.texels, rowShift, grey,
-                                               light, u, v, dLight, du, dv);
+            const s64 done = FillSpanByEights<kGrey>(dst, steps + 1, texture.texels, rowShift, grey,
+                                                     light, u, v, dLight, du, dv);
             if (done <= steps) {
                 FillSpan<kGrey, false>(dst + done, steps - done, texture.texels, rowShift, side,
                                        grey, light + done * dLight, u + done * du, v + done * dv,
@@ -471,45 +437,272 @@ template <bool kGrey, bool kAvx2 = false>
                                   dLight, du, dv);
         }
     };
-
-    // Down to the middle corner along the long edge and the first short one, then on to the
-    // bottom along the second short one: one loop, so that the row is drawn in line.
-    // The edges are the loop's own values, not references to the long and short edge: the
-    // rows' work then keeps them in registers rather than in memory.
-    Edge left = middleLeft ? shortEdge : longEdge;
-    Edge right = middleLeft ? longEdge : shortEdge;
-    // Rows above the clip are stepped over in one move per part, and the walk ends at the
-    // clip's bottom: a steep cell reaches far past the view's top or bottom.
-    for (s64 y = t.y, end = m.y;; ++y) {
-        if (y > end) {
-            if (end == b.y) break;
-            end = b.y;
-            Edge second = MakeEdge(m, b, middleLeft ? 1 : 0);
-            second.Step();
-            (middleLeft ? left : right) = second;
-        }
-        if (y < clip.top) {
-            const s64 rows = std::min<s64>(clip.top, end + 1) - y;
-            left.Advance(rows);
-            right.Advance(rows);
-            y += rows - 1;
-            continue;
-        }
-        if (y >= clip.bottom) break;
-        drawRow(y, left, right);
-        left.Step();
-        right.Step();
-    }
+    WalkRows<Edge>(walk, MakeEdge, drawRow);
 }
 
 #if defined(ZQ_LAND_AVX2)
-// The plain fill compiled for processors with 256-bit lanes: everything it calls is compiled
-// into it (so the row filler is no call per row), its rows filled eight pixels to a gather.
-[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] void FillTriangleAvx2(
-    const BlitTarget& target, const LandTexture& texture, TriVertex a, TriVertex b, TriVertex c,
-    int lightA, int lightB, int lightC, const ClipRect& clip) {
-    FillTriangle<false, true>(target, texture, a, b, c, lightA, lightB, lightC, clip);
+// Whether the processor has 256-bit integer lanes and gathers: asked once.
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
+
+// Whether every value of a triangle lit la, lb and lc fits the 32-bit lanes of
+// FillTriangleLanesAvx2: the lights within 127 of each other (the texture's corners are
+// within 127 too), so a row's change times its step per pixel (at most 4096) stays under 2^31.
+bool LightsFitLanes(int la, int lb, int lc) {
+    const int low = std::min({la, lb, lc}), high = std::max({la, lb, lc});
+    return low > -(1 << 18) && high < (1 << 18) && s64{high} - low <= 127;
+}
+
+#define ZQ_AVX2 gnu::target("avx2"), gnu::always_inline
+#define ZQ_AVX2_LAMBDA __attribute__((target("avx2")))
+
+// The compiler would otherwise build a constant again wherever it is used (three
+// instructions, in every group of eight); held opaque, it is made once and at worst read
+// back from the stack as an operand.
+[[ZQ_AVX2]] inline __m256i Opaque(__m256i lanes) {
+    asm("" : "+x"(lanes));
+    return lanes;
+}
+
+// What ShadeEight works with, made once for a triangle: the masks that keep the whole part
+// of the u lanes and of the v lanes (which carry v times the texture's side), the texel
+// pair's half bit, the light's whole part, the channels' bits in every 16-bit lane, plain and
+// shifted left by one, and the low half of a 32-bit lane.
+struct ShadeMasks {
+    __m256i wholeU, wholeV, halfBit, keepBits, redBlue, green, redBlue2, green2, low16;
+};
+[[ZQ_AVX2]] inline ShadeMasks MakeShadeMasks(int rowShift) {
+    const s32 whole = ~4095;
+    return ShadeMasks{
+        Opaque(_mm256_set1_epi32(whole)),
+        Opaque(_mm256_set1_epi32(static_cast<s32>(static_cast<u32>(whole) << rowShift))),
+        Opaque(_mm256_set1_epi32(16)),
+        Opaque(_mm256_set1_epi32(~1023)),
+        Opaque(_mm256_set1_epi16(0x7C1F)),
+        Opaque(_mm256_set1_epi16(0x03E0)),
+        Opaque(_mm256_set1_epi16(static_cast<s16>(0x7C1F << 1))),
+        Opaque(_mm256_set1_epi16(0x03E0 << 1)),
+        Opaque(_mm256_set1_epi32(0xFFFF))};
+}
+
+// ShadeEight: eight texels at the lanes' positions, shaded by the lanes' light exactly as
+// ShadeTexel shades them, for lanes whose values are inside the texture and the shade range: `us`
+// holds u, `vs` v times the texture's side (so the texel's index, times 4096, is the sum of the two
+// lanes' whole parts, no shift needed) and `ds` the distance below the top of the shade range
+// (see FillTriangleLanesAvx2). The gather reads the aligned pair of texels that holds each one
+// (a texture has an even number of texels, so no pair reaches past its end) and shifts the one
+// it wants to the low half of its lane; the masks then drop the other. Each lane is shaded in
+// its low half (the high halves stay zero through the products) and the eight are packed at
+// the end. The vector shifts and products share two of the processor's ports, which bound the
+// fill: this takes five of them per group, plus the gather. FetchEight is its first part: the
+// texels in the low halves of the lanes (with the pair's other texel above).
+[[ZQ_AVX2]] inline __m256i FetchEight(const u16* texels, const ShadeMasks& masks, __m256i us,
+                                      __m256i vs) {
+    const __m256i index4096 =
+        _mm256_add_epi32(_mm256_and_si256(vs, masks.wholeV), _mm256_and_si256(us, masks.wholeU));
+    const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels),
+                                                _mm256_srli_epi32(index4096, 13), 4);
+    const __m256i half = _mm256_and_si256(_mm256_srli_epi32(index4096, 8), masks.halfBit);
+    return _mm256_srlv_epi32(pair, half);
+}
+
+// 32 - level (1 to 32) times 1024, at most 0x8000, in the low half of each lane: the high half
+// of its product with twice the channel bits is their product over 32, as ShadeTexel takes it.
+[[ZQ_AVX2]] inline __m256i KeepOf(const ShadeMasks& masks, __m256i ds) {
+    return _mm256_and_si256(_mm256_srli_epi32(ds, 2), masks.keepBits);
+}
+
+// The texels (in the low halves of 16-bit or 32-bit lanes whose other bits the masks drop)
+// shaded by `keep` lane for lane.
+[[ZQ_AVX2]] inline __m256i ShadeLanes(const ShadeMasks& masks, __m256i texels, __m256i keep) {
+    const __m256i twice = _mm256_slli_epi16(texels, 1);
+    const __m256i redBlue = _mm256_and_si256(
+        _mm256_mulhi_epu16(_mm256_and_si256(twice, masks.redBlue2), keep), masks.redBlue);
+    const __m256i green = _mm256_and_si256(
+        _mm256_mulhi_epu16(_mm256_and_si256(twice, masks.green2), keep), masks.green);
+    return _mm256_or_si256(redBlue, green);
+}
+
+[[ZQ_AVX2]] inline __m128i ShadeEight(const u16* texels, const ShadeMasks& masks, __m256i us,
+                                      __m256i vs, __m256i ds) {
+    const __m256i shaded = ShadeLanes(masks, FetchEight(texels, masks, us, vs), KeepOf(masks, ds));
+    return _mm_packus_epi32(_mm256_castsi256_si128(shaded), _mm256_extracti128_si256(shaded, 1));
+}
+
+// Two groups of eight shaded together in 16-bit lanes, half the work of shading each: the
+// first group's pixels in the low 128 bits of the answer, the second's in the high.
+[[ZQ_AVX2]] inline __m256i ShadeSixteen(const u16* texels, const ShadeMasks& masks, __m256i us1,
+                                        __m256i vs1, __m256i ds1, __m256i us2, __m256i vs2,
+                                        __m256i ds2) {
+    // Packing works within each 128-bit half, so both packs leave the pixels in the order
+    // 0-3 of the first group, 0-3 of the second, 4-7 of the first, 4-7 of the second; the
+    // shading goes lane for lane and the order is put right at the end.
+    const __m256i t =
+        _mm256_packus_epi32(_mm256_and_si256(FetchEight(texels, masks, us1, vs1), masks.low16),
+                            _mm256_and_si256(FetchEight(texels, masks, us2, vs2), masks.low16));
+    const __m256i keep = _mm256_packus_epi32(KeepOf(masks, ds1), KeepOf(masks, ds2));
+    return _mm256_permute4x64_epi64(ShadeLanes(masks, t, keep), 0xD8);
+}
+
+// An edge whose light and texture position ride in the 32-bit lanes of one register, {light,
+// u, v, 0}, each with its step per row in another: stepping is one add, and a row's set-up
+// works on the three at once. Every value an edge takes lies between its corners' (the steps
+// are rounded toward zero), so the lanes hold exactly what Edge holds in 64 bits.
+struct LaneEdge {
+    s64 x, dx;
+    __m128i values, steps;
+    [[gnu::target("avx2")]] void Step() {
+        x += dx;
+        values = _mm_add_epi32(values, steps);
+    }
+    // The products wrap in 32 bits, but the sums they reach fit, so they end exact.
+    [[gnu::target("avx2")]] void Advance(s64 rows) {
+        x += rows * dx;
+        values =
+            _mm_add_epi32(values, _mm_mullo_epi32(steps, _mm_set1_epi32(static_cast<s32>(rows))));
+    }
+};
+
+[[gnu::target("avx2")]] inline LaneEdge MakeLaneEdge(const Corner& from, const Corner& to,
+                                                     int shift) {
+    const Edge e = MakeEdge(from, to, shift);
+    auto lanes = [](s64 light, s64 u, s64 v) {
+        return _mm_setr_epi32(static_cast<s32>(light), static_cast<s32>(u), static_cast<s32>(v), 0);
+    };
+    return LaneEdge{e.x, e.dx, lanes(e.light, e.u, e.v), lanes(e.dLight, e.du, e.dv)};
+}
+
+// The pixels of a row of 1 to 8 pixels that the lanes shade (see FillTriangleLanesAvx2).
+alignas(32) constexpr s32 kShortRowPixels[9][8] = {
+    {},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 1, 1, 1, 0, 0, 0, 1},
+    {0, 1, 2, 2, 0, 0, 1, 2},
+    {0, 1, 2, 3, 0, 1, 2, 3},
+    {0, 1, 2, 3, 1, 2, 3, 4},
+    {0, 1, 2, 3, 2, 3, 4, 5},
+    {0, 1, 2, 3, 3, 4, 5, 6},
+    {0, 1, 2, 3, 4, 5, 6, 7},
+};
+
+// The plain fill where the processor has 256-bit lanes and the lights fit 32-bit lanes (every
+// cell the game draws): the same pixels as FillTriangle<false>, with each row's set-up done
+// on the light and texture position together, and its pixels shaded eight to a gather. The
+// rare row whose ends leave the texture or the shade range takes the pixel-by-pixel fill.
+[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] void FillTriangleLanesAvx2(
+    const BlitTarget& target, const LandTexture& texture, TriVertex va, TriVertex vb, TriVertex vc,
+    int la, int lb, int lc, const ClipRect& clipIn) {
+    TriangleWalk walk;
+    if (!PrepareTriangle(target, texture, va, vb, vc, la, lb, lc, clipIn, walk)) return;
+    const ClipRect& clip = walk.clip;
+    const int rowShift = 6 + texture.sizeCode;
+    const u16* texels = texture.texels;
+    const ShadeMasks masks = MakeShadeMasks(rowShift);
+    // A lane's value is inside its range when nothing is left of it shifted right by the
+    // range's bits (a negative one keeps its sign bits): the shade range is 2^5, the texture's
+    // side 2^rowShift, each below 12 bits of fraction.
+    const __m128i rangeBits = _mm_setr_epi32(17, 12 + rowShift, 12 + rowShift, 0);
+    // The lanes the rows' pixels are shaded from: the light turned into its distance below
+    // the top of the shade range, (32 << 12) + 4095 - light (shifted right by 12 that is
+    // 32 - level, the factor a channel is scaled by), u as it is, and v times the side.
+    const __m128i darkSign = _mm_setr_epi32(-1, 1, 1, 0);
+    const __m128i darkTop = _mm_setr_epi32((32 << 12) + 4095, 0, 0, 0);
+    const __m128i sideBits = _mm_setr_epi32(0, 0, rowShift, 0);
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lane0 = _mm256_set1_epi32(0), lane1 = Opaque(_mm256_set1_epi32(1)),
+                  lane2 = Opaque(_mm256_set1_epi32(2));
+
+    auto drawRow = [&](s64 y, const LaneEdge& left, const LaneEdge& right) ZQ_AVX2_LAMBDA {
+        RowColumns row;
+        if (!CutRow(left.x, right.x, clip, row)) return;
+        const s64 first = row.first, from = row.from, width = row.width;
+        const s64 steps = row.to - from;
+        // {dLight, du, dv} of the row, then its values at the first drawn column and the last.
+        const __m128i perPixel =
+            _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(right.values, left.values),
+                                           _mm_set1_epi32(static_cast<s32>(StepOfWidth(width)))),
+                           12);
+        __m128i start = left.values;
+        if (from != first)  // only a row cut by the clip's left side
+            start = _mm_add_epi32(
+                start, _mm_mullo_epi32(perPixel, _mm_set1_epi32(static_cast<s32>(from - first))));
+        const __m128i end = _mm_add_epi32(
+            start, _mm_mullo_epi32(perPixel, _mm_set1_epi32(static_cast<s32>(steps))));
+        u16* dst = target.pixels + y * target.rowWidth + from;
+        // The values move in straight lines, so when both ends of the row are inside the
+        // texture and the shade range every pixel between them is too.
+        const __m128i outside = _mm_srlv_epi32(_mm_or_si128(start, end), rangeBits);
+        if (!_mm_testz_si128(outside, outside)) {
+            FillSpan<false, true>(dst, steps, texels, rowShift, walk.side, nullptr,
+                                  _mm_cvtsi128_si32(start), _mm_extract_epi32(start, 1),
+                                  _mm_extract_epi32(start, 2), _mm_cvtsi128_si32(perPixel),
+                                  _mm_extract_epi32(perPixel, 1), _mm_extract_epi32(perPixel, 2));
+            return;
+        }
+        const s64 count = steps + 1;
+        const __m128i at =
+            _mm_sllv_epi32(_mm_add_epi32(_mm_sign_epi32(start, darkSign), darkTop), sideBits);
+        const __m128i step = _mm_sllv_epi32(_mm_sign_epi32(perPixel, darkSign), sideBits);
+        auto lane = [&](__m128i values, __m256i k) ZQ_AVX2_LAMBDA {
+            return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(values), k);
+        };
+        const __m256i dDark = lane(step, lane0), du = lane(step, lane1), dv = lane(step, lane2);
+        const __m256i dark0 = lane(at, lane0), u0 = lane(at, lane1), v0 = lane(at, lane2);
+        // The lanes of the pixels `pos` of the row.
+        auto lanesAt = [&](__m256i pos, __m256i& us, __m256i& vs, __m256i& ds) ZQ_AVX2_LAMBDA {
+            us = _mm256_add_epi32(u0, _mm256_mullo_epi32(pos, du));
+            vs = _mm256_add_epi32(v0, _mm256_mullo_epi32(pos, dv));
+            ds = _mm256_add_epi32(dark0, _mm256_mullo_epi32(pos, dDark));
+        };
+        __m256i us, vs, ds;
+        if (count <= 8) {
+            // One to eight pixels: lanes 0-3 hold the row's first four, lanes 4-7 its last
+            // four, each cut to the row (a row of fewer than four repeats its last pixel).
+            lanesAt(_mm256_load_si256(reinterpret_cast<const __m256i*>(kShortRowPixels[count])), us,
+                    vs, ds);
+            const __m128i shaded = ShadeEight(texels, masks, us, vs, ds);
+            if (count >= 4) {
+                // The two halves written where they belong, overlapping by the same values.
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), shaded);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + count - 4),
+                                 _mm_unpackhi_epi64(shaded, shaded));
+            } else {
+                const u64 first4 = static_cast<u64>(_mm_cvtsi128_si64(shaded));
+                if (count >= 2) {
+                    const u32 pair = static_cast<u32>(first4);
+                    std::memcpy(dst, &pair, sizeof pair);
+                }
+                const u16 last = static_cast<u16>(first4 >> (16 * (count - 1)));
+                std::memcpy(dst + count - 1, &last, sizeof last);
+            }
+            return;
+        }
+        // The first group of eight and a last one ending at the row's end (over pixels
+        // written with the same values when they overlap), shaded together; the last moved
+        // from the first by a product of the three steps at once. Then the groups between
+        // them, each the one before moved on by eight pixels.
+        lanesAt(ramp, us, vs, ds);
+        const __m128i back = _mm_mullo_epi32(step, _mm_set1_epi32(static_cast<s32>(count - 8)));
+        const __m256i ends = ShadeSixteen(
+            texels, masks, us, vs, ds, _mm256_add_epi32(us, lane(back, lane1)),
+            _mm256_add_epi32(vs, lane(back, lane2)), _mm256_add_epi32(ds, lane(back, lane0)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(ends));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + count - 8),
+                         _mm256_extracti128_si256(ends, 1));
+        for (s64 group = 8; group < count - 8; group += 8) {
+            us = _mm256_add_epi32(us, _mm256_slli_epi32(du, 3));
+            vs = _mm256_add_epi32(vs, _mm256_slli_epi32(dv, 3));
+            ds = _mm256_add_epi32(ds, _mm256_slli_epi32(dDark, 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + group),
+                             ShadeEight(texels, masks, us, vs, ds));
+        }
+    };
+    WalkRows<LaneEdge>(walk, MakeLaneEdge, drawRow);
+}
+#undef ZQ_AVX2
+#undef ZQ_AVX2_LAMBDA
 #endif
 
 }  // namespace
@@ -536,8 +729,8 @@ void FillTexturedTriangle(const BlitTarget& target, const LandTexture& texture, 
                           TriVertex b, TriVertex c, int lightA, int lightB, int lightC,
                           const ClipRect& clip) {
 #if defined(ZQ_LAND_AVX2)
-    if (HasAvx2()) {
-        FillTriangleAvx2(target, texture, a, b, c, lightA, lightB, lightC, clip);
+    if (HasAvx2() && LightsFitLanes(lightA, lightB, lightC)) {
+        FillTriangleLanesAvx2(target, texture, a, b, c, lightA, lightB, lightC, clip);
         return;
     }
 #endif

@@ -3,7 +3,9 @@
 // triangle filler that paints sloped cells from a texture, shaded by a light value carried
 // from corner to corner. Both write the target they are given and nothing outside it. The
 // textured filler runs in 256-bit lanes on processors that have them (asked once at run
-// time), in 128-bit lanes elsewhere: the same pixels either way.
+// time), with each row's light and texture position set up together in 32-bit lanes (every
+// light a cell has fits them; lights far apart take the general walk), in 128-bit lanes
+// elsewhere: the same pixels either way.
 #include <cstddef>
 
 #include "client/render/span_blit.h"
