@@ -30,6 +30,13 @@ bool DisplayAvailable() {
     return (x && *x) || (wayland && *wayland);
 }
 
+// A headless back end made here has no test holding it: nobody reads its frames.
+HeadlessBackend* UnreadHeadlessBackend() {
+    auto* headless = new HeadlessBackend;
+    headless->KeepNoFrames();
+    return headless;
+}
+
 }  // namespace
 
 bool HeadlessRequested() {
@@ -41,10 +48,10 @@ WindowBackend& Backend() {
     auto& slot = Slot();
     if (!slot) {
         if (HeadlessRequested()) {
-            slot = new HeadlessBackend;
+            slot = UnreadHeadlessBackend();
         } else if (!DisplayAvailable()) {
             std::fprintf(stderr, "zqdemo: no display; the client runs without a window\n");
-            slot = new HeadlessBackend;
+            slot = UnreadHeadlessBackend();
         } else {
             slot = new SdlBackend;
         }

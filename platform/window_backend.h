@@ -85,6 +85,10 @@ public:
     // uncovered, resized, switched to or from full screen): the next frame must go out even
     // when it equals that one.
     virtual bool NeedsRepaint() const { return true; }
+    // Whether anyone sees or reads the frames presented. The process's own headless back end
+    // (no window, no test holding it) answers false: it is told of each frame and keeps none,
+    // so the client neither compares nor copies pictures for it.
+    virtual bool ShowsFrames() const { return true; }
 
     // Shows or hides the system mouse cursor over the window.
     virtual void SetSystemCursorVisible(bool visible) = 0;
@@ -101,7 +105,7 @@ public:
 // The back end in use. Until one is installed, the first call picks one: the headless back
 // end when the environment variable ZQ_HEADLESS is set to a non-empty value other than "0"
 // or when there is no display at all (neither DISPLAY nor WAYLAND_DISPLAY; a line on stderr
-// says so), else SDL2.
+// says so); that headless one keeps no frames, as nobody can read them. Else SDL2.
 WindowBackend& Backend();
 // Whether the environment asks for a run without display or sound device (ZQ_HEADLESS set
 // to a non-empty value other than "0").

@@ -1,6 +1,7 @@
 #include "client/app/client_services.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "client/app/client_app.h"
@@ -61,6 +62,7 @@
 #include "client/net/client_packets.h"
 #include "client/net/speech_line.h"
 #include "client/net/target_cursor.h"
+#include "client/render/dirty_rects.h"
 #include "client/world/client_map.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
@@ -445,6 +447,9 @@ public:
         return o && !o->IsLand() ? static_cast<CClientObject*>(o) : nullptr;
     }
     CDisplayObject* PickAnyObject(int x, int y) override { return PickObjectAt(x, y, false); }
+    // Every change a pick can see reaches the world view as a mark, a draw, a scroll or a cell
+    // entered or left.
+    std::optional<u32> ViewChangeCount() override { return WorldViewChangeCount(); }
     bool PickLocation(int x, int y, ClientLocation& at) override {
         CDisplayObject* o = PickObjectAt(x, y, false);
         if (!o) return false;

@@ -19,5 +19,10 @@ void ReleaseFullScreenDisplay();
 // screen with the ring undone (screen pixel p = buffer[(p + ringOffset) mod 307200]), and the
 // pointer is taken out again. All of it under the cursor manager's outer lock. Does nothing
 // when `backBuffer` is null, and sends nothing when the frame, pointer included, is the one
-// the window shows already (unless the window asks for a repaint).
+// the window shows already (unless the window asks for a repaint). For the client's back
+// buffer, while the world view's change count stands still, only what the gumps cover now
+// and covered in the frame shown is compared. A back end whose frames nobody sees
+// (ShowsFrames) is told of every frame, with nothing compared or drawn.
 void PresentFrame(u16* backBuffer, u32 ringOffset);
+// The pixels PresentFrame has compared so far to find whether a frame changed.
+u64 PresentComparedPixels();

@@ -11,6 +11,8 @@ std::vector<u16>& Buffer() {
     return buffer;
 }
 
+u32 g_made = 0;
+
 BackgroundPainter& Painter() {
     static BackgroundPainter painter;
     return painter;
@@ -55,6 +57,7 @@ void SetBackgroundPainter(BackgroundPainter painter) {
 void CreateBackBuffer() {
     std::vector<u16>& buffer = Buffer();
     if (!buffer.empty()) return;
+    ++g_made;
     buffer.assign(static_cast<size_t>(kBackBufferWidth) * kBackBufferHeight, 0);
     if (!Painter()) {
         DataLogOnce("back buffer background",
@@ -65,7 +68,12 @@ void CreateBackBuffer() {
 }
 
 void DeleteBackBuffer() {
+    ++g_made;
     std::vector<u16>().swap(Buffer());
+}
+
+u32 BackBufferMadeCount() {
+    return g_made;
 }
 
 u16* BackBufferPixels() {

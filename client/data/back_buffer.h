@@ -13,6 +13,9 @@ constexpr int kBackBufferHeight = 480;
 // through the painter the gump art code installs). Nothing when it exists already.
 void CreateBackBuffer();
 void DeleteBackBuffer();
+// How many times the buffer was made or let go: a buffer made again may stand where the last
+// one stood, with other pixels.
+u32 BackBufferMadeCount();
 // The pixels; null before CreateBackBuffer.
 u16* BackBufferPixels();
 // Paints gump art `id` at (0, 0) of a 640 x 480 buffer, clipped, keyed; false when missing.

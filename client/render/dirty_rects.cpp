@@ -15,6 +15,7 @@ namespace {
 ScreenRect g_list[kMaxDirtyRects];
 int g_count = 0;
 u16* g_screen = nullptr;
+u32 g_changes = 0;
 
 bool OffScreen(const ScreenRect& r) {
     return r.left >= kWorldViewWidth || r.right <= 0 || r.top >= kWorldViewHeight || r.bottom <= 0;
@@ -29,6 +30,7 @@ ScreenRect ClampToScreen(ScreenRect r) {
 }
 
 void SetRing(s32 offset) {
+    ++g_changes;
     RingOffset = offset;
     RingColumn = offset % kWorldViewWidth;
     RingRow = offset / kWorldViewWidth;
@@ -68,6 +70,7 @@ int SplitAtSeam(const ScreenRect& r, ScreenRect out[4]) {
 }
 
 void AddDirtyRect(const ScreenRect& rect) {
+    ++g_changes;
     if (FullRedrawPending || DeathFadeStep != 0 || OffScreen(rect)) return;
     ScreenRect parts[4];
     const int n = SplitAtSeam(ClampToScreen(rect), parts);
@@ -76,6 +79,7 @@ void AddDirtyRect(const ScreenRect& rect) {
 }
 
 void AddDisjointDirtyRect(const ScreenRect& r) {
+    ++g_changes;
     if (FullRedrawPending || OffScreen(r) || r.right <= r.left || r.bottom <= r.top) return;
     if (g_count >= kMaxDirtyRects) {
         InvalidateWorldView();
@@ -97,6 +101,7 @@ void AddDisjointDirtyRect(const ScreenRect& r) {
 }
 
 void InvalidateWorldView() {
+    ++g_changes;
     if (FullRedrawPending || DeathFadeStep != 0) return;
     SetRing(0);
     g_count = 0;
@@ -124,6 +129,7 @@ void ScrollWorldView(int dx, int dy) {
 }
 
 void MoveRing(int dx, int dy) {
+    ++g_changes;
     if (FullRedrawPending) return;
     // Held wide and reduced modulo the buffer, so a scroll of a screen or more cannot leave
     // the ring outside it; an offset of exactly 307200 stays (it addresses the buffer like 0).
@@ -159,11 +165,20 @@ int TakeDirtyPieces(WorldPiece* out) {
 }
 
 void SetWorldViewScreen(u16* pixels) {
+    ++g_changes;
     g_screen = pixels;
 }
 
 u16* WorldViewScreen() {
     return g_screen != nullptr ? g_screen : BackBufferPixels();
+}
+
+u32 WorldViewChangeCount() {
+    return g_changes;
+}
+
+void NoteWorldViewChange() {
+    ++g_changes;
 }
 
 void SetRingOffset(s32 offset) {

@@ -64,6 +64,14 @@ int TakeDirtyPieces(WorldPiece* out);
 // The buffer the world view draws into: the one set here, else the client's back buffer.
 void SetWorldViewScreen(u16* pixels);
 u16* WorldViewScreen();
+// A count that moves with every change the world view is told of or makes: a rectangle
+// reported (even one already covered or off the screen), the whole view marked, the ring
+// moved, an object entering or leaving a cell, pixels written into the screen buffer. While
+// it stands still the buffer holds the pixels it held and a point of the view shows the same
+// object, so the pointer's pick and the frame's comparison are not redone.
+u32 WorldViewChangeCount();
+// Moves the count: for a change made outside this file (cells, drawing into the buffer).
+void NoteWorldViewChange();
 // Puts the ring at a given offset (a start state for tests and benchmarks).
 void SetRingOffset(s32 offset);
 // Empties the list, clears FullRedrawPending and puts the ring at 0 (world leave, tests).

@@ -1,6 +1,7 @@
 #include "client/world/display_object.h"
 
 #include "client/data/client_log.h"
+#include "client/render/dirty_rects.h"
 #include "client/render/see_through_circle.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_object.h"
@@ -72,6 +73,8 @@ void CDisplayObject::InsertIntoCell(int column, int row, bool boxFirst) {
     cellColumn = column;
     cellRow = row;
     inCell = 1;
+    // A hidden object reports no rectangle, but the cell's order still changed under a point.
+    NoteWorldViewChange();
     if (!boxFirst) UpdateScreenBox();
     if (!IsHidden()) Invalidate();
 }
@@ -88,6 +91,7 @@ void CDisplayObject::UnlinkFromCell() {
     }
     cellNext = cellPrev = nullptr;
     inCell = 0;
+    NoteWorldViewChange();
 }
 
 CSpriteSlice::CSpriteSlice(int x, int y, int top, int bottom, CClientContainer* o)

@@ -4,6 +4,7 @@
 
 #include "client/data/back_buffer.h"
 #include "client/data/tile_data.h"
+#include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_object.h"
@@ -35,6 +36,7 @@ void DrawInto(CDisplayObject& o, const WorldPiece& piece) {
 }  // namespace
 
 void DrawWorldPieces(const WorldPiece* pieces, int count) {
+    if (count > 0) NoteWorldViewChange();
     int drawn = 0;
     for (int i = 0; i < count; ++i) {
         const WorldPiece& p = pieces[i];

@@ -49,6 +49,7 @@ void RunningWorldHooks::ScrollWorldView(int dx, int dy) {
 }
 
 void RunningWorldHooks::ClearScreenBuffer() {
+    NoteWorldViewChange();
     if (u16* screen = WorldViewScreen()) std::fill(screen, screen + kWorldViewPixels, u16{0});
 }
 

@@ -37,8 +37,10 @@ void DrawWorldViewFrame(WorldViewFrameHooks& hooks) {
         RefreshDirtyRects();
     } else {
         // The whole buffer in buffer order: the ring offset does not matter to a uniform step.
-        if (u16* screen = WorldViewScreen())
+        if (u16* screen = WorldViewScreen()) {
             DarkenScreenOneStep(screen, kWorldViewPixels, hooks.Use565());
+            NoteWorldViewChange();
+        }
         ++DeathFadeStep;
         if (DeathFadeStep == kDeadTextStep) hooks.ShowDeadText();
         if (DeathFadeStep >= kFadeEndStep) {

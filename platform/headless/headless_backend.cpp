@@ -88,8 +88,10 @@ bool HeadlessBackend::IsKeyDown(u32 virtualKey) const {
 }
 
 void HeadlessBackend::Present(const u16* buffer, u32 ringOffset, PixelFormat format) {
-    frame_.resize(kFramePixels);
-    CopyRingFrame(buffer, ringOffset, frame_.data(), kClientWidth, false);
+    if (keepsFrames_) {
+        frame_.resize(kFramePixels);
+        CopyRingFrame(buffer, ringOffset, frame_.data(), kClientWidth, false);
+    }
     frameFormat_ = format;
     ++presentCount_;
     NoteFramePresented();

@@ -1,7 +1,8 @@
 #pragma once
 // The back end without a display: a window that exists only as state, events that tests
-// inject, the last presented frame kept in memory (and dumpable to PNG), message boxes
-// written to the log (standard error) and kept for inspection.
+// inject, the last presented frame kept in memory (and dumpable to PNG; not kept by the one the
+// process makes for itself), message boxes written to the log (standard error) and kept for
+// inspection.
 #include <deque>
 #include <mutex>
 #include <set>
@@ -39,6 +40,10 @@ public:
 
     void Present(const u16* buffer, u32 ringOffset, PixelFormat format) override;
     bool NeedsRepaint() const override { return frame_.empty(); }
+    bool ShowsFrames() const override { return keepsFrames_; }
+    // The back end the process makes for itself when it runs headless: frames are counted
+    // (and the first one noted) but not kept, as nobody can read them.
+    void KeepNoFrames() { keepsFrames_ = false; }
     void SetSystemCursorVisible(bool visible) override {
         cursorVisible_ = visible;
         ++cursorCalls_;
@@ -101,6 +106,7 @@ private:
     int pointerY_ = -1;
     std::set<u32> held_;
     std::vector<u16> frame_;
+    bool keepsFrames_ = true;
     PixelFormat frameFormat_ = PixelFormat::k555;
     u32 presentCount_ = 0;
     bool cursorVisible_ = true;

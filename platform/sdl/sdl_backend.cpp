@@ -356,6 +356,7 @@ void SdlBackend::CloseWindow() {
     window_ = nullptr;
     fullScreen_ = false;
     std::vector<u16>().swap(shown_);
+    std::vector<u32>().swap(toWindow_);
     pending_.clear();
     keyMods_ = 0;
     keysDown_.fill(false);
@@ -541,10 +542,15 @@ void SdlBackend::Present(const u16* buffer, u32 ringOffset, PixelFormat format) 
         texture_ = nullptr;
     }
     if (!texture_) {
-        Uint32 f = format == PixelFormat::k565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-        texture_ = SDL_CreateTexture(renderer_, f, SDL_TEXTUREACCESS_STREAMING, kClientWidth,
+        const Uint32 f =
+            format == PixelFormat::k565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+        const Uint32 made = MakeWindowTable(f) ? SDL_GetWindowPixelFormat(window_) : f;
+        texture_ = SDL_CreateTexture(renderer_, made, SDL_TEXTUREACCESS_STREAMING, kClientWidth,
                                      kClientHeight);
-        if (!texture_) return;
+        if (!texture_) {
+            toWindow_.clear();
+            return;
+        }
         textureFormat_ = format;
         repaint_ = true;
     }
@@ -555,9 +561,15 @@ void SdlBackend::Present(const u16* buffer, u32 ringOffset, PixelFormat format) 
     shown_.resize(kFramePixels);
     CopyRingFrame(buffer, ringOffset, shown_.data(), kClientWidth, false);
     for (int y = 0; y < kClientHeight; ++y) {
-        std::memcpy(static_cast<u8*>(pixels) + static_cast<size_t>(y) * static_cast<u32>(pitch),
-                    shown_.data() + static_cast<size_t>(y) * kClientWidth,
-                    kClientWidth * sizeof(u16));
+        u8* row = static_cast<u8*>(pixels) + static_cast<size_t>(y) * static_cast<u32>(pitch);
+        const u16* from = shown_.data() + static_cast<size_t>(y) * kClientWidth;
+        if (toWindow_.empty()) {
+            std::memcpy(row, from, kClientWidth * sizeof(u16));
+            continue;
+        }
+        u32* to = reinterpret_cast<u32*>(row);
+        for (int x = 0; x < kClientWidth; ++x)
+            to[x] = toWindow_[from[x]];
     }
     SDL_UnlockTexture(texture_);
     // Windowed, the picture covers the whole window; full screen leaves bars to clear.
@@ -567,6 +579,30 @@ void SdlBackend::Present(const u16* buffer, u32 ringOffset, PixelFormat format) 
     repaint_ = false;
     ++framesSent_;
     NoteFramePresented();
+}
+
+bool SdlBackend::MakeWindowTable(u32 frameFormat) {
+    toWindow_.clear();
+    // SDL's software renderer converts a 555 picture to the window's format pixel by pixel on
+    // every present (some 2 ms a frame); SDL's own conversion of every value, made once into
+    // a table, gives the same pixels for a sixth of that. Accelerated renderers convert on
+    // their side and keep the frame's format.
+    if (RendererName() != "software") return false;
+    const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+    if (windowFormat == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(windowFormat) ||
+        SDL_BYTESPERPIXEL(windowFormat) != 4)
+        return false;
+    constexpr int kValues = 1 << 16;
+    std::vector<u16> every(kValues);
+    for (int v = 0; v < kValues; ++v)
+        every[static_cast<size_t>(v)] = static_cast<u16>(v);
+    toWindow_.resize(kValues);
+    if (SDL_ConvertPixels(kValues, 1, frameFormat, every.data(), kValues * 2, windowFormat,
+                          toWindow_.data(), kValues * 4) != 0) {
+        toWindow_.clear();
+        return false;
+    }
+    return true;
 }
 
 bool SdlBackend::SameAsShown(const u16* buffer, u32 ringOffset) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The SDL2 back end: a real window with a 640x480 client area, keyboard and mouse, the
 // frame presented through a streaming texture (an accelerated renderer, or SDL's software
-// renderer into the window surface where only a software rasteriser exists), full screen,
+// renderer into the window surface where only a software rasteriser exists; for it the frame
+// is converted to the window's format through a table of SDL's own conversion), full screen,
 // clipboard and message boxes.
 // SDL's video subsystem is started on first use; all calls come from the client thread.
 #include <array>
@@ -63,6 +64,9 @@ public:
     // The SDL renderer that presents the frames ("software" where the machine has no
     // accelerated one); empty without a window.
     std::string RendererName() const;
+    // Whether frames reach the texture converted through the table of SDL's own conversion
+    // (the software renderer on a 32-bit window, once a frame was presented).
+    bool ConvertsByTable() const { return !toWindow_.empty(); }
 
 private:
     bool StartVideo();
@@ -76,6 +80,12 @@ private:
     PixelFormat textureFormat_ = PixelFormat::k555;
     // Whether the ring-addressed frame is the picture shown last.
     bool SameAsShown(const u16* buffer, u32 ringOffset) const;
+    // Fills toWindow_ for a frame format (an SDL_PixelFormatEnum) when the software renderer
+    // draws into a 32-bit window: true when the texture is then made in the window's format.
+    bool MakeWindowTable(u32 frameFormat);
+    // Every 16-bit frame value as the window's 32-bit pixel, converted by SDL itself; empty
+    // when the texture takes the frame's own format.
+    std::vector<u32> toWindow_;
 
     // The picture shown last (640 x 480, row by row).
     std::vector<u16> shown_;

@@ -268,13 +268,17 @@ TEST(SdlWindowScreen, OnlyChangedPicturesAreSentAndEveryChangeIsShown) {
 
 TEST(SdlWindowScreen, PresentsWithoutASoftwareOpenGlRasteriser) {
     // A virtual X server has no graphics hardware: OpenGL there runs on the processor with a
-    // pool of threads, so frames go through SDL's software renderer instead.
+    // pool of threads, so frames go through SDL's software renderer instead, and reach its
+    // 32-bit window through a table rather than SDL's pixel-by-pixel conversion of each frame
+    // (the pixel-exact tests above show the same picture).
     platform::SdlBackend backend;
     ASSERT_TRUE(backend.OpenWindow("Varnok Online"));
     EXPECT_EQ(backend.RendererName(), "software");
     std::vector<u16> frame(kFramePixels, 0x7C00);
     backend.Present(frame.data(), 0, platform::PixelFormat::k555);
+    EXPECT_TRUE(backend.ConvertsByTable());
     backend.CloseWindow();
+    EXPECT_FALSE(backend.ConvertsByTable());
 }
 
 TEST(SdlWindowScreen, AWindowOpensRightAfterTheLastOneClosed) {

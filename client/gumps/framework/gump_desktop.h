@@ -86,6 +86,15 @@ public:
     void PresentScreenRect(const ClipRect& rect);
     const ClipRect& PresentRect() const { return presentRect_; }
     size_t SaveUnderCount() const { return saveUnders_.size(); }
+    // What the gumps of the frame being drawn cover: each rectangle saved under them, its rows
+    // 640 pixels apart in the screen buffer from its top-left pixel's index (none crosses the
+    // ring's seam). Every pixel a gump draws lies in one of them until the world pixels are put
+    // back, which empties the list.
+    struct SavedArea {
+        ptrdiff_t screenIndex;  // of the rectangle's top-left pixel, in both buffers
+        ClipRect rect;
+    };
+    const std::vector<SavedArea>& SavedAreas() const { return saveUnders_; }
 
     // --- Finding gumps ---------------------------------------------------------------------------
     // The gump under a screen point for the left button and the hover.
@@ -161,10 +170,6 @@ public:
     int cascadeY = 16;
 
 private:
-    struct SaveUnderEntry {
-        ptrdiff_t screenIndex;  // of the rectangle's top-left pixel, in both buffers
-        ClipRect rect;
-    };
     // Deletes every top-level gump the test selects, walking with the deletion cursor.
     template <typename Test>
     void DeleteTopLevelWhere(Test test);
@@ -174,7 +179,7 @@ private:
     std::vector<u16> save_;
     u16* drawBase_ = nullptr;
     u16* saveBase_ = nullptr;
-    std::vector<SaveUnderEntry> saveUnders_;
+    std::vector<SavedArea> saveUnders_;
     ClipRect presentRect_{};
     std::vector<ClipRect> gumpDirtyRects_;
 };

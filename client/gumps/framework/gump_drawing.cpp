@@ -7,6 +7,7 @@
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
+#include "client/render/dirty_rects.h"
 
 namespace {
 
@@ -304,6 +305,7 @@ ClipRect ClampToScreen(const ClipRect& r) {
 
 void FillScreenRect(const ClipRect& rect, u16 colour) {
     if (TheGumpDesktop().Screen() == nullptr) return;
+    NoteWorldViewChange();
     const ClipRect r = ClampToScreen(rect);
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
@@ -312,6 +314,7 @@ void FillScreenRect(const ClipRect& rect, u16 colour) {
 
 void DrawScreenRectFrame(const ClipRect& rect, u16 colour, bool marks) {
     if (TheGumpDesktop().Screen() == nullptr) return;
+    NoteWorldViewChange();
     const ClipRect r = ClampToScreen(rect);
     if (r.left >= r.right || r.top >= r.bottom) return;
     for (int x = r.left; x < r.right; ++x) {

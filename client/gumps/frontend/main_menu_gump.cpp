@@ -9,6 +9,7 @@
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/frontend/front_end_screens.h"
+#include "client/render/dirty_rects.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ void DrawOverScreen(int art) {
     const u32 ring = desktop.RingOffset();
     for (u32 i = 0; i < static_cast<u32>(CGumpDesktop::kScreenPixels); ++i)
         screen[(i + ring) % CGumpDesktop::kScreenPixels] = picture[i];
+    // Written outside any gump's saved area: the next frame is compared whole.
+    NoteWorldViewChange();
 }
 
 struct MenuButton {

@@ -446,7 +446,21 @@ void CMapGump::OnMouseOver(int px, int py) {
     TheCursorManager().SetShape(Targeting() ? CursorManager::kShapeTarget : 0);
     lastX_ = px;
     lastY_ = py;
-    const CClientObject* object = TheMapGumpWalker().PickWorldObject(px, py);
+    // A still pointer over a still view finds what it found last tick; the object is looked up
+    // again by its serial, so its flags and its going away are read as they are now.
+    MapGumpWalker& walker = TheMapGumpWalker();
+    const std::optional<u32> view = walker.ViewChangeCount();
+    const CClientObject* object = nullptr;
+    if (view && pickKept_ && px == pickX_ && py == pickY_ && *view == pickView_) {
+        object = pickedSerial_ != 0 ? TheClientWorld().FindBySerial(pickedSerial_) : nullptr;
+    } else {
+        object = walker.PickWorldObject(px, py);
+        pickKept_ = view.has_value();
+        pickX_ = px;
+        pickY_ = py;
+        pickView_ = view.value_or(0);
+        pickedSerial_ = SerialOf(object);
+    }
     if (InWarMode() || Targeting()) {
         const u32 mobile =
             object != nullptr && object->IsMobile() && object != ThePlayer() ? SerialOf(object) : 0;
@@ -466,6 +480,7 @@ void CMapGump::OnMouseOver(int px, int py) {
 }
 
 void CMapGump::OnMouseLeave() {
+    pickKept_ = false;
     InvalidateSerial(highlightedMobile_);
     InvalidateSerial(hoveredItem_);
     highlightedMobile_ = 0;

@@ -95,6 +95,12 @@ private:
     int rightClicks_ = 0;
     int rightPressX_ = 0, rightPressY_ = 0;
     int lastX_ = 0, lastY_ = 0;
+    // The pointer's last pick: its point, the view's change count then, and the server object
+    // found (0 for none, or for one without a serial, which marks nothing).
+    bool pickKept_ = false;
+    int pickX_ = 0, pickY_ = 0;
+    u32 pickView_ = 0;
+    u32 pickedSerial_ = 0;
     u32 highlightedMobile_ = 0;
     u32 hoveredItem_ = 0;
 

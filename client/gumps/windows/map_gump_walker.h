@@ -4,6 +4,7 @@
 // those subsystems are installed here, the one in force is this class itself: each entry says
 // once in the client log that it is not built yet and answers "nothing".
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     virtual bool PickLocation(int x, int y, ClientLocation& at);
     // What is drawn at a screen point, land tiles included (a target cursor's pick), or null.
     virtual CDisplayObject* PickAnyObject(int x, int y);
+    // A count that moves whenever a pick at a point might answer otherwise (the view drawn,
+    // marked or scrolled, objects entering or leaving cells): while it and the point stay,
+    // the pointer's pick is not redone. Empty when unknown: every pointer rest picks again.
+    virtual std::optional<u32> ViewChangeCount() { return std::nullopt; }
 
 private:
     void NotBuiltYet(const char* entryPoint);

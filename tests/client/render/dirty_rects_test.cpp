@@ -1,10 +1,11 @@
 // The dirty-rectangle list and the ring: seam splits, the disjoint pieces, the 257th piece,
-// scrolling, and the requests a running death fade drops.
+// scrolling, the requests a running death fade drops, and the count of the view's changes.
 #include "client/render/dirty_rects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "client/world/land_objects.h"
@@ -253,6 +254,38 @@ TEST_F(DirtyRectsTest, AFadeDropsEveryRequest) {
     EXPECT_EQ(Listed(), (std::vector<ScreenRect>{{0, 0, 640, 480}}));
     EXPECT_EQ(RingOffset, 0);
     EXPECT_TRUE(FullRedrawPending);
+}
+
+// Whatever may change a pick or the buffer's pixels moves the change count, even a request the
+// list drops; a refresh with nothing listed draws nothing and leaves it.
+TEST_F(DirtyRectsTest, EveryChangeOfTheViewMovesItsChangeCount) {
+    std::vector<u16> screen(kWorldViewPixels, 0x7FFF);
+    SetWorldViewScreen(screen.data());
+    LandTile* tile = LandTile::Allocate(3, ClientLocation{5, 5, 0});
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    } cases[] = {
+        {"a rectangle", [] { AddDirtyRect({10, 10, 20, 20}); }, true},
+        {"one off the screen", [] { AddDirtyRect({700, 10, 720, 20}); }, true},
+        {"the refresh drawing it", [] { RefreshDirtyRects(); }, true},
+        {"a refresh with nothing listed", [] { RefreshDirtyRects(); }, false},
+        {"a scroll", [] { ScrollWorldView(0, 3); }, true},
+        {"the whole view", [] { InvalidateWorldView(); }, true},
+        {"one more while the whole view waits", [] { AddDirtyRect({1, 1, 2, 2}); }, true},
+        {"the cleared buffer", [] { TheWorldHooks().ClearScreenBuffer(); }, true},
+        {"a tile entering its cell", [tile] { tile->PlaceInCell(); }, true},
+        {"the tile leaving it", [tile] { tile->RemoveFromCell(); }, true},
+        {"the ring put back", [] { ResetDirtyRects(); }, true},
+    };
+    for (const auto& c : cases) {
+        const u32 before = WorldViewChangeCount();
+        c.change();
+        EXPECT_EQ(WorldViewChangeCount() != before, c.moves) << c.what;
+    }
+    tile->Destroy();
+    SetWorldViewScreen(nullptr);
 }
 
 }  // namespace

@@ -3,15 +3,19 @@
 // re-presentation of the last frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "client/app/full_screen_display.h"
+#include "client/data/back_buffer.h"
 #include "client/data/data_file_cache.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
+#include "client/render/dirty_rects.h"
 #include "tests/client/app/client_test_env.h"
 
 namespace {
@@ -327,6 +331,97 @@ TEST_F(CursorTest, OnlyAFrameThatChangedIsPresented) {
     PresentFrame(screen.data(), ring);
     EXPECT_EQ(presented(), 5u);
     // The pointer never stays in the back buffer.
+    EXPECT_TRUE(screen == world);
+}
+
+// A window of one colour: the gumps' part of a frame.
+class SolidGump : public CGump {
+public:
+    SolidGump(int x, int y, int w, int h, u16 colour) : CGump(x, y, nullptr, 0, 1, w, h) {
+        pitch = w;
+        Paint(colour);
+    }
+    void Paint(u16 colour) {
+        Bitmap16& frame = MakeFrame(0);
+        std::fill(frame.Pixels(), frame.Pixels() + static_cast<size_t>(width) * height, colour);
+    }
+};
+
+// On the client's back buffer a frame is compared only where the gumps draw, now and in the
+// frame shown, while the world view's change count stands still; a window that changes, moves
+// or closes is still sent, and a change of the view has the whole frame compared.
+TEST_F(CursorTest, AStillWorldIsComparedOnlyUnderTheGumps) {
+    const bool hadBuffer = BackBufferPixels() != nullptr;
+    std::vector<u16> before;
+    if (hadBuffer) before.assign(BackBufferPixels(), BackBufferPixels() + kRing);
+    CreateBackBuffer();
+    u16* const buffer = BackBufferPixels();
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<u16> world = Picture(5);
+    std::copy(world.begin(), world.end(), buffer);
+    const u32 ring = 640 * 7 + 11;
+    CGumpDesktop& desktop = TheGumpDesktop();
+    desktop.SetScreen(buffer, ring);
+    NoteWorldViewChange();
+    auto* window = desktop.Open<SolidGump>(100, 50, 40, 30, u16{0x7C00});
+    window->visible = true;
+    auto& backend = env_.Backend();
+    backend.SetPointer(600, 400);
+    const u32 start = backend.PresentCount();
+    // One frame as the running client draws it: gumps over the world, shown, world put back.
+    const auto frame = [&] {
+        const u64 compared = PresentComparedPixels();
+        desktop.DrawGumps({0, 0, kScreenWidth, kScreenHeight}, false);
+        PresentFrame(buffer, ring);
+        desktop.RestoreGumpSaveUnders();
+        return std::pair<u32, u64>{backend.PresentCount() - start,
+                                   PresentComparedPixels() - compared};
+    };
+    constexpr u64 kWindow = 40 * 30;
+    const u64 kWhole = static_cast<u64>(kRing);
+    EXPECT_EQ(frame().first, 1u);
+    EXPECT_EQ(frame(), (std::pair<u32, u64>{1u, 2 * kWindow}));
+    EXPECT_EQ(frame(), (std::pair<u32, u64>{1u, 2 * kWindow}));
+    window->Paint(0x03E0);
+    EXPECT_EQ(frame().first, 2u);
+    EXPECT_EQ(backend.Frame()[60 * 640 + 110], 0x03E0);
+    window->x = 300;
+    EXPECT_EQ(frame().first, 3u);
+    EXPECT_EQ(frame(), (std::pair<u32, u64>{3u, 2 * kWindow}));
+    desktop.Close(window);
+    EXPECT_EQ(frame().first, 4u);
+    EXPECT_EQ(backend.Frame()[60 * 640 + 310], world[(60 * 640 + 310 + ring) % kRing]);
+    EXPECT_EQ(frame(), (std::pair<u32, u64>{4u, 0u}));
+    // The world view writes a pixel and says so: the whole frame is compared and sent.
+    buffer[(200 * 640 + 200 + ring) % kRing] ^= 0x1F;
+    NoteWorldViewChange();
+    EXPECT_EQ(frame(), (std::pair<u32, u64>{5u, kWhole}));
+    EXPECT_EQ(frame(), (std::pair<u32, u64>{5u, 0u}));
+    desktop.SetScreen(nullptr, 0);
+    if (hadBuffer)
+        std::copy(before.begin(), before.end(), buffer);
+    else
+        DeleteBackBuffer();
+}
+
+// A back end nobody reads (the process's own headless one) is told of every frame and given
+// nothing: no comparison, no copy, no pointer drawn into the buffer.
+TEST_F(CursorTest, AFrameNobodySeesIsCountedNotCompared) {
+    std::vector<u16> screen = Picture(9);
+    const std::vector<u16> world = screen;
+    TheGumpDesktop().SetScreen(screen.data(), 0);
+    Cursor().SetPeace(false);
+    Cursor().SetShape(17, true);
+    auto& backend = env_.Backend();
+    backend.KeepNoFrames();
+    backend.SetPointer(50, 60);
+    EXPECT_FALSE(backend.ShowsFrames());
+    const u64 compared = PresentComparedPixels();
+    for (int i = 0; i < 3; ++i)
+        PresentFrame(screen.data(), 0);
+    EXPECT_EQ(backend.PresentCount(), 3u);
+    EXPECT_TRUE(backend.Frame().empty());
+    EXPECT_EQ(PresentComparedPixels(), compared);
     EXPECT_TRUE(screen == world);
 }
 

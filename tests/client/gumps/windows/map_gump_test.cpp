@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,7 @@ public:
         return !path.empty();
     }
     CClientObject* PickWorldObject(int x, int y) override {
+        ++picks;
         for (const Box& b : boxes)
             if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
                 return TheClientWorld().FindBySerial(b.serial);
@@ -65,8 +67,11 @@ public:
         return true;
     }
     CDisplayObject* PickAnyObject(int x, int y) override { return PickWorldObject(x, y); }
+    std::optional<u32> ViewChangeCount() override { return view; }
 
     std::vector<Box> boxes;
+    int picks = 0;
+    std::optional<u32> view;
     std::vector<std::string> calls;
     std::vector<ClientLocation> goals;
     std::vector<ClientLocation> path;
@@ -412,6 +417,48 @@ TEST_F(MapGumpTest, HighlightsAreSerialsLookedUpWhenUsed) {
     player->warMode = 0;
     Tick(320, 230);
     EXPECT_EQ(map->HighlightedMobile(), 0u);
+}
+
+// The pointer's pick is redone only when the pointer moved, the view changed or the pointer
+// came back over the view; meanwhile the found object is looked up by serial, so one that goes
+// is no longer marked. A walker that cannot tell the view's changes is asked every tick.
+TEST_F(MapGumpTest, AStillPointerOverAStillViewIsPickedOnce) {
+    struct Step {
+        const char* what;
+        int x, y;
+        std::optional<u32> view;
+        int picks;
+        u32 hovered;
+    };
+    const Step steps[] = {
+        {"first rest", 100, 100, 1u, 1, kItemA},
+        {"still", 100, 100, 1u, 1, kItemA},
+        {"still again", 100, 100, 1u, 1, kItemA},
+        {"pointer moved a pixel", 101, 100, 1u, 2, kItemA},
+        {"view changed", 101, 100, 2u, 3, kItemA},
+        {"still after the change", 101, 100, 2u, 3, kItemA},
+        {"onto another item", 300, 300, 2u, 4, kItemB},
+        {"change count unknown", 300, 300, std::nullopt, 5, kItemB},
+        {"still, count unknown", 300, 300, std::nullopt, 6, kItemB},
+        {"count known again", 300, 300, 3u, 7, kItemB},
+        {"still", 300, 300, 3u, 7, kItemB},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        walker.view = step.view;
+        Tick(step.x, step.y);
+        EXPECT_EQ(walker.picks, step.picks);
+        EXPECT_EQ(map->HoveredItem(), step.hovered);
+    }
+    // The pointer leaves the view and comes back to the same point: picked again.
+    map->OnMouseLeave();
+    Tick(300, 300);
+    EXPECT_EQ(walker.picks, 8);
+    // The kept object went without the count moving: its serial finds nothing.
+    TheClientWorld().FindBySerial(kItemB)->Destroy();
+    Tick(300, 300);
+    EXPECT_EQ(walker.picks, 8);
+    EXPECT_EQ(map->HoveredItem(), 0u);
 }
 
 // The notoriety question, when switched on: a harmful cursor on an innocent or a helpful one
