@@ -291,6 +291,7 @@ int CObjectManager::GetTemplateCount(int id) const {
 CBaseObject* CreateObjectOfType(int graphic, ObjectForm form) {
     if (graphic < 0 || graphic >= kTileCount) return nullptr;
     CBaseObject* object = nullptr;
+    CWeapon* weapon = nullptr;
     const u32 flags = GetTileData().StaticFlags(graphic);
     const bool staticWanted = form == ObjectForm::kStaticWanted;
     if (staticWanted && g_objectManager.IsOn(ObjectSwitch::kCreateStatics)) {
@@ -302,14 +303,18 @@ CBaseObject* CreateObjectOfType(int graphic, ObjectForm form) {
     } else if (flags & kTileContainer) {
         object = new CContainer;
     } else if (flags & kTileWeaponFlags) {
-        // Weapons and armour; CObjectManager::CreateWeapon rolls them from their template.
-        object = new CWeapon;
+        object = weapon = new CWeapon;
     } else if (staticWanted) {
         object = CStaticObject::Acquire();
     } else {
         object = new CItem;
     }
     object->SetType(graphic);
+    // Weapons and armour are rolled from the template their graphic names (damage dice,
+    // armour class, condition), whoever makes them: a kit's sword or a guard's halberd made
+    // bare would strike for 1 and break at its first wear. A graphic without a template
+    // gives a bare weapon, which CreateWeapon refuses and a load discards.
+    if (weapon) weapon->ApplyTemplateFromGraphic();
     return object;
 }
 
@@ -343,7 +348,8 @@ CItem* CObjectManager::CreateContainer(int graphic) {
 CItem* CObjectManager::CreateWeapon(int graphic) {
     CItem* item = CreateItem(graphic);
     // A weapon comes from the template its graphic names; without one there is no weapon.
-    if (item && (!item->IsWeapon() || !static_cast<CWeapon*>(item)->ApplyTemplateFromGraphic())) {
+    if (item && (!item->IsWeapon() ||
+                 static_cast<CWeapon*>(item)->GetWeaponTemplate() == kNoWeaponTemplate)) {
         item->DeleteSelf();
         return nullptr;
     }

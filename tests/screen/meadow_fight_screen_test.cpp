@@ -1,11 +1,12 @@
 // A newcomer's first fight on the real game under a virtual X server, on the settings the build
-// ships: a new character walks out of the town's south gate into the meadow, turns to war mode
-// with one tap of Tab (the figure takes its war stance) and fights the young wolf south-west of
-// the gate until the wolf dies, the swings changing the picture around the player. Then the
-// character walks on to the orcs' camp and strikes an orc, which kills it. The player plays on as a ghost in a grey world, walks to the shrine on the square, uses it and
-// lives again, the world in colour. A frame of each step is saved beside the test's scratch
-// files; the window trace tells what the player fights and who dies. Every wait is bounded
-// and names its step.
+// ships: a new character takes the long sword of its kit from the pack into its hand, walks to
+// the town's south gate, turns to war mode with one tap of Tab (the figure takes its war
+// stance) and fights the young wolf of the meadow until the wolf dies, the swings changing the
+// picture around the player. Then the character walks on to the orcs' camp and strikes an
+// orc, which kills it. The player plays on as a ghost in a grey world, walks to the shrine on
+// the square, uses it and lives again, the world in colour. A frame of each step is saved
+// beside the test's scratch files; the window trace tells what the player fights and who
+// dies. Every wait is bounded and names its step.
 #include <functional>
 
 #include "screen/demo_drive.h"
@@ -51,9 +52,10 @@ protected:
     // The view now, saved under the step's name; the text names the file. The log tells
     // when each step was reached, for a slow run to show where its time went.
     std::string Shot(const std::string& step) {
-        std::cerr << "[" << std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::steady_clock::now() - began_)
-                                .count()
+        std::cerr << "["
+                  << std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::steady_clock::now() - began_)
+                         .count()
                   << " s] " << step << "\n";
         std::string name = "meadow_" + step;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -62,6 +64,61 @@ protected:
 
     static size_t GrassInView(const Frame& f) {
         return CountPixels(f, {0, 0, kWidth, kHeight}, Grass);
+    }
+
+    // The kit's long sword goes from the pack into the hand, as a player arms: the paperdoll
+    // opens with a double click on the figure, the pack with its key (F3), and the sword is
+    // carried from the pack onto the figure's chest (a wear request, 0x13) until the
+    // paperdoll shows it in the hand. The server's refusal of a lift can come after the sword
+    // was let go: it is then back in the pack, and the player takes it up again (bounded).
+    // Both windows close again with a right click.
+    void WearTheSword() {
+        const Point doll = OpenPaperdoll();
+        ASSERT_GE(doll.x, 0);
+        // The server ignores a use that follows the paperdoll's too closely: F3 again.
+        const size_t packs = Lines("open container gump");
+        bool packOpen = false;
+        for (int attempt = 0; attempt < 4 && !packOpen; ++attempt) {
+            hand_->Tap(XK_F3);
+            packOpen = WaitMore("open container gump", packs, 2000);
+        }
+        ASSERT_TRUE(packOpen) << "leg arm: F3 opened no pack\n" << Windows().Text();
+        ASSERT_TRUE(Poll(10000, [&] { return !Windows().Last(kSwordItem).empty(); }))
+            << "leg arm: the pack shows no sword\n"
+            << Windows().Text();
+        const Point pack = WindowTrace::At(Windows().Last("open container gump"));
+        const Frame unarmed = hand_->Shot();
+        const auto armed = [&] {
+            return DifferingIn(unarmed, hand_->Shot(), doll.x + kSwordLeft, doll.y + kSwordTop,
+                               doll.x + kSwordRight, doll.y + kSwordBottom) > 100;
+        };
+        bool worn = false;
+        for (int attempt = 0; attempt < 4 && !worn; ++attempt) {
+            const size_t wears = Lines("send 13");
+            ASSERT_TRUE(
+                Carry(ItemPoint(kSwordItem), {doll.x + kDollChest.x, doll.y + kDollChest.y}))
+                << "leg arm: the sword in the pack was not taken up\n"
+                << Windows().Text();
+            hand_->MoveTo(kPointerParked);
+            worn = WaitMore("send 13", wears, 5000) && Poll(5000, armed);
+        }
+        ASSERT_TRUE(worn) << "leg arm: the paperdoll shows no sword in the hand; " << Shot("arm")
+                          << "\n"
+                          << Windows().Text();
+        Shot("armed");
+        for (const auto& [at, closes] :
+             {std::pair{Point{pack.x + 40, pack.y + 20}, std::string("close container gump")},
+              std::pair{Point{doll.x + 100, doll.y + 60}, std::string("close paperdoll gump")}}) {
+            const size_t closed = Lines(closes);
+            hand_->MoveTo(at);
+            hand_->Settle();
+            hand_->Button(3, true);
+            hand_->Button(3, false);
+            ASSERT_TRUE(WaitMore(closes, closed)) << "leg arm: " << closes << "\n"
+                                                  << Windows().Text();
+        }
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
     }
 
     // Fights of the player with a wolf so far (the trace names the target by its body).
@@ -101,18 +158,21 @@ protected:
     }
 };
 
-// Not yet reliable on the real game: in some runs the young wolf's fight outlasts its bound
-// with the player still standing (the trace shows a war-mode request the leg never asked for
-// once the wolf engages), and the orcs' part has not been seen to its end. Disabled until the
-// fight's course in the game is understood; run it with --gtest_also_run_disabled_tests.
+// Disabled while a walk fails to start: it passed five runs of five before the idle client's
+// kept pick came in, and since then a double right click on the ground now and then asks for
+// no step at all (PathOnce: "the double right click asked for no step", once after the wolf,
+// once as the ghost walks to the shrine). Run it with --gtest_also_run_disabled_tests.
 TEST_F(MeadowFight, DISABLED_AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGhostBack) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Frame living = hand_->Shot();
     EXPECT_GT(GrassInView(living), living.size() / 10) << SaveFrame(living, "meadow_start");
 
-    // Out of the south gate, a few steps south-west onto the open grass.
-    ASSERT_NO_FATAL_FAILURE(Toward({390, 590}, "to the south gate"));
-    ASSERT_NO_FATAL_FAILURE(Toward({384, 600}, "out of the gate"));
+    // The newcomer takes the sword of its kit in hand on the square, then walks to the south
+    // gate, where the meadow begins. The wolf roams up to the town at times: once it comes at
+    // the player, the walk ends there.
+    ASSERT_NO_FATAL_FAILURE(WearTheSword());
+    ASSERT_NO_FATAL_FAILURE(
+        Toward({390, 590}, "to the south gate", [&] { return WolfFights() > 0; }));
     hand_->MoveTo(kPointerParked);
     hand_->Settle();
     const Frame peace = hand_->Shot();
@@ -142,6 +202,7 @@ TEST_F(MeadowFight, DISABLED_AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBri
     // figures' frames, not the land), watched and kept as it changes, until the wolf dies
     // (bounded).
     ASSERT_NO_FATAL_FAILURE(Toward(kLookouts[0], "to the wolf", [&] { return WolfFights() > 0; }));
+    if (WolfFights() > 0) Shot("the wolf came");
     std::vector<Frame> fight;
     Frame last = hand_->Shot();
     const auto fightEnds = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -171,13 +232,17 @@ TEST_F(MeadowFight, DISABLED_AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBri
                                 << Windows().Text();
     EXPECT_GE(fight.size(), 3u) << "leg fight: the swings did not show";
     Shot("wolf dead");
+    EXPECT_EQ(Lines("send 72"), warRequests + 1)
+        << "leg fight: the client asked for war or peace by itself\n"
+        << Windows().Text();
 
     // On east to the orcs' camp, where the player strikes an orc (body 400; no townsfolk walk
     // there), which fights to the end and kills the newcomer: the screen fades and the death
     // menu asks. A deer or the grass may take a double click, and an orc may wander off: the
     // player strikes again (bounded).
     const auto fightingAnOrc = [&] { return Windows().Last("fight ") == "fight body=400"; };
-    ASSERT_NO_FATAL_FAILURE(Toward(kOrcsCamp, "to the orcs' camp", [&] { return DeathMenuOpen(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        Toward(kOrcsCamp, "to the orcs' camp", [&] { return DeathMenuOpen(); }));
     Shot("orcs camp");
     const auto deathBound = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while (!DeathMenuOpen() && std::chrono::steady_clock::now() < deathBound) {
@@ -187,6 +252,7 @@ TEST_F(MeadowFight, DISABLED_AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBri
                 hand_->MoveTo(kPointerParked);
                 if (Poll(1500, [&] { return fightingAnOrc() || DeathMenuOpen(); })) break;
             }
+            if (fightingAnOrc()) Shot("an orc fought");
             if (!fightingAnOrc() && !DeathMenuOpen() && TileDistance(Here(), kOrcsCamp) > 3) {
                 ASSERT_NO_FATAL_FAILURE(PathOnce(kOrcsCamp, "after the orc"));
             }
@@ -215,8 +281,8 @@ TEST_F(MeadowFight, DISABLED_AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBri
         << "leg ghost: the world is not grey; " << SaveFrame(grey, "meadow_ghost");
     Shot("ghost");
 
-    // Back to the square as a ghost, to the tile south of the shrine (a use reaches a tile or two), and a double
-    // click on it.
+    // Back to the square as a ghost, to the tile south of the shrine (a use reaches a tile or two),
+    // and a double click on it.
     ASSERT_NO_FATAL_FAILURE(Toward({kShrine.x, kShrine.y + 2}, "the ghost to the shrine"));
     ASSERT_NO_FATAL_FAILURE(PathTo({kShrine.x, kShrine.y + 1}, "the ghost beside the shrine"));
     const size_t uses = Lines("send 06");

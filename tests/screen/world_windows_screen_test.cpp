@@ -13,8 +13,7 @@ namespace {
 
 using namespace screen;
 
-// Graphics of the starting kit.
-constexpr const char* kSwordItem = "item 0F61";
+// Graphics of the starting kit (the sword's is the fixture's).
 constexpr const char* kSpellbookItem = "item 0EFA";
 constexpr const char* kDeedItem = "item 1374";
 
@@ -22,52 +21,6 @@ class WorldWindows : public DemoDriveFixture {
 protected:
     std::string TraceText() const { return Windows().Text() + game_->Stderr(); }
 
-    // Double-clicks `p` until a window whose trace line starts with `opens` comes, a few times
-    // at most: the server ignores a use that follows the player's last one too closely (the
-    // paperdoll, the pack, a door), and the player tries again.
-    bool UseAt(Point p, const std::string& opens) {
-        const size_t before = Windows().Count(opens);
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            DoubleClick(p);
-            if (WaitMore(opens, before, 1500)) return true;
-        }
-        return false;
-    }
-
-    // Presses at `from` and pulls the pointer a few pixels, which takes up what lies there
-    // (the client asks the server for it: 0x07), then carries it to `to` and lets go there.
-    // The server refuses a lift that follows the player's last action too closely and the
-    // picture in the hand goes at once: the player lets go and takes it up again. False when
-    // nothing was taken up.
-    bool Carry(Point from, Point to) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const size_t lifted = Windows().Count("send 07");
-            const size_t refused = Windows().Count("close drag gump");
-            hand_->MoveTo(from);
-            hand_->Settle();
-            hand_->Button(1, true);
-            hand_->MoveTo({from.x + 8, from.y + 8});
-            const bool taken = WaitMore("send 07", lifted, 5000);
-            // A press the client did not take as a lift, or a lift the server refused, is
-            // let go and tried again.
-            if (!taken || WaitMore("close drag gump", refused, 800)) {
-                hand_->Button(1, false);
-                hand_->Settle();
-                continue;
-            }
-            hand_->MoveTo({(from.x + to.x) / 2, (from.y + to.y) / 2});
-            hand_->Settle();
-            hand_->MoveTo(to);
-            hand_->Settle();
-            hand_->Button(1, false);
-            hand_->Settle();
-            return true;
-        }
-        return false;
-    }
-
-    // The screen point where the trace last put an item of the container windows.
-    Point ItemPoint(const char* item) { return WindowTrace::At(Windows().Last(item)); }
     static Point Inside(Point window, int dx, int dy) { return {window.x + dx, window.y + dy}; }
     // The size an "open" line gives ("size=w,h"); (0, 0) without one.
     static Point SizeOf(const std::string& line) {
@@ -116,27 +69,6 @@ protected:
             }
         return found;
     }
-
-    // A double click on the player (its figure stands above the middle of the view) opens
-    // the paperdoll; answers where it opened.
-    Point OpenPaperdoll() {
-        DoubleClick({319, 215});
-        const bool opened =
-            Poll(10000, [&] { return !Windows().Last("open paperdoll gump").empty(); });
-        hand_->MoveTo(kPointerParked);
-        hand_->Settle();
-        EXPECT_TRUE(opened) << "leg paperdoll: a double click on the player opened nothing\n"
-                            << TraceText();
-        return WindowTrace::At(Windows().Last("open paperdoll gump"));
-    }
-
-    // The backpack on the paperdoll's figure (behind the left shoulder) and the figure's
-    // chest (the shirt), in paperdoll coordinates.
-    static constexpr Point kDollPack{148, 149};
-    static constexpr Point kDollChest{88, 150};
-    // The worn sword in the right hand (on the picture's left: the figure faces the viewer):
-    // paperdoll left, top, right, bottom.
-    static constexpr int kSwordLeft = 41, kSwordTop = 120, kSwordRight = 65, kSwordBottom = 157;
 };
 
 // The paperdoll's backpack opens with its items; the sword moves inside the pack, goes down on

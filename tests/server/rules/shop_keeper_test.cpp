@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -801,26 +802,31 @@ TEST_F(ShopKeeperTest, APetForSaleFollowsItsBuyer) {
 }
 
 // Of what the shop bought from players, about three in four are sold on at each pass, as new
-// gold in its bank.
+// gold in its bank: what each one sold was worth (every tunic has its own armour and wear).
 TEST_F(ShopKeeperTest, ResaleSellsThreeInFour) {
     CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
     ASSERT_NE(smith, nullptr);
     SetBankGold(smith, 0);
     CContainer* resale = Layer(smith, kShopResaleLayer);
-    s64 worth = 0;
+    std::map<u32, s64> worth;
     for (int i = 0; i < 200; ++i) {
         CItem* tunic = g_objectManager.CreateItem(demo_tiles::kTunic);
         tunic->AddTypeResources(kShopSpot, 1);
-        worth = tunic->GetValue(0, 1);
+        worth[tunic->GetSerial()] = tunic->GetValue(0, 1);
         tunic->AddToContainer(resale, Location(-1, -1, 0));
     }
     smith->Restock(0);
     int left = 0;
-    for (CItem* c = resale->GetFirstChild(); c; c = c->GetNextSibling())
+    for (CItem* c = resale->GetFirstChild(); c; c = c->GetNextSibling()) {
         ++left;
+        worth.erase(c->GetSerial());
+    }
     EXPECT_GT(left, 30);
     EXPECT_LT(left, 70);
-    EXPECT_EQ(smith->GetBankGold(), (200 - left) * worth);
+    s64 sold = 0;
+    for (const auto& [serial, value] : worth)
+        sold += value;
+    EXPECT_EQ(smith->GetBankGold(), sold);
 }
 
 // ---------------------------------------------------------------- the request packets

@@ -259,10 +259,11 @@ TEST_F(DemoTownTest, WolvesHuntPlayersAndDeerAndNoOneElseHunts) {
     }
 }
 
-// A new warrior who wields the long sword of its kit beats the young wolf of the meadow in most
-// fights (the wolf comes at it first), and every fight ends in a death within its bound of the
-// world's pulses. The skills come from the shipped table, as the server loads them.
-TEST_F(DemoTownTest, ANewWarriorWithItsSwordBeatsTheYoungWolfMostOfTheTime) {
+// A new warrior who wields the long sword of its kit beats the young wolf of the meadow (the
+// wolf comes at it first) within a minute of the world's pulses: the kit's sword strikes for
+// its dice and the young wolf stays to the end. The skills come from the shipped table, as the
+// server loads them.
+TEST_F(DemoTownTest, ANewWarriorWithItsSwordBeatsTheYoungWolfWithinAMinute) {
     std::ifstream skills(kContentDir + "/skills.txt");
     std::ostringstream table;
     table << skills.rdbuf();
@@ -270,7 +271,7 @@ TEST_F(DemoTownTest, ANewWarriorWithItsSwordBeatsTheYoungWolfMostOfTheTime) {
     CPlayerRegistry registry;
     const Location at(368, 618, 4);
     constexpr int kFights = 40;
-    constexpr int kPulseBound = 4000;
+    constexpr int kPulseBound = 240;  // a minute of pulses
     int won = 0, longest = 0;
     for (int fight = 0; fight < kFights; ++fight) {
         platform::SeedRandom(static_cast<u32>(7001 + fight));
@@ -307,13 +308,12 @@ TEST_F(DemoTownTest, ANewWarriorWithItsSwordBeatsTheYoungWolfMostOfTheTime) {
             p->CombatStep();
             if (CMobile* still = g_objectManager.FindMobile(wolf)) still->CombatStep();
         }
-        ASSERT_LT(pulse, kPulseBound) << "fight " << fight << " never ended";
+        ASSERT_LT(pulse, kPulseBound) << "fight " << fight << " outlasted a minute";
         longest = std::max(longest, pulse);
         won += g_objectManager.FindMobile(wolf) == nullptr;
         if (CMobile* w = g_objectManager.FindMobile(wolf)) w->DeleteSelf();
     }
-    EXPECT_GE(won, kFights * 3 / 4) << "of " << kFights << " fights; the longest took " << longest
-                                    << " pulses";
+    EXPECT_EQ(won, kFights) << "the longest fight took " << longest << " pulses";
     g_skillTable.LoadFromText("");
 }
 

@@ -123,6 +123,33 @@ TEST_F(WeaponTest, CreatedFromTheGraphicsTemplate) {
     EXPECT_EQ(g_objectManager.CreateWeapon(kSword), nullptr);
 }
 
+// Whatever makes an item of a weapon's graphic (an equipment line of a template, a script, a
+// shop's restock) gets a weapon rolled from the graphic's template: its own damage dice and
+// condition, so that it strikes for its dice and lasts, rather than hitting for 1 and
+// breaking at its first wear. A weapon graphic whose template is missing stays a bare weapon.
+TEST_F(WeaponTest, AnItemMadeOfAWeaponsGraphicIsRolledFromItsTemplate) {
+    CItem* made = g_objectManager.CreateItem(kSword);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->IsWeapon());
+    auto* w = static_cast<CWeapon*>(made);
+    EXPECT_EQ(w->GetWeaponTemplate(), 5);
+    EXPECT_EQ(w->GetWeaponClass().GetSides(), 6);
+    EXPECT_EQ(w->GetArmorClass(), 5);
+    EXPECT_EQ(w->GetHitPoints(), 60);
+    EXPECT_EQ(w->GetMaxHitPoints(), 60);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_GE(w->RollDamage(), 3);  // 2d6+1 at full condition
+    EXPECT_EQ(w->Wear(300, -1), 1) << "a worn strike costs one hit point of 60";
+    // CreateWeapon rolls it once, as CreateItem does.
+    CWeapon* again = Weapon(kSword);
+    EXPECT_EQ(again->GetHitPoints(), 60);
+    GetTileData().MutableStatic(kSword)->value = 200;
+    CItem* bare = g_objectManager.CreateItem(kSword);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->AsWeapon()->GetWeaponTemplate(), kNoWeaponTemplate);
+    EXPECT_EQ(bare->AsWeapon()->GetMaxHitPoints(), 0);
+}
+
 TEST_F(WeaponTest, AWeaponWithoutTemplateAnswersDefaults) {
     auto* w = new CWeapon;
     w->SetType(kSword);
