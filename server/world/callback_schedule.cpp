@@ -38,8 +38,10 @@ void CallbackSchedule::SettleOwner(Owner& owner, TimedCallback* head) {
 }
 
 void CallbackSchedule::Unqueue(u32 serial, Owner& owner) {
-    if (owner.due >= 0) due_.erase(DueKey{owner.due, owner.order, serial});
+    // A key gathered by a batch is withdrawn by the record alone: OrderBatched passes it over.
+    if (owner.due >= 0 && !owner.batched) due_.erase(DueKey{owner.due, owner.order, serial});
     owner.due = -1;
+    owner.batched = false;
 }
 
 void CallbackSchedule::Requeue(u32 serial, Owner& owner, const TimedCallback* head) {
@@ -54,7 +56,34 @@ void CallbackSchedule::Requeue(u32 serial, Owner& owner, const TimedCallback* he
     if (due == owner.due) return;
     Unqueue(serial, owner);
     owner.due = due;
+    if (batchDepth_ > 0) {
+        owner.batched = true;
+        batched_.push_back(DueKey{due, owner.order, serial});
+        return;
+    }
     due_.insert(DueKey{due, owner.order, serial});
+}
+
+void CallbackSchedule::EndBatch() {
+    if (batchDepth_ > 0 && --batchDepth_ == 0) OrderBatched();
+}
+
+void CallbackSchedule::OrderBatched() {
+    if (batched_.empty()) return;
+    std::vector<DueKey> keys;
+    keys.swap(batched_);
+    std::sort(keys.begin(), keys.end());
+    // In order, each key goes in just before the one after the last: into an empty order (a
+    // load at start-up) that is at its end, without a search.
+    auto hint = due_.end();
+    for (const DueKey& key : keys) {
+        const auto [due, order, serial] = key;
+        Owner* const owner = Find(serial);
+        // A key withdrawn or replaced since, or of a record made again for another object.
+        if (!owner || !owner->batched || owner->order != order || owner->due != due) continue;
+        owner->batched = false;
+        hint = std::next(due_.emplace_hint(hint, key));
+    }
 }
 
 void CallbackSchedule::Join(u32 serial, TimedCallback** head) {
@@ -144,6 +173,10 @@ void CallbackSchedule::DropLapsed() {
 }
 
 void CallbackSchedule::RunPulse(void (*visit)(u32 serial)) {
+    // A pulse inside a batch works on the whole order, and what it re-times goes straight in.
+    OrderBatched();
+    const int batchDepth = batchDepth_;
+    batchDepth_ = 0;
     ++pulses_;
     DropLapsed();
     inPulse_ = true;
@@ -177,4 +210,5 @@ void CallbackSchedule::RunPulse(void (*visit)(u32 serial)) {
         }
     }
     inPulse_ = false;
+    batchDepth_ = batchDepth;
 }

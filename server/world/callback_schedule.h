@@ -17,6 +17,11 @@
 //
 // The pulse count is 64-bit: at four pulses a second it does not wrap.
 //
+// A batch (a world load) gathers the due times of the objects it times and puts them in
+// order once, when it ends, rather than into the due order one object at a time: the due
+// order is ordered by (pulse, pending order, serial) alone, so the pulses after it visit the
+// same objects in the same order either way.
+//
 // The records of the pending objects are found by serial in a table that doubles without a
 // stall (a world growing by thousands of objects a pulse never waits for a rehash), and stay
 // where they were made until they are dropped.
@@ -48,6 +53,10 @@ public:
     // Called by a visit once it has counted the object's callbacks down.
     void Visited(u32 serial);
     int PendingCount() const { return static_cast<int>(owners_.Size()); }
+    // Batches nest; the due times gathered are ordered when the outermost one ends (or, should
+    // a pulse come first, when it begins).
+    void BeginBatch() { ++batchDepth_; }
+    void EndBatch();
 
 private:
     struct Owner {
@@ -56,6 +65,7 @@ private:
         std::int64_t sync = 0;
         std::int64_t badSince = -1;  // the pulse count when seen without callbacks or unfound
         std::int64_t due = -1;       // its key in due_ while running
+        bool batched = false;        // that key waits in batched_ rather than in due_
     };
     using DueKey = std::tuple<std::int64_t, std::uint64_t, u32>;  // pulse, order, serial
 
@@ -67,11 +77,15 @@ private:
     void Requeue(u32 serial, Owner& owner, const TimedCallback* head);
     void Unqueue(u32 serial, Owner& owner);
     void DropLapsed();
+    // Puts the keys gathered by batches that still stand into due_.
+    void OrderBatched();
 
     SerialIndexOf<Owner> owners_;
     std::deque<Owner> records_;  // every record made; a dropped one waits in `free_`
     std::vector<Owner*> free_;
     std::set<DueKey> due_;
+    std::vector<DueKey> batched_;  // due keys gathered while a batch is open (some withdrawn)
+    int batchDepth_ = 0;
     std::vector<u32> suspects_;  // owners seen without callbacks or unfound since the last pulse
     std::int64_t pulses_ = 0;    // pulses begun
     std::uint64_t nextOrder_ = 1;

@@ -17,6 +17,7 @@
 #include "server/world/npc.h"
 #include "server/world/object_fields.h"
 #include "server/world/object_manager.h"
+#include "server/world/object_memory.h"
 #include "server/world/packet_services.h"
 #include "server/world/placement_record.h"
 #include "server/world/player.h"
@@ -93,6 +94,30 @@ CItem::~CItem() {
     g_objectManager.UnlinkSerial(this);
     g_objectManager.OnSerialReleased(serial_);
     LeaveTemplateList();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQ_OBJECTS_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZQ_OBJECTS_FROM_HEAP 1
+#endif
+#endif
+
+void* CItem::operator new(size_t bytes) {
+#ifdef ZQ_OBJECTS_FROM_HEAP
+    return ::operator new(bytes);
+#else
+    return TakeObjectMemory(bytes);
+#endif
+}
+
+void CItem::operator delete(void* at, size_t bytes) {
+#ifdef ZQ_OBJECTS_FROM_HEAP
+    ::operator delete(at, bytes);
+#else
+    GiveObjectMemory(at, bytes);
+#endif
 }
 
 void CItem::DeleteSelf() {

@@ -40,6 +40,9 @@ class CItem : public CCountedObject {
 public:
     CItem();
     ~CItem() override;
+    // World objects take their memory from the object pool (object_memory.h).
+    static void* operator new(size_t bytes);
+    static void operator delete(void* at, size_t bytes);
 
     void PlaceInWorld(const Location& at) override;
     void PlaceInWorldQuiet(const Location& at) override;

@@ -63,8 +63,15 @@ public:
     void LinkSerial(CItem* item);
     void UnlinkSerial(CItem* item);
     CItem* FindBySerial(u32 serial) const;
+    // Makes room in the lookup by serial for `more` objects beyond those linked now.
+    void ReserveSerials(size_t more) { index_.Reserve(index_.Size() + more); }
     // Readies a FindBySerial of the serial a little later (the start of its lookup).
     void PrefetchSerial(u32 serial) const { index_.Prefetch(serial); }
+    // As PrefetchSerial, and the serial's bucket too: readies linking an object under it.
+    void PrefetchLink(u32 serial) const {
+        index_.Prefetch(serial);
+        __builtin_prefetch(&buckets_[serial & 0xFFFF]);
+    }
     CMobile* FindMobile(u32 serial) const;
     CNPC* FindNPC(u32 serial) const;
     CItem* GetBucketHead(int bucket) const {

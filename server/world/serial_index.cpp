@@ -45,6 +45,7 @@ size_t SerialTable::Table::FindSlot(u32 serial) const {
 SerialTable::SerialTable() : table_(Table::Make(kInitialBits)) {}
 
 void* SerialTable::Find(u32 serial) const {
+    if (serial == 0) return zero_.sharers != 0 ? zero_.entry : nullptr;
     const Slot& s = table_.slots[table_.FindSlot(serial)];
     if (s.sharers != 0) return s.entry;
     if (old_.size == 0) return nullptr;
@@ -72,6 +73,12 @@ void SerialTable::MoveSome() {
 }
 
 void SerialTable::Add(u32 serial, void* entry) {
+    if (serial == 0) {
+        if (zero_.sharers == 0) ++count_;
+        if (++zero_.sharers == 2) ++shared_;
+        zero_.entry = entry;
+        return;
+    }
     if (old_.size != 0) {
         MoveOver(serial);
         MoveSome();
@@ -89,6 +96,17 @@ void SerialTable::Add(u32 serial, void* entry) {
 }
 
 int SerialTable::Remove(u32 serial, const void* entry) {
+    if (serial == 0) {
+        if (zero_.sharers == 0) return 0;
+        if (--zero_.sharers == 0) {
+            zero_.entry = nullptr;
+            --count_;
+            return 0;
+        }
+        if (zero_.sharers == 1) --shared_;
+        if (zero_.entry == entry) zero_.entry = nullptr;
+        return static_cast<int>(zero_.sharers);
+    }
     if (old_.size != 0) {
         MoveOver(serial);
         MoveSome();
@@ -107,6 +125,10 @@ int SerialTable::Remove(u32 serial, const void* entry) {
 }
 
 void SerialTable::Replace(u32 serial, void* entry) {
+    if (serial == 0) {
+        if (zero_.sharers != 0) zero_.entry = entry;
+        return;
+    }
     if (old_.size != 0) MoveOver(serial);
     Slot& s = table_.slots[table_.FindSlot(serial)];
     if (s.sharers != 0) s.entry = entry;
@@ -123,6 +145,24 @@ void SerialTable::Grow() {
     next_ = Table{};
     nextCleared_ = 0;
     MoveSome();
+}
+
+void SerialTable::Reserve(size_t entries) {
+    int bits = table_.bits;
+    // At most half full, as Add keeps it, with room for the additions up to then.
+    while ((size_t{1} << bits) < (entries + 1) * 2)
+        ++bits;
+    if (bits == table_.bits) return;
+    while (old_.size != 0)
+        MoveSome();
+    Table grown = Table::Make(bits);
+    for (size_t slot = 0; slot < table_.size; ++slot) {
+        const Slot& from = table_.slots[slot];
+        if (from.sharers != 0) grown.slots[grown.FindSlot(from.serial)] = from;
+    }
+    table_ = std::move(grown);
+    next_ = Table{};
+    nextCleared_ = 0;
 }
 
 void SerialTable::PrepareNext() {

@@ -6,6 +6,10 @@
 // start at serial 0; the game-master duplicate check finds pairs): the table then keeps the
 // one the caller names for it and how many share it.
 //
+// Serial 0 (no serial: every object being loaded has it until its record names its own) is
+// kept beside the table rather than in it: a load links and unlinks it once an object, and in
+// the table each of those would walk and shift the run where it lies.
+//
 // Serials are placed in blocks of four: the serials of one block keep their order in the four
 // slots of one cache line (objects made one after another are looked up from shared memory),
 // and each block's place is hashed from the block's number, so neighbouring blocks do not
@@ -44,6 +48,10 @@ public:
     size_t SharedSerials() const { return shared_; }
     // True while entries of the last doubling wait in the old table.
     bool Moving() const { return old_.size != 0; }
+    // Makes room for `entries` in all without a doubling on the way: the table grows at once
+    // to the size they need, its entries moved over in this call (a load that knows how many
+    // objects it brings pays for one move, not for a doubling every few thousand objects).
+    void Reserve(size_t entries);
 
 private:
     // In the old table a slot whose entry moved keeps its place in the run with this count.
@@ -80,6 +88,7 @@ private:
     void PrepareNext();
     void EraseSlot(size_t slot);
 
+    Slot zero_;  // serial 0's entry and sharers
     Table table_;
     Table old_;               // being emptied into table_ (size 0: none)
     Table next_;              // twice table_'s size, made ahead of the doubling (size 0: none)
@@ -100,6 +109,7 @@ public:
     size_t Size() const { return table_.Size(); }
     size_t SharedSerials() const { return table_.SharedSerials(); }
     bool Moving() const { return table_.Moving(); }
+    void Reserve(size_t entries) { table_.Reserve(entries); }
 
 private:
     SerialTable table_;

@@ -246,6 +246,14 @@ void EnsureCallbacksPending(u32 serial) {
     Schedule().Join(serial, nullptr);
 }
 
+CallbackBatch::CallbackBatch() {
+    Schedule().BeginBatch();
+}
+
+CallbackBatch::~CallbackBatch() {
+    Schedule().EndBatch();
+}
+
 void CallbacksObjectMoved(CBaseObject* object) {
     ScriptObjectServices& link = GetScriptObjectServices();
     TimedCallback** head = object ? link.CallbacksOf(object) : nullptr;

@@ -51,6 +51,16 @@ void EnsureCallbacksPending(u32 serial);
 // The object left or rejoined the world or the serial index: its countdown stands still
 // while it is detached or not found by serial. Whoever changes either calls this.
 void CallbacksObjectMoved(CBaseObject* object);
+// While one lives (a world load), the objects given callbacks or placed are put in the
+// schedule's due order together when the last one ends, rather than one at a time; the pulses
+// after it run the same callbacks in the same order either way.
+class CallbackBatch {
+public:
+    CallbackBatch();
+    ~CallbackBatch();
+    CallbackBatch(const CallbackBatch&) = delete;
+    CallbackBatch& operator=(const CallbackBatch&) = delete;
+};
 // The pulses a callback has left before it comes due.
 s32 CallbackTicksLeft(const TimedCallback& node);
 

@@ -1,8 +1,11 @@
 #include "server/world/world_load.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <memory_resource>
 #include <unordered_map>
+#include <vector>
 
 #include "core/byte_order.h"
 #include "core/log_sink.h"
@@ -18,9 +21,11 @@
 #include "server/world/mobile_alignment.h"
 #include "server/world/multi_instance.h"
 #include "server/world/object_manager.h"
+#include "server/world/object_memory.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
+#include "server/world/timed_callbacks.h"
 #include "server/world/trade_session.h"
 #include "server/world/weapon.h"
 #include "server/world/world_data_files.h"
@@ -81,6 +86,64 @@ struct RecordReader {
     }
 };
 
+// Walks the records of a cell a few records ahead of the reader and asks the processor for
+// the memory where each record's serial will be checked and linked: an item's serial is the
+// first field after its letter, and the serials of a save lie scattered over the serial
+// index and its buckets, so that without this every object would wait for memory two or
+// three times in turn. The slot and the bucket are asked for kDistance records ahead; half
+// way there, once the bucket has come, the object at its head (which the link writes) too.
+class SerialLookahead {
+public:
+    static constexpr int kDistance = 8;
+
+    SerialLookahead(const char* p, const char* end) : p_(p), end_(end) {
+        for (int i = 0; i < kDistance; ++i)
+            Step();
+    }
+
+    // Passes the next record, readying its serial.
+    void Step() {
+        const u32 serial = NextSerial();
+        if (serial != 0) g_objectManager.PrefetchLink(serial);
+        serials_[next_] = serial;
+        next_ = (next_ + 1) % kDistance;
+        const u32 nearer = serials_[(next_ + kDistance / 2) % kDistance];
+        if (nearer == 0) return;
+        if (CItem* head = g_objectManager.GetBucketHead(static_cast<int>(nearer & 0xFFFF)))
+            __builtin_prefetch(&head->bucketPrev, 1);
+    }
+
+private:
+    // The serial of the next record ("@=letter", then an item's "id=serial"), or 0.
+    u32 NextSerial() {
+        if (p_ >= end_ || *p_ != '@') {
+            p_ = end_;
+            return 0;
+        }
+        SkipString();
+        u32 serial = 0;
+        if (end_ - p_ > 3 && p_[0] == 'i' && p_[1] == 'd' && p_[2] == '=') {
+            for (const char* d = p_ + 3; d < end_ && *d >= '0' && *d <= '9'; ++d)
+                serial = serial * 10 + static_cast<u32>(*d - '0');
+        }
+        // The record ends at an empty string.
+        while (p_ < end_ && *p_ != '\0')
+            SkipString();
+        if (p_ < end_) ++p_;
+        return serial;
+    }
+
+    void SkipString() {
+        const void* nul = std::memchr(p_, '\0', static_cast<size_t>(end_ - p_));
+        p_ = nul ? static_cast<const char*>(nul) + 1 : end_;
+    }
+
+    const char* p_;
+    const char* end_;
+    u32 serials_[kDistance] = {};
+    int next_ = 0;
+};
+
 // How deep `object` sits in its container chain (0 for an object in the world), when the top
 // of the chain is a live character; -1 otherwise. The climb stops at the chain bound.
 int DepthUnderLivePlayer(CItem* object) {
@@ -103,10 +166,12 @@ bool KeepsOrderedContents(const CItem* container) {
 
 class RecordLoader {
 public:
-    RecordLoader(int cell, DynamicLoadReport& report) : cell_(cell), report_(report) {}
+    // The loader's lookups take their memory from `scratch`, which outlives it.
+    RecordLoader(int cell, DynamicLoadReport& report, std::pmr::memory_resource* scratch)
+        : cell_(cell), placedDepth_(scratch), report_(report), lastChild_(scratch) {}
 
     // Finishes one object; false when the load must stop.
-    bool Finish(ObjectLoadState& state, std::vector<u32>& loaded);
+    bool Finish(ObjectLoadState& state, std::pmr::vector<u32>& loaded);
     void ResolveCorpses();
 
 private:
@@ -120,11 +185,11 @@ private:
     // The depth in its container chain of every container this cell's record placed (0 for
     // one in the world), by serial: contents follow their container in the record, so a chain
     // of any length is followed one step per record.
-    std::unordered_map<u32, int> placedDepth_;
+    std::pmr::unordered_map<u32, int> placedDepth_;
     DynamicLoadReport& report_;
     CItem* lastInCell_ = nullptr;
     u32 lastInCellSerial_ = 0;
-    std::unordered_map<CItem*, std::pair<CItem*, u32>> lastChild_;
+    std::pmr::unordered_map<CItem*, std::pair<CItem*, u32>> lastChild_;
     std::vector<std::pair<u32, std::vector<std::pair<int, u32>>>> corpses_;
 };
 
@@ -229,7 +294,7 @@ bool RecordLoader::Link(ObjectLoadState& state) {
     return true;
 }
 
-bool RecordLoader::Finish(ObjectLoadState& state, std::vector<u32>& loaded) {
+bool RecordLoader::Finish(ObjectLoadState& state, std::pmr::vector<u32>& loaded) {
     CItem* o = state.object;
     // A master's link names the master itself (as the writer saves it): one naming another
     // serial would take the parts bound to that one for its own, and delete them with it.
@@ -376,8 +441,14 @@ int ParseObjectRecords(int cell, const u8* bytes, size_t length, DynamicLoadRepo
                         {},
                         {},
                         {}};
-    RecordLoader loader(cell, report);
-    std::vector<u32> loaded;
+    // A cell's lookups come from one stretch of memory, most cells' from the stack: a load
+    // reads tens of thousands of cells, and a heap allocation for each container in each would
+    // cost more than the lookups themselves.
+    alignas(std::max_align_t) std::byte scratchBytes[8192];
+    std::pmr::monotonic_buffer_resource scratch(scratchBytes, sizeof scratchBytes);
+    RecordLoader loader(cell, report, &scratch);
+    std::pmr::vector<u32> loaded(&scratch);
+    SerialLookahead ahead(reader.p, reader.end);
     bool more = reader.Next();
     int result = 0;
     while (more && reader.key == "@") {
@@ -387,6 +458,7 @@ int ParseObjectRecords(int cell, const u8* bytes, size_t length, DynamicLoadRepo
             report.cutShort = true;
             break;
         }
+        ahead.Step();
         ObjectLoadState state;
         state.object = NewObjectOfLetter(reader.value.empty() ? 'd' : reader.value[0]);
         if (state.object->IsWeapon()) state.weaponRequest = 0;
@@ -417,6 +489,15 @@ int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data
     int result = 0;
     {
         ObjectSwitchGuard loading(ObjectSwitch::kLoading, true);
+        // The objects with callbacks join the due order together at the end.
+        CallbackBatch callbacks;
+        // Every record begins "@=": the lookup by serial is made large enough for all of them
+        // at once (a letter in a text only makes it a little larger). A file of little else
+        // reserves no more than a world of millions of objects; past that it grows as it goes.
+        constexpr size_t kMostReserved = size_t{1} << 22;
+        g_objectManager.ReserveSerials(std::min(
+            static_cast<size_t>(std::count(data.begin(), data.end(), u8{'@'})), kMostReserved));
+        OrderFreeObjectMemory();
         ClearDeferredFollowers();
         g_loadedTradeContainers.clear();
         const int cells = g_sectorGrid.GetCellCount();

@@ -11,6 +11,7 @@
 #include <climits>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -349,21 +350,25 @@ private:
 };
 
 // A dozen objects crowd each other's turns; a thousand and more pass the size at which the
-// schedule's lookup by serial doubles, while records of dropped objects are made again.
+// schedule's lookup by serial doubles, while records of dropped objects are made again. In
+// the batched cases all work between two pulses happens inside a batch (as a load's does),
+// so the due order is built at the batch's end: it must fire exactly as one built key by key.
 TEST_F(ScheduleTest, MatchesTheReferenceSweepThroughRandomWork) {
     struct Case {
         u32 seed;
         int serials, steps, checkEvery;
         int pulses;  // in 20 steps
+        bool batched;
     };
-    const Case cases[] = {{1, 12, 4000, 1, 8},
-                          {2, 12, 4000, 1, 8},
-                          {3, 12, 4000, 1, 8},
-                          {4, 12, 4000, 1, 8},
-                          {5, 4000, 24000, 400, 1}};
+    const Case cases[] = {{1, 12, 4000, 1, 8, false},      {2, 12, 4000, 1, 8, false},
+                          {3, 12, 4000, 1, 8, false},      {4, 12, 4000, 1, 8, false},
+                          {5, 4000, 24000, 400, 1, false}, {6, 12, 4000, 1, 8, true},
+                          {7, 12, 4000, 1, 8, true},       {8, 4000, 24000, 400, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
         platform::SeedRandom(c.seed);
+        std::optional<CallbackBatch> batch;
+        if (c.batched) batch.emplace();
         ReferenceSweep ref;
         gFired.clear();
         auto roll = [](int n) { return platform::Rand() % n; };
@@ -393,8 +398,12 @@ TEST_F(ScheduleTest, MatchesTheReferenceSweepThroughRandomWork) {
                 world.SetDetached(serial, out);
                 ref.objects.at(serial).detached = out;
             } else {
+                // Every other pulse of a batched case comes inside the batch, the others after
+                // it has ended (a new one starts after the pulse).
+                if (c.batched && step % 2 == 0) batch.reset();
                 RunAllCallbacks();
                 ref.Pulse();
+                if (c.batched && !batch) batch.emplace();
             }
             ASSERT_EQ(gFired, ref.fired) << "step " << step;
             ASSERT_EQ(world.objects.size(), ref.objects.size()) << "step " << step;
@@ -417,6 +426,7 @@ TEST_F(ScheduleTest, MatchesTheReferenceSweepThroughRandomWork) {
         if (c.serials > 1000) {
             EXPECT_GT(mostPending, 600u) << "the lookup doubled";
         }
+        batch.reset();
         while (!world.objects.empty())
             world.Delete(world.objects.begin()->first);
         RunAllCallbacks();

@@ -81,40 +81,69 @@ TEST(SerialIndexTest, EveryEntryIsFoundThroughGrowthAndRemovalsOfAnyShape) {
 }
 
 // The same story on a small table and on one whose entries are moving over after a doubling
-// (the shared serial was added before it, so it starts in the old table).
+// (the shared serial was added before it, so it starts in the old table), for serial 0 (which
+// every object being loaded holds, kept beside the table) and for another.
 TEST(SerialIndexTest, ASharedSerialIsFoundAsTheCallerNamesIt) {
-    for (u32 others : {0u, 520u}) {
-        SCOPED_TRACE(others);
+    for (u32 shared : {0u, 7u}) {
+        for (u32 others : {0u, 520u}) {
+            SCOPED_TRACE(others);
+            SCOPED_TRACE(shared);
+            SerialIndex index;
+            CItem* first = Fake(1);
+            CItem* second = Fake(2);
+            CItem* third = Fake(3);
+            index.Add(shared, first);
+            index.Add(shared, second);
+            index.Add(shared, third);
+            index.Add(5, first);
+            for (u32 n = 0; n < others; ++n)
+                index.Add(0x40000000u + n, Fake(10 + n));
+            EXPECT_EQ(index.Moving(), others > 0);
+            EXPECT_EQ(index.Find(shared), third) << "the last added is found";
+            EXPECT_EQ(index.Size(), 2u + others) << "one entry per serial";
+            EXPECT_EQ(index.SharedSerials(), 1u);
+            EXPECT_EQ(index.Remove(shared, first), 2) << "one not found goes: the found one stays";
+            EXPECT_EQ(index.Find(shared), third);
+            EXPECT_EQ(index.Remove(shared, third), 1);
+            EXPECT_EQ(index.Find(shared), nullptr) << "until the caller names the next";
+            index.Replace(shared, second);
+            EXPECT_EQ(index.Find(shared), second);
+            EXPECT_EQ(index.SharedSerials(), 0u);
+            EXPECT_EQ(index.Remove(shared, second), 0);
+            EXPECT_EQ(index.Find(shared), nullptr);
+            index.Replace(shared, first);
+            EXPECT_EQ(index.Find(shared), nullptr) << "naming a serial nobody holds adds nothing";
+            EXPECT_EQ(index.Find(5), first);
+            EXPECT_EQ(index.Remove(6, first), 0) << "removing an unknown serial changes nothing";
+            EXPECT_EQ(index.Find(5), first);
+            for (u32 n = 0; n < others; ++n)
+                ASSERT_EQ(index.Find(0x40000000u + n), Fake(10 + n)) << n;
+        }
+    }
+}
+
+// Room made ahead for a load: the additions up to it start no doubling, and what was there
+// before is found as before.
+TEST(SerialIndexTest, RoomReservedAheadTakesTheAdditionsWithoutADoubling) {
+    for (size_t before : {0u, 700u}) {
+        SCOPED_TRACE(before);
         SerialIndex index;
-        CItem* first = Fake(1);
-        CItem* second = Fake(2);
-        CItem* third = Fake(3);
-        index.Add(0, first);
-        index.Add(0, second);
-        index.Add(0, third);
-        index.Add(5, first);
-        for (u32 n = 0; n < others; ++n)
-            index.Add(0x40000000u + n, Fake(10 + n));
-        EXPECT_EQ(index.Moving(), others > 0);
-        EXPECT_EQ(index.Find(0), third) << "the last added is found";
-        EXPECT_EQ(index.Size(), 2u + others) << "one entry per serial";
-        EXPECT_EQ(index.SharedSerials(), 1u);
-        EXPECT_EQ(index.Remove(0, first), 2) << "one not found goes: the found one stays";
-        EXPECT_EQ(index.Find(0), third);
-        EXPECT_EQ(index.Remove(0, third), 1);
-        EXPECT_EQ(index.Find(0), nullptr) << "until the caller names the next";
-        index.Replace(0, second);
-        EXPECT_EQ(index.Find(0), second);
-        EXPECT_EQ(index.SharedSerials(), 0u);
-        EXPECT_EQ(index.Remove(0, second), 0);
-        EXPECT_EQ(index.Find(0), nullptr);
-        index.Replace(0, first);
-        EXPECT_EQ(index.Find(0), nullptr) << "naming a serial nobody holds adds nothing";
-        EXPECT_EQ(index.Find(5), first);
-        EXPECT_EQ(index.Remove(6, first), 0) << "removing an unknown serial changes nothing";
-        EXPECT_EQ(index.Find(5), first);
-        for (u32 n = 0; n < others; ++n)
-            ASSERT_EQ(index.Find(0x40000000u + n), Fake(10 + n)) << n;
+        for (u32 n = 0; n < before; ++n)
+            index.Add(0x40000001u + n * 3, Fake(n));
+        index.Reserve(index.Size() + 20000);
+        EXPECT_FALSE(index.Moving());
+        for (u32 n = 0; n < 20000; ++n) {
+            index.Add(0x50000000u + n * 7, Fake(before + n));
+            ASSERT_FALSE(index.Moving()) << "a doubling at addition " << n;
+        }
+        for (u32 n = 0; n < before; ++n)
+            ASSERT_EQ(index.Find(0x40000001u + n * 3), Fake(n)) << n;
+        for (u32 n = 0; n < 20000; ++n)
+            ASSERT_EQ(index.Find(0x50000000u + n * 7), Fake(before + n)) << n;
+        // Asking for less than there is room for changes nothing.
+        index.Reserve(10);
+        EXPECT_EQ(index.Find(0x50000000u), Fake(before));
+        EXPECT_EQ(index.Size(), before + 20000);
     }
 }
 

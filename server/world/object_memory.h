@@ -1,0 +1,29 @@
+#pragma once
+// The memory of world objects (CItem and every class made from it): blocks carved into
+// slots of one size each, rather than one heap allocation an object. A load of a large world
+// then takes a slot per object by a bump or a pop, and the objects of one load lie one after
+// another in memory, in the order they were read (a cell's objects, a bag and its contents),
+// whatever the heap went through before; freeing one costs a push.
+//
+// Slots are of 16-byte steps up to kLargestPooledObject; a larger object comes from the heap.
+// A slot given back waits for the next object of its size: the blocks stay with the pool, so
+// a world that shrinks keeps the memory it once needed. Objects are made and freed on the
+// server thread only (as the object manager's serial index is changed), so the pool takes no
+// lock. Under the address sanitizer objects come from the heap one by one, so that a read of
+// a freed object is still caught; the pool itself is then reached through its own calls only.
+#include <cstddef>
+
+constexpr size_t kLargestPooledObject = 2048;
+
+// Memory for an object of `bytes`; never null (the heap's failure throws, as new does).
+void* TakeObjectMemory(size_t bytes);
+// Gives back memory TakeObjectMemory answered for the same `bytes`.
+void GiveObjectMemory(void* at, size_t bytes);
+// Orders the slots given back by their place in memory, so that the objects taken next lie
+// one after another in the order they are made, as fresh ones do. A load calls it before it
+// makes its objects: whatever the world went through before (a world destroyed and read back
+// leaves its slots in the order it freed them), the world read lies in memory in the order it
+// is read, and the next save walks it in that order.
+void OrderFreeObjectMemory();
+// The slots of that size in use (for tests): taken less given back.
+size_t ObjectSlotsInUse(size_t bytes);
