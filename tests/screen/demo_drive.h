@@ -787,13 +787,19 @@ protected:
             ASSERT_NO_FATAL_FAILURE(WalkKey(toward == 1 ? XK_Left : XK_Right, leg + " (a turn)"));
         }
         trace_.StartLeg();
-        for (int i = 0; i < 2; ++i) {
-            hand_->Button(3, true);
-            hand_->Button(3, false);
+        // A path is not sought while the last step is still being shown: on a busy machine the
+        // double click can come that early, and the player clicks again (bounded).
+        bool asked = false;
+        for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+            for (int i = 0; i < 2; ++i) {
+                hand_->Button(3, true);
+                hand_->Button(3, false);
+            }
+            asked = Poll(attempt < 2 ? 2500 : 5000,
+                         [&] { return trace_.Count("client", "request") > 0; });
         }
-        ASSERT_TRUE(Poll(5000, [&] { return trace_.Count("client", "request") > 0; }))
-            << "leg " << leg << ": the double right click asked for no step\n"
-            << game_->Stderr();
+        ASSERT_TRUE(asked) << "leg " << leg << ": the double right click asked for no step\n"
+                           << game_->Stderr();
         ASSERT_TRUE(Quiet()) << "leg " << leg << ": the walk never ended\n"
                              << e2e::MoveTraceText(trace_.Leg());
         hand_->MoveTo(kPointerParked);

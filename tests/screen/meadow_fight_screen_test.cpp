@@ -158,11 +158,7 @@ protected:
     }
 };
 
-// Disabled while a walk fails to start: it passed five runs of five before the idle client's
-// kept pick came in, and since then a double right click on the ground now and then asks for
-// no step at all (PathOnce: "the double right click asked for no step", once after the wolf,
-// once as the ghost walks to the shrine). Run it with --gtest_also_run_disabled_tests.
-TEST_F(MeadowFight, DISABLED_AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGhostBack) {
+TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGhostBack) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Frame living = hand_->Shot();
     EXPECT_GT(GrassInView(living), living.size() / 10) << SaveFrame(living, "meadow_start");
