@@ -393,14 +393,9 @@ PulseFigures Summarize(const PulseTimes& times) {
     return f;
 }
 
-// Each pulse's least processor time over the runs: what the world itself cost there. Answers
-// the worst of these and the pulse it fell on; `mean` gets their mean.
-std::pair<double, size_t> WorstOfLeast(const std::vector<RunFigures>& runs,
-                                       PulseTimes RunFigures::*which, double& mean) {
-    std::vector<std::vector<double>> cpu;
-    for (const RunFigures& run : runs)
-        cpu.push_back((run.*which).cpu);
-    const std::vector<double> least = LeastOverRuns(cpu);
+// The worst of the pulses' processor times (each pulse's least over the runs: what the world
+// itself cost there) and the pulse it fell on; `mean` gets their mean.
+std::pair<double, size_t> WorstPulse(const std::vector<double>& least, double& mean) {
     mean = 0;
     for (double t : least)
         mean += t / static_cast<double>(least.size());
@@ -415,32 +410,20 @@ int main(int argc, char** argv) {
     // turn moves the world on differently, so the figures after it are not the plain run's).
     const bool passesWanted = argc > 1 && std::strcmp(argv[1], "--passes") == 0;
     std::vector<RunFigures> runs;
+    std::vector<std::vector<double>> rows;
     for (int r = 0; r < kRuns; ++r) {
         RunFigures run;
-        if (!run.FromRow(RunApart([&] { return RunWorld(passesWanted).Row(); }))) {
+        rows.push_back(RunApart([&] { return RunWorld(passesWanted).Row(); }));
+        if (!run.FromRow(rows.back())) {
             std::fprintf(stderr, "world_tick: a run of the world failed\n");
             return 1;
         }
         runs.push_back(run);
     }
-    // Each size's figures: the least over the runs (each is already the best of five).
-    RunFigures best = runs.front();
-    for (const RunFigures& run : runs) {
-        best.empty.wall = std::min(best.empty.wall, run.empty.wall);
-        best.empty.cpu = std::min(best.empty.cpu, run.empty.cpu);
-        for (size_t i = 0; i < kSizeCount; ++i) {
-            SizeFigures& b = best.sizes[i];
-            const SizeFigures& f = run.sizes[i];
-            b.pulse.wall = std::min(b.pulse.wall, f.pulse.wall);
-            b.pulse.cpu = std::min(b.pulse.cpu, f.pulse.cpu);
-            b.walk = std::min(b.walk, f.walk);
-            b.passes.decay = std::min(b.passes.decay, f.passes.decay);
-            b.passes.npcState = std::min(b.passes.npcState, f.passes.npcState);
-            b.passes.combat = std::min(b.passes.combat, f.passes.combat);
-            b.passes.callbacks = std::min(b.passes.callbacks, f.passes.callbacks);
-            b.passes.heartbeat = std::min(b.passes.heartbeat, f.passes.heartbeat);
-        }
-    }
+    // Every figure the least over the runs (each size's is already the best of five, each
+    // fighting and crime pulse its own): the counts of a seeded world are alike in every run.
+    RunFigures best;
+    best.FromRow(LeastOverRuns(rows));
     const MeanPulse empty = best.empty;
     std::vector<double> perObject;
     std::vector<double> cpuPerObject;
@@ -509,8 +492,8 @@ int main(int argc, char** argv) {
     }
     double fightMean = 0;
     double crimeMean = 0;
-    const auto [fightWorst, fightAt] = WorstOfLeast(runs, &RunFigures::fight, fightMean);
-    const auto [crimeWorst, crimeAt] = WorstOfLeast(runs, &RunFigures::crime, crimeMean);
+    const auto [fightWorst, fightAt] = WorstPulse(best.fight.cpu, fightMean);
+    const auto [crimeWorst, crimeAt] = WorstPulse(best.crime.cpu, crimeMean);
     std::printf(
         "worst pulse's processor time with %d NPCs, one in ten fighting (least of %d runs): "
         "%.2f ms at pulse %zu, mean %.2f ms (goal: under 10 ms) %s\n",

@@ -247,6 +247,11 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     StartAutosaveClock(platform::NowMs(), AutosaveClockAhead());
 
     // The loop.
+    // What the server has for the client goes to it now, not at the pass after the sleep.
+    const auto flushToClient = [&net] {
+        if (CUserSock* local = net.LocalUserSock())
+            if (local->HasPendingOutput()) local->FlushSendQueue();
+    };
     while (!IsQuitting()) {
         if (platform::DisplayLostCause()) {
             RequestQuit();
@@ -263,10 +268,8 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
             PeriodicHousekeeping();
         }
         const u32 seenPuts = ClientToServerQueue->PutCount();
-        if (CUserSock* local = net.LocalUserSock()) {
-            local->OnReadable();
-            if (local->HasPendingOutput()) local->FlushSendQueue();
-        }
+        if (CUserSock* local = net.LocalUserSock()) local->OnReadable();
+        flushToClient();
         if (g_pauseFlag.load(std::memory_order_relaxed) == 0) {
             u32 now = platform::NowMs();
             // Ticks are timed from the start of the previous tick, not from when it was
@@ -281,10 +284,7 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
                 }
                 // Right after a tick: the save has the whole interval until the next one.
                 if (IsWorldSaveDue(platform::NowMs())) saveWorld();
-                // What the tick sent goes to the client now, not at the pass after the
-                // sleep.
-                if (CUserSock* local = net.LocalUserSock())
-                    if (local->HasPendingOutput()) local->FlushSendQueue();
+                flushToClient();
             }
         }
         // Sleep until the next thing that is due (the tick, the housekeeping, the look at the

@@ -271,6 +271,13 @@ void ReferenceFill(const BlitTarget& target, const LandTexture& texture, bool gr
         row(y, middleLeft ? shortEdge : longEdge, middleLeft ? longEdge : shortEdge);
 }
 
+// The fill under test, plain or grey, of the triangle `vertex` lit by `lights`.
+void FillUnderTest(const BlitTarget& target, const LandTexture& texture, bool grey,
+                   const TriVertex (&vertex)[3], const int (&lights)[3], const ClipRect& clip) {
+    const auto fill = grey ? FillTexturedTriangleGrey : FillTexturedTriangle;
+    fill(target, texture, vertex[0], vertex[1], vertex[2], lights[0], lights[1], lights[2], clip);
+}
+
 // Steep, level, clipped, off-canvas and over-lit triangles in both texture sizes, plain and
 // grey: the fill leaves the same pixels as the plain per-pixel fill.
 TEST(LandDraw, TexturedFillMatchesThePerPixelFill) {
@@ -291,6 +298,9 @@ TEST(LandDraw, TexturedFillMatchesThePerPixelFill) {
         {{{40, 10, 1}, {60, 30, 9}, {20, 30, -3}}, {-4, 40, 99}, whole},   // light beyond range
         {{{40, 10, 1}, {60, 30, 2}, {20, 30, 3}}, {-300, 5, 400}, whole},  // and far beyond
         {{{40, 10, 1}, {41, 11, 2}, {40, 12, 3}}, {7, 7, 7}, whole},       // a sliver
+        // Lights as far apart as the fill's 32-bit lanes take them, and one further.
+        {{{40, 10, 1}, {60, 30, 2}, {20, 30, 3}}, {0, 127, 64}, whole},
+        {{{40, 10, 1}, {60, 30, 2}, {20, 30, 3}}, {0, 128, 64}, whole},
         {{{20, 10, 1}, {70, 10, 2}, {45, 70, 3}}, {31, 0, 16}, {5, 5, 90, 75}},  // flat top
         // Rows of every width from one pixel to the canvas's, darkest to brightest across.
         {{{1, 2, 1}, {94, 40, 2}, {1, 78, 3}}, {31, 0, 31}, whole},
@@ -307,14 +317,8 @@ TEST(LandDraw, TexturedFillMatchesThePerPixelFill) {
                 const LandTexture texture{texels.data(), size_t{4096} << (2 * sizeCode), sizeCode};
                 Canvas expected, actual;
                 ReferenceFill(expected.Target(), texture, grey, c.vertex, c.lights, c.clip);
-                const auto [a, b, v] = c.vertex;
-                if (grey) {
-                    FillTexturedTriangleGrey(actual.Target(), texture, a, b, v, c.lights[0],
-                                             c.lights[1], c.lights[2], c.clip);
-                } else {
-                    FillTexturedTriangle(actual.Target(), texture, a, b, v, c.lights[0],
-                                         c.lights[1], c.lights[2], c.clip);
-                }
+                FillUnderTest(actual.Target(), texture, grey, c.vertex, c.lights, c.clip);
+                const TriVertex& a = c.vertex[0];
                 for (int py = 0; py < kH; ++py)
                     for (int px = 0; px < kW; ++px)
                         ASSERT_EQ(actual.at(px, py), expected.at(px, py))
@@ -323,9 +327,10 @@ TEST(LandDraw, TexturedFillMatchesThePerPixelFill) {
             }
 }
 
-// Tall cells reaching past the clip above and below, in random shapes and clips: the rows
-// above the clip are stepped over at once and the walk stops at its bottom, and the pixels
-// are those of the plain per-pixel fill all the same.
+// Tall cells reaching past the clip above and below, in random shapes and clips, plain and
+// grey, every third one lit far beyond the shade range (the general walk): the rows above the
+// clip are stepped over at once and the walk stops at its bottom, and the pixels are those of
+// the plain per-pixel fill all the same.
 TEST(LandDraw, TallTrianglesPastTheClipMatchThePerPixelFill) {
     platform::SeedRandom(51);
     auto pick = [](int lo, int hi) { return lo + platform::Rand() % (hi - lo + 1); };
@@ -341,18 +346,19 @@ TEST(LandDraw, TallTrianglesPastTheClipMatchThePerPixelFill) {
             const int x = pick(-20, kW + 20);
             const int y = pick(-300, kH + 300);
             vertex[i] = {x, y, pick(1, 4)};
-            lights[i] = pick(0, 31);
+            lights[i] = round % 3 == 2 ? pick(-200, 231) : pick(0, 31);
         }
         const int top = pick(0, kH / 2);
         const int left = pick(0, kW / 2);
         const int right = pick(left + 1, kW);
         const int bottom = pick(top + 1, kH);
         const ClipRect clip{left, top, right, bottom};
-        Canvas expected, actual;
-        ReferenceFill(expected.Target(), texture, false, vertex, lights, clip);
-        FillTexturedTriangle(actual.Target(), texture, vertex[0], vertex[1], vertex[2], lights[0],
-                             lights[1], lights[2], clip);
-        ASSERT_EQ(actual.pixels, expected.pixels) << "round " << round;
+        for (bool grey : {false, true}) {
+            Canvas expected, actual;
+            ReferenceFill(expected.Target(), texture, grey, vertex, lights, clip);
+            FillUnderTest(actual.Target(), texture, grey, vertex, lights, clip);
+            ASSERT_EQ(actual.pixels, expected.pixels) << "round " << round << (grey ? " grey" : "");
+        }
     }
 }
 
