@@ -4,7 +4,6 @@
 // the ignore list, then Okay: the settings files hold what was chosen. Every wait is on the
 // window trace or the window's pixels, and bounded; a failure names the step.
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 
@@ -49,19 +48,18 @@ protected:
         hand_->Button(1, false);
         hand_->Settle();
     }
-    // The options window drawn `dy` down by its bare stone at (20, `stoneY`): the window's own
-    // trace line tells it moved. A press that reaches the world instead (the window not yet
-    // drawn where it was asked to be) tears a townsperson's status bar off: that is closed
-    // and the drag tried again (bounded).
+    // The options window drawn `dy` down by its bare stone at (20, `stoneY`), until its own
+    // trace line puts it there. On a busy machine the client may take the button's release
+    // before the pointer's last move (the window stops short): the rest is drawn again. A
+    // press that reaches the world instead tears a townsperson's status bar off: that is
+    // closed and the drag tried again (bounded).
     void MoveOptions(int stoneY, int dy, const std::string& step) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        const int goal = Options().y + dy;
+        for (int attempt = 0; attempt < 4 && Options().y != goal; ++attempt) {
             const Point o = Options();
             const size_t placings = Placings(), bars = Windows().Count("open status gump");
-            Drag(At(o, 20, stoneY), dy);
-            // The desktop may keep the window on the screen: half the way is a move.
-            if (Poll(2000, [&] { return Placings() > placings; }) &&
-                (Options().y - o.y) * (dy > 0 ? 1 : -1) >= std::abs(dy) / 2)
-                return;
+            Drag(At(o, 20, stoneY), goal - o.y);
+            if (Poll(2000, [&] { return Placings() > placings; })) continue;
             if (Windows().Count("open status gump") > bars) {
                 const Point bar = WindowTrace::At(Windows().Last("open status gump"));
                 hand_->MoveTo({bar.x + 10, bar.y + 10});
@@ -71,8 +69,9 @@ protected:
                 hand_->Settle();
             }
         }
-        FAIL() << "step: " << step << ": the options window did not move by " << dy << "\n"
-               << Windows().Text();
+        ASSERT_EQ(Options().y, goal) << "step: " << step << ": the options window did not move by "
+                                     << dy << "\n"
+                                     << Windows().Text();
     }
 };
 
