@@ -17,6 +17,8 @@ using namespace screen;
 
 constexpr int kWolfBody = 225;
 constexpr Tile kShrine{394, 578};
+// The town's south gate, the way between the meadow and the square (town.txt).
+constexpr Tile kSouthGate{390, 590};
 // The lone wolf's ground south-west of the south gate (town.txt), and two places to look for
 // it from should it loiter out of sight.
 constexpr Tile kLookouts[] = {{373, 613}, {366, 614}};
@@ -168,7 +170,7 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     // the player, the walk ends there.
     ASSERT_NO_FATAL_FAILURE(WearTheSword());
     ASSERT_NO_FATAL_FAILURE(
-        Toward({390, 590}, "to the south gate", [&] { return WolfFights() > 0; }));
+        Toward(kSouthGate, "to the south gate", [&] { return WolfFights() > 0; }));
     hand_->MoveTo(kPointerParked);
     hand_->Settle();
     const Frame peace = hand_->Shot();
@@ -277,8 +279,10 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
         << "leg ghost: the world is not grey; " << SaveFrame(grey, "meadow_ghost");
     Shot("ghost");
 
-    // Back to the square as a ghost, to the tile south of the shrine (a use reaches a tile or two),
-    // and a double click on it.
+    // Back to the square as a ghost through the south gate (hops straight at the shrine end
+    // at the town's wall), to the tile south of the shrine (a use reaches a tile or two), and
+    // a double click on it.
+    ASSERT_NO_FATAL_FAILURE(Toward(kSouthGate, "the ghost to the south gate"));
     ASSERT_NO_FATAL_FAILURE(Toward({kShrine.x, kShrine.y + 2}, "the ghost to the shrine"));
     ASSERT_NO_FATAL_FAILURE(PathTo({kShrine.x, kShrine.y + 1}, "the ghost beside the shrine"));
     const size_t uses = Lines("send 06");
