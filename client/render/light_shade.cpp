@@ -13,11 +13,18 @@ struct DarknessGrid {
     s8 cells[kLightTileWidth * kLightTileHeight];
 };
 
-// Subtracts the part of a spot that lies over the tile; false when it misses the tile.
-bool SubtractSpot(DarknessGrid& grid, const ScreenRect& tile, const LightSpot& s) {
+// Whether some of a spot's image lies over the tile.
+bool SpotMeets(const ScreenRect& tile, const LightSpot& s) {
+    return s.image != nullptr &&
+           std::max(tile.left, s.left) < std::min(tile.right, s.left + s.width) &&
+           std::max(tile.top, s.top) < std::min(tile.bottom, s.top + s.height);
+}
+
+// Subtracts the part of a spot that lies over the tile (nothing when it misses the tile).
+void SubtractSpot(DarknessGrid& grid, const ScreenRect& tile, const LightSpot& s) {
+    if (!SpotMeets(tile, s)) return;
     const int left = std::max(tile.left, s.left), right = std::min(tile.right, s.left + s.width);
     const int top = std::max(tile.top, s.top), bottom = std::min(tile.bottom, s.top + s.height);
-    if (left >= right || top >= bottom || s.image == nullptr) return false;
     const int stride = tile.right - tile.left;
     for (int y = top; y < bottom; ++y) {
         s8* row = grid.cells + (y - tile.top) * stride + (left - tile.left);
@@ -27,7 +34,6 @@ bool SubtractSpot(DarknessGrid& grid, const ScreenRect& tile, const LightSpot& s
             row[i] = static_cast<s8>(std::clamp(d, 0, kMaxDarkness));
         }
     }
-    return true;
 }
 
 // A row drawn in 555 laid out as 565 at full light: red and green move up a bit, the new low
@@ -80,10 +86,10 @@ void LightPixels(u16* base, const ScreenRect& piece, int baseDarkness, const Lig
             const ScreenRect tile{tx, ty, std::min(tx + kLightTileWidth, r.right),
                                   std::min(ty + kLightTileHeight, r.bottom)};
             const int w = tile.right - tile.left, h = tile.bottom - tile.top;
-            std::memset(grid.cells, start, sizeof grid.cells);
+            // Most tiles in daylight meet no spot: they are not given a grid at all.
             bool lit = start != 0;
-            for (int i = 0; i < spotCount; ++i)
-                lit = SubtractSpot(grid, tile, spots[i]) || lit;
+            for (int i = 0; i < spotCount && !lit; ++i)
+                lit = SpotMeets(tile, spots[i]);
             if (!lit) {
                 // Nothing darkens the tile: 555 stays as drawn, 565 only changes layout.
                 if (use565) {
@@ -92,6 +98,9 @@ void LightPixels(u16* base, const ScreenRect& piece, int baseDarkness, const Lig
                 }
                 continue;
             }
+            std::memset(grid.cells, start, static_cast<size_t>(w * h));
+            for (int i = 0; i < spotCount; ++i)
+                SubtractSpot(grid, tile, spots[i]);
             for (int y = 0; y < h; ++y) {
                 u16* row = base + (tile.top + y) * kRowWidth + tile.left;
                 const s8* d = grid.cells + y * w;
