@@ -32,13 +32,19 @@ protected:
     // Path walks toward `goal` a few tiles at a time (each hop's tile on screen), until the
     // player stands within two tiles of it or `stop` holds: townsfolk and creatures stand in
     // the way or on the tile clicked, and the player clicks again, as a player would (bounded).
+    // A hop that left the player where it stood clicked a tile no path reaches (a tree's):
+    // the next one clicks beside it.
     void Toward(Tile goal, const std::string& leg, const std::function<bool()>& stop = {}) {
+        static constexpr Tile kAside[] = {{0, 0}, {2, -2}, {-2, 2}, {3, 0}, {0, 3}};
+        int stuck = 0;
         for (int hop = 0; hop < 20 && TileDistance(Here(), goal) > 2; ++hop) {
             if (stop && stop()) return;
             const Tile at = Here();
-            const Tile next{at.x + std::clamp(goal.x - at.x, -5, 5),
-                            at.y + std::clamp(goal.y - at.y, -5, 5)};
+            const Tile aside = kAside[stuck % std::size(kAside)];
+            const Tile next{at.x + std::clamp(goal.x - at.x, -5, 5) + aside.x,
+                            at.y + std::clamp(goal.y - at.y, -5, 5) + aside.y};
             ASSERT_NO_FATAL_FAILURE(PathOnce(next, leg));
+            stuck = Here() == at ? stuck + 1 : 0;
         }
         if (stop && stop()) return;
         ASSERT_LE(TileDistance(Here(), goal), 2)
