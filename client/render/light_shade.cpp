@@ -13,18 +13,27 @@ struct DarknessGrid {
     s8 cells[kLightTileWidth * kLightTileHeight];
 };
 
-// Whether some of a spot's image lies over the tile.
+// The part of the tile a spot's image lies over: empty (left >= right or top >= bottom) when
+// it misses the tile or has no image.
+ScreenRect SpotOverTile(const ScreenRect& tile, const LightSpot& s) {
+    if (s.image == nullptr) return {};
+    return {std::max(tile.left, s.left), std::max(tile.top, s.top),
+            std::min(tile.right, s.left + s.width), std::min(tile.bottom, s.top + s.height)};
+}
+
+bool HasArea(const ScreenRect& r) {
+    return r.left < r.right && r.top < r.bottom;
+}
+
 bool SpotMeets(const ScreenRect& tile, const LightSpot& s) {
-    return s.image != nullptr &&
-           std::max(tile.left, s.left) < std::min(tile.right, s.left + s.width) &&
-           std::max(tile.top, s.top) < std::min(tile.bottom, s.top + s.height);
+    return HasArea(SpotOverTile(tile, s));
 }
 
 // Subtracts the part of a spot that lies over the tile (nothing when it misses the tile).
 void SubtractSpot(DarknessGrid& grid, const ScreenRect& tile, const LightSpot& s) {
-    if (!SpotMeets(tile, s)) return;
-    const int left = std::max(tile.left, s.left), right = std::min(tile.right, s.left + s.width);
-    const int top = std::max(tile.top, s.top), bottom = std::min(tile.bottom, s.top + s.height);
+    const ScreenRect over = SpotOverTile(tile, s);
+    if (!HasArea(over)) return;
+    const auto [left, top, right, bottom] = over;
     const int stride = tile.right - tile.left;
     for (int y = top; y < bottom; ++y) {
         s8* row = grid.cells + (y - tile.top) * stride + (left - tile.left);
