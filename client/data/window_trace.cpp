@@ -62,6 +62,13 @@ void Died(u16 body) {
     Trace().WriteLine("die body=" + std::to_string(body));
 }
 
+void BarShown(u16 body, unsigned hits, unsigned maximum) {
+    if (!Trace().Enabled()) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "bar body=%u hits=%u/%u", body, hits, maximum);
+    Trace().WriteLine(line);
+}
+
 void FirstFramePresented() {
     if (Trace().Enabled()) Trace().WriteLine("frame first");
 }

@@ -13,6 +13,8 @@
 //                                                      mobile of that body (0: none, or one
 //                                                      the client does not know)
 //     die body=<body>                                  a mobile the client knows died
+//     bar body=<body> hits=<hits>/<maximum>            another mobile's health bar shows
+//                                                      these hits (drawn anew)
 //     frame first                                      the process's first frame was
 //                                                      presented
 // The label is the window's kind label ("paperdoll gump", "text gump", ...).
@@ -31,6 +33,7 @@ void Sent(const u8* bytes, size_t length);
 void ItemShown(u16 graphic, int x, int y);
 void Fighting(u16 body);
 void Died(u16 body);
+void BarShown(u16 body, unsigned hits, unsigned maximum);
 void FirstFramePresented();
 // Sends the trace to `path` (empty: off) instead of the file the environment names.
 void SetPath(const std::string& path);

@@ -15,6 +15,8 @@
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
+#include "server/world/player_registry.h"
+#include "server/world/player_walk_state.h"
 #include "server/world/skill_table.h"
 #include "server/world/weapon.h"
 
@@ -153,11 +155,17 @@ int CMobile::ApplyStatCap(int stat, int count) {
 
 void CMobile::SendVitalsUpdate(int kind) {
     if (container_ || detached_) return;
-    // The players that watch another mobile's vitals come with the player's status list;
-    // until then only a player sees its own. A player in the world stands within sight of its
-    // own place, so no search of the ground around it is needed (a fight's vitals change for
-    // thousands of NPCs in one pulse, each such search walking hundreds of objects).
-    if (CPlayer* self = AsPlayer()) GetPacketServices().SendVitals(self, this, kind);
+    PacketServices& out = GetPacketServices();
+    CPlayer* self = AsPlayer();
+    if (self) out.SendVitals(self, this, kind);
+    // The other players near who asked for this mobile's status lately watch its bar. They are
+    // found in the player grid, not by a search of the ground: a fight's vitals change for
+    // thousands of NPCs in one pulse, each such search walking hundreds of objects.
+    std::vector<CPlayer*> near;  // allocates only when a player is near
+    CollectPlayersInRange(near, GetWorldLocation(), kPlayerViewRange);
+    for (CPlayer* viewer : near)
+        if (viewer != self && viewer->IsWatchingStatusOf(serial_))
+            out.SendVitals(viewer, this, kind);
 }
 
 int CMobile::StoreVital(int& field, int value, int kind) {

@@ -2,12 +2,20 @@
 // ships: a new character takes the long sword of its kit from the pack into its hand, walks to
 // the town's south gate, turns to war mode with one tap of Tab (the figure takes its war
 // stance) and fights the young wolf of the meadow until the wolf dies, the swings changing the
-// picture around the player. Then the character walks on to the orcs' camp and strikes an
-// orc, which kills it. The player plays on as a ghost in a grey world, walks to the shrine on
-// the square, uses it and lives again, the world in colour. A frame of each step is saved
-// beside the test's scratch files; the window trace tells what the player fights and who
-// dies. Every wait is bounded and names its step.
+// picture around the player; the player pulls the wolf's health bar out of the view and sees
+// its hits fall with the blows until the wolf dies and its bar goes. Then the character walks
+// on to the orcs' camp and strikes an orc, which kills it. The player plays on as a ghost in a
+// grey world, walks to the shrine on the square, uses it and lives again, the world in colour.
+// A frame of each step is saved beside the test's scratch files; the window trace tells what
+// the player fights, who dies and what the wolf's bar shows. Every wait is bounded and names
+// its step.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "screen/demo_drive.h"
 
@@ -16,6 +24,8 @@ namespace {
 using namespace screen;
 
 constexpr int kWolfBody = 225;
+// The trace line of the pelt a wolf carries, shown in a container window.
+constexpr const char* kPeltItem = "item 1078";
 constexpr Tile kShrine{394, 578};
 // The town's south gate, the way between the meadow and the square (town.txt).
 constexpr Tile kSouthGate{390, 590};
@@ -26,6 +36,11 @@ constexpr Tile kLookouts[] = {{373, 613}, {366, 614}};
 constexpr Tile kOrcsCamp{411, 624};
 // Around the player's figure and the tiles beside it, where a fight is seen.
 constexpr Rect kAroundPlayer{230, 130, 410, 300};
+// Where the player lets a health bar go (its middle), clear of the fight; where the bar's hits
+// lie within it, and their full length.
+constexpr Point kBarPlace{500, 420};
+constexpr int kBarWidth = 150, kBarHeight = 58;
+constexpr int kBarHitsLeft = 34, kBarHitsTop = 38, kBarHitsLength = 109;
 
 class MeadowFight : public DemoDriveFixture {
 protected:
@@ -136,6 +151,94 @@ protected:
         return Windows().Last("fight ") == "fight body=" + std::to_string(kWolfBody);
     }
 
+    // The hits the wolf's health bar showed, in order: the trace's "bar body=225 hits=h/m".
+    std::vector<std::pair<int, int>> WolfBarHits() const {
+        const std::string prefix = "bar body=" + std::to_string(kWolfBody) + " hits=";
+        std::vector<std::pair<int, int>> shown;
+        for (const std::string& line : Windows().Lines()) {
+            int hits = 0, maximum = 0;
+            if (line.rfind(prefix, 0) == 0 &&
+                std::sscanf(line.c_str() + prefix.size(), "%d/%d", &hits, &maximum) == 2)
+                shown.push_back({hits, maximum});
+        }
+        return shown;
+    }
+
+    // The columns of a health bar's hits that show in a colour on the screen, on the row
+    // through the middle of the bar's hits: the fill's, or the empty socket's around it.
+    static constexpr u16 kFilled = 6 << 10 | 20 << 5 | 8, kEmpty = 3 << 10 | 3 << 5 | 3;
+    static int BarColumns(const Frame& f, const Rect& bar, u16 colour) {
+        const int y = bar.top + kBarHitsTop + 5;
+        if (y < 0 || y >= kHeight) return 0;
+        const std::vector<u16> row =
+            Pixels555(f, {std::max(bar.left + kBarHitsLeft, 0), y,
+                          std::min(bar.left + kBarHitsLeft + kBarHitsLength, kWidth), y + 1});
+        return int(std::count(row.begin(), row.end(), colour));
+    }
+    // The bar shows at the place: its hits' row is all fill or socket.
+    static bool BarShows(const Frame& f, const Rect& bar) {
+        return BarColumns(f, bar, kFilled) + BarColumns(f, bar, kEmpty) >= kBarHitsLength - 4;
+    }
+
+    // The wolf fights from a tile beside the player: a press on it pulled a little brings its
+    // health bar out of the view on the pointer (the client asks for its status), and the
+    // player lets the bar go at the view's lower right, clear of the fight. The figure hides
+    // the tiles behind it, so a press meant for one of those is made beside the figure; a bar
+    // of something else that came out (the player's own) is closed again with a right click.
+    // Tried round the tiles until the wolf's bar is out, the fight is over or the bound has
+    // passed; answers where the bar lies (an empty rectangle when none came out) and the tile
+    // the wolf stood on.
+    struct WolfsBar {
+        Rect bar{0, 0, 0, 0};
+        Tile wolf{0, 0};
+    };
+    WolfsBar DragOutTheWolfsBar() {
+        static constexpr Tile kAround[] = {{-1, 1}, {0, 1}, {1, 1}, {1, 0},
+                                           {-1, 0}, {1, -1}, {0, -1}, {-1, -1}};
+        const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (std::chrono::steady_clock::now() < giveUp && WolfDeaths() == 0 &&
+               !DeathMenuOpen()) {
+            for (const Tile d : kAround) {
+                const Tile at = Here();
+                Point p = ScreenOf({at.x + d.x, at.y + d.y}, at);
+                p.y -= 12;
+                if (figure.Contains(p)) p.x = p.x < 320 ? kFigureLeft - 8 : kFigureRight + 8;
+                const size_t asked = Lines("send 34"), bars = Lines("bar body=");
+                hand_->MoveTo(p);
+                hand_->Button(1, true);
+                hand_->MoveTo({p.x + 12, p.y + 12});
+                if (!WaitMore("send 34", asked, 500)) {
+                    hand_->Button(1, false);
+                    continue;
+                }
+                // The bar follows the pointer; it is let go once it shows at the place.
+                const size_t placed = Lines("place status gump");
+                hand_->MoveTo({(p.x + kBarPlace.x) / 2, (p.y + kBarPlace.y) / 2});
+                hand_->MoveTo(kBarPlace);
+                const Rect there{kBarPlace.x - kBarWidth / 2, kBarPlace.y - kBarHeight / 2,
+                                 kBarPlace.x + kBarWidth / 2, kBarPlace.y + kBarHeight / 2};
+                Poll(3000, [&] { return BarShows(hand_->Shot(), there); });
+                hand_->Button(1, false);
+                if (!WaitMore("place status gump", placed, 3000)) continue;
+                const Rect bar = WindowTrace::RectOf(Windows().Last("place status gump"));
+                const std::string wolfBar = "bar body=" + std::to_string(kWolfBody) + " ";
+                if (Poll(2000, [&] {
+                        return Lines("bar body=") > bars &&
+                               Windows().Last("bar body=").rfind(wolfBar, 0) == 0;
+                    }))
+                    return {bar, {at.x + d.x, at.y + d.y}};
+                const size_t closed = Lines("close status gump");
+                hand_->MoveTo({(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
+                hand_->Button(3, true);
+                hand_->Button(3, false);
+                WaitMore("close status gump", closed, 3000);
+                hand_->MoveTo(kPointerParked);
+            }
+        }
+        return {};
+    }
+
     // In war mode, a double click on something that moves in the view attacks it: tried on
     // the moving places the view shows until the player fights a wolf (the grass may take the
     // click instead), `looks` times at most.
@@ -207,6 +310,21 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     // (bounded).
     ASSERT_NO_FATAL_FAILURE(Toward(kLookouts[0], "to the wolf", [&] { return WolfFights() > 0; }));
     if (WolfFights() > 0) Shot("the wolf came");
+    // The player pulls the wolf's health bar out of the view to watch the fight on it.
+    if (!FightingAWolf()) {
+        ASSERT_NO_FATAL_FAILURE(FightAWolf("to a wolf"));
+        hand_->MoveTo(kPointerParked);
+    }
+    const WolfsBar found = DragOutTheWolfsBar();
+    const Rect bar = found.bar;
+    ASSERT_GT(bar.right, bar.left) << "leg bar: no press beside the player brought out the "
+                                      "wolf's health bar; "
+                                   << Shot("no bar") << "\n"
+                                   << Windows().Text();
+    hand_->MoveTo(kPointerParked);
+    Poll(3000, [&] { return BarShows(hand_->Shot(), bar); });
+    Shot("the wolf's bar");
+    std::vector<int> filled;  // the bar's filled columns on the screen, as they changed
     std::vector<Frame> fight;
     Frame last = hand_->Shot();
     const auto fightEnds = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -218,6 +336,10 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
         Poll(10000, [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
             const Frame now = hand_->Shot();
+            if (BarShows(now, bar)) {
+                const int columns = BarColumns(now, bar, kFilled);
+                if (filled.empty() || filled.back() != columns) filled.push_back(columns);
+            }
             if (FightingAWolf() && DifferingIn(last, now, kAroundPlayer.left, kAroundPlayer.top,
                                                kAroundPlayer.right, kAroundPlayer.bottom) >= 100) {
                 if (fight.size() < 6)
@@ -236,6 +358,72 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
                                 << Windows().Text();
     EXPECT_GE(fight.size(), 3u) << "leg fight: the swings did not show";
     Shot("wolf dead");
+    // The bar showed the wolf's hits from its status on and fell with the blows to none; on
+    // the screen its fill stood at the share of the hits it showed and never grew, and the
+    // dead wolf's bar stays empty until the player closes it with a right click.
+    const std::vector<std::pair<int, int>> shown = WolfBarHits();
+    ASSERT_FALSE(shown.empty()) << "leg bar: the wolf's bar showed no hits";
+    std::string told;
+    int falls = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        told += std::to_string(shown[i].first) + "/" + std::to_string(shown[i].second) + " ";
+        falls += i > 0 && shown[i].first < shown[i - 1].first;
+    }
+    EXPECT_GE(falls, 1) << "leg bar: the bar's hits never fell: " << told;
+    EXPECT_EQ(shown.back().first, 0) << "leg bar: " << told;
+    const Frame after = hand_->Shot();
+    ASSERT_TRUE(BarShows(after, bar)) << "leg bar: the dead wolf's bar went; " << Shot("bar gone");
+    if (filled.empty() || filled.back() != BarColumns(after, bar, kFilled))
+        filled.push_back(BarColumns(after, bar, kFilled));
+    std::string seen;
+    for (const int columns : filled)
+        seen += std::to_string(columns) + " ";
+    for (size_t i = 0; i < filled.size(); ++i) {
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::pair<int, int>& h) {
+            const int share = h.second > 0 ? kBarHitsLength * h.first / h.second : 0;
+            return std::abs(filled[i] - share) <= 2;
+        })) << "leg bar: " << seen << "columns filled for the hits " << told;
+        if (i > 0) {
+            EXPECT_LT(filled[i], filled[i - 1]) << "leg bar: the fill grew: " << seen;
+        }
+    }
+    EXPECT_GT(filled.front(), 0) << "leg bar: columns filled " << seen;
+    EXPECT_EQ(filled.back(), 0) << "leg bar: columns filled " << seen;
+    const size_t barsClosed = Lines("close status gump");
+    hand_->MoveTo({(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
+    hand_->Settle();
+    hand_->Button(3, true);
+    hand_->Button(3, false);
+    ASSERT_TRUE(WaitMore("close status gump", barsClosed)) << "leg bar: the bar stayed\n"
+                                                           << Windows().Text();
+    hand_->MoveTo(kPointerParked);
+
+    // The wolf's corpse lies where it fell, beside the player: a double click opens its
+    // window on the pelt the wolf carried (the server ignores a use too soon after the last
+    // action, and the player clicks again); a right click closes it.
+    const size_t windows = Lines("open container gump");
+    const Point corpse = ScreenOf(found.wolf, Here());
+    bool opened = false;
+    for (const Point at : {corpse, Point{corpse.x, corpse.y - 8}, Point{corpse.x + 8, corpse.y}})
+        if (!opened) opened = UseAt(at, "open container gump");
+    hand_->MoveTo(kPointerParked);
+    ASSERT_TRUE(opened) << "leg corpse: no double click opened the wolf's corpse; "
+                        << Shot("no corpse") << "\n"
+                        << Windows().Text();
+    EXPECT_GT(Lines("open container gump"), windows);
+    EXPECT_TRUE(Poll(5000, [&] { return !Windows().Last(kPeltItem).empty(); }))
+        << "leg corpse: the corpse's window shows no pelt; " << Shot("corpse") << "\n"
+        << Windows().Text();
+    Shot("the wolf's corpse");
+    const Point window = WindowTrace::At(Windows().Last("open container gump"));
+    const size_t closed = Lines("close container gump");
+    hand_->MoveTo({window.x + 30, window.y + 20});
+    hand_->Settle();
+    hand_->Button(3, true);
+    hand_->Button(3, false);
+    ASSERT_TRUE(WaitMore("close container gump", closed)) << "leg corpse: the window stayed\n"
+                                                          << Windows().Text();
+    hand_->MoveTo(kPointerParked);
     EXPECT_EQ(Lines("send 72"), warRequests + 1)
         << "leg fight: the client asked for war or peace by itself\n"
         << Windows().Text();

@@ -41,7 +41,7 @@ TEST(TownContent, TheDemoContentPasses) {
     ASSERT_NE(wolf, nullptr);
     EXPECT_GT(wolf->frequency, 0);
     EXPECT_GT(wolf->regions.GetCount(), 0);
-    EXPECT_STREQ(wolf->corpseName.CText(), "wolf carcass");
+    EXPECT_STREQ(wolf->corpseName.CText(), "wolf");
     // The defines were substituted.
     int strengths = 0;
     for (const TemplateEntry& e : wolf->entries) {
@@ -54,7 +54,7 @@ TEST(TownContent, TheDemoContentPasses) {
     // natural armour and combat skills, their carcass and the pelts it gives up.
     const ObjectTemplate* deer = table.Find(502);
     ASSERT_NE(deer, nullptr);
-    EXPECT_STREQ(deer->corpseName.CText(), "deer carcass");
+    EXPECT_STREQ(deer->corpseName.CText(), "deer");
     for (const ObjectTemplate* t : {wolf, deer}) {
         std::set<int> codes;
         for (const TemplateEntry& e : t->entries)
@@ -265,8 +265,8 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data));
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
-    EXPECT_EQ(Fnv1a(index), 0x3cbbe44c49a35717ull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x9fafb95e2ce0f32aull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0xdc10696935a59c6dull) << std::hex << " 0x" << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xd62d15e2eb8d234ull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

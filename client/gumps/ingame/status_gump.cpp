@@ -157,6 +157,8 @@ void CStatusGump::Refresh() {
         DrawBar(1, 34, 38, r.stamina, r.maxStamina, kFillArt);
     } else {
         DrawBar(1, 34, 38, r.hits, r.maxHits, kFillArt);
+        if (const CClientObject* mobile = TheClientWorld().FindBySerial(object))
+            window_trace::BarShown(mobile->graphic, r.hits, r.maxHits);
     }
     const int b = Baseline();
     const TextTarget target{full.Pixels(), width, height};

@@ -18,6 +18,7 @@ constexpr int kBreedAfterThinks = 240;
 constexpr s32 kLeaderReach = 1024;  // squared: 32 tiles
 constexpr s32 kRunawayGiveUp = 325;
 constexpr int kGuardWanderCap = 7;
+constexpr int kStepFatigue = 100;
 
 // The nearest living mobile of the NPC's aggressor list, or null.
 CMobile* NearestAliveAggressor(CNPC* npc) {
@@ -34,6 +35,21 @@ CMobile* NearestAliveAggressor(CNPC* npc) {
         }
     }
     return best;
+}
+
+// A fighter standing on its enemy's own tile (a rested player shoves past onto it, and the
+// walk toward the enemy ends there) steps to a free tile beside it, the first of the eight
+// around from a random one: blows are struck from beside the enemy, not from within it.
+void StepOffTarget(CNPC* npc) {
+    const int first = RandomRange(0, 7);
+    for (int i = 0; i < 8; ++i) {
+        const int direction = (first + i) & 7;
+        int z = 0;
+        if (!npc->Walk(direction, &z)) continue;
+        npc->ConsumeMoveFatigue(kStepFatigue);
+        npc->MoveInDirection(direction, z);
+        return;
+    }
 }
 
 int QuadrantOf(int dx, int dy) {
@@ -404,6 +420,10 @@ void NpcAttackStep(CNPC* npc) {
         npc->ai.moving = 0;
         NpcRunawayStep(npc);
         return;
+    }
+    if (distance == 0) {
+        StepOffTarget(npc);
+        if (!IsCurrentNpc(npc)) return;
     }
     npc->ai.destination = target->GetWorldLocation();
     npc->ai.resumeState = kNpcAttackTarget;

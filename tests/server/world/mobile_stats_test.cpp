@@ -1,6 +1,7 @@
 // Mobile stats, vitals, skills and caps, notoriety, fame and karma.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/clock.h"
@@ -115,6 +116,60 @@ TEST_F(MobileStatsTest, OnlyThePlayerItselfIsToldItsVitals) {
     packets.log.clear();
     p->SetCurHits(10);
     EXPECT_EQ(packets.With("A1").size(), 0u);
+}
+
+// A player who asked for another mobile's status watches its bar: the mobile's vitals reach it
+// while it stands within 18 tiles and until eight newer requests pushed the mobile out of its
+// list. Nobody is told about a mobile inside a container.
+TEST_F(MobileStatsTest, TheVitalsOfAnotherMobileReachThePlayersWatchingIt) {
+    CNPC* wolf = PlacedNpc(20, 20);
+    wolf->SetMaxHits(40);
+    CPlayer* watcher = PlacedPlayer(22, 20);
+    CPlayer* far = PlacedPlayer(39, 20);    // 19 tiles
+    CPlayer* edge = PlacedPlayer(20, 38);   // 18 tiles
+    CPlayer* bystander = PlacedPlayer(21, 21);
+    CPlayer* moved = PlacedPlayer(23, 23);  // asked, then asked about eight others
+    for (CPlayer* p : {watcher, far, edge, moved})
+        p->WatchStatusOf(wolf->GetSerial());
+    for (u32 other = 900; other < 908; ++other)
+        moved->WatchStatusOf(other);
+    const std::string w = std::to_string(wolf->GetSerial());
+    const auto to = [&](const char* packet, const CPlayer* p) {
+        return std::string(packet) + " " + std::to_string(p->GetSerial()) + " " + w;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"hits", [&] { wolf->SetCurHits(25); }, {to("A1", watcher), to("A1", edge)}},
+        {"mana", [&] { wolf->SetMaxMana(9); }, {to("A2", watcher), to("A2", edge)}},
+        {"fatigue", [&] { wolf->SetMaxFatigue(12); }, {to("A3", watcher), to("A3", edge)}},
+        {"no change", [&] { wolf->SetCurHits(25); }, {}},
+        {"all at once", [&] { wolf->SendVitalsUpdate(3); }, {to("2D", watcher), to("2D", edge)}},
+    };
+    for (Case& c : cases) {
+        packets.log.clear();
+        c.act();
+        std::vector<std::string> sent = packets.log;
+        std::sort(sent.begin(), sent.end());
+        std::sort(c.sent.begin(), c.sent.end());
+        EXPECT_EQ(sent, c.sent) << c.what;
+    }
+    // A player's own vitals reach it and those watching it.
+    packets.log.clear();
+    bystander->WatchStatusOf(watcher->GetSerial());
+    watcher->SetCurHits(10);
+    EXPECT_EQ(packets.log.size(), 2u);
+    EXPECT_EQ(packets.With("A1").size(), 2u);
+    // Carried off (a mount inside its rider), the wolf's bar tells nobody.
+    auto* pack = new CContainer;
+    pack->PlaceInWorld(Location(20, 21, 0));
+    wolf->RemoveFromWorld();
+    ASSERT_TRUE(wolf->AddToContainer(pack, Location(-1, -1, 0)));
+    packets.log.clear();
+    wolf->SetCurHits(5);
+    EXPECT_TRUE(packets.log.empty());
 }
 
 TEST_F(MobileStatsTest, StatsMoveTheirMaximaAndTellThePlayer) {
