@@ -18,6 +18,18 @@ u64 VoiceStep(int frequency) {
     return (u64(frequency) << 32) / u64(kMixRate);
 }
 
+void DoubleMusicRate(const s16* in, u32 frames, s16 previous[2], s16* out) {
+    for (u32 f = 0; f < frames; ++f) {
+        for (int side = 0; side < 2; ++side) {
+            const int now = in[2 * f + side];
+            // The floor of the mean: the sum of two 16-bit samples always fits an int.
+            out[4 * f + side] = s16((previous[side] + now) >> 1);
+            out[4 * f + 2 + side] = s16(now);
+            previous[side] = s16(now);
+        }
+    }
+}
+
 void MixPass(MixVoice* voices, int count, const s16* music, s16* out, u32 frames) {
     constexpr double kFraction = 1.0 / 4294967296.0;
     for (u32 f = 0; f < frames; ++f) {

@@ -2,7 +2,8 @@
 // The mixing pass: the sound channels (each a ring of 16-bit mono samples played at its own
 // rate) and the music's stereo samples summed into one stereo 16-bit stream, with linear
 // resampling, volume and pan in hundredths of a decibel, and saturation. A function of its
-// arguments only, so it is tested alone against a mix computed in doubles.
+// arguments only, so it is tested alone against a mix computed in doubles. Beside it, the
+// doubling of the music's rate up to the output's.
 #include "platform/types.h"
 
 // The rate of the output stream and of the channels' own samples.
@@ -25,6 +26,16 @@ void VoiceGains(int volume, int pan, double& left, double& right);
 
 // The step through a ring played at `frequency` (0: the channels' own rate).
 u64 VoiceStep(int frequency);
+
+// The rate the music is synthesised at: half the output's. The generated pieces hold almost
+// nothing above a quarter of the output rate, and the synthesiser's cost goes with its rate.
+constexpr int kMusicRate = kMixRate / 2;
+
+// Doubles the rate of `frames` stereo frames (interleaved left, right) into `out` (twice as
+// many): each input frame becomes the midpoint of it and the frame before it, then itself.
+// `previous` holds the frame before the first and is left holding the last, so that a stream
+// doubled in parts equals the stream doubled at once.
+void DoubleMusicRate(const s16* in, u32 frames, s16 previous[2], s16* out);
 
 // Mixes `frames` stereo frames into `out` (interleaved left, right): the voices resampled and
 // scaled, plus `music` (interleaved, may be null), each sum rounded and held within 16 bits.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -139,17 +140,49 @@ TEST(SoundMix, VolumeAndPanGains) {
     }
 }
 
+// The music's rate doubled: each frame is preceded by the midpoint with the one before it,
+// rounded down, on each side alone, the extremes of 16 bits included; a stream doubled in
+// parts is the stream doubled at once.
+TEST(SoundMix, MusicRateDoubledWithMidpoints) {
+    const s16 in[] = {100, -100, 300, -300, 301, 32767, -32768, 32767, -32768, -32768};
+    const s16 want[] = {50,  -50,   100,    -100,  200,    -200,  300,    -300, 300,    16233,
+                        301, 32767, -16234, 32767, -32768, 32767, -32768, -1,   -32768, -32768};
+    s16 previous[2] = {0, 0};
+    s16 whole[20] = {};
+    DoubleMusicRate(in, 5, previous, whole);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(whole[i], want[i]) << i;
+    EXPECT_EQ(previous[0], -32768);
+    EXPECT_EQ(previous[1], -32768);
+    s16 parts[20] = {};
+    previous[0] = previous[1] = 0;
+    DoubleMusicRate(in, 2, previous, parts);
+    DoubleMusicRate(in + 4, 3, previous, parts + 8);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(parts[i], want[i]) << i;
+}
+
+// One channel playing a steady 1000 in a loop, and a manual device.
+struct SteadyChannel {
+    SteadyChannel() {
+        channel->ring.fill(1000);
+        channel->playing = true;
+        channel->id = 5;
+        channels[0] = channel.get();
+    }
+    platform::ManualAudioOutput device{kMixRingBytes};
+    std::unique_ptr<CSoundChannel> channel = std::make_unique<CSoundChannel>();
+    CSoundChannel* channels[kSoundChannels] = {};
+};
+
 // The refill keeps the ring filled up to 50 ms past the device, from where it stopped; a
 // device that overtook the writer is caught up with.
 TEST(SoundMixer, RefillTopsTheRingUpToFiftyMillisecondsAhead) {
-    platform::ManualAudioOutput device(kMixRingBytes);
-    auto channel = std::make_unique<CSoundChannel>();
-    channel->ring.fill(1000);
-    channel->playing = true;
-    channel->id = 5;
-    CSoundChannel* channels[kSoundChannels] = {channel.get()};
+    SteadyChannel steady;
+    platform::ManualAudioOutput& device = steady.device;
+    const std::unique_ptr<CSoundChannel>& channel = steady.channel;
     SoundMixer mixer;
-    mixer.SetChannels(channels);
+    mixer.SetChannels(steady.channels);
     mixer.SetOutput(&device);
     const u32 aheadFrames = kMixAheadBytes / 4;
     EXPECT_EQ(mixer.Refill(), aheadFrames);
@@ -168,6 +201,40 @@ TEST(SoundMixer, RefillTopsTheRingUpToFiftyMillisecondsAhead) {
     // The device jumped past everything written: the writer starts again at its position.
     device.Step(kMixAheadBytes * 3);
     EXPECT_EQ(mixer.Refill(), aheadFrames);
+}
+
+// A device that says when it took a part of the ring sets the thread's pace: each part it
+// plays is mixed again behind it, however long it waits between parts. A mixer that goes
+// leaves the device without its listener.
+TEST(SoundMixer, ADeviceThatPlaysInPartsIsRefilledAfterEachPart) {
+    SteadyChannel steady;
+    platform::ManualAudioOutput& device = steady.device;
+    {
+        SoundMixer mixer;
+        mixer.SetChannels(steady.channels);
+        mixer.SetOutput(&device);
+        EXPECT_TRUE(mixer.PacedByOutput());
+        ASSERT_TRUE(mixer.StartThread());
+        constexpr u32 kPart = 1024;
+        for (u32 part = 1; part <= 40; ++part) {
+            device.Step(kPart);
+            // Mixed up to the device's position and kMixAheadBytes on: the last sample written.
+            const u32 end = (part * kPart + kMixAheadBytes - 2) % kMixRingBytes;
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            s16 last = 0;
+            while (last != 1000 && std::chrono::steady_clock::now() < limit) {
+                const auto ring = device.Ring();
+                std::memcpy(&last, &ring[end], 2);
+            }
+            ASSERT_EQ(last, 1000) << "part " << part;
+        }
+        mixer.StopThread();
+        platform::HeadlessAudioOutput headless(kMixRingBytes, kMixHeadlessStep);
+        SoundMixer timed;
+        timed.SetOutput(&headless);
+        EXPECT_FALSE(timed.PacedByOutput());
+    }
+    device.Step(4);  // no mixer is told (the sanitizer would see a call into one gone)
 }
 
 }  // namespace
