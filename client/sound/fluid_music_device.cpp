@@ -15,10 +15,10 @@ struct FluidState {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
-    // The synthesiser's frames at the music rate, doubled to the mix rate: the frame before the
-    // next one rendered, and an output frame made but not yet asked for (an odd request).
+    // The synthesiser's frames at the music rate, doubled to the mix rate, and an output frame
+    // made but not yet asked for (an odd request).
     std::vector<s16> half;
-    s16 previous[2] = {0, 0};
+    MusicRateDoubler doubler;
     s16 spare[2] = {0, 0};
     bool hasSpare = false;
 };
@@ -36,8 +36,8 @@ constexpr float kFullGain = 0.6f;
 // or chorus, with linear interpolation of its samples and at most kPolyphony voices sounding:
 // together about a quarter of the instructions of its defaults at the mix rate. What it costs in
 // sound: the music is drier; nothing of it sounds above 5.5 kHz (where the pieces of peace hold
-// less than a thousandth of their power, the fights' drums about a hundredth); past kPolyphony
-// voices the quietest release tails are cut first.
+// less than a thousandth of their power, the fights' drums about a hundredth) but the doubling's
+// faint mirror images; past kPolyphony voices the quietest release tails are cut first.
 constexpr int kPolyphony = 32;
 
 }  // namespace
@@ -246,7 +246,7 @@ void FluidMusicDevice::CloseLocked() {
     state_->player = nullptr;
     fluid_synth_all_sounds_off(state_->synth, -1);
     fluid_synth_system_reset(state_->synth);
-    state_->previous[0] = state_->previous[1] = 0;
+    state_->doubler.Reset();
     state_->hasSpare = false;
 }
 
@@ -278,11 +278,11 @@ void FluidMusicDevice::Render(s16* stereo, u32 frames) {
     st.half.resize(size_t(rendered) * 2);
     fluid_synth_write_s16(st.synth, int(rendered), st.half.data(), 0, 2, st.half.data(), 1, 2);
     const u32 whole = frames / 2;
-    DoubleMusicRate(st.half.data(), whole, st.previous, stereo);
+    st.doubler.Double(st.half.data(), whole, stereo);
     if (rendered > whole) {
         const s16* last = &st.half[size_t(whole) * 2];
         s16 pair[4];
-        DoubleMusicRate(last, 1, st.previous, pair);
+        st.doubler.Double(last, 1, pair);
         stereo[size_t(whole) * 4] = pair[0];
         stereo[size_t(whole) * 4 + 1] = pair[1];
         st.spare[0] = pair[2];

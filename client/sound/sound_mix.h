@@ -31,11 +31,23 @@ u64 VoiceStep(int frequency);
 // nothing above a quarter of the output rate, and the synthesiser's cost goes with its rate.
 constexpr int kMusicRate = kMixRate / 2;
 
-// Doubles the rate of `frames` stereo frames (interleaved left, right) into `out` (twice as
-// many): each input frame becomes the midpoint of it and the frame before it, then itself.
-// `previous` holds the frame before the first and is left holding the last, so that a stream
-// doubled in parts equals the stream doubled at once.
-void DoubleMusicRate(const s16* in, u32 frames, s16 previous[2], s16* out);
+// Doubles the music's rate up to the output's: each frame of the synthesiser is followed by
+// one halfway to the next, interpolated from the two frames on each side of it (the four-point
+// half-band filter, which passes the music's band flat and keeps its mirror images about
+// 50 dB below it; halfway between two frames by a straight line they stay near 40 dB). The
+// output runs one synthesiser frame behind its input; a stream doubled in parts is the stream
+// doubled at once.
+class MusicRateDoubler {
+public:
+    // `frames` stereo frames (interleaved left, right) in, twice as many out.
+    void Double(const s16* in, u32 frames, s16* out);
+    // Forgets the frames before (a piece closed): the next starts from silence.
+    void Reset();
+
+private:
+    // The last three frames in, oldest first.
+    s16 history_[3][2] = {};
+};
 
 // Mixes `frames` stereo frames into `out` (interleaved left, right): the voices resampled and
 // scaled, plus `music` (interleaved, may be null), each sum rounded and held within 16 bits.

@@ -140,26 +140,42 @@ TEST(SoundMix, VolumeAndPanGains) {
     }
 }
 
-// The music's rate doubled: each frame is preceded by the midpoint with the one before it,
-// rounded down, on each side alone, the extremes of 16 bits included; a stream doubled in
-// parts is the stream doubled at once.
-TEST(SoundMix, MusicRateDoubledWithMidpoints) {
-    const s16 in[] = {100, -100, 300, -300, 301, 32767, -32768, 32767, -32768, -32768};
-    const s16 want[] = {50,  -50,   100,    -100,  200,    -200,  300,    -300, 300,    16233,
-                        301, 32767, -16234, 32767, -32768, 32767, -32768, -1,   -32768, -32768};
-    s16 previous[2] = {0, 0};
-    s16 whole[20] = {};
-    DoubleMusicRate(in, 5, previous, whole);
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(whole[i], want[i]) << i;
-    EXPECT_EQ(previous[0], -32768);
-    EXPECT_EQ(previous[1], -32768);
-    s16 parts[20] = {};
-    previous[0] = previous[1] = 0;
-    DoubleMusicRate(in, 2, previous, parts);
-    DoubleMusicRate(in + 4, 3, previous, parts + 8);
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(parts[i], want[i]) << i;
+// The music's rate doubled, one frame behind: a ramp comes out as the finer ramp, a jump
+// between the extremes of 16 bits overshoots into saturation rather than wrapping, and a
+// stream doubled in parts is the stream doubled at once.
+TEST(SoundMix, MusicRateDoubledHalfwayBetweenFrames) {
+    std::vector<s16> ramp;
+    for (int i = 0; i < 12; ++i)
+        ramp.insert(ramp.end(), {s16(64 * i), s16(-64 * i)});
+    MusicRateDoubler whole;
+    std::vector<s16> out(2 * ramp.size());
+    whole.Double(ramp.data(), 12, out.data());
+    // Input frame i gives the frame halfway from i - 2 to i - 1, then frame i - 1.
+    for (int i = 3; i < 12; ++i) {
+        EXPECT_EQ(out[4 * i], 64 * i - 96) << i;
+        EXPECT_EQ(out[4 * i + 1], -(64 * i - 96)) << i;
+        EXPECT_EQ(out[4 * i + 2], 64 * (i - 1)) << i;
+        EXPECT_EQ(out[4 * i + 3], -64 * (i - 1)) << i;
+    }
+    MusicRateDoubler parts;
+    std::vector<s16> split(out.size());
+    parts.Double(ramp.data(), 5, split.data());
+    parts.Double(ramp.data() + 10, 1, split.data() + 20);
+    parts.Double(ramp.data() + 12, 6, split.data() + 24);
+    EXPECT_EQ(split, out);
+
+    const s16 jump[] = {32767, -32768, 32767, -32768, 0, 0};
+    const s16 want[] = {-2048, 2048,   0,     0,      16384, -16384,
+                        32767, -32768, 32767, -32768, 32767, -32768};
+    MusicRateDoubler edge;
+    s16 got[12] = {};
+    edge.Double(jump, 3, got);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(got[i], want[i]) << i;
+    // Forgotten: the next stream starts from silence.
+    edge.Reset();
+    edge.Double(jump, 3, got);
+    EXPECT_EQ(got[0], -2048);
 }
 
 // One channel playing a steady 1000 in a loop, and a manual device.
