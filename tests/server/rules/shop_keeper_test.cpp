@@ -244,7 +244,8 @@ TEST_F(ShopKeeperTest, EachWindowWeighsTheRegionsStockAsItIsThen) {
     struct Case {
         int theirUnits, ownUnits;
     };
-    const Case cases[] = {{18, 5}, {0, 5}, {40, 2}, {6, 9}, {18, 5}};
+    // Never none: an item whose units are all taken is gone.
+    const Case cases[] = {{18, 5}, {1, 5}, {40, 2}, {6, 9}, {18, 5}};
     std::set<int> prices;
     for (const Case& c : cases) {
         SetUnits(theirs, c.theirUnits);
