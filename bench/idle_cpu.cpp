@@ -1,7 +1,8 @@
 // Idle processor use of the real game standing in the world: all of its threads (the server's,
 // the client's, the sound mixer's and any other) while a character stands still in the demo
 // town, headless and windowed on a virtual X server of its own (skipped when Xvfb is not
-// installed). The goals: at most 0.5 % of one core headless, at most 1 % windowed.
+// installed) with a sound device (SDL's dummy driver unless SDL_AUDIODRIVER names one) and the
+// world's music playing. The goals: at most 0.5 % of one core headless, at most 1 % windowed.
 //
 // The game is brought into the world the way a returning player's game goes there: first the
 // server alone runs on the demo world in this process and a scripted client (the tests' peer,
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -120,10 +122,23 @@ void WriteSettings(const std::string& dir) {
     std::ofstream(dir + "/zq.cfg") << out.str();
 }
 
+// The music pieces the game's log says it started ("playing town01.mid"), in order.
+std::vector<std::string> PiecesPlayed(const std::string& dir) {
+    std::ifstream log(dir + "/zqdemo.log");
+    std::vector<std::string> pieces;
+    for (std::string line; std::getline(log, line);) {
+        const size_t at = line.find("playing ");
+        if (at != std::string::npos && line.find(".mid", at) != std::string::npos)
+            pieces.push_back(line.substr(at + 8));
+    }
+    return pieces;
+}
+
 // The game on the save, in the world and left alone: its threads' share of one core. False
-// (with a line saying why) when it did not get into the world.
+// (with a line saying why) when it did not get into the world, or when `withMusic` and no
+// piece of music was playing.
 bool MeasureIdle(const char* name, const std::string& dir, const std::vector<std::string>& env,
-                 double goalPercent) {
+                 double goalPercent, bool withMusic = false) {
     game_process::Game game(dir, env);
     if (!game.Started() || !game.WaitFor(60, [&] { return game.Traced("send 5D"); })) {
         std::printf("%s: the game did not ask to play its character within 60 s\n%s", name,
@@ -154,6 +169,16 @@ bool MeasureIdle(const char* name, const std::string& dir, const std::vector<std
     }
     std::printf("%s, in the world, by thread: %s\n", name, threads.c_str());
     const double percent = 100.0 * total / wall;
+    if (withMusic) {
+        const std::vector<std::string> pieces = PiecesPlayed(dir);
+        if (pieces.empty()) {
+            std::printf("%s: no music played, so the figure says nothing of it\n%s", name,
+                        game.Output().c_str());
+            return false;
+        }
+        std::printf("%s, music: %s started before the end of the measure\n", name,
+                    pieces.back().c_str());
+    }
     std::printf("%s, in the world: %.2f %% of one core over %.1f s (goal: at most %.1f %%) %s\n",
                 name, percent, wall, goalPercent, percent <= goalPercent ? "met" : "NOT MET");
     return true;
@@ -186,10 +211,16 @@ int main() {
             // The same character, as it was saved before the headless run.
             std::filesystem::copy_file(kept, save,
                                        std::filesystem::copy_options::overwrite_existing);
-            ok = MeasureIdle("windowed", dir,
-                             {"ZQ_HEADLESS=0", "DISPLAY=" + display.Name(), "WAYLAND_DISPLAY="},
-                             1.0) &&
-                 ok;
+            // With a sound device, as on any player's machine: the music plays in the world
+            // and the mixer works. SDL's dummy driver stands in for a sound card unless the
+            // environment names a driver.
+            std::vector<std::string> env = {"ZQ_HEADLESS=0", "DISPLAY=" + display.Name(),
+                                            "WAYLAND_DISPLAY="};
+            const char* driver = std::getenv("SDL_AUDIODRIVER");
+            if (!driver || !*driver) env.push_back("SDL_AUDIODRIVER=dummy");
+            std::printf("windowed: sound through SDL's %s audio driver\n",
+                        driver && *driver ? driver : "dummy");
+            ok = MeasureIdle("windowed", dir, env, 1.0, true) && ok;
         }
     }
     std::filesystem::remove_all(dir);

@@ -89,9 +89,16 @@ public:
         SDL_UnlockAudioDevice(device_);
     }
     bool Silent() const override { return false; }
+    bool SetPlayedListener(std::function<void()> listener) override {
+        SDL_LockAudioDevice(device_);
+        played_ = std::move(listener);
+        SDL_UnlockAudioDevice(device_);
+        return true;
+    }
 
 private:
-    // Runs on SDL's audio thread: plays the ring from the play position onwards.
+    // Runs on SDL's audio thread (which holds the device's lock): plays the ring from the play
+    // position onwards, then tells the writer that room was made.
     static void Callback(void* userdata, Uint8* stream, int len) {
         auto* self = static_cast<SdlAudioOutput*>(userdata);
         const u32 n = u32(self->ring_.size());
@@ -105,9 +112,11 @@ private:
             pos = (pos + part) % n;
         }
         self->position_.store(pos, std::memory_order_release);
+        if (self->played_) self->played_();
     }
 
     bool initialised_ = false;
+    std::function<void()> played_;  // under the device's lock
     SDL_AudioDeviceID device_ = 0;
     std::vector<u8> ring_;
     std::atomic<u32> position_{0};
@@ -144,6 +153,14 @@ void ManualAudioOutput::Step(u32 bytes) {
     u32 old = position_.load(std::memory_order_relaxed);
     while (!position_.compare_exchange_weak(old, u32((u64(old) + bytes) % n))) {
     }
+    std::lock_guard<std::mutex> lock(listenerLock_);
+    if (played_) played_();
+}
+
+bool ManualAudioOutput::SetPlayedListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> lock(listenerLock_);
+    played_ = std::move(listener);
+    return true;
 }
 
 void ManualAudioOutput::SetPosition(u32 offset) {

@@ -5,6 +5,7 @@
 // moves a fixed step each time it is read, nothing is heard) and manual (tests move the
 // position and read what was written).
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,15 @@ public:
     virtual void WriteSilence(u32 offset, u32 size) = 0;
     // True when nothing is heard (no device behind the ring).
     virtual bool Silent() const = 0;
+
+    // A device that takes the ring's bytes in parts (a sound card's period) calls `listener`
+    // on its own thread after each part, so that the writer can refill at the device's pace
+    // rather than on a timer of its own; it answers true. Null stops the calls. The listener
+    // must not block.
+    virtual bool SetPlayedListener(std::function<void()> listener) {
+        (void)listener;
+        return false;
+    }
 };
 
 // No device: the position moves by `step` bytes every time it is read, wrapping at the
@@ -61,8 +71,10 @@ public:
     void WriteSilence(u32 offset, u32 size) override;
     bool Silent() const override { return false; }
 
-    // Moves the play position forward by `bytes`, wrapping at the ring's end.
+    // Moves the play position forward by `bytes`, wrapping at the ring's end, and tells the
+    // played listener once there is one (as a device does after a part).
     void Step(u32 bytes);
+    bool SetPlayedListener(std::function<void()> listener) override;
     void SetPosition(u32 offset);
     // A copy of the ring's bytes.
     std::vector<u8> Ring() const;
@@ -71,6 +83,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<u8> ring_;
     std::atomic<u32> position_{0};
+    std::mutex listenerLock_;
+    std::function<void()> played_;
 };
 
 // Opens the default SDL2 audio device for a stereo 16-bit stream at `sampleRate` with a

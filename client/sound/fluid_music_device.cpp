@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "client/sound/sound_mix.h"
 
@@ -14,6 +15,12 @@ struct FluidState {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
+    // The synthesiser's frames at the music rate, doubled to the mix rate, and an output frame
+    // made but not yet asked for (an odd request).
+    std::vector<s16> half;
+    MusicRateDoubler doubler;
+    s16 spare[2] = {0, 0};
+    bool hasSpare = false;
 };
 
 namespace {
@@ -23,6 +30,15 @@ void QuietFluidLog(int, const char*, void*) {}
 
 // The gain at full music volume: loud enough beside the sound effects, short of clipping.
 constexpr float kFullGain = 0.6f;
+
+// The synthesiser's settings are chosen for its cost, which is most of a client's idle
+// processor time while music plays. It runs at half the mix rate (kMusicRate), without reverb
+// or chorus, with linear interpolation of its samples and at most kPolyphony voices sounding:
+// together about a quarter of the instructions of its defaults at the mix rate. What it costs in
+// sound: the music is drier; nothing of it sounds above 5.5 kHz (where the pieces of peace hold
+// less than a thousandth of their power, the fights' drums about a hundredth) but the doubling's
+// faint mirror images; past kPolyphony voices the quietest release tails are cut first.
+constexpr int kPolyphony = 32;
 
 }  // namespace
 
@@ -64,10 +80,11 @@ FluidState* MakeSynth(const std::string& soundFont, std::string* error) {
     auto* s = new FluidState;
     s->settings = new_fluid_settings();
     if (s->settings) {
-        fluid_settings_setnum(s->settings, "synth.sample-rate", double(kMixRate));
+        fluid_settings_setnum(s->settings, "synth.sample-rate", double(kMusicRate));
         fluid_settings_setstr(s->settings, "player.timing-source", "sample");
         fluid_settings_setint(s->settings, "synth.chorus.active", 0);
-        fluid_settings_setint(s->settings, "synth.polyphony", 64);
+        fluid_settings_setint(s->settings, "synth.reverb.active", 0);
+        fluid_settings_setint(s->settings, "synth.polyphony", kPolyphony);
         s->synth = new_fluid_synth(s->settings);
     }
     if (!s->synth || fluid_synth_sfload(s->synth, soundFont.c_str(), 1) == FLUID_FAILED) {
@@ -170,6 +187,8 @@ bool FluidMusicDevice::OpenLocked(const std::string& path) {
     if (!state_) return false;
     CloseLocked();
     if (!fluid_is_midifile(path.c_str())) return false;
+    // Set for every piece: a reset of the synth may bring back the channels' default.
+    fluid_synth_set_interp_method(state_->synth, -1, FLUID_INTERP_LINEAR);
     state_->player = new_fluid_player(state_->synth);
     if (!state_->player) return false;
     if (fluid_player_add(state_->player, path.c_str()) != FLUID_OK) {
@@ -227,6 +246,8 @@ void FluidMusicDevice::CloseLocked() {
     state_->player = nullptr;
     fluid_synth_all_sounds_off(state_->synth, -1);
     fluid_synth_system_reset(state_->synth);
+    state_->doubler.Reset();
+    state_->hasSpare = false;
 }
 
 void FluidMusicDevice::SetVolume(int volume) {
@@ -243,5 +264,29 @@ void FluidMusicDevice::Render(s16* stereo, u32 frames) {
         std::memset(stereo, 0, size_t(frames) * 4);
         return;
     }
-    fluid_synth_write_s16(state_->synth, int(frames), stereo, 0, 2, stereo, 1, 2);
+    FluidState& st = *state_;
+    if (frames == 0) return;
+    if (st.hasSpare) {
+        stereo[0] = st.spare[0];
+        stereo[1] = st.spare[1];
+        st.hasSpare = false;
+        stereo += 2;
+        --frames;
+    }
+    // Each frame of the synthesiser makes two of the mix; an odd count keeps the last one.
+    const u32 rendered = (frames + 1) / 2;
+    st.half.resize(size_t(rendered) * 2);
+    fluid_synth_write_s16(st.synth, int(rendered), st.half.data(), 0, 2, st.half.data(), 1, 2);
+    const u32 whole = frames / 2;
+    st.doubler.Double(st.half.data(), whole, stereo);
+    if (rendered > whole) {
+        const s16* last = &st.half[size_t(whole) * 2];
+        s16 pair[4];
+        st.doubler.Double(last, 1, pair);
+        stereo[size_t(whole) * 4] = pair[0];
+        stereo[size_t(whole) * 4 + 1] = pair[1];
+        st.spare[0] = pair[2];
+        st.spare[1] = pair[3];
+        st.hasSpare = true;
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The music device on the FluidSynth synthesiser: one synth at the mix rate, rendered by the
-// mixer (no audio driver of its own), and a MIDI file player that runs on the synth's sample
-// clock. Without the synthesiser or its soundfont every open fails and the music is silent.
+// The music device on the FluidSynth synthesiser: one synth at half the mix rate, rendered by
+// the mixer (no audio driver of its own) and doubled to the mix rate, and a MIDI file player
+// that runs on the synth's sample clock. Without the synthesiser or its soundfont every open
+// fails and the music is silent.
 //
 // The soundfont takes a good part of a start-up to load: the game loads it on a thread of its
 // own (StartLoading) so that the first frame does not wait for it. A piece opened and played

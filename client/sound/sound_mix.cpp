@@ -18,6 +18,27 @@ u64 VoiceStep(int frequency) {
     return (u64(frequency) << 32) / u64(kMixRate);
 }
 
+void MusicRateDoubler::Double(const s16* in, u32 frames, s16* out) {
+    for (u32 f = 0; f < frames; ++f) {
+        for (int side = 0; side < 2; ++side) {
+            const int a = history_[0][side], b = history_[1][side], c = history_[2][side];
+            const int d = in[2 * f + side];
+            // (-a + 9b + 9c - d) / 16, rounded: within an int for any four 16-bit samples.
+            const int halfway = (9 * (b + c) - a - d + 8) >> 4;
+            out[4 * f + side] = s16(halfway > 32767 ? 32767 : halfway < -32768 ? -32768 : halfway);
+            out[4 * f + 2 + side] = s16(c);
+            history_[0][side] = s16(b);
+            history_[1][side] = s16(c);
+            history_[2][side] = s16(d);
+        }
+    }
+}
+
+void MusicRateDoubler::Reset() {
+    for (auto& frame : history_)
+        frame[0] = frame[1] = 0;
+}
+
 void MixPass(MixVoice* voices, int count, const s16* music, s16* out, u32 frames) {
     constexpr double kFraction = 1.0 / 4294967296.0;
     for (u32 f = 0; f < frames; ++f) {

@@ -8,15 +8,31 @@
 SoundMixer::~SoundMixer() {
     StopThread();
     if (music_) music_->SetStartListener(nullptr);
+    if (output_) output_->SetPlayedListener(nullptr);
 }
 
 void SoundMixer::SetOutput(platform::AudioOutput* output) {
+    platform::AudioOutput* old = nullptr;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        old = output_;
         output_ = output;
         started_ = false;
         quiet_ = false;
     }
+    // The device's thread calls the listener holding the device's own lock: it is set outside
+    // the mixer's lock, which a pass holds while it writes to the device.
+    if (old && old != output) old->SetPlayedListener(nullptr);
+    const bool paced = output && output->SetPlayedListener([this] {
+        {
+            std::lock_guard<std::mutex> wait(waitLock_);
+            ++partsPlayed_;
+        }
+        // A thread asleep has nothing to hear: the device's pace is no reason
+        // to wake it.
+        if (!asleep_.load()) waitSignal_.notify_all();
+    });
+    paced_ = paced;
     Wake();
 }
 
@@ -129,10 +145,11 @@ bool SoundMixer::StepLocked() {
 
 void SoundMixer::Run() {
     while (run_.load()) {
-        u32 seen;
+        u32 seen, played;
         {
             std::lock_guard<std::mutex> wait(waitLock_);
             seen = wakeRequests_;
+            played = partsPlayed_;
         }
         bool work;
         {
@@ -140,7 +157,12 @@ void SoundMixer::Run() {
             work = StepLocked();
         }
         std::unique_lock<std::mutex> wait(waitLock_);
-        if (work) {
+        if (work && paced_.load()) {
+            // The next pass once the device has taken a part of what was mixed (a part the
+            // device took while this pass ran counts: the pass follows at once).
+            waitSignal_.wait_for(wait, std::chrono::milliseconds(kMixPlayedWaitMs),
+                                 [&] { return !run_.load() || partsPlayed_ != played; });
+        } else if (work) {
             waitSignal_.wait_for(wait, std::chrono::milliseconds(kMixPeriodMs),
                                  [this] { return !run_.load(); });
         } else {

@@ -5,7 +5,9 @@
 // channel and the refill takes around a pass.
 //
 // The thread works only while something can be heard: an output with a device behind it and
-// a sound on a channel or music sounding. Otherwise it sleeps without a deadline until a
+// a sound on a channel or music sounding. A device that says when it has taken a part of the
+// ring sets the pace of the passes (one a part); with any other output a pass comes every
+// kMixPeriodMs. Otherwise it sleeps without a deadline until a
 // sound starts, the music starts or the output changes (`Wake`). Before it sleeps it goes on
 // writing silence for one whole ring, so that a device looping the ring replays nothing.
 #include <atomic>
@@ -48,8 +50,11 @@ constexpr int kSoundChannels = 8;
 // How far ahead of the device the ring is kept filled.
 constexpr u32 kMixAheadMs = 50;
 constexpr u32 kMixAheadBytes = kMixRate * kMixAheadMs / 1000 * platform::kAudioFrameBytes;
-// The refill thread's period while something can be heard.
+// The refill thread's period while something can be heard, with an output that does not say
+// when it plays a part.
 constexpr u32 kMixPeriodMs = 10;
+// With one that does, the longest wait for its word before a pass is made all the same.
+constexpr u32 kMixPlayedWaitMs = kMixAheadMs;
 // The ring of an output the mixer opens itself, and the step of the headless one (a period).
 constexpr u32 kMixRingBytes = 0x10000;
 constexpr u32 kMixHeadlessStep = kMixRate * kMixPeriodMs / 1000 * platform::kAudioFrameBytes;
@@ -81,6 +86,8 @@ public:
     // (tests count them).
     bool Asleep() const { return asleep_.load(); }
     u32 Wakeups() const { return wakeups_.load(); }
+    // Whether the passes follow the output's word that it played a part.
+    bool PacedByOutput() const { return paced_.load(); }
 
     std::mutex& Lock() { return lock_; }
 
@@ -113,6 +120,8 @@ private:
     std::mutex waitLock_;
     std::condition_variable waitSignal_;
     u32 wakeRequests_ = 0;  // under waitLock_
+    u32 partsPlayed_ = 0;   // under waitLock_: the output's word, counted
+    std::atomic<bool> paced_{false};
     std::atomic<bool> asleep_{false};
     std::atomic<u32> wakeups_{0};
 };

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,31 +48,64 @@ bool g_cantAfford = false;
 // While a shop window is built, the stock figures of this shop and its neighbours, gathered
 // once: nothing changes the stock while prices are read.
 // A figure per graphic: item graphics in a flat table, anything else (a creature for sale) in
-// a map beside it.
+// a map beside it. The flat tables are kept for the next window and only the figures set are
+// cleared: a window opened anew neither zeroes nor brings into the cache a table of every
+// graphic, which would push out of it the stock the figures are gathered from.
 class GraphicFigures {
 public:
     static constexpr int kItemGraphics = 0x4000;
-    GraphicFigures() : values_(kItemGraphics, 0), present_(kItemGraphics, 0) {}
+    GraphicFigures() {
+        std::vector<std::unique_ptr<Tables>>& spare = Spare();
+        if (spare.empty()) {
+            tables_ = std::make_unique<Tables>();
+        } else {
+            tables_ = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~GraphicFigures() {
+        for (u16 graphic : tables_->set) {
+            tables_->values[graphic] = 0;
+            tables_->present[graphic] = 0;
+        }
+        tables_->set.clear();
+        Spare().push_back(std::move(tables_));
+    }
+    GraphicFigures(const GraphicFigures&) = delete;
+    GraphicFigures& operator=(const GraphicFigures&) = delete;
+
     bool Has(int graphic) const {
-        if (graphic >= 0 && graphic < kItemGraphics) return present_[graphic] != 0;
+        if (graphic >= 0 && graphic < kItemGraphics) return tables_->present[graphic] != 0;
         return others_.count(graphic) != 0;
     }
     s64 Get(int graphic) const {
-        if (graphic >= 0 && graphic < kItemGraphics) return values_[graphic];
+        if (graphic >= 0 && graphic < kItemGraphics) return tables_->values[graphic];
         auto it = others_.find(graphic);
         return it == others_.end() ? 0 : it->second;
     }
     s64& At(int graphic) {
         if (graphic >= 0 && graphic < kItemGraphics) {
-            present_[graphic] = 1;
-            return values_[graphic];
+            if (!tables_->present[graphic]) {
+                tables_->present[graphic] = 1;
+                tables_->set.push_back(static_cast<u16>(graphic));
+            }
+            return tables_->values[graphic];
         }
         return others_[graphic];
     }
 
 private:
-    std::vector<s64> values_;
-    std::vector<u8> present_;
+    struct Tables {
+        std::vector<s64> values = std::vector<s64>(kItemGraphics, 0);
+        std::vector<u8> present = std::vector<u8>(kItemGraphics, 0);
+        std::vector<u16> set;  // the graphics present, to clear
+    };
+    // The tables no window holds now (windows built inside one another hold one each).
+    static std::vector<std::unique_ptr<Tables>>& Spare() {
+        static std::vector<std::unique_ptr<Tables>> spare;
+        return spare;
+    }
+    std::unique_ptr<Tables> tables_;
     std::unordered_map<int, s64> others_;
 };
 

@@ -1,6 +1,7 @@
 // Sound output: the headless and manual back ends, and SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -63,6 +64,36 @@ TEST(AudioOutput, SdlDummyDriverPlaysTheRing) {
         std::this_thread::yield();
     EXPECT_NE(out->PlayPosition(), 0u);
     EXPECT_EQ(out->PlayPosition() % platform::kAudioFrameBytes, 0u);
+    // It says after each part it took, on its own thread, until the listener is taken away.
+    std::atomic<int> parts{0};
+    EXPECT_TRUE(out->SetPlayedListener([&parts] { ++parts; }));
+    const auto told = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (parts.load() < 2 && std::chrono::steady_clock::now() < told)
+        std::this_thread::yield();
+    EXPECT_GE(parts.load(), 2);
+    EXPECT_TRUE(out->SetPlayedListener(nullptr));
+    const int after = parts.load();
+    const u32 at = out->PlayPosition();
+    while (out->PlayPosition() == at &&
+           std::chrono::steady_clock::now() < told + std::chrono::seconds(5))
+        std::this_thread::yield();
+    EXPECT_EQ(parts.load(), after);
+}
+
+TEST(AudioOutput, OnlyADeviceThatPlaysInPartsSaysSo) {
+    int calls = 0;
+    platform::HeadlessAudioOutput headless(2000, 882);
+    EXPECT_FALSE(headless.SetPlayedListener([&calls] { ++calls; }));
+    headless.PlayPosition();
+    platform::ManualAudioOutput manual(8);
+    manual.Step(4);  // no listener yet
+    EXPECT_TRUE(manual.SetPlayedListener([&calls] { ++calls; }));
+    manual.Step(4);
+    manual.Step(4);
+    EXPECT_EQ(calls, 2);
+    manual.SetPlayedListener(nullptr);
+    manual.Step(4);
+    EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

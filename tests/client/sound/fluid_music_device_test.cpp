@@ -88,6 +88,33 @@ TEST_F(FluidMusicDeviceTest, APieceEndsAfterItsLengthOfRendering) {
     }
 }
 
+// The synthesiser makes one frame for two of the mix: a request for an odd number of frames
+// keeps the one left over for the next, so that a piece rendered in uneven parts is the piece
+// rendered in even ones, frame for frame.
+TEST_F(FluidMusicDeviceTest, RenderingInUnevenPartsGivesTheSameFrames) {
+    const std::string path = WritePiece(9);
+    auto render = [&](const std::vector<u32>& parts) {
+        FluidMusicDevice device;
+        std::vector<s16> out;
+        if (!device.Start(kDefaultSoundFont, nullptr) || !device.Open(path) || !device.Play())
+            return out;
+        for (int round = 0; round < 12; ++round)
+            for (u32 frames : parts) {
+                std::vector<s16> block(2 * size_t(frames) + 2, 0x5555);
+                device.Render(block.data(), frames);
+                EXPECT_EQ(block[2 * size_t(frames)], 0x5555) << "written past the frames asked";
+                out.insert(out.end(), block.begin(), block.end() - 2);
+            }
+        return out;
+    };
+    const std::vector<s16> even = render({1000, 1000, 1000, 1000});
+    const std::vector<s16> uneven = render({441, 1, 1, 1557, 999, 1001});
+    ASSERT_EQ(even.size(), size_t(2 * 4000 * 12));
+    ASSERT_EQ(uneven.size(), even.size());
+    EXPECT_TRUE(even == uneven);
+    EXPECT_GT(*std::max_element(even.begin(), even.end()), 500);
+}
+
 TEST_F(FluidMusicDeviceTest, VolumeIsTheSynthsGain) {
     FluidMusicDevice device;
     ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));

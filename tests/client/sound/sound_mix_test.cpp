@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -139,17 +140,65 @@ TEST(SoundMix, VolumeAndPanGains) {
     }
 }
 
+// The music's rate doubled, one frame behind: a ramp comes out as the finer ramp, a jump
+// between the extremes of 16 bits overshoots into saturation rather than wrapping, and a
+// stream doubled in parts is the stream doubled at once.
+TEST(SoundMix, MusicRateDoubledHalfwayBetweenFrames) {
+    std::vector<s16> ramp;
+    for (int i = 0; i < 12; ++i)
+        ramp.insert(ramp.end(), {s16(64 * i), s16(-64 * i)});
+    MusicRateDoubler whole;
+    std::vector<s16> out(2 * ramp.size());
+    whole.Double(ramp.data(), 12, out.data());
+    // Input frame i gives the frame halfway from i - 2 to i - 1, then frame i - 1.
+    for (int i = 3; i < 12; ++i) {
+        EXPECT_EQ(out[4 * i], 64 * i - 96) << i;
+        EXPECT_EQ(out[4 * i + 1], -(64 * i - 96)) << i;
+        EXPECT_EQ(out[4 * i + 2], 64 * (i - 1)) << i;
+        EXPECT_EQ(out[4 * i + 3], -64 * (i - 1)) << i;
+    }
+    MusicRateDoubler parts;
+    std::vector<s16> split(out.size());
+    parts.Double(ramp.data(), 5, split.data());
+    parts.Double(ramp.data() + 10, 1, split.data() + 20);
+    parts.Double(ramp.data() + 12, 6, split.data() + 24);
+    EXPECT_EQ(split, out);
+
+    const s16 jump[] = {32767, -32768, 32767, -32768, 0, 0};
+    const s16 want[] = {-2048, 2048,   0,     0,      16384, -16384,
+                        32767, -32768, 32767, -32768, 32767, -32768};
+    MusicRateDoubler edge;
+    s16 got[12] = {};
+    edge.Double(jump, 3, got);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(got[i], want[i]) << i;
+    // Forgotten: the next stream starts from silence.
+    edge.Reset();
+    edge.Double(jump, 3, got);
+    EXPECT_EQ(got[0], -2048);
+}
+
+// One channel playing a steady 1000 in a loop, and a manual device.
+struct SteadyChannel {
+    SteadyChannel() {
+        channel->ring.fill(1000);
+        channel->playing = true;
+        channel->id = 5;
+        channels[0] = channel.get();
+    }
+    platform::ManualAudioOutput device{kMixRingBytes};
+    std::unique_ptr<CSoundChannel> channel = std::make_unique<CSoundChannel>();
+    CSoundChannel* channels[kSoundChannels] = {};
+};
+
 // The refill keeps the ring filled up to 50 ms past the device, from where it stopped; a
 // device that overtook the writer is caught up with.
 TEST(SoundMixer, RefillTopsTheRingUpToFiftyMillisecondsAhead) {
-    platform::ManualAudioOutput device(kMixRingBytes);
-    auto channel = std::make_unique<CSoundChannel>();
-    channel->ring.fill(1000);
-    channel->playing = true;
-    channel->id = 5;
-    CSoundChannel* channels[kSoundChannels] = {channel.get()};
+    SteadyChannel steady;
+    platform::ManualAudioOutput& device = steady.device;
+    const std::unique_ptr<CSoundChannel>& channel = steady.channel;
     SoundMixer mixer;
-    mixer.SetChannels(channels);
+    mixer.SetChannels(steady.channels);
     mixer.SetOutput(&device);
     const u32 aheadFrames = kMixAheadBytes / 4;
     EXPECT_EQ(mixer.Refill(), aheadFrames);
@@ -168,6 +217,40 @@ TEST(SoundMixer, RefillTopsTheRingUpToFiftyMillisecondsAhead) {
     // The device jumped past everything written: the writer starts again at its position.
     device.Step(kMixAheadBytes * 3);
     EXPECT_EQ(mixer.Refill(), aheadFrames);
+}
+
+// A device that says when it took a part of the ring sets the thread's pace: each part it
+// plays is mixed again behind it, however long it waits between parts. A mixer that goes
+// leaves the device without its listener.
+TEST(SoundMixer, ADeviceThatPlaysInPartsIsRefilledAfterEachPart) {
+    SteadyChannel steady;
+    platform::ManualAudioOutput& device = steady.device;
+    {
+        SoundMixer mixer;
+        mixer.SetChannels(steady.channels);
+        mixer.SetOutput(&device);
+        EXPECT_TRUE(mixer.PacedByOutput());
+        ASSERT_TRUE(mixer.StartThread());
+        constexpr u32 kPart = 1024;
+        for (u32 part = 1; part <= 40; ++part) {
+            device.Step(kPart);
+            // Mixed up to the device's position and kMixAheadBytes on: the last sample written.
+            const u32 end = (part * kPart + kMixAheadBytes - 2) % kMixRingBytes;
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            s16 last = 0;
+            while (last != 1000 && std::chrono::steady_clock::now() < limit) {
+                const auto ring = device.Ring();
+                std::memcpy(&last, &ring[end], 2);
+            }
+            ASSERT_EQ(last, 1000) << "part " << part;
+        }
+        mixer.StopThread();
+        platform::HeadlessAudioOutput headless(kMixRingBytes, kMixHeadlessStep);
+        SoundMixer timed;
+        timed.SetOutput(&headless);
+        EXPECT_FALSE(timed.PacedByOutput());
+    }
+    device.Step(4);  // no mixer is told (the sanitizer would see a call into one gone)
 }
 
 }  // namespace

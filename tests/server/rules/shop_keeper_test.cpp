@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,41 @@ TEST_F(ShopKeeperTest, TheSmithOpensItsShopWithUnitsPricesAndTheShopGump) {
     const std::vector<u8> gump = got.Of(0x24)[0];
     EXPECT_EQ(Be32(gump, 1), smith->GetSerial());
     EXPECT_EQ(Be16(gump, 5), 0x30);
+}
+
+// Each window weighs the region's stock as it is when the window opens: what a window before
+// it counted (a neighbour's supply, the shop's own units) is not carried into the next one.
+TEST_F(ShopKeeperTest, EachWindowWeighsTheRegionsStockAsItIsThen) {
+    g_resourceBankManager.AddBank(new CResourceBank("market", 380, 565, 400, 585));
+    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
+    CShopKeeper* other = MakeShop(kSmithTemplate, Location(395, 575, 0));
+    ASSERT_NE(smith, nullptr);
+    ASSERT_NE(other, nullptr);
+    CPlayer* ann = Customer(Location(391, 575, 0));
+    CContainer* stock = Layer(smith, kShopStockLayer);
+    CItem* first = stock->GetFirstChild();
+    CItem* theirs = FirstOf(Layer(other, kShopStockLayer), first->GetType());
+    ASSERT_NE(theirs, nullptr);
+    auto listed = [&] {
+        smith->OpenBusiness(ann);
+        const auto lists = ReceivedBy(ann).Of(0x74);
+        return lists.empty() ? -1 : int(Be32(lists.front(), 8));
+    };
+    struct Case {
+        int theirUnits, ownUnits;
+    };
+    // Never none: an item whose units are all taken is gone.
+    const Case cases[] = {{18, 5}, {1, 5}, {40, 2}, {6, 9}, {18, 5}};
+    std::set<int> prices;
+    for (const Case& c : cases) {
+        SetUnits(theirs, c.theirUnits);
+        SetUnits(first, c.ownUnits);
+        const int price = listed();
+        EXPECT_EQ(price, smith->GetPrice(first))
+            << "theirs " << c.theirUnits << " own " << c.ownUnits;
+        prices.insert(price);
+    }
+    EXPECT_GE(prices.size(), 3u);  // the cases move the price
 }
 
 // A shop keeps its goods in layout containers: the stock in the order of the template's lines,
