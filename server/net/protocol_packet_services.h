@@ -26,6 +26,10 @@ public:
     void SendObjectText(CPlayer* player, CItem* speaker, const char* text, int hue) override;
     void SendSpeech(CBaseObject* speaker, const char* text, int hue, int font, int type) override;
     void SendTextTo(CPlayer* player, CBaseObject* speaker, const char* text, int hue, int type) override;
+    void SendUnicodeSpeech(CBaseObject* speaker, const WChar* text, int hue, int font,
+                           int type) override;
+    void SendUnicodeTextTo(CPlayer* player, CBaseObject* speaker, const WChar* text, int hue,
+                           int type) override;
     void SendSound(int sound, const Location& at) override;
     void TellSelf(CPlayer* player, const char* text) override;
     void SendVitals(CPlayer* to, CMobile* mobile, int kind) override;
