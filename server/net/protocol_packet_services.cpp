@@ -279,11 +279,6 @@ void ProtocolPacketServices::SendObjectTo(CPlayer* viewer, CItem* object, bool f
     if (viewer && object) ::SendObjectTo(*viewer, *object, full);
 }
 
-void ProtocolPacketServices::NoteStaticsChanged(int) {
-    static bool logged = false;
-    LogProtocolNotBuilt(logged, "the world-data change log is not built yet");
-}
-
 void ProtocolPacketServices::SendGroupNotice(CPlayer* player, u32 first, u32 second) {
     if (!player) return;
     u8 buffer[kGroupNoticeLength];

@@ -40,8 +40,6 @@ public:
     void SendMobile(CPlayer* viewer, CMobile* mobile, bool full) override;
     // The object as the viewer sees it (SendObjectTo of object_senders.h).
     void SendObjectTo(CPlayer* viewer, CItem* object, bool full) override;
-    // The world-data change log comes with the world-editing tools: says so once.
-    void NoteStaticsChanged(int cell) override;
     void SendGroupNotice(CPlayer* player, u32 first, u32 second) override;
     void SendMobileDeath(u32 mobile, u32 corpse, u32 flag, const Location& at,
                          CPlayer* except) override;
