@@ -33,7 +33,7 @@ public:
     void SendSound(int sound, const Location& at) override;
     void TellSelf(CPlayer* player, const char* text) override;
     void SendVitals(CPlayer* to, CMobile* mobile, int kind) override;
-    // Skill values from the world say once that they are not built yet.
+    // 0x3A type 0xFF: the skill's effective value, to the player.
     void SendSkillUpdate(CPlayer* player, int skill) override;
     // 0x78 (full) or 0x77 with the mobile's facing and its notoriety toward the viewer; a
     // player viewing itself gets its own update, 0x20.
