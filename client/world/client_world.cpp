@@ -535,5 +535,4 @@ void WorldTileListener::RebuildLightAndAnimatedLists() {
         if (StaticTileOf(o->graphic).flags & kClientTileAnimated) o->LinkAnimated();
         if (o->GetTileFlags() & kClientTileLightSource) o->AddToLightList();
     }
-    TheWorldHooks().AnimatedStaticsChanged();
 }

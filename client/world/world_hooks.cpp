@@ -138,14 +138,6 @@ void RunningWorldHooks::PlayMusic(int, bool, bool) {
 // The effects shown on a mobile end with it (client_mobile.cpp).
 void RunningWorldHooks::MobileGone(u32) {}
 
-void RunningWorldHooks::InvalidateSeeThroughCircle() {
-    Say("see-through circle");
-}
-
-void RunningWorldHooks::AnimatedStaticsChanged() {
-    Say("animated statics");
-}
-
 void RunningWorldHooks::DeleteMovingEffects() {
     TheGraphicEffects().DeleteAll();
 }

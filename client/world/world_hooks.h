@@ -2,7 +2,7 @@
 // What the world model asks of the parts of the client around it: the renderer's dirty
 // rectangles, the gumps (containers, paperdolls, status, bark texts, the death steps), sound
 // and music, the world-view gump's marked object and mobile, seated mobiles, graphic effects,
-// the see-through circle, the multi preview, animated statics and the walk queue.
+// the see-through circle, the multi preview and the walk queue.
 //
 // This class itself records every call (and answers "none" to every query); the running
 // client keeps it until those subsystems land, so each call is visible in tests.
@@ -76,8 +76,6 @@ public:
     virtual u32 MarkedMobileSerial() { return markedMobile; }
     virtual void MobileGone(u32 serial);  // effects, missiles, seated figure, marked list
     virtual bool SeeThroughCircleOn() { return false; }
-    virtual void InvalidateSeeThroughCircle() { Record("InvalidateSeeThroughCircle"); }
-    virtual void AnimatedStaticsChanged() { Record("AnimatedStaticsChanged"); }
     virtual void DeleteMovingEffects() { Record("DeleteMovingEffects"); }
     // The land tile under the pointer while the pointer is over the world-view gump (the
     // placement preview follows it); false over another window or off the land.
@@ -144,8 +142,6 @@ public:
     void PlaySound(int, bool, int, int, int) override;
     void PlayMusic(int, bool, bool) override;
     void MobileGone(u32) override;
-    void InvalidateSeeThroughCircle() override;
-    void AnimatedStaticsChanged() override;
     void DeleteMovingEffects() override;
     bool PointerWorldTile(int& x, int& y) override;
     void ResetWalkQueue() override;

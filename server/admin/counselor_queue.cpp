@@ -12,6 +12,7 @@
 #include "script/runtime/triggers.h"
 #include "server/admin/world_editor.h"
 #include "server/net/speech.h"
+#include "server/player/player_creation.h"
 #include "server/world/mobile_table.h"
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
@@ -255,15 +256,9 @@ bool Strip(CPlayer& player) {
 }
 
 void Outfit(CPlayer& player, int graphic, int layer) {
-    CItem* item = g_objectManager.CreateItem(graphic);
-    if (!item) return;
-    if (!item->EquipOn(&player, layer)) {
-        item->DeleteSelf();
-        return;
-    }
-    item->AddTypeResources(player.GetWorldLocation(), 1);
-    if (!AttachTypeScript(item)) return;
-    item->MakeValueless();
+    if (CItem* item = WearNewItem(g_objectManager.CreateItem(graphic), player, layer,
+                                  player.GetWorldLocation()))
+        item->MakeValueless();
 }
 
 }  // namespace

@@ -61,6 +61,29 @@ void RecordTileDataGroup(int group) {
     GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
 }
 
+// Records the change of a sector's terrain or statics (item): at once with the block packet
+// `build` makes (or without it), or inside an edit batch only as the pending bit, which the
+// batch's end records.
+template <class Build>
+void RecordSectorChange(SectorCell& cell, int item, u8 pendingBit, bool withPacket,
+                        size_t packetRoom, Build build) {
+    cell.editFlags |= kSectorChanged;
+    DataChangeLog& log = GetDataChangeLog();
+    log.MarkChanged(item);
+    if (g_batchDepth > 0) {
+        cell.editFlags |= pendingBit;
+        return;
+    }
+    std::vector<u8> buffer(packetRoom);
+    PacketWriter w(buffer.data(), buffer.size());
+    const bool built = build(w);
+    if (!withPacket) {
+        log.MarkChangedNoPacket(item);
+    } else if (built) {
+        log.MarkChangedWithPacket(item, w.Data(), w.Length());
+    }
+}
+
 int ChangeTerrain(CPlayer* requester, int x, int y, int tile, int altitude, bool withPacket) {
     if (!Writable(g_serverConfig.terrain, requester, "Terrain")) return 0;
     g_sectorGrid.BeginAccess();
@@ -71,22 +94,9 @@ int ChangeTerrain(CPlayer* requester, int x, int y, int tile, int altitude, bool
     if (entry && altitude != kKeepTerrainValue) entry->z = static_cast<s8>(altitude);
     g_sectorGrid.EndAccess();
     if (!cell) return 0;
-    cell->editFlags |= kSectorChanged;
-    const int item = GetDataItemRanges().terrainSectors + sector;
-    DataChangeLog& log = GetDataChangeLog();
-    log.MarkChanged(item);
-    if (g_batchDepth > 0) {
-        cell->editFlags |= kSectorTerrainPending;
-        return 1;
-    }
-    u8 buffer[kTerrainBlockLength];
-    PacketWriter w(buffer, sizeof buffer);
-    BuildTerrainBlockPacket(w, sector);
-    if (withPacket) {
-        log.MarkChangedWithPacket(item, w.Data(), w.Length());
-    } else {
-        log.MarkChangedNoPacket(item);
-    }
+    RecordSectorChange(*cell, GetDataItemRanges().terrainSectors + sector, kSectorTerrainPending,
+                       withPacket, kTerrainBlockLength,
+                       [&](PacketWriter& w) { return BuildTerrainBlockPacket(w, sector); });
     return 1;
 }
 
@@ -241,6 +251,14 @@ int SetRegion(CPlayer*, const RegionFields& fields) {
         GetDataChangeLog().MarkChangedWithPacket(item, w.Data(), w.Length());
     }
     return 1;
+}
+
+void RecordStaticsChange(int sector) {
+    SectorCell* cell = g_sectorGrid.GetCell(sector);
+    if (!cell) return;
+    RecordSectorChange(*cell, GetDataItemRanges().staticsSectors + sector, kSectorStaticsPending,
+                       true, kMaxDataPacketLength,
+                       [&](PacketWriter& w) { return BuildStaticsBlockPacket(w, sector); });
 }
 
 void BeginEditBatch() {

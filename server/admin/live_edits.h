@@ -60,6 +60,11 @@ int SetAnimData(CPlayer* requester, int index, const u8 (&record)[68]);
 // Replaces the region of that number; no writable flag.
 int SetRegion(CPlayer* requester, const RegionFields& region);
 
+// A static placed or taken away in sector `sector`: the change is recorded with the sector's
+// statics packet (0x3F); inside an edit batch the sector only gets its pending bit, and the
+// batch's end records it. Nothing for a sector outside the grid.
+void RecordStaticsChange(int sector);
+
 void BeginEditBatch();
 void EndEditBatch();
 int EditBatchDepth();

@@ -8,6 +8,7 @@
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
 #include "server/admin/editor_commands.h"
+#include "server/admin/live_edits.h"
 #include "server/admin/login_scripts.h"
 #include "server/admin/staff_services.h"
 #include "server/area/moons.h"
@@ -33,7 +34,8 @@
 
 namespace {
 
-// The protocol's world answers built so far: the game clock and the guard-zone look.
+// The protocol's world answers: the game clock and calendar, and the world entry's steps
+// (open trades, an object held from last time, the guard zone and the combat target).
 class ClockProtocolServices : public ProtocolWorldServices {
 public:
     void GameClock(int& hour, int& minute, int& pulseInMinute) override {
@@ -54,6 +56,15 @@ public:
     }
     void UpdateGuardZone(CPlayer& player) override { player.UpdateGuardZone(); }
     void RestoreTrades(CPlayer& player) override { TradeSessionList::ResendFor(&player); }
+    void RestoreHeldObject(CPlayer& player) override { player.ReturnHeldItem(); }
+    void ResendCombatTarget(CPlayer& player) override { player.ResendCombatTarget(); }
+};
+
+// The world's object packets, with every static placed or taken away in play recorded in the
+// world-data change log.
+class ServerPacketServices : public ProtocolPacketServices {
+public:
+    void NoteStaticsChanged(int cell) override { RecordStaticsChange(cell); }
 };
 
 // The handlers of the script builtins: the language's own and the world's. The lists are
@@ -81,7 +92,7 @@ void InstallServerServices() {
     static ScriptRuntimeServices script;
     static ClockTimeServices time;
     static ClockProtocolServices protocol;
-    static ProtocolPacketServices packets;
+    static ServerPacketServices packets;
     static CPlayerRegistry players;
     static RegionAreaServices area;
     static NpcRules npcs;

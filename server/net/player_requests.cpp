@@ -5,7 +5,9 @@
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
 #include "core/packet_writer.h"
+#include "core/tile_data_record.h"
 #include "script/runtime/trigger_services.h"
+#include "server/net/data_packets.h"
 #include "server/net/effect_packets.h"
 #include "server/net/object_checks.h"
 #include "server/net/object_packets.h"
@@ -16,6 +18,8 @@
 #include "server/net/world_packet_values.h"
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
+#include "server/world/resource_entry.h"
+#include "server/world/resource_type.h"
 #include "server/world/skill_table.h"
 
 void SendAllSkills(CPlayer& player) {
@@ -31,6 +35,67 @@ void SendSkillValue(CPlayer& player, int skill) {
     const int value = player.GetEffectiveSkill(skill, 0);
     BuildAndSendToPlayer<kSkillUpdateLength>(
         player, [&](PacketWriter& w) { BuildSkillUpdatePacket(w, skill, value); });
+}
+
+namespace {
+
+ResourceEntryFields FieldsOf(const ResourceEntry& e) {
+    ResourceEntryFields f;
+    for (int i = 0; i < 3; ++i)
+        f.amounts[i] = e.amounts[i];
+    f.kind = e.kind;
+    f.key = e.type;
+    return f;
+}
+
+}  // namespace
+
+void SendGraphicResources(CPlayer& player, int graphic) {
+    BuildAndSendToPlayer<kGraphicResourceHeaderLength>(
+        player, [&](PacketWriter& w) { BuildGraphicResourcePacket(w, graphic, 0, nullptr); });
+    const CCountedObject* prototype = g_objectManager.GetResourcePrototype(graphic);
+    int index = 0;
+    for (const ResourceEntry* e = prototype ? prototype->GetResources() : nullptr; e;
+         e = e->next) {
+        const ResourceEntryFields fields = FieldsOf(*e);
+        ++index;
+        BuildAndSendToPlayer<kGraphicResourceEntryLength>(player, [&](PacketWriter& w) {
+            BuildGraphicResourcePacket(w, graphic, index, &fields);
+        });
+    }
+}
+
+void SendResourceTypes(CPlayer& player) {
+    const CResourceTypeTable& types = GetResourceTypes();
+    for (int number = 0; number < kResourceTypeSlots; ++number) {
+        const CResourceType* type = types.GetByNumber(number);
+        if (!type) continue;
+        ResourceTypeFields fields;
+        fields.number = type->GetNumber();
+        fields.internalName = type->GetInternalName();
+        fields.foodName = type->GetFoodName();
+        fields.shelterName = type->GetShelterName();
+        fields.desireName = type->GetDesireName();
+        fields.productionName = type->GetProductionName();
+        fields.first = static_cast<u32>(type->GetValue1());
+        fields.second = static_cast<u32>(type->GetValue2());
+        BuildAndSendToPlayer<kResourceTypeLength>(
+            player, [&](PacketWriter& w) { BuildResourceTypePacket(w, &fields); });
+    }
+}
+
+void SendResourceEntries(CPlayer& player, const CItem& object) {
+    int count = 0;
+    for (const ResourceEntry* e = object.GetResources(); e; e = e->next)
+        ++count;
+    int index = 0;
+    for (const ResourceEntry* e = object.GetResources(); e; e = e->next) {
+        const ResourceEntryFields fields = FieldsOf(*e);
+        ++index;
+        BuildAndSendToPlayer<kResourceEntryLength>(player, [&](PacketWriter& w) {
+            BuildResourceEntryPacket(w, object.GetSerial(), index == count, index, fields);
+        });
+    }
 }
 
 namespace {
@@ -138,13 +203,18 @@ void HandleStatusRequest(CPlayer& player, PacketReader& packet) {
             SendSkillValue(player, static_cast<int>(serial));
             break;
         case kStatusGraphicResources:
-        case kStatusResourceTypes:
-        case kStatusResourceEntries: {
-            if (!player.HasGodRights()) break;
-            static bool logged = false;
-            LogProtocolNotBuilt(logged, "status requests about resources are not built yet");
+            // Only an item graphic names a resource prototype.
+            if (player.HasGodRights() && (serial & 0xFFFF) < kTileCount)
+                SendGraphicResources(player, static_cast<int>(serial & 0xFFFF));
             break;
-        }
+        case kStatusResourceTypes:
+            if (player.HasGodRights()) SendResourceTypes(player);
+            break;
+        case kStatusResourceEntries:
+            if (!player.HasGodRights()) break;
+            if (const CItem* object = g_objectManager.FindNear(player, serial, kRequestRadius))
+                SendResourceEntries(player, *object);
+            break;
         default:
             break;
     }

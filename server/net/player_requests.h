@@ -5,6 +5,7 @@
 // read (the framer then closes the connection); a refused request gets no answer.
 #include "platform/types.h"
 
+class CItem;
 class CMobile;
 class CPlayer;
 class PacketReader;
@@ -38,6 +39,13 @@ void HandleKeepAlive(CPlayer& player, PacketReader& packet);       // 0x73
 // 0x11 about `mobile` to `viewer` (the detailed form when `full`); nothing while the world is
 // loading.
 void SendMobileStatus(CMobile& mobile, CPlayer& viewer, bool full);
+// 0x36: the resource list of a graphic's resource prototype, to the player: the header record,
+// then each entry with its 1-based index (the header alone for a graphic without one).
+void SendGraphicResources(CPlayer& player, int graphic);
+// 0x35: every defined resource type, by number.
+void SendResourceTypes(CPlayer& player);
+// 0x36: each of the object's resource entries with its 1-based index, the last one flagged.
+void SendResourceEntries(CPlayer& player, const CItem& object);
 // 0x3A type 0: every skill of the player, to it.
 void SendAllSkills(CPlayer& player);
 // 0x3A type 0xFF: one skill's effective value, to the player; nothing for a skill number

@@ -13,6 +13,7 @@
 #include "server/net/sound_senders.h"
 #include "server/net/speech.h"
 #include "server/net/text_packets.h"
+#include "server/net/unicode_speech.h"
 #include "server/net/world_packet_values.h"
 #include "server/world/container.h"
 #include "server/world/player.h"
@@ -39,6 +40,14 @@ void SendNearAny(const PacketWriter& w, const std::vector<Location>& places) {
         default:
             SendPacketToNearAnyOf(w, places, kObjectPacketRadius);
     }
+}
+
+// What an object says reaches the players within 18 tiles who see its place raised by half
+// its height.
+void SendToHearersOf(const CBaseObject& speaker, const PacketWriter& w) {
+    Location from = speaker.GetWorldLocation();
+    from.z = static_cast<s16>(from.z + speaker.GetHeight() / 2);
+    SendPacketToPlayersInSight(w, from, kObjectPacketRadius);
 }
 
 }  // namespace
@@ -164,10 +173,8 @@ void ProtocolPacketServices::SendSpeech(CBaseObject* speaker, const char* text, 
     if (!speaker || !text) return;
     u8 buffer[kMaxTextMessageLength];
     PacketWriter w(buffer, sizeof buffer);
-    BuildTextMessagePacket(w, speaker, type, text, hue, font, false);
-    Location from = speaker->GetWorldLocation();
-    from.z = static_cast<s16>(from.z + speaker->GetHeight() / 2);
-    SendPacketToPlayersInSight(w, from, kObjectPacketRadius);
+    BuildTextMessagePacket(w, speaker, type, text, hue, font, SpeaksAsGameMaster(speaker));
+    SendToHearersOf(*speaker, w);
 }
 
 void ProtocolPacketServices::SendTextTo(CPlayer* player, CBaseObject* speaker, const char* text, int hue,
@@ -175,7 +182,28 @@ void ProtocolPacketServices::SendTextTo(CPlayer* player, CBaseObject* speaker, c
     if (!player || !speaker || !text) return;
     u8 buffer[kMaxTextMessageLength];
     PacketWriter w(buffer, sizeof buffer);
-    BuildTextMessagePacket(w, speaker, type, text, hue, kDefaultSpeechFont, false);
+    BuildTextMessagePacket(w, speaker, type, text, hue, kDefaultSpeechFont,
+                           SpeaksAsGameMaster(speaker));
+    SendPacketToPlayer(player, w);
+}
+
+void ProtocolPacketServices::SendUnicodeSpeech(CBaseObject* speaker, const WChar* text, int hue,
+                                               int font, int type) {
+    if (!speaker || !text) return;
+    std::vector<u8> buffer(kMaxUnicodeSpeechLength);
+    PacketWriter w(buffer.data(), buffer.size());
+    BuildUnicodeSpeechPacket(w, speaker, type, text, hue, font,
+                             0, SpeaksAsGameMaster(speaker));
+    SendToHearersOf(*speaker, w);
+}
+
+void ProtocolPacketServices::SendUnicodeTextTo(CPlayer* player, CBaseObject* speaker,
+                                               const WChar* text, int hue, int type) {
+    if (!player || !speaker || !text) return;
+    std::vector<u8> buffer(kMaxUnicodeSpeechLength);
+    PacketWriter w(buffer.data(), buffer.size());
+    BuildUnicodeSpeechPacket(w, speaker, type, text, hue,
+                             kDefaultSpeechFont, 0, SpeaksAsGameMaster(speaker));
     SendPacketToPlayer(player, w);
 }
 
@@ -249,11 +277,6 @@ void ProtocolPacketServices::SendMobile(CPlayer* viewer, CMobile* mobile, bool f
 
 void ProtocolPacketServices::SendObjectTo(CPlayer* viewer, CItem* object, bool full) {
     if (viewer && object) ::SendObjectTo(*viewer, *object, full);
-}
-
-void ProtocolPacketServices::NoteStaticsChanged(int) {
-    static bool logged = false;
-    LogProtocolNotBuilt(logged, "the world-data change log is not built yet");
 }
 
 void ProtocolPacketServices::SendGroupNotice(CPlayer* player, u32 first, u32 second) {

@@ -26,18 +26,20 @@ public:
     void SendObjectText(CPlayer* player, CItem* speaker, const char* text, int hue) override;
     void SendSpeech(CBaseObject* speaker, const char* text, int hue, int font, int type) override;
     void SendTextTo(CPlayer* player, CBaseObject* speaker, const char* text, int hue, int type) override;
+    void SendUnicodeSpeech(CBaseObject* speaker, const WChar* text, int hue, int font,
+                           int type) override;
+    void SendUnicodeTextTo(CPlayer* player, CBaseObject* speaker, const WChar* text, int hue,
+                           int type) override;
     void SendSound(int sound, const Location& at) override;
     void TellSelf(CPlayer* player, const char* text) override;
     void SendVitals(CPlayer* to, CMobile* mobile, int kind) override;
-    // Skill values from the world say once that they are not built yet.
+    // 0x3A type 0xFF: the skill's effective value, to the player.
     void SendSkillUpdate(CPlayer* player, int skill) override;
     // 0x78 (full) or 0x77 with the mobile's facing and its notoriety toward the viewer; a
     // player viewing itself gets its own update, 0x20.
     void SendMobile(CPlayer* viewer, CMobile* mobile, bool full) override;
     // The object as the viewer sees it (SendObjectTo of object_senders.h).
     void SendObjectTo(CPlayer* viewer, CItem* object, bool full) override;
-    // The world-data change log comes with the world-editing tools: says so once.
-    void NoteStaticsChanged(int cell) override;
     void SendGroupNotice(CPlayer* player, u32 first, u32 second) override;
     void SendMobileDeath(u32 mobile, u32 corpse, u32 flag, const Location& at,
                          CPlayer* except) override;

@@ -6,7 +6,7 @@
 // This is an interface. The clock is installed by the server's start-up (until then it says
 // once in the log that it is not installed); the facing is the mobile's own direction and
 // StartAttack hands the request to the combat rules; the entry steps here do nothing (the
-// server's start-up installs those that are built).
+// server's start-up installs the world's own).
 #include "core/location.h"
 #include "platform/types.h"
 

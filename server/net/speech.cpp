@@ -10,7 +10,6 @@
 #include "core/random_numbers.h"
 #include "script/runtime/trigger_services.h"
 #include "server/net/packet_senders.h"
-#include "server/net/protocol_world_services.h"
 #include "server/net/staff_desk.h"
 #include "server/net/text_packets.h"
 #include "server/world/map_queries.h"
@@ -19,16 +18,6 @@
 #include "server/world/player_registry.h"
 
 namespace {
-
-// Only a game master can be in the game-master body, which comes with the player rules.
-bool IsGameMasterInGmBody(const CMobile& speaker) {
-    const CPlayer* player = speaker.IsPlayer() ? static_cast<const CPlayer*>(&speaker) : nullptr;
-    if (player && player->IsGameMaster()) {
-        static bool logged = false;
-        LogProtocolNotBuilt(logged, "the game-master body is not built yet");
-    }
-    return false;
-}
 
 bool IsBlank(const char* text) {
     for (int i = 0; i < kBlankTestLength && text[i] != '\0'; ++i) {
@@ -53,7 +42,7 @@ void SendMessageTo(CPlayer& listener, const CMobile& speaker, int type, const ch
                    int font) {
     u8 buffer[kMaxTextMessageLength];
     PacketWriter w(buffer, sizeof buffer);
-    BuildTextMessagePacket(w, &speaker, type, text, hue, font, IsGameMasterInGmBody(speaker));
+    BuildTextMessagePacket(w, &speaker, type, text, hue, font, SpeaksAsGameMaster(&speaker));
     SendPacketToPlayer(&listener, w);
 }
 
@@ -88,7 +77,7 @@ GhostHearing HowListenerHearsGhost(const CMobile& speaker, const CPlayer& listen
 void SpeakInRange(CMobile& speaker, int type, const char* text, int hue, int font, int range) {
     u8 buffer[kMaxTextMessageLength];
     PacketWriter w(buffer, sizeof buffer);
-    BuildTextMessagePacket(w, &speaker, type, text, hue, font, IsGameMasterInGmBody(speaker));
+    BuildTextMessagePacket(w, &speaker, type, text, hue, font, SpeaksAsGameMaster(&speaker));
     const Location head = speaker.GetLocation() + Location(0, 0, speaker.GetHeight() / 2);
     SendPacketToNearestPlayersInSight(w, head, INT_MAX, range);
 }
@@ -184,7 +173,8 @@ void HandleSpeech(CPlayer& player, PacketReader& packet) {
                 GetPlayerRegistry().CollectOnline(everyone);
                 u8 buffer[kMaxTextMessageLength];
                 PacketWriter w(buffer, sizeof buffer);
-                BuildTextMessagePacket(w, &player, type, text, hue, font, false);
+                BuildTextMessagePacket(w, &player, type, text, hue, font,
+                                       player.IsGameMasterInGmBody());
                 SendPacketToPlayers(everyone, w);
             }
             break;

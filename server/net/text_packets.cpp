@@ -41,6 +41,12 @@ void AppendMessageText(PacketWriter& w, const char* text) {
 
 }  // namespace
 
+bool SpeaksAsGameMaster(const CBaseObject* speaker) {
+    const CItem* item = speaker ? speaker->AsItem() : nullptr;
+    if (!item || !item->IsPlayer()) return false;
+    return static_cast<const CPlayer*>(item)->IsGameMasterInGmBody();
+}
+
 std::string SpeakerNameField(const CBaseObject* speaker, bool gameMasterInGmBody) {
     const CItem* item = speaker ? speaker->AsItem() : nullptr;
     if (!item || !(item->IsPlayer() || item->IsNPC())) return {};

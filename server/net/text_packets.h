@@ -18,6 +18,9 @@ class CPlayer;
 // own name, "GM <name>" for a game master in the game-master body; an NPC's own name;
 // empty for anything else or without a speaker.
 std::string SpeakerNameField(const CBaseObject* speaker, bool gameMasterInGmBody);
+// Whether the speaker is a game master in the game-master body: its messages carry
+// "GM <name>" as the speaker's name.
+bool SpeaksAsGameMaster(const CBaseObject* speaker);
 
 // 0x1C: a text message; without a speaker the serial and graphic are all ones. Texts longer
 // than 1023 characters are cut.

@@ -46,19 +46,6 @@ std::vector<u8> BuildUnicodeMessage(const CMobile& speaker, int type, const WCha
 
 }  // namespace
 
-std::string UnicodeTriggerText(const WChar* text) {
-    std::string out;
-    for (; text && *text && static_cast<int>(out.size()) < kMaxUnicodeTriggerChars; ++text) {
-        if (*text < 128) out.push_back(static_cast<char>(*text & 0x7F));
-    }
-    return out;
-}
-
-int SendUnicodeSpeechTrigger(CItem* speaker, const Location& at, const WChar* text, int range) {
-    const std::string ascii = UnicodeTriggerText(text);
-    return g_objectManager.SendSpeechTrigger(speaker, at, ascii.c_str(), range);
-}
-
 void SpeakUnicodeAsGhost(CMobile& speaker, int type, const WChar* text, int hue, int font,
                          u32 language, int range) {
     if (!text) return;

@@ -7,6 +7,7 @@
 #include "core/packet_writer.h"
 #include "core/wide_text.h"
 #include "platform/types.h"
+#include "server/world/object_manager.h"
 
 class CBaseObject;
 
@@ -28,13 +29,6 @@ bool BuildUnicodeSpeechPacket(PacketWriter& w, const CBaseObject* speaker, int t
 class CItem;
 class CMobile;
 
-// The longest text the speech trigger of a Unicode utterance carries.
-constexpr int kMaxUnicodeTriggerChars = 4095;
-// The ASCII part of a UTF-16 text as the speech trigger hears it: the code units below 128,
-// in order, each kept to 7 bits; the others dropped; at most kMaxUnicodeTriggerChars.
-std::string UnicodeTriggerText(const WChar* text);
-// The speech trigger of a Unicode utterance to the scripted objects within `range` of `at`.
-int SendUnicodeSpeechTrigger(CItem* speaker, const Location& at, const WChar* text, int range);
 // The Unicode twin of SpeakAsGhost: 0xAE with the clear or garbled text (every code unit
 // that is not a space becomes 'O' or 'o') by the ghost rules.
 void SpeakUnicodeAsGhost(CMobile& speaker, int type, const WChar* text, int hue, int font,

@@ -1,6 +1,7 @@
 #include "server/player/player_creation.h"
 
 #include "platform/clock.h"
+#include "script/runtime/triggers.h"
 #include "server/player/player_life.h"
 #include "server/world/object_manager.h"
 #include "server/world/mobile_alignment.h"
@@ -30,15 +31,6 @@ bool ValidBeard(int style) {
     return (style >= 8254 && style <= 8257) || (style >= 8267 && style <= 8269);
 }
 
-// Makes the item and wears it on the layer; an item that cannot be worn is deleted.
-void WearNew(CPlayer* player, int graphic, u16 hue, int layer, bool container) {
-    CItem* item =
-        container ? g_objectManager.CreateContainer(graphic) : g_objectManager.CreateItem(graphic);
-    if (!item) return;
-    item->SetHue(hue);
-    if (!item->EquipOn(player, layer)) item->DeleteSelf();
-}
-
 // A character is meat and one of the humans (what hunters and the hostile look for) and
 // starts on the good side.
 void GiveCreationResources(CPlayer& player) {
@@ -52,6 +44,16 @@ void GiveCreationResources(CPlayer& player) {
 }
 
 }  // namespace
+
+CItem* WearNewItem(CItem* item, CMobile& wearer, int layer, const Location& at) {
+    if (!item) return nullptr;
+    if (!item->EquipOn(&wearer, layer)) {
+        item->DeleteSelf();
+        return nullptr;
+    }
+    item->AddTypeResources(at, 1);
+    return AttachTypeScript(item) ? item : nullptr;
+}
 
 NewCharacter ClampNewCharacter(const NewCharacter& request) {
     NewCharacter c = request;
@@ -105,9 +107,21 @@ CPlayer* CPlayerRegistry::CreatePlayer(const NewCharacter& request) {
         if (c.skill[i] < kSkillCount) player->SetSkill(c.skill[i], c.skillValue[i] * 10);
     player->SetCharacterKey(c.characterKey);
     player->SetAccountKey(c.accountKey);
-    if (c.hairStyle) WearNew(player, c.hairStyle, c.hairHue, kHairLayer, false);
-    if (c.beardStyle) WearNew(player, c.beardStyle, c.beardHue, kBeardLayer, false);
-    WearNew(player, kBackpackGraphic, 0, kBackpackLayer, true);
+    // Hair, beard and backpack are made where the character will start; the backpack is
+    // worth nothing to a shop.
+    const auto hued = [](CItem* item, int hue) {
+        if (item) item->SetHue(static_cast<u16>(hue));
+        return item;
+    };
+    if (c.hairStyle)
+        WearNewItem(hued(g_objectManager.CreateItem(c.hairStyle), c.hairHue), *player,
+                    kHairLayer, start);
+    if (c.beardStyle)
+        WearNewItem(hued(g_objectManager.CreateItem(c.beardStyle), c.beardHue), *player,
+                    kBeardLayer, start);
+    if (CItem* pack = WearNewItem(g_objectManager.CreateContainer(kBackpackGraphic), *player,
+                                  kBackpackLayer, start))
+        pack->MakeValueless();
     GiveCreationResources(*player);
     // The starting kit: a template per skill the character has, then one per sex, applied
     // while the player stands quietly at the world corner (templates create where their

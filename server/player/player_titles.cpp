@@ -336,6 +336,11 @@ void CPlayer::SetCombatTarget(u32 serial) {
     SendCombatTarget(*this, serial);
 }
 
+void CPlayer::ResendCombatTarget() {
+    combatTarget_ = 0;
+    SetCombatTarget(CurrentOpponent());
+}
+
 const char* CPlayer::GetAddressText() const {
     static char text[16];
     const CUserSock* connection = UserSockOf(this);

@@ -494,6 +494,15 @@ void CMobile::CatchUpIdleSwings(u32 passes) {
         swingCounter_ = static_cast<s32>(std::min<s64>(counted, kSwingCounterMax));
 }
 
+u32 CMobile::CurrentOpponent() const {
+    if (IsGhost() || IsNonCombatantPlayer(this)) return 0;
+    const Location here = GetWorldLocation();
+    // Guards see hidden mobiles.
+    const SerialTimer* entry =
+        IsGuard() ? attacking_.NearestAlive(here) : attacking_.NearestVisible(here);
+    return entry ? entry->serial : 0;
+}
+
 void CMobile::CombatStep() {
     if (swingCounter_ < kSwingCounterMax) ++swingCounter_;
     // Most mobiles of a large world fight no one: without an opponent there is nothing to
@@ -502,16 +511,12 @@ void CMobile::CombatStep() {
     if (attacking_.IsEmpty() && !IsPlayer()) return;
     if (IsGhost() || IsNonCombatantPlayer(this)) return;
     const u32 self = GetSerial();
-    const Location here = GetWorldLocation();
-    // Guards see hidden mobiles.
-    const SerialTimer* entry =
-        IsGuard() ? attacking_.NearestAlive(here) : attacking_.NearestVisible(here);
+    const u32 targetSerial = CurrentOpponent();
     CPlayer* player = AsPlayer();
-    if (!entry) {
+    if (targetSerial == 0) {
         if (player && player->GetCombatTarget() != 0) player->SetCombatTarget(0);
         return;
     }
-    const u32 targetSerial = entry->serial;
     if (player && player->GetCombatTarget() != targetSerial) {
         player->SetCombatTarget(targetSerial);
         if (!Refind(self, this)) return;

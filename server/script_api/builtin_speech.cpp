@@ -1,6 +1,6 @@
 // The speech builtins: overhead speech, private speech to one player, system messages and
-// the pronouns of a mobile. The narrow forms go through the objects' speech slots; the
-// UTF-16 forms build the wide speech packet here, with the same speakers, hues and hearers.
+// the pronouns of a mobile. Both forms go through the objects' speech slots; the UTF-16 ones
+// speak in the speaker's own text hue, as a mobile's narrow speech does.
 #include "core/custr.h"
 #include "core/packet_writer.h"
 #include "server/net/packet_senders.h"
@@ -56,17 +56,6 @@ int DefaultHueOf(CItem* speaker) {
     return m ? m->GetDefaultTextHue() : kSystemHue;
 }
 
-// Overhead wide speech to the players who see the speaker (from half its height).
-void SpeakWide(CItem* speaker, int type, const CUStr& text, int hue) {
-    u8 buffer[kMaxUnicodeSpeechLength];
-    PacketWriter w(buffer, sizeof buffer);
-    BuildUnicodeSpeechPacket(w, speaker, type, text.CText(),
-                             hue == -1 ? DefaultHueOf(speaker) : hue, kSystemFont, 0, false);
-    Location from = speaker->GetWorldLocation();
-    from.z = static_cast<s16>(from.z + speaker->GetHeight() / 2);
-    SendPacketToPlayersInSight(w, from, kHearingRadius);
-}
-
 void BarkFrom(CItem* object, const char* text) {
     if (CPlayer* owner = HoldingPlayer(object))
         SendSystemMessage(*owner, text);
@@ -84,7 +73,7 @@ void BarkWide(BuiltinCall& c) {
     if (CPlayer* owner = HoldingPlayer(object))
         SendWide(*owner, nullptr, kSystemType, c.UStr(1), kSystemHue, kSystemFont);
     else
-        SpeakWide(object, 0, c.UStr(1), -1);
+        object->BarkUnicode(c.UStr(1).CText(), DefaultHueOf(object), kSystemFont, 0);
 }
 
 void EBark(BuiltinCall& c) {
@@ -92,7 +81,8 @@ void EBark(BuiltinCall& c) {
 }
 
 void EBarkWide(BuiltinCall& c) {
-    if (CItem* object = Object(c, 0, "bark")) SpeakWide(object, 7, c.UStr(1), -1);
+    if (CItem* object = Object(c, 0, "bark"))
+        object->EBarkUnicode(c.UStr(1).CText(), DefaultHueOf(object), kSystemFont, 7);
 }
 
 // barkTo and its kin: the speaker and the player spoken to must both be usable; the text is
@@ -109,7 +99,7 @@ void BarkTo(BuiltinCall& c) {
 }
 void BarkToWide(BuiltinCall& c) {
     ToListener(c, [&](CItem& s, CPlayer& p) {
-        SendWide(p, &s, 0, c.UStr(2), DefaultHueOf(&s), kSystemFont);
+        s.BarkToHuedUnicode(&p, &s, c.UStr(2).CText(), DefaultHueOf(&s));
     });
 }
 void EBarkTo(BuiltinCall& c) {
@@ -117,7 +107,7 @@ void EBarkTo(BuiltinCall& c) {
 }
 void EBarkToWide(BuiltinCall& c) {
     ToListener(c, [&](CItem& s, CPlayer& p) {
-        SendWide(p, &s, 7, c.UStr(2), DefaultHueOf(&s), kSystemFont);
+        s.EBarkToHuedUnicode(&p, &s, c.UStr(2).CText(), DefaultHueOf(&s));
     });
 }
 void BarkToHued(BuiltinCall& c) {
@@ -127,7 +117,7 @@ void BarkToHued(BuiltinCall& c) {
 }
 void BarkToHuedWide(BuiltinCall& c) {
     ToListener(c, [&](CItem& s, CPlayer& p) {
-        SendWide(p, &s, 0, c.UStr(3), static_cast<u16>(c.Int(2)), kSystemFont);
+        s.BarkToHuedUnicode(&p, &s, c.UStr(3).CText(), static_cast<u16>(c.Int(2)));
     });
 }
 

@@ -94,41 +94,55 @@ const char* CBaseObject::GetName(int) const {
 namespace {
 constexpr int kDefaultBarkHue = 946;
 constexpr int kDefaultBarkFont = 3;
+// The tiles within which an object's speech reaches scripted objects.
+constexpr int kBarkRange = 18;
 }  // namespace
 
-// -1 for the hue, the font or the message type means the default. The wide-text forms come
-// with the wide speech packet; until then they say nothing.
-void CBaseObject::BarkUnicode(const u16*, int, int, int) {}
+// -1 for the hue, the font or the message type means the default. A player's own wide
+// speech is heard by the scripted objects near it as its narrow speech is (CMobile::Bark).
+void CBaseObject::BarkUnicode(const WChar* text, int hue, int font, int type) {
+    if (!text) return;
+    GetPacketServices().SendUnicodeSpeech(this, text, hue == -1 ? kDefaultBarkHue : hue,
+                                          font == -1 ? kDefaultBarkFont : font,
+                                          type == -1 ? 0 : type);
+    CItem* item = AsItem();
+    if (item && IsDynamic() && IsPlayer())
+        g_objectManager.SendUnicodeSpeechTrigger(item, GetWorldLocation(), text, kBarkRange);
+}
 void CBaseObject::Bark(const char* text, int hue, int font, int type) {
     if (!text) return;
     GetPacketServices().SendSpeech(this, text, hue == -1 ? kDefaultBarkHue : hue,
                                    font == -1 ? kDefaultBarkFont : font, type == -1 ? 0 : type);
 }
-void CBaseObject::EBarkUnicode(const u16* text, int hue, int font, int) {
+void CBaseObject::EBarkUnicode(const WChar* text, int hue, int font, int) {
     BarkUnicode(text, hue, font, 7);
 }
 void CBaseObject::EBark(const char* text, int hue, int font, int) {
     Bark(text, hue, font, 7);
 }
-void CBaseObject::BarkToHuedUnicode(CPlayer*, CBaseObject*, const u16*, int) {}
+void CBaseObject::BarkToHuedUnicode(CPlayer* player, CBaseObject*, const WChar* text, int hue) {
+    GetPacketServices().SendUnicodeTextTo(player, this, text, hue, 0);
+}
 void CBaseObject::BarkToHued(CPlayer* player, CBaseObject*, const char* text, int hue) {
     GetPacketServices().SendTextTo(player, this, text, hue, 0);
 }
-void CBaseObject::BarkToUnicode(CPlayer* player, CBaseObject* subject, const u16* text) {
-    BarkToHuedUnicode(player, subject, text, 946);
+void CBaseObject::BarkToUnicode(CPlayer* player, CBaseObject* subject, const WChar* text) {
+    BarkToHuedUnicode(player, subject, text, kDefaultBarkHue);
 }
 void CBaseObject::BarkTo(CPlayer* player, CBaseObject* subject, const char* text) {
-    BarkToHued(player, subject, text, 946);
+    BarkToHued(player, subject, text, kDefaultBarkHue);
 }
-void CBaseObject::EBarkToHuedUnicode(CPlayer*, CBaseObject*, const u16*, int) {}
+void CBaseObject::EBarkToHuedUnicode(CPlayer* player, CBaseObject*, const WChar* text, int hue) {
+    GetPacketServices().SendUnicodeTextTo(player, this, text, hue, 7);
+}
 void CBaseObject::EBarkToHued(CPlayer* player, CBaseObject*, const char* text, int hue) {
     GetPacketServices().SendTextTo(player, this, text, hue, 7);
 }
-void CBaseObject::EBarkToUnicode(CPlayer* player, CBaseObject* subject, const u16* text) {
-    EBarkToHuedUnicode(player, subject, text, 946);
+void CBaseObject::EBarkToUnicode(CPlayer* player, CBaseObject* subject, const WChar* text) {
+    EBarkToHuedUnicode(player, subject, text, kDefaultBarkHue);
 }
 void CBaseObject::EBarkTo(CPlayer* player, CBaseObject* subject, const char* text) {
-    EBarkToHued(player, subject, text, 946);
+    EBarkToHued(player, subject, text, kDefaultBarkHue);
 }
 
 Location CBaseObject::GetWorldLocation() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/location.h"
+#include "core/wide_text.h"
 #include "platform/types.h"
 
 class CItem;
@@ -87,18 +88,18 @@ public:
     // What `other` presents to this object when it walks (its own movement type).
     virtual u32 GetMoveClassDefault(const CBaseObject& other) const;
     virtual const char* GetName(int flag) const;
-    virtual void BarkUnicode(const u16* text, int hue, int font, int type);
+    virtual void BarkUnicode(const WChar* text, int hue, int font, int type);
     virtual void Bark(const char* text, int hue, int font, int type);
-    virtual void EBarkUnicode(const u16* text, int hue, int font, int type);
+    virtual void EBarkUnicode(const WChar* text, int hue, int font, int type);
     virtual void EBark(const char* text, int hue, int font, int type);
-    virtual void BarkToHuedUnicode(CPlayer* player, CBaseObject* subject, const u16* text, int hue);
+    virtual void BarkToHuedUnicode(CPlayer* player, CBaseObject* subject, const WChar* text, int hue);
     virtual void BarkToHued(CPlayer* player, CBaseObject* subject, const char* text, int hue);
-    virtual void BarkToUnicode(CPlayer* player, CBaseObject* subject, const u16* text);
+    virtual void BarkToUnicode(CPlayer* player, CBaseObject* subject, const WChar* text);
     virtual void BarkTo(CPlayer* player, CBaseObject* subject, const char* text);
-    virtual void EBarkToHuedUnicode(CPlayer* player, CBaseObject* subject, const u16* text,
+    virtual void EBarkToHuedUnicode(CPlayer* player, CBaseObject* subject, const WChar* text,
                                     int hue);
     virtual void EBarkToHued(CPlayer* player, CBaseObject* subject, const char* text, int hue);
-    virtual void EBarkToUnicode(CPlayer* player, CBaseObject* subject, const u16* text);
+    virtual void EBarkToUnicode(CPlayer* player, CBaseObject* subject, const WChar* text);
     virtual void EBarkTo(CPlayer* player, CBaseObject* subject, const char* text);
     virtual Location GetWorldLocation() const;
     virtual bool IsDoor() const;

@@ -476,7 +476,13 @@ CItem* CContainer::FindObjVarListHolder(const char* listName, CItem* object) {
 int CContainer::GetMaxWeight() const {
     return static_cast<int>(GetTileData().Static(type_).value);
 }
-void CContainer::MarkContentsValueless() {}
+void CContainer::MarkContentsValueless() {
+    // Nested contents first, so a bag is marked after what it holds.
+    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
+        if (CContainer* inner = child->AsContainer()) inner->MarkContentsValueless();
+        child->MakeValueless();
+    }
+}
 
 void CContainer::DeleteContents() {
     // Scripts run by a child's deletion may delete other children: walk by serial.

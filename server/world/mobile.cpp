@@ -295,7 +295,17 @@ void CMobile::GetStatusFlags(u8& packetStatus) const {
 int CMobile::GetMaxWeight() const {
     return 4 * stats_[kStatStrength] + 30;
 }
-void CMobile::MarkContentsValueless() {}
+void CMobile::MarkContentsValueless() {
+    // What it wears below the mount, with what the worn containers hold; the mount and the
+    // shop and bank layers keep their worth.
+    for (int layer = 0; layer < kMountLayer; ++layer) {
+        CItem* worn = layers_[layer];
+        if (!worn) continue;
+        if (CContainer* inner = worn->AsContainer()) inner->MarkContentsValueless();
+        worn->MakeValueless();
+    }
+    CContainer::MarkContentsValueless();
+}
 void CMobile::DeleteContents() {
     CContainer::DeleteContents();
 }

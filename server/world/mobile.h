@@ -403,6 +403,9 @@ public:
     void CatchUpIdleSwings(u32 passes);
     int RollDamage(const CWeapon* weapon) const;
     void CombatStep();
+    // The opponent the combat step faces now: the nearest entry of the attack list the mobile
+    // sees (a guard: the nearest living one); 0 for none, for a ghost or a non-combatant.
+    u32 CurrentOpponent() const;
     // Asks the processor for the fields the combat heartbeat reads, ahead of the visit.
     void PrefetchCombatFields() const {
         __builtin_prefetch(this);

@@ -405,6 +405,20 @@ CItem* CObjectManager::FindNear(const CBaseObject& around, u32 serial, int radiu
     return nullptr;
 }
 
+std::string UnicodeTriggerText(const WChar* text) {
+    std::string out;
+    for (; text && *text && static_cast<int>(out.size()) < kMaxUnicodeTriggerChars; ++text) {
+        if (*text < 128) out.push_back(static_cast<char>(*text & 0x7F));
+    }
+    return out;
+}
+
+int CObjectManager::SendUnicodeSpeechTrigger(CItem* speaker, const Location& at,
+                                             const WChar* text, int radius) {
+    const std::string ascii = UnicodeTriggerText(text);
+    return SendSpeechTrigger(speaker, at, ascii.c_str(), radius);
+}
+
 int CObjectManager::SendSpeechTrigger(CItem* speaker, const Location& at, const char* text,
                                       int radius) {
     if (text && text[0] == '@') return 0;

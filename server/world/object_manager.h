@@ -4,9 +4,11 @@
 // (the order the decay sweep and the duplicate check walk), keeps per-template lists,
 // creates objects of the right class for a graphic, and answers searches by place through
 // the sector grid.
+#include <string>
 #include <vector>
 
 #include "core/location.h"
+#include "core/wide_text.h"
 #include "platform/types.h"
 #include "server/world/base_object.h"
 #include "server/world/bucket_bits.h"
@@ -112,6 +114,9 @@ public:
     // Searches by place.
     CItem* FindNear(const CBaseObject& around, u32 serial, int radius) const;
     int SendSpeechTrigger(CItem* speaker, const Location& at, const char* text, int radius);
+    // The same for a UTF-16 utterance: the trigger hears its ASCII part (UnicodeTriggerText).
+    int SendUnicodeSpeechTrigger(CItem* speaker, const Location& at, const WChar* text,
+                                 int radius);
     CBaseObject* FindTopObjectAt(const Location& at) const;
     CBaseObject* FindObjectAtXY(const Location& at) const;
     CBaseObject* FindObjectAtXYZ(const Location& at) const;
@@ -189,3 +194,9 @@ const StaticTileRecord& GetTileInfo(int graphic);
 
 // Looks through a sibling chain (and into containers and what mobiles wear) for the serial.
 CItem* FindInChain(u32 serial, CItem* first);
+
+// The longest text the speech trigger of a UTF-16 utterance carries.
+constexpr int kMaxUnicodeTriggerChars = 4095;
+// The ASCII part of a UTF-16 text as the speech trigger hears it: the code units below 128,
+// in order, each kept to 7 bits; the others dropped; at most kMaxUnicodeTriggerChars.
+std::string UnicodeTriggerText(const WChar* text);

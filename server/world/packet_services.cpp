@@ -17,6 +17,8 @@ void PacketServices::SendPlayerStatus(CPlayer*) {}
 void PacketServices::SendObjectText(CPlayer*, CItem*, const char*, int) {}
 void PacketServices::SendSpeech(CBaseObject*, const char*, int, int, int) {}
 void PacketServices::SendTextTo(CPlayer*, CBaseObject*, const char*, int, int) {}
+void PacketServices::SendUnicodeSpeech(CBaseObject*, const WChar*, int, int, int) {}
+void PacketServices::SendUnicodeTextTo(CPlayer*, CBaseObject*, const WChar*, int, int) {}
 void PacketServices::SendSound(int, const Location&) {}
 void PacketServices::SendSystemMessage(CPlayer*, const char*) {}
 void PacketServices::TellSelf(CPlayer*, const char*) {}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/location.h"
+#include "core/wide_text.h"
 #include "platform/types.h"
 #include "server/world/effect_reports.h"
 
@@ -50,6 +51,11 @@ public:
     virtual void SendSpeech(CBaseObject* speaker, const char* text, int hue, int font, int type);
     // 0x1C: what the object says to one player alone (font 3, the message type given).
     virtual void SendTextTo(CPlayer* player, CBaseObject* speaker, const char* text, int hue, int type);
+    // 0xAE (language 0): the UTF-16 twins of SendSpeech and SendTextTo.
+    virtual void SendUnicodeSpeech(CBaseObject* speaker, const WChar* text, int hue, int font,
+                                   int type);
+    virtual void SendUnicodeTextTo(CPlayer* player, CBaseObject* speaker, const WChar* text,
+                                   int hue, int type);
     // 0x54: a sound at a place, to the players in range of it.
     virtual void SendSound(int sound, const Location& at);
     // A system message to one player.

@@ -86,6 +86,9 @@ public:
     // A new combat target is stored and shown to the player (0xAA).
     void SetCombatTarget(u32 serial);
     u32 GetCombatTarget() const { return combatTarget_; }
+    // At the world entry: a client that has just come knows no combat target, so the
+    // current opponent (CMobile::CurrentOpponent) is shown to it when there is one.
+    void ResendCombatTarget();
     // The connection's IPv4 address as "a.b.c.d" ("0.0.0.0" without one).
     const char* GetAddressText() const;
     bool IsOverloaded() const;

@@ -17,6 +17,7 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/mobile_alignment.h"
+#include "server/world/mobile_table.h"
 #include "server/world/multi_instance.h"
 #include "server/world/multi_table.h"
 #include "server/world/object_manager.h"
@@ -140,7 +141,7 @@ int TemplateLinks::IsResourceAvailableAt(const Location&, const char*) {
 }
 
 void TemplateLinks::RegisterNpcSerial(u32 serial) {
-    registeredNpcs.push_back(serial);
+    g_mobileTable.QueueImmediateHeartbeat(serial);
 }
 
 void TemplateLinks::SettleBankGold(CShopKeeper* shopkeeper) {

@@ -4,11 +4,12 @@
 // hue, name, scripts, sounds, equipment lines that make and place items), gives it the
 // template's resources and finishes creatures, NPCs and shopkeepers.
 //
-// What creation needs of subsystems that come later goes through TemplateLinks, whose own
-// answers are the ones in force until those subsystems exist (multis are built by the multi
-// table itself): the resource banks allow everything and report every resource available,
-// shop gold is not settled, and the NPC scheduler only records serials. Magic lines go through
-// MagicItemLinks (server/world/magic_item_links.h).
+// What creation needs of the subsystems around it goes through TemplateLinks, whose own
+// answers are the game's: multis are built by the multi table, the resource banks allow
+// everything and report every resource available, a new shopkeeper settles its bank gold and
+// its stock, and a new NPC joins the wake queue (its first heartbeat comes with the next
+// heartbeat sweep). Tests install their own. Magic lines go through MagicItemLinks
+// (server/world/magic_item_links.h).
 #include <map>
 #include <string>
 #include <vector>
@@ -32,16 +33,13 @@ public:
     virtual bool CanCreateFromBank(CItem* item, const Location& at);
     virtual bool BankAllowsTemplate(int number);
     virtual int IsResourceAvailableAt(const Location& at, const char* resourceType);
-    // The NPC scheduler.
+    // The NPC scheduler: the new NPC's serial joins the wake queue.
     virtual void RegisterNpcSerial(u32 serial);
     // Shopkeepers: the bank gold settling and whether the shop has stock to sell.
     virtual void SettleBankGold(CShopKeeper* shopkeeper);
     virtual bool HasStock(CShopKeeper* shopkeeper);
     // Hands the gold pile to the mobile's bank (CMobile::PutMoneyInBank's answer).
     virtual int PutMoneyInBank(CMobile* mobile, CItem* pile, int amount);
-
-    // The serials the NPC scheduler was given, oldest first.
-    std::vector<u32> registeredNpcs;
 };
 
 TemplateLinks& GetTemplateLinks();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "server/rules/shop_keeper.h"
 #include "server/world/container.h"
@@ -80,7 +81,28 @@ TEST_F(PeerSmithSaleTest, TheSmithBuysASwordFromItsListAndOneHandedToIt) {
         ASSERT_TRUE(MoveServerPlayer(kName, before.smithX + 1, before.smithY, before.smithZ));
     }));
 
-    // The pack holds two swords: the starting one and the one for battle tactics.
+    // The starting kit's swords are worth nothing to a shop: the seller carries two swords
+    // found on the way instead.
+    ASSERT_TRUE(OnServer([&] {
+        CPlayer* p = GetPlayerRegistry().FindByName(kName);
+        ASSERT_NE(p, nullptr);
+        CContainer* bag = p->GetLayer(21)->AsContainer();
+        ASSERT_NE(bag, nullptr);
+        std::vector<CItem*> kit;
+        for (CItem* i = bag->GetFirstChild(); i; i = i->GetNextSibling())
+            if (i->GetType() == kSwordGraphic) kit.push_back(i);
+        for (CItem* i : kit) {
+            ASSERT_TRUE(i->IsValueless());
+            i->RemoveFromWorld();
+            i->DeleteSelf();
+        }
+        for (int n = 0; n < 2; ++n) {
+            CItem* found = g_objectManager.CreateWeapon(kSwordGraphic);
+            ASSERT_NE(found, nullptr);
+            found->AddTypeResources(p->GetWorldLocation(), 1);
+            ASSERT_TRUE(found->AddToContainer(bag, Location(-1, -1, 0)));
+        }
+    }));
     ASSERT_TRUE(sella.Use(pack));
     std::vector<u32> swords;
     ASSERT_TRUE(PulsesUntil(

@@ -13,6 +13,7 @@
 #include "server/world/tile_data.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
+#include "tests/server/server_services_scope.h"
 
 namespace {
 
@@ -149,6 +150,44 @@ TEST_F(LiveEditTest, NestedBatchesFlushOncePendingSectorsAndOneRefreshEach) {
     std::vector<std::string> flushed = {"mark " + a, "nopacket " + a, "mark " + b, "nopacket " + b};
     EXPECT_EQ(log.lines, flushed) << "each pending sector once, in sector order";
     EXPECT_FALSE(g_sectorGrid.CellAt(1, 1)->editFlags & kSectorTerrainPending);
+}
+
+// A static placed or taken away in play (god-mode edits, createStatic, world fixes) reaches the
+// change log through the packet services the game installs: recorded with its cell's statics
+// packet, or held back to the end of an edit batch. Nothing says it is not built.
+TEST(StaticsChangeLog, AStaticPlacedOrTakenAwayIsRecordedWithItsCellsStatics) {
+    InstallTestTileSet();
+    g_sectorGrid.Build(0, 0, 64, 64);
+    InitDataItemRanges(64, 64);
+    RecordingChangeLog log;
+    DataChangeLog* previous = SetDataChangeLog(&log);
+    LogCapture said;
+    {
+        ServerServicesScope real;
+        const Location at(17, 9, 0);
+        const std::string item =
+            std::to_string(GetDataItemRanges().staticsSectors + g_sectorGrid.CellIndexOf(at));
+        CStaticObject* s = CStaticObject::Acquire();
+        s->SetType(kTable);
+        s->PlaceInWorld(at);
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"mark " + item, "packet " + item + " 0x3F"}));
+        log.lines.clear();
+        s->RemoveFromWorld();
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"mark " + item, "packet " + item + " 0x3F"}));
+
+        log.lines.clear();
+        BeginEditBatch();
+        s->PlaceInWorld(at);
+        EXPECT_EQ(log.lines, std::vector<std::string>{"mark " + item}) << "held to the batch's end";
+        EndEditBatch();
+        EXPECT_EQ(log.lines,
+                  (std::vector<std::string>{"mark " + item, "mark " + item, "nopacket " + item}));
+        s->RemoveFromWorldQuiet();
+        s->Release();
+    }
+    SetDataChangeLog(previous);
+    for (const LogRecord& entry : said.Entries())
+        EXPECT_EQ(entry.message.find("not built"), std::string::npos) << entry.message;
 }
 
 TEST_F(LiveEditTest, TileDataHuesAndAnimationRecordUnderTheirBlocks) {

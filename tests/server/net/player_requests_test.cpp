@@ -9,7 +9,10 @@
 #include "core/protocol/packet_table.h"
 #include "server/admin/staff_services.h"
 #include "server/net/client_dispatcher.h"
+#include "server/net/data_packets.h"
 #include "server/net/packet_framer.h"
+#include "server/world/resource_entry.h"
+#include "server/world/resource_type.h"
 #include "server/world/skill_table.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/net/packet_test_support.h"
@@ -240,15 +243,74 @@ TEST_F(RequestTest, SkillsAllAndOneWithinTheTable) {
     g_skillTable.LoadFromText("");
 }
 
-TEST_F(RequestTest, ResourceStatusRequestsAreForGodRightsAndNotBuiltYet) {
+// The resource requests of a player with god rights: a graphic's resource list (a header, then
+// each entry with its index), every resource type by number, and a near object's entries with
+// the last one flagged. Without the rights, or for a number past the item graphics, nothing.
+TEST_F(RequestTest, ResourceStatusRequestsAnswerAPlayerWithGodRights) {
     LogCapture log;
-    for (const char* type : {"02", "03", "FD", "07"})
-        EXPECT_EQ(RunHex(std::string("34 ED ED ED ED ") + type + " 00 00 00 01"), "") << type;
-    EXPECT_TRUE(log.FromSource("protocol").empty()) << "no rights: ignored";
+    constexpr int kCoins = 3821;
+    const int gold = InstallGoldCoins(kCoins);
+    auto* wood = new CResourceType;
+    wood->SetNumber(GetResourceTypes().AllocNumber());
+    wood->SetInternalName("wood");
+    wood->SetFoodName("logs");
+    wood->SetValue1(7);
+    wood->SetValue2(-1);
+    ASSERT_TRUE(GetResourceTypes().Add(wood));
+    g_objectManager.GetResourcePrototype(kCoins)->AddResource(wood->GetNumber(), kResourceHeld, 5,
+                                                              6, 7);
+    CItem* pile = PlacedItem(21, 20, 0, kCoins);
+    pile->AddTypeResources(pile->GetLocation(), 2);
+    // The type numbers of the prototype's entries, in list order.
+    std::vector<int> keys;
+    for (const ResourceEntry* e = g_objectManager.GetResourcePrototype(kCoins)->GetResources(); e;
+         e = e->next)
+        keys.push_back(e->type);
+    ASSERT_EQ(keys.size(), 2u);
+    const std::string pileSerial = Serial(pile->GetSerial());
+    const std::vector<std::string> requests = {
+        "34 ED ED ED ED 02 00 00 0E ED", "34 ED ED ED ED 03 00 00 00 00",
+        "34 ED ED ED ED FD " + pileSerial, "34 ED ED ED ED 02 00 00 40 00"};
+    for (const std::string& r : requests)
+        EXPECT_EQ(RunHex(r), "") << "no rights: " << r;
+
     ann->SetFlagWord(kPlayerGodRights);
-    for (const char* type : {"02", "03", "FD"})
-        RunHex(std::string("34 ED ED ED ED ") + type + " 00 00 00 01");
-    EXPECT_LE(log.FromSource("protocol").size(), 1u) << "said once";
+    const auto list = Run(Request(requests[0]));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(ToHex(list[0]), "36 00 09 0E ED 00 00 00 00");
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_EQ(list[i].size(), kGraphicResourceEntryLength);
+        EXPECT_EQ(Be16(list[i], 5), 1) << "an entry";
+        EXPECT_EQ(Be16(list[i], 7), i) << "its index";
+        EXPECT_EQ(Be16(list[i], 25), keys[i - 1]);
+    }
+
+    const auto types = Run(Request(requests[1]));
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(Be32(types[0], 1), static_cast<u32>(gold));
+    EXPECT_STREQ(reinterpret_cast<const char*>(&types[0][5]), "gold");
+    EXPECT_EQ(Be32(types[1], 1), static_cast<u32>(wood->GetNumber()));
+    EXPECT_STREQ(reinterpret_cast<const char*>(&types[1][5]), "wood");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&types[1][133]), "logs");
+    EXPECT_EQ(Be32(types[1], 645), 7u);
+    EXPECT_EQ(Be32(types[1], 649), 0xFFFFFFFFu);
+
+    const auto entries = Run(Request(requests[2]));
+    ASSERT_EQ(entries.size(), 2u);
+    const ResourceEntry* e = pile->GetResources();
+    for (int i = 0; i < 2; ++i, e = e->next) {
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(entries[i].size(), kResourceEntryLength);
+        EXPECT_EQ(Be16(entries[i], 3), i == 1 ? 1 : 0) << "the last entry is flagged";
+        EXPECT_EQ(Be32(entries[i], 7), pile->GetSerial());
+        EXPECT_EQ(Be16(entries[i], 11), i + 1);
+        EXPECT_EQ(Be16(entries[i], 13), e->amounts[0]);
+        EXPECT_EQ(Be16(entries[i], 29), e->type);
+    }
+    EXPECT_EQ(RunHex(requests[3]), "") << "0x4000 is no item graphic";
+    EXPECT_EQ(RunHex("34 ED ED ED ED FD 7F 00 00 01"), "") << "no such object";
+    for (const LogRecord& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("not built"), std::string::npos) << entry.message;
 }
 
 TEST_F(RequestTest, WarModeIsSetStoredAndEchoedExceptForANonCombatant) {

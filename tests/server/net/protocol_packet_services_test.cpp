@@ -361,14 +361,6 @@ TEST_F(ObjectPacketTest, EffectsSwingsAndSoundsReachTheirPlayers) {
     EXPECT_EQ(Ids(near), "");
 }
 
-TEST_F(ObjectPacketTest, TheStaticsChangeLogIsNotBuiltAndSaysSo) {
-    LogCapture log;
-    real.NoteStaticsChanged(3);
-    real.NoteStaticsChanged(4);
-    EXPECT_LE(log.FromSource("protocol").size(), 1u);
-    EXPECT_EQ(Ids(ann), "");
-}
-
 }  // namespace
 
 // A skill that rises or falls reaches its player at once as the one-skill 0x3A (its number

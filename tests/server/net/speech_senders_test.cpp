@@ -46,9 +46,9 @@ TEST_F(SenderTest, AUnicodeUtteranceReachesTheSpeechTriggerAsItsAsciiPart) {
     } keeper;
     keeper.scripted = triggers.scripted;
     SetTriggerServices(&keeper);
-    SendUnicodeSpeechTrigger(ann, ann->GetLocation(), u"\u263aopen\u00e9 sesame", 18);
-    SendUnicodeSpeechTrigger(ann, ann->GetLocation(), u"\u263a\u00e9", 18);
-    SendUnicodeSpeechTrigger(ann, ann->GetLocation(), u"@at", 18);
+    g_objectManager.SendUnicodeSpeechTrigger(ann, ann->GetLocation(), u"\u263aopen\u00e9 sesame", 18);
+    g_objectManager.SendUnicodeSpeechTrigger(ann, ann->GetLocation(), u"\u263a\u00e9", 18);
+    g_objectManager.SendUnicodeSpeechTrigger(ann, ann->GetLocation(), u"@at", 18);
     SetTriggerServices(&triggers);
     EXPECT_EQ(keeper.texts, (std::vector<std::string>{"open sesame", ""}))
         << "only non-ASCII: an empty text; a text starting with @ reaches no trigger";

@@ -133,6 +133,42 @@ TEST_F(SpeechTest, AWallStopsSpeechAndBroadcastNeedsGodMode) {
     EXPECT_EQ(HeardBy(behind).size(), 1u);
 }
 
+// A game master in the game-master body speaks as "GM <name>", whether alive and heard in
+// range, as a ghost or broadcasting; in another body, or without the role, the plain name.
+TEST_F(SpeechTest, AGameMasterInTheGameMasterBodySpeaksAsGm) {
+    FakePlayer* bo = Listener("Bo", 22, 20);
+    // The name field of the 0x1C messages Bo read.
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& packet : Received(bo))
+            if (packet[0] == 0x1C) out.push_back(reinterpret_cast<const char*>(&packet[14]));
+        return out;
+    };
+    LogCapture log;
+    struct Case {
+        const char* what;
+        u32 flags;
+        int body;
+        int type;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"game master, game-master body", kPlayerGameMaster, 987, 0, "GM Ann"},
+        {"broadcast in god mode", kPlayerGameMaster | kPlayerEditing, 987, 1, "GM Ann"},
+        {"yell", kPlayerGameMaster, 987, 9, "GM Ann"},
+        {"game master, human body", kPlayerGameMaster, 400, 0, "Ann"},
+        {"game-master body, no role", 0, 987, 0, "Ann"},
+    };
+    for (const Case& c : cases) {
+        ann->SetFlagWord(c.flags);
+        ann->SetBodyType(c.body);
+        Say("hear me", c.type, 946, 3);
+        EXPECT_EQ(names(), std::vector<std::string>{c.name}) << c.what;
+    }
+    for (const LogRecord& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("not built"), std::string::npos) << entry.message;
+}
+
 TEST_F(SpeechTest, ScriptedObjectsHearNormalSpeechAndYellsUnlessTheSpeakerIsANonCombatant) {
     CItem* nearby = PlacedItem(25, 20, 0);
     CItem* distant = PlacedItem(20, 50, 0);

@@ -5,14 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+
 #include "core/byte_order.h"
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
 #include "server/area/weather_manager.h"
 #include "server/net/local_connection.h"
 #include "server/net/startup_texts.h"
+#include "script/language/script_value.h"
+#include "script/runtime/triggers.h"
+#include "server/world/logged_out_list.h"
+#include "server/world/npc.h"
 #include "server/world/packet_services.h"
+#include "server/world/player_registry.h"
+#include "server/world/world_load.h"
+#include "server/world/world_save.h"
 #include "tests/server/net/net_test_support.h"
+#include "tests/server/net/player_world_test.h"
+#include "tests/server/server_services_scope.h"
+#include "tests/server/world/delete_all_objects.h"
+#include "tests/server/world/world_test_support.h"
 
 namespace {
 
@@ -194,6 +208,110 @@ TEST_F(WorldEntryTest, APlayerDeletedByItsPlacementGetsNothingMore) {
     Drain();
     EXPECT_EQ(trace, (std::vector<std::string>{"1B", "place"}));
     EXPECT_EQ(s->player, nullptr);
+}
+
+// The entry's steps as the game installs them: an object left in the hand by a save taken
+// while it was held (an autosave, a crash) comes back at the next entry, into the container its
+// "lockedContainer" names or at the player's feet; and the opponent of a player who left while
+// fighting is shown to the client that has just come (0xAA), which knows no target yet.
+class RealEntryTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        real.emplace();
+    }
+    void TearDown() override {
+        DeleteAllSockets();
+        real.reset();
+        ObjectSwitchGuard allow(ObjectSwitch::kPlayerDeleteAllowed, true);
+        WorldTest::TearDown();
+    }
+    static CPlayer* Character(const char* name, int x, int y) {
+        NewCharacter c;
+        std::snprintf(c.name, sizeof c.name, "%s", name);
+        c.x = static_cast<u16>(x);
+        c.y = static_cast<u16>(y);
+        c.strength = c.dexterity = c.intelligence = 30;
+        return GetPlayerRegistry().CreatePlayer(c);
+    }
+    // The packets the player's client reads when it enters on a new connection.
+    static std::vector<std::vector<u8>> Enter(CPlayer& player) {
+        ThrottledSock* s = ConnectInGame(&player);
+        EnterWorld(player, *s);
+        return TakeReceivedPackets(&player);
+    }
+    std::optional<ServerServicesScope> real;
+};
+
+TEST_F(RealEntryTest, AnObjectHeldWhenTheWorldWasSavedIsPutBackAtTheNextEntry) {
+    struct Case {
+        const char* what;
+        bool locked;
+    };
+    for (const Case& c : {Case{"a game piece of a board", true}, Case{"a plain object", false}}) {
+        SCOPED_TRACE(c.what);
+        CPlayer* ann = Character("Ann", 10, 10);
+        ASSERT_NE(ann, nullptr);
+        ann->PlaceInWorld(Location(10, 10, 0));
+        CItem* board = PlacedItem(12, 12, 0, kBag);
+        CItem* piece = PlacedItem(11, 10, 0);
+        const u32 annSerial = ann->GetSerial(), boardSerial = board->GetSerial(),
+                  pieceSerial = piece->GetSerial();
+        if (c.locked)
+            SetObjectVariable(piece, "lockedContainer", kTypeInt,
+                              ScriptListValue::Int(static_cast<s32>(boardSerial)));
+        ann->PickUpRequest(pieceSerial, 0);
+        ASSERT_EQ(ann->GetHeldObject(), piece);
+
+        // The save of that moment, and the next start from it.
+        const SectorPair saved = BuildDynamicPair();
+        {
+            ObjectSwitchGuard allow(ObjectSwitch::kPlayerDeleteAllowed, true);
+            DeleteAllObjects();
+        }
+        ASSERT_EQ(LoadDynamicObjects(saved.index, saved.data, "save"), 0);
+        CPlayer* back = g_loggedOutList.FindBySerial(annSerial);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetHeldObject(), nullptr) << "the save kept the object in the hand";
+        Enter(*back);
+        EXPECT_EQ(back->GetHeldObject(), nullptr);
+        CItem* again = g_objectManager.FindBySerial(pieceSerial);
+        ASSERT_NE(again, nullptr) << "nothing is lost";
+        if (c.locked) {
+            EXPECT_EQ(again->GetContainer(), g_objectManager.FindBySerial(boardSerial));
+        } else {
+            EXPECT_EQ(again->GetContainer(), nullptr);
+            EXPECT_FALSE(again->IsDetached());
+            EXPECT_EQ(again->GetLocation().x, back->GetLocation().x);
+            EXPECT_EQ(again->GetLocation().y, back->GetLocation().y);
+        }
+        DeleteAllSockets();
+        ObjectSwitchGuard allow(ObjectSwitch::kPlayerDeleteAllowed, true);
+        DeleteAllObjects();
+    }
+}
+
+TEST_F(RealEntryTest, TheClientThatHasJustComeIsShownThePlayersOpponent) {
+    CPlayer* ann = Character("Ann", 10, 10);
+    ann->PlaceInWorld(Location(10, 10, 0));
+    auto* wolf = new CNPC;
+    wolf->PlaceInWorld(Location(12, 10, 0));
+    // Ann fought the wolf before she left: her combat target was shown to her old client.
+    ASSERT_TRUE(ann->AddOpponent(wolf->GetSerial()));
+    ann->SetCombatTarget(wolf->GetSerial());
+    ann->LogOut(0);
+    auto targets = [](const std::vector<std::vector<u8>>& got) {
+        std::vector<std::string> out;
+        for (const auto& p : got)
+            if (p[0] == 0xAA) out.push_back(ToHex(p));
+        return out;
+    };
+    EXPECT_EQ(targets(Enter(*ann)), std::vector<std::string>{"AA " + Serial(wolf->GetSerial())});
+    ann->LogOut(0);
+    ann->ClearCombatList();
+    EXPECT_EQ(targets(Enter(*ann)), std::vector<std::string>{})
+        << "no opponent: the new client knows none already";
+    EXPECT_EQ(ann->GetCombatTarget(), 0u);
 }
 
 }  // namespace

@@ -152,6 +152,10 @@ CPlayer* ConnectedCharacter(const char* name, const Location& at) {
     request.y = static_cast<u16>(at.y);
     request.z = static_cast<s8>(at.z);
     request.strength = request.dexterity = request.intelligence = 30;
+    return ConnectedCharacter(request, at);
+}
+
+CPlayer* ConnectedCharacter(const NewCharacter& request, const Location& at) {
     CPlayer* p = GetPlayerRegistry().CreatePlayer(request);
     auto* sock = new ThrottledSock;
     sock->budget = 1 << 26;

@@ -11,6 +11,7 @@
 #include "core/packet_reader.h"
 #include "server/net/protocol_packet_services.h"
 #include "server/world/player.h"
+#include "server/world/player_registry.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_test_support.h"
 
@@ -45,6 +46,8 @@ u32 ReadSerial(const std::vector<u8>& packet);
 // A new character made by the player registry (30 in every stat) and placed at the spot, on a
 // recording connection of its own with room for everything sent to it.
 CPlayer* ConnectedCharacter(const char* name, const Location& at);
+// The same for a creation request of the test's own (its name, place and stats kept).
+CPlayer* ConnectedCharacter(const NewCharacter& request, const Location& at);
 
 class WalkWorldTest : public WorldTest {
 protected:

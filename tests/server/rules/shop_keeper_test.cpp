@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +23,8 @@
 #include "server/rules/shop_keeper.h"
 #include "server/world/mobile_table.h"
 #include "server/world/resource_entry.h"
+#include "server/world/skill_table.h"
+#include "server/world/timed_callbacks.h"
 #include "server/world/object_texts.h"
 #include "server/world/world_data_files.h"
 #include "server/world/world_load.h"
@@ -516,6 +521,86 @@ TEST_F(ShopKeeperTest, AShopWithoutTheGoldForItSaysSo) {
     sword->DeleteSelf();
     smith->OpenBuying(ann);
     EXPECT_EQ(LastSaid(ann, smith), "You have nothing I would be interested in.");
+}
+
+// A new character's starting kit is worth nothing: what it wears and carries is valueless, the
+// smith (who buys long swords) offers nothing for the kit's sword, and a kit item dropped on
+// the ground goes on the 241st pulse, as every valueless item does.
+TEST_F(ShopKeeperTest, ANewCharactersKitFetchesNothingAndGoesWhereDropped) {
+    std::ifstream skillFile(kContentDir + "/skills.txt");
+    std::ostringstream skillText;
+    skillText << skillFile.rdbuf();
+    ASSERT_GT(g_skillTable.LoadFromText(skillText.str()), 0);
+    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
+    ASSERT_NE(smith, nullptr);
+    SetBankGold(smith, 100000);
+    NewCharacter c;
+    std::snprintf(c.name, sizeof c.name, "Tamsin");
+    c.strength = c.dexterity = 38;
+    c.intelligence = 24;
+    c.hairStyle = 8251;
+    c.beardStyle = 8254;
+    const int skills[3][2] = {{4, 33}, {5, 33}, {27, 34}};  // the warrior's
+    for (int i = 0; i < 3; ++i) {
+        c.skill[i] = static_cast<u8>(skills[i][0]);
+        c.skillValue[i] = static_cast<u8>(skills[i][1]);
+    }
+    const Location at(391, 575, 0);
+    CPlayer* tamsin = ConnectedCharacter(c, at);
+    ReceivedBy(tamsin);
+    CContainer* pack = Layer(tamsin, kShopBackpackLayer);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_NE(tamsin->GetLayer(11), nullptr) << "hair";
+    ASSERT_NE(tamsin->GetLayer(16), nullptr) << "beard";
+    int kit = 0;
+    for (int layer = 0; layer < 25; ++layer) {
+        if (CItem* worn = tamsin->GetLayer(layer)) {
+            EXPECT_TRUE(worn->IsValueless()) << "layer " << layer;
+            ++kit;
+        }
+    }
+    for (CItem* i = pack->GetFirstChild(); i; i = i->GetNextSibling()) {
+        EXPECT_TRUE(i->IsValueless()) << i->GetType();
+        EXPECT_EQ(i->GetValue(0, 0), 0) << i->GetType();
+        ++kit;
+    }
+    EXPECT_GT(kit, 5);
+    CItem* sword = FirstOf(pack, demo_tiles::kLongSword);
+    ASSERT_NE(sword, nullptr) << "the warrior's kit sword";
+    EXPECT_FALSE(smith->WillBuy(sword));
+    smith->OpenBuying(tamsin);
+    EXPECT_EQ(LastSaid(tamsin, smith), "You have nothing I would be interested in.");
+    CItem* bought = Carried(tamsin, demo_tiles::kLongSword, 1);
+    EXPECT_TRUE(smith->WillBuy(bought)) << "a sword that is no kit's is bought";
+    bought->DeleteSelf();
+
+    // The kit's bread, lifted out of the pack and dropped beside the player.
+    CItem* bread = FirstOf(pack, demo_tiles::kBread);
+    ASSERT_NE(bread, nullptr);
+    const u32 serial = bread->GetSerial();
+    std::vector<u8> lift{0x07};
+    Put32(lift, serial);
+    Put16(lift, 0);
+    // Both requests are of fixed length: their fields follow the id.
+    PacketReader liftReader(lift.data(), lift.size(), 1);
+    DispatchClientPacket(*tamsin, 0x07, liftReader);
+    ASSERT_EQ(tamsin->GetHeldObject(), bread);
+    std::vector<u8> drop{0x08};
+    Put32(drop, serial);
+    Put16(drop, at.x + 1);
+    Put16(drop, at.y);
+    drop.push_back(0);
+    Put32(drop, 0xFFFFFFFF);
+    PacketReader dropReader(drop.data(), drop.size(), 1);
+    DispatchClientPacket(*tamsin, 0x08, dropReader);
+    ASSERT_EQ(bread->GetContainer(), nullptr);
+    ASSERT_FALSE(bread->IsDetached()) << "on the ground";
+    for (int pulse = 0; pulse < 240; ++pulse)
+        RunAllCallbacks();
+    ASSERT_EQ(g_objectManager.FindBySerial(serial), bread);
+    RunAllCallbacks();
+    EXPECT_EQ(g_objectManager.FindBySerial(serial), nullptr);
+    g_skillTable.LoadFromText("");
 }
 
 TEST_F(ShopKeeperTest, TheSellListNamesWhatTheShopBuysAtHalfPrice) {

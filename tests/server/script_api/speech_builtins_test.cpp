@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/packet_reader.h"
+#include "server/net/speech.h"
 #include "server/rules/convo/convo_expansion.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
@@ -111,6 +113,48 @@ trigger use {
     EXPECT_EQ(HeardBy(bo), bo_);
     EXPECT_EQ(VarInt(talker, "sent"), 2);
     EXPECT_EQ(VarInt(talker, "none"), 0);
+}
+
+// A player's wide speech reaches the scripted objects near it as its typed speech does: the
+// door's speech handler answers both. A wide bark of an item (not a player) wakes no handler.
+TEST_F(SpeechBuiltins, AHearHandlerAnswersAPlayersWideSpeechAsItsTypedSpeech) {
+    Compile({{"door", R"(
+trigger speech("*sesame*") {
+    bark(this, "the door opens for " + arg);
+    return 1;
+}
+)"},
+             {"voice", R"(
+trigger use {
+    bark(user, L"open sesame");
+    bark(this, L"sesame, from a stone");
+    return 1;
+}
+)"}});
+    FakePlayer* ann = Player("Ann", 20, 20);
+    CItem* door = Scripted("door", 22, 20);
+    CItem* voice = Scripted("voice", 21, 21);
+    Received(ann);
+    Use(voice, ann->GetSerial());
+    const u32 a = ann->GetSerial(), d = door->GetSerial(), v = voice->GetSerial();
+    const std::vector<Heard> wide = {
+        {0xAE, a, 0, 946, "open sesame"},
+        {0x1C, d, 0, 946, "the door opens for open sesame"},
+        {0xAE, v, 0, 946, "sesame, from a stone"},
+    };
+    EXPECT_EQ(HeardBy(ann), wide);
+
+    // The same words typed (0x03) get the same answer.
+    std::vector<u8> typed = {0x03, 0, 0, 0, 0x03, 0xB2, 0, 3};
+    for (char ch : std::string("open sesame"))
+        typed.push_back(static_cast<u8>(ch));
+    typed.push_back(0);
+    typed[2] = static_cast<u8>(typed.size());
+    PacketReader reader(typed.data(), typed.size(), 3);
+    HandleSpeech(*ann, reader);
+    const std::vector<Heard> said = HeardBy(ann);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1], (Heard{0x1C, d, 0, 946, "the door opens for open sesame"}));
 }
 
 TEST_F(SpeechBuiltins, ActionBarkLeavesTheActorOutOfTheOthersText) {

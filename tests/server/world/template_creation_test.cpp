@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -25,7 +26,9 @@
 #include "server/world/world_data_files.h"
 #include "tools/content_builder/map_files.h"
 #include "world_test_support.h"
+#include "server/world/mobile_table.h"
 #include "server/world/npc.h"
+#include "server/world/npc_services.h"
 
 namespace {
 
@@ -196,7 +199,35 @@ TEST_F(TemplateCreationTest, CreatureEntries) {
     // Movement type 0 freezes.
     EXPECT_EQ(npc->GetMoveType(), 0);
     EXPECT_TRUE(npc->IsFrozen());
-    EXPECT_EQ(links.registeredNpcs, std::vector<u32>{npc->GetSerial()});
+}
+
+// A new NPC joins the wake queue: the next heartbeat sweep gives it its first heartbeat before
+// any bucket's (the latest made first), and the queue is empty again afterwards.
+TEST_F(TemplateCreationTest, ANewNpcThinksAtTheNextHeartbeatSweep) {
+    struct Beats : NpcServices {
+        std::vector<u32> serials;
+        void HeartBeat(CNPC* npc) override { serials.push_back(npc->GetSerial()); }
+    } beats;
+    Template(12, "normal 400", "<strength 5>\n");
+    CItem* first = CreateTemplateObject(12, Location(5, 5, 0), 0, 1, nullptr);
+    CItem* second = CreateTemplateObject(12, Location(6, 5, 0), 0, 1, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->AsNPC(), nullptr);
+    NpcServices* saved = SetNpcServices(&beats);
+    g_mobileTable.NpcHeartbeatSweep();
+    ASSERT_GE(beats.serials.size(), 2u);
+    EXPECT_EQ(beats.serials[0], second->GetSerial());
+    EXPECT_EQ(beats.serials[1], first->GetSerial());
+    beats.serials.clear();
+    // The next eight sweeps walk the 64 buckets once: each NPC thinks once, the queue is gone.
+    for (int sweep = 0; sweep < 8; ++sweep)
+        g_mobileTable.NpcHeartbeatSweep();
+    std::sort(beats.serials.begin(), beats.serials.end());
+    std::vector<u32> once = {first->GetSerial(), second->GetSerial()};
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(beats.serials, once);
+    SetNpcServices(saved);
 }
 
 TEST_F(TemplateCreationTest, AFailedMultiLeavesNoCreatureBehind) {
