@@ -441,10 +441,12 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     const size_t inHead = head.size() - layout.headerSize;
     out.index.resize(static_cast<size_t>(layout.indexSize));
     const size_t fromHead = std::min<size_t>(inHead, out.index.size());
-    std::memcpy(out.index.data(), head.data() + layout.headerSize, fromHead);
+    // An empty part (a world without objects has no data) has no memory to copy into.
+    if (fromHead > 0) std::memcpy(out.index.data(), head.data() + layout.headerSize, fromHead);
     out.data.resize(static_cast<size_t>(layout.dataSize));
     const size_t dataFromHead = std::min<size_t>(inHead - fromHead, out.data.size());
-    std::memcpy(out.data.data(), head.data() + layout.headerSize + fromHead, dataFromHead);
+    if (dataFromHead > 0)
+        std::memcpy(out.data.data(), head.data() + layout.headerSize + fromHead, dataFromHead);
     u8 digest[kDigestSize + 1];
     const size_t digestFromHead = inHead - fromHead - dataFromHead;
     std::memcpy(digest, head.data() + head.size() - digestFromHead, digestFromHead);
