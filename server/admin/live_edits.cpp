@@ -72,6 +72,7 @@ int ChangeTerrain(CPlayer* requester, int x, int y, int tile, int altitude, bool
     g_sectorGrid.EndAccess();
     if (!cell) return 0;
     cell->editFlags |= kSectorChanged;
+    cell->terrainEdited = true;
     const int item = GetDataItemRanges().terrainSectors + sector;
     DataChangeLog& log = GetDataChangeLog();
     log.MarkChanged(item);
