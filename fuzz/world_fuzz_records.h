@@ -29,6 +29,17 @@ inline void BuildOneCell() {
     g_mobileTable.CreateGrid(0, 0, 8, 8);
 }
 
+// A save file made of the input and its digest: changed bytes reach the header checks and
+// the records instead of stopping at the digest.
+inline std::vector<u8> WithDigest(const u8* data, size_t size) {
+    std::vector<u8> file(data, data + size);
+    const u64 digest = SaveFileDigest(data, size);
+    file.resize(size + 8);
+    StoreLe32(file.data() + size, static_cast<u32>(digest));
+    StoreLe32(file.data() + size + 4, static_cast<u32>(digest >> 32));
+    return file;
+}
+
 // The pair of a one-cell world holding the record.
 inline SectorPair PairOf(const std::string& record) {
     SectorPair pair;

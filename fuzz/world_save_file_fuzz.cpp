@@ -18,19 +18,10 @@ constexpr size_t kDigestSize = 8;
 // Inputs whose records were loaded, for the run's summary.
 unsigned long g_reachedRecords = 0;
 
-std::vector<u8> WithDigest(const uint8_t* data, size_t size) {
-    std::vector<u8> file(data, data + size);
-    const u64 digest = SaveFileDigest(data, size);
-    file.resize(size + kDigestSize);
-    StoreLe32(file.data() + size, static_cast<u32>(digest));
-    StoreLe32(file.data() + size + 4, static_cast<u32>(digest >> 32));
-    return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<u8> bytes = WithDigest(data, size);
+    const std::vector<u8> bytes = save_fuzz::WithDigest(data, size);
     SectorPair pair;
     std::string why;
     SaveFileHeader header;
@@ -38,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (why.empty()) std::abort();
         return 0;
     }
-    // Files of the first form carry no world and are written in the current form only.
-    if (header.hasWorld && EncodeSaveFile(kWorldSaveTag, header.world, pair) != bytes) std::abort();
+    // Files of an earlier form (without the world, or without the links to the scenery) are
+    // written in the current form only.
+    if (header.current &&
+        EncodeSaveFile(kWorldSaveTag, header.world, pair, header.links) != bytes)
+        std::abort();
     ++g_reachedRecords;
     save_fuzz::BuildOneCell();
     save_fuzz::LoadAndSave(pair);

@@ -14,15 +14,15 @@
 namespace {
 
 u64 g_objectVariableBytes = 0;
+int g_boundOff = 0;
 
 // The text a save writes for one item of a value is at most its type word, its number (or
-// location) and two blanks; its text at most doubles (escapes, or four hex digits for the
-// two bytes of a wide unit).
-constexpr u64 kSavedBytesPerItem = 32;
-
+// location) and two blanks (kSavedBytesPerItem); its text at most doubles (escapes, or four
+// hex digits for the two bytes of a wide unit).
 u64 ValueWeight(u8 type, ScriptListValue v) {
     const ScriptListWeight w = WeightOfValue(type, v);
-    return kSavedBytesPerItem * static_cast<u64>(w.items) + 2 * static_cast<u64>(w.textBytes);
+    return kSavedBytesPerItem * static_cast<u64>(w.items) +
+           kSavedBytesPerTextByte * static_cast<u64>(w.textBytes);
 }
 
 u64 RecordWeight(const CScriptValue& record) {
@@ -34,9 +34,7 @@ u64 RecordWeight(const CScriptValue& record) {
 }
 
 std::string OverBound(const char* name, u64 adding) {
-    return "object variable '" + std::string(name ? name : "") + "' refused: with its " +
-           std::to_string(adding) + " bytes the world's object variables would hold more than " +
-           std::to_string(kMaxObjectVariableBytes) + " bytes";
+    return ScriptDataOverBound("object variable '" + std::string(name ? name : "") + "'", adding);
 }
 
 std::vector<CScriptValue*>& ReleasedValues() {
@@ -71,6 +69,34 @@ CScriptValue* NewScriptValue() {
 
 u64 ObjectVariableBytes() {
     return g_objectVariableBytes;
+}
+
+bool ScriptDataAdmits(u64 adding) {
+    return g_boundOff > 0 ||
+           adding <= kMaxObjectVariableBytes -
+                         std::min(g_objectVariableBytes, kMaxObjectVariableBytes);
+}
+
+void CountScriptData(s64 delta) {
+    if (delta >= 0) {
+        g_objectVariableBytes += static_cast<u64>(delta);
+    } else {
+        g_objectVariableBytes -= std::min(static_cast<u64>(-delta), g_objectVariableBytes);
+    }
+}
+
+std::string ScriptDataOverBound(const std::string& what, u64 adding) {
+    return what + " refused: with its " + std::to_string(adding) +
+           " bytes the world's object variables and script members would hold more than " +
+           std::to_string(kMaxObjectVariableBytes) + " bytes";
+}
+
+ScriptDataBoundOff::ScriptDataBoundOff() {
+    ++g_boundOff;
+}
+
+ScriptDataBoundOff::~ScriptDataBoundOff() {
+    --g_boundOff;
 }
 
 u64 ObjectVariableWeight(const char* name, u8 type, ScriptListValue v) {

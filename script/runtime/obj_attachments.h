@@ -16,6 +16,8 @@
 // world past what a save may hold: a script's set or append that would pass the bound is
 // refused (SetWithinBound, AppendWithinBound). The game's own rules set small values of their
 // own and are counted, never refused; neither is a load, which must keep what a save holds.
+// The member variables of the attached script instances are saved beside the variables and
+// count against the same bound (script_instance.h): the world's script data is one figure.
 #include <string>
 #include <vector>
 
@@ -64,10 +66,31 @@ constexpr u8 kAnyVarType = 7;
 // The most all object variables of the world may hold: a quarter of the largest save the game
 // writes and reads, which leaves the rest of the world far more room than it takes.
 constexpr u64 kMaxObjectVariableBytes = u64{128} << 20;
-// What the variables of the world hold now, counted as the bound counts it.
+// What the variables and script members of the world hold now, counted as the bound counts
+// it.
 u64 ObjectVariableBytes();
 // The weight a variable of that name and value counts.
 u64 ObjectVariableWeight(const char* name, u8 type, ScriptListValue v);
+// What an item of a value counts besides its text, and what a byte of its text counts (the
+// save may write it twice as long, escaped or as hex digits).
+inline constexpr u64 kSavedBytesPerItem = 32;
+inline constexpr u64 kSavedBytesPerTextByte = 2;
+// Whether `adding` more bytes of script data stay within kMaxObjectVariableBytes (always
+// while a ScriptDataBoundOff lives).
+bool ScriptDataAdmits(u64 adding);
+// Adds to (or, negative, takes from) the world's count of script data.
+void CountScriptData(s64 delta);
+// The reason a refused write of `adding` bytes into `what` gives.
+std::string ScriptDataOverBound(const std::string& what, u64 adding);
+// While one lives nothing is refused for the bound, only counted: a load keeps what its save
+// holds.
+class ScriptDataBoundOff {
+public:
+    ScriptDataBoundOff();
+    ~ScriptDataBoundOff();
+    ScriptDataBoundOff(const ScriptDataBoundOff&) = delete;
+    ScriptDataBoundOff& operator=(const ScriptDataBoundOff&) = delete;
+};
 
 namespace ObjVars {
 // Sets (or replaces) the variable; makes the set when missing. Returns the record; null for

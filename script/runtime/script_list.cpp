@@ -5,6 +5,7 @@
 
 #include "core/wide_text.h"
 #include "script/language/script_value.h"
+#include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_thread_control.h"
 
@@ -224,7 +225,25 @@ bool CScriptListNode::Equals(const CScriptListNode& other) const {
     }
 }
 
+s64 CScriptList::SavedBytesOf(ScriptListWeight w) {
+    return static_cast<s64>(kSavedBytesPerItem) * w.items +
+           static_cast<s64>(kSavedBytesPerTextByte) * w.textBytes;
+}
+
+void CScriptList::Weighed(s64 items, s64 textBytes) {
+    if (counted_)
+        CountScriptData(static_cast<s64>(kSavedBytesPerItem) * items +
+                        static_cast<s64>(kSavedBytesPerTextByte) * textBytes);
+}
+
+void CScriptList::CountAsSavedData(bool on) {
+    if (on == counted_) return;
+    counted_ = on;
+    CountScriptData(on ? SavedBytesOf(weight_) : -SavedBytesOf(weight_));
+}
+
 void CScriptList::Clear() {
+    Weighed(-s64{weight_.items}, -s64{weight_.textBytes});
     CScriptListNode* node = head_;
     while (node) {
         CScriptListNode* next = node->next;
@@ -246,6 +265,11 @@ bool CScriptList::Admits(ScriptListWeight added) const {
     }
     if (weight_.textBytes + static_cast<s64>(added.textBytes) > kMaxScriptTextBytes) {
         StopScriptOverLimit(ListTextOverLimitReason());
+        return false;
+    }
+    if (counted_ && !ScriptDataAdmits(static_cast<u64>(SavedBytesOf(added)))) {
+        StopScriptOverLimit(ScriptDataOverBound("a script member's list item",
+                                                static_cast<u64>(SavedBytesOf(added))));
         return false;
     }
     return true;
@@ -282,6 +306,7 @@ void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node) {
     ++count_;
     weight_.items += node->heldItems;
     weight_.textBytes += node->heldTextBytes;
+    Weighed(node->heldItems, node->heldTextBytes);
 }
 
 void CScriptList::UnlinkNode(CScriptListNode* node) {
@@ -300,6 +325,7 @@ void CScriptList::UnlinkNode(CScriptListNode* node) {
     --count_;
     weight_.items -= node->heldItems;
     weight_.textBytes -= node->heldTextBytes;
+    Weighed(-s64{node->heldItems}, -s64{node->heldTextBytes});
 }
 
 CScriptList& CScriptList::Append(u8 tag, ScriptListValue v) {
@@ -313,6 +339,7 @@ void CScriptList::AppendInt(u8 tag, s32 v) {
         StopScriptOverLimit(ListItemsOverLimitReason());
         return;
     }
+    if (counted_ && !Admits(ScriptListWeight{1, 0})) return;
     CScriptListNode* node = NewListNode();
     node->tag = tag;
     node->value.i = v;

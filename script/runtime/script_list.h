@@ -118,6 +118,11 @@ public:
     // list exactly once (what sortList computed).
     void Relink(CScriptListNode* const* nodes, s32 count);
 
+    // A list that a script member holds is saved with the world: what it holds counts against
+    // the world's bound on script data (obj_attachments.h) from now on (or no longer), and a
+    // growth that would pass the bound is refused like one past the limits of a list.
+    void CountAsSavedData(bool on);
+
     CScriptListNode* Head() const { return head_; }
     CScriptListNode* Tail() const { return tail_; }
     // The node at a 0-based index, or null.
@@ -133,8 +138,14 @@ private:
 
     CScriptListNode* head_ = nullptr;
     CScriptListNode* tail_ = nullptr;
+    // What the list's weight counts against the world's bound on script data.
+    static s64 SavedBytesOf(ScriptListWeight w);
+    // The list's weight changed by `w` (negative when it shrank): counted when it is saved data.
+    void Weighed(s64 items, s64 textBytes);
+
     s32 count_ = 0;
     ScriptListWeight weight_;
+    bool counted_ = false;
     // The node NodeAt found last and its index; cleared by every change of the chain.
     mutable CScriptListNode* cacheNode_ = nullptr;
     mutable s32 cacheIndex_ = 0;

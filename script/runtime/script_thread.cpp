@@ -765,6 +765,8 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
     if (rt == kTypeUString) call.result.q = NewUStringTemporary();
     const ScriptNode* const* savedChildren = callChildren_;
     callChildren_ = children;
+    // The call may write into the instance's string members: weighed again after it.
+    MemberTextWrites memberTexts(instance_, call.args, call.argCount);
     handler(call);
     callChildren_ = savedChildren;
     for (int k = 0; k < args.count; ++k) {
@@ -798,7 +800,13 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
         default:
             break;
     }
-    if (!ValuesFit(call, rt)) return kTypeVoid;
+    const bool fit = ValuesFit(call, rt);
+    std::string refused;
+    if (!memberTexts.Admit(&refused)) {
+        StopWithError(refused, at_);
+        return kTypeVoid;
+    }
+    if (!fit) return kTypeVoid;
     return rt;
 }
 
@@ -1092,6 +1100,15 @@ bool CScriptThread::AddToOwnString(const ScriptNode* assign) {
     if (!ScriptTextFits(s64{s.GetLength()} + added)) {
         StopScriptOverLimit(StringOverLimitReason());
         return true;
+    }
+    // A string member (or a parameter given one) is saved with the world: its growth is
+    // counted, and refused past the world's bound.
+    if (const int member = instance_ ? instance_->TextMemberOf(&s) : -1; member >= 0) {
+        std::string why;
+        if (!instance_->AdmitText({{member, s64{s.GetLength()} + added}}, &why)) {
+            StopWithError(why, at_);
+            return true;
+        }
     }
     s += text;  // its own text too
     return true;

@@ -94,6 +94,7 @@ int ChangeTerrain(CPlayer* requester, int x, int y, int tile, int altitude, bool
     if (entry && altitude != kKeepTerrainValue) entry->z = static_cast<s8>(altitude);
     g_sectorGrid.EndAccess();
     if (!cell) return 0;
+    cell->terrainEdited = true;
     RecordSectorChange(*cell, GetDataItemRanges().terrainSectors + sector, kSectorTerrainPending,
                        withPacket, kTerrainBlockLength,
                        [&](PacketWriter& w) { return BuildTerrainBlockPacket(w, sector); });

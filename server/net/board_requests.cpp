@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/log_sink.h"
 #include "core/packet_reader.h"
+#include "server/net/speech.h"
 #include "server/net/player_senders.h"
 #include "server/net/protocol_world_services.h"
 #include "server/world/bulletin_board.h"
@@ -11,6 +13,12 @@
 #include "server/world/player.h"
 
 namespace {
+
+// One line in the game's log for a refused post.
+void LogRefusedPost(CPlayer& player, const std::string& what) {
+    GetLogSink().Log(0, 0, player.GetSerial(), player.GetRealName(), "board", "misc",
+                     what.c_str());
+}
 
 CBulletinBoard* BoardNear(CPlayer& player, u32 serial) {
     CItem* found = g_objectManager.FindNear(player, serial, kBoardRequestRadius);
@@ -46,8 +54,20 @@ void Post(CPlayer& player, PacketReader& packet) {
     if (boardSerial == 0) {
         // Staff notices: the same post on every board of the world, from nobody.
         if (!player.IsEditing()) return;
-        for (CBulletinBoard* b = CBulletinBoard::First(); b; b = b->Next())
-            b->Post(nullptr, nullptr, subject, lines, clock);
+        int full = 0;
+        for (CBulletinBoard* b = CBulletinBoard::First(); b; b = b->Next()) {
+            BoardPostRefusal refusal = BoardPostRefusal::kNone;
+            if (!b->Post(nullptr, nullptr, subject, lines, clock, &refusal) &&
+                refusal == BoardPostRefusal::kBoardFull)
+                ++full;
+        }
+        if (full > 0) {
+            const std::string text = "The notice was not posted on " + std::to_string(full) +
+                                     (full == 1 ? " board, which is full." : " boards, which are full.");
+            SendPlainSystemMessage(player, text.c_str());
+            LogRefusedPost(player, "a notice was refused by " + std::to_string(full) +
+                                       " full board(s)");
+        }
         return;
     }
     CBulletinBoard* board = BoardNear(player, boardSerial);
@@ -55,7 +75,18 @@ void Post(CPlayer& player, PacketReader& packet) {
     CItem* parent = parentSerial
                         ? g_objectManager.FindNear(player, parentSerial, kBoardRequestRadius)
                         : nullptr;
-    board->Post(&player, parent, subject, lines, clock);
+    BoardPostRefusal refusal = BoardPostRefusal::kNone;
+    if (board->Post(&player, parent, subject, lines, clock, &refusal)) return;
+    if (refusal == BoardPostRefusal::kBoardFull) {
+        SendPlainSystemMessage(player, "This board is full.");
+        LogRefusedPost(player, "a post was refused: board " + std::to_string(board->GetSerial()) +
+                                   " holds " + std::to_string(kMostBoardMessages) + " messages");
+    } else if (refusal == BoardPostRefusal::kPosterFull) {
+        SendPlainSystemMessage(player, "You have as many messages on this board as one may.");
+        LogRefusedPost(player, "a post was refused: the poster has " +
+                                   std::to_string(kMostMessagesPerPoster) +
+                                   " messages on board " + std::to_string(board->GetSerial()));
+    }
 }
 
 }  // namespace

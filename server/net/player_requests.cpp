@@ -16,10 +16,12 @@
 #include "server/net/protocol_world_services.h"
 #include "server/net/staff_desk.h"
 #include "server/net/world_packet_values.h"
+#include "server/world/map_queries.h"
 #include "server/world/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
+#include "server/world/sector_grid.h"
 #include "server/world/skill_table.h"
 
 void SendAllSkills(CPlayer& player) {
@@ -235,16 +237,26 @@ void HandleTargetResponse(CPlayer& player, PacketReader& packet) {
         return;
     }
     const u32 playerSerial = player.GetSerial();
+    // The answer closes the cursor it answers. Only the cursor the player was shown is
+    // answered: an answer naming any other object would fire that object's target triggers
+    // with a place of the client's choosing.
+    const CPlayer::OpenCursor cursor = player.TakeOpenCursor();
+    const bool answersCursor = requesterSerial != 0 && requesterSerial == cursor.owner;
     u32 target = targetSent;
     CheckReach(player, requesterSerial, false);
     CheckReach(player, target, false);
-    const int tz = static_cast<s16>(z);
+    int tz = static_cast<s16>(z);
+    // A structure stands where the client's preview showed it: on the spot's standing
+    // height, whatever z the answer carries (a z of the client's choosing would bury it in
+    // the ground or float it over a roof, past the check of what is in the way).
+    if (answersCursor && cursor.placement && g_sectorGrid.Contains(x, y))
+        tz = g_worldMap.StandingHeightAt(x, y);
 
     if (PlayerTargetCallback callback = player.GetTargetCallback()) {
         callback(player, cursorType, target, x, y, tz);
         if (!IsObjectAlive(playerSerial, &player)) return;
     }
-    if (requesterSerial == 0) return;
+    if (requesterSerial == 0 || !answersCursor) return;
     CItem* requester = g_objectManager.FindBySerial(requesterSerial);
     if (!requester) return;
 

@@ -58,17 +58,21 @@ void NpcAnswers(CItem* npc) {
     CallerSurvived(self);
 }
 
-// The cursor of a player user (its waiting server-side target handler cleared), or the NPC
-// user's answer.
+// The cursor of a player user (its waiting server-side target handler cleared; the cursor
+// is what the player's next answer answers), or the NPC user's answer. A placement cursor
+// previews a structure, which the answer's place then stands on wherever the client says.
+enum class CursorUse : u8 { kTarget, kPlacement };
 template <typename Send>
-void Target(BuiltinCall& c, Send send) {
+void Target(BuiltinCall& c, CursorUse use, Send send) {
     CItem* user = User(c);
     if (!user) return;
     if (CPlayer* player = user->AsPlayer()) {
         player->SetTargetCallback(nullptr);
         u8 buffer[kMaxObjectListTargetLength];
         PacketWriter w(buffer, sizeof buffer);
-        send(w, static_cast<u32>(c.Int(1)));
+        const u32 owner = static_cast<u32>(c.Int(1));
+        send(w, owner);
+        player->SetOpenCursor(owner, use == CursorUse::kPlacement);
         SendPacketToPlayer(player, w);
     } else if (user->IsNPC()) {
         NpcAnswers(user);
@@ -76,23 +80,23 @@ void Target(BuiltinCall& c, Send send) {
 }
 
 void SuperTargetObj(BuiltinCall& c) {
-    Target(c, [&](PacketWriter& w, u32 owner) {
+    Target(c, CursorUse::kTarget, [&](PacketWriter& w, u32 owner) {
         BuildTargetCursorPacket(w, kObjectCursor, owner, c.argCount > 2 ? c.Int(2) : 0);
     });
 }
 void SuperTargetLoc(BuiltinCall& c) {
-    Target(c, [&](PacketWriter& w, u32 owner) {
+    Target(c, CursorUse::kTarget, [&](PacketWriter& w, u32 owner) {
         BuildTargetCursorPacket(w, kLocationCursor, owner, c.argCount > 2 ? c.Int(2) : 0);
     });
 }
 void TargetLocMulti(BuiltinCall& c) {
-    Target(c, [&](PacketWriter& w, u32 owner) {
+    Target(c, CursorUse::kPlacement, [&](PacketWriter& w, u32 owner) {
         const int values[4] = {c.Int(2), c.Int(3), c.Int(4), c.Int(5)};
         BuildMultiTargetPacket(w, owner, values);
     });
 }
 void TargetLocObjList(BuiltinCall& c) {
-    Target(c, [&](PacketWriter& w, u32 owner) {
+    Target(c, CursorUse::kPlacement, [&](PacketWriter& w, u32 owner) {
         std::vector<int> values;
         for (CScriptListNode* n = c.List(5).Head(); n && values.size() < kObjectListValues;
              n = n->next)

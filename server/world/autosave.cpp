@@ -7,6 +7,7 @@
 
 #include "core/log_sink.h"
 #include "platform/clock.h"
+#include "server/world/scenery_save.h"
 #include "server/world/world_save.h"
 
 namespace {
@@ -38,6 +39,7 @@ void NoteWorldLoaded(const std::string& source, bool fromSave, int droppedObject
 }
 
 void ForgetLoadedWorld() {
+    ForgetScenery();
     g_autosave.hasWorld = false;
     g_autosave.keepAside.clear();
     g_autosave.dropped = 0;
@@ -78,7 +80,11 @@ int SaveRunningWorld(u32 nowMs, std::string* error, platform::FileOps& ops) {
     const bool keep = !g_autosave.keepAside.empty() && g_autosave.keepAside == path;
     const std::string kept = keep ? KeptSavePath(path) : std::string();
     const auto start = std::chrono::steady_clock::now();
-    const int result = SaveWorld(error, ops, kept);
+    // The scenery first: the world save that names it is what commits the save.
+    SaveLinks links;
+    int result = SaveChangedScenery(links, error, ops);
+    if (result == 0) result = SaveWorld(error, ops, kept, links);
+    if (result == 0) NoteWorldSaveCommitted(links, ops);
     g_autosave.lastMicros = static_cast<u64>(std::chrono::duration_cast<std::chrono::microseconds>(
                                                  std::chrono::steady_clock::now() - start)
                                                  .count());

@@ -3,7 +3,8 @@
 // of running and soon after a player logs out, always on the server thread between two world
 // ticks (the main loop asks IsWorldSaveDue after each tick), with the same safe write as the
 // final save. A crash, a kill or a lost display then costs at most the time since the last
-// save.
+// save. Each save writes the changed scenery first and the world save, which names it, last
+// (scenery_save.h).
 //
 // Only a world that the load sequence filled wholly is ever saved: a load cut short by a quit
 // request leaves the save as it was.
@@ -35,9 +36,10 @@ void StartAutosaveClock(u32 nowMs, u32 aheadMs = 0);
 // save was requested.
 bool IsWorldSaveDue(u32 nowMs);
 
-// Writes the world to its save (nothing, answering 0, when there is no world to save) and
-// restarts the clock at `nowMs`, whether the write worked or not (a failing disk is tried
-// again in 5 minutes, not on every tick). 0, or 1 with the reason in `error`.
+// Writes the world to its save, with the statics and terrain saves that changed (nothing,
+// answering 0, when there is no world to save; a scenery save that fails leaves the world save
+// unwritten) and restarts the clock at `nowMs`, whether the write worked or not (a failing
+// disk is tried again in 5 minutes, not on every tick). 0, or 1 with the reason in `error`.
 int SaveRunningWorld(u32 nowMs, std::string* error = nullptr,
                      platform::FileOps& ops = platform::SystemFileOps());
 // How long the last save took on the real clock, in microseconds (0 before the first).

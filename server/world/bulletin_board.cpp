@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/cstr.h"
 #include "core/loop_state.h"
@@ -80,8 +81,37 @@ CBulletinBoard* CBulletinBoard::FindClosest(const Location& at) {
     return best;
 }
 
+int CBulletinBoard::CountMessagesBy(const char* name) const {
+    int count = 0;
+    for (const CItem* c = firstChild_; c; c = c->GetNextSibling()) {
+        const CScriptList* look = ObjVars::GetList(c->ScriptAttachments(), "poster");
+        const CScriptListNode* first = look ? look->Head() : nullptr;
+        if (first && first->tag == kTypeString && first->value.s &&
+            std::strcmp(first->value.s->CText(), name) == 0)
+            ++count;
+    }
+    return count;
+}
+
+BoardPostRefusal CBulletinBoard::RoomFor(const CMobile* poster) const {
+    int held = 0;
+    for (const CItem* c = firstChild_; c; c = c->GetNextSibling())
+        ++held;
+    if (held >= kMostBoardMessages) return BoardPostRefusal::kBoardFull;
+    if (poster && CountMessagesBy(poster->GetRealName() ? poster->GetRealName() : "") >=
+                      kMostMessagesPerPoster)
+        return BoardPostRefusal::kPosterFull;
+    return BoardPostRefusal::kNone;
+}
+
 CItem* CBulletinBoard::Post(CMobile* poster, CItem* parent, const std::string& subject,
-                            const std::vector<std::string>& lines, const BoardPostClock& clock) {
+                            const std::vector<std::string>& lines, const BoardPostClock& clock,
+                            BoardPostRefusal* refusal) {
+    BoardPostRefusal unused;
+    BoardPostRefusal& why = refusal ? *refusal : unused;
+    why = RoomFor(poster);
+    if (why != BoardPostRefusal::kNone) return nullptr;
+    why = BoardPostRefusal::kNotMade;
     CItem* message = g_objectManager.CreateItem(kMessageGraphic);
     if (!message) return nullptr;
     const u32 serial = message->GetSerial();
@@ -90,6 +120,7 @@ CItem* CBulletinBoard::Post(CMobile* poster, CItem* parent, const std::string& s
         return nullptr;
     }
     if (!IsObjectAlive(serial, message)) return nullptr;
+    why = BoardPostRefusal::kNone;
     CObjAttachments*& vars = message->ScriptAttachments();
     ObjVars::Set(vars, "msgId", kTypeObject,
                  ScriptListValue::Int(static_cast<s32>(parent ? parent->GetSerial() : 0)));

@@ -26,6 +26,21 @@ constexpr s32 kMessageLifetimeMs = 604800;
 constexpr int kPaperdollLayerOrder[26] = {20, 5,  4,  3,  24, 13, 17, 8,  9,  14, 15, 19, 7,
                                           23, 22, 12, 10, 11, 16, 18, 6,  1,  2,  21, 25, 0};
 
+// What a board holds is bounded, so that no player can grow the world's save without end by
+// posting (a post may carry some 64 KB of text): a board takes at most kMostBoardMessages
+// messages, and at most kMostMessagesPerPoster of them from one poster (counted by the name
+// its messages show). A town's notices and talk fit with room to spare.
+constexpr int kMostBoardMessages = 100;
+constexpr int kMostMessagesPerPoster = 10;
+
+// Why a board took no post.
+enum class BoardPostRefusal : u8 {
+    kNone,
+    kBoardFull,   // it holds kMostBoardMessages messages
+    kPosterFull,  // the poster has kMostMessagesPerPoster messages on it
+    kNotMade,     // the message item could not be made or placed
+};
+
 // The game clock as a post records it.
 struct BoardPostClock {
     int day = 0;  // 0-6
@@ -53,10 +68,17 @@ public:
     static int Count() { return s_count; }
     CBulletinBoard* Next() const { return next_; }
 
-    // Posts a message (a reply when `parent` is given) and returns it; null when the message
-    // item could not be made or placed. Without a poster the message has no "poster".
+    // Posts a message (a reply when `parent` is given) and returns it; null, with the reason
+    // in `refusal` (when given), when the board or the poster's share of it is full or the
+    // message item could not be made or placed. Without a poster the message has no
+    // "poster" and counts only against the board.
     CItem* Post(CMobile* poster, CItem* parent, const std::string& subject,
-                const std::vector<std::string>& lines, const BoardPostClock& clock);
+                const std::vector<std::string>& lines, const BoardPostClock& clock,
+                BoardPostRefusal* refusal = nullptr);
+    // Whether the board takes another message from the poster (null: nobody's).
+    BoardPostRefusal RoomFor(const CMobile* poster) const;
+    // The messages on the board whose "poster" shows that name.
+    int CountMessagesBy(const char* name) const;
 
     // 0 when the message was deleted. A requester that is not editing may delete only a
     // message whose "msgOwner" is his serial: otherwise his serial is answered. A message

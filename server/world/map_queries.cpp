@@ -220,6 +220,22 @@ void CWorldMap::GetStandRange(int& low, int& high, const Location& at, int direc
     }
 }
 
+int CWorldMap::StandingHeightAt(int x, int y) const {
+    int height = (GetCornerZ(x + 1, y) + GetCornerZ(x, y + 1)) / 2;
+    const SectorCell* cell = g_sectorGrid.GetCell(g_sectorGrid.CellIndexAt(x, y));
+    auto raise = [&](const CBaseObject& object) {
+        const Location& l = object.GetLocation();
+        if (l.x == x && l.y == y) height = std::max(height, l.z + object.GetHeight());
+    };
+    if (cell) {
+        for (CItem* item = cell->objects; item; item = item->GetNextSibling())
+            if (!item->IsMobile()) raise(*item);
+        for (const CStaticObject* s = cell->statics; s; s = s->next)
+            raise(*s);
+    }
+    return height == -127 ? 0 : height;
+}
+
 int CWorldMap::GetFloorZ(const Location& at) const {
     int r = kNoZ;
     const SectorCell* cell = g_sectorGrid.GetCell(g_sectorGrid.CellIndexOf(at));

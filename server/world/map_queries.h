@@ -70,6 +70,11 @@ public:
     void GetStandRange(int& low, int& high, const Location& at, int direction, int moveType,
                        const CBaseObject* mover, StandTerrain from) const;
     int GetFloorZ(const Location& at) const;
+    // The height a structure placed at (x, y) stands on, worked out as a client works it out
+    // for the placement preview it draws: the mean of the tile's east and south corners
+    // (rounded toward zero), raised to the top of the highest static or item lying at exactly
+    // (x, y) (its z plus its tile height; mobiles do not count); -127 answers 0.
+    int StandingHeightAt(int x, int y) const;
     bool SettleObjectZ(CBaseObject* object, int& z, int height);
     bool DropCheck(Location& at, int& z, int height) const;
 

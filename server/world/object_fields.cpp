@@ -361,6 +361,9 @@ void ApplyScriptRecordText(CItem* object, std::string_view value) {
     CScriptInstance* instance =
         ObjScripts::FindClassNamed(object->ScriptAttachments(), className.c_str());
     if (!instance) return;
+    // A load keeps what its save holds: counted against the bound on script data, never
+    // refused by it.
+    const ScriptDataBoundOff load;
     const ScriptVarTable& table = instance->GetClass()->members;
     for (long long k = 0; k < count && p < end; ++k) {
         p = SkipBlank(p, end);
@@ -403,6 +406,7 @@ void ApplyScriptRecordText(CItem* object, std::string_view value) {
         }
         delete v.l;
     }
+    instance->RecountTexts();
 }
 
 void ApplyVariableRecordText(CItem* object, std::string_view value) {

@@ -6,6 +6,7 @@
 // server/player/ (the file of each family is named at its members); the protocol reaches them
 // through this declaration and never includes the player layer.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/runtime/script_list.h"
@@ -258,6 +259,16 @@ public:
     bool HasOpenedContainer(u32 serial) const;
     PlayerTargetCallback GetTargetCallback() const { return targetCallback_; }
     void SetTargetCallback(PlayerTargetCallback callback) { targetCallback_ = callback; }
+    // The target cursor the player was sent last and has not answered: the object its answer
+    // goes to (0: none is out) and whether it places a structure (a multi or a list of
+    // objects), which the client previews standing on the spot's standing height.
+    struct OpenCursor {
+        u32 owner = 0;
+        bool placement = false;
+    };
+    void SetOpenCursor(u32 owner, bool placement) { openCursor_ = {owner, placement}; }
+    // The open cursor, now closed: a cursor is answered once.
+    OpenCursor TakeOpenCursor() { return std::exchange(openCursor_, OpenCursor{}); }
     const Location& GetLastValidTerrain() const { return lastValidTerrain_; }
     void SetLastValidTerrain(const Location& at) { lastValidTerrain_ = at; }
     // The camp: the time (ms) the player sat down by a camp fire, 0 when not camping.
@@ -373,6 +384,7 @@ protected:
     u32 lastExamined_[kLastExaminedCount] = {};
     u32 openedContainers_[kOpenedContainerCount] = {};
     PlayerTargetCallback targetCallback_ = nullptr;
+    OpenCursor openCursor_;
     PlayerWalkState walk_;
     PlayerGridSlot gridSlot_;
     u8 options_[kOptionCount / 8] = {};

@@ -37,6 +37,9 @@ struct SectorCell {
     mutable u64 objectTiles = ~u64{0};
     RangeListener* listeners = nullptr;
     u8 editFlags = 0;
+    // The cell's terrain was edited since the map file was read (or came from the terrain
+    // save): it goes into the terrain save.
+    bool terrainEdited = false;
     u16 music = 0xFFFF;
     u16 daySound = 0xFFFF;
     u16 nightSound = 0xFFFF;

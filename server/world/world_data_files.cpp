@@ -65,6 +65,7 @@ int LoadTerrain(const std::vector<u8>& bytes) {
             entry.z = static_cast<s8>(block[i * 3 + 2]);
         }
         cell->editFlags = 0;
+        cell->terrainEdited = false;
     }
     g_sectorGrid.EndAccess();
     return 0;

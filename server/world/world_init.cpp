@@ -17,6 +17,7 @@
 #include "server/world/player_registry.h"
 #include "server/world/resource_tables.h"
 #include "server/world/resource_type.h"
+#include "server/world/scenery_save.h"
 #include "server/world/rules_services.h"
 #include "server/world/sector_grid.h"
 #include "server/world/skill_table.h"
@@ -39,23 +40,29 @@ int StartupFailure(const std::string& message) {
     return 1;
 }
 
+// The archive's pair of a world's files (empty when either is missing).
+void ReadArchivePair(const WorldLoadContext& c, const char* indexName, const char* dataName,
+                     SectorPair& pair) {
+    if (!c.read(WorldDataPath(c.world, indexName), pair.index) ||
+        !c.read(WorldDataPath(c.world, dataName), pair.data)) {
+        pair.index.clear();
+        pair.data.clear();
+    }
+}
+
 // The pair of a world's files: from the safe save when there is one, else the archive's.
 // 0 read (or absent: empty), -1 with `error` set when a save is there but unusable.
 int ReadWorldPair(const WorldLoadContext& c, const std::string& savePath, const char* tag,
                   const char* indexName, const char* dataName, SectorPair& pair,
-                  std::string& source, std::string* error) {
-    const int saved = ReadSaveFile(savePath, tag, pair, error);
+                  std::string& source, std::string* error, SaveFileHeader* header) {
+    const int saved = ReadSaveFile(savePath, tag, pair, error, header);
     if (saved < 0) return -1;
     if (saved == 0) {
         source = savePath;
         return 0;
     }
     source = WorldDataPath(c.world, dataName);
-    if (!c.read(WorldDataPath(c.world, indexName), pair.index) ||
-        !c.read(WorldDataPath(c.world, dataName), pair.data)) {
-        pair.index.clear();
-        pair.data.clear();
-    }
+    ReadArchivePair(c, indexName, dataName, pair);
     return 0;
 }
 
@@ -126,8 +133,20 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
     // 8: the conversation data.
     progress(30);
     if (c.wholeWorld) GetRulesServices().LoadConversationData();
-    // 9: the terrain.
+    // 9: the terrain, with the edits the world's save goes with: the save (read here, its
+    // objects made at step 13) names the scenery it was written with.
     progress(35);
+    SectorPair dynamic;
+    std::string dynamicSource;
+    SaveFileHeader savedWorldHeader;
+    const SaveFileHeader* savedWorld = nullptr;
+    if (c.wholeWorld) {
+        if (ReadWorldPair(c, WorldSavePath(), kWorldSaveTag, "dynidx0.mul", "dynamic0.mul", dynamic,
+                          dynamicSource, error, &savedWorldHeader) != 0) {
+            return 2;
+        }
+        if (dynamicSource == WorldSavePath()) savedWorld = &savedWorldHeader;
+    }
     const std::string mapPath = WorldDataPath(c.world, "map0.mul");
     if (!c.read(mapPath, bytes)) return fail("The world map file " + mapPath + " is missing.");
     const size_t needed = static_cast<size_t>(g_sectorGrid.GetCellCount()) * kMapBlockSize;
@@ -135,6 +154,16 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
         return fail("The world map file " + mapPath + " is too short for the world: it holds " +
                     std::to_string(bytes.size()) + " bytes of the " + std::to_string(needed) +
                     " it needs.");
+    }
+    if (c.wholeWorld) {
+        SectorPair edits;
+        bool fromSave = false;
+        if (ReadSavedScenery(kTerrainSaveTag, savedWorld, edits, fromSave, error) != 0) return 2;
+        std::string why;
+        if (fromSave && !ApplyTerrainPair(edits, &why)) {
+            fail("the terrain save " + TerrainSavePath() + " is unusable: " + why);
+            return 2;
+        }
     }
     // 10-11: the object and weapon templates.
     progress(40);
@@ -158,42 +187,37 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
     }
     {
         SectorPair statics;
-        std::string source;
-        if (c.wholeWorld) {
-            if (ReadWorldPair(c, StaticsSavePath(), kStaticsSaveTag, "staidx0.mul", "statics0.mul",
-                              statics, source, error) != 0) {
-                return 2;
-            }
-        } else if (!c.read(WorldDataPath(c.world, "staidx0.mul"), statics.index) ||
-                   !c.read(WorldDataPath(c.world, "statics0.mul"), statics.data)) {
-            statics = SectorPair{};
+        bool fromSave = false;
+        if (c.wholeWorld &&
+            ReadSavedScenery(kStaticsSaveTag, savedWorld, statics, fromSave, error) != 0) {
+            return 2;
         }
+        if (!fromSave) ReadArchivePair(c, "staidx0.mul", "statics0.mul", statics);
         if (!statics.index.empty()) out.staticsPlaced = LoadStatics(statics.index, statics.data);
+        // The scenery as read is what the world's save goes with; what the objects' scripts
+        // change from here on is saved.
+        if (c.wholeWorld) NoteSceneryLoaded(savedWorld);
     }
     // 13: the saved objects; their creation and objectloaded triggers wait until all of
     // them are there.
     progress(70);
     if (c.wholeWorld) {
-        SectorPair dynamic;
-        std::string source;
-        if (ReadWorldPair(c, WorldSavePath(), kWorldSaveTag, "dynidx0.mul", "dynamic0.mul", dynamic,
-                          source, error) != 0) {
-            return 2;
-        }
         BeginDeferCreationTriggers();
         BeginDeferLoadedTriggers();
         DynamicLoadReport report;
-        const int loaded = LoadDynamicObjects(dynamic.index, dynamic.data, source, &report);
+        const int loaded = LoadDynamicObjects(dynamic.index, dynamic.data, dynamicSource, &report);
         FireDeferredCreationTriggers();
         EndDeferLoadedTriggers();
-        const bool fromSave = source == WorldSavePath();
+        const bool fromSave = savedWorld != nullptr;
         if (loaded != 0) {
             fail(report.error);
             return fromSave ? 2 : 1;
         }
         out.dynamicLoaded = report.loaded;
         // A load the quit request cut short holds part of the world: it is never saved.
-        if (!report.cutShort) NoteWorldLoaded(source, fromSave, report.DroppedTotal());
+        if (!report.cutShort) NoteWorldLoaded(dynamicSource, fromSave, report.DroppedTotal());
+        // The records are made into objects: their bytes go now, not at the end of the load.
+        dynamic = SectorPair{};
     }
     // 14: login scripts, start-up texts, sector resources, regions.
     progress(80);

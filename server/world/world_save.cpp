@@ -22,30 +22,58 @@ namespace {
 
 constexpr u8 kScriptHiddenStatus = 0x08;
 constexpr size_t kTagSize = 8;
-// The header after the tag: the world (name field, corner and size), then the cell count and
-// the two lengths. The first form of the file had the counts only.
+// The header after the tag: the world (name field, corner and size), the world save's links
+// to its scenery, then the cell count and the two lengths. Earlier forms lack the links or
+// the world.
 constexpr size_t kWorldFieldsSize = kSavedWorldNameSize + 16;
+constexpr size_t kLinksSize = 16;
 constexpr size_t kCountsSize = 12;
-constexpr size_t kHeaderSize = kTagSize + kWorldFieldsSize + kCountsSize;
-constexpr size_t kFirstFormHeaderSize = kTagSize + kCountsSize;
+// The longest header: the world save's.
+constexpr size_t kHeaderSize = kTagSize + kWorldFieldsSize + kLinksSize + kCountsSize;
 constexpr size_t kDigestSize = 8;
 size_t g_saveFileByteLimit = kMaxSaveFileBytes;
 static_assert(kMaxObjectVariableBytes * 4 == kMaxSaveFileBytes,
               "the world's object variables may fill a quarter of the largest save");
 
-// The tag of the first form of a save of the same kind ("ZQWORLD1" for "ZQWORLD2").
-std::string FirstFormTag(const char* tag) {
-    std::string first(tag, kTagSize);
-    first.back() = '1';
-    return first;
+// A form a kind of save file was written in. A kind's forms share the first seven
+// characters of their tags; the writer uses the one the caller names.
+struct SaveForm {
+    const char* tag;
+    bool hasWorld;
+    bool hasLinks;
+};
+constexpr SaveForm kSaveForms[] = {
+    {kWorldSaveTag, true, true},       {"ZQWORLD2", true, false}, {"ZQWORLD1", false, false},
+    {kStaticsSaveTag, true, false},    {"ZQSTATC1", false, false},
+    {kTerrainSaveTag, true, false},
+};
+
+size_t HeaderSizeOf(const SaveForm& form) {
+    return kTagSize + (form.hasWorld ? kWorldFieldsSize : 0) + (form.hasLinks ? kLinksSize : 0) +
+           kCountsSize;
+}
+
+// The form named by the tag (null for a tag no save was written with).
+const SaveForm* FormOfTag(const u8* tag) {
+    for (const SaveForm& form : kSaveForms)
+        if (std::memcmp(form.tag, tag, kTagSize) == 0) return &form;
+    return nullptr;
+}
+
+// The form a file's tag names, when it is one of the kind of `tag`.
+const SaveForm* FormOfKind(const u8* fileTag, const char* tag) {
+    const SaveForm* form = FormOfTag(fileTag);
+    return form && std::memcmp(form->tag, tag, kTagSize - 1) == 0 ? form : nullptr;
 }
 
 std::string g_worldSavePath;
 std::string g_staticsSavePath;
+std::string g_terrainSavePath;
 
 // Where a save's parts lie, read from its header.
 struct SaveLayout {
     SaveFileHeader header;
+    bool hasLinks = false;
     size_t headerSize = 0;
     u64 indexSize = 0;
     u64 dataSize = 0;
@@ -53,8 +81,8 @@ struct SaveLayout {
 bool ReadSaveLayout(std::span<const u8> head, u64 fileSize, const char* tag, SaveLayout& layout,
                     std::string* why);
 bool ReadSaveWorld(std::span<const u8> head, SaveLayout& layout, std::string* why);
-std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world, size_t indexSize,
-                                 size_t dataSize);
+std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world,
+                                 const SaveLinks& links, size_t indexSize, size_t dataSize);
 u64 ContinueDigest(u64 h, const u8* bytes, size_t size);
 constexpr u64 kDigestStart = 0xcbf29ce484222325ull;
 
@@ -92,9 +120,10 @@ std::string PathBesideOpenArchive(const char* extension) {
 // go to the file as they are, with the digest taken over them in turn.
 int WritePair(const std::string& path, const char* tag, const std::vector<u8>& index,
               const u8* data, size_t dataSize, std::string* error, platform::FileOps& ops,
-              const std::string& keepOldAs = std::string()) {
+              const std::string& keepOldAs, const SaveLinks& links, u64* digestOut = nullptr) {
     // A file the reader would refuse is never written: the last save stays instead.
-    const size_t size = kHeaderSize + index.size() + dataSize + kDigestSize;
+    const SaveForm* form = FormOfTag(reinterpret_cast<const u8*>(tag));
+    const size_t size = HeaderSizeOf(*form) + index.size() + dataSize + kDigestSize;
     if (size > g_saveFileByteLimit) {
         if (error) {
             *error = "the save " + path + " was not written: it would be " + std::to_string(size) +
@@ -104,12 +133,13 @@ int WritePair(const std::string& path, const char* tag, const std::vector<u8>& i
         return 1;
     }
     const std::vector<u8> header =
-        EncodeSaveHeader(tag, RunningWorldIdentity(), index.size(), dataSize);
+        EncodeSaveHeader(tag, RunningWorldIdentity(), links, index.size(), dataSize);
     u64 h = ContinueDigest(kDigestStart, header.data(), header.size());
     h = ContinueDigest(h, index.data(), index.size());
     h = ContinueDigest(h, data, dataSize);
     u8 digest[kDigestSize];
     StoreLe64(digest, h);
+    if (digestOut) *digestOut = h;
     std::string why;
     if (!platform::WriteFileSafely(path,
                                    {{header.data(), header.size()},
@@ -123,10 +153,6 @@ int WritePair(const std::string& path, const char* tag, const std::vector<u8>& i
     return 0;
 }
 
-int WritePair(const std::string& path, const char* tag, const SectorPair& pair, std::string* error,
-              platform::FileOps& ops) {
-    return WritePair(path, tag, pair.index, pair.data.data(), pair.data.size(), error, ops);
-}
 
 // Whether the save's header fits the running world; the reason otherwise.
 bool FitsRunningWorld(const SaveFileHeader& header, std::string& why) {
@@ -234,6 +260,14 @@ size_t EncodedSaveFileSize(const SectorPair& pair) {
     return kHeaderSize + pair.index.size() + pair.data.size() + kDigestSize;
 }
 
+u64 SaveFileDigestOf(const char* tag, const SectorPair& pair) {
+    const std::vector<u8> header = EncodeSaveHeader(tag, RunningWorldIdentity(), SaveLinks(),
+                                                    pair.index.size(), pair.data.size());
+    u64 h = ContinueDigest(kDigestStart, header.data(), header.size());
+    h = ContinueDigest(h, pair.index.data(), pair.index.size());
+    return ContinueDigest(h, pair.data.data(), pair.data.size());
+}
+
 size_t SaveFileByteLimit() {
     return g_saveFileByteLimit;
 }
@@ -250,8 +284,8 @@ u64 SaveFileDigest(const u8* bytes, size_t size) {
 }
 
 std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
-                               const SectorPair& pair) {
-    std::vector<u8> out = EncodeSaveHeader(tag, world, pair.index.size(), pair.data.size());
+                               const SectorPair& pair, const SaveLinks& links) {
+    std::vector<u8> out = EncodeSaveHeader(tag, world, links, pair.index.size(), pair.data.size());
     out.insert(out.end(), pair.index.begin(), pair.index.end());
     out.insert(out.end(), pair.data.begin(), pair.data.end());
     const u64 digest = SaveFileDigest(out.data(), out.size());
@@ -275,7 +309,10 @@ bool DecodeSaveFile(const std::vector<u8>& bytes, const char* tag, SectorPair& o
     const auto data = index + static_cast<std::ptrdiff_t>(layout.indexSize);
     out.index.assign(index, data);
     out.data.assign(data, bytes.begin() + static_cast<std::ptrdiff_t>(body));
-    if (headerOut) *headerOut = layout.header;
+    if (headerOut) {
+        *headerOut = layout.header;
+        headerOut->digest = LoadLe64(bytes.data() + body);
+    }
     return true;
 }
 
@@ -289,9 +326,11 @@ u64 ContinueDigest(u64 h, const u8* bytes, size_t size) {
     return h;
 }
 
-std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world, size_t indexSize,
-                                 size_t dataSize) {
-    std::vector<u8> out(kHeaderSize);
+std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world,
+                                 const SaveLinks& links, size_t indexSize, size_t dataSize) {
+    // Only the kinds' current forms are written (each has the world's fields).
+    const SaveForm* form = FormOfTag(reinterpret_cast<const u8*>(tag));
+    std::vector<u8> out(HeaderSizeOf(*form));
     u8* p = out.data();
     std::memcpy(p, tag, kTagSize);
     u8* fields = p + kTagSize;
@@ -301,6 +340,11 @@ std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& worl
     StoreLe32(fields + kSavedWorldNameSize + 8, static_cast<u32>(world.width));
     StoreLe32(fields + kSavedWorldNameSize + 12, static_cast<u32>(world.height));
     u8* counts = fields + kWorldFieldsSize;
+    if (form->hasLinks) {
+        StoreLe64(counts, links.statics);
+        StoreLe64(counts + 8, links.terrain);
+        counts += kLinksSize;
+    }
     StoreLe32(counts, static_cast<u32>(indexSize / 12));
     StoreLe32(counts + 4, static_cast<u32>(indexSize));
     StoreLe32(counts + 8, static_cast<u32>(dataSize));
@@ -316,12 +360,12 @@ bool ReadSaveLayout(std::span<const u8> head, u64 fileSize, const char* tag, Sav
         return false;
     };
     if (head.size() < kTagSize) return fail("it is cut short");
-    if (std::memcmp(head.data(), tag, kTagSize) == 0) {
-        layout.header.hasWorld = true;
-    } else if (std::memcmp(head.data(), FirstFormTag(tag).data(), kTagSize) != 0) {
-        return fail("it is not a world save");
-    }
-    layout.headerSize = layout.header.hasWorld ? kHeaderSize : kFirstFormHeaderSize;
+    const SaveForm* form = FormOfKind(head.data(), tag);
+    if (!form) return fail("it is not a world save");
+    layout.header.hasWorld = form->hasWorld;
+    layout.header.current = std::memcmp(form->tag, tag, kTagSize) == 0;
+    layout.hasLinks = form->hasLinks;
+    layout.headerSize = HeaderSizeOf(*form);
     if (fileSize < layout.headerSize + kDigestSize || head.size() < layout.headerSize)
         return fail("it is cut short");
     const u8* counts = head.data() + layout.headerSize - kCountsSize;
@@ -357,6 +401,11 @@ bool ReadSaveWorld(std::span<const u8> head, SaveLayout& layout, std::string* wh
         header.world.width = static_cast<s32>(LoadLe32(fields + kSavedWorldNameSize + 8));
         header.world.height = static_cast<s32>(LoadLe32(fields + kSavedWorldNameSize + 12));
     }
+    if (layout.hasLinks) {
+        const u8* links = head.data() + kTagSize + (header.hasWorld ? kWorldFieldsSize : 0);
+        header.links.statics = LoadLe64(links);
+        header.links.terrain = LoadLe64(links + 8);
+    }
     return true;
 }
 
@@ -378,26 +427,45 @@ std::string StaticsSavePath() {
     return g_staticsSavePath.empty() ? PathBesideOpenArchive(".sta") : g_staticsSavePath;
 }
 
-void SetWorldSavePaths(const std::string& world, const std::string& statics) {
-    g_worldSavePath = world;
-    g_staticsSavePath = statics;
+std::string TerrainSavePath() {
+    if (!g_terrainSavePath.empty()) return g_terrainSavePath;
+    return g_worldSavePath.empty() ? PathBesideOpenArchive(".ter")
+                                   : PathBesideArchive(g_worldSavePath, ".ter");
 }
 
-int SaveWorld(std::string* error, platform::FileOps& ops, const std::string& keepOldAs) {
+void SetWorldSavePaths(const std::string& world, const std::string& statics,
+                       const std::string& terrain) {
+    g_worldSavePath = world;
+    g_staticsSavePath = statics;
+    g_terrainSavePath = terrain;
+}
+
+int SaveWorld(std::string* error, platform::FileOps& ops, const std::string& keepOldAs,
+              const SaveLinks& links) {
     // The records of one save are the next one's room: a large world's save neither grows its
     // buffer piece by piece nor has the system clear fresh memory for it every time.
     static std::vector<u8> index;
     static std::string data;
     BuildDynamicRecords(index, data);
     return WritePair(WorldSavePath(), kWorldSaveTag, index,
-                     reinterpret_cast<const u8*>(data.data()), data.size(), error, ops, keepOldAs);
+                     reinterpret_cast<const u8*>(data.data()), data.size(), error, ops, keepOldAs,
+                     links);
+}
+
+int WriteSaveFile(const std::string& path, const char* tag, const SectorPair& pair,
+                  std::string* error, platform::FileOps& ops, const std::string& keepOldAs,
+                  u64* digest) {
+    return WritePair(path, tag, pair.index, pair.data.data(), pair.data.size(), error, ops,
+                     keepOldAs, SaveLinks(), digest);
 }
 
 int SaveStatics(std::string* error, platform::FileOps& ops) {
-    return WritePair(StaticsSavePath(), kStaticsSaveTag, BuildStaticsPair(), error, ops);
+    return WriteSaveFile(StaticsSavePath(), kStaticsSaveTag, BuildStaticsPair(), error, ops,
+                         std::string());
 }
 
-int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error) {
+int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error,
+                 SaveFileHeader* header) {
     platform::RemoveLeftoverTemporary(path);
     auto unusable = [&](const std::string& why) {
         if (error) *error = "the world save " + path + " is unusable: " + why;
@@ -441,10 +509,12 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     const size_t inHead = head.size() - layout.headerSize;
     out.index.resize(static_cast<size_t>(layout.indexSize));
     const size_t fromHead = std::min<size_t>(inHead, out.index.size());
-    std::memcpy(out.index.data(), head.data() + layout.headerSize, fromHead);
+    // An empty part (a world without objects has no data) has no memory to copy into.
+    if (fromHead > 0) std::memcpy(out.index.data(), head.data() + layout.headerSize, fromHead);
     out.data.resize(static_cast<size_t>(layout.dataSize));
     const size_t dataFromHead = std::min<size_t>(inHead - fromHead, out.data.size());
-    std::memcpy(out.data.data(), head.data() + layout.headerSize + fromHead, dataFromHead);
+    if (dataFromHead > 0)
+        std::memcpy(out.data.data(), head.data() + layout.headerSize + fromHead, dataFromHead);
     u8 digest[kDigestSize + 1];
     const size_t digestFromHead = inHead - fromHead - dataFromHead;
     std::memcpy(digest, head.data() + head.size() - digestFromHead, digestFromHead);
@@ -466,5 +536,9 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     if (h != LoadLe64(digest)) return unusable("its digest does not match: the file is damaged");
     if (!ReadSaveWorld(head, layout, &why) || !FitsRunningWorld(layout.header, why))
         return unusable(why);
+    if (header) {
+        *header = layout.header;
+        header->digest = h;
+    }
     return 0;
 }

@@ -45,16 +45,31 @@ struct SavedWorldIdentity {
 // The world that runs: the configured name with the sector grid's corner and size.
 SavedWorldIdentity RunningWorldIdentity();
 
+// The save files beside the world save that hold its scenery: the statics and the terrain
+// edits (scenery_save.h). The world save names the two it was written with by their digests
+// (0: none, the data archive's own statics or terrain), so a load never pairs the objects
+// of one save with the scenery of another.
+struct SaveLinks {
+    u64 statics = 0;
+    u64 terrain = 0;
+
+    bool operator==(const SaveLinks&) const = default;
+};
+
 // The save file of one pair: an 8-byte kind tag, the world it belongs to (its name in a
-// 128-byte field padded with NULs, then corner and size as four s32), the cell count, the
-// two lengths, the pair and a digest of everything before it. Files of the first form carry
-// no world; they are read when their cell count fits the running world.
-inline constexpr char kWorldSaveTag[] = "ZQWORLD2";
+// 128-byte field padded with NULs, then corner and size as four s32), for the world save the
+// digests of its statics and terrain saves (two u64), then the cell count, the two lengths,
+// the pair and a digest of everything before it. Files of an earlier form are read too: the
+// world save's second form names no scenery (what lies beside it is read), and the first
+// form of the world and statics saves carries no world either (read when its cell count fits
+// the running world).
+inline constexpr char kWorldSaveTag[] = "ZQWORLD3";
 inline constexpr char kStaticsSaveTag[] = "ZQSTATC2";
+inline constexpr char kTerrainSaveTag[] = "ZQTERRN1";
 inline constexpr size_t kSavedWorldNameSize = 128;
 std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
-                               const SectorPair& pair);
-// The size of that file.
+                               const SectorPair& pair, const SaveLinks& links = SaveLinks());
+// The size of that file (of the world save's form: the largest).
 size_t EncodedSaveFileSize(const SectorPair& pair);
 
 // The one bound of a save file's size, which the writer and the reader share: a save that
@@ -70,34 +85,49 @@ u64 SaveFileDigest(const u8* bytes, size_t size);
 // What a save file's header says besides its pair.
 struct SaveFileHeader {
     bool hasWorld = false;  // false for a file of the first form
+    bool current = false;   // written in the kind's current form
     SavedWorldIdentity world;
+    SaveLinks links;  // the world save's third form only
     u32 cellCount = 0;
+    u64 digest = 0;  // the file's own digest (its last 8 bytes)
 };
 // False, with the reason, when the bytes are not a complete, intact save of that kind.
 bool DecodeSaveFile(const std::vector<u8>& bytes, const char* tag, SectorPair& out,
                     std::string* why, SaveFileHeader* header = nullptr);
 
 // Where the saves live: beside the data archive, named after it ("zqdemo.dat" gives
-// "zqdemo.sav" and "zqdemo.sta"). Tests may set the paths.
+// "zqdemo.sav", "zqdemo.sta" and "zqdemo.ter"). Tests may set the paths; a terrain path
+// left empty is the world save's with the extension ".ter".
 // The file beside an archive path with the archive's extension replaced: the save, the world
 // lock and the log are all named this way, so they always sit together.
 std::string PathBesideArchive(const std::string& archivePath, const char* extension);
 std::string WorldSavePath();
 std::string StaticsSavePath();
-void SetWorldSavePaths(const std::string& world, const std::string& statics);
+std::string TerrainSavePath();
+void SetWorldSavePaths(const std::string& world, const std::string& statics,
+                       const std::string& terrain = std::string());
 
-// Writes the world's dynamic objects to the save. 0, or 1 with the reason in `error` (a save
-// past SaveFileByteLimit is not written, and the last one stays). With
-// `keepOldAs` the save it replaces stays under that name (made just before the new one takes
-// its place, so the save's own name always holds a whole save).
+// Writes the world's dynamic objects to the save, naming the scenery saves it goes with. 0,
+// or 1 with the reason in `error` (a save past SaveFileByteLimit is not written, and the last
+// one stays). With `keepOldAs` the save it replaces stays under that name (made just before
+// the new one takes its place, so the save's own name always holds a whole save).
 int SaveWorld(std::string* error = nullptr, platform::FileOps& ops = platform::SystemFileOps(),
-              const std::string& keepOldAs = std::string());
-// Writes the statics the same safe way.
+              const std::string& keepOldAs = std::string(), const SaveLinks& links = SaveLinks());
+// Writes the statics the same safe way (scenery_save.h decides when).
 int SaveStatics(std::string* error = nullptr, platform::FileOps& ops = platform::SystemFileOps());
+// Writes a save file of that kind the safe way, with the world's identity: the path, 0 or 1
+// with the reason, and `keepOldAs` as SaveWorld's; `digest` (when given) receives the file's
+// digest.
+int WriteSaveFile(const std::string& path, const char* tag, const SectorPair& pair,
+                  std::string* error, platform::FileOps& ops, const std::string& keepOldAs,
+                  u64* digest = nullptr);
+// The digest the save file of that kind, the running world and the pair would carry.
+u64 SaveFileDigestOf(const char* tag, const SectorPair& pair);
 
 // Reads a save file of that kind. 1 when there is none (`out` untouched), 0 when it was read,
 // -1 when it is there but unusable (`error` names the file and says why): not a regular
 // file, larger than any save can be, damaged, or the save of another world than the running
 // one (the message names both). A temporary file left by an interrupted save is removed
-// first.
-int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error);
+// first. `header` (when given) receives what the file's header says.
+int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error,
+                 SaveFileHeader* header = nullptr);

@@ -20,6 +20,7 @@
 #include "server/frame/server_main_loop.h"
 #include "server/frame/time_manager.h"
 #include "server/server_config.h"
+#include "server/world/scenery_save.h"
 #include "server/world/world_save.h"
 #include "tests/server/server_services_scope.h"
 
@@ -95,8 +96,10 @@ public:
     int Stop() {
         End();
         g_spawnClient = 1;
-        std::remove(WorldSavePath().c_str());
-        std::remove(StaticsSavePath().c_str());
+        for (const std::string& path : {WorldSavePath(), StaticsSavePath(), TerrainSavePath()}) {
+            std::remove(path.c_str());
+            std::remove(KeptSceneryPath(path).c_str());
+        }
         SetWorldSavePaths("", "");
         return result_;
     }

@@ -1,7 +1,7 @@
 // Bulletin-board and secure-trade requests through the framer as the client sends them:
 // posting (a reply, a subject cut at 79, a staff notice on every board, a post that does not
-// fit its packet), reading a message whole or as its summary, removing by the owner's rule;
-// closing and accepting a trade.
+// fit its packet, posts past a poster's share or a full board), reading a message whole or as
+// its summary, removing by the owner's rule; closing and accepting a trade.
 #include "server/net/board_requests.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log_sink.h"
 #include "core/loop_state.h"
 #include "core/packet_reader.h"
 #include "script/language/script_value.h"
@@ -17,6 +18,7 @@
 #include "server/world/bulletin_board.h"
 #include "server/world/object_manager.h"
 #include "server/world/trade_session.h"
+#include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {
@@ -95,6 +97,65 @@ TEST_F(BoardRequestsTest, ANoticeForEveryBoardNeedsGodMode) {
     EXPECT_EQ(Posts(board), std::vector<std::string>{"Notice/all"});
     EXPECT_EQ(Posts(farBoard), std::vector<std::string>{"Notice/all"});
     EXPECT_EQ(ObjVars::GetList(board->GetFirstChild()->ScriptAttachments(), "poster"), nullptr);
+}
+
+TEST_F(BoardRequestsTest, PostsPastThePostersShareOrAFullBoardAreRefusedWithAMessageAndALine) {
+    FakePlayer* bob = Player("Bob", 21, 20);
+    Connect(bob);
+    bob->SetSerial(g_objectManager.NewSerial());
+    bob->loggedIn = true;
+    auto count = [&] {
+        int n = 0;
+        for (CItem* m = board->GetFirstChild(); m; m = m->GetNextSibling()) ++n;
+        return n;
+    };
+    // What the poster is told: the texts of the system messages the post brings.
+    auto post = [&](FakePlayer* who, u32 boardSerial) {
+        std::vector<std::string> told;
+        for (const auto& p : Run(Request(PostHex(boardSerial, 0, "Sale", {std::string(250, 'x')})), who))
+            if (p[0] == 0x1C) told.push_back(ReadTextMessage(p).text);
+        return told;
+    };
+    LogCapture log;
+    for (int k = 0; k < kMostMessagesPerPoster; ++k)
+        ASSERT_TRUE(post(ann, board->GetSerial()).empty()) << k;
+    ASSERT_EQ(count(), kMostMessagesPerPoster);
+    EXPECT_TRUE(log.FromSource("board").empty());
+
+    struct Case {
+        const char* what;
+        FakePlayer* poster;
+        int fillTo;  // notices put on the board first, up to this many messages
+        const char* told;
+    } const cases[] = {
+        {"Ann's share is full", ann, 0, "You have as many messages on this board as one may."},
+        {"Bob's share is not", bob, 0, nullptr},
+        {"the board is full", bob, kMostBoardMessages, "This board is full."},
+    };
+    for (const Case& c : cases) {
+        while (count() < c.fillTo)
+            ASSERT_NE(board->Post(nullptr, nullptr, "Notice", {}, BoardPostClock{}), nullptr);
+        log.Clear();
+        const int before = count();
+        const std::vector<std::string> told = post(c.poster, board->GetSerial());
+        if (!c.told) {
+            EXPECT_TRUE(told.empty()) << c.what;
+            EXPECT_EQ(count(), before + 1) << c.what;
+            EXPECT_TRUE(log.FromSource("board").empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(told, std::vector<std::string>{c.told}) << c.what;
+        EXPECT_EQ(count(), before) << c.what;
+        EXPECT_EQ(log.FromSource("board").size(), 1u) << c.what;
+    }
+    // A staff notice finds the full board full too, and says so once.
+    ann->SetFlagWord(ann->GetFlagWord() | kPlayerEditing);
+    log.Clear();
+    EXPECT_EQ(post(ann, 0),
+              std::vector<std::string>{"The notice was not posted on 1 board, which is full."});
+    EXPECT_EQ(count(), kMostBoardMessages);
+    EXPECT_EQ(Posts(farBoard).size(), 1u) << "the far board had room";
+    EXPECT_EQ(log.FromSource("board").size(), 1u);
 }
 
 TEST_F(BoardRequestsTest, APostThatDoesNotFitItsPacketPostsNothing) {

@@ -324,7 +324,8 @@ TEST_F(RequestTest, WarModeIsSetStoredAndEchoedExceptForANonCombatant) {
 }
 
 // Target answers reach the requester's scripts: triggers 56 and 24 for an object, 25 always,
-// each after looking the requester up again.
+// each after looking the requester up again. Only the cursor the player was sent last is
+// answered, once.
 class TargetTest : public RequestTest {
 protected:
     void SetUp() override {
@@ -332,7 +333,13 @@ protected:
         requester = PlacedItem(22, 20, 0);
         target = PlacedItem(23, 20, 0);
     }
+    // The answer to the cursor the requester's script sent (noted as the player's open one).
     std::vector<u8> Answer(int cursor, u32 requesterSerial, u32 targetSerial) {
+        ann->SetOpenCursor(requesterSerial, false);
+        return Unasked(cursor, requesterSerial, targetSerial);
+    }
+    // The same answer with no cursor noted.
+    std::vector<u8> Unasked(int cursor, u32 requesterSerial, u32 targetSerial) {
         return Request("6C 0" + std::to_string(cursor) + " " + Serial(requesterSerial) + " 00 " +
                        Serial(targetSerial) + " 00 15 00 16 FF FE 0E 10");
     }
@@ -406,6 +413,38 @@ TEST_F(TargetTest, TheCallbackSeesEveryAnswerFirstEvenWithoutARequester) {
                         "0 " + std::to_string(target->GetSerial()) + " 21 22 -2", "0 0 21 22 -2"}))
         << "the second target is out of reach";
     EXPECT_EQ(triggers.calls.size(), 3u) << "no requester: no trigger";
+}
+
+// An answer goes only to the cursor the player was shown, and only once; the answer to a
+// placement cursor (a multi or a list of objects) stands on the spot's standing height,
+// whatever z it carries.
+TEST_F(TargetTest, OnlyTheOpenCursorIsAnsweredAndAPlacementStandsOnTheGround) {
+    PlacedItem(0x15, 0x16, 7, kTable);  // the place's top: 7 + 6
+    struct Case {
+        const char* what;
+        u32 open;  // the cursor out, by its owner (0: none)
+        bool placement;
+        std::vector<int> fired;
+        int z;  // the place's z the trigger gets
+    } const cases[] = {
+        {"no cursor out", 0, false, {}, 0},
+        {"another object's cursor", target->GetSerial(), false, {}, 0},
+        {"its cursor", requester->GetSerial(), false, {kTriggerTargetLoc}, -2},
+        {"its placement cursor", requester->GetSerial(), true, {kTriggerTargetLoc}, 13},
+    };
+    for (const Case& c : cases) {
+        triggers.calls.clear();
+        ann->SetOpenCursor(c.open, c.placement);
+        Run(Unasked(1, requester->GetSerial(), 0));
+        ASSERT_EQ(Fired(), c.fired) << c.what;
+        if (!c.fired.empty()) {
+            EXPECT_EQ(triggers.calls[0].args.a, Location(0x15, 0x16, c.z)) << c.what;
+        }
+        // The cursor is closed: the same answer again reaches nothing.
+        triggers.calls.clear();
+        Run(Unasked(1, requester->GetSerial(), 0));
+        EXPECT_TRUE(Fired().empty()) << c.what;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/log_sink.h"
 
 #include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_limits.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/world_save.h"
@@ -274,6 +275,102 @@ trigger use {
         << lines[0].message;
     EXPECT_NE(lines[0].message.find("[filler]"), std::string::npos) << lines[0].message;
     EXPECT_LT(EncodedSaveFileSize(BuildDynamicPair()), kMaxSaveFileBytes / 3);
+}
+
+// A class's members are saved with its object as its variables are, and count against the
+// same bound: with the world's script data near it, each way a script writes a member (an
+// assignment, adding to the member itself, a function filling the member it was given, an
+// append to a list member) is refused at the write that would pass it: the member keeps its
+// value, the handler stops with one line, and the world stays saveable.
+TEST_F(ObjVarBuiltins, MembersCountAgainstTheBoundAndAreRefusedAtTheWrite) {
+    Compile({{"hoarder", R"(
+member int way;
+member string kept;
+member list items;
+member int writes;
+function void grow(string p, string s) {
+    p = p + s;
+}
+trigger use {
+    string s = "aaaaaaaaaaaaaaaa";
+    string t = "";
+    int i = 0;
+    while (i < 16) {
+        s = s + s;
+        i++;
+    }
+    kept = "first";
+    writes = 0;
+    while (writes < 100) {
+        if (way == 0) {
+            t = t + s;
+            kept = t;
+        }
+        if (way == 1) {
+            kept = kept + s;
+        }
+        if (way == 2) {
+            grow(kept, s);
+        }
+        if (way == 3) {
+            append(items, s);
+        }
+        writes++;
+    }
+    return 1;
+}
+)"}});
+    constexpr s64 kMiB = 1 << 20;
+    // Variables the game set itself fill the bound but for some 8 MiB.
+    CItem* store = PlacedItem(12, 10, 0);
+    int made = 0;
+    for (const s64 size : {s64{kMaxScriptTextBytes}, kMiB}) {
+        const CStr text(std::string(static_cast<size_t>(size), 'b').c_str());
+        const u64 weight =
+            ObjectVariableWeight("fill000", kTypeString, ScriptListValue::Ptr(&text));
+        while (ObjectVariableBytes() + weight < kMaxObjectVariableBytes - 8 * kMiB) {
+            const std::string name = "fill" + std::to_string(100 + made++);
+            ObjVars::Set(store->ScriptAttachments(), name.c_str(), kTypeString,
+                         ScriptListValue::Ptr(&text));
+        }
+    }
+    struct Case {
+        const char* way;
+        const char* logNames;  // what the log line names
+    } const cases[] = {
+        {"an assignment", "script member 'kept' of hoarder refused"},
+        {"adding to itself", "script member 'kept' of hoarder refused"},
+        {"a function given it", "script member 'kept' of hoarder refused"},
+        {"a list append", "a script member's list item refused"},
+    };
+    for (int way = 0; way < 4; ++way) {
+        const Case& c = cases[way];
+        CItem* item = PlacedItem(10, 10, 0);
+        ASSERT_EQ(AttachScript(item, "hoarder", 0), nullptr);
+        CScriptInstance* in = First(item);
+        Member(in, "way").i = way;
+        LogCapture log;
+        TriggerArgs args;
+        GetTriggerServices().SendTrigger(item, kTriggerUse, args);
+        const s32 writes = MemberInt(in, "writes");
+        EXPECT_GE(writes, 2) << c.way;
+        EXPECT_LT(writes, 10) << c.way;
+        EXPECT_LE(ObjectVariableBytes(), kMaxObjectVariableBytes) << c.way;
+        const std::vector<LogRecord> lines = log.FromSource("script");
+        ASSERT_EQ(lines.size(), 1u) << c.way;
+        EXPECT_NE(lines[0].message.find(c.logNames), std::string::npos) << lines[0].message;
+        // The refused write left the member as the write before it made it.
+        const s64 kept = Member(in, "kept").s->GetLength();
+        const s64 expected = way == 0 ? writes * kMiB : way < 3 ? 5 + writes * kMiB : 5;
+        EXPECT_EQ(kept, expected) << c.way;
+        EXPECT_EQ(Member(in, "items").l->Count(), way == 3 ? writes : 0) << c.way;
+        // The object goes, and with it what its members held.
+        const u64 held = ObjectVariableBytes();
+        item->DeleteSelf();
+        GetScriptManager().FreeReleasedInstances();
+        EXPECT_LT(ObjectVariableBytes(), held - kMiB) << c.way;
+    }
+    EXPECT_LT(EncodedSaveFileSize(BuildDynamicPair()), kMaxSaveFileBytes / 2);
 }
 
 TEST_F(ObjVarBuiltins, UnusableObjectsAreNeitherReadNorWritten) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/random.h"
+#include "server/world/mobile.h"
 #include "server/world/world_data_files.h"
 #include "tools/content_builder/map_files.h"
 #include "world_test_support.h"
@@ -90,6 +91,28 @@ TEST_F(MapQueryTest, ElevationFromTheFourCorners) {
     EXPECT_EQ(corners[2], 20);
     EXPECT_EQ(map.GetTerrainTileAt(4, 4), kGrass);
     EXPECT_EQ(map.GetTerrainTileAt(-4, 4), 0);
+}
+
+// The standing height a placement stands on, as a client works it out for its preview: the
+// mean of the tile's east and south corners, raised to the top of the highest static or item
+// at exactly the tile; mobiles do not raise it.
+TEST_F(MapQueryTest, StandingHeightIsTheLandOrTheTopOfWhatLiesOnTheTile) {
+    Corners(4, 4, 0, 10, 20, 11);  // east 10 and south 11: 10 (toward zero)
+    Corners(8, 8, 0, -3, 0, -4);   // -3 and -4: -3 (toward zero)
+    Corners(12, 12, 0, 2, 0, 2);
+    Static(kTable, 12, 12, 4);  // top 10
+    Static(kTable, 12, 13, 30);  // another tile
+    Corners(16, 16, 0, 2, 0, 2);
+    Static(kTable, 16, 16, -20);  // under the ground: top -14
+    Load();
+    PlacedItem(20, 20, 3, kTable);  // an item's top: 9
+    CMobile* walker = new CMobile;  // a mobile does not count
+    walker->PlaceInWorld(Location(24, 24, 40));
+    struct Case {
+        int x, y, height;
+    } const cases[] = {{4, 4, 10}, {8, 8, -3}, {12, 12, 10}, {16, 16, 2}, {20, 20, 9}, {24, 24, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(map.StandingHeightAt(c.x, c.y), c.height) << c.x << "," << c.y;
 }
 
 TEST_F(MapQueryTest, CanExistAtAnswersBlockedOrTheSurfacesThere) {

@@ -1495,6 +1495,28 @@ TEST_F(SaveFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
     std::filesystem::remove_all(path);
 }
 
+// A world without objects (or without statics) saves files whose data is empty; they read
+// back as such.
+TEST_F(SaveFileTest, SavesWithoutDataReadBack) {
+    struct Case {
+        const char* tag;
+        int (*save)(std::string*, platform::FileOps&);
+        std::string (*path)();
+    } const cases[] = {
+        {kWorldSaveTag, [](std::string* e, platform::FileOps& o) { return SaveWorld(e, o); },
+         WorldSavePath},
+        {kStaticsSaveTag, SaveStatics, StaticsSavePath},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_EQ(c.save(&error, platform::SystemFileOps()), 0) << c.tag << ": " << error;
+        SectorPair out;
+        ASSERT_EQ(ReadSaveFile(c.path(), c.tag, out, &error), 0) << c.tag << ": " << error;
+        EXPECT_TRUE(out.data.empty()) << c.tag;
+        EXPECT_EQ(out.index.size(), static_cast<size_t>(g_sectorGrid.GetCellCount()) * 12) << c.tag;
+    }
+}
+
 TEST_F(SaveFileTest, StaticsSaveTheSameWayAndComeBackInOrder) {
     const Location places[] = {Location(9, 15, -5), Location(10, 14, 3), Location(9, 15, 20)};
     for (const Location& at : places) {
