@@ -146,6 +146,12 @@ void ChatDialog::OnFocusLost() {
     focusedField = nullptr;
 }
 
+// Enter neither confirms nor starts a new line: a field holds one line, so a new one would
+// empty it and OK would send nothing of what was typed.
+int ChatDialog::OnTextEntered(const std::u16string&, ChatTextBox*) {
+    return 0;
+}
+
 void ChatDialog::OnIndexedButton(int index) {
     if (index == 1) cancelled = false;
     TheGumpDesktop().Close(this);

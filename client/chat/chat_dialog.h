@@ -3,7 +3,7 @@
 // chat-name dialog, a window of its own whose OK sends the chat-open request with the name)
 // or two (the create-conference dialog inside the chat window, which reports to it). Only its
 // OK button gives a result: close, a right click and Escape leave it cancelled, and Enter in a
-// field only starts the field anew. `ChatMenu` is the drop-down list of one of the chat
+// field keeps what it holds (a field shows one line: a new line would lose the typed text). `ChatMenu` is the drop-down list of one of the chat
 // window's menus; a click on an entry reaches the chat window, which acts on it.
 #include <string>
 #include <utility>
@@ -30,6 +30,7 @@ public:
     void OnKey(u32 key) override;
     void OnIndexedButton(int index) override;
     void OnFocusLost() override;
+    int OnTextEntered(const std::u16string& text, ChatTextBox* sender) override;
 
     // The owner goes first (the chat window closing): the dialog reports nothing.
     void ForgetOwner() { owner_ = nullptr; }

@@ -202,7 +202,9 @@ void BookBoardPacketHandlers::OnOptionLists(const u8* packet, size_t length) {
             }
             if (!r.Ok()) return link_.RefusePacket(r);
             const int list = action - kList1;
-            options.requested = false;
+            // The right list (mode 1) ends a request (mode 0); the left list (mode 2) only
+            // replaces what it held.
+            if (action == kList1) options.requested = false;
             options.lists[list] = entries;
             if (list == kSecondList) {
                 for (size_t i = 0; i < entries.size(); ++i)

@@ -396,8 +396,9 @@ void RunServerStatusCommand(const std::vector<u32>& record) {
             if (g_tickTiming) g_tickTiming(mean, peak);
             EditPayload data(kEditorReplyDataCapacity);
             data.PutU8(static_cast<u8>(g_uploadKey));
-            data.PutU8(banks.spawningEnabled ? 1 : 0);
-            data.PutU8(banks.fastSpawning ? 1 : 0);
+            // One byte each: on or off, whatever value a flag was set to.
+            data.PutU8(banks.spawningEnabled != 0 ? 1 : 0);
+            data.PutU8(banks.fastSpawning != 0 ? 1 : 0);
             data.PutU8(static_cast<u8>(g_areaName.size() + 1));
             data.PutCText(g_areaName.c_str());
             const ServerConfig& c = g_serverConfig;
@@ -408,16 +409,16 @@ void RunServerStatusCommand(const std::vector<u32>& record) {
             return;
         }
         case 3:
-            banks.spawningEnabled = true;
+            banks.spawningEnabled = 1;
             return;
         case 4:
-            banks.spawningEnabled = false;
+            banks.spawningEnabled = 0;
             return;
         case 5:
-            banks.fastSpawning = false;
+            banks.fastSpawning = 0;
             return;
         case 6:
-            banks.fastSpawning = true;
+            banks.fastSpawning = 1;
             return;
         case 7:
             DeleteAllNpcs();

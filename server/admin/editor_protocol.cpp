@@ -356,10 +356,10 @@ void HandleAdminQuery(CPlayer& player, PacketReader& packet) {
             WatchAndSendDebugMessages(player, b, w, L);
             return;
         case 10:
-            SendU32(player, 10, g_resourceBankManager.spawningEnabled ? 1 : 0);
+            SendU32(player, 10, g_resourceBankManager.spawningEnabled);
             return;
         case 11:
-            g_resourceBankManager.spawningEnabled = L != 0;
+            g_resourceBankManager.spawningEnabled = L;
             return;
         case 12:
             SendLiveCounts(player);
@@ -368,10 +368,10 @@ void HandleAdminQuery(CPlayer& player, PacketReader& packet) {
             DeleteAllNpcs();
             return;
         case 14:
-            SendU32(player, 14, g_resourceBankManager.fastSpawning ? 1 : 0);
+            SendU32(player, 14, g_resourceBankManager.fastSpawning);
             return;
         case 15:
-            g_resourceBankManager.fastSpawning = L != 0;
+            g_resourceBankManager.fastSpawning = L;
             return;
         case 16:
             if (L == 1) {

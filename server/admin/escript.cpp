@@ -84,11 +84,14 @@ struct Token {
     std::string_view text;
 };
 
-// What every run started by one call shares: the line budget and the nesting depth.
+// What every run started by one call shares: the line budget and the nesting depth. Either
+// limit passed ends every run of the call, the outer ones too.
 struct RunBudget {
     long linesLeft = kEScriptMaxLinesARun;
     bool exhausted = false;
+    bool tooDeep = false;
     int depth = 0;
+    bool Ended() const { return exhausted || tooDeep; }
 };
 
 struct Line {
@@ -525,6 +528,7 @@ void EScriptReader::Nested(std::string_view args) {
     while (rest && *rest && IsSpace(*rest))
         ++rest;
     if (budget_.depth >= kEScriptMaxNesting) {
+        budget_.tooDeep = true;
         Fail("scripts nested deeper than 8");
         return;
     }
@@ -533,7 +537,7 @@ void EScriptReader::Nested(std::string_view args) {
     ++budget_.depth;
     inner.Run(name, rest ? rest : "", x_, y_, z_);
     --budget_.depth;
-    if (budget_.exhausted) stopped_ = true;
+    if (budget_.Ended()) stopped_ = true;
 }
 
 void EScriptReader::GetTerrain(std::string_view args, bool altitude) {

@@ -20,12 +20,12 @@
 //
 // Limits (each an error that ends the run): lines of 255 characters, variable names of 15,
 // 1,024 variables a run, 1,024 numbers a list, 32 labels a RANDJUMP, 128 open loops, ESCRIPT
-// nested 8 deep, 1,000,000 lines read a run (nested runs included: an endless loop ends),
-// script files of 1 MiB; script names holding '/', '\' or ".." are refused. PRINTVARS output
-// is cut at 1,023 characters. A terrain value out of range (tile 0-16383, altitude -128-127)
-// is an error; an edit the world refuses (its terrain is read-only, the player is told) ends
-// the run quietly. A command whose tokens lack their closing delimiter reports "nondelimited
-// line" and changes nothing.
+// nested 8 deep (a deeper one ends the callers too), 1,000,000 lines read a run (nested runs
+// included: an endless loop ends), script files of 1 MiB; script names holding '/', '\' or
+// ".." are refused. PRINTVARS output is cut at 1,023 characters. A terrain value out of range
+// (tile 0-16383, altitude -128-127) is an error; an edit the world refuses (its terrain is
+// read-only, the player is told) ends the run quietly. A command whose tokens lack their
+// closing delimiter reports "nondelimited line" and changes nothing.
 #include <string>
 
 #include "platform/types.h"

@@ -272,9 +272,9 @@ int CResourceBank::CanSpawnTemplate(int templateNumber) const {
 }
 
 void CResourceBankManager::RunSpawnPass(int, int restricted) {
-    if (!spawningEnabled) return;
+    if (spawningEnabled == 0) return;
     const u32 start = platform::NowMs();
-    const int needed = fastSpawning ? kFastPassSuccesses : kPassSuccesses;
+    const int needed = fastSpawning != 0 ? kFastPassSuccesses : kPassSuccesses;
     int successes = 0;
     for (int visits = banksPerPass; visits > 0 && spawnCursor_; --visits) {
         CResourceBank* bank = spawnCursor_;
@@ -288,12 +288,12 @@ void CResourceBankManager::RunSpawnPass(int, int restricted) {
             spawnCursor_ = *it;
         }
         if (successes >= needed) break;
-        if (!fastSpawning && Elapsed(start) > kPassBudgetMs) break;
+        if (fastSpawning == 0 && Elapsed(start) > kPassBudgetMs) break;
     }
 }
 
 int CResourceBank::TrySpawn(int restricted) {
-    const bool fast = g_resourceBankManager.fastSpawning;
+    const bool fast = g_resourceBankManager.fastSpawning != 0;
     const u32 start = platform::NowMs();
     for (int i = fast ? kFastBankAttempts : kBankAttempts; i > 0; --i) {
         if (SpawnOnce(restricted)) return 1;

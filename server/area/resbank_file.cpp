@@ -71,7 +71,7 @@ ResbankRead ReadCurrentResbank(CResourceBankManager& manager, const std::vector<
         LogShort("current");
         return ResbankRead::kShort;
     }
-    manager.spawningEnabled = true;
+    manager.spawningEnabled = 1;
     u8 marker = 0;
     while (in.U8(marker) && marker == kRecordMarker) {
         s32 r[4] = {}, low = 0, high = 0;
@@ -110,7 +110,7 @@ ResbankRead ReadLegacyResbank(CResourceBankManager& manager, const std::vector<u
         if (!bytes.empty()) LogShort("legacy");
         return bytes.empty() ? ResbankRead::kWhole : ResbankRead::kShort;
     }
-    manager.spawningEnabled = spawning != 0;
+    manager.spawningEnabled = spawning;
     u16 types = kNoVersionTypes, m = v;
     if (v >= 0xF000 && v <= 0xF002) {
         if (v != 0xF000 && !in.U16(types)) types = 0;
@@ -159,7 +159,7 @@ void CResourceBankManager::LoadState(const std::vector<u8>* current,
 std::vector<u8> CResourceBankManager::SaveState() const {
     std::vector<u8> out;
     AppendLe32(out, kResbankMagic);
-    AppendLe32(out, spawningEnabled ? 1 : 0);
+    AppendLe32(out, spawningEnabled);
     for (const CResourceBank* b : banks_) {
         out.push_back(kRecordMarker);
         for (s32 v : {b->x1, b->y1, b->x2, b->y2, b->lowestFrequency, b->highestFrequency})

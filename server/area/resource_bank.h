@@ -172,10 +172,11 @@ public:
     virtual void LogSpawnStatistics(const char* worldName) const;
     void ClearSpawnStatistics() { stats_.fill(0); }
 
-    // Flags of the administration protocol.
-    bool spawningEnabled = true;
-    bool fastSpawning = false;
-    virtual bool IsFastSpawning() const { return fastSpawning; }
+    // Flags of the administration protocol, on when not 0; each keeps the value it was set to,
+    // which the protocol reads back as it was sent.
+    u32 spawningEnabled = 1;
+    u32 fastSpawning = 0;
+    virtual bool IsFastSpawning() const { return fastSpawning != 0; }
     int banksPerPass = 32;
 
     // One spawn pass over up to banksPerPass banks from the spawn cursor on.

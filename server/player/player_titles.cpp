@@ -120,7 +120,8 @@ int NotorietyCompare(const CMobile* a, const CMobile* b) {
         const int d = ta <= 0 ? ta - tb : -tb;
         return d > 1 ? 1 : d == 1 ? 0 : -1;
     }
-    return !b->IsHumanBody() && tb <= 0 ? 0 : -1;
+    // Human by kind (a human template, or a player), not by the body it shows.
+    return !b->IsHuman() && tb <= 0 ? 0 : -1;
 }
 
 // ------------------------------------------------------------------------ names

@@ -114,11 +114,11 @@ constexpr std::array<const char*, 8> kDirectionPhrases = {
     " to the South.", " to the Southwest.", " to the West.", " to the Northwest.",
 };
 
-// A tracking grade from the skill in tenths of a point: above 40 points 3, above 20 points 2,
-// else 1.
+// A tracking grade from the skill as it is kept, in tenths, compared unscaled: above 40
+// (4.0 points) 3, above 20 2, else 1: almost any tracker reaches the top grade.
 int TrackingGrade(const CPlayer& player) {
     const int skill = player.GetSkillLevel(kTrackingSkill);
-    return skill > 400 ? 3 : skill > 200 ? 2 : 1;
+    return skill > 40 ? 3 : skill > 20 ? 2 : 1;
 }
 
 // Tracking ends: the list is emptied, and a player tracking hears callback 81 next pulse.

@@ -226,32 +226,38 @@ TEST_F(ChatGumpTest, TheCommandsMenuAndTheMemberListFillTheInputLine) {
 }
 
 TEST_F(ChatGumpTest, TheChatNameDialogSendsOnlyOnOk) {
+    // Enter neither confirms nor clears the field: OK sends all that was typed around it.
     struct Case {
-        const char16_t* typed;
+        const char16_t* before;  // typed before the Enter
+        bool enter;
+        const char16_t* after;  // typed after it
         bool ok;
-        bool sends;
+        const char16_t* sent;  // null: nothing sent
     };
-    for (const Case c : {Case{u"Alpha", true, true}, Case{u"", true, true},
-                         Case{u"Alpha", false, false}}) {
+    for (const Case c : {Case{u"Alpha", true, u"", true, u"Alpha"},
+                         Case{u"Alpha", false, u"", true, u"Alpha"},
+                         Case{u"Al", true, u"pha", true, u"Alpha"},
+                         Case{u"", true, u"", true, u""},
+                         Case{u"Alpha", true, u"", false, nullptr}}) {
         HandleChatMessage(1003, u"", u"");
         auto* dialog = static_cast<ChatDialog*>(TheGumpDesktop().head);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->secondField, nullptr);
         EXPECT_EQ(dialog->x, 220);
         ClickOn(dialog, 10, dialog->height / 2);
-        Type(c.typed);
-        // Enter keeps the dialog: only OK confirms.
-        Type(u"\r");
+        Type(c.before);
+        if (c.enter) Type(u"\r");
         EXPECT_EQ(TheGumpDesktop().head, dialog);
-        Type(c.typed);
+        EXPECT_EQ(dialog->firstField->GetText(), c.before);
+        Type(c.after);
         ClickOn(c.ok ? dialog->okButton : dialog->closeButton, 3, 3);
         EXPECT_EQ(TheGumpDesktop().TopLevelCount(), 0);
         const std::vector<SentChatPacket> sent = Sent();
-        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u);
-        if (!c.sends) continue;
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+        if (!c.sent) continue;
         Bytes expected(64, 0);
         expected[0] = 0xB5;
-        const std::u16string name = c.typed;
+        const std::u16string name = c.sent;
         for (size_t i = 0; i < name.size(); ++i)
             expected[3 + 2 * i] = u8(name[i]);
         EXPECT_EQ(sent[0].bytes, expected);

@@ -260,6 +260,20 @@ TEST_F(EditorCommandTest, BankEdits) {
     Send(ValueRequest(0x87, 0, 0, bankData(3, 4, 20, 22, "", 0)));
     EXPECT_STREQ(bank->GetName(), "");
     EXPECT_EQ(bank->x1, 3);
+    // The length counts the name's terminator: without a NUL among its bytes the last one
+    // gives way to it, and bytes past the length are not the name's.
+    struct Named {
+        std::string bytes;
+        int length;
+        const char* kept;
+    } const names[] = {{"Hill", 4, "Hil"},
+                       {"Hillside", 4, "Hil"},
+                       {"H", 1, ""},
+                       {std::string("Hi\0ll", 5), 5, "Hi"}};
+    for (const Named& c : names) {
+        Send(ValueRequest(0x87, 0, 0, bankData(3, 4, 20, 22, c.bytes, c.length)));
+        EXPECT_STREQ(bank->GetName(), c.kept) << c.bytes << " " << c.length;
+    }
     // Refused and logged: data shorter than the rectangle or than its name.
     LogCapture log;
     Send(ValueRequest(0x87, 0, 0, LeData().U32(1).U32(2).bytes));

@@ -134,12 +134,17 @@ TEST_F(EditorTest, BankSettingsAndFlags) {
     ASSERT_EQ(range.size(), 1u);
     EXPECT_EQ(Le32(range[0], 4), 5u);
     EXPECT_EQ(Le32(range[0], 8), 70u);
-    Send(AdminQuery(11, 0, 0, 0));
-    EXPECT_FALSE(g_resourceBankManager.spawningEnabled);
-    EXPECT_EQ(Le32(Send(AdminQuery(10)).at(0), 4), 0u);
-    Send(AdminQuery(15, 0, 0, 1));
-    EXPECT_TRUE(g_resourceBankManager.fastSpawning);
-    EXPECT_EQ(Le32(Send(AdminQuery(14)).at(0), 4), 1u);
+    // Each flag keeps the value as sent and reads it back so.
+    struct Flag {
+        u8 set, read;
+        u32 value;
+    } const flags[] = {
+        {11, 10, 0}, {11, 10, 0x102}, {11, 10, 0xFFFFFFFF}, {11, 10, 1}, {15, 14, 0x200}, {15, 14, 0},
+    };
+    for (const Flag& f : flags) {
+        Send(AdminQuery(f.set, 0, 0, f.value));
+        EXPECT_EQ(Le32(Send(AdminQuery(f.read)).at(0), 4), f.value) << int(f.set) << " " << f.value;
+    }
     Send(AdminQuery(23, 0, 42));
     EXPECT_EQ(g_shelterUrgePeriod, 42);
     EXPECT_EQ(Le32(Send(AdminQuery(22)).at(0), 4), 42u);

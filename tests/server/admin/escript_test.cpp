@@ -354,16 +354,26 @@ TEST_F(EScriptTest, LimitsEndTheRunWithAnError) {
             continue;
         }
         EXPECT_EQ(told.front().substr(0, c.error.size()), c.error);
-        if (std::string(c.what) == "nesting past 8" || c.error.rfind("EScr: invalid", 0) == 0) {
-            // The nested runs' failure is their own: each caller goes on to its sentinel.
+        if (c.error.rfind("EScr: invalid", 0) == 0) {
+            // A nested script of a bad name fails alone: its caller goes on to its sentinel.
             EXPECT_EQ(told.back(), "EScr: sentinel");
         } else {
             EXPECT_NE(told.back(), "EScr: sentinel");
         }
     }
-    // The ninth run refuses to nest and ends there; the eight runs above it go on.
+    // The ninth run refuses to nest, and that ends the whole call: none of the eight runs
+    // above it reaches its sentinel.
     const auto nested = Run("@ESCRIPT@ [main]\n@MESSAGE@ [sentinel]\n");
-    EXPECT_EQ(nested.size(), 9u) << ::testing::PrintToString(nested);
+    EXPECT_EQ(nested, std::vector<std::string>{"EScr: scripts nested deeper than 8 [@ESCRIPT@ [main]]"});
+    // Eight deep is allowed: a chain of eight runs, each telling after its inner one ended.
+    for (int i = 1; i < 8; ++i)
+        world.files["n" + std::to_string(i)] =
+            "@ESCRIPT@ [n" + std::to_string(i + 1) + "]\n@MESSAGE@ [" + std::to_string(i) + "]\n";
+    world.files["n8"] = "@MESSAGE@ [8]\n";
+    const auto eight = Run("@ESCRIPT@ [n1]\n@MESSAGE@ [0]\n");
+    EXPECT_EQ(eight.size(), 9u) << ::testing::PrintToString(eight);
+    EXPECT_EQ(eight.front(), "EScr: 8");
+    EXPECT_EQ(eight.back(), "EScr: 0");
 }
 
 // PRINTVARS stops at 1,023 characters; the run goes on.

@@ -202,21 +202,29 @@ TEST_F(PlayerTitlesTest, NotorietyCompareByTitles) {
     CPlayer& a = *Player("A");
     CNPC& b = *new CNPC;
     EXPECT_EQ(NotorietyCompare(nullptr, &b), -1);
+    // Whether b is human goes by its template, whatever body it shows.
+    constexpr int kTownsperson = 10, kWolf = 501;
     struct Case {
-        int na, nb, bodyB, expected;
+        int na, nb, templateB, bodyB, expected;
     } cases[] = {
         // notoriety titles are notoriety / 24 toward zero
-        {0, -72, 400, 1},                     // d = 0 - (-3) = 3
-        {0, -24, 400, 0},                     // d = 1
-        {48, -24, 400, 0},                    // t(a) > 0: d = 1
-        {-24, -24, 400, -1}, {0, 0, 225, 0},  // not human, neutral
-        {0, 0, 400, -1},     {0, 48, 225, -1},
+        {0, -72, kTownsperson, 400, 1},   // d = 0 - (-3) = 3
+        {0, -24, kTownsperson, 400, 0},   // d = 1
+        {48, -24, kTownsperson, 400, 0},  // t(a) > 0: d = 1
+        {-24, -24, kTownsperson, 400, -1},
+        {0, 0, kWolf, 225, 0},            // not human, neutral
+        {0, 23, kWolf, 400, 0},           // a human body on a wolf's template
+        {0, 0, kTownsperson, 400, -1},
+        {0, 0, kTownsperson, 225, -1},    // a person shown in a beast's body
+        {0, 48, kWolf, 225, -1},
     };
     for (const Case& c : cases) {
         a.SetNotoriety(c.na);
         b.SetNotoriety(c.nb);
+        b.SetTemplateField(c.templateB);
         b.SetBodyType(c.bodyB);
-        EXPECT_EQ(NotorietyCompare(&a, &b), c.expected) << c.na << " vs " << c.nb;
+        EXPECT_EQ(NotorietyCompare(&a, &b), c.expected)
+            << c.na << " vs " << c.nb << ", template " << c.templateB << " body " << c.bodyB;
     }
 }
 

@@ -131,6 +131,11 @@ TEST_F(CrimeBuiltins, NotorietyIsComparedByLevels) {
     FakePlayer* ann = Human("Ann", 20, 20);
     CNPC* human = Townsperson(22, 22);
     CNPC* beast = Beast(24, 24);
+    // Human or not goes by the template, not by the body shown.
+    CNPC* beastAsPerson = Beast(26, 24);
+    beastAsPerson->SetBodyType(400);
+    CNPC* personAsBeast = Townsperson(28, 24);
+    personAsBeast->SetBodyType(225);
     struct Case {
         int lhs;
         CNPC* rhs;
@@ -144,6 +149,8 @@ TEST_F(CrimeBuiltins, NotorietyIsComparedByLevels) {
         {0, beast, 23, 0},  // level 0 and not human
         {0, human, 23, -1},
         {0, beast, 24, -1},
+        {0, beastAsPerson, 0, 0},
+        {0, personAsBeast, 0, -1},
     };
     for (const Case& c : cases) {
         ann->SetNotoriety(c.lhs);

@@ -57,7 +57,7 @@ const std::set<std::string> kPinnedStops = {};
 // The classes the server attaches to the player itself.
 bool OnThePlayer(const std::string& cls) {
     return cls.rfind("skill", 0) == 0 || cls == "help" || cls == "punishable" ||
-           cls == "crimeaware" || cls == "useristracking";
+           cls == "crimeaware" || cls == "useristracking" || cls == "jailcheck";
 }
 
 // The builtin a log line names as not built, or "" for any other line.
@@ -671,6 +671,66 @@ TEST_F(DemoScripts, TheHelpStoneQueuesOneCallForHelp) {
         EXPECT_EQ(g_counselorQueue.GetEntryCount(), 1) << "touch " << touch;
     }
     EXPECT_NE(g_counselorQueue.Find(ann->GetSerial()), nullptr);
+    g_counselorQueue.Clear();
+    RemoveStaffServices();
+}
+
+// A jailed player stays in the yard: whatever carries it off, the jail's check puts it back at
+// the yard's first cell within ten seconds, or as it comes back into the game, and tells it
+// why. Released, it goes where it likes.
+TEST_F(DemoScripts, TheJailKeepsItsPrisonerInTheYardUntilReleased) {
+    InstallStaffServices();
+    g_counselorQueue.Clear();
+    FakePlayer* cy = registry.Add("Cy");
+    cy->PlaceInWorld(Location(390, 572, 0));
+    cy->SetFlagWord(kPlayerCounselor);
+    g_counselorQueue.AddRequest(ann->GetSerial(), ann->GetRealName(), 0, "stuck");
+    CounselorCommand(*cy, ".next");
+    LogCapture log;
+    CounselorCommand(*cy, ".jail");
+    ASSERT_TRUE(HasScript(ann, "jailcheck"));
+    Location firstCell;
+    ASSERT_TRUE(FindNamedLocation("jail1", firstCell));
+    const auto at = [&](int x, int y) {
+        const Location l = ann->GetWorldLocation();
+        return l.x == x && l.y == y;
+    };
+    const auto cells = JailCells();
+    EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](const Location& c) {
+        return at(c.x, c.y);
+    }));
+    const char* told = "You are jailed: stay in the yard until a counselor releases you.";
+    struct Escape {
+        const char* what;
+        bool online;  // back into the game: looked at at once
+    } const escapes[] = {{"carried off", false}, {"back into the game", true}};
+    for (const Escape& e : escapes) {
+        SCOPED_TRACE(e.what);
+        MoveAnn(388, 572, 0);
+        if (e.online) GetTriggerServices().SendTrigger(ann, kTriggerOnline, TriggerArgs{});
+        int pulses = 0;
+        while (!at(firstCell.x, firstCell.y) && pulses++ < 41)
+            RunAllCallbacks();
+        EXPECT_TRUE(at(firstCell.x, firstCell.y));
+        if (e.online) {
+            EXPECT_EQ(pulses, 0);
+        }
+        EXPECT_TRUE(Has(Texts(), told));
+        // Within the yard it is left where it stands.
+        MoveAnn(firstCell.x + 3, firstCell.y + 2, 0);
+        for (int pulse = 0; pulse < 41; ++pulse)
+            RunAllCallbacks();
+        EXPECT_TRUE(at(firstCell.x + 3, firstCell.y + 2));
+    }
+    CounselorCommand(*cy, ".release eldermere");
+    EXPECT_FALSE(HasScript(ann, "jailcheck"));
+    MoveAnn(388, 572, 0);
+    for (int pulse = 0; pulse < 82; ++pulse)
+        RunAllCallbacks();
+    EXPECT_TRUE(at(388, 572)) << "released, it goes free";
+    EXPECT_FALSE(Has(Texts(), told));
+    for (const LogRecord& r : log.Entries())
+        EXPECT_NE(r.severity, "error") << r.source << ": " << r.message;
     g_counselorQueue.Clear();
     RemoveStaffServices();
 }

@@ -122,13 +122,14 @@ TEST_F(TrackingBuiltins, TheGradeChoosesWhoIsOffered) {
         made.push_back(Creature(monsters[i].first, 10 + static_cast<int>(i), 10));
     CNPC* human = Creature(400, 40, 30, "a woodsman");
     struct Case {
-        int tracking;  // tenths of a point
+        int tracking;  // as kept, in tenths, and compared with 20 and 40 unscaled
         int kind;
         size_t offered;
     };
     const Case cases[] = {
-        {150, kMonsters, 6}, {200, kMonsters, 6}, {201, kMonsters, 7}, {401, kMonsters, 8},
-        {200, kPeople, 0},   {201, kPeople, 1},   {401, kAnimals, 0},
+        {15, kMonsters, 6}, {20, kMonsters, 6}, {21, kMonsters, 7}, {40, kMonsters, 7},
+        {41, kMonsters, 8}, {20, kPeople, 0},   {21, kPeople, 1},   {41, kAnimals, 0},
+        {500, kMonsters, 8},
     };
     for (const Case& c : cases) {
         ann->SetSkill(38, c.tracking);
@@ -136,7 +137,7 @@ TEST_F(TrackingBuiltins, TheGradeChoosesWhoIsOffered) {
         EXPECT_EQ(Track(c.kind).size(), c.offered) << c.tracking << " " << c.kind;
     }
     // The people's menu: the woodsman to the east, with its icon, owner the player, id 41.
-    ann->SetSkill(38, 250);
+    ann->SetSkill(38, 25);
     Received(ann);
     const std::vector<u32> found = Track(kPeople);
     ASSERT_EQ(found, std::vector<u32>{human->GetSerial()});

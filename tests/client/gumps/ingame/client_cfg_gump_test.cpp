@@ -268,6 +268,32 @@ TEST_F(ClientCfgTest, TheServersListsFillTheOpenWindowAndOkaySendsWhatItShows) {
     SetTextWindowHooks(previous);
 }
 
+// The server's request for the lists (mode 0) stands until the right list comes (mode 1): a left
+// list after it changes only the left list, so the window opens with the switch on and Okay
+// answers the request again (mode 0) before the left list.
+TEST_F(ClientCfgTest, ALeftListKeepsTheServersRequestForOkay) {
+    ShellStatusWindows shell;
+    TextWindowHooks* previous = SetTextWindowHooks(&shell);
+    auto send = [this](const TextPacket& p) {
+        const std::vector<u8> bytes = p.Bytes();
+        net.link.Dispatcher().Dispatch(bytes.data(), bytes.size());
+    };
+    TextPacket request = TextPacket::Var(0x69);
+    request.B(0).B(0);
+    send(request);
+    TextPacket left = TextPacket::Var(0x69);
+    left.B(2).B(1).CText("Ana").L(100);
+    send(left);
+    CClientCfgGump* w = Open();
+    EXPECT_EQ(w->listsToggle->state, 1);
+    EXPECT_EQ(w->leftList->Rows()[0].text, "Ana");
+    net.ClientSent();
+    w->Okay();
+    EXPECT_EQ(net.ClientSent(), (Bytes{0x69, 0x00, 0x05, 0x00, 0x00,  //
+                                       0x69, 0x00, 0x0D, 0x02, 0x01, 'A', 'n', 'a', 0, 0, 0, 0, 100}));
+    SetTextWindowHooks(previous);
+}
+
 // --- Macros -----------------------------------------------------------------------------------
 
 TEST_F(ClientCfgTest, AMacroShowsItsStepsAndOneEmptyRowBelowFewerThanTen) {
