@@ -469,6 +469,9 @@ void InstallClientServices() {
     SetClientSubsystemServices(&services);
     static LiveMapGumpWalker mapWalker;
     SetMapGumpWalker(&mapWalker);
+    // A step asked without a pace (a macro's Walk, a path walked, the turn toward a foe) runs
+    // while the pointer is far from the view's centre, as the held right button does.
+    SetRunByPointer([] { return !TheCursorManager().IsNearCentre(); });
     static ClientGumpHost gumpHost;
     SetGumpHostServices(&gumpHost);
     static ShellObjectWindows objectWindows;

@@ -22,6 +22,7 @@
 #include "client/world/cell_grid.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"
+#include "client/world/picking.h"
 #include "client/world/walk_queue.h"
 #include "core/packet_writer.h"
 #include "platform/window_backend.h"
@@ -159,11 +160,16 @@ void CastSpell(int spell) {
     SendTextCommand(kTextCommandSpell, text);
 }
 
-// The screen box of the object overlaps the 640 x 480 view (edges touching count).
-bool OnScreen(const CDisplayObject& o) {
+// The view draws the object, its box meets the 640 x 480 view (edges touching count), and not
+// all it shows there lies behind what is drawn in front of it: no name is asked for the people
+// under a roof the player stands outside of (the view leaves them out), nor for one wholly
+// behind a house.
+bool InView(CDisplayObject& o) {
+    constexpr int kProbeStep = 2;
     const int viewX = ViewScrollX, viewY = ViewScrollY;
-    return o.box.right >= viewX && o.box.left <= viewX + kScreenWidth && o.box.bottom >= viewY &&
-           o.box.top <= viewY + kScreenHeight;
+    const bool onScreen = o.box.right >= viewX && o.box.left <= viewX + kScreenWidth &&
+                          o.box.bottom >= viewY && o.box.top <= viewY + kScreenHeight;
+    return onScreen && !o.IsHidden() && !HiddenBehindOthers(o, kProbeStep);
 }
 
 }  // namespace
@@ -369,13 +375,13 @@ std::vector<u32> AllNamesSerials() {
     std::vector<u32> serials;
     CClientWorld& world = TheClientWorld();
     const CClientPlayer* player = ThePlayer();
-    for (const CClientMobile* m = world.mobileHead; m != nullptr; m = m->mobileNext) {
+    for (CClientMobile* m = world.mobileHead; m != nullptr; m = m->mobileNext) {
         if ((m->statusFlags & kHiddenFlag) || m->graphic == 0 || m == player || m->IsPlayer())
             continue;
-        if (OnScreen(*m)) serials.push_back(m->serial);
+        if (InView(*m)) serials.push_back(m->serial);
     }
-    for (const CClientObject* o = world.allHead; o != nullptr; o = o->allNext) {
-        if (!o->IsCorpse() || !OnScreen(*o)) continue;
+    for (CClientObject* o = world.allHead; o != nullptr; o = o->allNext) {
+        if (!o->IsCorpse() || !InView(*o)) continue;
         serials.push_back(static_cast<const CClientItem*>(o)->serial);
     }
     return serials;

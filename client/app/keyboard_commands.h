@@ -53,6 +53,8 @@ void SendTextCommand(int type, const std::string& text);
 void BeginScrollCommand(const std::string& name, int mode, u32 serial);
 
 // The serials AllNames asks about: every mobile not hidden, not of graphic 0 and not the
-// player, then every corpse, whose screen box overlaps the 640 x 480 view.
+// player, then every corpse, whose screen box overlaps the 640 x 480 view, unless the view
+// does not draw it (under a roof the player is outside of) or all of it that shows there lies
+// behind what is drawn in front of it (a house).
 std::vector<u32> AllNamesSerials();
 void RequestAllNames();

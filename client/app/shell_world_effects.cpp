@@ -2,6 +2,7 @@
 
 #include "client/app/shell_sound.h"
 #include "client/gumps/ingame/client_weather.h"
+#include "client/gumps/windows/waiting_gump.h"
 
 void ShellWorldEffects::SetWeather(int type, int count, int temperature) {
     TheClientWeather().Set(type, count, temperature);
@@ -15,4 +16,8 @@ void ShellWorldEffects::ShiftForScroll(int dx, int dy) {
     TheClientWeather().Shift(dx, dy);
     // The moving effects follow too.
     RunningWorldEffects::ShiftForScroll(dx, dy);
+}
+
+void ShellWorldEffects::ShowWaitingGump(const std::string& text) {
+    ::ShowWaitingGump(text, nullptr, 0, false);
 }

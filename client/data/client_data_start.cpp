@@ -1,6 +1,7 @@
 #include "client/data/client_data_start.h"
 
 #include "client/data/anim_data.h"
+#include "client/data/anim_info.h"
 #include "client/data/client_regions.h"
 #include "client/data/client_settings.h"
 #include "client/data/fonts.h"
@@ -27,6 +28,8 @@ void LoadClientDataTables(const ClientSettings& settings) {
 void LoadClientDataTablesFrom(const std::string& dir, const u32* highlightColours) {
     TheClientTileData().LoadTileData(dir + "tiledata.mul");
     TheAnimData().LoadAnimData(dir + "animdata.mul");
+    // The bodies' frames per tile, before any mobile steps.
+    LoadAnimInfoFile(dir + "animinfo.mul");
     LoadHues(TheHueTable(), dir, highlightColours);
     // The span routines recolour from these hues (hue patches change the entries in place).
     const HueTable& hues = TheHueTable();

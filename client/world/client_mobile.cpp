@@ -1,6 +1,5 @@
 #include "client/world/client_mobile.h"
 
-#include <array>
 #include <cstdlib>
 
 #include "client/render/dirty_rects.h"
@@ -18,7 +17,6 @@ namespace {
 
 CClientPlayer* g_player = nullptr;
 DyingMobileTable g_dying;
-std::array<AnimInfoEntry, 1000> g_animInfo{};
 
 struct StatuetteArt {
     int body, art;
@@ -357,22 +355,6 @@ void CClientMobile::StopAction() {
 }
 
 // --- steps and movement -------------------------------------------------------------------------
-
-void LoadAnimInfo(const u8* bytes, size_t size) {
-    for (size_t i = 0; i < g_animInfo.size(); ++i) {
-        if (2 * i + 1 < size) {
-            g_animInfo[i].walk = s8(bytes[2 * i]);
-            g_animInfo[i].run = s8(bytes[2 * i + 1]);
-        } else {
-            g_animInfo[i] = AnimInfoEntry{};
-        }
-    }
-}
-
-AnimInfoEntry AnimInfoFor(int body) {
-    if (body < 0 || body >= int(g_animInfo.size())) return AnimInfoEntry{};
-    return g_animInfo[size_t(body)];
-}
 
 int CClientMobile::MovesPerTile() const {
     const AnimInfoEntry e = AnimInfoFor(graphic);

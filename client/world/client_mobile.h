@@ -4,6 +4,7 @@
 // footsteps, notoriety, and the drawn height during a step.
 #include <vector>
 
+#include "client/data/anim_info.h"
 #include "client/world/action_sequencer.h"
 #include "client/world/client_object.h"
 
@@ -175,14 +176,6 @@ DyingMobileTable& TheDyingMobiles();
 // The movement action and frame shown when no action runs (actionFrame -1), or the action's.
 void ChooseMovementAction(int body, int counter, int actionFrame, int runningActionId, bool running,
                           bool mounted, bool idle, bool torch, int& outAction, int& outFrame);
-
-// Frames per tile by body: {walk, run}; {4, 2} for bodies without an entry.
-struct AnimInfoEntry {
-    s8 walk = 4, run = 2;
-};
-AnimInfoEntry AnimInfoFor(int body);
-// Reads `animinfo.mul` (1000 two-byte entries); a missing file keeps {4, 2}.
-void LoadAnimInfo(const u8* bytes, size_t size);
 
 // Ground height inside a cell: corners c[0..3], the diagonal through 0 and 2 when `main`.
 int GetZVal(const s8 corners[4], bool main, int offset, int direction);

@@ -1,8 +1,11 @@
 #include "client/world/picking.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "client/data/client_utils.h"
+#include "client/render/dirty_rects.h"
 #include "client/render/see_through_circle.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_mobile.h"
@@ -86,6 +89,41 @@ CDisplayObject* PickObjectAt(int x, int y, bool skipLand) {
         return false;
     });
     return found;
+}
+
+bool HiddenBehindOthers(CDisplayObject& object, int step) {
+    const ScreenRect& box = object.box;
+    const int left = std::max(box.left, ViewScrollX);
+    const int top = std::max(box.top, ViewScrollY);
+    const int right = std::min(box.right, ViewScrollX + kWorldViewWidth);
+    const int bottom = std::min(box.bottom, ViewScrollY + kWorldViewHeight);
+    if (left >= right || top >= bottom || step < 1) return false;
+    // Only what is drawn after the object, over its box, can hide it.
+    std::vector<CDisplayObject*> front;
+    bool reached = false;
+    WalkCellsFrontToBack([&](int column, int row) {
+        for (CDisplayObject* o = LastOfCell(column, row); o != nullptr; o = o->cellPrev) {
+            if (o == &object) {
+                reached = true;
+                return true;
+            }
+            if (o->box.left < right && left < o->box.right && o->box.top < bottom &&
+                top < o->box.bottom)
+                front.push_back(o);
+        }
+        return false;
+    });
+    if (!reached) return false;
+    bool pictured = false;
+    for (int sy = top; sy < bottom; sy += step)
+        for (int sx = left; sx < right; sx += step) {
+            if (!IsHit(object, sx, sy, true)) continue;
+            pictured = true;
+            if (std::none_of(front.begin(), front.end(),
+                             [&](CDisplayObject* o) { return IsHit(*o, sx, sy, false); }))
+                return false;
+        }
+    return pictured;
 }
 
 CDisplayObject* NearestLandTile(int x, int y) {

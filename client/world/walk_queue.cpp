@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/data/client_log.h"
+#include "client/data/anim_info.h"
 #include "client/data/client_utils.h"
 #include "client/data/tile_data.h"
 #include "client/render/dirty_rects.h"
@@ -83,13 +83,7 @@ void SetRunByPointer(std::function<bool()> decide) {
 }
 
 bool RunByPointer() {
-    if (g_runByPointer) return g_runByPointer();
-    static bool said = false;
-    if (!said) {
-        said = true;
-        LogClientError("walk", "cursor manager: not built yet (mouse steps walk)");
-    }
-    return false;
+    return g_runByPointer ? g_runByPointer() : false;
 }
 
 // --- surfaces -----------------------------------------------------------------------------------

@@ -146,8 +146,9 @@ private:
 
 CWalkQueue& TheWalkQueue();
 
-// Whether the pointer is far enough from the view centre to run (the cursor manager decides;
-// until it is installed the answer is "walk", said once in the client log).
+// Whether the pointer is far enough from the view centre to run, for a step asked with run -1.
+// The shell installs the cursor manager's answer; with none installed (a tool, a test of the
+// model alone) such steps walk.
 void SetRunByPointer(std::function<bool()> decide);
 bool RunByPointer();
 

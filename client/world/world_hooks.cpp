@@ -6,6 +6,7 @@
 #include <set>
 
 #include "client/data/client_log.h"
+#include "client/data/message_box.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/graphic_effect.h"
 #include "client/world/mobile_draw.h"
@@ -108,8 +109,9 @@ void RunningWorldHooks::DeleteFreeBarks() {
 // The bubble itself is the bark views' (bark_views.h).
 void RunningWorldHooks::BarkAdded(u32, const std::string&) {}
 
-void RunningWorldHooks::ShowMessage(const std::string&, const std::string&) {
-    Say("message boxes");
+// The player acknowledges the box; the game goes on.
+void RunningWorldHooks::ShowMessage(const std::string& text, const std::string& caption) {
+    ShowMessageBox(text, caption, false);
 }
 
 void RunningWorldHooks::SystemMessage(const std::string&) {}

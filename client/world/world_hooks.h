@@ -109,7 +109,8 @@ protected:
     void Record(const std::string& call) { calls.push_back(call); }
 };
 
-// The running client's hooks: the renderer's entries reach the renderer; the others stand in
+// The running client's hooks: the renderer's entries reach the renderer and the model's error
+// texts the client's message box (ShowMessageBox, no exit); the others stand in
 // until gumps, sound and effects land: each says once in the client's log that its subsystem
 // is not built yet, and nothing is kept (the recording base would grow for ever). The shell
 // derives its own from it for the parts it has built.

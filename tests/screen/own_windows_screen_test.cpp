@@ -5,8 +5,9 @@
 // townsperson at the market in war mode; the guard comes and kills the criminal; the screen
 // fades, the death menu asks, "Play As Ghost" is chosen and the ghost stands where the player
 // stood, in a world drawn grey. Windows: the keys that open the backpack, the journal, the
-// skills and the status open them beside the player, each at a place of its own. Every wait is
-// on the window trace or the window's pixels, and bounded; a failure names the step.
+// skills and the status open them beside the player, each at a place of its own, and there
+// again when they are closed and opened in another order. Every wait is on the window trace
+// or the window's pixels, and bounded; a failure names the step.
 #include "golden_frame.h"
 #include "screen/demo_drive.h"
 
@@ -151,6 +152,40 @@ TEST_F(OwnWindows, KeysOpenTheOwnWindowsBesideThePlayerNotOnOneAnother) {
     hand_->Settle();
     const std::string shot = SaveFrame(hand_->Shot(), "own_windows_by_keys");
     if (HasFailure()) ADD_FAILURE() << shot << "\n" << windows.Text();
+
+    // Each closed with a right click and opened again, in another order: each comes back at
+    // its own place, whatever is open at the time.
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        const std::string closes = "close " + std::string(keys[i].opens).substr(5);
+        const Rect r = WindowTrace::RectOf(opened[i]);
+        const size_t closed = windows.Count(closes);
+        bool gone = false;
+        for (int press = 0; press < 3 && !gone; ++press) {
+            hand_->MoveTo({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            hand_->Button(3, true);
+            hand_->Button(3, false);
+            gone = Poll(5000, [&] { return windows.Count(closes) > closed; });
+        }
+        ASSERT_TRUE(gone) << "leg " << closes << ": a right click closed nothing\n"
+                          << windows.Text();
+    }
+    for (size_t i : {size_t(3), size_t(2), size_t(0), size_t(1)}) {
+        const size_t before = windows.Count(keys[i].opens);
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        bool open = false;
+        for (int press = 0; press < 3 && !open; ++press) {
+            hand_->Tap(keys[i].key);
+            open = Poll(8000, [&] { return windows.Count(keys[i].opens) > before; });
+        }
+        ASSERT_TRUE(open) << "leg again " << keys[i].opens << ": the key opened nothing\n"
+                          << windows.Text();
+        const Rect first = WindowTrace::RectOf(opened[i]);
+        const Rect again = WindowTrace::RectOf(windows.Last(keys[i].opens));
+        EXPECT_EQ(again.left, first.left) << windows.Last(keys[i].opens) << " was " << opened[i];
+        EXPECT_EQ(again.top, first.top) << windows.Last(keys[i].opens) << " was " << opened[i];
+    }
+    if (HasFailure()) ADD_FAILURE() << SaveFrame(hand_->Shot(), "own_windows_again");
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 

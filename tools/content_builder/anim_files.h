@@ -30,6 +30,8 @@ u32 AnimationId(int body, int action, int direction);
 
 // The deer's body, of the band 150-199 (one the tracking skill knows as an animal).
 constexpr int kDemoDeerBody = 151;
+// The sparrow's body, of the band below 150 (a small bird that runs with action 19).
+constexpr int kDemoSparrowBody = 6;
 
 // The demo's creatures: a body below 150, one of 150-199 and one of 200-399, each with
 // {action, frames}: walking, standing, dying and the gestures of its band.

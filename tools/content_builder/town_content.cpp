@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "core/archive.h"
@@ -20,7 +21,9 @@
 #include "server/frame/server_services.h"
 #include "server/server_config.h"
 #include "server/world/item.h"
+#include "server/world/mobile.h"
 #include "server/world/multi_table.h"
+#include "server/world/name_tables.h"
 #include "server/world/npc.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_templates.h"
@@ -380,10 +383,43 @@ bool AddTownContent(ArchiveBuilder& builder, const std::string& contentDir,
     return true;
 }
 
+namespace {
+
+// The name set a template draws its creatures' names from (its `<name N>` line), or 0.
+int NameSetOfTemplate(int templateNumber) {
+    const ObjectTemplate* t = g_templateTable.Find(templateNumber);
+    if (!t) return 0;
+    for (const TemplateEntry& e : t->entries)
+        if (e.code == kKeyName) return std::atoi(e.value.c_str());
+    return 0;
+}
+
+// Nobody of the town shares a name with another: a creature whose drawn name someone placed
+// before it already has takes the first name of its set's list (for its sex) that nobody has
+// yet. A list of one name for all (the beasts' "a grey wolf") keeps it; no random number is
+// drawn, so everything the seed gives after stays as it was.
+void GiveNameOfItsOwn(CItem& made, int templateNumber, std::set<std::string>& taken) {
+    CMobile* mobile = made.AsMobile();
+    if (!mobile) return;
+    const std::string drawn = mobile->GetRealName();
+    if (taken.insert(drawn).second) return;
+    const NameSet* set = g_templateTable.FindNameSet(NameSetOfTemplate(templateNumber));
+    const std::vector<std::string>* list = set ? set->ForSex(mobile->GetSex()) : nullptr;
+    if (!list) return;
+    for (const std::string& name : *list) {
+        if (!taken.insert(name).second) continue;
+        mobile->SetName(name.c_str());
+        return;
+    }
+}
+
+}  // namespace
+
 bool BuildDemoTown(const std::vector<TownPlacement>& placements, std::vector<u32>& serials,
                    std::string* error) {
     platform::SeedRandom(kDemoTownSeed);
     u32 leader = 0;
+    std::set<std::string> names;
     for (const TownPlacement& p : placements) {
         if (p.houseType >= 0) {
             std::string why;
@@ -401,6 +437,7 @@ bool BuildDemoTown(const std::vector<TownPlacement>& placements, std::vector<u32
                                    std::to_string(p.at.x) + "," + std::to_string(p.at.y));
         }
         serials.push_back(made->GetSerial());
+        GiveNameOfItsOwn(*made, p.templateNumber, names);
         if (p.role == TownRole::kNone) continue;
         CNPC* npc = made->AsNPC();
         if (!npc) {

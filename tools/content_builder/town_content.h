@@ -80,8 +80,10 @@ constexpr u32 kDemoTownSeed = 20261210;
 
 // Makes the town's objects in the live world, in file order, with the template table, the
 // regions, the world map and the scripts already loaded, and gives the creatures their roles.
-// Appends the serial of each object made; false with "town.txt:line: message" at the first
-// placement that makes nothing, or a role given to something that is not an NPC.
+// No two of the town's creatures share a name while their name set has names left: one that
+// draws a name already given takes the first of its list that nobody has. Appends the serial
+// of each object made; false with "town.txt:line: message" at the first placement that makes
+// nothing, or a role given to something that is not an NPC.
 bool BuildDemoTown(const std::vector<TownPlacement>& placements, std::vector<u32>& serials,
                    std::string* error);
 

@@ -5,6 +5,7 @@
 #include "client/render/land_tile.h"
 #include "client/render/span_blit.h"
 #include "core/byte_order.h"
+#include "tools/content_builder/anim_files.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {
@@ -119,9 +120,16 @@ ClientFiles BuildWorldViewFiles(const std::vector<IndexedRecord>& art) {
     for (int i = 0; i < 40; ++i)
         palette.insert(palette.end(), 3, static_cast<u8>(i * 255 / 39));
 
-    // Step durations: every body walks in 4 ticks and runs in 2.
-    std::vector<u8>& animInfo = files["animinfo.mul"];
-    for (int body = 0; body < 1000; ++body)
-        animInfo.insert(animInfo.end(), {4, 2});
+    files["animinfo.mul"] = BuildAnimInfoFile();
     return files;
+}
+
+std::vector<u8> BuildAnimInfoFile() {
+    // Every body walks in 4 ticks and runs in 2, but the sparrow, whose hop takes 3 ticks.
+    std::vector<u8> animInfo;
+    for (int body = 0; body < 1000; ++body) {
+        const u8 walk = body == kDemoSparrowBody ? kSparrowWalkTicks : 4;
+        animInfo.insert(animInfo.end(), {walk, 2});
+    }
+    return animInfo;
 }

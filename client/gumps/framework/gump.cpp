@@ -8,6 +8,7 @@
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
+#include "client/gumps/framework/window_places.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ CGump::CGump(int gx, int gy, CGump*, u32 obj, int frameCount, int w, int h)
 
 CGump::~CGump() {
     LiveGumps().erase(this);
+    KeepOwnWindowPlace(*this);
     if (slotX != 0 || slotY != 0) ReleaseMinimizedSlot(slotX, slotY);
     CGumpDesktop& desktop = TheGumpDesktop();
     desktop.ForgetGump(this);

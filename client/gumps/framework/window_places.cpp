@@ -1,6 +1,8 @@
 #include "client/gumps/framework/window_places.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_desktop.h"
@@ -76,21 +78,19 @@ ClipRect ScreenRectOf(const CGump& g) {
     return {g.x, g.y, g.x + w, g.y + h};
 }
 
-}  // namespace
+constexpr size_t kOwnWindowKinds = size_t(OwnWindow::kRadar) + 1;
 
-std::vector<WindowPlace> OwnWindowPlaces(OwnWindow which, int width, int height) {
-    std::vector<WindowPlace> places;
-    for (Anchor anchor : AnchorsOf(which)) {
-        const WindowPlace p = PlaceAtAnchor(anchor, width, height);
-        if (Overlap({p.x, p.y, p.x + width, p.y + height}, kPlayerFigureArea) > 0) continue;
-        places.push_back(p);
-    }
+// Each kind's own place, once it has one.
+std::array<std::optional<WindowPlace>, kOwnWindowKinds>& OwnPlaces() {
+    static std::array<std::optional<WindowPlace>, kOwnWindowKinds> places;
     return places;
 }
 
-void PlaceOwnWindow(CGump& window, OwnWindow which) {
+// The place a free-standing window of the size would take now among the open windows; none
+// for a window too large to stand beside the player.
+std::optional<WindowPlace> FirstFreePlace(const CGump& window, OwnWindow which) {
     const std::vector<WindowPlace> places = OwnWindowPlaces(which, window.width, window.height);
-    if (places.empty()) return;
+    if (places.empty()) return std::nullopt;
     WindowPlace best = places.front();
     int leastCovered = -1;
     for (const WindowPlace& p : places) {
@@ -104,5 +104,40 @@ void PlaceOwnWindow(CGump& window, OwnWindow which) {
         }
         if (covered == 0) break;
     }
-    window.PlaceAt(best.x, best.y);
+    return best;
+}
+
+}  // namespace
+
+std::vector<WindowPlace> OwnWindowPlaces(OwnWindow which, int width, int height) {
+    std::vector<WindowPlace> places;
+    for (Anchor anchor : AnchorsOf(which)) {
+        const WindowPlace p = PlaceAtAnchor(anchor, width, height);
+        if (Overlap({p.x, p.y, p.x + width, p.y + height}, kPlayerFigureArea) > 0) continue;
+        places.push_back(p);
+    }
+    return places;
+}
+
+void PlaceOwnWindow(CGump& window, OwnWindow which) {
+    std::optional<WindowPlace>& own = OwnPlaces()[size_t(which)];
+    if (!own) own = FirstFreePlace(window, which);
+    // Too large for any of its places: it stays where it was made, and takes none as its own.
+    if (!own) return;
+    // Kept on the screen at the window's size (a window's size can change between openings).
+    const int px = std::clamp(own->x, 0, std::max(0, kScreenWidth - window.width));
+    const int py = std::clamp(own->y, 0, std::max(0, kScreenHeight - window.height));
+    window.PlaceAt(px, py);
+    window.ownWindow = int(which);
+}
+
+void KeepOwnWindowPlace(const CGump& window) {
+    if (window.ownWindow < 0 || size_t(window.ownWindow) >= kOwnWindowKinds) return;
+    OwnPlaces()[size_t(window.ownWindow)] =
+        window.minimised ? WindowPlace{window.normalX, window.normalY}
+                         : WindowPlace{window.x, window.y};
+}
+
+void ForgetOwnWindowPlaces() {
+    OwnPlaces().fill(std::nullopt);
 }

@@ -122,6 +122,30 @@ TEST_F(DemoTownTest, PeopleAreHumanAnimalsAreAnimalsAndAllStandOnTheGround) {
     EXPECT_EQ(orcs, 2);
 }
 
+// Each of the town's people and orcs has a name of its own (two labelled alike at once read as
+// one person named twice); the beasts keep their kind's name.
+TEST_F(DemoTownTest, EveryPersonHasANameNobodyElseInTheTownHas) {
+    std::vector<u32> serials;
+    std::string error;
+    ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
+    std::map<std::string, int> people;
+    int wolves = 0;
+    for (u32 serial : serials) {
+        CNPC* npc = g_objectManager.FindBySerial(serial)->AsNPC();
+        if (!npc) continue;
+        const std::string name = npc->GetRealName();
+        if (npc->IsAnimalTemplate()) {
+            wolves += name == "a grey wolf";
+            continue;
+        }
+        EXPECT_FALSE(name.empty() || name == "error") << "template " << npc->GetTemplateId();
+        ++people[name];
+    }
+    EXPECT_EQ(people.size(), 18u);
+    for (const auto& [name, count] : people) EXPECT_EQ(count, 1) << name;
+    EXPECT_GE(wolves, 2) << "the wolves keep their kind's name";
+}
+
 // The town's loiterers keep to their spots with their jobs; the herd has one leader; the wolves
 // bite and call.
 TEST_F(DemoTownTest, LoiterersHerdAndWolves) {

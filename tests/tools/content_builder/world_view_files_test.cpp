@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/data/anim_info.h"
 #include "client/data/data_file_cache.h"
+#include "tools/content_builder/anim_files.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/file_checksum.h"
 #include "tools/content_builder/tile_set.h"
@@ -31,7 +33,7 @@ ClientFiles* WorldViewFilesTest::files_ = nullptr;
 
 TEST_F(WorldViewFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animinfo.mul", 0x60ac4617b6b5ac25ull}, {"light.mul", 0x441fcac273263215ull},
+        {"animinfo.mul", 0xfebbbd8596bfd17aull}, {"light.mul", 0x441fcac273263215ull},
         {"lightidx.mul", 0xf94cf6271105046aull}, {"palette.mul", 0x1fca9c016cd64965ull},
         {"radarcol.mul", 0x22e4f1cf19cfb7a3ull}, {"texidx.mul", 0x3232c313e2437b4dull},
         {"texmaps.mul", 0x4435e36684fedc04ull},
@@ -106,8 +108,23 @@ TEST_F(WorldViewFilesTest, RadarColoursLightsPaletteAndStepDurations) {
     EXPECT_EQ(files_->at("palette.mul").size(), 768u);
     const std::vector<u8>& info = files_->at("animinfo.mul");
     ASSERT_EQ(info.size(), 2000u);
-    EXPECT_EQ(info[2 * 400], 4);
-    EXPECT_EQ(info[2 * 400 + 1], 2);
+    EXPECT_EQ(info, BuildAnimInfoFile());
+}
+
+// The step durations read back as the walking code takes them: the sparrow's own, and the
+// client's {4, 2} for the people and every other body.
+TEST(AnimInfoFile, ReadsBackThroughTheClientsReader) {
+    const std::vector<u8> info = BuildAnimInfoFile();
+    LoadAnimInfo(info.data(), info.size());
+    struct Case {
+        int body, walk, run;
+    } cases[] = {{kDemoSparrowBody, kSparrowWalkTicks, 2}, {400, 4, 2}, {401, 4, 2},
+                 {kDemoDeerBody, 4, 2}, {999, 4, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(AnimInfoFor(c.body).walk, c.walk) << c.body;
+        EXPECT_EQ(AnimInfoFor(c.body).run, c.run) << c.body;
+    }
+    LoadAnimInfo(nullptr, 0);
 }
 
 }  // namespace

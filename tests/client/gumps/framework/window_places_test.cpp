@@ -1,6 +1,7 @@
 // The player's own windows open beside the player, not over it, and not on one another.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ TEST(OwnWindowPlaces, EveryPlaceIsOnScreenAndClearOfThePlayer) {
 
 class OwnWindowsOpening : public GumpDesktopTest {
 protected:
+    // Each test is a newcomer's first openings.
+    OwnWindowsOpening() { ForgetOwnWindowPlaces(); }
     CGump* OpenOwn(const Window& w) {
         CGump* g = MakeFilledGump(5, 5, w.width, w.height, 0x1234);
         PlaceOwnWindow(*g, w.kind);
@@ -80,6 +83,8 @@ TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
     };
     for (const Case& c : cases) {
         Desktop().DeleteAllGumps();
+        // Each case is a newcomer's first openings.
+        ForgetOwnWindowPlaces();
         std::vector<CGump*> open;
         if (c.paperdoll) open.push_back(MakeFilledGump(378, 0, 262, 310, 0x2222));
         std::string names = c.paperdoll ? "paperdoll" : "";
@@ -117,6 +122,55 @@ TEST_F(OwnWindowsOpening, AFreePlaceIsTakenFirstAndTheWindowKeepsItAsItsNormalPl
     CGump* again = OpenOwn(kJournal);
     EXPECT_EQ(again->x, 0);
     EXPECT_EQ(again->y, 0);
+}
+
+// A window opens at its kind's own place every later time, whatever else is open then: the
+// place it took the first time, or the one the player left it at when it closed (at full
+// size, when it was minimised there).
+TEST_F(OwnWindowsOpening, LaterOpeningsTakeTheKindsOwnPlace) {
+    // One too large to stand beside the player stays where it was made and takes no place.
+    CGump* status = OpenOwn({"huge status", OwnWindow::kStatus, 600, 400});
+    EXPECT_EQ(status->x, 5);
+    EXPECT_EQ(status->y, 5);
+    Desktop().Close(status);
+    // Alone, the status window takes its first place at the bottom right.
+    status = OpenOwn(kStatus);
+    const WindowPlace first{status->x, status->y};
+    EXPECT_EQ(first.x, kScreenWidth - kStatus.width);
+    EXPECT_EQ(first.y, kOwnWindowsBottom - kStatus.height);
+    Desktop().Close(status);
+    // The journal, the skills and another window opened meanwhile, one of them over that
+    // place, do not move it.
+    OpenOwn(kJournal);
+    OpenOwn(kSkills);
+    MakeFilledGump(first.x, first.y, kStatus.width, kStatus.height, 0x4444);
+    struct Case {
+        const char* what;
+        std::function<void(CGump&)> before;  // what the player does before closing it
+        WindowPlace reopened;
+    } cases[] = {
+        {"closed where it opened", [](CGump&) {}, first},
+        {"dragged away", [](CGump& g) { g.MoveBy(-300, -250, true); },
+         {first.x - 300, first.y - 250}},
+        {"dragged and minimised",
+         [](CGump& g) {
+             g.MoveBy(40, 30, true);
+             g.Minimize();
+         },
+         {first.x - 260, first.y - 220}},
+    };
+    for (const Case& c : cases) {
+        status = OpenOwn(kStatus);
+        c.before(*status);
+        Desktop().Close(status);
+        status = OpenOwn(kStatus);
+        EXPECT_EQ(status->x, c.reopened.x) << c.what;
+        EXPECT_EQ(status->y, c.reopened.y) << c.what;
+        Desktop().Close(status);
+    }
+    // A place that no longer fits the window's size is kept on the screen.
+    status = OpenOwn({"wide status", OwnWindow::kStatus, 600, 140});
+    EXPECT_EQ(status->x + status->width, kScreenWidth);
 }
 
 // The player's backpack opened through the desktop takes its place beside the player; any
