@@ -1,7 +1,8 @@
 // The demo town's scripts run whole on the shipped town: the guide greets, remembers and
 // offers its places, the sign names the way to the bank, the wand sends what is chosen to the
 // fountain, the bell wakes the lamps, the crier's horn calls out on its own, the way-stone
-// asks its menu of texts and the nearer shopkeeper opens its shop to a player who asks to trade;
+// asks its menu of texts, the healing stone spends its charges on the wounded only and the
+// nearer shopkeeper opens its shop to a player who asks to trade;
 // the shrine moves karma, the training dummy teaches, the smith mends, tracking finds the
 // meadow's animals, the watchman hails those he sees, the banker keeps gold, the fountain
 // counts its coins, the lantern by the bank never decays and the miner's cart digs the vein out.
@@ -272,6 +273,41 @@ TEST_F(DemoScripts, TheWayStoneAsksItsMenuOfTexts) {
         EXPECT_EQ(p[first + 1] << 8 | p[first + 2], 0) << "no picture: a list of texts";
     }
     EXPECT_TRUE(menu);
+}
+
+// The healing stone heals whoever needs it and spends a charge for it; one who is not hurt is
+// told so and the stone keeps its charge for the wounded. Used as a player uses it (the use
+// routine, its reach and its triggers).
+TEST_F(DemoScripts, TheHealingStoneSpendsItsChargesOnTheWoundedOnly) {
+    CItem* stone = First(1003, "healstone");
+    ASSERT_NE(stone, nullptr);
+    CScriptInstance* in = ObjScripts::FindClassNamed(stone->ScriptAttachments(), "healstone");
+    ASSERT_NE(in, nullptr);
+    const auto charges = [&] { return in->Member(in->GetClass()->members.Find("charges")).i; };
+    const Location at = stone->GetLocation();
+    MoveAnn(at.x + 1, at.y, 0);
+    ann->SetMaxHits(40);
+    struct Case {
+        const char* what;
+        int hits, healed, charges;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"not hurt", 40, 40, 3,
+         {"You are not hurt: the stone keeps its warmth for the wounded."}},
+        {"wounded", 10, 30, 2, {"The stone's warmth closes your wounds.", "Charges left: 2"}},
+        {"a scratch", 39, 40, 1, {"The stone's warmth closes your wounds.", "Charges left: 1"}},
+        {"whole again", 40, 40, 1,
+         {"You are not hurt: the stone keeps its warmth for the wounded."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ann->SetCurHits(c.hits);
+        Texts();
+        UseObject(ann, ann->GetSerial(), ann->GetLocation(), stone, 0);
+        EXPECT_EQ(Texts(), c.told);
+        EXPECT_EQ(ann->GetCurHits(), c.healed);
+        EXPECT_EQ(charges(), c.charges);
+    }
 }
 
 // Both shops listen to what is said around them; a word of trade, yelled so that both hear
