@@ -23,6 +23,7 @@
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"
+#include "core/packet_reader.h"
 #include "script/language/script_class.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/builtin_call.h"
@@ -31,6 +32,7 @@
 #include "server/admin/counselor_queue.h"
 #include "server/admin/staff_services.h"
 #include "server/area/sector_resources.h"
+#include "server/net/client_dispatcher.h"
 #include "server/net/speech.h"
 #include "server/player/player_use.h"
 #include "server/world/bulletin_board.h"
@@ -754,7 +756,7 @@ TEST_F(DemoScripts, TheOrcsMutterInTheirOwnTongue) {
 // The deed in the chest by the square asks where the cottage shall stand with the multi cursor
 // (the client shows cottage 1 under the pointer); a place where it fits gets the cottage and
 // spends the deed, one where it does not keeps the deed.
-TEST_F(DemoScripts, AHouseDeedShowsTheCottageAndBuildsItWhereItFits) {
+TEST_F(DemoScripts, AHouseDeedShowsTheCottageBuildsItWhereItFitsAndKeepsItsCancel) {
     CItem* deed = nullptr;
     for (u32 s : serials) {
         CItem* chest = g_objectManager.FindBySerial(s);
@@ -792,3 +794,29 @@ TEST_F(DemoScripts, AHouseDeedShowsTheCottageAndBuildsItWhereItFits) {
 }
 
 }  // namespace
+    // A cancelled cursor (Escape) answers with no place, as the client sends it: nothing is
+    // said and the deed is kept. Ann stands by the chest, as the one who took the deed does.
+    MoveAnn(395, 573, 0);
+    const std::vector<u8> cancel = {0x6C,
+                                    0,
+                                    u8(deedSerial >> 24),
+                                    u8(deedSerial >> 16),
+                                    u8(deedSerial >> 8),
+                                    u8(deedSerial),
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0xFF,
+                                    0xFF,
+                                    0xFF,
+                                    0xFF,
+                                    0,
+                                    0,
+                                    0,
+                                    0};
+    PacketReader reader(cancel.data(), cancel.size(), 1);
+    DispatchClientPacket(*ann, 0x6C, reader);
+    EXPECT_EQ(Texts(), std::vector<std::string>{}) << "a cancel is no failure";
+    ASSERT_EQ(g_objectManager.FindBySerial(deedSerial), deed);
