@@ -1,8 +1,8 @@
 // The demo town's scripts run whole on the shipped town: the guide greets, remembers and
 // offers its places, the sign names the way to the bank, the wand sends what is chosen to the
 // fountain, the bell wakes the lamps, the crier's horn calls out on its own, the way-stone
-// asks its menu of texts, the healing stone spends its charges on the wounded only and the
-// nearer shopkeeper opens its shop to a player who asks to trade;
+// points the way chosen from its menu of texts, the healing stone spends its charges on the
+// wounded only and the nearer shopkeeper opens its shop to a player who asks to trade;
 // the shrine moves karma, the training dummy teaches, the smith mends, tracking finds the
 // meadow's animals, the watchman hails those he sees, the banker keeps gold, the fountain
 // counts its coins, the lantern by the bank never decays and the miner's cart digs the vein out.
@@ -255,17 +255,20 @@ TEST_F(DemoScripts, TheWandTheBellAndTheCrier) {
 }
 
 // The way-stone asks a player the way as a menu of texts (its first entry has no picture, so
-// the client shows the list of texts); the name for the stone follows as a text query.
-TEST_F(DemoScripts, TheWayStoneAsksItsMenuOfTexts) {
+// the client shows the list of texts), and nothing else at the same time. The client's answer
+// (0x7D) names the entry chosen: the stone tells the way from where the player stands, in
+// paces and the direction; a list closed without a choice asks nothing more.
+TEST_F(DemoScripts, TheWayStoneAsksItsMenuOfTextsAndPointsTheWay) {
     CItem* stone = First(1050, "waystone");
     ASSERT_NE(stone, nullptr);
     TriggerArgs use;
     use.serial = ann->GetSerial();
     GetTriggerServices().SendTrigger(stone, kTriggerUse, use);
-    bool menu = false;
+    int menus = 0;
     for (const auto& p : TakeReceivedPackets(ann)) {
+        EXPECT_NE(p[0], 0xAB) << "no text query beside the menu";
         if (p[0] != 0x7C) continue;
-        menu = true;
+        ++menus;
         // u32 serial, u16 menu id, u8 title length, the title, u8 count, then the first entry.
         ASSERT_GT(p.size(), 12u);
         EXPECT_EQ(p[7] << 8 | p[8], 50);
@@ -274,7 +277,31 @@ TEST_F(DemoScripts, TheWayStoneAsksItsMenuOfTexts) {
         EXPECT_EQ(p[first], 3) << "three ways";
         EXPECT_EQ(p[first + 1] << 8 | p[first + 2], 0) << "no picture: a list of texts";
     }
-    EXPECT_TRUE(menu);
+    EXPECT_EQ(menus, 1);
+
+    // Ann at (388, 572), just south of the stone. Answers: entry (1-based, 0 none) and value.
+    const auto answer = [&](int entry, int value) {
+        const u32 serial = stone->GetSerial();
+        const std::vector<u8> bytes = {0x7D,         u8(serial >> 24), u8(serial >> 16),
+                                       u8(serial >> 8), u8(serial),  0, 50, 0, u8(entry), 0,
+                                       u8(value),    0,             0};
+        PacketReader reader(bytes.data(), bytes.size(), 1);
+        DispatchClientPacket(*ann, 0x7D, reader);
+        return Texts();
+    };
+    struct Case {
+        int entry, value;
+        std::vector<std::string> told;
+    } cases[] = {
+        {1, 0, {"The inn lies 15 paces to the southwest."}},
+        {2, 1, {"The smithy lies 14 paces to the northwest."}},
+        {3, 2, {"The well lies 2 paces to the east."}},
+        {0, 0, {}},  // closed without a choice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(answer(c.entry, c.value), c.told);
+    }
 }
 
 // The healing stone heals whoever needs it and spends a charge for it; one who is not hurt is
@@ -784,16 +811,6 @@ TEST_F(DemoScripts, AHouseDeedShowsTheCottageBuildsItWhereItFitsAndKeepsItsCance
         sendTrigger(deed, kTriggerTargetLoc, args);
         return Texts();
     };
-    // The square is full of things: the cottage does not fit there.
-    EXPECT_TRUE(Has(answer(Location(390, 574, 0)), "Something is in the way of the cottage."));
-    ASSERT_EQ(g_objectManager.FindBySerial(deedSerial), deed);
-    // The level grass west of the meadow's camp takes it.
-    EXPECT_TRUE(Has(answer(Location(406, 640, 2)), "The cottage stands where you chose."));
-    EXPECT_EQ(g_objectManager.FindBySerial(deedSerial), nullptr) << "the deed is spent";
-    EXPECT_NE(IsAnyMultiAt(Location(406, 640, 2)), 0u) << "the cottage stands there";
-}
-
-}  // namespace
     // A cancelled cursor (Escape) answers with no place, as the client sends it: nothing is
     // said and the deed is kept. Ann stands by the chest, as the one who took the deed does.
     MoveAnn(395, 573, 0);
@@ -820,3 +837,13 @@ TEST_F(DemoScripts, AHouseDeedShowsTheCottageBuildsItWhereItFitsAndKeepsItsCance
     DispatchClientPacket(*ann, 0x6C, reader);
     EXPECT_EQ(Texts(), std::vector<std::string>{}) << "a cancel is no failure";
     ASSERT_EQ(g_objectManager.FindBySerial(deedSerial), deed);
+    // The square is full of things: the cottage does not fit there.
+    EXPECT_TRUE(Has(answer(Location(390, 574, 0)), "Something is in the way of the cottage."));
+    ASSERT_EQ(g_objectManager.FindBySerial(deedSerial), deed);
+    // The level grass west of the meadow's camp takes it.
+    EXPECT_TRUE(Has(answer(Location(406, 640, 2)), "The cottage stands where you chose."));
+    EXPECT_EQ(g_objectManager.FindBySerial(deedSerial), nullptr) << "the deed is spent";
+    EXPECT_NE(IsAnyMultiAt(Location(406, 640, 2)), 0u) << "the cottage stands there";
+}
+
+}  // namespace
