@@ -1,5 +1,5 @@
-// Fuzz target: the world save file (tag, the world it belongs to, cell count, the dynamic
-// pair, digest). The input is the file without its digest: the target appends the digest
+// Fuzz target: the world save file (tag, the world it belongs to, the game clock, cell count,
+// the dynamic pair, digest). The input is the file without its digest: the target appends the digest
 // of the input, so that changed bytes reach the header checks and the records instead of
 // stopping at the digest. A file the reader accepts must encode back to the same bytes, and
 // its pair must load into a world of one cell without reading past it.
@@ -38,8 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (why.empty()) std::abort();
         return 0;
     }
-    // Files of the first form carry no world and are written in the current form only.
-    if (header.hasWorld && EncodeSaveFile(kWorldSaveTag, header.world, pair) != bytes) std::abort();
+    // Files of the first form carry no world and are written in the later forms only; the
+    // second form is written without a clock, the third with the one it carried.
+    if (header.hasWorld &&
+        EncodeSaveFile(kWorldSaveTag, header.world, pair,
+                       header.hasClock ? &header.clock : nullptr) != bytes)
+        std::abort();
     ++g_reachedRecords;
     save_fuzz::BuildOneCell();
     save_fuzz::LoadAndSave(pair);
@@ -54,6 +58,15 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     const std::vector<u8> file =
         EncodeSaveFile(kWorldSaveTag, world, save_fuzz::PairOf(save_fuzz::SeedRecord()));
     emit(file.data(), file.size() - kDigestSize);
+    // A save of the third form: the world at five past nine on the second day, pulse 1234.
+    SavedGameClock clock;
+    clock.day = 1;
+    clock.hour = 9;
+    clock.minute = 5;
+    clock.pulse = 1234;
+    const std::vector<u8> timed =
+        EncodeSaveFile(kWorldSaveTag, world, save_fuzz::PairOf(save_fuzz::SeedRecord()), &clock);
+    emit(timed.data(), timed.size() - kDigestSize);
 }
 
 extern "C" const char* ZqFuzzSummary() {

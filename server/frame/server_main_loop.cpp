@@ -221,8 +221,20 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
         net.DestroyAllSockets();
         return saved;
     }
-    // The game clock goes on from the hour the world was saved at.
-    g_timeManager.SetHour(GetLoadedWorldData().gameHour);
+    // The game clock goes on from the time the world was saved at, calendar and pulse, so the
+    // light's looks every 4800th pulse keep their pace across a restart; a world without a
+    // saved clock starts at the archive's hour.
+    const WorldDataResult& loaded = GetLoadedWorldData();
+    const bool resumed = loaded.hasSavedClock && g_timeManager.ResumeClock(loaded.savedClock);
+    if (!resumed) g_timeManager.SetHour(loaded.gameHour);
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "the game clock %s at %02d:%02d of day %d (pulse %d)",
+                      resumed ? "goes on" : "starts", g_timeManager.GetHour(),
+                      g_timeManager.GetMinute(), g_timeManager.GetDay(),
+                      g_timeManager.GetPulseNum());
+        FrameLog("clock", "misc", line);
+    }
     // The world's light is that hour's from the start, not from the moons' first look four
     // game hours on (a world saved at night starts dark).
     g_moons.Update(0);

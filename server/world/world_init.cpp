@@ -43,8 +43,8 @@ int StartupFailure(const std::string& message) {
 // 0 read (or absent: empty), -1 with `error` set when a save is there but unusable.
 int ReadWorldPair(const WorldLoadContext& c, const std::string& savePath, const char* tag,
                   const char* indexName, const char* dataName, SectorPair& pair,
-                  std::string& source, std::string* error) {
-    const int saved = ReadSaveFile(savePath, tag, pair, error);
+                  std::string& source, std::string* error, SaveFileHeader* header = nullptr) {
+    const int saved = ReadSaveFile(savePath, tag, pair, error, header);
     if (saved < 0) return -1;
     if (saved == 0) {
         source = savePath;
@@ -176,10 +176,14 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
     if (c.wholeWorld) {
         SectorPair dynamic;
         std::string source;
+        SaveFileHeader header;
         if (ReadWorldPair(c, WorldSavePath(), kWorldSaveTag, "dynidx0.mul", "dynamic0.mul", dynamic,
-                          source, error) != 0) {
+                          source, error, &header) != 0) {
             return 2;
         }
+        // A save that carries the game clock starts the world at its time.
+        out.hasSavedClock = header.hasClock;
+        out.savedClock = header.clock;
         BeginDeferCreationTriggers();
         BeginDeferLoadedTriggers();
         DynamicLoadReport report;

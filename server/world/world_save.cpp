@@ -22,22 +22,39 @@ namespace {
 
 constexpr u8 kScriptHiddenStatus = 0x08;
 constexpr size_t kTagSize = 8;
-// The header after the tag: the world (name field, corner and size), then the cell count and
-// the two lengths. The first form of the file had the counts only.
+// The header after the tag: the world (name field, corner and size), in a world save of the
+// third form the game clock, then the cell count and the two lengths. The first form of the
+// file had the counts only, the second no clock.
 constexpr size_t kWorldFieldsSize = kSavedWorldNameSize + 16;
+constexpr size_t kClockFieldsSize = 8 * 4;
 constexpr size_t kCountsSize = 12;
-constexpr size_t kHeaderSize = kTagSize + kWorldFieldsSize + kCountsSize;
-constexpr size_t kFirstFormHeaderSize = kTagSize + kCountsSize;
+constexpr int kClockForm = 3;
+constexpr size_t kLongestHeaderSize = kTagSize + kWorldFieldsSize + kClockFieldsSize + kCountsSize;
 constexpr size_t kDigestSize = 8;
 size_t g_saveFileByteLimit = kMaxSaveFileBytes;
 static_assert(kMaxObjectVariableBytes * 4 == kMaxSaveFileBytes,
               "the world's object variables may fill a quarter of the largest save");
 
-// The tag of the first form of a save of the same kind ("ZQWORLD1" for "ZQWORLD2").
-std::string FirstFormTag(const char* tag) {
-    std::string first(tag, kTagSize);
-    first.back() = '1';
-    return first;
+// The form a tag names (its last character: "ZQWORLD3" is of the third form).
+int FormOf(const u8* tag) {
+    return tag[kTagSize - 1] - '0';
+}
+int FormOf(const char* tag) {
+    return FormOf(reinterpret_cast<const u8*>(tag));
+}
+
+size_t HeaderSizeOf(int form) {
+    return kTagSize + (form >= 2 ? kWorldFieldsSize : 0) +
+           (form >= kClockForm ? kClockFieldsSize : 0) + kCountsSize;
+}
+
+SavedGameClock (*g_clockSource)() = nullptr;
+
+// The clock the world save carries now, or null without a source.
+const SavedGameClock* RunningClock(SavedGameClock& storage) {
+    if (!g_clockSource) return nullptr;
+    storage = g_clockSource();
+    return &storage;
 }
 
 std::string g_worldSavePath;
@@ -53,8 +70,8 @@ struct SaveLayout {
 bool ReadSaveLayout(std::span<const u8> head, u64 fileSize, const char* tag, SaveLayout& layout,
                     std::string* why);
 bool ReadSaveWorld(std::span<const u8> head, SaveLayout& layout, std::string* why);
-std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world, size_t indexSize,
-                                 size_t dataSize);
+std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world,
+                                 const SavedGameClock* clock, size_t indexSize, size_t dataSize);
 u64 ContinueDigest(u64 h, const u8* bytes, size_t size);
 constexpr u64 kDigestStart = 0xcbf29ce484222325ull;
 
@@ -90,11 +107,13 @@ std::string PathBesideOpenArchive(const char* extension) {
 
 // Writes the save file of a pair whose data lies in `data`: the header, the index and the data
 // go to the file as they are, with the digest taken over them in turn.
-int WritePair(const std::string& path, const char* tag, const std::vector<u8>& index,
-              const u8* data, size_t dataSize, std::string* error, platform::FileOps& ops,
-              const std::string& keepOldAs = std::string()) {
+int WritePair(const std::string& path, const char* tag, const SavedGameClock* clock,
+              const std::vector<u8>& index, const u8* data, size_t dataSize, std::string* error,
+              platform::FileOps& ops, const std::string& keepOldAs = std::string()) {
+    const std::vector<u8> header =
+        EncodeSaveHeader(tag, RunningWorldIdentity(), clock, index.size(), dataSize);
     // A file the reader would refuse is never written: the last save stays instead.
-    const size_t size = kHeaderSize + index.size() + dataSize + kDigestSize;
+    const size_t size = header.size() + index.size() + dataSize + kDigestSize;
     if (size > g_saveFileByteLimit) {
         if (error) {
             *error = "the save " + path + " was not written: it would be " + std::to_string(size) +
@@ -103,8 +122,6 @@ int WritePair(const std::string& path, const char* tag, const std::vector<u8>& i
         }
         return 1;
     }
-    const std::vector<u8> header =
-        EncodeSaveHeader(tag, RunningWorldIdentity(), index.size(), dataSize);
     u64 h = ContinueDigest(kDigestStart, header.data(), header.size());
     h = ContinueDigest(h, index.data(), index.size());
     h = ContinueDigest(h, data, dataSize);
@@ -125,7 +142,8 @@ int WritePair(const std::string& path, const char* tag, const std::vector<u8>& i
 
 int WritePair(const std::string& path, const char* tag, const SectorPair& pair, std::string* error,
               platform::FileOps& ops) {
-    return WritePair(path, tag, pair.index, pair.data.data(), pair.data.size(), error, ops);
+    return WritePair(path, tag, nullptr, pair.index, pair.data.data(), pair.data.size(), error,
+                     ops);
 }
 
 // Whether the save's header fits the running world; the reason otherwise.
@@ -231,7 +249,19 @@ SavedWorldIdentity RunningWorldIdentity() {
 }
 
 size_t EncodedSaveFileSize(const SectorPair& pair) {
-    return kHeaderSize + pair.index.size() + pair.data.size() + kDigestSize;
+    return HeaderSizeOf(g_clockSource ? kClockForm : 2) + pair.index.size() + pair.data.size() +
+           kDigestSize;
+}
+
+bool IsValidSavedClock(const SavedGameClock& c) {
+    return c.year >= 0 && c.month >= 0 && c.month < 12 && c.week >= 0 && c.week < 4 &&
+           c.day >= 0 && c.day < 7 && c.hour >= 0 && c.hour < 24 && c.minute >= 0 &&
+           c.minute < 60 && c.pulseInMinute >= 0 && c.pulseInMinute < 20 && c.pulse >= 0 &&
+           c.pulse <= 0x3FFFFFFF;
+}
+
+void SetSavedClockSource(SavedGameClock (*source)()) {
+    g_clockSource = source;
 }
 
 size_t SaveFileByteLimit() {
@@ -250,8 +280,9 @@ u64 SaveFileDigest(const u8* bytes, size_t size) {
 }
 
 std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
-                               const SectorPair& pair) {
-    std::vector<u8> out = EncodeSaveHeader(tag, world, pair.index.size(), pair.data.size());
+                               const SectorPair& pair, const SavedGameClock* clock) {
+    std::vector<u8> out =
+        EncodeSaveHeader(tag, world, clock, pair.index.size(), pair.data.size());
     out.insert(out.end(), pair.index.begin(), pair.index.end());
     out.insert(out.end(), pair.data.begin(), pair.data.end());
     const u64 digest = SaveFileDigest(out.data(), out.size());
@@ -289,11 +320,13 @@ u64 ContinueDigest(u64 h, const u8* bytes, size_t size) {
     return h;
 }
 
-std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world, size_t indexSize,
-                                 size_t dataSize) {
-    std::vector<u8> out(kHeaderSize);
+std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world,
+                                 const SavedGameClock* clock, size_t indexSize, size_t dataSize) {
+    const int form = clock && FormOf(tag) >= kClockForm ? kClockForm : 2;
+    std::vector<u8> out(HeaderSizeOf(form));
     u8* p = out.data();
     std::memcpy(p, tag, kTagSize);
+    p[kTagSize - 1] = static_cast<u8>('0' + form);
     u8* fields = p + kTagSize;
     std::memcpy(fields, world.name.data(), std::min(world.name.size(), kSavedWorldNameSize - 1));
     StoreLe32(fields + kSavedWorldNameSize, static_cast<u32>(world.x));
@@ -301,6 +334,15 @@ std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& worl
     StoreLe32(fields + kSavedWorldNameSize + 8, static_cast<u32>(world.width));
     StoreLe32(fields + kSavedWorldNameSize + 12, static_cast<u32>(world.height));
     u8* counts = fields + kWorldFieldsSize;
+    if (form >= kClockForm) {
+        const s32 values[8] = {clock->year,   clock->month,         clock->week,
+                               clock->day,    clock->hour,          clock->minute,
+                               clock->pulseInMinute, clock->pulse};
+        for (s32 v : values) {
+            StoreLe32(counts, static_cast<u32>(v));
+            counts += 4;
+        }
+    }
     StoreLe32(counts, static_cast<u32>(indexSize / 12));
     StoreLe32(counts + 4, static_cast<u32>(indexSize));
     StoreLe32(counts + 8, static_cast<u32>(dataSize));
@@ -316,12 +358,13 @@ bool ReadSaveLayout(std::span<const u8> head, u64 fileSize, const char* tag, Sav
         return false;
     };
     if (head.size() < kTagSize) return fail("it is cut short");
-    if (std::memcmp(head.data(), tag, kTagSize) == 0) {
-        layout.header.hasWorld = true;
-    } else if (std::memcmp(head.data(), FirstFormTag(tag).data(), kTagSize) != 0) {
+    // The kind is the tag less its form; every form up to the tag's is read.
+    const int form = FormOf(head.data());
+    if (std::memcmp(head.data(), tag, kTagSize - 1) != 0 || form < 1 || form > FormOf(tag))
         return fail("it is not a world save");
-    }
-    layout.headerSize = layout.header.hasWorld ? kHeaderSize : kFirstFormHeaderSize;
+    layout.header.hasWorld = form >= 2;
+    layout.header.hasClock = form >= kClockForm;
+    layout.headerSize = HeaderSizeOf(form);
     if (fileSize < layout.headerSize + kDigestSize || head.size() < layout.headerSize)
         return fail("it is cut short");
     const u8* counts = head.data() + layout.headerSize - kCountsSize;
@@ -357,6 +400,24 @@ bool ReadSaveWorld(std::span<const u8> head, SaveLayout& layout, std::string* wh
         header.world.width = static_cast<s32>(LoadLe32(fields + kSavedWorldNameSize + 8));
         header.world.height = static_cast<s32>(LoadLe32(fields + kSavedWorldNameSize + 12));
     }
+    if (header.hasClock) {
+        const u8* at = head.data() + kTagSize + kWorldFieldsSize;
+        s32 values[8];
+        for (s32& v : values) {
+            v = static_cast<s32>(LoadLe32(at));
+            at += 4;
+        }
+        SavedGameClock& c = header.clock;
+        c.year = values[0];
+        c.month = values[1];
+        c.week = values[2];
+        c.day = values[3];
+        c.hour = values[4];
+        c.minute = values[5];
+        c.pulseInMinute = values[6];
+        c.pulse = values[7];
+        if (!IsValidSavedClock(c)) return fail("its game clock is malformed");
+    }
     return true;
 }
 
@@ -389,7 +450,8 @@ int SaveWorld(std::string* error, platform::FileOps& ops, const std::string& kee
     static std::vector<u8> index;
     static std::string data;
     BuildDynamicRecords(index, data);
-    return WritePair(WorldSavePath(), kWorldSaveTag, index,
+    SavedGameClock clock;
+    return WritePair(WorldSavePath(), kWorldSaveTag, RunningClock(clock), index,
                      reinterpret_cast<const u8*>(data.data()), data.size(), error, ops, keepOldAs);
 }
 
@@ -397,7 +459,8 @@ int SaveStatics(std::string* error, platform::FileOps& ops) {
     return WritePair(StaticsSavePath(), kStaticsSaveTag, BuildStaticsPair(), error, ops);
 }
 
-int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error) {
+int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error,
+                 SaveFileHeader* header) {
     platform::RemoveLeftoverTemporary(path);
     auto unusable = [&](const std::string& why) {
         if (error) *error = "the world save " + path + " is unusable: " + why;
@@ -431,13 +494,14 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     } closer{opened};
     // The header, then the index and the data straight into the pair: the file is read once
     // and its bytes are not copied again. The digest is taken over the parts in turn.
-    std::vector<u8> head(static_cast<size_t>(std::min<unsigned long long>(size, kHeaderSize)));
+    std::vector<u8> head(
+        static_cast<size_t>(std::min<unsigned long long>(size, kLongestHeaderSize)));
     if (!platform::ReadExactly(opened, head.data(), head.size()))
         return errno ? unreadable(std::strerror(errno)) : unusable("it is cut short");
     std::string why;
     SaveLayout layout;
     if (!ReadSaveLayout(head, size, tag, layout, &why)) return unusable(why);
-    // The first form's header is shorter: the head read holds the index's first bytes.
+    // An older form's header is shorter: the head read holds the index's first bytes.
     const size_t inHead = head.size() - layout.headerSize;
     out.index.resize(static_cast<size_t>(layout.indexSize));
     const size_t fromHead = std::min<size_t>(inHead, out.index.size());
@@ -466,5 +530,6 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     if (h != LoadLe64(digest)) return unusable("its digest does not match: the file is damaged");
     if (!ReadSaveWorld(head, layout, &why) || !FitsRunningWorld(layout.header, why))
         return unusable(why);
+    if (header) *header = layout.header;
     return 0;
 }

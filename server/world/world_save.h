@@ -45,16 +45,43 @@ struct SavedWorldIdentity {
 // The world that runs: the configured name with the sector grid's corner and size.
 SavedWorldIdentity RunningWorldIdentity();
 
-// The save file of one pair: an 8-byte kind tag, the world it belongs to (its name in a
-// 128-byte field padded with NULs, then corner and size as four s32), the cell count, the
-// two lengths, the pair and a digest of everything before it. Files of the first form carry
-// no world; they are read when their cell count fits the running world.
-inline constexpr char kWorldSaveTag[] = "ZQWORLD2";
+// The game clock a world save carries: the world tick's calendar and its pulse counter, so
+// that a world started again goes on at the hour it stopped and its periodic steps (the look
+// at the day's light every 4800th pulse among them) keep their pace across the restart.
+struct SavedGameClock {
+    s32 year = 0;
+    s32 month = 0;          // 0-11
+    s32 week = 0;           // 0-3
+    s32 day = 0;            // 0-6
+    s32 hour = 0;           // 0-23
+    s32 minute = 0;         // 0-59
+    s32 pulseInMinute = 0;  // 0-19
+    s32 pulse = 0;          // 0 to 0x3FFFFFFF
+
+    bool operator==(const SavedGameClock&) const = default;
+};
+// Whether every field lies within its period (a year below 0 is none).
+bool IsValidSavedClock(const SavedGameClock& clock);
+// Where the world save reads the running clock: the server's composition root installs it
+// (null removes it). Without one a world save carries no clock and a world started from it
+// begins at the archive's hour.
+void SetSavedClockSource(SavedGameClock (*source)());
+
+// The save file of one pair: an 8-byte kind tag whose last character is the form, the world
+// it belongs to (its name in a 128-byte field padded with NULs, then corner and size as four
+// s32), in a world save of the third form the game clock (the eight s32 of SavedGameClock in
+// their order), the cell count, the two lengths, the pair and a digest of everything before
+// it. Files of the first form carry no world; they are read when their cell count fits the
+// running world. Files of the second form carry no clock. A tag names the newest form of its
+// kind, and every older form of that kind is read too.
+inline constexpr char kWorldSaveTag[] = "ZQWORLD3";
 inline constexpr char kStaticsSaveTag[] = "ZQSTATC2";
 inline constexpr size_t kSavedWorldNameSize = 128;
+// With a clock (and a tag of the third form) the file is of the third form, else the second.
 std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
-                               const SectorPair& pair);
-// The size of that file.
+                               const SectorPair& pair, const SavedGameClock* clock = nullptr);
+// The size of the world save SaveWorld writes for that pair (with the clock when a source is
+// installed).
 size_t EncodedSaveFileSize(const SectorPair& pair);
 
 // The one bound of a save file's size, which the writer and the reader share: a save that
@@ -71,6 +98,8 @@ u64 SaveFileDigest(const u8* bytes, size_t size);
 struct SaveFileHeader {
     bool hasWorld = false;  // false for a file of the first form
     SavedWorldIdentity world;
+    bool hasClock = false;  // a world save of the third form
+    SavedGameClock clock;
     u32 cellCount = 0;
 };
 // False, with the reason, when the bytes are not a complete, intact save of that kind.
@@ -97,7 +126,9 @@ int SaveStatics(std::string* error = nullptr, platform::FileOps& ops = platform:
 
 // Reads a save file of that kind. 1 when there is none (`out` untouched), 0 when it was read,
 // -1 when it is there but unusable (`error` names the file and says why): not a regular
-// file, larger than any save can be, damaged, or the save of another world than the running
-// one (the message names both). A temporary file left by an interrupted save is removed
-// first.
-int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error);
+// file, larger than any save can be, damaged (a game clock outside its periods included), or
+// the save of another world than the running one (the message names both). A temporary file
+// left by an interrupted save is removed first. `header`, when given, gets what the header of
+// a file that was read says.
+int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error,
+                 SaveFileHeader* header = nullptr);
