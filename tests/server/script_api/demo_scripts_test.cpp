@@ -231,6 +231,18 @@ TEST_F(DemoScripts, TheWandTheBellAndTheCrier) {
     sendTrigger(wand, kTriggerTargetObj, target);
     EXPECT_EQ(pebble->GetLocation().x, 390);
     EXPECT_EQ(pebble->GetLocation().y, 575);
+    // A cancelled cursor (Escape: no object, no place) sends nothing, not the one who cancelled,
+    // and says nothing.
+    MoveAnn(388, 573, 0);
+    Texts();
+    const u32 w = wand->GetSerial();
+    const std::vector<u8> cancel = {0x6C, 0, u8(w >> 24), u8(w >> 16), u8(w >> 8), u8(w), 0, 0, 0,
+                                    0,    0, 0xFF,        0xFF,        0xFF,       0xFF,  0, 0, 0,
+                                    0};
+    PacketReader reader(cancel.data(), cancel.size(), 1);
+    DispatchClientPacket(*ann, 0x6C, reader);
+    EXPECT_EQ(ann->GetLocation(), Location(388, 573, 0)) << "the cancel sent Ann away";
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
 
     CItem* bell = First(1015, "bell");
     ASSERT_NE(bell, nullptr);
