@@ -121,7 +121,9 @@ void PrintUsage(std::FILE* out) {
         "                   used for the configuration directory when ZQ_CONFIG_DIR is unset.\n"
         "  printl           the server's print mask (a decimal number); kept for developers.\n"
         "  ZQ_AUTOSAVE_CLOCK_AHEAD_MS=n\n"
-        "                   start the 5-minute save clock n ms into its interval (for tests).\n",
+        "                   start the 5-minute save clock n ms into its interval (for tests).\n"
+        "  ZQ_TICK_MS=n     tick the world every n ms (1-250) instead of every 250 ms: the\n"
+        "                   game's clock runs faster (for tests and benchmarks).\n",
         workDir.c_str(), ArchivePath().c_str(), platform::UserConfigDirectory().c_str());
 }
 

@@ -27,6 +27,12 @@ void ShowCursor(bool on) {
     TheObjectWindowHooks().ShowTargetCursor(on);
 }
 
+// A placement preview belongs to the cursor that loaded it: once that cursor is answered,
+// cancelled or replaced, the structure no longer follows the pointer.
+void EndPlacementPreview() {
+    if (MultiPlacement* placement = TheMultiPlacement()) placement->End();
+}
+
 }  // namespace
 
 void TargetCursor::Install(ServerPacketDispatcher& d) {
@@ -54,6 +60,7 @@ void TargetCursor::OnTargetCursor(const u8* packet, size_t length) {
 }
 
 void TargetCursor::BeginServerCursor(u8 type, u32 id) {
+    EndPlacementPreview();
     ShowCursor(true);
     held_ = false;
     localPick_ = nullptr;
@@ -137,6 +144,7 @@ void TargetCursor::TargetPicked(const CDisplayObject* object) {
 }
 
 void TargetCursor::BeginLocal(std::function<void(const CDisplayObject*)> onPick) {
+    EndPlacementPreview();
     held_ = false;
     localPick_ = std::move(onPick);
     ShowCursor(true);
@@ -207,5 +215,6 @@ void TargetCursor::Finish(const TargetResponse& r) {
     BuildTargetResponsePacket(w, r);
     link_.Send(w);
     ShowCursor(false);
+    EndPlacementPreview();
     cursorFlag = 0;
 }

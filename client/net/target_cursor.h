@@ -3,7 +3,9 @@
 // answer: the cursor id, type and flag byte of the last cursor, the pick of an object
 // (TargetPicked) and the player's cancel (CancelTarget), each sent as a target answer that
 // echoes the id and the flag byte; and the name request of a field that picked a mobile,
-// which the server's name answer (0x98) fills and a cancelled cursor drops.
+// which the server's name answer (0x98) fills and a cancelled cursor drops. A placement
+// preview lasts as long as the cursor that loaded it: an answer, a cancel or a new cursor
+// clears it.
 #include <cstddef>
 #include <functional>
 

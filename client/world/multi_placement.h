@@ -9,7 +9,8 @@
 // around the land tile under the pointer, all standing on the height found under the anchor,
 // draws them with the rest of the world and deletes them again (world_view_frame.cpp), so a
 // part never outlives its refresh. The next left press on the world-view gump clears the list
-// before the press is handled; Escape leaves it loaded.
+// before the press is handled, and the cursor's end clears it too: an answer, a cancel
+// (Escape) or a new cursor leaves no preview following the pointer.
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
     // Loads the server's objects relative to (x0, y0, z0).
     bool LoadObjectList(const std::vector<PlacementObject>& objects, int x0, int y0, int z0);
     void ClearList();
+    // The placement is over (a press in the world, or the cursor answered or cancelled): the
+    // list is cleared and the preview no longer follows the pointer.
+    void End() {
+        ClearList();
+        loaded = false;
+    }
     // Creates the parts around world tile (x, y).
     void PlacePreview(int x, int y);
     // A list is loaded: the preview follows the pointer.

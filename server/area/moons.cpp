@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
+#include "core/log_sink.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/script_instance.h"
 #include "script/runtime/trigger_services.h"
@@ -89,6 +91,11 @@ void CMoons::Update(s32) {
                          kMoonPhaseLight[static_cast<size_t>(IlvessaPhaseAt(hour, minute))]));
     if (level == light_) return;
     light_ = level;
+    // One line a change (a few a game day): when the land darkened or lightened, and why.
+    char line[96];
+    std::snprintf(line, sizeof line, "the world's light is now %d (the clock at %02d:%02d)", level,
+                  hour, minute);
+    GetLogSink().Log(0, 0, 0, "", "light", "misc", line);
     std::vector<CPlayer*> players;
     GetPlayerRegistry().CollectOnline(players);
     for (CPlayer* player : players) {

@@ -58,6 +58,17 @@ u32 AutosaveClockAhead() {
     return static_cast<u32>(std::min<unsigned long long>(value, kAutosaveIntervalMs));
 }
 
+// The world tick's interval: 250 ms, or for tests and benchmarks the ZQ_TICK_MS of the
+// environment (1 to 250) that runs the game's clock faster on the wall clock.
+u32 TickIntervalMs() {
+    const char* text = std::getenv("ZQ_TICK_MS");
+    if (!text || !*text) return kTickIntervalMs;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0' || value == 0) return kTickIntervalMs;
+    return static_cast<u32>(std::min<unsigned long long>(value, kTickIntervalMs));
+}
+
 // How long until `interval` ms have passed since `from` (0 when they have).
 u32 UntilDue(u32 from, u32 now, u32 interval) {
     const u32 elapsed = platform::ElapsedMs(from, now);
@@ -221,8 +232,20 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
         net.DestroyAllSockets();
         return saved;
     }
-    // The game clock goes on from the hour the world was saved at.
-    g_timeManager.SetHour(GetLoadedWorldData().gameHour);
+    // The game clock goes on from the time the world was saved at, calendar and pulse, so the
+    // light's looks every 4800th pulse keep their pace across a restart; a world without a
+    // saved clock starts at the archive's hour.
+    const WorldDataResult& loaded = GetLoadedWorldData();
+    const bool resumed = loaded.hasSavedClock && g_timeManager.ResumeClock(loaded.savedClock);
+    if (!resumed) g_timeManager.SetHour(loaded.gameHour);
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "the game clock %s at %02d:%02d of day %d (pulse %d)",
+                      resumed ? "goes on" : "starts", g_timeManager.GetHour(),
+                      g_timeManager.GetMinute(), g_timeManager.GetDay(),
+                      g_timeManager.GetPulseNum());
+        FrameLog("clock", "misc", line);
+    }
     // The world's light is that hour's from the start, not from the moons' first look four
     // game hours on (a world saved at night starts dark).
     g_moons.Update(0);
@@ -237,6 +260,7 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     SetStartupStatus(g_spawnClient != 0 ? kRunningStatus : kRunningWithoutClientStatus);
     ShowStartupWindow(false);
 
+    const u32 tickInterval = TickIntervalMs();
     // The world tick reports the tick intervals every 1024th pulse.
     g_timeManager.SetTickTimingReport(&LogTickTiming);
     std::function<void()> worldTick = hooks.worldTick;
@@ -274,7 +298,7 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
             u32 now = platform::NowMs();
             // Ticks are timed from the start of the previous tick, not from when it was
             // due: a late tick never makes the next one come early.
-            if (platform::HasElapsed(tickTime, now, kTickIntervalMs)) {
+            if (platform::HasElapsed(tickTime, now, tickInterval)) {
                 RecordTickInterval(tickTime);
                 AccumulateTickTiming();
                 tickTime = now;
@@ -293,7 +317,7 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
         const u32 now = platform::NowMs();
         u32 wait = std::min(kMaxIdleWaitMs, UntilDue(housekeepingTime, now, kHousekeepingIntervalMs));
         if (g_pauseFlag.load(std::memory_order_relaxed) == 0)
-            wait = std::min(wait, UntilDue(tickTime, now, kTickIntervalMs));
+            wait = std::min(wait, UntilDue(tickTime, now, tickInterval));
         if (g_spawnClient != 0 && launcher.windowSeen)
             wait = std::min(wait, UntilDue(launcher.lastCheck, now, kWindowCheckIntervalMs));
         // Output the link did not take yet is offered again soon.

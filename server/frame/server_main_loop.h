@@ -64,7 +64,9 @@ struct ServerLoopHooks {
 // Start-up, loop and shutdown. The world is saved every 5 minutes and after a player logs
 // out, right after a tick, so the save has the whole interval until the next one; the
 // environment variable ZQ_AUTOSAVE_CLOCK_AHEAD_MS starts that 5-minute clock the given time
-// into its interval (tests use it instead of waiting). A display lost under the game
+// into its interval (tests use it instead of waiting), and ZQ_TICK_MS (1 to 250) ticks the world
+// that many ms apart instead of 250, so tests and benchmarks see hours of the game's clock in
+// minutes of the wall clock. A display lost under the game
 // (platform/display_loss.h) ends the loop like a quit request, and the answer is then 1
 // after one line naming the cause.
 // Answers 0, or 1 when the world cannot be built from its data files, when the final save

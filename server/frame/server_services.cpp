@@ -119,6 +119,7 @@ void InstallServerServices() {
         hour = g_timeManager.GetHour();
         minute = g_timeManager.GetMinute();
     });
+    SetSavedClockSource([] { return g_timeManager.ClockToSave(); });
     SetMagicItemLinks(&magicItems);
     InstallStaffServices();
     SetTickTimingSource([](s32& mean, s32& peak) {

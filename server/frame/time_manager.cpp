@@ -120,6 +120,34 @@ bool CTimeManager::SetHour(s32 hour) {
     return SetCalendar(c);
 }
 
+SavedGameClock CTimeManager::ClockToSave() const {
+    SavedGameClock saved;
+    saved.year = calendar_.year;
+    saved.month = calendar_.month;
+    saved.week = calendar_.week;
+    saved.day = calendar_.day;
+    saved.hour = calendar_.hour;
+    saved.minute = calendar_.minute;
+    saved.pulseInMinute = calendar_.pulseInMinute;
+    saved.pulse = pulse_;
+    return saved;
+}
+
+bool CTimeManager::ResumeClock(const SavedGameClock& saved) {
+    if (!IsValidSavedClock(saved)) return false;
+    GameCalendar c;
+    c.year = saved.year;
+    c.month = saved.month;
+    c.week = saved.week;
+    c.day = saved.day;
+    c.hour = saved.hour;
+    c.minute = saved.minute;
+    c.pulseInMinute = saved.pulseInMinute;
+    if (!SetCalendar(c)) return false;
+    SetPulseNum(saved.pulse);
+    return true;
+}
+
 void CTimeManager::Update() {
     Update(platform::NowMs());
 }

@@ -9,6 +9,7 @@
 
 #include "core/loop_state.h"
 #include "platform/types.h"
+#include "server/world/world_save.h"
 
 class CResourceBankManager;
 class CScriptInstance;
@@ -71,6 +72,10 @@ public:
     // outside its period is refused: false, and nothing changes.
     bool SetCalendar(const GameCalendar& calendar);
     bool SetHour(s32 hour);
+    // The clock as a world save keeps it (calendar and pulse), and the clock set back from a
+    // save: false, and nothing changes, when a field lies outside its period.
+    SavedGameClock ClockToSave() const;
+    bool ResumeClock(const SavedGameClock& saved);
 
     // Registers a script instance's time schedule: words "period:pattern" with the periods
     // "min", "hour", "day", "week", "month" and "year"; the instance is entered in the list of

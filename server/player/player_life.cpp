@@ -47,6 +47,15 @@ constexpr int kDayLastHour = 18;
 // A flag bit that every entry into the world clears.
 constexpr u32 kClearedAtEntry = 0x800;
 
+// The light of the player's place: its sector cell's own, else the world's (a place off the
+// grid has none of its own).
+int PlaceLight(const CPlayer& player) {
+    const Location at = player.GetWorldLocation();
+    const SectorCell* cell = g_sectorGrid.CellAt(at.x, at.y);
+    const int placeLight = cell ? cell->light : 0;
+    return placeLight ? placeLight : GetPlayerLifeServices().GlobalLightLevel();
+}
+
 void LogOnce(bool& logged, const char* what) {
     LogNotBuiltOnce(logged, "players", what);
 }
@@ -150,11 +159,9 @@ void CPlayer::Tick() {
         if (HasStatusFlag(kMobileCursed) && !ObjScripts::HasScriptNamed(attachments_, "curse"))
             ClearStatusFlag(kMobileCursed);
     }
+    UpdateLight(PlaceLight(*this));
     const Location at = GetWorldLocation();
     const SectorCell* cell = g_sectorGrid.CellAt(at.x, at.y);
-    // A place off the grid has no light, music or ambience of its own: the world's light.
-    const int placeLight = cell ? cell->light : 0;
-    UpdateLight(placeLight ? placeLight : GetPlayerLifeServices().GlobalLightLevel());
     if (!cell) return;
     if (cell->music != sentMusic_) {
         sentMusic_ = cell->music;
@@ -207,6 +214,12 @@ void CPlayer::EnterWorld(PlayerConnection*) {
         PlaceInWorld(safe.IsUnset() ? WorldCorner() : safe);
         if (FindLivePlayerBySerial(serial) != this) return;
     }
+    // Every entry starts the client in daylight (0) and without a light of its own: it is told
+    // the light of the place when that is not daylight (a player entering again at night would
+    // see day until the next change) and the player's own.
+    sentLight_ = 0;
+    UpdateLight(PlaceLight(*this));
+    if (GetLightLevel() != 0) GetPacketServices().SendPersonalLight(this, GetLightLevel());
     RemoveCallback(callbacks_, kDelayedLogOutAction, 0);
     SetFlag(kPlayerLoggedIn, true);
     SetFlag(kClearedAtEntry | kPlayerMarked, false);

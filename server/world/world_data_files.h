@@ -13,6 +13,7 @@
 
 #include "platform/types.h"
 #include "script/runtime/type_script_bits.h"
+#include "server/world/world_save.h"
 
 // Gets the bytes of a data file by its path; false when the file is missing.
 using DataFileReader = std::function<bool(const std::string& path, std::vector<u8>& out)>;
@@ -81,6 +82,10 @@ inline constexpr const char* kTypeScriptListPath = "../.rundir/scripts/objscr.tx
 // What the start-up read found besides the tables it filled.
 struct WorldDataResult {
     int gameHour = 12;
+    // The game clock of the world save the objects came from, when it carries one: the world
+    // goes on at that time (else at the hour above).
+    bool hasSavedClock = false;
+    SavedGameClock savedClock;
     int staticsPlaced = 0;
     int dynamicLoaded = 0;
     std::vector<ResourceRegion> resourceRegions;

@@ -202,6 +202,11 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
     // them are there.
     progress(70);
     if (c.wholeWorld) {
+        // A save that carries the game clock starts the world at its time.
+        if (savedWorld) {
+            out.hasSavedClock = savedWorld->hasClock;
+            out.savedClock = savedWorld->clock;
+        }
         BeginDeferCreationTriggers();
         BeginDeferLoadedTriggers();
         DynamicLoadReport report;

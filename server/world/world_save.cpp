@@ -23,34 +23,37 @@ namespace {
 constexpr u8 kScriptHiddenStatus = 0x08;
 constexpr size_t kTagSize = 8;
 // The header after the tag: the world (name field, corner and size), the world save's links
-// to its scenery, then the cell count and the two lengths. Earlier forms lack the links or
-// the world.
+// to its scenery, its game clock, then the cell count and the two lengths. Earlier forms lack
+// the clock, the links or the world.
 constexpr size_t kWorldFieldsSize = kSavedWorldNameSize + 16;
 constexpr size_t kLinksSize = 16;
+constexpr size_t kClockFieldsSize = 8 * 4;
 constexpr size_t kCountsSize = 12;
-// The longest header: the world save's.
-constexpr size_t kHeaderSize = kTagSize + kWorldFieldsSize + kLinksSize + kCountsSize;
 constexpr size_t kDigestSize = 8;
 size_t g_saveFileByteLimit = kMaxSaveFileBytes;
 static_assert(kMaxObjectVariableBytes * 4 == kMaxSaveFileBytes,
               "the world's object variables may fill a quarter of the largest save");
 
 // A form a kind of save file was written in. A kind's forms share the first seven
-// characters of their tags; the writer uses the one the caller names.
+// characters of their tags; the writer uses the one the caller names, or for a world save
+// without a clock to carry the form after it in this table (the same without the clock).
 struct SaveForm {
     const char* tag;
     bool hasWorld;
     bool hasLinks;
+    bool hasClock;
+    bool written;  // one the writer still writes
 };
 constexpr SaveForm kSaveForms[] = {
-    {kWorldSaveTag, true, true},       {"ZQWORLD2", true, false}, {"ZQWORLD1", false, false},
-    {kStaticsSaveTag, true, false},    {"ZQSTATC1", false, false},
-    {kTerrainSaveTag, true, false},
+    {kWorldSaveTag, true, true, true, true},  {"ZQWORLD3", true, true, false, true},
+    {"ZQWORLD2", true, false, false, false},  {"ZQWORLD1", false, false, false, false},
+    {kStaticsSaveTag, true, false, false, true}, {"ZQSTATC1", false, false, false, false},
+    {kTerrainSaveTag, true, false, false, true},
 };
 
 size_t HeaderSizeOf(const SaveForm& form) {
     return kTagSize + (form.hasWorld ? kWorldFieldsSize : 0) + (form.hasLinks ? kLinksSize : 0) +
-           kCountsSize;
+           (form.hasClock ? kClockFieldsSize : 0) + kCountsSize;
 }
 
 // The form named by the tag (null for a tag no save was written with).
@@ -60,10 +63,25 @@ const SaveForm* FormOfTag(const u8* tag) {
     return nullptr;
 }
 
+// The form a file of the kind `tag` is written in, with or without a clock.
+const SaveForm& WrittenForm(const char* tag, bool withClock) {
+    const SaveForm* form = FormOfTag(reinterpret_cast<const u8*>(tag));
+    return form->hasClock && !withClock ? form[1] : *form;
+}
+
 // The form a file's tag names, when it is one of the kind of `tag`.
 const SaveForm* FormOfKind(const u8* fileTag, const char* tag) {
     const SaveForm* form = FormOfTag(fileTag);
     return form && std::memcmp(form->tag, tag, kTagSize - 1) == 0 ? form : nullptr;
+}
+
+SavedGameClock (*g_clockSource)() = nullptr;
+
+// The clock the world save carries now, or null without a source.
+const SavedGameClock* RunningClock(SavedGameClock& storage) {
+    if (!g_clockSource) return nullptr;
+    storage = g_clockSource();
+    return &storage;
 }
 
 std::string g_worldSavePath;
@@ -82,7 +100,8 @@ bool ReadSaveLayout(std::span<const u8> head, u64 fileSize, const char* tag, Sav
                     std::string* why);
 bool ReadSaveWorld(std::span<const u8> head, SaveLayout& layout, std::string* why);
 std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world,
-                                 const SaveLinks& links, size_t indexSize, size_t dataSize);
+                                 const SaveLinks& links, const SavedGameClock* clock,
+                                 size_t indexSize, size_t dataSize);
 u64 ContinueDigest(u64 h, const u8* bytes, size_t size);
 constexpr u64 kDigestStart = 0xcbf29ce484222325ull;
 
@@ -120,10 +139,12 @@ std::string PathBesideOpenArchive(const char* extension) {
 // go to the file as they are, with the digest taken over them in turn.
 int WritePair(const std::string& path, const char* tag, const std::vector<u8>& index,
               const u8* data, size_t dataSize, std::string* error, platform::FileOps& ops,
-              const std::string& keepOldAs, const SaveLinks& links, u64* digestOut = nullptr) {
+              const std::string& keepOldAs, const SaveLinks& links,
+              const SavedGameClock* clock = nullptr, u64* digestOut = nullptr) {
+    const std::vector<u8> header =
+        EncodeSaveHeader(tag, RunningWorldIdentity(), links, clock, index.size(), dataSize);
     // A file the reader would refuse is never written: the last save stays instead.
-    const SaveForm* form = FormOfTag(reinterpret_cast<const u8*>(tag));
-    const size_t size = HeaderSizeOf(*form) + index.size() + dataSize + kDigestSize;
+    const size_t size = header.size() + index.size() + dataSize + kDigestSize;
     if (size > g_saveFileByteLimit) {
         if (error) {
             *error = "the save " + path + " was not written: it would be " + std::to_string(size) +
@@ -132,8 +153,6 @@ int WritePair(const std::string& path, const char* tag, const std::vector<u8>& i
         }
         return 1;
     }
-    const std::vector<u8> header =
-        EncodeSaveHeader(tag, RunningWorldIdentity(), links, index.size(), dataSize);
     u64 h = ContinueDigest(kDigestStart, header.data(), header.size());
     h = ContinueDigest(h, index.data(), index.size());
     h = ContinueDigest(h, data, dataSize);
@@ -257,12 +276,24 @@ SavedWorldIdentity RunningWorldIdentity() {
 }
 
 size_t EncodedSaveFileSize(const SectorPair& pair) {
-    return kHeaderSize + pair.index.size() + pair.data.size() + kDigestSize;
+    return HeaderSizeOf(WrittenForm(kWorldSaveTag, g_clockSource != nullptr)) + pair.index.size() +
+           pair.data.size() + kDigestSize;
+}
+
+bool IsValidSavedClock(const SavedGameClock& c) {
+    return c.year >= 0 && c.month >= 0 && c.month < 12 && c.week >= 0 && c.week < 4 &&
+           c.day >= 0 && c.day < 7 && c.hour >= 0 && c.hour < 24 && c.minute >= 0 &&
+           c.minute < 60 && c.pulseInMinute >= 0 && c.pulseInMinute < 20 && c.pulse >= 0 &&
+           c.pulse <= 0x3FFFFFFF;
+}
+
+void SetSavedClockSource(SavedGameClock (*source)()) {
+    g_clockSource = source;
 }
 
 u64 SaveFileDigestOf(const char* tag, const SectorPair& pair) {
     const std::vector<u8> header = EncodeSaveHeader(tag, RunningWorldIdentity(), SaveLinks(),
-                                                    pair.index.size(), pair.data.size());
+                                                    nullptr, pair.index.size(), pair.data.size());
     u64 h = ContinueDigest(kDigestStart, header.data(), header.size());
     h = ContinueDigest(h, pair.index.data(), pair.index.size());
     return ContinueDigest(h, pair.data.data(), pair.data.size());
@@ -284,8 +315,10 @@ u64 SaveFileDigest(const u8* bytes, size_t size) {
 }
 
 std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
-                               const SectorPair& pair, const SaveLinks& links) {
-    std::vector<u8> out = EncodeSaveHeader(tag, world, links, pair.index.size(), pair.data.size());
+                               const SectorPair& pair, const SaveLinks& links,
+                               const SavedGameClock* clock) {
+    std::vector<u8> out =
+        EncodeSaveHeader(tag, world, links, clock, pair.index.size(), pair.data.size());
     out.insert(out.end(), pair.index.begin(), pair.index.end());
     out.insert(out.end(), pair.data.begin(), pair.data.end());
     const u64 digest = SaveFileDigest(out.data(), out.size());
@@ -327,12 +360,13 @@ u64 ContinueDigest(u64 h, const u8* bytes, size_t size) {
 }
 
 std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& world,
-                                 const SaveLinks& links, size_t indexSize, size_t dataSize) {
-    // Only the kinds' current forms are written (each has the world's fields).
-    const SaveForm* form = FormOfTag(reinterpret_cast<const u8*>(tag));
-    std::vector<u8> out(HeaderSizeOf(*form));
+                                 const SaveLinks& links, const SavedGameClock* clock,
+                                 size_t indexSize, size_t dataSize) {
+    // Only the kinds' written forms are (each has the world's fields).
+    const SaveForm& form = WrittenForm(tag, clock != nullptr);
+    std::vector<u8> out(HeaderSizeOf(form));
     u8* p = out.data();
-    std::memcpy(p, tag, kTagSize);
+    std::memcpy(p, form.tag, kTagSize);
     u8* fields = p + kTagSize;
     std::memcpy(fields, world.name.data(), std::min(world.name.size(), kSavedWorldNameSize - 1));
     StoreLe32(fields + kSavedWorldNameSize, static_cast<u32>(world.x));
@@ -340,10 +374,19 @@ std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& worl
     StoreLe32(fields + kSavedWorldNameSize + 8, static_cast<u32>(world.width));
     StoreLe32(fields + kSavedWorldNameSize + 12, static_cast<u32>(world.height));
     u8* counts = fields + kWorldFieldsSize;
-    if (form->hasLinks) {
+    if (form.hasLinks) {
         StoreLe64(counts, links.statics);
         StoreLe64(counts + 8, links.terrain);
         counts += kLinksSize;
+    }
+    if (form.hasClock) {
+        const s32 values[8] = {clock->year,   clock->month,         clock->week,
+                               clock->day,    clock->hour,          clock->minute,
+                               clock->pulseInMinute, clock->pulse};
+        for (s32 v : values) {
+            StoreLe32(counts, static_cast<u32>(v));
+            counts += 4;
+        }
     }
     StoreLe32(counts, static_cast<u32>(indexSize / 12));
     StoreLe32(counts + 4, static_cast<u32>(indexSize));
@@ -363,7 +406,8 @@ bool ReadSaveLayout(std::span<const u8> head, u64 fileSize, const char* tag, Sav
     const SaveForm* form = FormOfKind(head.data(), tag);
     if (!form) return fail("it is not a world save");
     layout.header.hasWorld = form->hasWorld;
-    layout.header.current = std::memcmp(form->tag, tag, kTagSize) == 0;
+    layout.header.current = form->written;
+    layout.header.hasClock = form->hasClock;
     layout.hasLinks = form->hasLinks;
     layout.headerSize = HeaderSizeOf(*form);
     if (fileSize < layout.headerSize + kDigestSize || head.size() < layout.headerSize)
@@ -401,10 +445,28 @@ bool ReadSaveWorld(std::span<const u8> head, SaveLayout& layout, std::string* wh
         header.world.width = static_cast<s32>(LoadLe32(fields + kSavedWorldNameSize + 8));
         header.world.height = static_cast<s32>(LoadLe32(fields + kSavedWorldNameSize + 12));
     }
+    const u8* after = head.data() + kTagSize + (header.hasWorld ? kWorldFieldsSize : 0);
     if (layout.hasLinks) {
-        const u8* links = head.data() + kTagSize + (header.hasWorld ? kWorldFieldsSize : 0);
-        header.links.statics = LoadLe64(links);
-        header.links.terrain = LoadLe64(links + 8);
+        header.links.statics = LoadLe64(after);
+        header.links.terrain = LoadLe64(after + 8);
+        after += kLinksSize;
+    }
+    if (header.hasClock) {
+        s32 values[8];
+        for (s32& v : values) {
+            v = static_cast<s32>(LoadLe32(after));
+            after += 4;
+        }
+        SavedGameClock& c = header.clock;
+        c.year = values[0];
+        c.month = values[1];
+        c.week = values[2];
+        c.day = values[3];
+        c.hour = values[4];
+        c.minute = values[5];
+        c.pulseInMinute = values[6];
+        c.pulse = values[7];
+        if (!IsValidSavedClock(c)) return fail("its game clock is malformed");
     }
     return true;
 }
@@ -447,16 +509,17 @@ int SaveWorld(std::string* error, platform::FileOps& ops, const std::string& kee
     static std::vector<u8> index;
     static std::string data;
     BuildDynamicRecords(index, data);
+    SavedGameClock clock;
     return WritePair(WorldSavePath(), kWorldSaveTag, index,
                      reinterpret_cast<const u8*>(data.data()), data.size(), error, ops, keepOldAs,
-                     links);
+                     links, RunningClock(clock));
 }
 
 int WriteSaveFile(const std::string& path, const char* tag, const SectorPair& pair,
                   std::string* error, platform::FileOps& ops, const std::string& keepOldAs,
                   u64* digest) {
     return WritePair(path, tag, pair.index, pair.data.data(), pair.data.size(), error, ops,
-                     keepOldAs, SaveLinks(), digest);
+                     keepOldAs, SaveLinks(), nullptr, digest);
 }
 
 int SaveStatics(std::string* error, platform::FileOps& ops) {
@@ -499,13 +562,14 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     } closer{opened};
     // The header, then the index and the data straight into the pair: the file is read once
     // and its bytes are not copied again. The digest is taken over the parts in turn.
-    std::vector<u8> head(static_cast<size_t>(std::min<unsigned long long>(size, kHeaderSize)));
+    std::vector<u8> head(
+        static_cast<size_t>(std::min<unsigned long long>(size, HeaderSizeOf(kSaveForms[0]))));
     if (!platform::ReadExactly(opened, head.data(), head.size()))
         return errno ? unreadable(std::strerror(errno)) : unusable("it is cut short");
     std::string why;
     SaveLayout layout;
     if (!ReadSaveLayout(head, size, tag, layout, &why)) return unusable(why);
-    // The first form's header is shorter: the head read holds the index's first bytes.
+    // An older form's header is shorter: the head read holds the index's first bytes.
     const size_t inHead = head.size() - layout.headerSize;
     out.index.resize(static_cast<size_t>(layout.indexSize));
     const size_t fromHead = std::min<size_t>(inHead, out.index.size());

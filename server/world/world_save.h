@@ -56,20 +56,47 @@ struct SaveLinks {
     bool operator==(const SaveLinks&) const = default;
 };
 
+// The game clock a world save carries: the world tick's calendar and its pulse counter, so
+// that a world started again goes on at the hour it stopped and its periodic steps (the look
+// at the day's light every 4800th pulse among them) keep their pace across the restart.
+struct SavedGameClock {
+    s32 year = 0;
+    s32 month = 0;          // 0-11
+    s32 week = 0;           // 0-3
+    s32 day = 0;            // 0-6
+    s32 hour = 0;           // 0-23
+    s32 minute = 0;         // 0-59
+    s32 pulseInMinute = 0;  // 0-19
+    s32 pulse = 0;          // 0 to 0x3FFFFFFF
+
+    bool operator==(const SavedGameClock&) const = default;
+};
+// Whether every field lies within its period (a year below 0 is none).
+bool IsValidSavedClock(const SavedGameClock& clock);
+// Where the world save reads the running clock: the server's composition root installs it
+// (null removes it). Without one a world save carries no clock and a world started from it
+// begins at the archive's hour.
+void SetSavedClockSource(SavedGameClock (*source)());
+
 // The save file of one pair: an 8-byte kind tag, the world it belongs to (its name in a
 // 128-byte field padded with NULs, then corner and size as four s32), for the world save the
-// digests of its statics and terrain saves (two u64), then the cell count, the two lengths,
-// the pair and a digest of everything before it. Files of an earlier form are read too: the
-// world save's second form names no scenery (what lies beside it is read), and the first
-// form of the world and statics saves carries no world either (read when its cell count fits
-// the running world).
-inline constexpr char kWorldSaveTag[] = "ZQWORLD3";
+// digests of its statics and terrain saves (two u64) and, in its newest form, the game clock
+// (the eight s32 of SavedGameClock in their order), then the cell count, the two lengths, the
+// pair and a digest of everything before it. A world save without a clock to carry is written
+// in the form before (links, no clock). Files of an earlier form are read too: the world
+// save's second form names no scenery (what lies beside it is read), and the first form of
+// the world and statics saves carries no world either (read when its cell count fits the
+// running world).
+inline constexpr char kWorldSaveTag[] = "ZQWORLD4";
 inline constexpr char kStaticsSaveTag[] = "ZQSTATC2";
 inline constexpr char kTerrainSaveTag[] = "ZQTERRN1";
 inline constexpr size_t kSavedWorldNameSize = 128;
+// Without a clock a world save is written in the form before its newest (no clock fields).
 std::vector<u8> EncodeSaveFile(const char* tag, const SavedWorldIdentity& world,
-                               const SectorPair& pair, const SaveLinks& links = SaveLinks());
-// The size of that file (of the world save's form: the largest).
+                               const SectorPair& pair, const SaveLinks& links = SaveLinks(),
+                               const SavedGameClock* clock = nullptr);
+// The size of the world save SaveWorld writes for that pair (with the clock when a source is
+// installed).
 size_t EncodedSaveFileSize(const SectorPair& pair);
 
 // The one bound of a save file's size, which the writer and the reader share: a save that
@@ -87,7 +114,9 @@ struct SaveFileHeader {
     bool hasWorld = false;  // false for a file of the first form
     bool current = false;   // written in the kind's current form
     SavedWorldIdentity world;
-    SaveLinks links;  // the world save's third form only
+    SaveLinks links;        // the world save's third and fourth forms only
+    bool hasClock = false;  // a world save of the fourth form
+    SavedGameClock clock;
     u32 cellCount = 0;
     u64 digest = 0;  // the file's own digest (its last 8 bytes)
 };
@@ -126,8 +155,9 @@ u64 SaveFileDigestOf(const char* tag, const SectorPair& pair);
 
 // Reads a save file of that kind. 1 when there is none (`out` untouched), 0 when it was read,
 // -1 when it is there but unusable (`error` names the file and says why): not a regular
-// file, larger than any save can be, damaged, or the save of another world than the running
-// one (the message names both). A temporary file left by an interrupted save is removed
-// first. `header` (when given) receives what the file's header says.
+// file, larger than any save can be, damaged (a game clock outside its periods included), or
+// the save of another world than the running one (the message names both). A temporary file
+// left by an interrupted save is removed first. `header` (when given) receives what the
+// file's header says.
 int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error,
                  SaveFileHeader* header = nullptr);

@@ -74,15 +74,18 @@ ScriptTriggerArgs ScriptArgsOf(int trigger, const TriggerArgs& in) {
     out.key = in.value;
     if (trigger < 0 || trigger >= kTriggerCount) return out;
     const TriggerInfo& info = GetTriggerInfo(trigger);
+    const bool answersTarget = trigger == kTriggerTargetObj || trigger == kTriggerOorTargetObj;
     int objects = 0;
     int nextInt = 0;
     int nextList = 0;
     for (int k = 0; k < info.paramCount; ++k) {
         switch (info.params[k].type) {
             case 'o':
-                // The second object parameter takes the second object when there is one.
-                out.params.push_back(
-                    TriggerValue::Obj(objects++ == 1 && in.other ? in.other : in.serial));
+                // The second object parameter takes the second object when there is one. A
+                // target answer's is the target even when that is none (a cancelled cursor, a
+                // target out of reach), which must not read as the user picking itself.
+                out.params.push_back(TriggerValue::Obj(
+                    objects++ == 1 && (in.other || answersTarget) ? in.other : in.serial));
                 break;
             case 's':
                 out.params.push_back(TriggerValue::Str(in.argText ? in.argText : in.text));

@@ -36,6 +36,33 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// What a save holds besides its game clock: the world it belongs to and its pair, as one text;
+// empty when it does not decode. A run moves the clock on and keeps the rest as it was.
+std::string WorldOf(const std::string& save) {
+    SectorPair pair;
+    SaveFileHeader header;
+    std::string why;
+    if (!DecodeSaveFile(std::vector<u8>(save.begin(), save.end()), kWorldSaveTag, pair, &why,
+                        &header))
+        return std::string();
+    return header.world.Describe() + "\n" + std::string(pair.index.begin(), pair.index.end()) +
+           std::string(pair.data.begin(), pair.data.end());
+}
+
+// The game clock a save carries (the pulse -1 without one).
+SavedGameClock ClockOf(const std::string& save) {
+    SectorPair pair;
+    SaveFileHeader header;
+    std::string why;
+    SavedGameClock none;
+    none.pulse = -1;
+    if (!DecodeSaveFile(std::vector<u8>(save.begin(), save.end()), kWorldSaveTag, pair, &why,
+                        &header) ||
+        !header.hasClock)
+        return none;
+    return header.clock;
+}
+
 // A 64 x 64 world whose archive holds two objects in its first cell: a bag and an item in it.
 void BuildArchive(const std::string& dir) {
     const std::string record = std::string("@=C\0id=1073741900\0type=3701\0loc=1 1 0\0\0", 39) +
@@ -100,8 +127,11 @@ TEST_F(WorldSaveE2E, ShutdownSavesAndTheNextStartLoadsTheSameWorld) {
     // the last whole save and clears the leftover.
     WriteFile(save + ".tmp", first.substr(0, first.size() / 2));
     ASSERT_EQ(RunOnce(dir.Path(), &err), 0) << err;
-    EXPECT_EQ(ReadFile(save), first);
+    EXPECT_EQ(WorldOf(ReadFile(save)), WorldOf(first));
     EXPECT_FALSE(std::filesystem::exists(save + ".tmp"));
+    // The game clock went on from where the first run left it.
+    EXPECT_GE(ClockOf(first).pulse, 0) << "the save carries no game clock";
+    EXPECT_GE(ClockOf(ReadFile(save)).pulse, ClockOf(first).pulse);
 }
 
 TEST_F(WorldSaveE2E, ADamagedSaveEndsTheStartNamingIt) {
@@ -186,7 +216,7 @@ TEST_F(WorldSaveE2E, ASecondCopyInTheSameDirectoryLoadsAndWritesNothing) {
     holder.Signal(SIGTERM);
     EXPECT_EQ(holder.WaitForExit(20000), 0) << holder.Stderr();
     EXPECT_NE(Written(save), old);
-    EXPECT_EQ(ReadFile(save), first);
+    EXPECT_EQ(WorldOf(ReadFile(save)), WorldOf(first));
 }
 
 // The running world is saved every 5 minutes: a kill costs at most the time since then. The
@@ -219,7 +249,7 @@ TEST_F(WorldSaveE2E, AKilledGameLeavesTheSaveOfItsLastFiveMinutes) {
         game.WaitForExit(20000);
         EXPECT_EQ(Written(save) != old, c.saved);
         // Whole, and the world as it was.
-        EXPECT_EQ(ReadFile(save), first);
+        EXPECT_EQ(WorldOf(ReadFile(save)), WorldOf(first));
         EXPECT_FALSE(std::filesystem::exists(save + ".tmp"));
     }
 }
@@ -292,7 +322,7 @@ TEST_F(WorldSaveE2E, ASaveWhoseLoadDroppedObjectsIsKeptAside) {
               std::string::npos)
         << err;
     // The new save holds the two objects that loaded.
-    EXPECT_EQ(ReadFile(save), first);
+    EXPECT_EQ(WorldOf(ReadFile(save)), WorldOf(first));
     const std::string log = ReadFile(dir.Path() + "/zqdemo.log");
     EXPECT_NE(log.find("dropped 1 object(s): no container"), std::string::npos) << log;
     // The next run keeps nothing more.
@@ -397,9 +427,10 @@ TEST(DemoTownE2E, TheServerStartsWithTheTownAndARestartKeepsIt) {
     EXPECT_GE(onFirstTownsperson, 2);
     EXPECT_EQ(records[22]["name"], "Fenwick");
 
-    // Shut down and started again: the same world, to the byte.
+    // Shut down and started again: the same world, to the byte, its clock gone on.
     ASSERT_EQ(RunOnce(dir.Path(), &err), 0) << err;
-    EXPECT_EQ(ReadFile(save), first);
+    EXPECT_EQ(WorldOf(ReadFile(save)), WorldOf(first));
+    EXPECT_GE(ClockOf(ReadFile(save)).pulse, ClockOf(first).pulse);
 }
 
 }  // namespace

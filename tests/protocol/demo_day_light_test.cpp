@@ -8,13 +8,8 @@
 
 #include <vector>
 
-#include "client/data/client_data_start.h"
-#include "client/render/dirty_rects.h"
-#include "client/render/span_blit.h"
-#include "client/world/client_mobile.h"
-#include "client/world/world_view_frame.h"
 #include "golden_frame.h"
-#include "tests/protocol/demo_world_play_fixture.h"
+#include "tests/protocol/demo_world_view_fixture.h"
 #include "tests/protocol/server_day_light.h"
 #include "tests/protocol/server_npc_watch.h"
 
@@ -27,21 +22,8 @@ constexpr int kLookPulses = 4800;
 // the sanitizers.
 constexpr int kPulsesPerTask = 400;
 
-class DemoDayLightTest : public DemoWorldPlayFixture {
+class DemoDayLightTest : public DemoWorldViewFixture {
 protected:
-    void SetUp() override {
-        DemoWorldPlayFixture::SetUp();
-        // Hues and light images besides the tile data: the frame is drawn as the game draws it.
-        LoadClientDataTablesFrom(env_->InstallDir());
-        ResetDirtyRects();
-        SetWorldViewScreen(screen_.data());
-    }
-    void TearDown() override {
-        SetWorldViewScreen(nullptr);
-        ResetDirtyRects();
-        DemoWorldPlayFixture::TearDown();
-        SetBlitHueTable(nullptr, 0, 32);
-    }
 
     // Pulses on the server's thread, a task at a time, until the world's light changes; the
     // game hour it changed at, -1 when it did not within two looks.
@@ -61,25 +43,10 @@ protected:
     }
     // The square as the window shows it around the player at rest, the figures left out.
     std::vector<u16> Square() {
-        ThePlayer()->UpdateStep();
         for (CClientObject* o = TheClientWorld().allHead; o; o = o->allNext)
             if (o->IsMobile()) o->RemoveFromCell();
-        InvalidateWorldView();
-        RefreshDirtyRects();
-        std::vector<u16> out(kWorldViewPixels);
-        for (s32 p = 0; p < kWorldViewPixels; ++p)
-            out[p] = screen_[(p + RingOffset) % kWorldViewPixels];
-        return out;
+        return View();
     }
-    // The frame's brightness: its three channels summed over every pixel.
-    static long Brightness(const std::vector<u16>& frame) {
-        long sum = 0;
-        for (u16 c : frame)
-            sum += ((c >> 10) & 31) + ((c >> 5) & 31) + (c & 31);
-        return sum;
-    }
-
-    std::vector<u16> screen_ = std::vector<u16>(kWorldViewPixels, 0);
 };
 
 TEST_F(DemoDayLightTest, TheSquareDarkensAtDuskAndAtNightGoldens) {

@@ -633,11 +633,11 @@ protected:
 
     // Starts the game and finds its window; the pointer and the keyboard go to it.
     void Start() {
-        game_ = std::make_unique<e2e::ChildProcess>(
-            program_, dir_.Path(),
-            std::vector<std::string>{"ZQ_CONFIG_DIR=" + dir_.Path() + "/config",
-                                     "ZQ_MOVE_TRACE=" + tracePath_,
-                                     "ZQ_WINDOW_TRACE=" + windowTracePath_});
+        std::vector<std::string> env = {"ZQ_CONFIG_DIR=" + dir_.Path() + "/config",
+                                        "ZQ_MOVE_TRACE=" + tracePath_,
+                                        "ZQ_WINDOW_TRACE=" + windowTracePath_};
+        env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
+        game_ = std::make_unique<e2e::ChildProcess>(program_, dir_.Path(), env);
         ASSERT_TRUE(game_->Started());
         window_ = screen::FindShownWindow(display_, "Varnok Online", game_->Pid(), 30000);
         ASSERT_NE(window_, 0u) << "the game window never showed\n" << game_->Stderr();
@@ -845,6 +845,8 @@ protected:
     Display* display_ = nullptr;
     // The game program Start runs: the game, or a test program built from the same entry.
     std::string program_ = e2e::RunDir() + "/zqdemo";
+    // Environment settings Start adds for the game (NAME=value).
+    std::vector<std::string> extraEnv_;
     e2e::TempDir dir_;
     std::string tracePath_;
     std::string windowTracePath_;

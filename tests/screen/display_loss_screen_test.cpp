@@ -97,7 +97,7 @@ TEST_P(DisplayLossScreen, TheGameSavesAndEndsNamingTheCause) {
     // The world was written back whole.
     const std::string bytes = ReadFile(save);
     EXPECT_GT(bytes.size(), 1000u);
-    EXPECT_EQ(bytes.substr(0, 8), "ZQWORLD3");
+    EXPECT_EQ(bytes.substr(0, 8), "ZQWORLD4");
     EXPECT_FALSE(std::filesystem::exists(save + ".tmp"));
     if (x) XCloseDisplay(x);
 }

@@ -16,6 +16,7 @@
 #include "server/world/packet_services.h"
 #include "server/world/rules_services.h"
 #include "server/world/world_load_services.h"
+#include "server/world/world_save.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/world_services.h"
 
@@ -39,6 +40,7 @@ public:
         SetTriggerServices(nullptr);
         SetProtocolWorldServices(nullptr);
         SetCallbackAction(7, nullptr);  // object speech, installed with the world builtins
+        SetSavedClockSource(nullptr);
     }
     ServerServicesScope(const ServerServicesScope&) = delete;
     ServerServicesScope& operator=(const ServerServicesScope&) = delete;

@@ -14,6 +14,8 @@ using Canvas = GumpCanvas;
 constexpr auto Rgb5 = GumpRgb5;
 // The container pictures' margin around their item area (as their builder paints them).
 constexpr int kBoxMargin = 12;
+// The room left of and right of a button's label at least.
+constexpr int kLabelMargin = 6;
 
 const u16 kInk = Rgb5(6, 4, 2);
 const u16 kParchment = Rgb5(27, 25, 19);
@@ -129,12 +131,15 @@ GumpPicture Radio(bool on) {
     return c.picture;
 }
 
+// A button of at least `width` pixels, as wide as its label needs: a label that does not fit
+// whole would not be drawn at all (its first glyph would start left of the picture).
 GumpPicture LabelButton(CFontTable& fonts, const char* label, int width, bool pressed) {
+    int w = 0, h = 0, baseline = 0;
+    fonts.MeasureText(1, label, w, h, baseline);
+    width = std::max(width, w + 2 * kLabelMargin);
     Canvas c(width, 22);
     c.Stone(0, 0, width, 22, pressed ? 10 : 12, pressed ? 9 : 11, pressed ? 7 : 9);
     c.Bevel(0, 0, width, 22, 2, pressed);
-    int w = 0, h = 0, baseline = 0;
-    fonts.MeasureText(1, label, w, h, baseline);
     const int sink = pressed ? 1 : 0;
     fonts.DrawText((width - w) / 2 + sink, (22 - h) / 2 + baseline + sink, 1, 0, label,
                    {c.picture.pixels.data(), width, 22}, {0, 0, width, 22});

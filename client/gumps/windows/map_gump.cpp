@@ -125,10 +125,7 @@ void CMapGump::BarkOverPlayer(const std::string& text) {
 
 void CMapGump::OnLeftDown(int px, int py) {
     // A press in the world ends the placement preview; the press itself is the pick.
-    if (MultiPlacement* placement = TheMultiPlacement()) {
-        placement->ClearList();
-        placement->loaded = false;
-    }
+    if (MultiPlacement* placement = TheMultiPlacement()) placement->End();
     leftDown_ = true;
     if (leftClicks_ == 1) {
         leftClicks_ = 2;

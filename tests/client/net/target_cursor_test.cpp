@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "client/world/land_objects.h"
+#include "client/world/multi_placement.h"
 #include "tests/client/net/object_handlers_fixture.h"
 
 namespace {
@@ -73,6 +76,53 @@ TEST_F(TargetCursorTest, CancelNamesNothingAndEndsTheCursor) {
     Target().TargetPicked(nullptr);
     EXPECT_TRUE(net.ClientSent().empty());
     EXPECT_TRUE(TheClientWorld().targeting);
+}
+
+// A placement cursor (0xB4 here: two objects to place, cursor id 0x0A0B0C0D) loads the
+// preview; however the cursor ends, the structure stops following the pointer: a cancel
+// (Escape), a pick, or a plain cursor that replaces it.
+TEST_F(TargetCursorTest, ThePlacementPreviewEndsWithItsCursor) {
+    MultiPlacement placement;
+    const std::vector<u8> placing = Var(0xB4)
+                                        .B(1)
+                                        .L(0x0A0B0C0D)
+                                        .W(10)
+                                        .W(10)
+                                        .W(0)
+                                        .W(2)
+                                        .W(0x0E75)
+                                        .W(0)
+                                        .W(10)
+                                        .W(10)
+                                        .W(0)
+                                        .W(0x0E76)
+                                        .W(0)
+                                        .W(11)
+                                        .W(10)
+                                        .W(0)
+                                        .Variable();
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+        bool sends;
+    } cases[] = {
+        {"cancelled", [this] { Target().CancelTarget(); }, true},
+        {"answered", [this] { Target().TargetPicked(player); }, true},
+        {"replaced", [this] { CursorUp(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Send(placing);
+        ASSERT_TRUE(placement.Active());
+        ASSERT_TRUE(TheClientWorld().targeting);
+        net.ClientSent();
+        c.end();
+        EXPECT_FALSE(placement.Active()) << "the preview still follows the pointer";
+        EXPECT_FALSE(placement.loaded);
+        EXPECT_EQ(!net.ClientSent().empty(), c.sends);
+        if (TheClientWorld().targeting) Target().CancelTarget();
+        net.ClientSent();
+    }
 }
 
 // The server's answer to a field's name request: a 30-byte name, with or without its zero.

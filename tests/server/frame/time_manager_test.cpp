@@ -379,6 +379,43 @@ TEST(GameCalendar, OutOfRangeValuesAreRefused) {
     }
 }
 
+// A world save keeps the clock whole, and a world started from it goes on where it stopped:
+// the calendar and the pulse, so the looks at the light every 4800th pulse keep their pace. A
+// clock outside its periods changes nothing.
+TEST(GameCalendar, ASavedClockResumesWhereItStopped) {
+    CTimeManager running;
+    GameCalendar c;
+    c.year = 1;
+    c.month = 4;
+    c.week = 2;
+    c.day = 5;
+    c.hour = 12;
+    c.minute = 36;
+    c.pulseInMinute = 7;
+    ASSERT_TRUE(running.SetCalendar(c));
+    running.SetPulseNum(4320);
+    const SavedGameClock saved = running.ClockToSave();
+    EXPECT_EQ(saved, (SavedGameClock{1, 4, 2, 5, 12, 36, 7, 4320}));
+
+    CTimeManager resumed;
+    ASSERT_TRUE(resumed.ResumeClock(saved));
+    EXPECT_EQ(resumed.ClockToSave(), saved);
+    EXPECT_EQ(resumed.GetPulseNum(), 4320);
+    EXPECT_EQ(GetWorldPulse(), 4320);
+
+    SavedGameClock bad = saved;
+    bad.hour = 24;
+    CTimeManager fresh;
+    EXPECT_FALSE(fresh.ResumeClock(bad));
+    bad = saved;
+    bad.pulse = -1;
+    EXPECT_FALSE(fresh.ResumeClock(bad));
+    EXPECT_EQ(fresh.GetHour(), 12);
+    EXPECT_EQ(fresh.GetMinute(), 0);
+    EXPECT_EQ(fresh.GetPulseNum(), 0);
+    SetWorldPulse(0);
+}
+
 // Instances 1..6 are scheduled on every value of one period each, attached to objects
 // 101..106; the triggers sent show which lists fired.
 struct CalendarFixture {

@@ -13,6 +13,7 @@
 #include "core/log_sink.h"
 #include "platform/clock.h"
 #include "script/language/script_value.h"
+#include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
 #include "server/world/autosave.h"
 #include "server/world/effect_reports.h"
@@ -486,6 +487,44 @@ TEST_F(PlayerLifeTest, LightAndMusicOfThePlaceAreSentOncePerChange) {
     EXPECT_EQ(ToHex(packets[0]), "4F 03");
     cell->light = 0;
     cell->music = 0xFFFF;
+}
+
+// A client that enters (again) starts in daylight without a light of its own: the entry tells it
+// the night it enters into and the light the player carries, which a player leaving and
+// entering again would otherwise miss until the light next changed. In daylight nothing is
+// told that the client does not already take.
+TEST_F(PlayerLifeTest, EnteringTellsTheClientTheNightAndThePlayersOwnLight) {
+    ProtocolPacketServices packets;
+    PacketServices* savedPackets = SetPacketServices(&packets);
+    CPlayer* p = Placed("Ann");
+    Connect(p);
+    struct Case {
+        const char* what;
+        int night, own;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"by day", 0, 0, {}},
+        {"at night", 20, 0, {"4F 14"}},
+        {"at night, lit", 20, 12, {"4F 14", "4E " + ToHex({u8(p->GetSerial() >> 24),
+                                                            u8(p->GetSerial() >> 16),
+                                                            u8(p->GetSerial() >> 8),
+                                                            u8(p->GetSerial())}) +
+                                                   " 0C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        life.light = c.night;
+        p->Tick();
+        p->SetLightLevel(2, c.own);
+        Received(p);
+        p->EnterWorld(nullptr);
+        std::vector<std::string> told;
+        for (const auto& packet : Received(p))
+            if (packet[0] == 0x4F || packet[0] == 0x4E) told.push_back(ToHex(packet));
+        EXPECT_EQ(told, c.told);
+        p->SetLightLevel(0, 0);
+    }
+    SetPacketServices(savedPackets);
 }
 
 TEST_F(PlayerLifeTest, APlayerOffTheGridSeesTheWorldsLight) {

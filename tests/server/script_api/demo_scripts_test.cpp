@@ -1,7 +1,8 @@
 // The demo town's scripts run whole on the shipped town: the guide greets, remembers and
 // offers its places, the sign names the way to the bank, the wand sends what is chosen to the
 // fountain, the bell wakes the lamps, the crier's horn calls out on its own, the way-stone
-// asks its menu of texts and the nearer shopkeeper opens its shop to a player who asks to trade;
+// points the way chosen from its menu of texts, the healing stone spends its charges on the
+// wounded only and the nearer shopkeeper opens its shop to a player who asks to trade;
 // the shrine moves karma, the training dummy teaches, the smith mends, tracking finds the
 // meadow's animals, the watchman hails those he sees, the banker keeps gold, the fountain
 // counts its coins, the lantern by the bank never decays and the miner's cart digs the vein out.
@@ -22,6 +23,7 @@
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"
+#include "core/packet_reader.h"
 #include "script/language/script_class.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/builtin_call.h"
@@ -30,6 +32,7 @@
 #include "server/admin/counselor_queue.h"
 #include "server/admin/staff_services.h"
 #include "server/area/sector_resources.h"
+#include "server/net/client_dispatcher.h"
 #include "server/net/speech.h"
 #include "server/player/player_use.h"
 #include "server/world/bulletin_board.h"
@@ -228,6 +231,18 @@ TEST_F(DemoScripts, TheWandTheBellAndTheCrier) {
     sendTrigger(wand, kTriggerTargetObj, target);
     EXPECT_EQ(pebble->GetLocation().x, 390);
     EXPECT_EQ(pebble->GetLocation().y, 575);
+    // A cancelled cursor (Escape: no object, no place) sends nothing, not the one who cancelled,
+    // and says nothing.
+    MoveAnn(388, 573, 0);
+    Texts();
+    const u32 w = wand->GetSerial();
+    const std::vector<u8> cancel = {0x6C, 0, u8(w >> 24), u8(w >> 16), u8(w >> 8), u8(w), 0, 0, 0,
+                                    0,    0, 0xFF,        0xFF,        0xFF,       0xFF,  0, 0, 0,
+                                    0};
+    PacketReader reader(cancel.data(), cancel.size(), 1);
+    DispatchClientPacket(*ann, 0x6C, reader);
+    EXPECT_EQ(ann->GetLocation(), Location(388, 573, 0)) << "the cancel sent Ann away";
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
 
     CItem* bell = First(1015, "bell");
     ASSERT_NE(bell, nullptr);
@@ -252,17 +267,20 @@ TEST_F(DemoScripts, TheWandTheBellAndTheCrier) {
 }
 
 // The way-stone asks a player the way as a menu of texts (its first entry has no picture, so
-// the client shows the list of texts); the name for the stone follows as a text query.
-TEST_F(DemoScripts, TheWayStoneAsksItsMenuOfTexts) {
+// the client shows the list of texts), and nothing else at the same time. The client's answer
+// (0x7D) names the entry chosen: the stone tells the way from where the player stands, in
+// paces and the direction; a list closed without a choice asks nothing more.
+TEST_F(DemoScripts, TheWayStoneAsksItsMenuOfTextsAndPointsTheWay) {
     CItem* stone = First(1050, "waystone");
     ASSERT_NE(stone, nullptr);
     TriggerArgs use;
     use.serial = ann->GetSerial();
     GetTriggerServices().SendTrigger(stone, kTriggerUse, use);
-    bool menu = false;
+    int menus = 0;
     for (const auto& p : TakeReceivedPackets(ann)) {
+        EXPECT_NE(p[0], 0xAB) << "no text query beside the menu";
         if (p[0] != 0x7C) continue;
-        menu = true;
+        ++menus;
         // u32 serial, u16 menu id, u8 title length, the title, u8 count, then the first entry.
         ASSERT_GT(p.size(), 12u);
         EXPECT_EQ(p[7] << 8 | p[8], 50);
@@ -271,7 +289,66 @@ TEST_F(DemoScripts, TheWayStoneAsksItsMenuOfTexts) {
         EXPECT_EQ(p[first], 3) << "three ways";
         EXPECT_EQ(p[first + 1] << 8 | p[first + 2], 0) << "no picture: a list of texts";
     }
-    EXPECT_TRUE(menu);
+    EXPECT_EQ(menus, 1);
+
+    // Ann at (388, 572), just south of the stone. Answers: entry (1-based, 0 none) and value.
+    const auto answer = [&](int entry, int value) {
+        const u32 serial = stone->GetSerial();
+        const std::vector<u8> bytes = {0x7D,         u8(serial >> 24), u8(serial >> 16),
+                                       u8(serial >> 8), u8(serial),  0, 50, 0, u8(entry), 0,
+                                       u8(value),    0,             0};
+        PacketReader reader(bytes.data(), bytes.size(), 1);
+        DispatchClientPacket(*ann, 0x7D, reader);
+        return Texts();
+    };
+    struct Case {
+        int entry, value;
+        std::vector<std::string> told;
+    } cases[] = {
+        {1, 0, {"The inn lies 15 paces to the southwest."}},
+        {2, 1, {"The smithy lies 14 paces to the northwest."}},
+        {3, 2, {"The well lies 2 paces to the east."}},
+        {0, 0, {}},  // closed without a choice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(answer(c.entry, c.value), c.told);
+    }
+}
+
+// The healing stone heals whoever needs it and spends a charge for it; one who is not hurt is
+// told so and the stone keeps its charge for the wounded. Used as a player uses it (the use
+// routine, its reach and its triggers).
+TEST_F(DemoScripts, TheHealingStoneSpendsItsChargesOnTheWoundedOnly) {
+    CItem* stone = First(1003, "healstone");
+    ASSERT_NE(stone, nullptr);
+    CScriptInstance* in = ObjScripts::FindClassNamed(stone->ScriptAttachments(), "healstone");
+    ASSERT_NE(in, nullptr);
+    const auto charges = [&] { return in->Member(in->GetClass()->members.Find("charges")).i; };
+    const Location at = stone->GetLocation();
+    MoveAnn(at.x + 1, at.y, 0);
+    ann->SetMaxHits(40);
+    struct Case {
+        const char* what;
+        int hits, healed, charges;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"not hurt", 40, 40, 3,
+         {"You are not hurt: the stone keeps its warmth for the wounded."}},
+        {"wounded", 10, 30, 2, {"The stone's warmth closes your wounds.", "Charges left: 2"}},
+        {"a scratch", 39, 40, 1, {"The stone's warmth closes your wounds.", "Charges left: 1"}},
+        {"whole again", 40, 40, 1,
+         {"You are not hurt: the stone keeps its warmth for the wounded."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ann->SetCurHits(c.hits);
+        Texts();
+        UseObject(ann, ann->GetSerial(), ann->GetLocation(), stone, 0);
+        EXPECT_EQ(Texts(), c.told);
+        EXPECT_EQ(ann->GetCurHits(), c.healed);
+        EXPECT_EQ(charges(), c.charges);
+    }
 }
 
 // Both shops listen to what is said around them; a word of trade, yelled so that both hear
@@ -778,7 +855,7 @@ TEST_F(DemoScripts, TheOrcsMutterInTheirOwnTongue) {
 // The deed in the chest by the square asks where the cottage shall stand with the multi cursor
 // (the client shows cottage 1 under the pointer); a place where it fits gets the cottage and
 // spends the deed, one where it does not keeps the deed.
-TEST_F(DemoScripts, AHouseDeedShowsTheCottageAndBuildsItWhereItFits) {
+TEST_F(DemoScripts, AHouseDeedShowsTheCottageBuildsItWhereItFitsAndKeepsItsCancel) {
     CItem* deed = nullptr;
     for (u32 s : serials) {
         CItem* chest = g_objectManager.FindBySerial(s);
@@ -806,6 +883,32 @@ TEST_F(DemoScripts, AHouseDeedShowsTheCottageAndBuildsItWhereItFits) {
         sendTrigger(deed, kTriggerTargetLoc, args);
         return Texts();
     };
+    // A cancelled cursor (Escape) answers with no place, as the client sends it: nothing is
+    // said and the deed is kept. Ann stands by the chest, as the one who took the deed does.
+    MoveAnn(395, 573, 0);
+    const std::vector<u8> cancel = {0x6C,
+                                    0,
+                                    u8(deedSerial >> 24),
+                                    u8(deedSerial >> 16),
+                                    u8(deedSerial >> 8),
+                                    u8(deedSerial),
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0xFF,
+                                    0xFF,
+                                    0xFF,
+                                    0xFF,
+                                    0,
+                                    0,
+                                    0,
+                                    0};
+    PacketReader reader(cancel.data(), cancel.size(), 1);
+    DispatchClientPacket(*ann, 0x6C, reader);
+    EXPECT_EQ(Texts(), std::vector<std::string>{}) << "a cancel is no failure";
+    ASSERT_EQ(g_objectManager.FindBySerial(deedSerial), deed);
     // The square is full of things: the cottage does not fit there.
     EXPECT_TRUE(Has(answer(Location(390, 574, 0)), "Something is in the way of the cottage."));
     ASSERT_EQ(g_objectManager.FindBySerial(deedSerial), deed);

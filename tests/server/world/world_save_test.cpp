@@ -1517,6 +1517,79 @@ TEST_F(SaveFileTest, SavesWithoutDataReadBack) {
     }
 }
 
+// The game clock travels with the world save: a world started again goes on at the day, the
+// hour and the pulse it stopped at. A save without one carries none and still loads;
+// a clock outside its periods is damage, refused naming the file; a form newer than the
+// reader knows is no world save.
+TEST_F(SaveFileTest, TheGameClockTravelsWithTheWorldSave) {
+    Item(0x40000700)->PlaceInWorldQuiet(Location(1, 1, 0));
+    static SavedGameClock running;
+    running = SavedGameClock{2, 11, 3, 6, 17, 59, 19, 0x3FFFFFFF};
+    SetSavedClockSource([] { return running; });
+    struct SourceGuard {
+        ~SourceGuard() { SetSavedClockSource(nullptr); }
+    } guard;
+    ASSERT_EQ(SaveWorld(), 0);
+    std::vector<u8> bytes = ReadBytes(WorldSavePath());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "ZQWORLD4");
+    EXPECT_EQ(bytes.size(), EncodedSaveFileSize(BuildDynamicPair()));
+    SectorPair pair;
+    SaveFileHeader header;
+    std::string error;
+    ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error, &header), 0) << error;
+    EXPECT_TRUE(header.hasClock);
+    EXPECT_EQ(header.clock, running);
+    EXPECT_EQ(pair.data, BuildDynamicPair().data);
+
+    // Without a clock to carry the save is of the form before, read without one.
+    SetSavedClockSource(nullptr);
+    ASSERT_EQ(SaveWorld(), 0);
+    bytes = ReadBytes(WorldSavePath());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "ZQWORLD3");
+    header = SaveFileHeader{};
+    ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error, &header), 0) << error;
+    EXPECT_TRUE(header.hasWorld);
+    EXPECT_FALSE(header.hasClock);
+
+    const SectorPair written = BuildDynamicPair();
+    auto with = [](auto change) {
+        SavedGameClock c{};
+        change(c);
+        return c;
+    };
+    struct Case {
+        const char* what;
+        SavedGameClock clock;
+    } damaged[] = {
+        {"month 12", with([](auto& c) { c.month = 12; })},
+        {"week 4", with([](auto& c) { c.week = 4; })},
+        {"day 7", with([](auto& c) { c.day = 7; })},
+        {"hour 24", with([](auto& c) { c.hour = 24; })},
+        {"minute -1", with([](auto& c) { c.minute = -1; })},
+        {"pulse in minute 20", with([](auto& c) { c.pulseInMinute = 20; })},
+        {"pulse past 30 bits", with([](auto& c) { c.pulse = 0x40000000; })},
+        {"year -1", with([](auto& c) { c.year = -1; })},
+    };
+    for (const Case& c : damaged) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(WorldSavePath(),
+                   EncodeSaveFile(kWorldSaveTag, RunningWorldIdentity(), written, {}, &c.clock));
+        EXPECT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error), -1);
+        EXPECT_EQ(error, "the world save " + WorldSavePath() +
+                             " is unusable: its game clock is malformed");
+    }
+    std::vector<u8> newer =
+        EncodeSaveFile(kWorldSaveTag, RunningWorldIdentity(), written, {}, &running);
+    newer[7] = '5';
+    WriteBytes(WorldSavePath(), newer);
+    EXPECT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error), -1);
+    EXPECT_NE(error.find("it is not a world save"), std::string::npos) << error;
+    // The statics save never carries a clock, even while the world save has one to carry.
+    SetSavedClockSource([] { return running; });
+    ASSERT_EQ(SaveStatics(), 0);
+    EXPECT_EQ(ReadBytes(StaticsSavePath())[7], '2');
+}
+
 TEST_F(SaveFileTest, StaticsSaveTheSameWayAndComeBackInOrder) {
     const Location places[] = {Location(9, 15, -5), Location(10, 14, 3), Location(9, 15, 20)};
     for (const Location& at : places) {

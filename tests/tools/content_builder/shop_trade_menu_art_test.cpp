@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/ingame/bill_gump.h"
 #include "client/gumps/ingame/obj_picker_gump.h"
@@ -42,6 +43,25 @@ TEST(ShopTradeMenuArt, EveryIdTheWindowsDrawIsBuiltAndOursArePaintedHereAlone) {
     for (u32 id : borrowed) {
         int w = 0, h = 0;
         EXPECT_TRUE(GetGumpArtSize(id, w, h)) << id;
+    }
+}
+
+// The text menu's buttons are as wide as their labels need: a label wider than its picture is
+// not drawn at all (its first glyph would start left of the picture), and the button reads as
+// a blank.
+TEST(ShopTradeMenuArt, TheTextMenusButtonsHoldTheirWholeLabels) {
+    BuiltGumpArt art;
+    CFontTable fonts;
+    const std::vector<u8>& bytes = BuiltFontAndGumpFiles().at("fonts.mul");
+    fonts.LoadBytes(bytes.data(), bytes.size());
+    const std::pair<u32, const char*> buttons[] = {
+        {5042, "Continue"}, {5043, "Continue"}, {5200, "Cancel"}, {5201, "Cancel"}};
+    for (const auto& [id, label] : buttons) {
+        int w = 0, h = 0, textWidth = 0, textHeight = 0, baseline = 0;
+        ASSERT_TRUE(GetGumpArtSize(id, w, h)) << id;
+        ASSERT_TRUE(fonts.MeasureText(1, label, textWidth, textHeight, baseline));
+        EXPECT_GE(w, textWidth + 2) << id << " is too narrow for \"" << label << "\"";
+        EXPECT_GE(w, 70) << id;
     }
 }
 
