@@ -19,7 +19,9 @@ struct FaceSpec {
 // Slots 0-9 of fonts.mul.
 constexpr FaceSpec kFonts[kBuiltFonts] = {
     {"DejaVuSans-Bold.ttf", 15, 31, 31, 31},   // 0 titles (grey)
-    {"DejaVuSerif.ttf", 13, 29, 29, 29},       // 1 (grey)
+    // 1 (grey): the login and creation screens' fields and the questions, whose boxes are
+    // narrow and low: "Vessholm: Copper Kettle" in 180 pixels, two lines of a question in 33.
+    {"DejaVuSerifCondensed.ttf", 11, 29, 29, 29},
     {"DejaVuSans.ttf", 11, 30, 30, 30},        // 2 small labels (grey)
     {"DejaVuSans.ttf", 13, 31, 31, 31},        // 3 speech and lists (grey)
     {"DejaVuSerif-Bold.ttf", 14, 30, 24, 8},   // 4 gold
