@@ -40,7 +40,7 @@ protected:
 TEST_F(PourBookTextTest, EveryWordLandsOnALineThatFitsItsPage) {
     const std::string sentence = "the wolves of the south meadow are older than the town ";
     std::string tome;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 200; ++i)
         tome += sentence;
     struct Case {
         const char* what;
