@@ -10,7 +10,7 @@ packages=(
   libgcrypt20-dev
   clang libclang-rt-14-dev
   libsdl2-dev libpng-dev libx11-dev libxtst-dev xvfb xauth xdotool
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
   libfluidsynth-dev timgm6mb-soundfont
   librsvg2-dev
 )

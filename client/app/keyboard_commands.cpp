@@ -31,7 +31,7 @@ namespace {
 
 constexpr u32 kUsePaperdollBit = 0x80000000u;
 constexpr u8 kHiddenFlag = 0x80;
-constexpr const char* kQuitQuestion = "Quit         Varnok Online?";
+constexpr const char* kQuitQuestion = CYesNoGump::kQuitQuestion;
 
 constexpr int kTextCommandSkill = 36;
 constexpr int kTextCommandScrollByName = 39;

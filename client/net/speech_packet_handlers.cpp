@@ -63,14 +63,19 @@ TextHandling HandlingOf(u8 type) {
 enum class Speaker { kUnknown, kIgnored, kReady };
 
 // The object that speaks a text: none (the text becomes a system line), one the player
-// ignores, or one ready to speak, whose name and kind the journal line then takes.
+// ignores, or one ready to speak, whose name and kind the journal line then takes. The server
+// names only people; a speaking item goes by its own name, and a speaker with no name at all
+// gives a journal line without a name before it.
 Speaker FindSpeaker(u32 serial, const char* name, TextHandling handling, CClientObject*& out) {
     out = serial == kNoSerial ? nullptr : TheClientWorld().FindBySerial(serial);
     if (out == nullptr) return Speaker::kUnknown;
     if (TheClientWordLists().IsIgnored(serial)) return Speaker::kIgnored;
     BarkSpeaker& who = TheBarkSpeaker();
     who.name = name;
-    who.mode = handling == TextHandling::kLabel ? BarkSpeaker::kLabel : BarkSpeaker::kNamed;
+    if (who.name.empty() && !out->IsMobile()) who.name = out->GetName();
+    who.mode = handling == TextHandling::kLabel ? BarkSpeaker::kLabel
+               : who.name.empty()                ? BarkSpeaker::kPlain
+                                                 : BarkSpeaker::kNamed;
     return Speaker::kReady;
 }
 

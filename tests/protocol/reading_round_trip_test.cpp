@@ -14,6 +14,7 @@
 #include "server/world/object_manager.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_player_place.h"
+#include "tools/content_builder/book_content.h"
 
 namespace {
 
@@ -82,7 +83,10 @@ TEST_F(ReadingRoundTripTest, TheChronicleAndAJournalPageWrittenThatOutlivesARest
     // The chronicle's second page, asked for.
     SendBuilt([&](PacketWriter& w) { BuildBookPageRequestPacket(w, chronicle, 2); });
     ASSERT_TRUE(WaitFor([&] { return !PageLines(chronicle, 2).empty(); }));
-    EXPECT_EQ(PageLines(chronicle, 2).front(), "The inn came after the");
+    for (const DemoBook& book : DemoReadOnlyBooks())
+        if (book.slot == kChronicleBook) {
+            EXPECT_EQ(PageLines(chronicle, 2), book.pages.at(1));
+        }
 
     // Beside the inn's table, the journal, opened by use, becomes the reader's and sends its
     // empty pages.

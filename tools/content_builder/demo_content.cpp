@@ -5,6 +5,7 @@
 
 #include "core/archive_builder.h"
 #include "core/file_layer.h"
+#include "server/world/books.h"
 #include "server/world/resource_tables.h"
 #include "server/world/world_data_files.h"
 #include "tools/content_builder/economy_content.h"
@@ -42,7 +43,17 @@ DataMembers BuildServerDataMembers(const std::string& world, int x0, int y0, int
     members[DataFilePath(kMultiTextFileId)->path] = Text(FormatMultiText(DemoMultiDefinitions()));
     members[DataFilePath(kWeatherFileId)->path] = Text(FormatWeatherText(DemoWeatherRegions()));
     std::vector<u8> bookIndex, bookData;
-    WriteBookFiles(DemoReadOnlyBooks(), bookIndex, bookData);
+    std::string bookError;
+    const auto books = DemoReadOnlyBooks(&bookError);
+    if (!bookError.empty()) {
+        // The books are poured in the game's font; without it there is no sound book to write.
+        std::fprintf(stderr, "content_builder: books: %s\n", bookError.c_str());
+        std::exit(1);
+    }
+    std::vector<std::pair<int, BookRecord>> records;
+    for (const DemoBook& book : books)
+        records.push_back({book.slot, {book.title, book.author, book.pages}});
+    WriteBookFiles(records, bookIndex, bookData);
     members[kBooksIndexPath] = std::move(bookIndex);
     members[kBooksDataPath] = std::move(bookData);
     // The graphics whose objects get a type script (the class named by the number).

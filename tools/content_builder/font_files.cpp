@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -18,7 +19,9 @@ struct FaceSpec {
 // Slots 0-9 of fonts.mul.
 constexpr FaceSpec kFonts[kBuiltFonts] = {
     {"DejaVuSans-Bold.ttf", 15, 31, 31, 31},   // 0 titles (grey)
-    {"DejaVuSerif.ttf", 13, 29, 29, 29},       // 1 (grey)
+    // 1 (grey): the login and creation screens' fields and the questions, whose boxes are
+    // narrow and low: "Vessholm: Copper Kettle" in 180 pixels, two lines of a question in 33.
+    {"DejaVuSerifCondensed.ttf", 11, 29, 29, 29},
     {"DejaVuSans.ttf", 11, 30, 30, 30},        // 2 small labels (grey)
     {"DejaVuSans.ttf", 13, 31, 31, 31},        // 3 speech and lists (grey)
     {"DejaVuSerif-Bold.ttf", 14, 30, 24, 8},   // 4 gold
@@ -36,9 +39,9 @@ constexpr FaceSpec kUnicodeFaces[3] = {
     {"DejaVuSerif.ttf", 12, 0, 0, 0},
 };
 
-// Characters 0x80-0x9F of the 8-bit fonts take the Western code page's symbols; 0 for the
-// five unassigned codes (no glyph).
-constexpr u16 kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+// Characters 0x88-0x9F of the 8-bit fonts take the Western code page's symbols; 0 for the
+// unassigned codes (no glyph). The first eight are the moon phases (kMoonGlyphFirst).
+constexpr u16 kHighControls[32] = {0,      0,      0,      0,      0,      0,      0,      0,
                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
@@ -91,32 +94,81 @@ int Ceil26(FT_Pos v) {
     return static_cast<int>((v + 63) >> 6);
 }
 
+// The eight moon phases, new (0) through waxing, full (4) and waning back to a crescent (7),
+// as a disc on the baseline as tall as a capital: the lit part in the font's colour, the dark
+// part dim, so a new moon still shows its round. Coverage 0-255 per pixel of the cell,
+// `width` columns, the baseline at row `ascent`.
+std::vector<int> MoonCoverage(int phase, int ascent, int width, int height,
+                              std::vector<bool>& lit) {
+    std::vector<int> cover(static_cast<size_t>(width) * height, 0);
+    lit.assign(cover.size(), false);
+    const int diameter = width - 3;
+    const double r = diameter / 2.0;
+    const double cx = 1 + r, cy = ascent + 1 - r;
+    // The terminator: at a phase's angle a (0 new, pi full) the lit side begins at
+    // u = cos(a) * half the chord's width; waxing lights the right, waning the left.
+    const double angle = phase * 3.14159265358979 / 4;
+    const double edge = std::cos(angle);
+    constexpr int kSamples = 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int inside = 0, bright = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const double u = (x + (sx + 0.5) / kSamples - cx) / r;
+                    const double v = (y + (sy + 0.5) / kSamples - cy) / r;
+                    if (u * u + v * v > 1) continue;
+                    ++inside;
+                    const double half = std::sqrt(1 - v * v);
+                    const bool on = phase < 4 ? u > edge * half : u < -edge * half;
+                    bright += phase == 4 || (phase != 0 && on);
+                }
+            const size_t i = static_cast<size_t>(y) * width + x;
+            cover[i] = inside * 255 / (kSamples * kSamples);
+            lit[i] = bright * 2 > inside;
+        }
+    return cover;
+}
+
 // One glyph record of fonts.mul for a character: {width, height, descent} and the pixels.
 // Every glyph of a font has the font's full height, so that lines line up; the ink sits in
-// a one-pixel rim of kOutline.
+// a one-pixel rim of kOutline. Characters kMoonGlyphFirst.. are the moon phases.
 FontGlyphRecord RenderGlyph(FreeType& ft, const FaceSpec& spec, int c) {
     const FT_Face face = ft.Face();
     const int ascent = Ceil26(face->size->metrics.ascender);
     const int descent = Ceil26(-face->size->metrics.descender);
     const int height = ascent + descent + 2;
+    const bool moon = c >= kMoonGlyphFirst && c < kMoonGlyphFirst + kMoonPhases;
     const u32 code = c >= 0x80 && c < 0xA0 ? kHighControls[c - 0x80] : static_cast<u32>(c);
-    FT_GlyphSlot slot = code != 0 ? ft.Render(code, false) : nullptr;
+    FT_GlyphSlot slot = !moon && code != 0 ? ft.Render(code, false) : nullptr;
     FontGlyphRecord glyph;
-    if (slot == nullptr) return glyph;
-    const FT_Bitmap& bitmap = slot->bitmap;
-    const int left = std::max(0, 1 + slot->bitmap_left);
-    const int advance = Ceil26(slot->advance.x);
-    const int width =
-        std::clamp(std::max(advance, left + static_cast<int>(bitmap.width) + 1), 1, 255);
-    // Coverage laid into the cell: the glyph's baseline row is `ascent`.
-    std::vector<int> cover(static_cast<size_t>(width) * height, 0);
-    for (int r = 0; r < static_cast<int>(bitmap.rows); ++r) {
-        const int y = ascent + 1 - slot->bitmap_top + r;
-        if (y < 0 || y >= height) continue;
-        for (int col = 0; col < static_cast<int>(bitmap.width); ++col) {
-            const int x = left + col;
-            if (x < width)
-                cover[static_cast<size_t>(y) * width + x] = bitmap.buffer[r * bitmap.pitch + col];
+    if (slot == nullptr && !moon) return glyph;
+    std::vector<int> cover;
+    std::vector<bool> lit;
+    int width = 0;
+    if (moon) {
+        // As tall as a capital 'O' of the face, and as wide, with a column of space.
+        FT_GlyphSlot o = ft.Render('O', false);
+        const int diameter = std::max(5, o != nullptr ? static_cast<int>(o->bitmap.rows) : ascent);
+        width = diameter + 3;
+        cover = MoonCoverage(c - kMoonGlyphFirst, ascent, width, height, lit);
+    } else {
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const int left = std::max(0, 1 + slot->bitmap_left);
+        const int advance = Ceil26(slot->advance.x);
+        width = std::clamp(std::max(advance, left + static_cast<int>(bitmap.width) + 1), 1, 255);
+        // Coverage laid into the cell: the glyph's baseline row is `ascent`.
+        cover.assign(static_cast<size_t>(width) * height, 0);
+        lit.assign(cover.size(), true);
+        for (int r = 0; r < static_cast<int>(bitmap.rows); ++r) {
+            const int y = ascent + 1 - slot->bitmap_top + r;
+            if (y < 0 || y >= height) continue;
+            for (int col = 0; col < static_cast<int>(bitmap.width); ++col) {
+                const int x = left + col;
+                if (x < width)
+                    cover[static_cast<size_t>(y) * width + x] =
+                        bitmap.buffer[r * bitmap.pitch + col];
+            }
         }
     }
     auto ink = [&](int x, int y) {
@@ -131,8 +183,12 @@ FontGlyphRecord RenderGlyph(FreeType& ft, const FaceSpec& spec, int c) {
             u16 pixel = 0;
             const int cv = cover[static_cast<size_t>(y) * width + x];
             if (cv >= kInkThreshold) {
-                // Brighter with more coverage; never 0 in a channel of a lit pixel.
-                auto shade = [&](int channel) { return std::max(1, channel * (cv + 160) / 415); };
+                // Brighter with more coverage; never 0 in a channel of a lit pixel. The dark
+                // side of a moon is the colour at a quarter.
+                const int dim = lit[static_cast<size_t>(y) * width + x] ? 1 : 4;
+                auto shade = [&](int channel) {
+                    return std::max(1, channel * (cv + 160) / 415 / dim);
+                };
                 pixel = static_cast<u16>(shade(spec.red) << 10 | shade(spec.green) << 5 |
                                          shade(spec.blue));
             } else {

@@ -1,7 +1,7 @@
 #pragma once
 // The client's font files, rendered at build time from the DejaVu faces with FreeType:
 // fonts.mul (slots 0-9; 0-3 and 7 in greys so that a hue recolours them, the others in
-// colours of their own) and the three 1-bit Unicode fonts unifont.mul, unifont1.mul and
+// colours of their own; the moon phases drawn at 128-135) and the three 1-bit Unicode fonts unifont.mul, unifont1.mul and
 // unifont2.mul. The output depends only on the installed faces and FreeType.
 #include <string>
 #include <vector>
@@ -9,6 +9,10 @@
 #include "platform/types.h"
 
 constexpr int kBuiltFonts = 10;
+// Characters kMoonGlyphFirst + phase (0 new, 4 full) are the moon phases in every 8-bit font:
+// the text a script makes of a moon's phase reads as its picture.
+constexpr int kMoonGlyphFirst = 128;
+constexpr int kMoonPhases = 8;
 
 // One glyph of an 8-bit font: width x height 5-5-5 pixels (0 see-through), `descent` rows
 // below the baseline.

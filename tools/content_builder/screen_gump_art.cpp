@@ -50,19 +50,21 @@ GumpPicture OrnamentArt(int size) {
 }
 
 // state 0 normal, 1 hover, 2 selected, 3 empty (a faint dotted line where text would go).
-GumpPicture FieldArt(int width, int height, int state) {
+// The first `inset` columns stay see-through.
+GumpPicture FieldArt(int width, int height, int state, int inset) {
     GumpCanvas c(width, height);
-    c.Fill(0, 0, width, height, GumpRgb5(2, 2, 2));
-    c.Bevel(0, 0, width, height, 1, true);
-    if (state == 1) c.Bevel(1, 1, width - 1, height - 1, 1, false);
+    const int l = inset;
+    c.Fill(l, 0, width, height, GumpRgb5(2, 2, 2));
+    c.Bevel(l, 0, width, height, 1, true);
+    if (state == 1) c.Bevel(l + 1, 1, width - 1, height - 1, 1, false);
     if (state == 2) {
-        for (int x = 1; x < width - 1; ++x)
+        for (int x = l + 1; x < width - 1; ++x)
             c.At(x, 1) = c.At(x, height - 2) = GumpRgb5(24, 20, 8);
         for (int y = 1; y < height - 1; ++y)
-            c.At(1, y) = c.At(width - 2, y) = GumpRgb5(24, 20, 8);
+            c.At(l + 1, y) = c.At(width - 2, y) = GumpRgb5(24, 20, 8);
     }
     if (state == 3) {
-        for (int x = 4; x < width - 4; x += 3)
+        for (int x = l + 4; x < width - 4; x += 3)
             c.At(x, height - 4) = GumpRgb5(8, 8, 8);
     }
     return c.picture;
@@ -238,7 +240,7 @@ void AddScreenGumpArt(GumpArtWriter& writer, CFontTable& fonts) {
                     break;
                 case ManifestKind::kField:
                     for (size_t i = 0; i < child.ids.size(); ++i)
-                        add(child.ids[i], FieldArt(w, h, static_cast<int>(i)));
+                        add(child.ids[i], FieldArt(w, h, static_cast<int>(i), child.inset));
                     break;
                 case ManifestKind::kToggle:
                     add(child.ids[0], ToggleArt(false, false));

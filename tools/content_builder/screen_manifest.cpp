@@ -28,6 +28,14 @@ ManifestChild Field(int x, int y, std::vector<u32> ids, int width, int height) {
     return c;
 }
 
+// A row of the character list: placed where the list's rows are placed (each a little
+// further in or out), its box from the common column `boxLeft` to `boxRight`.
+ManifestChild ListRow(int x, int y, std::vector<u32> ids, int boxLeft, int boxRight, int height) {
+    ManifestChild c = Field(x, y, std::move(ids), boxRight - x, height);
+    c.inset = boxLeft - x;
+    return c;
+}
+
 ManifestChild Label(int x, int y, const char* text) {
     return ManifestChild{K::kLabel, x, y, {}, text};
 }
@@ -87,9 +95,13 @@ std::vector<ScreenManifest> Build() {
     s.push_back(
         {"Login gump",
          1100,
-         {Field(81, 77, {1116, 1117, 1118}, 200, 18), Field(93, 96, {1119, 1120, 1121}, 200, 18),
-          Field(100, 114, {1122, 1123, 1124}, 200, 18), Field(92, 134, {1125, 1126, 1127}, 200, 18),
-          Field(78, 153, {1128, 1129, 1130}, 200, 18), Button(63, 30, 1107, "New"),
+         // The rows sit at offsets of their own, but their names all start at x 103: the
+         // boxes stand one under the other from x 100, where the furthest-in row begins.
+         {ListRow(81, 77, {1116, 1117, 1118}, 100, 300, 18),
+          ListRow(93, 96, {1119, 1120, 1121}, 100, 300, 18),
+          ListRow(100, 114, {1122, 1123, 1124}, 100, 300, 18),
+          ListRow(92, 134, {1125, 1126, 1127}, 100, 300, 18),
+          ListRow(78, 153, {1128, 1129, 1130}, 100, 300, 18), Button(63, 30, 1107, "New"),
           Button(57, 183, 1101, "Delete"), Button(246, 183, 1104, "Password"),
           Button(245, 30, 1113, "Play"), Button(160, 13, 1110, "Back")},
          {}});

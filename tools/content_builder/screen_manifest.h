@@ -34,6 +34,9 @@ struct ManifestChild {
     int width = 0;      // fields and wells: their size; 0 for the kind's usual size
     int height = 0;
     int trackEnd = 0;
+    // A field's see-through columns before its box: rows placed at different offsets whose
+    // boxes still stand one under the other.
+    int inset = 0;
     // A button the screen has but gives no action: drawn as a carved ornament of the panel,
     // the same in every state, so that it never looks as if a click would do something.
     bool ornament = false;

@@ -117,9 +117,10 @@ void CInputControlGump::Redraw() {
         const int cx = leftMargin + fonts.TextWidth(font, caret - scroll, fromScroll);
         DrawCaret(frame, rect, cx, textY + 2);
     } else if (focused) {
+        // Wrapped text is placed by the top of its first line, not by a baseline.
         const int wrapWidth = width - 2 * leftMargin;
-        fonts.DrawWrappedText(leftMargin, textY, font, hue, shown.c_str(), wrapWidth, target, rect,
-                              0, 0);
+        fonts.DrawWrappedText(leftMargin, topMargin, font, hue, shown.c_str(), wrapWidth, target,
+                              rect, 0, 0);
         int cx = 0, cy = 0;
         fonts.LocateChar(font, caret, shown.c_str(), wrapWidth, cx, cy);
         DrawCaret(frame, rect, leftMargin + cx, textY + cy + 2);
@@ -143,8 +144,8 @@ void CInputControlGump::Redraw() {
                               height);
         }
     } else if (multiLine && kind != kNumber) {
-        fonts.DrawWrappedText(leftMargin, textY, font, hue, shown.c_str(), width - 2 * leftMargin,
-                              target, rect, 0, 0);
+        fonts.DrawWrappedText(leftMargin, topMargin, font, hue, shown.c_str(),
+                              width - 2 * leftMargin, target, rect, 0, 0);
     } else {
         fonts.DrawText(leftMargin, textY, font, hue, fromScroll.c_str(), target, rect);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "client/data/client_log.h"
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/gump_desktop.h"
@@ -15,12 +16,12 @@
 
 namespace {
 
-constexpr int kTextFont = 4;
+constexpr int kTextFont = kBookTextFont;
 constexpr int kNumberFont = 9;
 constexpr int kHeadingHue = 0x386;
 constexpr int kLineHue = 0x12;
-constexpr ClipRect kLeftBox{38, 32, 194, 210};
-constexpr ClipRect kRightBox{224, 32, 380, 210};
+constexpr ClipRect kLeftBox{38, 32, 38 + kBookPageTextWidth, 210};
+constexpr ClipRect kRightBox{224, 32, 224 + kBookPageTextWidth, 210};
 constexpr int kPageTextBottom = 211;
 constexpr int kFieldX = 38, kTitleY = 62, kAuthorY = 156, kFieldWidth = 157;
 constexpr int kTitleLimit = 59, kAuthorLimit = 29;
@@ -45,6 +46,37 @@ void PlayPageSound() {
 }
 
 }  // namespace
+
+void AppendBookRows(const CFontTable& fonts, std::string line, int width,
+                    std::vector<std::string>& rows) {
+    do {
+        const int end = fonts.FindLineBreak(kTextFont, line, width);
+        rows.push_back(end < 0 ? line : line.substr(0, size_t(end) + 1));
+        line = end < 0 ? "" : line.substr(size_t(end) + 1);
+        if (!line.empty() && line[0] == ' ') line.erase(0, 1);
+    } while (!line.empty());
+}
+
+std::vector<std::string> BookPageRows(const BookPage& page, int width) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < page.lineCount; ++i)
+        AppendBookRows(GetFontTable(), page.lines[size_t(i)], width, rows);
+    return rows;
+}
+
+int BookPageRoom(int lineHeight) {
+    if (lineHeight <= 0) return 0;
+    int rows = 0;
+    while (32 + (rows + 1) * lineHeight < kPageTextBottom)
+        ++rows;
+    return rows;
+}
+
+int BookTextLineHeight() {
+    int h = 0, b = 0;
+    MeasureAq(kTextFont, h, b);
+    return h;
+}
 
 CBookGump::CBookGump() : CGump(0, 0, nullptr, 0, 1, 0, 0) {}
 
@@ -197,29 +229,22 @@ void CBookGump::DrawPages() {
         fonts.DrawText(78, b + 32, kTextFont, kHeadingHue, "TITLE", target, kLeftBox);
         fonts.DrawText(88, b + 132, kTextFont, kHeadingHue, "by", target, kLeftBox);
     }
-    // A line wider than its page goes on, broken at a blank, on the rows below it; what no
-    // longer fits above the page's foot is left out (the rows are never drawn over).
-    auto drawLines = [&](int slot, const ClipRect& box) {
+    const int room = BookPageRoom(h);
+    auto drawLines = [&](int slot, const ClipRect& box, std::vector<std::string>& drawn) {
+        drawn.clear();
         const BookPage* page = Record(slot);
         if (page == nullptr || h <= 0) return;
-        const int width = box.right - box.left;
-        int row = 0;
-        for (int i = 0; i < page->lineCount; ++i) {
-            std::string rest = page->lines[size_t(i)];
-            do {
-                if (32 + (row + 1) * h >= kPageTextBottom) return;
-                const int end = fonts.FindLineBreak(kTextFont, rest, width);
-                const std::string piece = end < 0 ? rest : rest.substr(0, size_t(end) + 1);
-                rest = end < 0 ? "" : rest.substr(size_t(end) + 1);
-                if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-                fonts.DrawText(box.left, 32 + row * h + b, kTextFont, kLineHue, piece.c_str(),
-                               target, box);
-                ++row;
-            } while (!rest.empty());
+        drawn = BookPageRows(*page, box.right - box.left);
+        if (static_cast<int>(drawn.size()) > room) {
+            SayPageOverflows(slot, static_cast<int>(drawn.size()), room);
+            drawn.resize(static_cast<size_t>(room));
         }
+        for (size_t row = 0; row < drawn.size(); ++row)
+            fonts.DrawText(box.left, 32 + static_cast<int>(row) * h + b, kTextFont, kLineHue,
+                           drawn[row].c_str(), target, box);
     };
-    drawLines(left_, kLeftBox);
-    drawLines(right_, kRightBox);
+    drawLines(left_, kLeftBox, drawnRows_[0]);
+    drawLines(right_, kRightBox, drawnRows_[1]);
     const ClipRect whole{0, 0, fw, fh};
     auto drawNumber = [&](int number, int centre) {
         char text[16];
@@ -292,6 +317,16 @@ void CBookGump::OnKey(u32 key) {
 
 void CBookGump::OnControlChanged(CGump*) {
     headerChanged_ = true;
+}
+
+void CBookGump::SayPageOverflows(int slot, int rows, int room) {
+    // A page's text that runs past its foot is said once per page of a book, never cut quietly.
+    const int page = writable_ ? slot + 1 : currentPage_ + slot;
+    if (!overflowSaid_.insert(page).second) return;
+    char line[128];
+    std::snprintf(line, sizeof line, "book %08X page %d: %d rows, the page shows %d", object, page,
+                  rows, room);
+    LogClientError("book", line);
 }
 
 CBookGump* FindBookGump(u32 book) {

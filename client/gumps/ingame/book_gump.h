@@ -9,12 +9,14 @@
 // keeps one per page and sends its changed pages and header before each turn and when it
 // closes. The spellbook builds on this window and replaces its five page operations.
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "client/gumps/framework/click_state.h"
 #include "client/gumps/framework/gump.h"
 
+class CFontTable;
 class CInputControlGump;
 
 // One page of a book: at most 20 lines of at most 79 characters.
@@ -26,6 +28,21 @@ struct BookPage {
     // Changed here and not yet sent (writable books).
     bool modified = false;
 };
+
+// The books' text font and the width of a page's text box.
+constexpr int kBookTextFont = 4;
+constexpr int kBookPageTextWidth = 156;
+
+// The rows one line takes in the books' text font of `fonts` on a page `width` pixels wide,
+// added to `rows`: a line wider than the page goes on, broken at a blank, in the rows below
+// it. Every character but the blank at a break is kept; an empty line is an empty row.
+void AppendBookRows(const CFontTable& fonts, std::string line, int width,
+                    std::vector<std::string>& rows);
+// The rows of all a page's lines in the game's font table.
+std::vector<std::string> BookPageRows(const BookPage& page, int width);
+// How many rows of `lineHeight` a page shows above its foot, and the text font's line height.
+int BookPageRoom(int lineHeight);
+int BookTextLineHeight();
 
 class CBookGump : public CGump {
 public:
@@ -65,6 +82,8 @@ public:
     int PageCount() const { return pageCount_; }
     const std::string& Title() const { return title_; }
     const std::string& Author() const { return author_; }
+    // The rows drawn on the left (0) or right (1) page of the spread on show.
+    const std::vector<std::string>& DrawnRows(int side) const { return drawnRows_[side != 0]; }
 
     void Draw(const ClipRect& clip) override;
     // The window takes the pointer where its picture is drawn (the picture is its own frame,
@@ -101,6 +120,8 @@ private:
     // The changed header and pages of a writable book go to the server.
     void SendChanges();
     void TurnTo(int page);
+    // A page whose rows do not all fit: logged once per page of the book.
+    void SayPageOverflows(int slot, int rows, int room);
 
     std::vector<BookPage> pages_;
     int left_ = -1;   // record on the left, -1 none
@@ -110,6 +131,8 @@ private:
     std::string title_, author_;
     CInputControlGump* titleField_ = nullptr;
     CInputControlGump* authorField_ = nullptr;
+    std::vector<std::string> drawnRows_[2];
+    std::set<int> overflowSaid_;
 };
 
 // The open window of a book (a spellbook's too), or null.

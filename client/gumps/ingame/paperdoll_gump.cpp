@@ -113,7 +113,7 @@ void AskForHelp(CGump*) {
 
 void AskToQuit(CGump*) {
     TheGumpDesktop().Open<CYesNoGump>(
-        "Quit         Varnok Online?", [](CGump*) { GetGumpHostServices().PostQuit(); },
+        CYesNoGump::kQuitQuestion, [](CGump*) { GetGumpHostServices().PostQuit(); },
         [](CGump* question) { TheGumpDesktop().Close(question); }, 0);
 }
 

@@ -25,7 +25,10 @@ constexpr int kBackCornerX = 50, kForwardCornerX = 321, kCornerY = 8;
 constexpr ClipRect kLeftBox{62, 10, 182, 194};
 constexpr ClipRect kRightBox{225, 10, 348, 194};
 constexpr int kIndexTop = 9, kIndexBottom = 195, kIndexFirstLine = 48, kIndexFirstY = 46;
-constexpr int kHeadingFont = 6, kLineFont = 9, kRuneFont = 8, kMetricFont = 7;
+constexpr int kHeadingFont = 6, kLineFont = CSpellbookGump::kIndexLineFont, kRuneFont = 8,
+              kMetricFont = 7;
+static_assert(kLeftBox.right - kLeftBox.left == CSpellbookGump::kIndexLineWidth &&
+              kRightBox.right - kRightBox.left >= CSpellbookGump::kIndexLineWidth);
 constexpr int kLineHue = 0x288;
 constexpr int kIconY = 40, kRuleArt = 2101, kLineStep = 14, kNameY = 34;
 constexpr int kLeftMarkX = 184, kRightMarkX = 203;

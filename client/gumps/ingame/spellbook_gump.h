@@ -20,6 +20,9 @@ public:
     static constexpr int kBackCornerArt = 2235, kForwardCornerArt = 2236;
     static constexpr int kFirstTabArt = 2225;
     static constexpr int kIndexPages = 8;
+    // The index lines' font and the width the narrower page gives a spell's name.
+    static constexpr int kIndexLineFont = 9;
+    static constexpr int kIndexLineWidth = 120;
     static constexpr u8 kCastCommand = 0x27;
 
     // The book of the serial at (x, y); x = -1 centres it on the screen.

@@ -375,7 +375,7 @@ void CMapGump::TargetObject(CDisplayObject* object) {
 void CMapGump::ConfirmTarget(u32 serial) {
     // The question holds the serial: the object is looked up again when the answer comes.
     TheGumpDesktop().Open<CYesNoGump>(
-        "This may flag you criminal!",
+        CYesNoGump::kCriminalQuestion,
         [](CGump* question) {
             const u32 picked = u32(question->As<CYesNoGump>()->value);
             if (CMapGump* map = TheMapGump(); map != nullptr && map->LinkInUse() != nullptr)
@@ -392,7 +392,7 @@ void CMapGump::ConfirmTarget(u32 serial) {
 
 void CMapGump::ConfirmAttack(u32 serial) {
     const char* question =
-        NotorietyWordingFlag() != 0 ? "This may flag you criminal!" : "This will lower notoriety !";
+        NotorietyWordingFlag() != 0 ? CYesNoGump::kCriminalQuestion : CYesNoGump::kNotorietyQuestion;
     TheGumpDesktop().Open<CYesNoGump>(
         question,
         [](CGump* q) {

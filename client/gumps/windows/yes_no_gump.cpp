@@ -15,9 +15,11 @@ CYesNoGump::CYesNoGump(const std::string& questionText, ButtonCallback yes, Butt
     PlaceAt(320 - width / 2, 240 - height / 2);
     Bitmap16& frame = MakeFrame(0);
     CopyGumpToBuf(SpanCopyKeyed, 2070, 0, 0, frame.Pixels(), width, height);
-    GetFontTable().DrawWrappedText(33, 30, 1, 902, questionText.c_str(), 115,
-                                   {frame.Pixels(), width, height}, ClipRect{33, 30, 148, 63}, 0,
-                                   0);
+    GetFontTable().DrawWrappedText(
+        kQuestionLeft, kQuestionTop, kQuestionFont, 902, questionText.c_str(), kQuestionWidth,
+        {frame.Pixels(), width, height},
+        ClipRect{kQuestionLeft, kQuestionTop, kQuestionLeft + kQuestionWidth, kQuestionBottom}, 0,
+        0);
     auto* yesButton =
         Add<CButtonGump>(100, 75, this, CButtonGump::kPush, 0, std::move(yes), 2074, 2075, 0);
     yesButton->hoverArt = 2076;

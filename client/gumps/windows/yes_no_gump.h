@@ -12,6 +12,16 @@ public:
     static constexpr GumpKind kKind = GumpKind::kYesNo;
     GumpKind Kind() const override { return kKind; }
 
+    // The questions the game asks: before it quits, and before the world view's acts that may
+    // make the player a criminal or cost notoriety.
+    static constexpr const char* kQuitQuestion = "Quit         Varnok Online?";
+    static constexpr const char* kCriminalQuestion = "This may flag you criminal!";
+    static constexpr const char* kNotorietyQuestion = "This will lower notoriety !";
+    // The question's font and the box it is wrapped into.
+    static constexpr int kQuestionFont = 1;
+    static constexpr int kQuestionLeft = 33, kQuestionTop = 30;
+    static constexpr int kQuestionWidth = 115, kQuestionBottom = 63;
+
     // Builds the window at the screen's centre and makes it the desktop's modal gump; the
     // creator links it at the top level.
     CYesNoGump(const std::string& question, ButtonCallback yes, ButtonCallback no, int value);

@@ -123,6 +123,32 @@ TEST_F(SpeechPacketHandlersTest, SpeechAddsUpToThreeAndType7ReplacesThem) {
     EXPECT_EQ(TheJournal().Count(), 5u);
 }
 
+// The server names only people in its texts: an item that speaks (the crier's horn) enters
+// the journal under its own name, and a speaker with no name at all under none, never as a
+// line that opens with ": ".
+TEST_F(SpeechPacketHandlersTest, ASpeakerTheServerLeftUnnamedIsNamedByWhatItIs) {
+    constexpr u32 kHorn = 0x40000300;
+    constexpr int kHornGraphic = 4973;
+    SetStatic(kHornGraphic, 0x4000 /* article "a" */, 12, "crier's horn");
+    TheClientWorld().UpdateObject(kHorn, kHornGraphic, 0, 1, 21, 21, 0, 0, 0, 0);
+    struct Case {
+        u32 serial;
+        const char* name;
+        const char* journal;
+    } const cases[] = {
+        {kHorn, "", "a crier's horn: Hear ye!"},
+        {kHorn, "Old Horn", "Old Horn: Hear ye!"},
+        {kSpeaker, "", "Hear ye!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.journal);
+        Clean();
+        Dispatch(TextPacket(c.serial, 0, c.name, "Hear ye!"));
+        EXPECT_EQ(JournalTexts(), std::vector<std::string>{c.journal});
+        EXPECT_EQ(TheBarkSpeaker().mode, BarkSpeaker::kPlain);
+    }
+}
+
 TEST_F(SpeechPacketHandlersTest, AnIgnoredSpeakerIsNeitherShownNorJournaled) {
     lists.ignored = kSpeaker;
     for (int type : {0, 2, 6, 7, 9}) {

@@ -346,9 +346,9 @@ TEST_F(DemoWorldTest, TheDemoBooksLoadFromTheArchive) {
     ShutdownDataArchive();
     const auto demo = DemoReadOnlyBooks();
     EXPECT_EQ(GetReadOnlyBooks().Count(), static_cast<int>(demo.size()));
-    for (const auto& [slot, book] : demo) {
-        const BookRecord* read = GetReadOnlyBooks().Find(slot);
-        ASSERT_NE(read, nullptr) << slot;
+    for (const DemoBook& book : demo) {
+        const BookRecord* read = GetReadOnlyBooks().Find(book.slot);
+        ASSERT_NE(read, nullptr) << book.slot;
         EXPECT_EQ(read->title, book.title);
         EXPECT_EQ(read->author, book.author);
         EXPECT_EQ(read->pages, book.pages);

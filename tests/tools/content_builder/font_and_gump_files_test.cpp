@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -32,9 +33,9 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
         const char* name;
         u64 checksum;
     } cases[] = {
-        {"fonts.mul", 0x4e1d28873bc4e95cull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
+        {"fonts.mul", 0x9da5d0e0cb30ecd4ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0x2aee44bc07393dceull},  {"gumpart.mul", 0xee1becd1e494ae7eull},
+        {"gumpidx.mul", 0xacccd090c60661dbull},  {"gumpart.mul", 0x9b2115470c146b8bull},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;
@@ -86,9 +87,66 @@ TEST(FontAndGumpFiles, FontsReadBackByTheClient) {
         }
         EXPECT_EQ(anyColour, !grey);
         EXPECT_TRUE(table.HasGlyph(font, 0xE9));   // é
-        EXPECT_TRUE(table.HasGlyph(font, 0x80));   // the euro sign
-        EXPECT_FALSE(table.HasGlyph(font, 0x81));  // unassigned
+        EXPECT_TRUE(table.HasGlyph(font, 0x8A));   // Š
+        EXPECT_FALSE(table.HasGlyph(font, 0x8D));  // unassigned
         EXPECT_GT(table.GlyphWidth(font, ' '), 0);
+    }
+}
+
+// Characters 128-135 of every font are the moon's eight phases: a disc as wide as it is tall,
+// dark at new moon, lit more and more while it waxes to full (4), then less again as it wanes,
+// a waxing moon lit on its right and a waning one on its left.
+TEST(FontAndGumpFiles, EveryFontDrawsTheMoonsPhasesAtTheirCodes) {
+    CFontTable table;
+    const std::vector<u8>& bytes = BuiltFiles().at("fonts.mul");
+    ASSERT_TRUE(table.LoadBytes(bytes.data(), bytes.size()));
+    const auto bright = [](u16 p) { return ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31); };
+    for (int font = 0; font < kBuiltFonts; ++font) {
+        SCOPED_TRACE(font);
+        // A lit pixel is at least half as bright as the brightest of the full moon.
+        int full = 0;
+        ASSERT_TRUE(table.HasGlyph(font, kMoonGlyphFirst + 4));
+        for (u16 p : table.Font(font)->Glyph(u8(kMoonGlyphFirst + 4))->pixels)
+            full = std::max(full, bright(p));
+        const auto isLit = [&](u16 p) { return bright(p) * 2 >= full; };
+        int lit[kMoonPhases] = {};
+        for (int phase = 0; phase < kMoonPhases; ++phase) {
+            const int c = kMoonGlyphFirst + phase;
+            ASSERT_TRUE(table.HasGlyph(font, c)) << phase;
+            const auto* glyph = table.Font(font)->Glyph(static_cast<unsigned char>(c));
+            EXPECT_EQ(glyph->width, table.GlyphWidth(font, kMoonGlyphFirst));
+            for (u16 p : glyph->pixels)
+                lit[phase] += isLit(p);
+        }
+        EXPECT_EQ(lit[0], 0) << "the new moon";
+        for (int phase = 1; phase <= 4; ++phase)
+            EXPECT_GT(lit[phase], lit[phase - 1]) << phase;
+        for (int phase = 5; phase < kMoonPhases; ++phase)
+            EXPECT_LT(lit[phase], lit[phase - 1]) << phase;
+        // A waxing moon is lit on the right of its disc, a waning one on the left: the lit
+        // pixels' mean column against the whole disc's (dark side included).
+        const int w = table.GlyphWidth(font, kMoonGlyphFirst);
+        const int h = table.GlyphHeight(font, kMoonGlyphFirst);
+        for (int phase = 1; phase < kMoonPhases; ++phase) {
+            if (phase == 4) continue;
+            const auto& pixels = table.Font(font)->Glyph(u8(kMoonGlyphFirst + phase))->pixels;
+            double litX = 0, diskX = 0;
+            int disk = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const u16 p = pixels[size_t(y * w + x)];
+                    if (p == 0) continue;
+                    diskX += x;
+                    ++disk;
+                    if (isLit(p)) litX += x;
+                }
+            ASSERT_GT(lit[phase], 0);
+            const double litMean = litX / lit[phase], diskMean = diskX / disk;
+            if (phase < 4)
+                EXPECT_GT(litMean, diskMean) << phase << ": waxing lights the right";
+            else
+                EXPECT_LT(litMean, diskMean) << phase << ": waning lights the left";
+        }
     }
 }
 

@@ -244,6 +244,33 @@ TEST_F(FieldTest, APasswordShowsStarsAndClicksPlaceTheCaretAmongThem) {
     EXPECT_EQ(f->caret, 2);
 }
 
+// A wrapped field's lines start at its top margin: a field exactly two lines high shows both
+// whole, focused or not (the fixture's glyphs are 3 x 5, one grey pixel each but the red
+// top-left one, and its lines 5 high).
+TEST_F(FieldTest, AWrappedFieldShowsEveryLineItsHeightHolds) {
+    for (bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        auto* f = Field(CInputControlGump::kText, 20);
+        f->multiLine = true;
+        f->width = 2 * 3 + 3 * 3 + 3;  // "abc" and a blank fit, "abc def" does not
+        f->height = 2 * 2 + 2 * 5;     // two lines inside the top and bottom margins
+        f->text = "abc def";
+        if (!focused) Desktop().ClearKeyboardFocus();
+        f->Redraw();
+        const Bitmap16* frame = f->Frame(0);
+        // The letters stand in columns 3-11 (the caret, when focused, after "def" from 12 on).
+        int red = 0, grey = 0;
+        for (int y = 0; y < frame->Height(); ++y)
+            for (int x = 0; x < 12; ++x) {
+                red += frame->At(x, y) == kGlyphRed;
+                grey += frame->At(x, y) == kGlyphGrey;
+            }
+        EXPECT_EQ(red, 6);
+        EXPECT_EQ(grey, 14 * 6) << "six letters with all their pixels";
+        TheGumpDesktop().Close(f);
+    }
+}
+
 TEST_F(FieldTest, LosingTheFocusTurnsAFocusedFieldArtBack) {
     art.Solid(2444, 100, 15, 0x3333);
     auto* f = Field(CInputControlGump::kText, 20);

@@ -530,6 +530,47 @@ TEST_F(CreationScreensTest, SkinHueFollowsItsGroupAndShade) {
     EXPECT_EQ(look->skinShade, 7);
 }
 
+// Every text the creation screens can show, measured in its field's font against its field:
+// the whole text stands inside the margins, never cut with "...".
+TEST_F(CreationScreensTest, EveryChoiceFitsTheFieldThatShowsIt) {
+    actions.state.startLocations = {{"Vessholm: Copper Kettle", 0}};
+    ClientServerAddress.store(0x7F000001);  // the in-process server: "Standalone Server"
+    CCityChoiceGump* city = ToCityChoice();
+    ASSERT_NE(city, nullptr);
+    auto fits = [](const CInputControlGump* field, const std::string& text) {
+        int w = 0, h = 0, baseline = 0;
+        GetFontTable().MeasureText(field->font, text, w, h, baseline);
+        if (w <= field->width - 2 * field->leftMargin && h <= field->height)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << w << " x " << h << " for a field of " << field->width
+                                             << " x " << field->height;
+    };
+    struct Case {
+        const char* what;
+        const CInputControlGump* field;
+        std::vector<std::string> texts;
+    };
+    std::vector<std::string> skillNames, professions, hair;
+    for (const DemoSkill& skill : DemoSkills())
+        skillNames.push_back(skill.name);
+    for (const ProfessionPreset& p : ProfessionPresets())
+        professions.push_back(p.name);
+    for (int sex : {0, 1})
+        for (const auto& [id, name] : HairStyles(sex))
+            hair.push_back(name);
+    const Case cases[] = {
+        {"the city", city->cityField, {city->cityField->Text()}},
+        {"the server", city->serverField, {city->serverField->Text()}},
+        {"a profession", Stat()->professionField, professions},
+        {"a skill", Skills()->skillFields[0], skillNames},
+        {"a hair style", Look()->hairField, hair},
+    };
+    EXPECT_EQ(city->cityField->Text(), "Vessholm: Copper Kettle");
+    for (const Case& c : cases)
+        for (const std::string& text : c.texts)
+            EXPECT_TRUE(fits(c.field, text)) << c.what << ": \"" << text << "\"";
+}
+
 TEST_F(CreationScreensTest, CityChoiceNamesTheServerAndTheFirstCity) {
     actions.state.servers = {{"Sorvenmar", 0}, {"Other", 1}};
     actions.state.startLocations = {{"", 9}, {"Vessholm: Copper Kettle", 4}, {"Brask: Gate", 5}};
@@ -672,6 +713,32 @@ TEST_F(CreationOnLinkTest, CreateSendsTheGoldenPacket) {
     PutLong(expected, 1);   // slot 0 is taken
     PutLong(expected, 0x7F000001);
     EXPECT_EQ(sent, expected);
+}
+
+// The character list's rows stand at offsets of their own, yet read as one column: every
+// row's box begins and ends at the same x, and every name starts at x 103 inside it.
+TEST_F(CreationScreensTest, TheCharacterListsRowsStandOneUnderTheOther) {
+    CLoginGump* list = ShowList({{"Tamsin", 0}, {"Orlo", 2}});
+    ASSERT_NE(list, nullptr);
+    std::vector<int> lefts, rights;
+    for (CInputControlGump* row : list->rows) {
+        const Bitmap16* frame = row->Frame(0);
+        ASSERT_NE(frame, nullptr);
+        const int middle = frame->Height() / 2;
+        int left = -1, right = -1;
+        for (int x = 0; x < frame->Width(); ++x)
+            if (frame->At(x, middle) != 0) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        ASSERT_GE(left, 0) << "a row with no box";
+        lefts.push_back(row->x + left);
+        rights.push_back(row->x + right);
+        EXPECT_EQ(row->x + row->leftMargin, 103);
+        EXPECT_LE(lefts.back(), 103 - 2) << "the name stands inside its box";
+    }
+    EXPECT_EQ(std::count(lefts.begin(), lefts.end(), lefts[0]), 5);
+    EXPECT_EQ(std::count(rights.begin(), rights.end(), rights[0]), 5);
 }
 
 // The login screens and a notice as the player sees them, each alone on the world picture, in

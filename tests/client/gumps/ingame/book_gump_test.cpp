@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/data/client_log.h"
+#include "core/log_sink.h"
 #include "tests/client/gumps/ingame/book_windows_fixture.h"
 
 namespace {
@@ -107,6 +109,38 @@ TEST_F(BookGumpTest, ALineWiderThanItsPageWrapsInsideIt) {
         ++rows;
     EXPECT_EQ(inked(rows, 224, 380), 0) << "the empty second line";
     EXPECT_GT(inked(rows + 1, 224, 380), 0) << "\"end\" below it";
+}
+
+// A page whose rows run past its foot shows what fits and says so in the log, once for that
+// page however often it is drawn; the rows it shows are the first ones.
+TEST_F(BookGumpTest, APageTooLongForItsBoxIsSaidOnceNeverCutQuietly) {
+    LogCapture log(GetClientLogSink());
+    CBookGump* b = Open(2);
+    // Twenty lines of words, each line several rows wide.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20; ++i) {
+        std::string line = "line" + std::to_string(i);
+        while (line.size() < 70)
+            line += " word";
+        lines.push_back(line);
+    }
+    ServerSendsPages(kBook, {{1, lines}});
+    const int room = BookPageRoom(BookTextLineHeight());
+    const size_t rows = BookPageRows(*b->Record(1), kBookPageTextWidth).size();
+    ASSERT_GT(room, 0);
+    ASSERT_GT(rows, size_t(room));
+    ASSERT_EQ(b->DrawnRows(1).size(), size_t(room));
+    EXPECT_EQ(b->DrawnRows(1).front().rfind("line0 word", 0), 0u);
+    b->DrawPages();
+    const std::vector<LogRecord> said = log.FromSource("book");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].message, "book 40000100 page 1: " + std::to_string(rows) +
+                                   " rows, the page shows " + std::to_string(room));
+    // A page that fits says nothing.
+    log.Clear();
+    ServerSendsPages(kBook, {{1, {"short"}}});
+    EXPECT_EQ(b->DrawnRows(1), std::vector<std::string>{"short"});
+    EXPECT_TRUE(log.FromSource("book").empty());
 }
 
 TEST_F(BookGumpTest, TheDesktopFindsTheBookUnderItsPicture) {

@@ -10,6 +10,7 @@
 #include "client/gumps/ingame/tips_gump.h"
 #include "tests/client/gumps/ingame/bark_fixture.h"
 #include "tests/golden_frame.h"
+#include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/font_files.h"
 
 namespace {
@@ -95,6 +96,29 @@ TEST_F(SpeechWindowsGoldenTest, Journal) {
         j->ScrollUp();  // locked, so the lock shows
         EXPECT_TRUE(Frame("journal", use565));
     }
+}
+
+// The crier's calls of the moons in the game's own fonts: the phases (characters 128 + phase)
+// read as moon pictures in the bubble's font and in the journal's, from new through full and
+// back, under the crier's name.
+TEST_F(SpeechWindowsGoldenTest, TheCriersMoonCallsShowTheMoons) {
+    const std::vector<u8>& fonts = BuiltFontAndGumpFiles().at("fonts.mul");
+    ASSERT_TRUE(GetFontTable().LoadBytes(fonts.data(), fonts.size()));
+    JournalArt();
+    PaintWorld(false);
+    TheGumpDesktop().DeleteAllGumps();
+    TheJournal().Reset();
+    auto call = [](int corvane, int ilvessa) {
+        return std::string("Hear ye! Corvane stands ") + char(kMoonGlyphFirst + corvane) +
+               ", Ilvessa " + char(kMoonGlyphFirst + ilvessa);
+    };
+    for (int phase = 0; phase < kMoonPhases; ++phase)
+        TheJournal().AddLine("a crier's horn: " + call(phase, (phase + 4) % kMoonPhases), 0);
+    TheGumpDesktop().Open<CTextGump>(40, 20);
+    CClientMobile* crier = MobileWithBox(0x59, {470, 300, 510, 360});
+    crier->AddBark(call(2, 6), 0, 3, 0);
+    EXPECT_TRUE(Frame("crier_moons", false));
+    crier->Destroy();
 }
 
 TEST_F(SpeechWindowsGoldenTest, TipOfTheDay) {

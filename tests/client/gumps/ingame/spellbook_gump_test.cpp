@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "client/app/shell_object_windows.h"
+#include "client/data/fonts.h"
 #include "client/data/spell_tables.h"
 #include "client/gumps/ingame/spell_icon_gump.h"
 #include "tests/client/gumps/ingame/book_windows_fixture.h"
+#include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 namespace {
 
@@ -258,6 +260,21 @@ TEST_F(SpellbookGumpTest, ANewEntryRedrawsTheOpenBookAndTheOpenPacketRaisesNoSec
     EXPECT_EQ(b->PageCount(), 10);
     EXPECT_EQ(ServerOpensSpellbook(), b);
     EXPECT_EQ(Count(GumpKind::kSpellbook), 1);
+}
+
+// Every spell's name, in the game's own index font, fits the index line of the narrower page:
+// the index shows it whole, never cut with "...".
+TEST(SpellNames, EverySpellsNameFitsItsIndexLine) {
+    CFontTable fonts;
+    const std::vector<u8>& bytes = BuiltFontAndGumpFiles().at("fonts.mul");
+    ASSERT_TRUE(fonts.LoadBytes(bytes.data(), bytes.size()));
+    for (int spell = 0; spell < kSpellCount; ++spell) {
+        const std::string name = SpellName(spell);
+        int w = 0, h = 0, baseline = 0;
+        ASSERT_TRUE(fonts.MeasureText(CSpellbookGump::kIndexLineFont, name, w, h, baseline));
+        EXPECT_FALSE(name.empty()) << spell;
+        EXPECT_LE(w, CSpellbookGump::kIndexLineWidth) << "\"" << name << "\"";
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/data/fonts.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 namespace {
 
@@ -43,6 +45,23 @@ TEST_F(YesNoGumpTest, TheYesNoQuestionIgnoresEnterEscapeAndRightClicks) {
     EXPECT_EQ(no, 1);
     EXPECT_EQ(Desktop().head, nullptr);
     EXPECT_EQ(Desktop().modalGump, nullptr);
+}
+
+// The game's questions, in the game's own font, wrap inside the question's box: no line wider
+// than the box and all of them above its foot.
+TEST(YesNoQuestions, EveryQuestionOfTheGameFitsItsBox) {
+    CFontTable fonts;
+    const std::vector<u8>& bytes = BuiltFontAndGumpFiles().at("fonts.mul");
+    ASSERT_TRUE(fonts.LoadBytes(bytes.data(), bytes.size()));
+    for (const char* question : {CYesNoGump::kQuitQuestion, CYesNoGump::kCriminalQuestion,
+                                 CYesNoGump::kNotorietyQuestion}) {
+        int widest = 0, height = 0, baseline = 0;
+        ASSERT_TRUE(fonts.MeasureWrappedText(CYesNoGump::kQuestionFont, question,
+                                             CYesNoGump::kQuestionWidth, widest, height, baseline,
+                                             0));
+        EXPECT_LE(widest, CYesNoGump::kQuestionWidth) << question;
+        EXPECT_LE(height, CYesNoGump::kQuestionBottom - CYesNoGump::kQuestionTop) << question;
+    }
 }
 
 }  // namespace
