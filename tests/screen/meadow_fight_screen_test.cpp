@@ -29,9 +29,10 @@ constexpr const char* kPeltItem = "item 1078";
 constexpr Tile kShrine{394, 578};
 // The town's south gate, the way between the meadow and the square (town.txt).
 constexpr Tile kSouthGate{390, 590};
-// The lone wolf's ground south-west of the south gate (town.txt), and two places to look for
-// it from should it loiter out of sight.
-constexpr Tile kLookouts[] = {{373, 613}, {366, 614}};
+// The young wolf's ground by the ruin at the end of the meadow path's south-west arm
+// (town.txt), and two places on and beside the path to look for it from should it loiter out of
+// sight.
+constexpr Tile kLookouts[] = {{378, 616}, {374, 622}};
 // The orcs' camp out in the meadow, south-east of the grey wolves (town.txt).
 constexpr Tile kOrcsCamp{411, 624};
 // Around the player's figure and the tiles beside it, where a fight is seen.

@@ -1,5 +1,5 @@
-// The content builder run as a program: the same bytes on every run, and an archive the
-// server reads.
+// The content builder run as a program: the same bytes on every run, an archive the server
+// reads, and the README's map of the island.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,10 +10,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/archive.h"
+#include "platform/png_file.h"
 #include "server/server_config.h"
 #include "server/world/world_data_files.h"
+#include "tests/golden_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +148,23 @@ TEST_F(ContentBuilder, ATownPlacementThatMakesNothingStopsTheBuild) {
     const std::string record(bytes.begin(), bytes.end());
     EXPECT_NE(record.find(std::string("type=3701\0template=5\0", 21)), std::string::npos);
     EXPECT_EQ(record.find("type=3701", record.find("type=3701") + 1), std::string::npos);
+}
+
+// The README's map of the island is what the documented command draws from the world data
+// now: docs/island_map.png is compared pixel for pixel with a fresh drawing
+// (ZQ_UPDATE_GOLDEN=1 writes it anew). A map that cannot be written ends the run with 1.
+class IslandMapGolden : public ContentBuilder {};
+
+TEST_F(IslandMapGolden, TheReadmesMapIsWhatTheCommandDraws) {
+    const std::string content = std::string(ZQ_SOURCE_DIR) + "/content";
+    ASSERT_EQ(Build("--content " + content + " --island-map " + Path("map.png")), 0);
+    std::vector<u16> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::ReadFramePng(Path("map.png"), pixels, width, height));
+    EXPECT_TRUE(MatchesGoldenIn(std::string(ZQ_SOURCE_DIR) + "/docs", "island_map", pixels.data(),
+                                width, height));
+    EXPECT_EQ(Build("--content " + content + " --island-map " + Path("no/such/dir/map.png")), 1);
+    EXPECT_EQ(Build("--content " + content + " --island-map"), 2);
 }
 
 }  // namespace

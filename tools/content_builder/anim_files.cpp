@@ -149,6 +149,11 @@ FigurePart PartOf(int body) {
         case 546: return FigurePart::kGorget;
         case 547: return FigurePart::kSleeves;
         case 548: return FigurePart::kGloves;
+        case 526: return FigurePart::kHalberd;
+        case 550: return FigurePart::kKettleHelm;
+        case 551: return FigurePart::kGuardMail;
+        case 552: return FigurePart::kApron;
+        case 553: return FigurePart::kLedger;
         case 600: return FigurePart::kShortHair;
         case 601: return FigurePart::kLongHair;
         case 602: return FigurePart::kPonyTail;

@@ -299,6 +299,18 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kHelpStone, 1, "help_stone"},
         {kHouseDeed, 1, "house_deed"},
         {kBoulder, 1, "boulder"},
+        {kKettleHelm, 1, "kettle_helm"},
+        {kGuardMail, 1, "guard_mail"},
+        {kHalberd, 1, "halberd"},
+        {kApron, 1, "apron"},
+        {kLedger, 1, "ledger"},
+        {kBankSign, 1, "bank_sign"},
+        {kMarketStall, 1, "market_stall"},
+        {kFence, 1, "fence_x"},
+        {kFence + 1, 1, "fence_y"},
+        {kTent, 1, "tent"},
+        {kRuinWall, 1, "ruin_wall_1"},
+        {kRuinWall + 1, 1, "ruin_wall_2"},
     };
     return drawings;
 }

@@ -52,6 +52,14 @@ constexpr Colours kHair = {"#b0b0b0", "#909090", "#3a3a3a"};
 constexpr Colours kSteel = {"#e0e4ec", "#b0b6c0", "#3a3e48"};
 constexpr Colours kWood = {"#8a5a2b", "#6a4420", "#2b1d12"};
 constexpr Colours kGrey = {"#8c8c8c", "#6e6e6e", "#262626"};
+constexpr Colours kMail = {"#b4bac4", "#8a909a", "#2a2e36"};
+constexpr Colours kHelmSteel = {"#aab2c0", "#848c9a", "#22262e"};
+constexpr Colours kSurcoat = {"#2e50a8", "#203a7c", "#0e1a3a"};
+constexpr Colours kGold = {"#e8c040", "#b8942c", "#4a3a10"};
+// Drawn light so that a hue gives an apron its colour; unhued it is linen white.
+constexpr Colours kLinen = {"#ecebe6", "#c6c5be", "#3c3c3c"};
+constexpr Colours kBookCover = {"#8a2a1e", "#641e14", "#2a0e08"};
+constexpr Colours kPages = {"#f2ead2", "#d2cab2", "#4a4030"};
 
 // One shape of a frame, drawn in the order of its depth (nearer the viewer later).
 struct Shape {
@@ -751,6 +759,127 @@ void HeldBow(Sketch& k, const Skeleton& s, const HumanPose& p) {
     k.Segment(bottom, nock, 0.4, kCloth, far, 0.65);
 }
 
+// The guard's halberd in the right hand: a long shaft with a spike, an axe blade and a back
+// hook at its top. At rest (the forearm hanging) it stands upright on the ground beside the
+// foot, its head above the helm; in a walk or a blow it is held out like a spear. The head is
+// laid out on the picture across the shaft's drawn line, so that its blade shows broad from
+// every side (a blade edge-on would read as a staff).
+void HeldHalberd(Sketch& k, const Skeleton& s, double turn) {
+    const int i = 1;
+    const Vec grip = s.hand[i] + s.armDir[i] * 0.8;
+    const Vec d = s.armDir[i];
+    const bool resting = d.z < -0.6;
+    const Vec shaft = resting ? Vec{0, 0.08, 1} : d * 0.3 + Pitch(d, turn * 0.92) * 0.7;
+    const double down = resting ? std::max(1.0, grip.z) : 13;
+    const double up = resting ? 63 - grip.z : 32;
+    const bool far = IsFar(k, i);
+    const double bias = 0.6;
+    const Vec top = grip + shaft * up, below = grip + shaft * (up - 8);
+    k.Segment(grip + shaft * -down, top, 1.5, kWood, far, bias);
+    double tx, ty, td, bx, by, bd, cx, cy, cd;
+    k.Project(top, tx, ty, td);
+    k.Project(below, bx, by, bd);
+    k.Project(s.pelvis, cx, cy, cd);
+    double ux = tx - bx, uy = ty - by;
+    const double length = std::hypot(ux, uy);
+    if (length < 0.5) {
+        ux = 0;
+        uy = -1;
+    } else {
+        ux /= length;
+        uy /= length;
+    }
+    // The blade stands out away from the body, the hook toward it.
+    double nx = -uy, ny = ux;
+    if ((tx - cx) * nx + (ty - cy) * ny < 0) {
+        nx = -nx;
+        ny = -ny;
+    }
+    const double u = k.Scale();
+    auto at = [&](double along, double out) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%.2f,%.2f ", tx + (ux * along + nx * out) * u,
+                      ty + (uy * along + ny * out) * u);
+        return std::string(b);
+    };
+    const Colours& c = kSteel;
+    const char* fill = far ? c.far : c.fill;
+    char tail[160];
+    std::snprintf(tail, sizeof tail,
+                  "\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.2f\" "
+                  "stroke-linejoin=\"round\"/>",
+                  fill, c.line, 0.8 * u);
+    std::string svg = "<polygon points=\"" + at(-1.2, -0.9) + at(6.5, 0) + at(-1.2, 0.9) + tail;
+    svg += "<polygon points=\"" + at(-1.5, 0.6) + at(0.5, 6.5) + at(-4, 7.5) + at(-8.5, 6.5) +
+           at(-6.5, 0.6) + tail;
+    svg += "<polygon points=\"" + at(-2.5, -0.6) + at(-3.5, -3.8) + at(-5, -0.6) + tail;
+    k.Raw(td + bias + 0.02, svg);
+}
+
+// The guard's kettle helm: a steel dome over the crown with a broad brim above the brow and a
+// knob on top, the face left free under it.
+void KettleHelm(Sketch& k, const Skeleton& s) {
+    std::vector<Vec> brim, dome;
+    for (int a = 0; a < 16; ++a) {
+        const double t = a * kPi / 8;
+        brim.push_back(s.head + Vec{std::cos(t) * 7.0, std::sin(t) * 6.6 - 0.4, 3.0});
+        dome.push_back(s.head + Vec{std::cos(t) * 4.8, std::sin(t) * 4.8 - 0.4, 2.6});
+    }
+    dome.push_back(s.head + Vec{0, -0.4, 7.6});
+    k.Hull(brim, kHelmSteel, true, 0.5);
+    k.Hull(dome, kHelmSteel, false, 0.55);
+    k.Segment(s.head + Vec{-1.5, 1.2, 6.6}, s.head + Vec{-3.2, 1.8, 4.4}, 0.9, kSteel, false,
+              0.56);
+    k.Ball(s.head + Vec{0, -0.4, 7.9}, 1.1, kHelmSteel, false, 0.57);
+}
+
+// A trade's apron: a bib from the chest and a skirt to the knees in front of the clothes, the
+// strings round the waist and the neck.
+void Apron(Sketch& k, const Skeleton& s) {
+    const Vec knees = (s.knee[0] + s.knee[1]) * 0.5;
+    // Seen from behind only its strings show: the layer is drawn over the body.
+    if (k.Facing() < -0.2) {
+        k.Segment(s.hip[0] + Vec{-2.0, -0.4, 3.2}, s.hip[1] + Vec{2.0, -0.4, 3.2}, 0.9, kLinen,
+                  false, 0.14);
+        k.Segment(s.pelvis + Vec{0, -3.2, 3.2}, s.pelvis + Vec{0.8, -3.4, 0.2}, 0.8, kLinen,
+                  false, 0.15);
+        return;
+    }
+    k.Polygon({s.neck + Vec{-2.3, 2.9, -2.4}, s.neck + Vec{2.3, 2.9, -2.4},
+               s.pelvis + Vec{3.8, 3.6, 3.2}, knees + Vec{4.2, 3.9, -1.5},
+               knees + Vec{-4.2, 3.9, -1.5}, s.pelvis + Vec{-3.8, 3.6, 3.2}},
+              kLinen, false, 0.15);
+    k.Segment(s.hip[0] + Vec{-2.0, 0.4, 3.2}, s.hip[1] + Vec{2.0, 0.4, 3.2}, 0.9, kLinen, false,
+              0.14);
+    for (int side : {-1, 1})
+        k.Segment(s.neck + Vec{side * 2.2, 2.7, -2.2}, s.neck + Vec{side * 1.5, 0.8, 0.8}, 0.7,
+                  kLinen, false, 0.14);
+}
+
+// The banker's ledger: a thick red book hanging from the left fist by its top edge, turned half
+// toward the front so that its cover shows from the front and from the side, its cream pages
+// toward the front and gold on its corners.
+void Ledger(Sketch& k, const Skeleton& s) {
+    const int i = 0;
+    const bool far = IsFar(k, i);
+    const Vec centre = s.hand[i] + s.armDir[i] * 0.6 + Vec{-1.2, 0.8, -5.2};
+    const Vec across{-0.6, 0.8, 0}, thick{0.8, 0.6, 0}, up{0, 0, 1};
+    auto at = [&](double t, double w, double h) {
+        return centre + thick * t + across * w + up * h;
+    };
+    std::vector<Vec> box;
+    for (double t : {-1.9, 1.9})
+        for (double w : {-3.9, 3.9})
+            for (double h : {-5.4, 5.4})
+                box.push_back(at(t, w, h));
+    k.Hull(box, kBookCover, far, 0.3);
+    k.Polygon({at(-1.5, 3.95, -4.9), at(1.5, 3.95, -4.9), at(1.5, 3.95, 4.9), at(-1.5, 3.95, 4.9)},
+              kPages, far, 0.31);
+    for (double w : {-3.2, 3.2})
+        for (double h : {-4.7, 4.7})
+            k.Dot(at(-2.0, w, h), 0.8, "#e8c040", 0.32);
+}
+
 void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pose) {
     switch (part) {
         case FigurePart::kShirt:
@@ -825,6 +954,32 @@ void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pos
                 Arm(k, s, i, 0, 4.2, kDarkLeather, 0.82, 1, 0.25);
                 k.Ball(s.hand[i] + s.armDir[i] * 0.8, 2.1, kDarkLeather, IsFar(k, i), 0.26);
             }
+            break;
+        case FigurePart::kKettleHelm:
+            KettleHelm(k, s);
+            break;
+        case FigurePart::kGuardMail:
+            // Mail to mid-thigh and past the elbows, the blue surcoat over it (narrower at the
+            // shoulders, where the steel shows), steel on the shoulders, a gold badge on the
+            // breast and a belt.
+            Trunk(k, s, 2.3, 2.8, 6, kMail, 0.06);
+            for (int i = 0; i < 2; ++i)
+                Arm(k, s, i, 4.8, 4.2, kMail, 0, 0.62, 0.06);
+            Trunk(k, s, 0.9, 2.9, 8, kSurcoat, 0.08);
+            for (int i = 0; i < 2; ++i)
+                k.Ball(s.shoulder[i] + Vec{0, 0, 0.6}, 2.9, kSteel, IsFar(k, i), 0.1);
+            k.Dot(s.chest + Vec{0, 3.5, 0.8}, 1.3, "#e8c040", 0.12);
+            k.Segment(s.hip[0] + Vec{-2, 0.3, 3.0}, s.hip[1] + Vec{2, 0.3, 3.0}, 1.6, kDarkLeather,
+                      false, 0.2);
+            break;
+        case FigurePart::kHalberd:
+            HeldHalberd(k, s, pose.grip);
+            break;
+        case FigurePart::kApron:
+            Apron(k, s);
+            break;
+        case FigurePart::kLedger:
+            Ledger(k, s);
             break;
         case FigurePart::kBelt:
             k.Segment(s.hip[0] + Vec{-1.5, 0.2, 2.6}, s.hip[1] + Vec{1.5, 0.2, 2.6}, 1.8,
@@ -1236,6 +1391,11 @@ GumpPicture PaperdollArt(u32 id) {
         case 547: part = FigurePart::kSleeves; break;
         case 548: part = FigurePart::kGloves; break;
         case 549: part = FigurePart::kBackpack; break;
+        case 526: part = FigurePart::kHalberd; break;
+        case 550: part = FigurePart::kKettleHelm; break;
+        case 551: part = FigurePart::kGuardMail; break;
+        case 552: part = FigurePart::kApron; break;
+        case 553: part = FigurePart::kLedger; break;
         case 600: part = FigurePart::kShortHair; break;
         case 601: part = FigurePart::kLongHair; break;
         case 602: part = FigurePart::kPonyTail; break;

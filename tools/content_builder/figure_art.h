@@ -46,6 +46,11 @@ enum class FigurePart {
     kBackpack,  // the paperdoll only: the pack behind the left shoulder
     kBelt,      // the character creation's pieces
     kShoes,
+    kKettleHelm,  // the guard's steel helm with its brim and crest
+    kGuardMail,   // mail under the town's blue surcoat, steel on the shoulders
+    kHalberd,     // a polearm whose axe blade and spike show from every side
+    kApron,       // a trade's apron from the chest to the knees
+    kLedger,      // the banker's book, carried in the left hand
 };
 
 // The creatures the demo draws from their own skeletons.

@@ -3,6 +3,8 @@
 // depends on nothing but its inputs, so every build writes the same bytes.
 //
 //   content_builder --content DIR [--out FILE] [--client-dir DIR] [--world NAME]
+//                   [--island-map PNG]
+// (--island-map draws the README's map of the island, island_map.h.)
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "core/archive_builder.h"
 #include "platform/clock.h"
+#include "platform/png_file.h"
 #include "tools/content_builder/anim_files.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/classifier_content.h"
@@ -22,6 +25,7 @@
 #include "tools/content_builder/script_content.h"
 #include "tools/content_builder/server_content.h"
 #include "tools/content_builder/escript_content.h"
+#include "tools/content_builder/island_map.h"
 #include "tools/content_builder/startup_text_content.h"
 #include "tools/content_builder/town_content.h"
 #include "tools/content_builder/tutorial_slides.h"
@@ -38,14 +42,14 @@ size_t CountPresent(const std::vector<IndexedRecord>& records) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: content_builder --content DIR [--out FILE] [--client-dir DIR] "
-                 "[--world NAME]\n");
+                 "[--world NAME] [--island-map PNG]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string contentDir, out, clientDir, world = kDefaultWorldName;
+    std::string contentDir, out, clientDir, islandMap, world = kDefaultWorldName;
     for (int i = 1; i < argc; ++i) {
         auto value = [&](std::string& into) {
             if (i + 1 >= argc) return false;
@@ -61,18 +65,34 @@ int main(int argc, char** argv) {
             ok = value(clientDir) && !clientDir.empty();
         } else if (std::strcmp(argv[i], "--world") == 0) {
             ok = value(world) && !world.empty();
+        } else if (std::strcmp(argv[i], "--island-map") == 0) {
+            ok = value(islandMap) && !islandMap.empty();
         } else {
             ok = false;
         }
         if (!ok) return Usage();
     }
-    if (contentDir.empty() || (out.empty() && clientDir.empty())) return Usage();
+    if (contentDir.empty() || (out.empty() && clientDir.empty() && islandMap.empty()))
+        return Usage();
 
     std::string error;
     std::string serverTxt;
     if (!ReadServerTxt(contentDir, serverTxt, &error)) {
         std::fprintf(stderr, "content_builder: %s\n", error.c_str());
         return 1;
+    }
+    if (!islandMap.empty()) {
+        const WorldRect rect = WorldRectFromServerTxt(serverTxt);
+        IslandMap map;
+        if (!BuildIslandMap(contentDir, rect.x, rect.y, rect.width, rect.height, map, &error)) {
+            std::fprintf(stderr, "content_builder: %s\n", error.c_str());
+            return 1;
+        }
+        if (!platform::WriteFramePng(islandMap, map.pixels.data(), map.width, map.height,
+                                     false)) {
+            std::fprintf(stderr, "content_builder: cannot write %s\n", islandMap.c_str());
+            return 1;
+        }
     }
     if (!clientDir.empty()) {
         const WorldRect rect = WorldRectFromServerTxt(serverTxt);

@@ -47,6 +47,12 @@ constexpr DemoWeapon kWeapons[] = {
     {kSleevesTemplate, "leather sleeves", "0", "1d2+2", "1d10+25", 0, 0, 0, "", "", 10, 0, 0, 0},
     {kGlovesTemplate, "leather gloves", "0", "1d2", "1d10+20", 0, 0, 0, "", "", 10, 0, 0, 0},
     {kBootsTemplate, "pair of boots", "0", "1d2+1", "1d10+25", 0, 0, 0, "", "", 10, 0, 0, 0},
+    // The town guards' gear: a good helm and mail, and a halberd that reaches two tiles and
+    // strikes with its spike, as the guards' spears did.
+    {kKettleHelmTemplate, "kettle helm", "0", "1d3+3", "1d10+40", 0, 0, 0, "", "", 20, 0, 0, 0},
+    {kGuardMailTemplate, "guard's mail", "0", "2d3+5", "1d10+50", 0, 0, 0, "", "", 30, 0, 0, 0},
+    {kHalberdTemplate, "halberd", "3d5+2", "0", "1d10+40", 25, 2, 0, "PIERCING", "TWOHANDED", 35,
+     0, kSpearHit, kBladeSwish},
 };
 
 std::vector<u8> Bytes(const std::string& text) {

@@ -22,6 +22,9 @@ constexpr int kGorgetTemplate = 9;
 constexpr int kSleevesTemplate = 10;
 constexpr int kGlovesTemplate = 11;
 constexpr int kBootsTemplate = 12;
+constexpr int kKettleHelmTemplate = 13;
+constexpr int kGuardMailTemplate = 14;
+constexpr int kHalberdTemplate = 15;
 }  // namespace demo_weapons
 
 // Sound ids of the demo's fights: the weapons' hit and miss sounds (the bow's "miss" sound is

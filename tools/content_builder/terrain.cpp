@@ -61,6 +61,13 @@ struct Hill {
 
 // Tiles between the outermost jail cells and the yard's wall.
 constexpr int kYardMargin = 4;
+// The meadow path's two arms past the fork, in diagonal steps: to the orcs' camp and to the
+// ruin.
+constexpr int kCampLeg = 20;
+constexpr int kRuinLeg = 13;
+// The height of the bank's lot and forecourt: where the banker, the fountain and the lantern
+// stand (town.txt).
+constexpr int kBankZ = 3;
 
 class Builder {
 public:
@@ -87,6 +94,7 @@ public:
         Meadow();
         Bridge();
         Forest();
+        Bank();
         WellAndVein();
         Cave();
         InnSeats();
@@ -273,35 +281,174 @@ private:
     }
 
     // The meadow south of the town, where a newcomer goes to fight: a dirt path from the south
-    // gate down to where the herd grazes and the wolves hunt, a signpost where it bends, and
-    // trees, bushes and boulders to steer by on the open grass. The spots the town's herd, its
-    // wolves and the orcs' camp are placed on (town.txt) stay free.
+    // gate to a fork, whose one arm runs south-west to the ruin where the young wolf roams and
+    // whose other runs south-east past the wolves' ground to the orcs' camp. Landmarks break
+    // the open grass: trees, bushes and boulders beside the path, the rocks of the wolves'
+    // ground, the ruin, the camp's tents and fence, and a brook that runs from a spring to a
+    // pond south of the paths. The spots the herd, the wolves, the young wolf and the orcs are
+    // placed on (town.txt) stay free; the signposts at the fork and the paths' ends are town
+    // objects of their own (town.txt).
     void Meadow() {
-        const int top = town_.y + 21;  // the first row past the south gate
-        const int bend = top + 9;
-        for (int ly = top; ly <= bend; ++ly)
-            for (int d = -1; d <= 1; ++d)
-                PathTile(town_.x + d, ly);
-        for (int i = 1; i <= 10; ++i)
-            for (int d = -1; d <= 1; ++d)
-                PathTile(town_.x + i + d, bend + i);
+        const Point t = town_;
+        const int top = t.y + 21;  // the first row past the south gate
+        const int fork = top + 9;
+        for (int ly = top; ly <= fork; ++ly)
+            PathBand(t.x, ly);
+        // South-east (straight down the screen) to the orcs' camp.
+        for (int i = 1; i <= kCampLeg; ++i)
+            PathBand(t.x + i, fork + i);
+        // South-west (straight left on the screen) to the ruin.
+        for (int i = 1; i <= kRuinLeg; ++i)
+            PathBand(t.x - i, fork + i);
         auto onGround = [&](u16 graphic, int dx, int dy) {
-            if (const TerrainGrid::Cell* c = Cell(town_.x + dx, town_.y + dy))
-                Put(graphic, town_.x + dx, town_.y + dy, c->z);
+            if (const TerrainGrid::Cell* c = Cell(t.x + dx, t.y + dy))
+                Put(graphic, t.x + dx, t.y + dy, c->z);
         };
-        onGround(kSignpost, 3, 29);
-        for (const auto& [dx, dy] : {std::pair{-5, 25}, {7, 23}, {-6, 37}, {21, 36}}) {
+        for (const auto& [dx, dy] : {std::pair{-5, 25}, {7, 23}, {-1, 40}, {21, 36}, {-13, 33}}) {
             onGround(static_cast<u16>(kTree + (GridHash(dx, dy, 29) & 3)), dx, dy);
-            if (TerrainGrid::Cell* c = Cell(town_.x + dx, town_.y + dy))
-                Put(kLeaves, town_.x + dx, town_.y + dy, c->z + 20);
+            if (TerrainGrid::Cell* c = Cell(t.x + dx, t.y + dy))
+                Put(kLeaves, t.x + dx, t.y + dy, c->z + 20);
         }
         // Bushes: the foliage on the ground.
-        for (const auto& [dx, dy] : {std::pair{-3, 27}, {-4, 31}, {9, 30}, {15, 47}})
+        for (const auto& [dx, dy] : {std::pair{-3, 27}, {-4, 31}, {9, 30}, {15, 47}, {-9, 41}, {11, 37}})
             onGround(kLeaves, dx, dy);
         for (const auto& [dx, dy] : {std::pair{6, 27}, {-3, 39}, {18, 33}, {5, 46}})
             onGround(kBoulder, dx, dy);
-        world_.places.meadowPath = At(town_.x, bend, 0);
-        world_.places.meadowPath.z = Cell(town_.x, bend)->z;
+        // The wolves' ground: a den of rocks north-east of the path, where the town's two
+        // wolves are placed.
+        for (const auto& [dx, dy] : {std::pair{17, 40}, {18, 41}, {19, 40}, {20, 42}, {16, 42}})
+            onGround(kBoulder, dx, dy);
+        OrcsCamp(t.x + kCampLeg + 4, fork + kCampLeg + 3);
+        Ruin(t.x - kRuinLeg - 8, fork + kRuinLeg - 3);
+        Brook(t.x - 20, t.y + 56, t.x + 2, t.y + 64);
+        world_.places.meadowPath = At(t.x, fork, Cell(t.x, fork)->z);
+        world_.places.southGate = At(t.x, top, Cell(t.x, top)->z);
+        world_.places.ruinPath = At(t.x - kRuinLeg, fork + kRuinLeg, 0);
+        world_.places.campPath = At(t.x + kCampLeg, fork + kCampLeg, 0);
+        for (Location* l : {&world_.places.ruinPath, &world_.places.campPath})
+            l->z = Cell(l->x - x0_, l->y - y0_)->z;
+    }
+
+    // A path three tiles wide across (x - 1 .. x + 1) at row y.
+    void PathBand(int lx, int ly) {
+        for (int d = -1; d <= 1; ++d)
+            PathTile(lx + d, ly);
+    }
+
+    // The orcs' camp around (cx, cy): a fire in its middle, two tents, and a fence along its
+    // east and south sides; the path comes in from the north-west, which stays open.
+    void OrcsCamp(int cx, int cy) {
+        auto put = [&](u16 graphic, int lx, int ly) {
+            if (const TerrainGrid::Cell* c = Cell(lx, ly)) Put(graphic, lx, ly, c->z);
+        };
+        put(kCampFire, cx, cy - 1);
+        put(kTent, cx + 3, cy - 4);
+        put(kTent, cx - 3, cy + 3);
+        for (int ly = cy - 5; ly <= cy + 4; ++ly)
+            put(static_cast<u16>(kFence + 1), cx + 5, ly);
+        for (int lx = cx - 5; lx <= cx + 4; ++lx)
+            put(kFence, lx, cy + 5);
+        world_.places.orcsCamp = At(cx, cy - 1, Cell(cx, cy - 1)->z);
+    }
+
+    // The ruin at whose foot the young wolf roams: the broken walls of an old house, open on
+    // the side toward the path, rubble about it.
+    void Ruin(int left, int top) {
+        static constexpr std::pair<int, int> kWalls[] = {
+            {0, 0}, {1, 0}, {3, 0}, {5, 0}, {0, 1}, {0, 3}, {0, 4}, {0, 5}, {2, 5}, {5, 4}};
+        for (const auto& [dx, dy] : kWalls)
+            if (const TerrainGrid::Cell* c = Cell(left + dx, top + dy))
+                Put(static_cast<u16>(kRuinWall + ((dx + dy) & 1)), left + dx, top + dy, c->z);
+        for (const auto& [dx, dy] : {std::pair{2, -2}, {-2, 2}, {7, 1}})
+            if (const TerrainGrid::Cell* c = Cell(left + dx, top + dy))
+                Put(kBoulder, left + dx, top + dy, c->z);
+        world_.places.ruin = At(left + 2, top + 2, Cell(left + 2, top + 2)->z);
+    }
+
+    // A brook from a spring among rocks at (fromX, fromY) to a pond around (toX, toY): a
+    // line of water a tile or two wide a little below the grass, sand on its banks.
+    void Brook(int fromX, int fromY, int toX, int toY) {
+        auto water = [&](int lx, int ly) {
+            TerrainGrid::Cell* c = Cell(lx, ly);
+            if (!c || InTown(lx, ly) || (c->tile >= kDirt && c->tile < kDirt + 4)) return;
+            c->tile = Variant(kWater, lx, ly);
+            c->z = -2;
+        };
+        const int steps = std::max(std::abs(toX - fromX), std::abs(toY - fromY));
+        for (int i = 0; i <= steps; ++i) {
+            const int lx = fromX + (toX - fromX) * i / steps;
+            // A gentle wave across the line, so that it reads as a brook and not a ditch.
+            const int ly = fromY + (toY - fromY) * i / steps + ((i / 4) % 3 == 1 ? 1 : 0);
+            water(lx, ly);
+            if (i % 3 == 0) water(lx, ly + 1);
+        }
+        for (int ly = toY - 3; ly <= toY + 3; ++ly)
+            for (int lx = toX - 4; lx <= toX + 4; ++lx)
+                if ((lx - toX) * (lx - toX) * 9 + (ly - toY) * (ly - toY) * 16 <= 144)
+                    water(lx, ly);
+        // The banks: sand where grass meets the water.
+        for (int ly = fromY - 2; ly <= toY + 5; ++ly)
+            for (int lx = fromX - 2; lx <= toX + 6; ++lx) {
+                TerrainGrid::Cell* c = Cell(lx, ly);
+                if (!c || !(c->tile >= kGrass && c->tile < kGrass + 4)) continue;
+                bool wet = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (const TerrainGrid::Cell* n = Cell(lx + dx, ly + dy))
+                            wet = wet || (n->tile >= kWater && n->tile < kWater + 4);
+                if (wet) {
+                    c->tile = Variant(kSand, lx, ly);
+                    c->z = 0;
+                }
+            }
+        for (const auto& [dx, dy] : {std::pair{-1, -1}, {0, -2}, {-2, 1}})
+            if (const TerrainGrid::Cell* c = Cell(fromX + dx, fromY + dy))
+                Put(kBoulder, fromX + dx, fromY + dy, c->z);
+        world_.places.pond = At(toX, toY, -2);
+    }
+
+    // The bank north of the town: a stone house with its doorway in the south wall, a counter
+    // and strongboxes inside, its sign beside the door. The banker stands before it (town.txt)
+    // with the fountain and the lantern beside her, on a cobbled forecourt at their height; a
+    // path joins the forecourt to the town's north gate.
+    void Bank() {
+        const int left = town_.x - 10, top = town_.y - 42;
+        const int right = left + 9, bottom = top + 7;
+        const int doorX = left + 5;
+        // The forest's edge reaches the lot: nothing of it stays.
+        std::erase_if(world_.statics, [&](const StaticEntry& st) {
+            return st.x >= x0_ + left - 1 && st.x <= x0_ + right + 2 && st.y >= y0_ + top - 1 &&
+                   st.y <= y0_ + bottom + 5;
+        });
+        for (int ly = top - 1; ly <= bottom + 5; ++ly)
+            for (int lx = left - 1; lx <= right + 2; ++lx) {
+                const bool court = ly > bottom && lx >= left && lx <= right + 1;
+                SetCell(lx, ly, court ? Variant(kCobbles, lx, ly) : Variant(kGrass, lx, ly),
+                        kBankZ);
+            }
+        for (int ly = top; ly <= bottom; ++ly)
+            for (int lx = left; lx <= right; ++lx) {
+                const bool edge = lx == left || lx == right || ly == top || ly == bottom;
+                if (!edge) {
+                    Put(static_cast<u16>(kWoodFloor + ((lx * 3 + ly) & 3)), lx, ly, kBankZ);
+                } else if (ly == bottom && lx == doorX) {
+                    // The doorway, open.
+                } else if ((lx == left || lx == right) && ly == top + 3) {
+                    Put(kWindowWall, lx, ly, kBankZ);
+                } else {
+                    Put(static_cast<u16>(kStoneWall + ((lx + ly) & 3)), lx, ly, kBankZ);
+                }
+                Put(static_cast<u16>(kRoof + (ly - top) % 4), lx, ly, kBankZ + 20);
+            }
+        for (int lx = left + 2; lx <= right - 3; ++lx)
+            Put(kTable, lx, top + 3, kBankZ);
+        for (int lx = left + 2; lx <= right - 2; lx += 2)
+            Put(kChest, lx, top + 1, kBankZ);
+        Put(kWallTorch, right - 1, bottom - 1, kBankZ);
+        Put(kBankSign, doorX + 2, bottom + 1, kBankZ);
+        for (int ly = bottom + 6; ly < town_.y - 20; ++ly)
+            PathBand(town_.x, ly);
+        world_.places.bankDoor = At(doorX, bottom, kBankZ);
     }
 
     void Bridge() {

@@ -4,8 +4,9 @@
 // a rocky peak in the north-east and a miner's vein at the rock's foot, a river from the hills
 // to the south coast crossed by a bridge, a small town of stone houses (walls, door, windows,
 // floors, roofs) with a square and its well, dirt paths between them, a watchtower by the
-// east road, and a path into the meadow south of the town with trees, bushes and boulders to
-// steer by.
+// east road, the bank north of the town, and a path into the meadow south of the town that
+// forks to the ruin where the young wolf roams and to the orcs' camp, with trees, bushes,
+// boulders, the wolves' rocks, a brook and its pond to steer by.
 #include <string>
 #include <vector>
 
@@ -37,7 +38,14 @@ struct DemoPlaces {
     Location caveHeart;     // the middle of the cave's chamber
     Location innBench;      // a bench at the inn's long table
     Location watchPost;     // the watchtower's floor, where its watchman stands
-    Location meadowPath;    // the meadow path's bend south of the town, by its signpost
+    Location meadowPath;    // the meadow path's fork south of the town, by its signpost
+    Location southGate;     // the meadow path's first tile past the town's south gate
+    Location campPath;      // the end of the path's south-east arm, at the orcs' camp
+    Location orcsCamp;      // the camp fire in the middle of the orcs' camp
+    Location ruinPath;      // the end of the path's south-west arm, by the ruin
+    Location ruin;          // inside the ruin's broken walls
+    Location pond;          // the middle of the pond the meadow's brook runs into
+    Location bankDoor;      // the doorway of the bank north of the town
 };
 
 // A named rectangle (exclusive right and bottom) for the resource regions.

@@ -140,6 +140,11 @@ TileSet BuildTileSet() {
     Static(t, kRobe, 1, {kTileWearable | kTileArticleA, 1, 2, 22, 12, "robe"});
     Static(t, kBoots, 1,
            {kTileArmour | kTileWearable | kTileArticleA, 1, 3, 3, 15, "pair of boots"});
+    Static(t, kKettleHelm, 1, {armour | kTileArticleA, 1, 4, 6, 45, "kettle helm"});
+    Static(t, kGuardMail, 1, {armour, 1, 12, 13, 90, "guard's mail"});
+    Static(t, kHalberd, 1, {weapon, 1, 12, 2, 70, "halberd"});
+    Static(t, kApron, 1, {kTileWearable | kTileArticleAn, 1, 1, 12, 8, "apron"});
+    Static(t, kLedger, 1, {kTileWearable | kTileArticleA, 1, 2, 2, 20, "ledger"});
     Static(t, kMountItems, 4, {kTileWearable, 0, 0, 25, 0, "mount"});
     for (int i = 0; i < 4; ++i)
         t.statics[kMountItems + i].animation = kMountAnimation;
@@ -156,6 +161,9 @@ TileSet BuildTileSet() {
     t.statics[kArmGuards].value = demo_weapons::kSleevesTemplate;
     t.statics[kGloves].value = demo_weapons::kGlovesTemplate;
     t.statics[kBoots].value = demo_weapons::kBootsTemplate;
+    t.statics[kKettleHelm].value = demo_weapons::kKettleHelmTemplate;
+    t.statics[kGuardMail].value = demo_weapons::kGuardMailTemplate;
+    t.statics[kHalberd].value = demo_weapons::kHalberdTemplate;
     Static(t, kMap, 1, {kTileMap | kTileArticleA, 0, 1, 0, 10, "map"});
     Static(t, kShortHair, 1, {kTileWearable, 0, 0, 11, 0, "short hair"});
     Static(t, kLongHair, 1, {kTileWearable, 0, 0, 11, 0, "long hair"});
@@ -183,6 +191,12 @@ TileSet BuildTileSet() {
     Static(t, kHelpStone, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "help stone"});
     Static(t, kHouseDeed, 1, {kTileArticleA, 0, 1, 0, 0, "house deed"});
     Static(t, kBoulder, 1, {kTileImpassable | kTileArticleA, 8, 255, 0, 0, "boulder"});
+    Static(t, kBankSign, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "bank sign"});
+    Static(t, kMarketStall, 1,
+           {kTileImpassable | kTileArticleA, 14, 255, 0, 0, "market stall"});
+    Static(t, kFence, 2, {kTileImpassable | kTileArticleA, 8, 255, 0, 0, "fence"});
+    Static(t, kTent, 1, {kTileImpassable | kTileNoShoot | kTileArticleA, 16, 255, 0, 0, "tent"});
+    Static(t, kRuinWall, 2, {wall, 12, 255, 0, 0, "broken wall"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});
@@ -205,6 +219,8 @@ const std::vector<WornAnimation>& DemoWornAnimations() {
         {kGloves, 548}, {kShortHair, 600},  {kLongHair, 601},  {kPonyTail, 602},
         {kMohawk, 603}, {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
         {kDeathRobe, 511}, {kRobe, 512},   {kShield, 524},    {kStaff, 525},
+        {kHalberd, 526},   {kKettleHelm, 550}, {kGuardMail, 551}, {kApron, 552},
+        {kLedger, 553},
     };
     return worn;
 }

@@ -1,8 +1,13 @@
 // Golden frames of figures drawn through the world walk from the generated animations: the
 // player in all eight facings (bare, equipped, riding, as a ghost), creatures standing and
-// walking, corpses in both death poses, and the ghost's grey view of the others. Each figure
-// stands in a tile of its own (8 x 4 tiles of 80 x 115 pixels), its feet 95 pixels down.
+// walking, corpses in both death poses, the ghost's grey view of the others, and the town's
+// guard, shopkeepers and banker in what marks their trades. Each figure stands in a tile of its
+// own (8 x 4 tiles of 80 x 115 pixels), its feet 95 pixels down.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "client/world/world_draw.h"
 #include "tests/client/world/figure_fixture.h"
@@ -134,5 +139,51 @@ TEST_F(MobileGoldenTest, TheGhostsGreyViewOfOthers) {
     EXPECT_TRUE(
         MatchesGolden("mobiles_ghost_view", screen.data(), kBackBufferWidth, kBackBufferHeight));
 }
+
+// The town's people by their trades, each on its own in four facings (toward the viewer, to
+// the right, to the left, away): whoever sees them must tell a guard from a townsperson and a
+// shopkeeper or the banker by what they wear and carry.
+struct TradeFigure {
+    const char* golden;
+    int body;
+    std::vector<std::pair<int, u16>> worn;  // graphic, hue
+};
+
+class TradeFiguresGoldenTest : public MobileGoldenTest,
+                               public ::testing::WithParamInterface<TradeFigure> {};
+
+TEST_P(TradeFiguresGoldenTest, DrawnAlone) {
+    const TradeFigure& f = GetParam();
+    CClientMobile* m = NewMobile(0x30, f.body, 40, 40, 3, kSkin);
+    u32 serial = 0x40000040;
+    for (const auto& [graphic, hue] : f.worn)
+        Wear(m, serial++, graphic, hue);
+    int column = 0;
+    for (int facing : {3, 1, 5, 7}) {
+        Turn(m, facing);
+        DrawInTile(*m, column++, 0);
+    }
+    EXPECT_TRUE(MatchesGoldenRegion(f.golden, false, screen.data(), kBackBufferWidth, 0, 0,
+                                    4 * kTileW, kTileH));
+}
+
+// The hues the town's templates give (templatestable.dat): tunics of the 60s and 70s, the
+// smith's leather apron hue 10; the guard's gear, the linen aprons and the ledger unhued.
+INSTANTIATE_TEST_SUITE_P(
+    Trades, TradeFiguresGoldenTest,
+    ::testing::Values(
+        TradeFigure{"figure_guard",
+                    400,
+                    {{kShortHair, kHair}, {kGuardMail, 0}, {kKettleHelm, 0}, {kHalberd, 0}}},
+        TradeFigure{"figure_smith",
+                    400,
+                    {{kShortHair, kHair}, {kTunic, 61}, {kApron, 10}, {kPants, kLeather}}},
+        TradeFigure{"figure_provisioner",
+                    401,
+                    {{kLongHair, kHair}, {kTunic, 42}, {kApron, 0}, {kSkirt, kCloth}}},
+        TradeFigure{"figure_banker", 401, {{kLongHair, kHair}, {kTunic, 72}, {kLedger, 0}}}),
+    [](const ::testing::TestParamInfo<TradeFigure>& info) {
+        return std::string(info.param.golden).substr(7);
+    });
 
 }  // namespace

@@ -214,6 +214,45 @@ TEST_F(DemoScripts, TheSignNamesTheWayToTheBank) {
     EXPECT_TRUE(Has(Texts(), "The bank is just a short way, to the north."));
 }
 
+// The meadow path's signposts name its places from where the looker stands: the near ones as a
+// few paces away, the far ones by their paces and their way. Every signpost tells of all four.
+TEST_F(DemoScripts, TheMeadowSignpostsTellThePathsPlacesAndTheirWays) {
+    int signposts = 0;
+    for (u32 s : serials) {
+        CItem* item = g_objectManager.FindBySerial(s);
+        if (!item || item->GetTemplateId() != 1190) continue;
+        ++signposts;
+        EXPECT_TRUE(HasScript(item, "meadowsign"));
+    }
+    EXPECT_EQ(signposts, 3);
+    CItem* signpost = First(1190, "meadowsign");
+    ASSERT_NE(signpost, nullptr);
+    struct Case {
+        Location at;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        // At the end of the arm to the orcs' camp.
+        {Location(412, 621, 2),
+         {"The meadow path.", "The town's south gate: 27 paces to the northwest.",
+          "The ruin, where the young wolf roams: 41 paces to the west.",
+          "The wolves' rocks: a few paces away.", "The orcs' camp: a few paces away."}},
+        // Just past the south gate.
+        {Location(390, 595, 4),
+         {"The meadow path.", "The town's south gate: a few paces away.",
+          "The ruin, where the young wolf roams: 20 paces to the southwest.",
+          "The wolves' rocks: 19 paces to the southeast.",
+          "The orcs' camp: 30 paces to the southeast."}},
+    };
+    for (const Case& c : cases) {
+        MoveAnn(c.at.x, c.at.y, c.at.z);
+        ScriptTriggerArgs args;
+        args.params = {TriggerValue::Obj(ann->GetSerial())};
+        sendTrigger(signpost, kTriggerLookedAt, args);
+        EXPECT_EQ(Texts(), c.told) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST_F(DemoScripts, TheWandTheBellAndTheCrier) {
     CItem* wand = First(1014, "wand");
     ASSERT_NE(wand, nullptr);

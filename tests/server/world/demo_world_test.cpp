@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -29,15 +30,18 @@
 #include "tools/content_builder/server_content.h"
 #include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
+#include "tools/content_builder/town_content.h"
 #include "tests/server/world/archive_town.h"
 #include "world_test_support.h"
 
 namespace {
 
 // Whether orthogonal steps between places to stand whose heights differ little lead from
-// `start` to `goal` within the box (left, top, width, height); nobody may take a `barred` tile.
+// `start` to `goal` within the box (left, top, width, height); nobody may take a `barred` tile,
+// nor one `allowed` (when given) refuses.
 bool Reaches(const Location& start, const Location& goal, int left, int top, int width,
-             int height, const std::vector<Location>& barred = {}) {
+             int height, const std::vector<Location>& barred = {},
+             const std::function<bool(int x, int y)>& allowed = {}) {
     std::vector<int> z(size_t(width) * height, kNoZ);
     std::vector<Location> open = {start};
     z[size_t(start.y - top) * width + size_t(start.x - left)] = 0;
@@ -52,6 +56,7 @@ bool Reaches(const Location& start, const Location& goal, int left, int top, int
             if (std::any_of(barred.begin(), barred.end(),
                             [&](const Location& b) { return b.x == nx && b.y == ny; }))
                 continue;
+            if (allowed && !allowed(nx, ny)) continue;
             int& seen = z[size_t(ny - top) * width + size_t(nx - left)];
             if (seen != kNoZ) continue;
             const int nz =
@@ -61,6 +66,16 @@ bool Reaches(const Location& start, const Location& goal, int left, int top, int
             open.push_back(Location(nx, ny, nz));
         }
     }
+    return false;
+}
+
+// Whether `start` is joined on foot to a tile beside `at`, whose own tile something (a creature,
+// a signpost) may take.
+bool ReachesBeside(const Location& start, const Location& at, int left, int top, int width,
+                   int height) {
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        if (Reaches(start, Location(at.x + dx, at.y + dy, at.z), left, top, width, height))
+            return true;
     return false;
 }
 
@@ -216,39 +231,157 @@ TEST_F(DemoWorldTest, TheCaveIsReachedOnFootFromTheStartThroughItsTunnel) {
     EXPECT_FALSE(reaches(heart, {tunnel[0], tunnel[1]})) << "a way in besides the tunnel";
 }
 
-// The meadow south of the town: a dirt path leads from the square's south gate to its bend,
-// where a signpost stands, and on to the wolves' ground; trees, bushes and boulders stand beside
-// it to steer by, and the town's wolves are within a minute's walk of the start.
-TEST_F(DemoWorldTest, APathWithLandmarksLeadsFromTheSouthGateToTheWolves) {
+// The meadow south of the town: the dirt of its path alone leads from the south gate to the
+// fork, on past the wolves' ground to the orcs' camp, and to the ruin where the young wolf
+// roams; a signpost stands at the fork and at each arm's end, and what lives out there is
+// placed by the path (town.txt), the young wolf near enough that its roaming stays in sight of
+// it. Everything is within a minute's walk of the start.
+TEST_F(DemoWorldTest, ThePathLeadsFromTheSouthGateToTheOrcsCampAndTheYoungWolf) {
     using namespace demo_tiles;
-    const Location bend = places->meadowPath;
-    for (const Location& on : {Location(bend.x, places->townSquare.y + 21, 0), bend,
-                               Location(bend.x + 5, bend.y + 5, 0)})
-        EXPECT_TRUE(Is(on, kDirt)) << on.x << "," << on.y;
-    std::map<int, int> seen;  // graphic -> statics within 16 tiles of the bend
-    for (int y = bend.y - 16; y <= bend.y + 16; ++y)
-        for (int x = bend.x - 16; x <= bend.x + 16; ++x)
-            for (const CStaticObject* st = g_sectorGrid.CellAt(x, y)->statics; st; st = st->next)
-                if (st->GetLocation().x == x && st->GetLocation().y == y) ++seen[st->GetType()];
-    EXPECT_EQ(seen[kSignpost], 1);
-    EXPECT_GE(seen[kTree] + seen[kTree + 1] + seen[kTree + 2] + seen[kTree + 3], 3);
-    EXPECT_GE(seen[kBoulder], 3);
-    EXPECT_GE(seen[kLeaves], 6);  // the trees' crowns and the bushes
-    // The start, the bend and the wolves' ground (the tile west of each town wolf, town.txt)
-    // are joined on foot. A walker takes about a fifth of a second a tile: a minute's walk is
-    // far more than the way there.
-    const Location start(390, 575, 0);
-    for (const Location& wolf : {Location(403, 616, 0), Location(405, 617, 0)}) {
-        EXPECT_NE(StandZ(wolf), kNoZ) << wolf.x << "," << wolf.y;
-        EXPECT_TRUE(Reaches(start, wolf, 370, 560, 60, 70)) << wolf.x << "," << wolf.y;
-        EXPECT_LE(std::abs(wolf.x - start.x) + std::abs(wolf.y - start.y), 60);
+    const Location gate = places->southGate;
+    EXPECT_EQ(gate.y, places->townSquare.y + 21) << "the first row past the town";
+    const auto onPath = [](int x, int y) { return Is(Location(x, y, 0), kDirt); };
+    // The box of the meadow south of the town.
+    const int left = gate.x - 40, top = gate.y - 2, width = 80, height = 60;
+    for (const Location& end : {places->meadowPath, places->campPath, places->ruinPath}) {
+        EXPECT_TRUE(Is(end, kDirt)) << end.x << "," << end.y;
+        EXPECT_TRUE(Reaches(gate, end, left, top, width, height, {}, onPath))
+            << "no way on the path to " << end.x << "," << end.y;
     }
-    EXPECT_TRUE(Reaches(start, bend, 370, 560, 60, 70));
-    // The young wolf's ground south-west of the gate (the tile west of it, town.txt) is at the
-    // height it is placed at and joined on foot to the start.
-    const Location lone(367, 618, 4);
-    EXPECT_EQ(StandZ(lone), lone.z);
-    EXPECT_TRUE(Reaches(start, lone, 355, 560, 75, 70));
+    // How far a place lies from the nearest tile of the path (in steps either way), within 12.
+    const auto fromPath = [&](const Location& at) {
+        int best = 99;
+        for (int y = at.y - 12; y <= at.y + 12; ++y)
+            for (int x = at.x - 12; x <= at.x + 12; ++x)
+                if (onPath(x, y)) best = std::min(best, std::max(std::abs(x - at.x), std::abs(y - at.y)));
+        return best;
+    };
+    TownContent content;
+    std::string error;
+    ASSERT_TRUE(ReadTownContent(std::string(ZQ_SOURCE_DIR) + "/content", content, &error)) << error;
+    const Location start(390, 575, 0);
+    int orcs = 0, wolves = 0, youngWolves = 0;
+    std::vector<Location> signposts;
+    for (const TownPlacement& p : content.placements) {
+        const std::string where = std::to_string(p.at.x) + "," + std::to_string(p.at.y);
+        switch (p.templateNumber) {
+            case 700:  // an orc of the camp
+                ++orcs;
+                EXPECT_LE(ChebyshevDistance(p.at, places->orcsCamp), 4) << "orc at " << where;
+                EXPECT_LE(fromPath(p.at), 6) << "orc at " << where;
+                break;
+            case 501:  // a wolf of the wolves' ground
+                ++wolves;
+                EXPECT_LE(fromPath(p.at), 2) << "wolf at " << where;
+                break;
+            case 504:  // the young wolf: it loiters within 7 tiles of its spot
+                ++youngWolves;
+                EXPECT_EQ(p.role, TownRole::kLoiter);
+                EXPECT_LE(fromPath(p.at), 4) << "young wolf at " << where;
+                EXPECT_LE(ChebyshevDistance(p.at, places->ruin), 7) << "young wolf at " << where;
+                EXPECT_EQ(g_worldMap.GetElevation(p.at.x, p.at.y), p.at.z)
+                    << "young wolf at " << where;
+                break;
+            case 1190:
+                signposts.push_back(p.at);
+                break;
+            default:
+                continue;
+        }
+        // Each is joined on foot to the start (the tile it takes itself, beside it), a minute's
+        // walk at most (a fifth of a second a tile).
+        EXPECT_TRUE(ReachesBeside(start, p.at, start.x - 40, start.y - 10, 90, 80)) << where;
+        EXPECT_LE(std::abs(p.at.x - start.x) + std::abs(p.at.y - start.y), 90) << where;
+    }
+    EXPECT_EQ(orcs, 2);
+    EXPECT_EQ(wolves, 2);
+    EXPECT_EQ(youngWolves, 1);
+    for (const Location& end : {places->meadowPath, places->campPath, places->ruinPath})
+        EXPECT_TRUE(std::any_of(signposts.begin(), signposts.end(),
+                                [&](const Location& s) { return ChebyshevDistance(s, end) <= 3; }))
+            << "no signpost by " << end.x << "," << end.y;
+    // Each stands on the ground (its own tile is taken by it).
+    for (const Location& s : signposts)
+        EXPECT_EQ(g_worldMap.GetElevation(s.x, s.y), s.z) << s.x << "," << s.y;
+}
+
+// Walking the meadow path, something to steer by is always in sight: no tile of the path lies
+// further than seven tiles from a tree, bush, boulder, broken wall, tent, fence or water; and
+// each of the meadow's landmarks is there: the ruin's walls, the camp's tents, fence and fire,
+// the wolves' rocks, and the brook's water down to its pond.
+TEST_F(DemoWorldTest, LandmarksBreakTheOpenGrassAlongTheMeadowPath) {
+    using namespace demo_tiles;
+    std::map<int, int> kinds;  // graphic -> statics in the meadow
+    std::vector<Location> marks;
+    const Location gate = places->southGate;
+    for (int y = gate.y; y <= gate.y + 50; ++y)
+        for (int x = gate.x - 40; x <= gate.x + 40; ++x) {
+            if (Is(Location(x, y, 0), demo_tiles::kWater)) marks.push_back(Location(x, y, 0));
+            for (const CStaticObject* st = g_sectorGrid.CellAt(x, y)->statics; st; st = st->next) {
+                if (st->GetLocation().x != x || st->GetLocation().y != y) continue;
+                ++kinds[st->GetType()];
+                marks.push_back(Location(x, y, 0));
+            }
+        }
+    EXPECT_GE(kinds[kRuinWall] + kinds[kRuinWall + 1], 8);
+    EXPECT_EQ(kinds[kTent], 2);
+    EXPECT_GE(kinds[kFence] + kinds[kFence + 1], 16);
+    EXPECT_EQ(kinds[kCampFire], 1);
+    EXPECT_GE(kinds[kBoulder], 10);
+    EXPECT_GE(kinds[kTree] + kinds[kTree + 1] + kinds[kTree + 2] + kinds[kTree + 3], 4);
+    EXPECT_TRUE(Is(places->pond, demo_tiles::kWater));
+    int paths = 0;
+    for (int y = gate.y; y <= gate.y + 50; ++y)
+        for (int x = gate.x - 40; x <= gate.x + 40; ++x) {
+            if (!Is(Location(x, y, 0), kDirt)) continue;
+            ++paths;
+            const bool seen = std::any_of(marks.begin(), marks.end(), [&](const Location& m) {
+                return std::abs(m.x - x) <= 7 && std::abs(m.y - y) <= 7;
+            });
+            EXPECT_TRUE(seen) << "open grass all round the path at " << x << "," << y;
+        }
+    EXPECT_GT(paths, 100);
+    // The pond and its brook hold water nobody walks into, and the banks are open ground.
+    EXPECT_EQ(StandZ(places->pond), kNoZ);
+}
+
+// The bank north of the town is a building: stone walls round a floor under a roof, a doorway
+// in its south wall and the bank's sign beside it. The banker stands before it with the
+// fountain and the lantern on their forecourt, and a path leads there from the north gate: it
+// is walked into from the start.
+TEST_F(DemoWorldTest, TheBankIsABuildingWithItsSignAndTheBankerBeforeIt) {
+    using namespace demo_tiles;
+    const Location door = places->bankDoor;
+    const Location inside(door.x, door.y - 2, door.z);
+    EXPECT_NE(StandZ(door), kNoZ);
+    EXPECT_EQ(StandZ(inside), door.z);
+    for (const int dx : {-1, 1})
+        EXPECT_EQ(g_worldMap.CanExistAt(Location(door.x + dx, door.y, door.z), 16, 1, nullptr, 0),
+                  0)
+            << "a wall beside the door";
+    EXPECT_EQ(g_worldMap.CanExistAt(Location(inside.x, inside.y, inside.z + 20), 16, 1, nullptr, 0) & 2,
+              0)
+        << "no roof over the floor";
+    int signs = 0;
+    for (int y = door.y; y <= door.y + 3; ++y)
+        for (int x = door.x - 3; x <= door.x + 3; ++x)
+            for (const CStaticObject* st = g_sectorGrid.CellAt(x, y)->statics; st; st = st->next)
+                signs += st->GetType() == kBankSign && st->GetLocation().x == x &&
+                         st->GetLocation().y == y;
+    EXPECT_EQ(signs, 1);
+    TownContent content;
+    std::string error;
+    ASSERT_TRUE(ReadTownContent(std::string(ZQ_SOURCE_DIR) + "/content", content, &error)) << error;
+    int bankers = 0;
+    for (const TownPlacement& p : content.placements) {
+        if (p.templateNumber < 1171 || p.templateNumber > 1173) continue;  // banker, fountain, lantern
+        EXPECT_LE(ChebyshevDistance(p.at, door), 5) << p.templateNumber;
+        EXPECT_EQ(g_worldMap.GetElevation(p.at.x, p.at.y), p.at.z) << p.templateNumber;
+        bankers += p.templateNumber == 1171;
+    }
+    EXPECT_EQ(bankers, 1);
+    const Location start(390, 575, 0);
+    EXPECT_TRUE(Reaches(start, inside, 350, 515, 80, 90));
 }
 
 // The jail cells lie in one yard that its wall closes all round: every cell is reached on foot

@@ -43,7 +43,7 @@ TEST(MobileContent, SkillsFileReadsBackWith46Skills) {
 
 TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
     const auto templates = DemoWeaponTemplates();
-    ASSERT_EQ(templates.size(), 12u);
+    ASSERT_EQ(templates.size(), 15u);
     const TileSet& tiles = DemoTileSet();
     using namespace demo_tiles;
     using namespace demo_weapons;
@@ -73,6 +73,10 @@ TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
         {kArmGuards, kSleevesTemplate, 0, 0, 0, 0, 0, 0x9faffa714a13ed7dull},
         {kGloves, kGlovesTemplate, 0, 0, 0, 0, 0, 0xf92302761ed3d466ull},
         {kBoots, kBootsTemplate, 0, 0, 0, 0, 0, 0xfc1a6e71bf4b80e2ull},
+        {kKettleHelm, kKettleHelmTemplate, 0, 0, 0, 0, 0, 0x56ec914a8a8bc454ull},
+        {kGuardMail, kGuardMailTemplate, 0, 0, 0, 0, 0, 0x63020147272a0fa0ull},
+        {kHalberd, kHalberdTemplate, kWeaponPiercing, kTwoHanded, 0, kSpearHit, kBladeSwish,
+         0x6e5a4973829953d6ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -106,9 +110,10 @@ TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
     }
     DataMembers members;
     AddMobileDataMembers(members);
-    EXPECT_EQ(members.size(), 13u);
+    EXPECT_EQ(members.size(), 16u);
     EXPECT_TRUE(members.count(kSkillsPath));
     EXPECT_TRUE(members.count(WeaponTemplatePath(kBootsTemplate)));
+    EXPECT_TRUE(members.count(WeaponTemplatePath(kHalberdTemplate)));
 }
 
 // A strike lands on one of fourteen rows of equipment layers; every row but the body's has a

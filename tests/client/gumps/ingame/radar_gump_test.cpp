@@ -1,13 +1,16 @@
 // The radar over a small install: terrain colours (the key colour for no terrain and tile 2,
 // light grey for white), the far east shown on the left by the wrap, the east area, statics
 // under and over the terrain, hued statics, the light, the turned picture in the frame's key
-// area, the 500 ms refresh, the blinking marker and the drag bounds.
+// area, the 500 ms refresh, the blinking marker and the drag bounds; and the radar over the demo
+// island, which shows the meadow's path.
 #include "client/gumps/ingame/radar_gump.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,8 +20,11 @@
 #include "client/data/data_file_cache.h"
 #include "client/data/hue_table.h"
 #include "client/data/pixel_format.h"
+#include "tests/client/app/client_test_env.h"
 #include "tests/client/gumps/ingame/player_windows_fixture.h"
 #include "tools/content_builder/client_files.h"
+#include "tools/content_builder/terrain.h"
+#include "tools/content_builder/tile_set.h"
 
 namespace {
 
@@ -241,6 +247,75 @@ TEST_F(RadarGumpTest, DraggingStopsWithSomeOfTheRadarOnTheScreen) {
     r->OnLeftUp(0, 0);
     r->OnRightUp(0, 0);
     EXPECT_EQ(TheRadarGump(), nullptr);
+}
+
+// The radar over the demo island with the player by the meadow path's fork: the path's dirt
+// shows in colours of its own, far from the grass about it, from the south gate to the ends of
+// both arms, so that the overview leads the way to the orcs' camp and to the young wolf.
+class IslandRadarTest : public PlayerWindowsTest {
+protected:
+    static constexpr int kSide = 96;  // a 48 x 48 window: 24 cells each way
+
+    IslandRadarTest() {
+        env_.LinkClientInstall();
+        TheDataCache().Shutdown();
+        DataCacheSettings s;
+        s.hdDir = env_.InstallDir();
+        s.maximumInstall = true;
+        TheDataCache().Init(s);
+        host.directory = env_.Dir();
+        std::vector<u16> frame(kSide * kSide, kFrameColour);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (std::abs(x - kSide / 2) + std::abs(y - kSide / 2) < kSide / 2 - 4)
+                    frame[size_t(y) * kSide + size_t(x)] = 0x0421;
+        art.Put(5010, EncodeGumpArt(frame.data(), kSide, kSide), kSide, kSide);
+        TheClientWorld().globalLight = 0;
+    }
+    ~IslandRadarTest() override {
+        TheGumpDesktop().DeleteAllGumps();
+        TheDataCache().Shutdown();
+    }
+    // The sum of the channels' differences of two colours (0 .. 93).
+    static int Apart(u16 a, u16 b) {
+        int d = 0;
+        for (int shift : {0, 5, 10})
+            d += std::abs(((a >> shift) & 31) - ((b >> shift) & 31));
+        return d;
+    }
+
+    ClientTestEnv env_;
+};
+
+TEST_F(IslandRadarTest, ThePathShowsFromTheSouthGateToBothEnds) {
+    const DemoPlaces places = BuildDemoWorld(0, 0, 1024, 1024).places;
+    // On the path a step north of the fork: the player's own cell shows the player.
+    player->loc =
+        ClientLocation{places.meadowPath.x, s16(places.meadowPath.y - 1), places.meadowPath.z};
+    CGump* g = TheGumpDesktop().Open<CRadarGump>(0, 0, 5010);
+    TheGumpDesktop().radarGump = g;
+    const CRadarGump* r = g->As<CRadarGump>();
+    const std::vector<u16> colours = ReadRadarColours(env_.InstallDir() + "radarcol.mul");
+    std::vector<u16> path, grass;
+    for (int i = 0; i < 4; ++i) {
+        path.push_back(CRadarGump::Shade(colours[demo_tiles::kDirt + i]));
+        grass.push_back(CRadarGump::Shade(colours[demo_tiles::kGrass + i]));
+    }
+    for (u16 p : path)
+        for (u16 q : grass)
+            EXPECT_GE(Apart(p, q), 12) << std::hex << p << " beside " << q;
+    const auto onPath = [&](int x, int y) {
+        const u16 c = r->MapWindow().At(x - r->CornerX(), y - r->CornerY());
+        return std::find(path.begin(), path.end(), c) != path.end();
+    };
+    for (const Location& at :
+         {places.southGate, places.meadowPath, places.campPath, places.ruinPath})
+        EXPECT_TRUE(onPath(at.x, at.y)) << at.x << "," << at.y;
+    int shown = 0;
+    for (int y = r->CornerY(); y < r->CornerY() + kSide / 2; ++y)
+        for (int x = r->CornerX(); x < r->CornerX() + kSide / 2; ++x)
+            shown += onPath(x, y);
+    EXPECT_GE(shown, 3 * 40) << "path cells on the radar";
 }
 
 }  // namespace
