@@ -4,13 +4,12 @@
 
 #include <vector>
 
+#include "bench/demo_island.h"
 #include "platform/random.h"
 #include "server/world/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/object_manager.h"
 #include "server/world/sector_grid.h"
-#include "server/world/world_data_files.h"
-#include "tools/content_builder/demo_content.h"
 
 namespace {
 
@@ -80,17 +79,7 @@ void LoadDemoIsland() {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
-    g_sectorGrid.Build(0, 0, 1024, 1024);
-    const DataMembers members = BuildServerDataMembers("Bench", 0, 0, 1024, 1024);
-    std::string error;
-    LoadWorldDataFiles(
-        [&](const std::string& path, std::vector<u8>& out) {
-            auto it = members.find(path);
-            if (it == members.end()) return false;
-            out = it->second;
-            return true;
-        },
-        "Bench", nullptr, &error);
+    LoadDemoIslandWorld();
 }
 
 void BM_LineOfSight(benchmark::State& state) {

@@ -32,6 +32,7 @@
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
+#include "tests/script/owning_call_host.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {
@@ -123,50 +124,29 @@ Location PlaceFrom(Bytes& in) {
 }
 
 // One call's arguments, owned here; a host hands them out by the signature.
-class FuzzHost : public BuiltinCallHost {
+class FuzzHost : public OwningCallHost {
 public:
     explicit FuzzHost(Bytes& in) : in_(in) {}
     void PopArgument(ArgKind kind, BuiltinValue& slot) override {
         switch (kind) {
             case ArgKind::String:
-                strings_.push_back(std::make_unique<CStr>(TextFrom(in_).c_str()));
-                slot.s = strings_.back().get();
+                slot.s = NewString(TextFrom(in_));
                 break;
-            case ArgKind::UString: {
-                const std::string narrow = TextFrom(in_);
-                std::u16string wide(narrow.begin(), narrow.end());
-                ustrings_.push_back(std::make_unique<CUStr>());
-                *ustrings_.back() = reinterpret_cast<const WChar*>(wide.c_str());
-                slot.q = ustrings_.back().get();
+            case ArgKind::UString:
+                slot.q = NewUString(TextFrom(in_));
                 break;
-            }
             case ArgKind::Location:
                 slot.loc = PlaceFrom(in_);
                 break;
             case ArgKind::List:
-                lists_.push_back(std::make_unique<CScriptList>());
-                FillList(*lists_.back());
-                slot.l = lists_.back().get();
+                slot.l = NewList();
+                FillList(*slot.l);
                 break;
             default:
                 slot.i = IntFrom(in_);
         }
     }
     u8 ArgumentType(int) override { return in_.Byte() % 6; }
-    void WriteBack(int, const BuiltinValue&) override {}
-    void PushResult(const BuiltinValue&) override {}
-    CStr* NewStringTemporary() override {
-        strings_.push_back(std::make_unique<CStr>());
-        return strings_.back().get();
-    }
-    CUStr* NewUStringTemporary() override {
-        ustrings_.push_back(std::make_unique<CUStr>());
-        return ustrings_.back().get();
-    }
-    void Kill() override { killed_ = true; }
-    void JumpTo(ScriptNode*, bool) override {}
-    void Return(const BuiltinValue*) override {}
-    bool IsKilled() const override { return killed_; }
 
 private:
     void FillList(CScriptList& list) {
@@ -193,10 +173,6 @@ private:
     }
 
     Bytes& in_;
-    bool killed_ = false;
-    std::vector<std::unique_ptr<CStr>> strings_;
-    std::vector<std::unique_ptr<CUStr>> ustrings_;
-    std::vector<std::unique_ptr<CScriptList>> lists_;
 };
 
 }  // namespace

@@ -845,6 +845,14 @@ bool Parser::CompileTrigger() {
         }
         handler->next = cls_->handlers[static_cast<size_t>(number)];
         cls_->handlers[static_cast<size_t>(number)] = handler;
+        int chain = 0;
+        for (const TriggerHandler* h = handler; h; h = h->next)
+            ++chain;
+        if (chain == kMaxDispatchHandlers + 1) {
+            Note("more than " + std::to_string(kMaxDispatchHandlers) + " handlers of trigger '" +
+                 triggerName + "' (with those the class inherits): only the first " +
+                 std::to_string(kMaxDispatchHandlers) + " would ever run");
+        }
     }
     return CompileStatements(*vars, kTypeInt);
 }

@@ -5,6 +5,11 @@
 
 #include "platform/types.h"
 
+// One dispatch of a trigger runs at most this many handlers (those of all the object's
+// scripts, in order); the script compiler refuses a class that has more handlers of one
+// trigger than this, its own and those it inherits together.
+constexpr int kMaxDispatchHandlers = 64;
+
 // The trigger numbers: a handler's trigger, the number a sender passes, the index of a class's
 // handler chains. The names are the trigger names of the script language.
 enum TriggerNumber : int {

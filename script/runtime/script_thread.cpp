@@ -184,6 +184,14 @@ CScriptThread::~CScriptThread() {
 }
 
 void CScriptThread::Kill() {
+    if (!stop_ && builtin_ && instance_ && !instance_->IsTornDown()) {
+        LogThreadError(instance_, std::string("script builtin '") + builtin_->name +
+                                      "' refused its arguments" + Where(at_));
+    }
+    Cancel();
+}
+
+void CScriptThread::Cancel() {
     stop_ = true;
     instance_ = nullptr;
     members_ = nullptr;
@@ -216,7 +224,7 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     g_running.head = this;
     ++g_running.count;
     if (!instance_ || instance_->IsTornDown()) {
-        Kill();
+        Cancel();
     } else {
         memberCount_ = static_cast<u32>(instance_->MemberCount());
         members_ = memberCount_ > 0 ? &instance_->Member(0) : nullptr;
@@ -228,11 +236,19 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     stackFloor_ = ScriptStackFloor(__builtin_frame_address(0));
     if (!stop_ && StackLowAt(__builtin_frame_address(0))) {
         LogThreadError(instance_, "nested script threads use more stack than the interpreter has");
-        Kill();
+        Cancel();
     }
     if (!stop_) RunBody(vars_);
     g_running.head = runNext;
     --g_running.count;
+    if (stop_) {
+        // Last opened, first closed.
+        while (!openings_.empty()) {
+            const Opening o = openings_.back();
+            openings_.pop_back();
+            o.end(o.token);
+        }
+    }
     s32 answer = result_;
     if (!stop_) answer = flow_ == Flow::Return ? TopWordOf(returnType_, returnValue_) : topWord_;
     for (size_t k = static_cast<size_t>(argCount); k < n; ++k)
@@ -260,7 +276,7 @@ std::string CScriptThread::Where(const ScriptNode* at) const {
 void CScriptThread::StopWithError(const std::string& reason, const ScriptNode* at) {
     if (stop_) return;
     LogThreadError(instance_, reason + Where(at));
-    Kill();
+    Cancel();
 }
 
 bool CScriptThread::Checkpoint(const ScriptNode* at) {
@@ -767,7 +783,9 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
     callChildren_ = children;
     // The call may write into the instance's string members: weighed again after it.
     MemberTextWrites memberTexts(instance_, call.args, call.argCount);
+    builtin_ = &rec;
     handler(call);
+    builtin_ = nullptr;
     callChildren_ = savedChildren;
     for (int k = 0; k < args.count; ++k) {
         if (args.WritesBack(k) && children[k]) {
@@ -827,7 +845,7 @@ void CScriptThread::GrowStackTo(size_t slots) {
 
 const ScriptFunction* CScriptThread::CalledFunctionSlow(const ScriptNode* n) {
     if (!instance_) {
-        Kill();
+        Cancel();
         return nullptr;
     }
     // functions_ are the instance's own class's: a child class's version runs even from
@@ -1431,6 +1449,10 @@ s32 RunScriptFunction(CScriptInstance* instance, const TriggerHandler* handler,
     return RunScriptBody(instance, handler->vars, args, argCount);
 }
 
+void NoteOpenedByCurrentThread(void (*end)(u32 token), u32 token) {
+    if (g_running.head && end) g_running.head->NoteOpening(end, token);
+}
+
 CScriptThread* CurrentScriptThread() {
     return g_running.head;
 }
@@ -1455,23 +1477,23 @@ ScriptActivityScope::~ScriptActivityScope() {
 }
 
 void KillThread(CScriptThread* thread) {
-    if (thread) thread->Kill();
+    if (thread) thread->Cancel();
 }
 
 void KillThreadsOfInstance(CScriptInstance* instance) {
     for (CScriptThread* t = g_running.head; t; t = t->runNext)
-        if (t->GetInstance() == instance) t->Kill();
+        if (t->GetInstance() == instance) t->Cancel();
 }
 
 void KillThreadsOfObject(CBaseObject* object) {
     for (CScriptThread* t = g_running.head; t; t = t->runNext)
-        if (t->GetInstance() && t->GetInstance()->GetObject() == object) t->Kill();
+        if (t->GetInstance() && t->GetInstance()->GetObject() == object) t->Cancel();
 }
 
 void KillThreadsOfObjectClass(CBaseObject* object, const char* className) {
     for (CScriptThread* t = g_running.head; t; t = t->runNext) {
         CScriptInstance* i = t->GetInstance();
-        if (i && i->GetObject() == object && i->GetClass()->name == className) t->Kill();
+        if (i && i->GetObject() == object && i->GetClass()->name == className) t->Cancel();
     }
 }
 

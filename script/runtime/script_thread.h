@@ -83,7 +83,15 @@ public:
 
     CScriptInstance* GetInstance() const { return instance_; }
     bool IsKilled() const override { return stop_; }
+    // A builtin ends the thread it runs on (it refused its arguments): one log line names the
+    // builtin, the class, the handler and the statement. A thread whose instance is gone
+    // (its object went) or that is already stopped ends without a line.
     void Kill() override;
+    // Ends the thread without a line: another thread, a teardown or the object's end did it.
+    void Cancel();
+    // Notes something the thread opened and means to close itself (see
+    // NoteOpenedByCurrentThread).
+    void NoteOpening(void (*end)(u32 token), u32 token) { openings_.push_back({end, token}); }
     void Stop(const std::string& reason) override { StopWithError(reason, at_); }
 
     // BuiltinCallHost.
@@ -219,6 +227,12 @@ private:
     ScriptSlot returnValue_{};
     u8 returnType_ = 6;
     const ScriptNode* const* callChildren_ = nullptr;  // the builtin call being made
+    const BuiltinRecord* builtin_ = nullptr;           // the builtin whose handler runs
+    struct Opening {
+        void (*end)(u32 token);
+        u32 token;
+    };
+    std::vector<Opening> openings_;  // what the thread opened, ended for it when it stops
     uintptr_t stackFloor_ = 0;  // frames below this are too near the stack's end (0: no limit)
 };
 
@@ -230,6 +244,14 @@ s32 RunScriptFunction(CScriptInstance* instance, const TriggerHandler* handler,
 // The same for any compiled variable table (a function body), used by tests and tools.
 s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const ScriptSlot* args,
                   int argCount);
+
+// A builtin that opens something the world holds open for the script until it closes it
+// (the effect sequence, which holds back every effect while open) notes it here with the
+// function that closes it. When the thread that opened it is stopped (a limit, a refused
+// argument, its object gone), `end(token)` is called as the thread ends: a stop never
+// leaves it open. A thread that runs to its end leaves it as the script left it; `end` checks
+// that the token still names what this thread opened. Nothing when no thread runs.
+void NoteOpenedByCurrentThread(void (*end)(u32 token), u32 token);
 
 // The running threads, innermost first.
 CScriptThread* CurrentScriptThread();

@@ -15,6 +15,7 @@
 #include "core/location.h"
 #include "core/wildcard_captures.h"
 #include "platform/types.h"
+#include "script/language/trigger_table.h"
 
 class CBaseObject;
 class CObjAttachments;
@@ -23,8 +24,8 @@ class CScriptList;
 
 // Script threads nest at most this deep; a dispatch beyond is refused and answers 1.
 constexpr int kMaxNestedScriptThreads = 64;
-// Only this many collected handlers run in one dispatch.
-constexpr int kMaxDispatchHandlers = 64;
+// Only kMaxDispatchHandlers (script/language/trigger_table.h) collected handlers run in one
+// dispatch.
 
 // One value for a handler parameter.
 struct TriggerValue {

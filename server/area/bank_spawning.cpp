@@ -19,6 +19,7 @@
 #include "server/world/object_templates.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
+#include "server/world/sector_grid.h"
 #include "server/world/template_creation.h"
 #include "server/world/world_utilities.h"
 
@@ -433,14 +434,20 @@ u32 SpawnNpcAt(int templateNumber, int x, int y, int z, int radius) {
 int FindSpawnSpotAround(Location& at, int maxDistance, int templateNumber) {
     const int moveType = GetTemplateMoveType(templateNumber);
     const int x0 = at.x, y0 = at.y;
+    // The search looks at no more places than the map's own place search, and at no ring past
+    // the grid's farthest tile.
+    maxDistance = std::min(maxDistance, g_sectorGrid.FarthestTileDistance(x0, y0) + 1);
+    int placesLeft = CWorldMap::kMaxSpotSearchPlaces;
     auto tryAt = [&](int x, int y) {
+        if (placesLeft == 0) return false;
+        --placesLeft;
         const Location probe(static_cast<s16>(x), static_cast<s16>(y), at.z);
         const int z = g_worldMap.FindGoodZ(probe, -128, 127, kMobileHeight, moveType, nullptr, 0);
         if (z == kNoZ) return false;
         at = Location(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(z));
         return true;
     };
-    for (int r = 0; r < maxDistance; ++r) {
+    for (int r = 0; r < maxDistance && placesLeft > 0; ++r) {
         if (r == 0) {
             if (tryAt(x0, y0)) return 1;
             continue;

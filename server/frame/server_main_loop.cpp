@@ -37,7 +37,6 @@ constexpr u32 kHousekeepingIntervalMs = 600;
 constexpr u32 kMaxIdleWaitMs = kTickIntervalMs;
 constexpr u32 kWindowCheckIntervalMs = 5000;
 constexpr u32 kPendingOutputRetryMs = 20;
-constexpr u32 kSlowTickMs = 10;
 constexpr u32 kLocalHost = 0x7F000001;  // 127.0.0.1
 // How long shutdown waits for a client thread that is still ending.
 constexpr u32 kClientEndWaitMs = 5000;
@@ -269,6 +268,7 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     std::function<void()> saveWorld = hooks.saveWorld;
     if (!saveWorld) saveWorld = &SaveWorldBetweenTicks;
     StartAutosaveClock(platform::NowMs(), AutosaveClockAhead());
+    SlowTickLog slowTicks;
 
     // The loop.
     // What the server has for the client goes to it now, not at the pass after the sleep.
@@ -303,9 +303,9 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
                 AccumulateTickTiming();
                 tickTime = now;
                 worldTick();
-                if (platform::ElapsedMs(now, platform::NowMs()) > kSlowTickMs) {
-                    FrameLog("timing", "error", kSlowTickMessage);
-                }
+                const u32 ended = platform::NowMs();
+                const std::string slow = slowTicks.Note(ended, platform::ElapsedMs(now, ended));
+                if (!slow.empty()) FrameLog("timing", "error", slow);
                 // Right after a tick: the save has the whole interval until the next one.
                 if (IsWorldSaveDue(platform::NowMs())) saveWorld();
                 flushToClient();

@@ -14,9 +14,6 @@
 // While non-zero the main loop skips the world tick (nothing sets it yet).
 extern std::atomic<int> g_pauseFlag;
 
-// The text of the entry written when a world tick took too long.
-inline constexpr const char* kSlowTickMessage = "CTimeManager::Update() took > 10 seconds.";
-
 // The status left on the progress window once start-up is done: the game runs, and how to
 // end it (with the built-in client, and without it).
 inline constexpr const char* kRunningStatus =

@@ -1,5 +1,6 @@
 #include "server/frame/tick_latency_stats.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/log_sink.h"
@@ -62,4 +63,24 @@ void AccumulateTickTiming() {
 }
 void LogTickTiming() {
     g_tickLatencyStats.LogTickTiming();
+}
+
+std::string SlowTickLog::Note(u32 now, u32 took) {
+    if (took <= kSlowTickMs) return "";
+    if (anyLine && !platform::HasElapsed(lastLine, now, kLineIntervalMs)) {
+        ++unlogged;
+        unloggedMax = std::max(unloggedMax, took);
+        return "";
+    }
+    std::string line = "the world tick took " + std::to_string(took) + " ms (more than " +
+                       std::to_string(kSlowTickMs) + " ms)";
+    if (unlogged > 0) {
+        line += "; " + std::to_string(unlogged) + " more slow tick" + (unlogged == 1 ? "" : "s") +
+                " since the last line, the longest " + std::to_string(unloggedMax) + " ms";
+    }
+    anyLine = true;
+    lastLine = now;
+    unlogged = 0;
+    unloggedMax = 0;
+    return line;
 }

@@ -2,6 +2,8 @@
 // The world tick's timing: the intervals between the starts of consecutive ticks, kept in a
 // ring (its mean and peak feed the load report) and summed for the timing log line. Apart from
 // the main loop so that what reads the figures does not pull the loop in.
+#include <string>
+
 #include "platform/types.h"
 
 // The intervals between the starts of consecutive world ticks.
@@ -28,6 +30,24 @@ struct TickLatencyStats {
 };
 
 extern TickLatencyStats g_tickLatencyStats;
+
+// The log line of a slow world tick, one that took more than kSlowTickMs: "the world tick took
+// 40 ms (more than 10 ms)". A flood of slow ticks (a busy server ticks four times a second)
+// leaves at most one line every kLineIntervalMs; that line also counts the slow ticks logged
+// no line since the one before and gives the longest of them.
+struct SlowTickLog {
+    static constexpr u32 kSlowTickMs = 10;
+    static constexpr u32 kLineIntervalMs = 60'000;
+
+    // A tick that ended at `now` took `took` ms: the line to log (source "timing", severity
+    // "error"), or "" when the tick was not slow or a line came less than kLineIntervalMs ago.
+    std::string Note(u32 now, u32 took);
+
+    bool anyLine = false;
+    u32 lastLine = 0;     // when the last line was logged
+    u32 unlogged = 0;     // slow ticks since then that logged no line
+    u32 unloggedMax = 0;  // the longest of them
+};
 
 // The same operations on the process's statistics.
 void RecordTickInterval(u32 previousTickStart);

@@ -8,6 +8,13 @@
 
 EffectSequence g_effectSequence;
 
+u32 EffectSequence::Open() {
+    if (open_) return 0;
+    open_ = true;
+    if (++opening_ == 0) opening_ = 1;
+    return opening_;
+}
+
 void EffectSequence::AddLocation(const Location& at) {
     if (std::find(places_.begin(), places_.end(), at) == places_.end()) places_.push_back(at);
 }

@@ -22,8 +22,11 @@ public:
     };
 
     bool IsOpen() const { return open_; }
-    // Opens the sequence; an open one stays as it is.
-    void Open() { open_ = true; }
+    // Opens the sequence and answers the number of this opening (never 0); an open one stays
+    // as it is and answers 0.
+    u32 Open();
+    // The number of the opening that holds the sequence open now; 0 when it is closed.
+    u32 Opening() const { return open_ ? opening_ : 0; }
     // Adds the place unless an equal one (x, y and z) is already listed.
     void AddLocation(const Location& at);
     // Appends a record with a copy of the bytes; false (nothing kept) once the sequence holds
@@ -45,6 +48,7 @@ public:
 private:
     bool open_ = false;
     bool dropLogged_ = false;
+    u32 opening_ = 0;  // counts the openings
     std::vector<Location> places_;
     std::vector<Record> records_;
 };

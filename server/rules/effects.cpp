@@ -252,14 +252,18 @@ void PlaySfxTo(CPlayer& player, int sound, int value) {
     g_effectSequence.Append(kEffectSoundToPlayer, r.bytes, player.GetWorldLocation());
 }
 
-void BeginSequence() {
-    g_effectSequence.Open();
+u32 BeginSequence() {
+    return g_effectSequence.Open();
 }
 
 void EndSequence(int endValue) {
     if (!g_effectSequence.IsOpen()) return;
     g_effectSequence.Send(endValue);
     g_effectSequence.Clear();
+}
+
+void EndSequenceOpenedAs(u32 opening) {
+    if (opening != 0 && g_effectSequence.Opening() == opening) EndSequence(0);
 }
 
 void SendEffectRecord(int kind, const u8* data, size_t n) {

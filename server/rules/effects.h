@@ -51,10 +51,14 @@ void PlaySfx(const Location& at, int sound, int value);
 // A sound for one player alone; nothing for a sound of 588 or above.
 void PlaySfxTo(CPlayer& player, int sound, int value);
 
-// Opens the effect sequence (an open one stays as it is).
-void BeginSequence();
+// Opens the effect sequence (an open one stays as it is); answers the number of this
+// opening, 0 when it was open already.
+u32 BeginSequence();
 // Sends the open sequence with the end value and clears it; nothing when it is not open.
 void EndSequence(int endValue);
+// Ends the sequence as EndSequence(0) does when the given opening still holds it open;
+// nothing when it has been ended (and maybe opened again) since.
+void EndSequenceOpenedAs(u32 opening);
 
 // The packet of one sequence record, sent as its immediate form would be. A record whose
 // length does not fit its kind is skipped; a sound for a player who is gone reaches nobody.

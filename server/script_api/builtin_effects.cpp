@@ -2,6 +2,7 @@
 // or playing on a mobile, and lightning. Each goes out at once to the players near it, or,
 // between beginSequence and endSequence, becomes a record of the one effect sequence, which
 // goes out whole when it ends. A mobile argument that does not resolve shows nothing.
+#include "script/runtime/script_thread.h"
 #include "server/rules/effects.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
@@ -46,8 +47,11 @@ void MobAnimation(BuiltinCall& c) {
 void Lightning(BuiltinCall& c) {
     if (CMobile* m = Mobile(c, 0, "doLighting")) DoLightning(*m);
 }
+// A handler stopped before its endSequence would leave the sequence holding back every
+// effect of the world: the thread that opened it ends it when it is stopped.
 void Begin(BuiltinCall&) {
-    BeginSequence();
+    if (const u32 opening = BeginSequence())
+        NoteOpenedByCurrentThread(&EndSequenceOpenedAs, opening);
 }
 void End(BuiltinCall& c) {
     EndSequence(c.Int(0));

@@ -86,13 +86,7 @@ void FindGoodZ(BuiltinCall& c) {
 // Rings past the farthest corner of the grid hold no tile of it: a search never needs to go
 // further, however far the script asked.
 int UsefulDistance(const Location& from, int distance) {
-    const int x1 = g_sectorGrid.GetX0();
-    const int y1 = g_sectorGrid.GetY0();
-    const int x2 = x1 + g_sectorGrid.GetWidth() - 1;
-    const int y2 = y1 + g_sectorGrid.GetHeight() - 1;
-    const int farthest = std::max({std::abs(from.x - x1), std::abs(from.x - x2),
-                                   std::abs(from.y - y1), std::abs(from.y - y2)});
-    return std::min(distance, farthest);
+    return std::min(distance, g_sectorGrid.FarthestTileDistance(from.x, from.y));
 }
 
 // The place search: the spot gets the place found; a search that finds nothing leaves it.

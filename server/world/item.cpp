@@ -114,7 +114,10 @@ void* CItem::operator new(size_t bytes) {
 
 void CItem::operator delete(void* at, size_t bytes) {
 #ifdef ZQ_OBJECTS_FROM_HEAP
-    ::operator delete(at, bytes);
+    // The unsized form: clang declares the sized global delete only with
+    // -fsized-deallocation, which it leaves off by default.
+    (void)bytes;
+    ::operator delete(at);
 #else
     GiveObjectMemory(at, bytes);
 #endif

@@ -293,8 +293,10 @@ bool CWorldMap::FindGoodSpotNearWithElev(Location& at, int low, int high, int mi
                                          int maxDistance, int height, int moveType,
                                          const CBaseObject* mover) {
     const Location start = at;
+    int placesLeft = kMaxSpotSearchPlaces;
     if (minDistance <= 0) {
         if (!g_sectorGrid.Contains(start.x, start.y)) return false;
+        --placesLeft;
         const int z = FindGoodZ(start, low, high, height, moveType, mover, 0);
         if (z != kNoZ) {
             at.z = static_cast<s16>(z);
@@ -311,7 +313,8 @@ bool CWorldMap::FindGoodSpotNearWithElev(Location& at, int low, int high, int mi
     const int x2 = x1 + g_sectorGrid.GetColumns() * 8 - 1;
     const int y2 = y1 + g_sectorGrid.GetRows() * 8 - 1;
     const int nearest = std::max({x1 - start.x, start.x - x2, y1 - start.y, start.y - y2, 0});
-    for (int r = std::max(minDistance, nearest); r <= maxDistance; ++r) {
+    maxDistance = std::min(maxDistance, g_sectorGrid.FarthestTileDistance(start.x, start.y));
+    for (int r = std::max(minDistance, nearest); r <= maxDistance && placesLeft > 0; ++r) {
         // The steps k at which each side of the ring is inside the grid, joined.
         int kLow = r + 1, kHigh = -r;
         auto join = [&](bool sideInGrid, int low, int high) {
@@ -323,10 +326,12 @@ bool CWorldMap::FindGoodSpotNearWithElev(Location& at, int low, int high, int mi
         join(start.x + r <= x2, y1 - start.y, y2 - start.y);
         join(start.y + r <= y2, start.x - x2, start.x - x1);
         join(start.x - r >= x1, start.y - y2, start.y - y1);
-        for (int k = std::max(1 - r, kLow); k <= std::min(r, kHigh); ++k) {
+        for (int k = std::max(1 - r, kLow); k <= std::min(r, kHigh) && placesLeft > 0; ++k) {
             for (int side : sideOrder_) {
                 at = RingPlace(start, side, r, k);
                 if (!g_sectorGrid.Contains(at.x, at.y)) continue;
+                if (placesLeft == 0) break;
+                --placesLeft;
                 const int z = FindGoodZ(at, low, high, height, moveType, mover, 0);
                 if (z != kNoZ) {
                     at.z = static_cast<s16>(z);

@@ -78,7 +78,11 @@ public:
     bool SettleObjectZ(CBaseObject* object, int& z, int height);
     bool DropCheck(Location& at, int& z, int height) const;
 
-    // Spots.
+    // Spots. A search walks rings of places outward from the start, a height search at each
+    // place of the grid; it looks at no more than kMaxSpotSearchPlaces places and answers
+    // "none found" past them, so that no search holds the server up for long however far it
+    // is asked to look (every place within 31 tiles of the start fits in it).
+    static constexpr int kMaxSpotSearchPlaces = 4096;
     bool FindGoodSpotNearWithElev(Location& at, int low, int high, int minDistance, int maxDistance,
                                   int height, int moveType, const CBaseObject* mover);
     bool FindGoodSpotNear(Location& at, int minDistance, int maxDistance, int height, int moveType,

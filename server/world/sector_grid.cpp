@@ -64,6 +64,11 @@ int CSectorGrid::CellIndexAt(int x, int y) const {
     return ((x - x0_) >> 3) * rows_ + ((y - y0_) >> 3);
 }
 
+int CSectorGrid::FarthestTileDistance(int x, int y) const {
+    const int x2 = x0_ + columns_ * 8 - 1, y2 = y0_ + rows_ * 8 - 1;
+    return std::max({std::abs(x - x0_), std::abs(x - x2), std::abs(y - y0_), std::abs(y - y2)});
+}
+
 void CSectorGrid::CellCorner(int cell, int& x, int& y) const {
     if (rows_ <= 0 || cell < 0) {
         x = x0_;

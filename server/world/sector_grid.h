@@ -121,6 +121,9 @@ public:
     const TerrainEntry* TerrainAt(int x, int y) const;
 
     bool Contains(int x, int y) const { return CellIndexAt(x, y) >= 0; }
+    // How far, along x or y, the grid's farthest tile lies from (x, y): the rings of a search
+    // around the place hold no tile of the grid past it.
+    int FarthestTileDistance(int x, int y) const;
     static bool IsInWorld(int x, int y) { return x >= 0 && x <= 6143 && y >= 0 && y <= 4095; }
     bool IsNearServerEdge(int x, int y) const;
     bool IsForeignArea(const Location&) const { return false; }

@@ -300,3 +300,32 @@ TEST(ScriptLimitsCompiler, ManyLocalsCompileQuickly) {
 }
 
 }  // namespace
+
+// A dispatch runs the first 64 handlers of a trigger: a class with more, counting those it
+// inherits, is refused at the handler past the limit.
+TEST(ScriptLimitsCompiler, MoreHandlersOfOneTriggerThanADispatchRunsAreRefused) {
+    // n handlers of the trigger, one a line.
+    const auto handlers = [](int n, const std::string& trigger) {
+        return Times(n, "trigger " + trigger + " { return 1; }\n");
+    };
+    const std::string limit = std::to_string(kMaxDispatchHandlers);
+    const auto refusal = [&](const std::string& where, const char* trigger) {
+        return where + ": more than " + limit + " handlers of trigger '" + trigger +
+               "' (with those the class inherits): only the first " + limit +
+               " would ever run\n";
+    };
+    const int over = kMaxDispatchHandlers + 1;
+    EXPECT_EQ(CompileErrors(handlers(kMaxDispatchHandlers, "use") +
+                            handlers(kMaxDispatchHandlers, "callback(7)")),
+              "");
+    EXPECT_EQ(CompileErrors(handlers(over, "use") + handlers(over, "callback(7)")),
+              refusal("t.zqs:" + std::to_string(over), "use") +
+                  refusal("t.zqs:" + std::to_string(2 * over), "callback"));
+
+    // A parent's 40 and a child's 25: the child's 25th (its line 26) is one too many.
+    MemoryClassSource unused;
+    EXPECT_EQ(CompileSources({{"parent", handlers(40, "use")},
+                              {"child", "inherits parent;\n" + handlers(25, "use")}},
+                             unused),
+              refusal("child.zqs:26", "use"));
+}

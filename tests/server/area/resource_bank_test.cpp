@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -399,6 +400,33 @@ TEST_F(ResourceBankTest, APassVisitsThirtyTwoBanksInACycle) {
     EXPECT_EQ(g_resourceBankManager.SpawnStatisticsText("Demo"),
               "0 creations tried, 0 successful, 0 failed (0 pick, 0 cap, 0 limit, 0 res, 0 spot, "
               "0 generate) on Demo");
+}
+
+// The search of createGlobalNPCAt looks at a bounded number of places, however far it is asked
+// to: in a sea with one dry tile, a tile 20 away is found, one 40 away lies past the places a
+// search looks at (every place within 31 tiles fits in them).
+TEST_F(ResourceBankTest, ASpawnSpotSearchLooksAtNoMoreThanItsPlaces) {
+    g_templateTable.LoadTemplatesText("<10>\n<type item 100>\n<@@@ END @@@>\n");
+    ASSERT_EQ(g_sectorGrid.Build(0, 0, 128, 128), 0);
+    struct Case {
+        int dryX;  // -1: none
+        int range;
+        int found;
+    };
+    const Case cases[] = {
+        {84, 30, 1}, {84, INT_MAX, 1}, {104, 50, 0}, {104, INT_MAX, 0}, {-1, INT_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        for (int x = 0; x < 128; ++x) {
+            for (int y = 0; y < 128; ++y)
+                g_sectorGrid.TerrainAt(x, y)->tile = x == c.dryX && y == 64 ? kGrass : kWater;
+        }
+        Location at(64, 64, 0);
+        EXPECT_EQ(FindSpawnSpotAround(at, c.range, 10), c.found) << c.dryX << " " << c.range;
+        if (c.found) {
+            EXPECT_EQ(at, Location(static_cast<s16>(c.dryX), 64, 0));
+        }
+    }
 }
 
 TEST_F(ResourceBankTest, SpawnSpotsAreSearchedInRings) {

@@ -209,10 +209,32 @@ TEST_F(ServerLoopTest, ASlowTickIsLoggedOnceAndTheNextStartsFromItsStart) {
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].source, "timing");
     EXPECT_EQ(log.Entries()[0].severity, "error");
-    EXPECT_EQ(log.Entries()[0].message, kSlowTickMessage);
+    EXPECT_EQ(log.Entries()[0].message, "the world tick took 40 ms (more than 10 ms)");
     std::vector<u32> intervals = Intervals();
     for (u32 interval : intervals)
         EXPECT_EQ(interval, 250u);
+}
+
+TEST_F(ServerLoopTest, AFloodOfSlowTicksLeavesALineAMinuteCountingTheOthers) {
+    // Two minutes of ticks that each take 30 ms, one of them 70: the first is logged, the next
+    // line comes a minute later (240 ticks on) and counts the 239 between, the longest 70 ms.
+    Run(
+        1,
+        [this] {
+            if (ticks.size() >= 490) RequestQuit();
+        },
+        [](std::size_t n) -> u32 { return n == 100 ? 70 : 30; });
+    std::vector<std::string> lines;
+    for (const LogRecord& r : log.FromSource("timing"))
+        lines.push_back(r.message);
+    const std::vector<std::string> expected = {
+        "the world tick took 30 ms (more than 10 ms)",
+        "the world tick took 30 ms (more than 10 ms); 239 more slow ticks since the last line, "
+        "the longest 70 ms",
+        "the world tick took 30 ms (more than 10 ms); 239 more slow ticks since the last line, "
+        "the longest 30 ms",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(ServerLoopTest, TheWorldTickIsTheTimeManagerWhichReportsTickTiming) {

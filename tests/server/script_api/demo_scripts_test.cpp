@@ -35,6 +35,7 @@
 #include "server/net/client_dispatcher.h"
 #include "server/net/speech.h"
 #include "server/player/player_use.h"
+#include "server/rules/effect_sequence.h"
 #include "server/world/bulletin_board.h"
 #include "server/world/container.h"
 #include "server/world/decay.h"
@@ -451,6 +452,45 @@ TEST_F(DemoScripts, TheShrineBringsAGhostBackAndTheWayToItIsTold) {
     for (const std::string& t : Texts())
         named = named || t.find("shrine on the square's south side") != std::string::npos;
     EXPECT_TRUE(named) << "the sign names the shrine";
+}
+
+// The trapped chest by the smithy burns the first to open it inside a sequence of effects: a
+// victim the blow kills still sees the fire and lightning go out framed, and the world's
+// effects are not held back after it. The victim is Ann, opening it as a player does, then an
+// NPC that Ann watches.
+TEST_F(DemoScripts, TheTrappedChestsSequenceGoesOutWhenTheBlowKills) {
+    CItem* chest = First(1061, "trappedchest");
+    ASSERT_NE(chest, nullptr);
+    const Location at = chest->GetLocation();
+    // The ids of the effects and sequence markers Ann received.
+    const auto effects = [&] {
+        std::string out;
+        for (const auto& p : TakeReceivedPackets(ann))
+            if (p[0] == 0x70 || p[0] == 0x7B) out += ToHex({p[0]}) + " ";
+        return out;
+    };
+    MoveAnn(at.x, at.y + 1, 0);
+    ann->SetCurHits(3);
+    UseObject(ann, ann->GetSerial(), ann->GetLocation(), chest, 0);
+    EXPECT_TRUE(ann->IsGhost());
+    EXPECT_FALSE(g_effectSequence.IsOpen());
+    EXPECT_EQ(effects(), "7B 70 70 7B ");
+
+    // Armed again, as its callback does two minutes on.
+    ScriptTriggerArgs rearm;
+    rearm.key = 1;
+    sendTrigger(chest, kTriggerCallback, rearm);
+    auto* npc = new CNPC;
+    npc->SetBodyType(400);
+    npc->SetMaxHits(3);
+    npc->SetCurHits(3);
+    npc->PlaceInWorld(Location(at.x + 1, at.y, 0));
+    TakeReceivedPackets(ann);
+    ScriptTriggerArgs used;
+    used.params = {TriggerValue::Obj(npc->GetSerial())};
+    sendTrigger(chest, kTriggerUse, used);
+    EXPECT_FALSE(g_effectSequence.IsOpen());
+    EXPECT_EQ(effects(), "7B 70 70 7B ");
 }
 
 TEST_F(DemoScripts, NoDemoScriptStopsBeyondThePinnedBuiltins) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/random.h"
 #include "server/world/mobile.h"
 #include "server/world/world_data_files.h"
@@ -177,6 +179,37 @@ TEST_F(MapQueryTest, FindGoodZPicksTheNearestStandingPlaceThatFits) {
     EXPECT_EQ(map.GetFloorZ(Location(3, 3, 10)), 6);
     EXPECT_EQ(map.GetFloorZ(Location(5, 5, 20)), 12);
     EXPECT_EQ(map.GetFloorZ(Location(8, 8, 20)), 0);
+}
+
+// A search looks at a bounded number of places, however far it is asked to: in a sea with one
+// place to stand (a table's top), the table 20 away is found, one 40 away lies past the places
+// a search looks at (every place within 31 tiles fits in them).
+TEST_F(MapQueryTest, APlaceSearchLooksAtNoMoreThanItsPlaces) {
+    ASSERT_EQ(g_sectorGrid.Build(0, 0, 128, 128), 0);
+    terrain = TerrainGrid(0, 0, 128, 128, kWater, 0);
+    struct Case {
+        int tableX;  // -1: none
+        int minDistance, maxDistance;
+        bool found;
+    };
+    const Case cases[] = {
+        {84, 0, 30, true},   {84, 0, INT_MAX, true},    {84, 5, INT_MAX, true},
+        {104, 0, 50, false}, {104, 0, INT_MAX, false},  {104, 30, INT_MAX, true},
+        {-1, 0, INT_MAX, false},
+    };
+    for (const Case& c : cases) {
+        statics.clear();
+        if (c.tableX >= 0) Static(kTable, c.tableX, 64, 0);
+        Load();
+        Location at(64, 64, 0);
+        EXPECT_EQ(map.FindGoodSpotNearWithElev(at, -128, 127, c.minDistance, c.maxDistance, 10, 1,
+                                               nullptr),
+                  c.found)
+            << c.tableX << " " << c.minDistance << ".." << c.maxDistance;
+        if (c.found) {
+            EXPECT_TRUE(at == Location(static_cast<s16>(c.tableX), 64, 6));
+        }
+    }
 }
 
 TEST_F(MapQueryTest, SpotsNearAPlace) {

@@ -1,0 +1,397 @@
+// Every world and language builtin called with hostile arguments, each call timed alone: no
+// call may hold the server up for long whatever a script passes (goal: the slowest call at
+// most 5 ms). The world is the demo island (1024 x 1024 tiles, its terrain and statics) with
+// an item, a bag holding another, an NPC wearing a sword with a bank box, a player, a book
+// and an item lying nowhere, made anew before every call.
+//
+// The arguments of a call come from a few values of each kind: ints 1, 0, -1, 2^31 - 1 and
+// -2^31; objects the world's, a deleted one's serial, 0, -1 and 2^31 - 1; strings and
+// ustrings "a", empty and 64 KiB (of letters, or of the wildcard and format characters);
+// places in the town, at the grid's corners and at the ends of the coordinate range; lists of
+// three items, empty and of 100,000 items. Each builtin is called with every argument at its
+// first value, with each argument in turn taking each of its values (the others at their
+// first), and with all arguments taking the k-th value of their kind together (k and k + the
+// argument's position, for k up to the longest value list). The control-flow builtins (jumps,
+// loops, returns) are the interpreter's own and are left out.
+//
+// Each call runs three times on a fresh world and keeps its least time; the run prints the
+// slowest calls (stderr) and reports the slowest as worst_call_ms. ZQ_BENCH_TRACE=1 prints each
+// call before it is made.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_goal.h"
+#include "bench/demo_island.h"
+#include "core/custr.h"
+#include "script/builtins/language_builtins.h"
+#include "script/language/script_value.h"
+#include "script/runtime/builtin_binding.h"
+#include "script/runtime/builtin_call.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_list.h"
+#include "script/runtime/script_manager.h"
+#include "server/frame/server_services.h"
+#include "server/rules/effect_sequence.h"
+#include "server/script_api/script_arrays.h"
+#include "server/script_api/world_builtins.h"
+#include "server/world/item.h"
+#include "server/world/mobile_table.h"
+#include "server/world/npc.h"
+#include "server/world/object_manager.h"
+#include "server/world/player.h"
+#include "server/world/sector_grid.h"
+#include "server/world/timed_callbacks.h"
+#include "tests/script/owning_call_host.h"
+#include "tests/server/world/delete_all_objects.h"
+
+namespace {
+
+constexpr double kGoalMs = 5.0;
+constexpr int kRepeats = 3;
+constexpr int kHugeListItems = 100'000;
+constexpr size_t kLongText = 64 * 1024;
+constexpr int kTownX = 388, kTownY = 572;
+
+// The objects a call may name, made anew for every call: the world's (the item first), then a
+// deleted one, 0, -1 and 2^31 - 1.
+std::vector<s32> MakeObjects() {
+    CItem* item = g_objectManager.CreateItem(100);
+    item->PlaceInWorld(Location(kTownX, kTownY, 0));
+    CItem* bag = g_objectManager.CreateItem(110);
+    bag->PlaceInWorld(Location(kTownX + 1, kTownY, 0));
+    CItem* inBag = g_objectManager.CreateItem(100);
+    inBag->AddToContainer(bag, Location(1, 1, 0));
+    auto* npc = new CNPC;
+    npc->SetBodyType(400);
+    npc->PlaceInWorld(Location(kTownX + 2, kTownY + 2, 0));
+    CItem* sword = g_objectManager.CreateItem(111);
+    sword->EquipOn(npc, 1);
+    npc->EnsureBankBox();
+    g_objectManager.CreateItem(100)->AddToContainer(npc->GetLayer(kBankBoxLayer),
+                                                    Location(1, 1, 0));
+    auto* player = new CPlayer;
+    player->SetBodyType(401);
+    player->PlaceInWorld(Location(kTownX + 4, kTownY + 4, 0));
+    CItem* book = g_objectManager.CreateItem(4081);
+    book->PlaceInWorld(Location(kTownX, kTownY + 1, 0));
+    CItem* loose = g_objectManager.CreateItem(100);
+    CItem* gone = g_objectManager.CreateItem(100);
+    const u32 goneSerial = gone->GetSerial();
+    gone->DeleteSelf();
+    std::vector<s32> out;
+    for (const CItem* o : {item, bag, inBag, static_cast<CItem*>(npc), sword,
+                           static_cast<CItem*>(player), book, loose})
+        out.push_back(static_cast<s32>(o->GetSerial()));
+    for (s32 s : {static_cast<s32>(goneSerial), 0, -1, INT_MAX})
+        out.push_back(s);
+    return out;
+}
+
+// What outlives a builtin goes before the next call.
+void ClearWorld() {
+    RunAllCallbacks();
+    ScriptArrays().Clear();
+    g_effectSequence.Clear();
+    DeleteAllObjects();
+    GetScriptManager().FreeReleasedInstances();
+    FreeReleasedValues();
+}
+
+// The values of each kind; the first of each is the plain one.
+struct Values {
+    std::vector<s32> ints = {1, 0, -1, INT_MAX, INT_MIN};
+    std::vector<s32> objects;  // the world's, then a deleted one, 0, -1, 2^31 - 1
+    std::vector<std::string> texts = {"a", "", std::string(kLongText, 'q'), ""};
+    std::vector<Location> places = {Location(kTownX, kTownY, 0),    Location(0, 0, 0),
+                                    Location(1023, 1023, 127),      Location(-32768, -32768, -128),
+                                    Location(32767, 32767, 127)};
+    std::vector<std::unique_ptr<CScriptList>> lists;
+
+    Values() {
+        for (size_t i = 0; i < kLongText; ++i)
+            texts[3] += "*%s?"[i % 4];
+        lists.push_back(std::make_unique<CScriptList>());
+        lists.push_back(std::make_unique<CScriptList>());
+        lists.push_back(std::make_unique<CScriptList>());
+    }
+    // The lists hold serials of the world they are made for (of a later world, deleted ones
+    // or others).
+    void FillLists(const std::vector<s32>& serials) {
+        const CStr word("word");
+        const Location at(kTownX, kTownY, 0);
+        lists[0]->AppendInt(kTypeInt, 7);
+        lists[0]->AppendInt(kTypeObject, serials[0]);
+        lists[0]->Append(kTypeString, ScriptListValue::Ptr(&word));
+        for (int i = 0; i < kHugeListItems; ++i) {
+            switch (i % 4) {
+                case 0:
+                    lists[2]->AppendInt(kTypeInt, i);
+                    break;
+                case 1:
+                    lists[2]->AppendInt(kTypeObject,
+                                        serials[static_cast<size_t>(i) % serials.size()]);
+                    break;
+                case 2:
+                    lists[2]->Append(kTypeString, ScriptListValue::Ptr(&word));
+                    break;
+                default:
+                    lists[2]->Append(kTypeLocation, ScriptListValue::Ptr(&at));
+            }
+        }
+    }
+    size_t Count(ArgKind kind) const {
+        switch (kind) {
+            case ArgKind::Object:
+                return objects.size();
+            case ArgKind::String:
+            case ArgKind::UString:
+                return texts.size();
+            case ArgKind::Location:
+                return places.size();
+            case ArgKind::List:
+                return lists.size();
+            default:
+                return ints.size();
+        }
+    }
+};
+
+// One argument: its kind and which of the kind's values it takes.
+struct Arg {
+    ArgKind kind;
+    size_t pick;
+};
+
+// The kinds a call's arguments take, from the signature; an argument of any type ('u')
+// takes `any`.
+std::vector<ArgKind> KindsOf(const BuiltinRecord& row, ArgKind any) {
+    ArgSignature sig;
+    DecodeArgSignature(row.signature + 1, sig);
+    std::vector<ArgKind> kinds;
+    for (int k = 0; k < sig.count; ++k)
+        kinds.push_back(sig.chars[k] == 'u' ? any : sig.kinds[k]);
+    return kinds;
+}
+
+bool IsControlFlow(const BuiltinRecord& row) {
+    ArgSignature sig;
+    DecodeArgSignature(row.signature + 1, sig);
+    for (int k = 0; k < sig.count; ++k)
+        if (sig.hidden[k]) return true;
+    // The keyword records (TK_IF, TK_GOTO, ...) are the interpreter's statements.
+    return std::strncmp(row.name, "TK_", 3) == 0;
+}
+
+// The host of one call: hands out the chosen values (fresh copies: a builtin may change them).
+// The copies of the strings and lists are made before the call, so that the time measured is
+// the builtin's own.
+class Host : public OwningCallHost {
+public:
+    Host(const Values& values, const std::vector<Arg>& args)
+        : values_(values), args_(args), made_(args.size()) {
+        for (size_t k = 0; k < args.size(); ++k) {
+            const size_t pick = args[k].pick;
+            switch (args[k].kind) {
+                case ArgKind::String:
+                    made_[k].s = NewString(values_.texts[pick]);
+                    break;
+                case ArgKind::UString:
+                    made_[k].q = NewUString(values_.texts[pick]);
+                    break;
+                case ArgKind::List:
+                    made_[k].l = NewList();
+                    made_[k].l->AppendCopyOf(*values_.lists[pick]);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    void PopArgument(ArgKind kind, BuiltinValue& slot) override {
+        // Arguments are popped from the last to the first.
+        const size_t index = args_.size() - 1 - popped_++;
+        const bool made = index < args_.size() && args_[index].kind == kind;
+        const size_t pick = index < args_.size() ? args_[index].pick : 0;
+        switch (kind) {
+            case ArgKind::String:
+                slot.s = made ? made_[index].s : NewString(values_.texts[pick]);
+                break;
+            case ArgKind::UString:
+                slot.q = made ? made_[index].q : NewUString(values_.texts[pick]);
+                break;
+            case ArgKind::Location:
+                slot.loc = values_.places[pick];
+                break;
+            case ArgKind::List:
+                if (made) {
+                    slot.l = made_[index].l;
+                } else {
+                    slot.l = NewList();
+                    slot.l->AppendCopyOf(*values_.lists[pick]);
+                }
+                break;
+            case ArgKind::Object:
+                slot.i = values_.objects[pick];
+                break;
+            default:
+                slot.i = values_.ints[pick];
+        }
+    }
+    u8 ArgumentType(int index) override {
+        return static_cast<u8>(args_[static_cast<size_t>(index)].kind);
+    }
+    // A refusal's line is not what is measured.
+    void Stop(const std::string&) override { Kill(); }
+
+private:
+    const Values& values_;
+    const std::vector<Arg>& args_;
+    std::vector<BuiltinValue> made_;  // the strings and lists of the arguments, by position
+    size_t popped_ = 0;
+};
+
+std::string Describe(const BuiltinRecord& row, const Values& v, const std::vector<Arg>& args) {
+    std::string out = std::string(row.name) + "(";
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (k) out += ", ";
+        const size_t p = args[k].pick;
+        switch (args[k].kind) {
+            case ArgKind::String:
+            case ArgKind::UString: {
+                const std::string& t = v.texts[p];
+                out += t.size() > 8 ? "\"" + t.substr(0, 4) + "...\" (" +
+                                          std::to_string(t.size()) + " chars)"
+                                    : "\"" + t + "\"";
+                break;
+            }
+            case ArgKind::Location: {
+                const Location& at = v.places[p];
+                out += "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
+                       std::to_string(at.z) + ")";
+                break;
+            }
+            case ArgKind::List:
+                out += "list of " + std::to_string(v.lists[p]->Count());
+                break;
+            case ArgKind::Object:
+                out += "obj " + std::to_string(v.objects[p]);
+                break;
+            default:
+                out += std::to_string(v.ints[p]);
+        }
+    }
+    return out + ")";
+}
+
+// The argument choices of one builtin (see the file's head).
+std::vector<std::vector<Arg>> Cases(const std::vector<ArgKind>& kinds, const Values& v) {
+    std::vector<std::vector<Arg>> cases;
+    std::vector<Arg> plain;
+    for (ArgKind kind : kinds)
+        plain.push_back({kind, 0});
+    cases.push_back(plain);
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        for (size_t p = 1; p < v.Count(kinds[k]); ++p) {
+            std::vector<Arg> one = plain;
+            one[k].pick = p;
+            cases.push_back(one);
+        }
+    }
+    size_t longest = 0;
+    for (ArgKind kind : kinds)
+        longest = std::max(longest, v.Count(kind));
+    for (size_t shift = 0; shift < 2; ++shift) {
+        for (size_t p = 0; p < longest; ++p) {
+            std::vector<Arg> all;
+            for (size_t k = 0; k < kinds.size(); ++k)
+                all.push_back({kinds[k], (p + shift * k) % v.Count(kinds[k])});
+            cases.push_back(all);
+        }
+    }
+    return cases;
+}
+
+struct Timed {
+    double ms;
+    std::string call;
+};
+
+bool LoadDemoIsland() {
+    InstallServerServices();
+    g_mobileTable.CreateGrid(0, 0, 1024, 1024);
+    return LoadDemoIslandWorld();
+}
+
+void BM_HostileArguments(benchmark::State& state) {
+    if (!LoadDemoIsland()) {
+        state.SkipWithError("the demo island does not load");
+        return;
+    }
+    std::string error;
+    if (!BindLanguageBuiltins(error) || !BindWorldBuiltins(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<BuiltinBinding> bindings = WorldBuiltins();
+    for (const BuiltinBinding& b : LanguageBuiltins())
+        bindings.push_back(b);
+    const bool trace = std::getenv("ZQ_BENCH_TRACE") != nullptr;
+    Values values;
+    values.objects = MakeObjects();
+    values.FillLists(values.objects);
+    ClearWorld();
+    std::vector<Timed> worst;
+    size_t calls = 0;
+    for (auto _ : state) {
+        worst.clear();
+        for (const BuiltinBinding& b : bindings) {
+            const BuiltinRecord* row = FindBuiltin(b.name, b.signature);
+            if (!row || IsControlFlow(*row)) continue;
+            // An argument of any type is an int, a string, a place or a list in turn.
+            std::vector<std::vector<ArgKind>> variants = {KindsOf(*row, ArgKind::Int)};
+            for (ArgKind any : {ArgKind::String, ArgKind::Location, ArgKind::List}) {
+                std::vector<ArgKind> kinds = KindsOf(*row, any);
+                if (kinds != variants.front()) variants.push_back(kinds);
+            }
+            for (const std::vector<ArgKind>& kinds : variants) {
+                for (const std::vector<Arg>& args : Cases(kinds, values)) {
+                    if (trace) std::fprintf(stderr, "%s\n", Describe(*row, values, args).c_str());
+                    double least = 1e300;
+                    for (int r = 0; r < kRepeats; ++r) {
+                        values.objects = MakeObjects();
+                        Host host(values, args);
+                        const auto start = std::chrono::steady_clock::now();
+                        CallBuiltin(host, *row, b.handler);
+                        const auto end = std::chrono::steady_clock::now();
+                        least = std::min(
+                            least, std::chrono::duration<double, std::milli>(end - start).count());
+                        ClearWorld();
+                        ++calls;
+                    }
+                    worst.push_back({least, Describe(*row, values, args)});
+                }
+            }
+        }
+    }
+    std::sort(worst.begin(), worst.end(),
+              [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
+    std::fprintf(stderr, "%zu calls; the slowest (least of %d runs each):\n", calls, kRepeats);
+    for (size_t i = 0; i < worst.size() && i < 15; ++i)
+        std::fprintf(stderr, "  %9.3f ms  %s\n", worst[i].ms, worst[i].call.c_str());
+    if (!worst.empty()) {
+        state.SetLabel(worst.front().call);
+        ReportAgainstGoal(state, "worst_call_ms", worst.front().ms, kGoalMs, "ms", Runs::kFixed);
+    }
+}
+BENCHMARK(BM_HostileArguments)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
