@@ -87,7 +87,9 @@ CItem::~CItem() {
     DetachMulti();
     if (!detached_) CItem::RemoveFromWorld();
     GetTriggerServices().FreeAttachments(this);
-    attachments_ = nullptr;
+    // The variables are the object's own, even where no script runtime is installed to stop
+    // its threads (a rule made the object valueless, say).
+    ::FreeAttachments(attachments_);
     FreePlacement();
     if (!settle.empty()) g_sectorGrid.SettleEach(settle);
     --g_liveObjects.items;
