@@ -425,7 +425,7 @@ TEST(DemoTownE2E, TheServerStartsWithTheTownAndARestartKeepsIt) {
         swordsInSmithsChest += fields["cont"] == "1073741900" && fields["type"] == "3937";
     EXPECT_EQ(swordsInSmithsChest, 1);
     EXPECT_GE(onFirstTownsperson, 2);
-    EXPECT_EQ(records[22]["name"], "Fenwick");
+    EXPECT_EQ(records[22]["name"], "Fenna");
 
     // Shut down and started again: the same world, to the byte, its clock gone on.
     ASSERT_EQ(RunOnce(dir.Path(), &err), 0) << err;

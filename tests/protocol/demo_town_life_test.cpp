@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kName = "Ansel";
 constexpr int kWolf = 501;
+constexpr int kYoungWolf = 504;
 constexpr int kDeer = 502;
 
 int Chebyshev(int ax, int ay, int bx, int by) {
@@ -67,11 +68,13 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
     }
 
     // Beside the herd: the deer wake, are sent, and keep within a few tiles of their leader.
-    // The wolves that hunt them are sent far off first: this leg watches the herd, and a deer
-    // a wolf killed would leave it.
+    // The wolves that hunt them (the young one too) are sent far off first: this leg watches
+    // the herd, and a deer a wolf killed would leave it.
     int wolvesAway = 0;
     ASSERT_TRUE(OnServer([&] {
         wolvesAway = MoveServerNpcs(kWolf, 340, 520);
+        // The young wolf roams the ruin by the path, within a wolf's sight of the herd.
+        MoveServerNpcs(kYoungWolf, 336, 520);
         TeleportServerPlayer(kName, 384, 600);
     }));
     // The town's two, and any the banks have spawned meanwhile.

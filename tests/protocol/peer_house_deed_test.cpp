@@ -60,9 +60,12 @@ protected:
 
     // Uses the deed, waits for its cursor and answers it with the place; what the deed said.
     std::string UseAndAnswer(peer::ScriptedPeer& p, u32 deed, int x, int y, int z) {
+        // A use waits out the one before (a second within a second is told to wait).
+        PulsesUntil([] { return false; }, 5, {&p});
         p.ClearReceived();
         EXPECT_TRUE(p.Use(deed));
-        EXPECT_TRUE(PulsesUntil([&] { return p.Count(0x99) > 0; }, 20, {&p})) << "no cursor";
+        EXPECT_TRUE(PulsesUntil([&] { return p.Count(0x99) > 0; }, 20, {&p}))
+            << "no cursor: " << ::testing::PrintToString(p.Texts());
         p.ClearReceived();
         EXPECT_TRUE(p.SendRaw(PlaceAnswer(deed, x, y, z)));
         std::string said;

@@ -1,6 +1,6 @@
 // No default that the running game leaves in force says it is not built, but for those of the
-// list below, which the work in hand will take off one by one. The list fails both ways: a
-// default that says "not built" and is not on it, and an entry that no longer is in force.
+// list below (empty now). The list fails both ways: a default that says "not built" and is not
+// on it, and an entry that no longer is in force.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,13 +18,8 @@ namespace {
 using unbuilt::Findings;
 using unbuilt::InstalledService;
 
-// The defaults still in force in the running game, by the work that will replace them.
-const std::set<std::string> kStillNotBuilt = {
-    // The client's message boxes.
-    "RunningWorldHooks::ShowMessage",
-    // The waiting gump of a graphic effect out of sequence.
-    "RunningWorldEffects::ShowWaitingGump",
-};
+// The defaults still in force in the running game, by the work that will replace them: none.
+const std::set<std::string> kStillNotBuilt = {};
 
 std::string Lines(const std::set<std::string>& names) {
     std::string out;

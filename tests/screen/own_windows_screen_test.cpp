@@ -249,11 +249,22 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
     EXPECT_LT(CountPixels(living, body, ShroudPale), bodySize / 4)
         << SaveFrame(living, "living_view");
     Frame ghost;
-    Poll(15000, [&] {
+    const auto ghostShows = [&] {
         ghost = hand_->Shot();
         return CountPixels(ghost, all, Grass) < 100u &&
                CountPixels(ghost, body, ShroudPale) >= bodySize / 2;
-    });
+    };
+    if (!Poll(15000, ghostShows)) {
+        // The guard that killed the player may stay on its tile and hide the ghost: the ghost
+        // walks a step off it, and the view, which follows the player, shows it there.
+        const size_t steps = windows.Count("send 02");
+        hand_->MoveTo({kWidth / 2 + 60, kHeight / 2 - 50});
+        hand_->Button(3, true);
+        Poll(5000, [&] { return windows.Count("send 02") > steps; });
+        hand_->Button(3, false);
+        hand_->MoveTo(kPointerParked);
+        Poll(15000, ghostShows);
+    }
     EXPECT_LT(CountPixels(ghost, all, Grass), 100u)
         << "the world around the ghost is not grey; " << SaveFrame(ghost, "ghost_view");
     EXPECT_GE(CountPixels(ghost, body, ShroudPale), bodySize / 2)

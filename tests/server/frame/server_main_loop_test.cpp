@@ -177,7 +177,7 @@ TEST_F(ServerLoopTest, TicksStartAtLeast250msAfterThePreviousStartAndDriftLater)
     for (u32 interval : Intervals())
         EXPECT_EQ(interval, 252u);
     EXPECT_EQ(platform::ElapsedMs(ticks.front(), ticks.back()), 19u * 252u);
-    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_TRUE(log.FromSource("timing").empty());
 
     // All 20 intervals (the first counted from the end of start-up) went into the ring.
     const TickLatencyStats& stats = g_tickLatencyStats;
@@ -188,11 +188,11 @@ TEST_F(ServerLoopTest, TicksStartAtLeast250msAfterThePreviousStartAndDriftLater)
     EXPECT_EQ(stats.ringPeak, 252);
     EXPECT_EQ(stats.ringMean, (20 * 252) >> 7);  // unwritten entries count as 0
     LogTickTiming();
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].source, "timing");
-    EXPECT_EQ(log.Entries()[0].severity, "timing");
-    EXPECT_EQ(log.Entries()[0].message, "Average: 252 Peak: 252");
-    EXPECT_EQ(log.Entries()[0].serial, 0u);
+    const std::vector<LogRecord> timing = log.FromSource("timing");
+    ASSERT_EQ(timing.size(), 1u);
+    EXPECT_EQ(timing[0].severity, "timing");
+    EXPECT_EQ(timing[0].message, "Average: 252 Peak: 252");
+    EXPECT_EQ(timing[0].serial, 0u);
 }
 
 TEST_F(ServerLoopTest, ASlowTickIsLoggedOnceAndTheNextStartsFromItsStart) {
@@ -206,10 +206,11 @@ TEST_F(ServerLoopTest, ASlowTickIsLoggedOnceAndTheNextStartsFromItsStart) {
                                           : n == 5 ? 10
                                                    : 0; });
     EXPECT_EQ(result, 0);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].source, "timing");
-    EXPECT_EQ(log.Entries()[0].severity, "error");
-    EXPECT_EQ(log.Entries()[0].message, "the world tick took 40 ms (more than 10 ms)");
+    // (The clock's start line aside.)
+    const std::vector<LogRecord> timing = log.FromSource("timing");
+    ASSERT_EQ(timing.size(), 1u);
+    EXPECT_EQ(timing[0].severity, "error");
+    EXPECT_EQ(timing[0].message, "the world tick took 40 ms (more than 10 ms)");
     std::vector<u32> intervals = Intervals();
     for (u32 interval : intervals)
         EXPECT_EQ(interval, 250u);

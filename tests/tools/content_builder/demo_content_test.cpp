@@ -53,6 +53,9 @@ TEST(DemoContent, TheMembersAndTheirSizes) {
         {"../.rundir/weapons/weapon.10", 0},
         {"../.rundir/weapons/weapon.11", 0},
         {"../.rundir/weapons/weapon.12", 0},
+        {"../.rundir/weapons/weapon.13", 0},
+        {"../.rundir/weapons/weapon.14", 0},
+        {"../.rundir/weapons/weapon.15", 0},
     };
     EXPECT_EQ(members.size(), std::size(cases));
     for (const Case& c : cases) {
@@ -74,22 +77,22 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     const DataMembers second = BuildServerDataMembers("ZQGoldDemo", 0, 0, 1024, 1024);
     EXPECT_TRUE(first == second);
     const std::map<std::string, u64> expected = {
-        {"../.rundir/ZQGoldDemo/map0.mul", 0xab31479e2b7dbeabull},
+        {"../.rundir/ZQGoldDemo/map0.mul", 0x8ccbaa1b9a6069beull},
         {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
-        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x5b5ef7b6f217014dull},
-        {"../.rundir/ZQGoldDemo/statics0.mul", 0xfe80277e854744d1ull},
+        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x27b4d0c0cc001a76ull},
+        {"../.rundir/ZQGoldDemo/statics0.mul", 0xc989888ba13cb673ull},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
-        {"../.rundir/artdim.dat", 0xcbd09cb9e77bc954ull},
+        {"../.rundir/artdim.dat", 0xd10376ace72dabe4ull},
         {"../.rundir/hues.mul", 0x8fb7c3eae3f52f63ull},
         {"../.rundir/scripts/objscr.txt", 0xc7202d4363685c31ull},
-        {"../.rundir/tiledata.mul", 0xeb097aee64c007f1ull},
+        {"../.rundir/tiledata.mul", 0x9217a49b8f22ef60ull},
         {"../.rundir/restypes.mul", 0x2ebda097bba83101ull},
         {"../.rundir/itemres.mul", 0xc65bb45f7c5870bbull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
         {"../.rundir/multi.txt", 0x5c1d3abeaadbd566ull},
         {"../.rundir/weather.txt", 0x9babbc7e979e09c1ull},
-        {"../.rundir/books.idx", 0x68bc7c671f66b063ull},
-        {"../.rundir/books.mul", 0xc9293fa0b92d7b79ull},
+        {"../.rundir/books.idx", 0xeecac7c922dcf727ull},
+        {"../.rundir/books.mul", 0x4836332d0449c9cbull},
         {"../.rundir/skills.txt", 0xa6379cdcc695fc0full},
         {"../.rundir/weapons/weapon.1", 0x899aa5263071aeeeull},
         {"../.rundir/weapons/weapon.2", 0x91477e6eadb89d6bull},
@@ -103,6 +106,9 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/weapons/weapon.10", 0x9faffa714a13ed7dull},
         {"../.rundir/weapons/weapon.11", 0xf92302761ed3d466ull},
         {"../.rundir/weapons/weapon.12", 0xfc1a6e71bf4b80e2ull},
+        {"../.rundir/weapons/weapon.13", 0x56ec914a8a8bc454ull},
+        {"../.rundir/weapons/weapon.14", 0x63020147272a0fa0ull},
+        {"../.rundir/weapons/weapon.15", 0x6e5a4973829953d6ull},
     };
     for (const auto& [path, bytes] : first) {
         auto it = expected.find(path);

@@ -78,12 +78,13 @@ TEST(ScreenGumpArt, EveryManifestIdIsInTheFiles) {
 
 TEST(ScreenGumpArt, ChildrenFitTheirPanelsAndHitAreasAreSolid) {
     StrictGumpArt art;
-    auto solid = [](u32 id) {
+    // Solid but for the first `inset` columns, which a field left of its box keeps see-through.
+    auto solid = [](u32 id, int inset = 0) {
         GumpArtRecord record;
         GumpArtImage image;
         if (!GetGumpArtServices().FindGumpArt(id, record) || !image.Open(record)) return false;
         for (int y = 0; y < image.Height(); ++y)
-            for (int x = 0; x < image.Width(); ++x)
+            for (int x = inset; x < image.Width(); ++x)
                 if (image.PixelAt(x, y) == 0) return false;
         return true;
     };
@@ -103,7 +104,7 @@ TEST(ScreenGumpArt, ChildrenFitTheirPanelsAndHitAreasAreSolid) {
                 ASSERT_TRUE(GetGumpArtSize(id, aw, ah)) << id;
                 EXPECT_EQ(aw, w) << id;
                 EXPECT_EQ(ah, h) << id;
-                EXPECT_TRUE(solid(id)) << id;
+                EXPECT_TRUE(solid(id, child.inset)) << id;
             }
             // A button's pressed art differs from its normal one (an ornament stays still).
             if (child.kind == ManifestKind::kButton && !child.ornament) {
