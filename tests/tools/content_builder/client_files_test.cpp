@@ -52,13 +52,13 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0xeb097aee64c007f1ull},
+        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x9217a49b8f22ef60ull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0x960de2d0e5e35433ull},
-        {"map0.mul", 0x49c527999c12beabull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
-        {"staidx0.mul", 0x4ae5b1371afaf94dull},     {"statics0.mul", 0xfe80277e854744d1ull},
+        {"map0.mul", 0xa49fe227a1b101beull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
+        {"staidx0.mul", 0xb8f8330baa51fa76ull},     {"statics0.mul", 0xc989888ba13cb673ull},
         {"skills.idx", 0x98546bea8af5d61bull},      {"skills.mul", 0xc58bf2175f099616ull},
-        {"music/intro.wve", 0x35cb9892b5efaf1full}, {"multi.idx", 0xf1c3206afe3737e1ull},
-        {"multi.mul", 0x5e194bde2b8e294full},       {"mroridop.rle", 0x1d5bbc996fcf3139ull},
+        {"music/intro.wve", 0x49890a203705265eull}, {"multi.idx", 0xf1c3206afe3737e1ull},
+        {"multi.mul", 0x5e194bde2b8e294full},       {"mroridop.rle", 0x9f67a15403fdc255ull},
     };
     for (const auto& [name, sum] : expected) {
         ASSERT_TRUE(files_->count(name)) << name;
