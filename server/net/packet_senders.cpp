@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 #include "core/log_sink.h"
 #include "core/loop_state.h"
@@ -109,16 +108,28 @@ void SendPacketToPlayersInSight(const PacketWriter& packet, const Location& at, 
 void SendPacketToRangeOfEither(const PacketWriter& packet, const Location& a, const Location& b,
                                int radius, const CPlayer* except) {
     CPlayerRegistry& registry = GetPlayerRegistry();
-    std::vector<CPlayer*> first, second, both;
-    registry.CollectInRange(first, a, radius);
-    registry.CollectInRange(second, b, radius);
-    std::sort(first.begin(), first.end());
-    std::sort(second.begin(), second.end());
-    std::set_union(first.begin(), first.end(), second.begin(), second.end(),
-                   std::back_inserter(both));
-    both.erase(std::unique(both.begin(), both.end()), both.end());
-    both.erase(std::remove(both.begin(), both.end(), except), both.end());
-    SendPacketToPlayers(both, packet);
+    // Every lift and drop comes here, with a handful of players near: the second place's
+    // players are added to the first's unless already there, with no sorting and one list.
+    std::vector<CPlayer*> players;
+    registry.CollectInRange(players, a, radius);
+    if (a.x != b.x || a.y != b.y) {
+        const size_t nearFirst = players.size();
+        registry.CollectInRange(players, b, radius);
+        const auto firstEnd = players.begin() + static_cast<std::ptrdiff_t>(nearFirst);
+        if (nearFirst * (players.size() - nearFirst) <= 4096) {
+            players.erase(std::remove_if(firstEnd, players.end(),
+                                         [&](const CPlayer* p) {
+                                             return std::find(players.begin(), firstEnd, p) !=
+                                                    firstEnd;
+                                         }),
+                          players.end());
+        } else {
+            std::sort(players.begin(), players.end());
+            players.erase(std::unique(players.begin(), players.end()), players.end());
+        }
+    }
+    players.erase(std::remove(players.begin(), players.end(), except), players.end());
+    SendPacketToPlayers(players, packet);
 }
 
 void SendPacketToNearAnyOf(const PacketWriter& packet, const std::vector<Location>& places,

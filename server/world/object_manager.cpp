@@ -390,10 +390,54 @@ CItem* FindInChain(u32 serial, CItem* first) {
     return nullptr;
 }
 
+namespace {
+
+bool InChain(const CItem* item, const CItem* first) {
+    for (const CItem* at = first; at; at = at->GetNextSibling())
+        if (at == item) return true;
+    return false;
+}
+
+// Whether the walk of FindInOrOn from `parent` reaches `child` in one step: in the parent's
+// contents, or worn by it on layers 0..25.
+bool ReachedFrom(CItem* parent, const CItem* child) {
+    if (const CContainer* container = parent->AsContainer())
+        if (InChain(child, container->GetFirstChild())) return true;
+    if (const CMobile* mobile = parent->AsMobile())
+        for (int layer = 0; layer <= 25; ++layer)
+            if (mobile->GetLayer(layer) == child) return true;
+    return false;
+}
+
+// The object of the serial when the walk of FindNear would reach it: from its holder up to
+// an object standing in one of `cells` within `radius` of `at`, each step one that the walk
+// takes. Null when it would not (or cannot be told this way): the caller then walks.
+CItem* FoundThroughHolders(CItem* object, const Location& at, int radius, const int* cells) {
+    CItem* top = object;
+    for (int depth = 0; CItem* holder = top->GetContainer(); ++depth) {
+        if (depth > 64 || !ReachedFrom(holder, top)) return nullptr;
+        top = holder;
+    }
+    const Location& l = top->GetLocation();
+    if (std::max(std::abs(l.x - at.x), std::abs(l.y - at.y)) > radius) return nullptr;
+    const int cell = g_sectorGrid.CellIndexOf(l);
+    for (int i = 0; cells[i] != -1; ++i)
+        if (cells[i] == cell)
+            return InChain(top, g_sectorGrid.GetCell(cell)->objects) ? object : nullptr;
+    return nullptr;
+}
+
+}  // namespace
+
 CItem* CObjectManager::FindNear(const CBaseObject& around, u32 serial, int radius) const {
     const Location& at = around.GetLocation();
     int cells[CSectorGrid::kRangeCapacity];
     g_sectorGrid.CellsInRange(at, radius, cells, CSectorGrid::kRangeCapacity);
+    // While no serial is shared, a serial names one object: found by the index and reached
+    // through its holders, it is what the walk below would find, without visiting all near.
+    CItem* object = index_.SharedSerials() == 0 ? FindBySerial(serial) : nullptr;
+    if (object)
+        if (CItem* found = FoundThroughHolders(object, at, radius, cells)) return found;
     for (int i = 0; cells[i] != -1; ++i) {
         const SectorCell* cell = g_sectorGrid.GetCell(cells[i]);
         for (CItem* item = cell->objects; item; item = item->GetNextSibling()) {

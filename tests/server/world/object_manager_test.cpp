@@ -343,6 +343,59 @@ TEST_F(ObjectManagerTest, SearchesByPlace) {
     EXPECT_EQ(g_objectManager.FindObjectAtXY(Location(64, 64, 0)), nullptr);
 }
 
+// What a player's request may name near it: a thing on the ground, in a bag at any depth, worn
+// on layers 0..25 or in what is worn there; not what a bank box (layer 29) holds, nor anything
+// whose outermost holder stands out of reach or is not in the world.
+TEST_F(ObjectManagerTest, FindNearReachesThroughHoldersAsFarAsTheWalkDoes) {
+    CItem* center = PlacedItem(20, 20, 0);
+    CMobile* wearer = new CMobile;
+    wearer->PlaceInWorld(Location(22, 21, 0));
+    CMobile* farWearer = new CMobile;
+    farWearer->PlaceInWorld(Location(40, 20, 0));
+    const auto worn = [&](CMobile* on, int layer, int graphic = kPlainItem) {
+        CItem* item = NewItem(graphic);
+        EXPECT_EQ(item->EquipOn(on, layer), 1) << layer;
+        return item;
+    };
+    const auto inside = [&](CItem* holder, int graphic = kPlainItem) {
+        CItem* item = NewItem(graphic);
+        item->AddToContainer(holder, Location(5, 5, 0));
+        return item;
+    };
+    CItem* bag = PlacedItem(21, 19, 0, kBag);
+    CItem* innerBag = inside(bag, kBag);
+    CItem* deep = inside(innerBag);
+    CItem* weapon = worn(wearer, 1);
+    CItem* pack = worn(wearer, 21, kBag);
+    CItem* packed = inside(inside(pack, kBag));
+    CItem* lastLayer = worn(wearer, 25);
+    CItem* bank = worn(wearer, 29, kBag);
+    CItem* banked = inside(bank);
+    CItem* farWorn = worn(farWearer, 1);
+    CItem* farBag = PlacedItem(26, 20, 0, kBag);
+    CItem* inFarBag = inside(farBag);
+    CItem* loose = NewItem();  // made, never placed
+    struct Case {
+        const char* what;
+        CItem* object;
+        bool found;
+    } cases[] = {
+        {"the wearer", wearer, true},        {"a bag on the ground", bag, true},
+        {"two bags deep", deep, true},       {"worn on layer 1", weapon, true},
+        {"in a worn pack's bag", packed, true}, {"worn on layer 25", lastLayer, true},
+        {"the bank box", bank, false},       {"in the bank box", banked, false},
+        {"worn out of reach", farWorn, false}, {"in a bag out of reach", inFarBag, false},
+        {"never placed", loose, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g_objectManager.FindNear(*center, c.object->GetSerial(), 4),
+                  c.found ? c.object : nullptr)
+            << c.what;
+    // A bag carried off: its contents go with it.
+    bag->RemoveFromWorld();
+    EXPECT_EQ(g_objectManager.FindNear(*center, deep->GetSerial(), 4), nullptr);
+}
+
 TEST_F(ObjectManagerTest, SpeechReachesScriptedObjectsNearestFirst) {
     CItem* speaker = PlacedItem(20, 20, 0);
     CItem* far = PlacedItem(24, 20, 0);
