@@ -45,30 +45,46 @@ void Put32(u8* at, u32 v) {
     at[3] = u8(v);
 }
 
+// The chest, its items, the lifter and the onlookers, made once: the library runs the
+// benchmark several times to size its runs, and each run finds the same world (a world made
+// again each run would hold every earlier run's players and chests around the lifter).
+struct World {
+    std::vector<std::unique_ptr<SinkSocket>> sinks;
+    CPlayer* lifter = nullptr;
+    CItem* chest = nullptr;
+    std::vector<u32> items;
+    World() {
+        g_sectorGrid.Build(0, 0, 64, 64);
+        g_mobileTable.CreateGrid(0, 0, 64, 64);
+        GetTileData().MutableStatic(kChestGraphic)->flags = kTileContainer;
+        GetTileData().MutableStatic(kItemGraphic)->weight = 1;
+        for (int i = 0; i <= kOnlookers; ++i)
+            sinks.push_back(std::make_unique<SinkSocket>());
+        lifter = Person(20, 20, *sinks[0]);
+        for (int i = 1; i <= kOnlookers; ++i)
+            Person(15 + i, 24, *sinks[size_t(i)]);
+        chest = g_objectManager.CreateItem(kChestGraphic);
+        chest->PlaceInWorld(Location(21, 20, 0));
+        for (int i = 0; i < kItems; ++i) {
+            CItem* item = g_objectManager.CreateItem(kItemGraphic);
+            item->AddToContainer(chest, Location(10 + i, 10 + i, 0));
+            items.push_back(item->GetSerial());
+        }
+    }
+};
+
 void BM_LiftAndDropInAChestOf100(benchmark::State& state) {
     ProtocolPacketServices packets;
     PacketServices* saved = SetPacketServices(&packets);
-    g_sectorGrid.Build(0, 0, 64, 64);
-    g_mobileTable.CreateGrid(0, 0, 64, 64);
-    GetTileData().MutableStatic(kChestGraphic)->flags = kTileContainer;
-    GetTileData().MutableStatic(kItemGraphic)->weight = 1;
-    std::vector<std::unique_ptr<SinkSocket>> sinks;
-    for (int i = 0; i <= kOnlookers; ++i)
-        sinks.push_back(std::make_unique<SinkSocket>());
-    CPlayer* lifter = Person(20, 20, *sinks[0]);
-    for (int i = 1; i <= kOnlookers; ++i)
-        Person(15 + i, 24, *sinks[size_t(i)]);
-    CItem* chest = g_objectManager.CreateItem(kChestGraphic);
-    chest->PlaceInWorld(Location(21, 20, 0));
-    std::vector<u32> items;
-    for (int i = 0; i < kItems; ++i) {
-        CItem* item = g_objectManager.CreateItem(kItemGraphic);
-        item->AddToContainer(chest, Location(10 + i, 10 + i, 0));
-        items.push_back(item->GetSerial());
-    }
+    static World world;
+    auto& sinks = world.sinks;
+    CPlayer* lifter = world.lifter;
+    const std::vector<u32>& items = world.items;
+    for (auto& sink : sinks)
+        sink->sent = 0;
     u8 lift[7] = {0x07};
     u8 drop[14] = {0x08};
-    Put32(drop + 10, chest->GetSerial());
+    Put32(drop + 10, world.chest->GetSerial());
     size_t next = 0;
     const std::clock_t start = std::clock();
     for (auto _ : state) {
@@ -91,8 +107,6 @@ void BM_LiftAndDropInAChestOf100(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
     ReportAtLeastGoal(state, "lift_drop_pairs_per_s", double(state.iterations()) / seconds,
                       100000.0, "pairs/s");
-    for (auto& sink : sinks)
-        UnlinkPlayer(sink.get());
     SetPacketServices(saved);
 }
 BENCHMARK(BM_LiftAndDropInAChestOf100);
