@@ -161,10 +161,33 @@ std::string DescribeStatement(const CScriptClass& cls, const ScriptVarTable& var
 
 }  // namespace
 
+namespace {
+
+// Every thread starts with room for 256 slots, and a server runs a thread for each trigger,
+// message and callback. The stacks of finished threads are kept, all slots cleared, for the
+// next threads (threads nest: one stack a level), rather than a new one allocated and filled
+// each time. An uncommonly deep stack goes back to the heap. Kept per system thread.
+constexpr size_t kThreadStackSlots = 256;
+constexpr size_t kLargestSpareStack = 4096;
+constexpr size_t kSpareStacks = 16;
+
+std::vector<std::vector<ScriptSlot>>& SpareStacks() {
+    thread_local std::vector<std::vector<ScriptSlot>> spares;
+    return spares;
+}
+
+}  // namespace
+
 CScriptThread::CScriptThread(CScriptInstance* instance, const ScriptVarTable* vars)
     : instance_(instance), vars_(vars) {
     InstallKillHook();
-    stack_.reserve(32);
+    std::vector<std::vector<ScriptSlot>>& spares = SpareStacks();
+    if (!spares.empty()) {
+        stack_.swap(spares.back());
+        spares.pop_back();
+    } else {
+        stack_.reserve(32);
+    }
 }
 
 s64 SetScriptStepBudget(s64 statements) {
@@ -181,6 +204,11 @@ u32 SetScriptTimeBudget(u32 milliseconds) {
 
 CScriptThread::~CScriptThread() {
     ReleaseTemps(0);
+    // A spare stack is all cleared slots (what Run leaves), ready for the next thread.
+    std::vector<std::vector<ScriptSlot>>& spares = SpareStacks();
+    if (stack_.size() >= kThreadStackSlots && stack_.size() <= kLargestSpareStack &&
+        spares.size() < kSpareStacks)
+        spares.push_back(std::move(stack_));
 }
 
 void CScriptThread::Kill() {
@@ -202,13 +230,17 @@ void CScriptThread::Cancel() {
 
 s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     const size_t n = vars_->entries.size();
-    stack_.assign(n, ScriptSlot{});
+    // Room for calls without moving the frames. A spare stack's slots are all cleared already.
+    const size_t room = std::max(n, kThreadStackSlots);
+    if (stack_.size() < room) {
+        stack_.assign(n, ScriptSlot{});
+        stack_.resize(room);
+    }
     if (argCount > static_cast<int>(n)) argCount = static_cast<int>(n);
     for (int k = 0; k < argCount; ++k)
         stack_[static_cast<size_t>(k)] = args[k];
     for (size_t k = static_cast<size_t>(argCount); k < n; ++k)
         stack_[k].l = static_cast<CScriptList*>(NewScriptObjectOfType(vars_->entries[k].type));
-    stack_.resize(std::max<size_t>(n, 256));  // room for calls without moving the frames
     stackSlots_ = stack_.size();
     top_ = n;
     base_ = 0;
@@ -253,7 +285,8 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     if (!stop_) answer = flow_ == Flow::Return ? TopWordOf(returnType_, returnValue_) : topWord_;
     for (size_t k = static_cast<size_t>(argCount); k < n; ++k)
         FreeScriptObjectOfType(vars_->entries[k].type, stack_[k].l);
-    stack_.clear();
+    // Every slot cleared, as a new stack's are: the stack may serve the next thread.
+    std::memset(static_cast<void*>(stack_.data()), 0, stack_.size() * sizeof(ScriptSlot));
     stackSlots_ = 0;
     top_ = 0;
     ReleaseTemps(0);

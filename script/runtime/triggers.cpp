@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <deque>
+#include <span>
 
 #include "core/cstr.h"
 #include "core/custr.h"
@@ -104,30 +105,73 @@ void LogTooDeep() {
     GetLogSink().Log(0, 0, 0, "", "script", "error", message);
 }
 
-// The handler parameters as slots; strings and lists are copies owned by the packing.
-struct PackedArgs {
-    std::vector<ScriptSlot> slots;
-    std::vector<CStr*> strings;
-    std::vector<CUStr*> ustrings;
-    std::vector<CScriptList*> lists;
+// The handler's arguments and the strings, ustrings and lists made for them (freed with it).
+// A trigger passes a few values: up to kInline of them, and of what is made for them, are
+// held in place, so that a message or a trigger costs no allocation for its arguments.
+class PackedArgs {
+public:
+    PackedArgs() = default;
+    PackedArgs(const PackedArgs&) = delete;
+    PackedArgs& operator=(const PackedArgs&) = delete;
     ~PackedArgs() {
-        for (CStr* s : strings)
-            delete s;
-        for (CUStr* q : ustrings)
-            delete q;
-        for (CScriptList* l : lists)
-            delete l;
+        for (size_t k = 0; k < ownedCount_; ++k)
+            FreeOwned(k < kInline ? inlineOwned_[k] : moreOwned_[k - kInline]);
     }
+
+    // `count` cleared slots.
+    void Reset(size_t count) {
+        count_ = count;
+        if (count > kInline) {
+            more_.assign(count, ScriptSlot{});
+        } else {
+            for (size_t k = 0; k < count; ++k)
+                inline_[k] = ScriptSlot{};
+        }
+    }
+    ScriptSlot* Slots() { return count_ > kInline ? more_.data() : inline_; }
+    size_t Count() const { return count_; }
+    // The slot now holds an object of the type made for it: freed with the arguments.
+    void Own(u8 type, void* object) {
+        const Owned o{type, object};
+        if (ownedCount_ < kInline)
+            inlineOwned_[ownedCount_] = o;
+        else
+            moreOwned_.push_back(o);
+        ++ownedCount_;
+    }
+
+private:
+    static constexpr size_t kInline = 4;
+    struct Owned {
+        u8 type;
+        void* object;
+    };
+    static void FreeOwned(const Owned& o) {
+        if (o.type == kTypeString)
+            delete static_cast<CStr*>(o.object);
+        else if (o.type == kTypeUString)
+            delete static_cast<CUStr*>(o.object);
+        else
+            delete static_cast<CScriptList*>(o.object);
+    }
+
+    ScriptSlot inline_[kInline] = {};
+    std::vector<ScriptSlot> more_;
+    size_t count_ = 0;
+    Owned inlineOwned_[kInline] = {};
+    std::vector<Owned> moreOwned_;
+    size_t ownedCount_ = 0;
 };
 
 // Packs the values for the handler's parameters. A value whose type does not fit a string,
 // ustring or list parameter gives that parameter an empty value of its type, so a handler
 // never sees a number where it expects a string or a list.
 void Pack(const std::vector<TriggerValue>& params, const ScriptVarTable* vars, PackedArgs& out) {
-    out.slots.assign(params.size(), ScriptSlot{});
+    out.Reset(params.size());
+    ScriptSlot* slots = out.Slots();
     for (size_t k = 0; k < params.size(); ++k) {
         const TriggerValue& v = params[k];
-        ScriptSlot& slot = out.slots[k];
+        ScriptSlot& slot = slots[k];
         const u8 want = vars && k < vars->entries.size() ? vars->entries[k].type : v.type;
         const auto isPointer = [](u8 t) {
             return t == kTypeString || t == kTypeUString || t == kTypeList;
@@ -135,28 +179,28 @@ void Pack(const std::vector<TriggerValue>& params, const ScriptVarTable* vars, P
         if (want != v.type && (isPointer(want) || isPointer(v.type))) {
             if (want == kTypeString) {
                 slot.s = new CStr();
-                out.strings.push_back(slot.s);
+                out.Own(kTypeString, slot.s);
             } else if (want == kTypeUString) {
                 slot.q = new CUStr();
-                out.ustrings.push_back(slot.q);
+                out.Own(kTypeUString, slot.q);
             } else if (want == kTypeList) {
                 slot.l = new CScriptList();
-                out.lists.push_back(slot.l);
+                out.Own(kTypeList, slot.l);
             }
             continue;
         }
         switch (v.type) {
             case kTypeString:
                 slot.s = new CStr(v.text.c_str());
-                out.strings.push_back(slot.s);
+                out.Own(kTypeString, slot.s);
                 break;
             case kTypeLocation:
                 SetSlotLocation(slot, v.loc);
                 break;
             case kTypeList:
                 slot.l = new CScriptList();
+                out.Own(kTypeList, slot.l);
                 if (v.list) slot.l->AppendCopyOf(*v.list);
-                out.lists.push_back(slot.l);
                 break;
             default:
                 slot.i = v.i;
@@ -184,31 +228,33 @@ int RunPairs(const std::vector<CScriptInstance*>& instances,
              const std::vector<const TriggerHandler*>& handlers, int trigger,
              const ScriptTriggerArgs& args, int* ran) {
     const Select sel = SelectionOf(trigger);
-    // Choose before running anything (speech patterns are all tested first).
-    std::vector<size_t> chosen;
+    // Choose before running anything (speech patterns are all tested first). At most
+    // kMaxDispatchHandlers are chosen: the choice needs no allocation.
+    size_t chosen[kMaxDispatchHandlers];
+    size_t chosenCount = 0;
     const size_t n = std::min(instances.size(), static_cast<size_t>(kMaxDispatchHandlers));
     for (size_t k = 0; k < n; ++k) {
         if (sel == Select::Instance || sel == Select::OneOfInstance) {
             if (args.instance && instances[k] != args.instance) continue;
         }
         if (!Selected(sel, handlers[k], args)) continue;
-        chosen.push_back(k);
+        chosen[chosenCount++] = k;
         if (sel == Select::FirstText || sel == Select::FirstKey || sel == Select::OneOfInstance)
             break;
     }
-    if (chosen.empty()) return 1;
+    if (chosenCount == 0) return 1;
     PackedArgs packed;
-    Pack(args.params, handlers[chosen.front()]->vars, packed);
+    Pack(args.params, handlers[chosen[0]]->vars, packed);
     int answer = 1;
-    for (size_t k : chosen) {
+    for (size_t k : std::span<const size_t>(chosen, chosenCount)) {
         CScriptInstance* instance = instances[k];
         if (instance->IsTornDown()) continue;
         if (ran) ++*ran;
         // The handler reads the captures of its own pattern.
         if (sel == Select::Pattern)
             SpeechCaptures().Match(args.select.c_str(), handlers[k]->textArg.c_str());
-        answer = RunScriptFunction(instance, handlers[k], packed.slots.data(),
-                                   static_cast<int>(packed.slots.size()));
+        answer = RunScriptFunction(instance, handlers[k], packed.Slots(),
+                                   static_cast<int>(packed.Count()));
         if (answer == 0) break;
     }
     return answer;

@@ -42,6 +42,48 @@ trigger use {
     EXPECT_EQ(List(in, "trace"), "10|9|8|7|6|5|4|3|2|1");
 }
 
+// A thread's stack may be one an earlier thread used, deep recursion and all: every run
+// starts with its variables empty and its calls' frames clear, whatever ran before.
+TEST_F(Interpreter, EachRunStartsCleanAfterDeepRuns) {
+    Compile({{"deep", R"(
+member int depth;
+function int fill(int n) {
+    int a = (n * 3) + 1;
+    string s = "left behind";
+    list l;
+    append(l, s);
+    if (n == 0) {
+        return a;
+    }
+    return fill(n - 1) + numInList(l);
+}
+function int fresh(int n) {
+    int a;
+    string s;
+    list l;
+    if (n > 0) {
+        return fresh(n - 1) + a + strlen(s) + numInList(l);
+    }
+    return a + strlen(s) + numInList(l);
+}
+trigger use {
+    return fill(depth);
+}
+trigger lookedat {
+    int a;
+    string s;
+    list l;
+    return a + strlen(s) + numInList(l) + fresh(depth);
+}
+)"}});
+    CScriptInstance* in = Instance("deep");
+    for (int depth : {3, 200, 600}) {
+        Member(in, "depth").i = depth;
+        EXPECT_EQ(Fire(in, kTriggerUse, {0}), 1 + depth) << depth;
+        EXPECT_EQ(Fire(in, kTriggerLookedAt, {0}), 0) << depth;
+    }
+}
+
 // Recursion as deep as the documented cap runs to its end, in every build: the interpreter
 // has a stack of its own sized for it.
 TEST_F(Interpreter, RecursionRunsToTheCallDepthCap) {

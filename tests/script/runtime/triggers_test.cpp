@@ -209,6 +209,35 @@ trigger speech("*") {
     EXPECT_EQ(Int(world.Set(1)->scripts, "len"), 1);
 }
 
+// A trigger passes its handler a few values held in place, and past a few of them (or of the
+// strings and lists made for them) the rest elsewhere: each handler gets its own value in each
+// case, and every string and list made is freed (the sanitizer build counts leaks).
+TEST_F(Triggers, HandlersGetTheirValuesHoweverManyATriggerPasses) {
+    Compile({{"talk", R"(
+member int len;
+member int calls;
+trigger speech("*") {
+    len = strlen(arg);
+    calls++;
+    return 1;
+}
+)"}});
+    CBaseObject* o = world.Add(1);
+    ASSERT_EQ(AttachScript(o, "talk", 0), nullptr);
+    CScriptList items;
+    items.AppendInt(kTypeInt, 7);
+    for (size_t passed : {2u, 4u, 5u, 9u}) {
+        ScriptTriggerArgs args;
+        args.params = {TriggerValue::Obj(5), TriggerValue::Str("hello")};
+        while (args.params.size() < passed)
+            args.params.push_back(args.params.size() % 2 ? TriggerValue::List(&items)
+                                                          : TriggerValue::Str("more"));
+        EXPECT_EQ(sendTrigger(o, kTriggerSpeech, args), 1) << passed;
+        EXPECT_EQ(Int(world.Set(1)->scripts, "len"), 5) << passed;
+    }
+    EXPECT_EQ(Int(world.Set(1)->scripts, "calls"), 4);
+}
+
 TEST_F(Triggers, NestingBeyond64ThreadsIsRefused) {
     Compile({{"nest", R"(
 member int depth;
