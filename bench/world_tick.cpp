@@ -124,15 +124,25 @@ struct MeanPulse {
 // between the thinking heartbeats of a large world and miss their work.
 constexpr int kNpcRoundPulses = 64 * 6;
 
-// The mean pulse: the best of five runs of enough pulses to take a while and to hold whole
-// rounds of the NPCs' work, by the wall clock and by processor time.
+// The mean pulse: the best of runs of enough pulses to take a while and to hold whole rounds
+// of the NPCs' work, by the wall clock and by processor time. At least five runs, and as many
+// more as fit in a third of a second of the thread's processor time: the small worlds' pulses
+// (a tenth of a microsecond) are judged on their part beyond the empty world's, a difference
+// of two figures of that size, and on a shared machine a few runs of a few milliseconds each
+// may all fall beside another process's work on the same core. Many short runs let the least
+// of them find the pulse alone; a large world's runs are long and take their five.
 MeanPulse MeasurePulse(int objects) {
+    constexpr int kLeastRuns = 5;
+    constexpr int kMostRuns = 200;
+    constexpr double kRunsCpuUs = 333000.0;
     int pulses = std::max(4 * kNpcRoundPulses, 20000000 / std::max(objects, 1000));
     pulses -= pulses % kNpcRoundPulses;
     for (int i = 0; i < 10; ++i)
         Pulse();
     MeanPulse best;
-    for (int run = 0; run < 5; ++run) {
+    const double start = ThreadCpuUs();
+    for (int run = 0; run < kMostRuns && (run < kLeastRuns || ThreadCpuUs() - start < kRunsCpuUs);
+         ++run) {
         const double c0 = ThreadCpuUs();
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < pulses; ++i)
@@ -420,7 +430,7 @@ int main(int argc, char** argv) {
         }
         runs.push_back(run);
     }
-    // Every figure the least over the runs (each size's is already the best of five, each
+    // Every figure the least over the runs (each size's is already the best of its own, each
     // fighting and crime pulse its own): the counts of a seeded world are alike in every run.
     RunFigures best;
     best.FromRow(LeastOverRuns(rows));
