@@ -16,7 +16,7 @@
 //
 // Each call runs three times on a fresh world and keeps its least time; the run prints the
 // slowest calls (stderr) and reports the slowest as worst_call_ms. ZQ_BENCH_TRACE=1 prints each
-// call before it is made.
+// call before it is made; ZQ_BENCH_ONLY=name,name calls only the builtins named.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -267,16 +267,30 @@ std::string Describe(const BuiltinRecord& row, const Values& v, const std::vecto
         switch (args[k].kind) {
             case ArgKind::String:
             case ArgKind::UString: {
+                // Appended piece by piece: a temporary joined with `"..." + std::string`
+                // trips the optimiser's false overlap warning in the release build.
                 const std::string& t = v.texts[p];
-                out += t.size() > 8 ? "\"" + t.substr(0, 4) + "...\" (" +
-                                          std::to_string(t.size()) + " chars)"
-                                    : "\"" + t + "\"";
+                out += '"';
+                if (t.size() > 8) {
+                    out.append(t, 0, 4);
+                    out += "...\" (";
+                    out += std::to_string(t.size());
+                    out += " chars)";
+                } else {
+                    out += t;
+                    out += '"';
+                }
                 break;
             }
             case ArgKind::Location: {
                 const Location& at = v.places[p];
-                out += "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
-                       std::to_string(at.z) + ")";
+                out += '(';
+                out += std::to_string(at.x);
+                out += ", ";
+                out += std::to_string(at.y);
+                out += ", ";
+                out += std::to_string(at.z);
+                out += ')';
                 break;
             }
             case ArgKind::List:
@@ -345,6 +359,19 @@ void BM_HostileArguments(benchmark::State& state) {
     for (const BuiltinBinding& b : LanguageBuiltins())
         bindings.push_back(b);
     const bool trace = std::getenv("ZQ_BENCH_TRACE") != nullptr;
+    const char* only = std::getenv("ZQ_BENCH_ONLY");
+    const auto chosen = [only](const char* name) {
+        if (!only) return true;
+        const size_t length = std::strlen(name);
+        for (const char* p = only; *p;) {
+            const char* end = std::strchr(p, ',');
+            if (!end) end = p + std::strlen(p);
+            if (static_cast<size_t>(end - p) == length && std::strncmp(p, name, length) == 0)
+                return true;
+            p = *end ? end + 1 : end;
+        }
+        return false;
+    };
     Values values;
     values.objects = MakeObjects();
     values.FillLists(values.objects);
@@ -355,7 +382,7 @@ void BM_HostileArguments(benchmark::State& state) {
         worst.clear();
         for (const BuiltinBinding& b : bindings) {
             const BuiltinRecord* row = FindBuiltin(b.name, b.signature);
-            if (!row || IsControlFlow(*row)) continue;
+            if (!row || IsControlFlow(*row) || !chosen(row->name)) continue;
             // An argument of any type is an int, a string, a place or a list in turn.
             std::vector<std::vector<ArgKind>> variants = {KindsOf(*row, ArgKind::Int)};
             for (ArgKind any : {ArgKind::String, ArgKind::Location, ArgKind::List}) {
