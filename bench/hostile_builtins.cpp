@@ -15,8 +15,9 @@
 // loops, returns) are the interpreter's own and are left out.
 //
 // Each call runs three times on a fresh world and keeps its least time; the run prints the
-// slowest calls (stderr) and reports the slowest as worst_call_ms. ZQ_BENCH_TRACE=1 prints each
-// call before it is made; ZQ_BENCH_ONLY=name,name calls only the builtins named.
+// slowest calls (stderr), each beside the least processor time of the thread in its runs, and
+// reports the slowest as worst_call_ms. ZQ_BENCH_TRACE=1 prints each call before it is made;
+// ZQ_BENCH_ONLY=name,name calls only the builtins named.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -336,8 +338,17 @@ std::vector<std::vector<Arg>> Cases(const std::vector<ArgKind>& kinds, const Val
 
 struct Timed {
     double ms;
+    double cpuMs;  // the processor time of the server's thread in that call
     std::string call;
 };
+
+// The processor time of the calling thread: on a shared machine a call's wall time also holds
+// the time other programs had the processor, which the thread's own time leaves out.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 bool LoadDemoIsland() {
     InstallServerServices();
@@ -393,18 +404,21 @@ void BM_HostileArguments(benchmark::State& state) {
                 for (const std::vector<Arg>& args : Cases(kinds, values)) {
                     if (trace) std::fprintf(stderr, "%s\n", Describe(*row, values, args).c_str());
                     double least = 1e300;
+                    double leastCpu = 1e300;
                     for (int r = 0; r < kRepeats; ++r) {
                         values.objects = MakeObjects();
                         Host host(values, args);
+                        const double cpuStart = ThreadCpuMs();
                         const auto start = std::chrono::steady_clock::now();
                         CallBuiltin(host, *row, b.handler);
                         const auto end = std::chrono::steady_clock::now();
+                        leastCpu = std::min(leastCpu, ThreadCpuMs() - cpuStart);
                         least = std::min(
                             least, std::chrono::duration<double, std::milli>(end - start).count());
                         ClearWorld();
                         ++calls;
                     }
-                    worst.push_back({least, Describe(*row, values, args)});
+                    worst.push_back({least, leastCpu, Describe(*row, values, args)});
                 }
             }
         }
@@ -413,7 +427,8 @@ void BM_HostileArguments(benchmark::State& state) {
               [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
     std::fprintf(stderr, "%zu calls; the slowest (least of %d runs each):\n", calls, kRepeats);
     for (size_t i = 0; i < worst.size() && i < 15; ++i)
-        std::fprintf(stderr, "  %9.3f ms  %s\n", worst[i].ms, worst[i].call.c_str());
+        std::fprintf(stderr, "  %9.3f ms (thread %7.3f ms)  %s\n", worst[i].ms, worst[i].cpuMs,
+                     worst[i].call.c_str());
     if (!worst.empty()) {
         state.SetLabel(worst.front().call);
         ReportAgainstGoal(state, "worst_call_ms", worst.front().ms, kGoalMs, "ms", Runs::kFixed);
