@@ -15,8 +15,9 @@
 // loops, returns) are the interpreter's own and are left out.
 //
 // Each call runs three times on a fresh world and keeps its least time; the run prints the
-// slowest calls (stderr) and reports the slowest as worst_call_ms. ZQ_BENCH_TRACE=1 prints each
-// call before it is made.
+// slowest calls (stderr), each beside the least processor time of the thread in its runs, and
+// reports the slowest as worst_call_ms. ZQ_BENCH_TRACE=1 prints each call before it is made;
+// ZQ_BENCH_ONLY=name,name calls only the builtins named.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,16 +269,30 @@ std::string Describe(const BuiltinRecord& row, const Values& v, const std::vecto
         switch (args[k].kind) {
             case ArgKind::String:
             case ArgKind::UString: {
+                // Appended piece by piece: a temporary joined with `"..." + std::string`
+                // trips the optimiser's false overlap warning in the release build.
                 const std::string& t = v.texts[p];
-                out += t.size() > 8 ? "\"" + t.substr(0, 4) + "...\" (" +
-                                          std::to_string(t.size()) + " chars)"
-                                    : "\"" + t + "\"";
+                out += '"';
+                if (t.size() > 8) {
+                    out.append(t, 0, 4);
+                    out += "...\" (";
+                    out += std::to_string(t.size());
+                    out += " chars)";
+                } else {
+                    out += t;
+                    out += '"';
+                }
                 break;
             }
             case ArgKind::Location: {
                 const Location& at = v.places[p];
-                out += "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
-                       std::to_string(at.z) + ")";
+                out += '(';
+                out += std::to_string(at.x);
+                out += ", ";
+                out += std::to_string(at.y);
+                out += ", ";
+                out += std::to_string(at.z);
+                out += ')';
                 break;
             }
             case ArgKind::List:
@@ -322,8 +338,17 @@ std::vector<std::vector<Arg>> Cases(const std::vector<ArgKind>& kinds, const Val
 
 struct Timed {
     double ms;
+    double cpuMs;  // the processor time of the server's thread in that call
     std::string call;
 };
+
+// The processor time of the calling thread: on a shared machine a call's wall time also holds
+// the time other programs had the processor, which the thread's own time leaves out.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 bool LoadDemoIsland() {
     InstallServerServices();
@@ -345,6 +370,19 @@ void BM_HostileArguments(benchmark::State& state) {
     for (const BuiltinBinding& b : LanguageBuiltins())
         bindings.push_back(b);
     const bool trace = std::getenv("ZQ_BENCH_TRACE") != nullptr;
+    const char* only = std::getenv("ZQ_BENCH_ONLY");
+    const auto chosen = [only](const char* name) {
+        if (!only) return true;
+        const size_t length = std::strlen(name);
+        for (const char* p = only; *p;) {
+            const char* end = std::strchr(p, ',');
+            if (!end) end = p + std::strlen(p);
+            if (static_cast<size_t>(end - p) == length && std::strncmp(p, name, length) == 0)
+                return true;
+            p = *end ? end + 1 : end;
+        }
+        return false;
+    };
     Values values;
     values.objects = MakeObjects();
     values.FillLists(values.objects);
@@ -355,7 +393,7 @@ void BM_HostileArguments(benchmark::State& state) {
         worst.clear();
         for (const BuiltinBinding& b : bindings) {
             const BuiltinRecord* row = FindBuiltin(b.name, b.signature);
-            if (!row || IsControlFlow(*row)) continue;
+            if (!row || IsControlFlow(*row) || !chosen(row->name)) continue;
             // An argument of any type is an int, a string, a place or a list in turn.
             std::vector<std::vector<ArgKind>> variants = {KindsOf(*row, ArgKind::Int)};
             for (ArgKind any : {ArgKind::String, ArgKind::Location, ArgKind::List}) {
@@ -366,18 +404,21 @@ void BM_HostileArguments(benchmark::State& state) {
                 for (const std::vector<Arg>& args : Cases(kinds, values)) {
                     if (trace) std::fprintf(stderr, "%s\n", Describe(*row, values, args).c_str());
                     double least = 1e300;
+                    double leastCpu = 1e300;
                     for (int r = 0; r < kRepeats; ++r) {
                         values.objects = MakeObjects();
                         Host host(values, args);
+                        const double cpuStart = ThreadCpuMs();
                         const auto start = std::chrono::steady_clock::now();
                         CallBuiltin(host, *row, b.handler);
                         const auto end = std::chrono::steady_clock::now();
+                        leastCpu = std::min(leastCpu, ThreadCpuMs() - cpuStart);
                         least = std::min(
                             least, std::chrono::duration<double, std::milli>(end - start).count());
                         ClearWorld();
                         ++calls;
                     }
-                    worst.push_back({least, Describe(*row, values, args)});
+                    worst.push_back({least, leastCpu, Describe(*row, values, args)});
                 }
             }
         }
@@ -386,7 +427,8 @@ void BM_HostileArguments(benchmark::State& state) {
               [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
     std::fprintf(stderr, "%zu calls; the slowest (least of %d runs each):\n", calls, kRepeats);
     for (size_t i = 0; i < worst.size() && i < 15; ++i)
-        std::fprintf(stderr, "  %9.3f ms  %s\n", worst[i].ms, worst[i].call.c_str());
+        std::fprintf(stderr, "  %9.3f ms (thread %7.3f ms)  %s\n", worst[i].ms, worst[i].cpuMs,
+                     worst[i].call.c_str());
     if (!worst.empty()) {
         state.SetLabel(worst.front().call);
         ReportAgainstGoal(state, "worst_call_ms", worst.front().ms, kGoalMs, "ms", Runs::kFixed);

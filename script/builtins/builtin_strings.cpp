@@ -1,8 +1,11 @@
 // String builtins and the string forms of the operators.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "core/log_sink.h"
 #include "script/builtins/builtin_strings.h"
 #include "script/builtins/language_builtins.h"
 #include "script/language/script_value.h"
@@ -141,12 +144,19 @@ void StrSplitComma(BuiltinCall& c) {
     }
 }
 
+// What one wordWrap call wraps at most: many times the lines a gump or a book shows, and the
+// text one gump packet could carry. Past either the rest is left out, with a line in the log,
+// rather than the server held up making lines no client is sent.
+constexpr s32 kMaxWrapLines = 4096;
+constexpr s32 kMaxWrapText = 65535;
+
 void StrWordWrap(BuiltinCall& c) {
     CScriptList& list = c.List(0);
     const CStr& text = c.Str(1);
     const s32 width = c.Int(2);
     const char* s = text.CText();
-    const s32 len = text.GetLength();
+    const s32 len = std::min(text.GetLength(), kMaxWrapText);
+    bool cut = len < text.GetLength();
     s32 lines = 0;
     if (width <= 0) {
         c.SetInt(0);  // no line can hold a character; the text stays unwrapped
@@ -154,6 +164,10 @@ void StrWordWrap(BuiltinCall& c) {
     }
     s32 pos = 0;
     while (pos < len) {
+        if (lines == kMaxWrapLines) {
+            cut = true;
+            break;
+        }
         s32 n = width - 1;
         if (pos + n > len) {
             n = len - pos;
@@ -168,6 +182,12 @@ void StrWordWrap(BuiltinCall& c) {
         pos += n;
         while (pos < len && IsBlank(s[pos]))
             ++pos;
+    }
+    if (cut) {
+        const std::string line = "wordWrap: only the first " + std::to_string(kMaxWrapText) +
+                                 " characters and " + std::to_string(kMaxWrapLines) +
+                                 " lines of a text are wrapped; the rest is left out";
+        GetLogSink().Log(0, 0, 0, "", "script", "error", line.c_str());
     }
     c.SetInt(lines);
 }

@@ -399,8 +399,30 @@ void CScriptList::RemoveAt(s32 index) {
 }
 
 void CScriptList::RemoveValue(u8 tag, ScriptListValue v) {
+    // The value is compared where it lies: a copy of a long string or list made only to
+    // compare with would cost more than the search. The probe borrows it and owns nothing.
+    static const CStr kNoString;
+    static const CUStr kNoUString;
+    static const Location kNoPlace;
     CScriptListNode probe;
-    probe.Init(tag, v);
+    probe.tag = tag;
+    switch (tag) {
+        case kTypeString:
+            probe.value.s = const_cast<CStr*>(v.p ? static_cast<const CStr*>(v.p) : &kNoString);
+            break;
+        case kTypeUString:
+            probe.value.q = const_cast<CUStr*>(v.p ? static_cast<const CUStr*>(v.p) : &kNoUString);
+            break;
+        case kTypeLocation:
+            probe.value.c =
+                const_cast<Location*>(v.p ? static_cast<const Location*>(v.p) : &kNoPlace);
+            break;
+        case kTypeList:
+            probe.value.l = static_cast<CScriptList*>(const_cast<void*>(v.p));
+            break;
+        default:
+            probe.value.i = v.i;
+    }
     for (CScriptListNode* node = head_; node; node = node->next) {
         if (node->Equals(probe)) {
             UnlinkNode(node);
@@ -409,7 +431,6 @@ void CScriptList::RemoveValue(u8 tag, ScriptListValue v) {
             break;
         }
     }
-    probe.ReleasePayload();
 }
 
 int CScriptList::Contains(u8 tag, ScriptListValue v) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/random_numbers.h"
@@ -22,6 +23,7 @@
 #include "server/area/resource_bank.h"
 #include "server/rules/shop_reports.h"
 #include "server/world/container.h"
+#include "server/world/content_marks.h"
 #include "server/world/object_manager.h"
 #include "server/world/object_templates.h"
 #include "server/world/object_texts.h"
@@ -74,6 +76,14 @@ public:
     GraphicFigures(const GraphicFigures&) = delete;
     GraphicFigures& operator=(const GraphicFigures&) = delete;
 
+    // Each figure set, graphic and value, in no particular order.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (u16 graphic : tables_->set)
+            visit(static_cast<int>(graphic), tables_->values[graphic]);
+        for (const auto& [graphic, value] : others_)
+            visit(graphic, value);
+    }
     bool Has(int graphic) const {
         if (graphic >= 0 && graphic < kItemGraphics) return tables_->present[graphic] != 0;
         return others_.count(graphic) != 0;
@@ -378,6 +388,68 @@ void AddStockOf(const CShopKeeper& shop, GraphicFigures& units, GraphicFigures* 
     }
 }
 
+// The units of each graphic in a shop's stock and resale containers as last counted for a
+// neighbour's window, with the containers and their content marks then (and the resource
+// prototypes' mark): good while all of them are the same.
+struct KeptStockUnits {
+    const CContainer* stock = nullptr;
+    const CContainer* resale = nullptr;
+    u64 stockMark = 0;
+    u64 resaleMark = 0;
+    u64 prototypesMark = 0;
+    std::vector<std::pair<int, s64>> units;  // by graphic
+};
+
+std::unordered_map<const CShopKeeper*, KeptStockUnits>& KeptStock() {
+    static auto* kept = new std::unordered_map<const CShopKeeper*, KeptStockUnits>();
+    return *kept;
+}
+
+// The figures of shops that are gone go when they outnumber the live shops' (a shop made
+// later at a gone one's address finds containers whose marks the figures never saw).
+void ForgetGoneShops() {
+    std::unordered_map<const CShopKeeper*, KeptStockUnits>& kept = KeptStock();
+    size_t live = 0;
+    for (const CShopKeeper* s = CShopKeeper::FirstInList(); s; s = s->NextInList())
+        ++live;
+    if (kept.size() <= 2 * live + 16) return;
+    std::unordered_map<const CShopKeeper*, KeptStockUnits> still;
+    for (const CShopKeeper* s = CShopKeeper::FirstInList(); s; s = s->NextInList()) {
+        auto it = kept.find(s);
+        if (it != kept.end()) still.emplace(s, std::move(it->second));
+    }
+    kept.swap(still);
+}
+
+// The units of each graphic a neighbour holds, added to `units`. A window weighs the stock of
+// every shop in its bank, thousands of items each read through its resource list; walking
+// them all on each opening costs more in waiting on memory than in counting. So the units a
+// shop was last counted to hold are kept with the content marks of its two containers, and
+// counted again only when one of those containers (or what a unit is made of) changed since.
+void AddKeptStockOf(const CShopKeeper& shop, GraphicFigures& units) {
+    const CContainer* stock = ContainerOn(&shop, kShopStockLayer);
+    const CContainer* resale = ContainerOn(&shop, kShopResaleLayer);
+    const u64 stockMark = stock ? ContentMarkOf(*stock) : 0;
+    const u64 resaleMark = resale ? ContentMarkOf(*resale) : 0;
+    if (KeptStock().find(&shop) == KeptStock().end()) ForgetGoneShops();
+    auto [it, made] = KeptStock().try_emplace(&shop);
+    KeptStockUnits& kept = it->second;
+    if (made || kept.stock != stock || kept.resale != resale || kept.stockMark != stockMark ||
+        kept.resaleMark != resaleMark || kept.prototypesMark != ResourcePrototypesMark()) {
+        GraphicFigures counted;
+        AddStockOf(shop, counted, nullptr);
+        kept.units.clear();
+        counted.ForEach([&](int graphic, s64 n) { kept.units.emplace_back(graphic, n); });
+        kept.stock = stock;
+        kept.resale = resale;
+        kept.stockMark = stockMark;
+        kept.resaleMark = resaleMark;
+        kept.prototypesMark = ResourcePrototypesMark();
+    }
+    for (const auto& [graphic, n] : kept.units)
+        units.At(graphic) += n;
+}
+
 // Puts the shop's stock figures in force for the life of the object.
 class SnapshotScope {
 public:
@@ -387,7 +459,7 @@ public:
         if (const CResourceBank* bank = BankOf(shop)) {
             snapshot_.inBank = true;
             ForEachNeighbour(shop, *bank, [&](const CShopKeeper& other) {
-                AddStockOf(other, snapshot_.othersUnits, nullptr);
+                AddKeptStockOf(other, snapshot_.othersUnits);
             });
         }
         g_snapshot = &snapshot_;

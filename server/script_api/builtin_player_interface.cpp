@@ -135,54 +135,76 @@ void OpenBank(BuiltinCall& c) {
                  ScriptListValue::Ptr(&at));
 }
 
-// The string elements of a list in order (the others are left out), as gump entries.
-std::vector<GumpEntry> GumpTexts(const CScriptList& list) {
-    std::vector<GumpEntry> out;
+// Id, length, four longs, the layout's length and text with its zero, the line count.
+constexpr size_t kGenericGumpFixedBytes = 3 + 16 + 2 + 1 + 2;
+
+// The layout: the string elements of the list joined in order (the others are left out), at
+// most 16,383 characters. The walk ends where the layout is full, so a list far longer than
+// any gump costs no more than one that fills it. Answers whether anything was cut.
+bool GumpLayout(const CScriptList& list, std::string& out) {
+    constexpr size_t kMost = kMaxGumpLayoutBytes - 1;
     for (const CScriptListNode* n = list.Head(); n; n = n->next) {
+        if (n->tag != kTypeString || !n->value.s) continue;
+        const size_t length = static_cast<size_t>(n->value.s->GetLength());
+        if (length > kMost - out.size()) {
+            out.append(n->value.s->CText(), kMost - out.size());
+            return true;
+        }
+        out.append(n->value.s->CText(), length);
+    }
+    return false;
+}
+
+// The text lines, each a 16-bit count and that many 16-bit characters, within `room` bytes:
+// a line longer than the room left is cut to it and the lines past a full packet are dropped,
+// without walking them. Answers whether anything was cut or dropped.
+bool GumpLines(const CScriptList& list, size_t room, std::vector<GumpEntry>& out) {
+    for (const CScriptListNode* n = list.Head(); n; n = n->next) {
+        if (room < 2) return true;
+        room -= 2;
+        const size_t fits = room / 2;
         GumpEntry e;
+        size_t length = 0;
         if (n->tag == kTypeString && n->value.s) {
             e.kind = GumpEntry::Kind::kNarrow;
-            e.narrow.assign(n->value.s->CText(), static_cast<size_t>(n->value.s->GetLength()));
+            length = static_cast<size_t>(n->value.s->GetLength());
+            e.narrow.assign(n->value.s->CText(), std::min(length, fits));
         } else if (n->tag == kTypeUString && n->value.q) {
             e.kind = GumpEntry::Kind::kWide;
             const CUStr& q = *n->value.q;
-            for (int i = 0; i < q.GetLength(); ++i)
-                e.wide.push_back(static_cast<char16_t>(*q[i]));
+            length = static_cast<size_t>(q.GetLength());
+            for (size_t i = 0; i < std::min(length, fits); ++i)
+                e.wide.push_back(static_cast<char16_t>(*q[static_cast<int>(i)]));
         }
+        const size_t kept = std::min(length, fits);
+        room -= 2 * kept;
         out.push_back(std::move(e));
+        if (kept < length) return true;
     }
-    return out;
+    return false;
 }
 
 // openGenericGump (object, player, a, b, c, layout, texts): 0xB0. The layout's strings are
 // joined and cut to 16,383 characters; the text lines are cut (and the last ones dropped)
-// so that the packet stays within its 65,535 bytes.
+// so that the packet stays within its 65,535 bytes. A gump cut to fit says so in the log.
 void OpenGenericGump(BuiltinCall& c) {
     CItem* object = ResolveObject(static_cast<u32>(c.Int(0)), "openGenericGump");
     CPlayer* player = ResolvePlayer(static_cast<u32>(c.Int(1)), "openGenericGump");
     if (!object || !player) return;
     GumpEntry layout;
     layout.kind = GumpEntry::Kind::kNarrow;
-    for (const GumpEntry& e : GumpTexts(c.List(5)))
-        if (e.kind == GumpEntry::Kind::kNarrow) layout.narrow += e.narrow;
-    if (layout.narrow.size() >= kMaxGumpLayoutBytes) layout.narrow.resize(kMaxGumpLayoutBytes - 1);
-    // Id, length, four longs, the layout's length and text with its zero, the line count.
-    constexpr size_t kFixed = 3 + 16 + 2 + 1 + 2;
-    size_t room = kMaxGenericGumpLength - kFixed - layout.narrow.size();
-    std::vector<GumpEntry> texts = GumpTexts(c.List(6));
-    for (size_t i = 0; i < texts.size(); ++i) {
-        GumpEntry& e = texts[i];
-        if (room < 2) {
-            texts.resize(i);
-            break;
-        }
-        room -= 2;
-        const size_t fits = room / 2;
-        if (e.kind == GumpEntry::Kind::kNarrow && e.narrow.size() > fits) e.narrow.resize(fits);
-        if (e.kind == GumpEntry::Kind::kWide && e.wide.size() > fits) e.wide.resize(fits);
-        room -= 2 * (e.kind == GumpEntry::Kind::kNarrow  ? e.narrow.size()
-                     : e.kind == GumpEntry::Kind::kWide ? e.wide.size()
-                                                         : 0);
+    bool cut = GumpLayout(c.List(5), layout.narrow);
+    std::vector<GumpEntry> texts;
+    cut = GumpLines(c.List(6),
+                    kMaxGenericGumpLength - kGenericGumpFixedBytes - layout.narrow.size(), texts) ||
+          cut;
+    if (cut) {
+        const std::string line =
+            "openGenericGump: the gump is cut to what one packet carries (a layout of " +
+            std::to_string(kMaxGumpLayoutBytes - 1) + " characters, " +
+            std::to_string(kMaxGenericGumpLength) + " bytes in all)";
+        GetLogSink().Log(0, 0, object->GetSerial(), object->GetRealName(), "script", "error",
+                         line.c_str());
     }
     std::vector<u8> buffer(kMaxGenericGumpLength);
     PacketWriter w(buffer.data(), buffer.size());

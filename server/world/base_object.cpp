@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/world/content_marks.h"
 #include "server/world/item.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
@@ -25,6 +26,8 @@ CBaseObject::~CBaseObject() {
 
 void CBaseObject::SetType(int type) {
     type_ = (type < 0 || type >= 0x4000) ? kInvalidTypeReplacement : static_cast<u16>(type);
+    // What a container's children are made of follows their graphics.
+    if (const CItem* item = AsItem()) MarkHolderContentChanged(*item);
 }
 
 void CBaseObject::SetLocationField(const Location& at) {
@@ -415,6 +418,7 @@ void CCountedObject::InsertResource(ResourceEntry* entry) {
         FreeResourceEntry(UnlinkResource(older));
         break;
     }
+    MarkResourcesChanged(*this);
 }
 
 ResourceEntry* CCountedObject::UnlinkResource(ResourceEntry* entry) {
@@ -423,6 +427,7 @@ ResourceEntry* CCountedObject::UnlinkResource(ResourceEntry* entry) {
     if (entry->prev) entry->prev->next = entry->next;
     if (entry->next) entry->next->prev = entry->prev;
     entry->next = entry->prev = nullptr;
+    MarkResourcesChanged(*this);
     return entry;
 }
 
@@ -475,6 +480,8 @@ void CCountedObject::ClearResources() {
 
 void CCountedObject::TakeResources(CCountedObject* source, s32 amount, int type) {
     if (!source || source == this || amount <= 0) return;
+    // The source's amounts are lowered in place below (what this object gains is inserted).
+    MarkResourcesChanged(*source);
     const bool sector = source->IsSectorResources();
     s32 needed = amount;
     for (ResourceEntry* e = source->resources_; e && needed > 0;) {
@@ -503,6 +510,7 @@ void CCountedObject::TakeResources(CCountedObject* source, s32 amount, int type)
 
 void CCountedObject::RemoveResourceAmount(s32 amount, int type) {
     if (amount <= 0) return;
+    MarkResourcesChanged(*this);
     const bool sector = IsSectorResources();
     s32 remaining = amount;
     for (ResourceEntry* e = resources_; e && remaining > 0;) {

@@ -8,6 +8,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
+#include "server/world/content_marks.h"
 #include "server/world/object_fields.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
@@ -88,6 +89,7 @@ CContainer::~CContainer() {
         child->SetStatus(child->GetStatus() | kStatusNoTriggers);
         delete child;
     }
+    ForgetContentMark(*this);
 }
 
 void CContainer::LinkChildAtHead(CItem* item) {
@@ -115,6 +117,7 @@ void CContainer::LinkChildBefore(CItem* item, CItem* before) {
         item->nextSibling_ = nullptr;
     }
     item->container_ = this;
+    MarkContentChanged(*this);
 }
 
 void CContainer::UnlinkChild(CItem* item) {

@@ -10,6 +10,7 @@
 #include "script/runtime/trigger_services.h"
 #include "server/world/area_services.h"
 #include "server/world/container.h"
+#include "server/world/content_marks.h"
 #include "server/world/decay.h"
 #include "server/world/item_kinds.h"
 #include "server/world/map_queries.h"
@@ -205,6 +206,7 @@ void CItem::UnlinkFromChain() {
     if (container_) {
         if (CContainer* holder = container_->AsContainer()) {
             if (holder->firstChild_ == this) holder->firstChild_ = nextSibling_;
+            MarkContentChanged(*holder);
         }
         // A corpse shows what its owner wore: an item leaving it is no longer shown there.
         if (container_->IsCorpse()) {

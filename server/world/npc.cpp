@@ -6,6 +6,7 @@
 #include "core/random_numbers.h"
 #include "core/spatial_grid.h"
 #include "script/runtime/obj_attachments.h"
+#include "server/world/content_marks.h"
 #include "server/world/mobile_table.h"
 #include "server/world/object_manager.h"
 #include "server/world/packet_services.h"
@@ -72,7 +73,10 @@ CNPC::~CNPC() {
         ai.claimSerial != 0 && g_sectorGrid.Contains(ai.homeLoc.x, ai.homeLoc.y)) {
         CItem* home = g_objectManager.FindBySerial(ai.claimSerial);
         ResourceEntry* entry = home ? home->FindResource(ai.claimType, kResourceHeld) : nullptr;
-        if (entry) ResourceEntry::AddToAmount(entry, 2, ai.claimAmount);
+        if (entry) {
+            ResourceEntry::AddToAmount(entry, 2, ai.claimAmount);
+            MarkResourcesChanged(*home);
+        }
         ClearNpcFlags(kNpcHoldsClaim);
     }
     --GetNpcCounters().live;

@@ -15,6 +15,7 @@
 #include "script/runtime/triggers.h"
 #include "server/world/bulletin_board.h"
 #include "server/world/container.h"
+#include "server/world/content_marks.h"
 #include "server/world/guard.h"
 #include "server/world/item_kinds.h"
 #include "server/world/mobile.h"
@@ -559,6 +560,7 @@ void ObjectFieldAccess::MoveAfter(CItem* item, CItem* after) {
         CContainer* holder = item->container_->AsContainer();
         if (!holder || holder->firstChild_ != item) return;
         holder->firstChild_ = next;
+        MarkContentChanged(*holder);
     } else {
         SectorCell* cell = g_sectorGrid.CellAt(item->loc_.x, item->loc_.y);
         if (!cell || cell->objects != item) return;

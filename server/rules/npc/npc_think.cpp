@@ -6,6 +6,7 @@
 #include "core/random_numbers.h"
 #include "script/runtime/trigger_services.h"
 #include "server/rules/npc/npc_behaviour.h"
+#include "server/world/content_marks.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
 #include "server/world/object_manager.h"
@@ -185,6 +186,7 @@ void PurseShelterStep(CNPC* npc) {
     npc->ai.claimAmount = npc->ai.desireAmount;
     npc->ai.claimSerial = food->GetSerial();
     ResourceEntry::AddToAmount(entry, 2, -npc->ai.desireAmount);
+    MarkResourcesChanged(*food);
     Settle(npc);
 }
 

@@ -1,4 +1,8 @@
 // Operator, string and list builtins, run as compiled scripts.
+#include <string>
+#include <vector>
+
+#include "core/log_sink.h"
 #include "script/script_runtime_fixture.h"
 
 namespace {
@@ -88,6 +92,51 @@ trigger use {
     EXPECT_EQ(List(in, "r"), "3|3|1|0|12|5|1|b|Mr Smith|Smith|abC|2|0");
     EXPECT_EQ(Str(in, "joined"), "xx51,-2,3");
     EXPECT_EQ(Str(in, "sub"), "aXbXc");
+}
+
+// wordWrap wraps at most 4,096 lines and 65,535 characters of a text: a call at the bounds
+// is whole and quiet, one past either leaves the rest out and says so once.
+TEST_F(ValueBuiltins, WordWrapStopsAtItsLineAndTextBounds) {
+    Compile({{"wrap", R"(
+member string text;
+member int width;
+member int made;
+member list lines;
+trigger use {
+    made = wordWrap(lines, text, width);
+    return 1;
+}
+)"}});
+    std::string pairs;
+    for (int i = 0; i < 4097; ++i)
+        pairs += "a ";
+    struct Case {
+        std::string text;
+        int width, lines;
+        size_t lastLength, logged;
+    } const cases[] = {
+        {pairs.substr(0, 2 * 4096), 2, 4096, 1, 0},
+        {pairs, 2, 4096, 1, 1},
+        {std::string(65535, 'w'), 70000, 1, 65535, 0},
+        {std::string(65536, 'w'), 70000, 1, 65535, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.text.size()) + " characters");
+        CScriptInstance* in = Instance("wrap");
+        *Member(in, "text").s = CStr(c.text.c_str());
+        Member(in, "width").i = c.width;
+        LogCapture log;
+        Fire(in, kTriggerUse, {0});
+        EXPECT_EQ(Int(in, "made"), c.lines);
+        const CScriptList& lines = *Member(in, "lines").l;
+        ASSERT_EQ(lines.Count(), c.lines);
+        EXPECT_EQ(static_cast<size_t>(lines.Tail()->value.s->GetLength()), c.lastLength);
+        const std::vector<LogRecord> said = log.FromSource("script");
+        ASSERT_EQ(said.size(), c.logged);
+        if (c.logged) {
+            EXPECT_NE(said[0].message.find("wordWrap"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(ValueBuiltins, ListOperations) {

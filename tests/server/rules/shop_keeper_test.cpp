@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,83 @@ TEST_F(ShopKeeperTest, EachWindowWeighsTheRegionsStockAsItIsThen) {
         prices.insert(price);
     }
     EXPECT_GE(prices.size(), 3u);  // the cases move the price
+}
+
+// A window reads its neighbours' stock from figures each neighbour keeps between windows: every
+// way the neighbour's goods change (a sale, a purchase, a restock, goods gone, an item made
+// another graphic or its units taken in place) shows in the next window as a fresh count does.
+TEST_F(ShopKeeperTest, ANeighboursKeptStockFollowsEveryChangeOfItsGoods) {
+    g_resourceBankManager.AddBank(new CResourceBank("market", 380, 565, 400, 585));
+    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
+    CShopKeeper* other = MakeShop(kSmithTemplate, Location(395, 575, 0));
+    ASSERT_NE(smith, nullptr);
+    ASSERT_NE(other, nullptr);
+    CPlayer* ann = Customer(Location(391, 575, 0));
+    CPlayer* bob = Customer(Location(396, 575, 0), "Bob");
+    GiveCarriedGold(bob, 1000000);
+    SetBankGold(other, 1000000);
+    CItem* first = Layer(smith, kShopStockLayer)->GetFirstChild();
+    const int graphic = first->GetType();
+    auto theirs = [&] { return FirstOf(Layer(other, kShopStockLayer), graphic); };
+    ASSERT_NE(theirs(), nullptr);
+    auto listed = [&] {
+        smith->OpenBusiness(ann);
+        const auto lists = ReceivedBy(ann).Of(0x74);
+        return lists.empty() ? -1 : int(Be32(lists.front(), 8));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"Bob buys two units",
+         [&] {
+             other->Buy(bob, {{kShopStockLayer, theirs()->GetSerial(), 2}});
+         }},
+        {"Bob sells one back",
+         [&] {
+             CItem* carried = Carried(bob, graphic, 1);
+             other->SellItems(bob, {{carried->GetSerial(), 1}});
+         }},
+        {"the shop restocks",
+         [&] {
+             SetTarget(theirs(), 30);
+             other->Replenish();
+         }},
+        {"units taken in place",
+         [&] {
+             const int metal = GetResourceTypes().FindNumber("metal");
+             theirs()->RemoveResourceAmount(1, metal);
+         }},
+        {"a new item joins the stock",
+         [&] {
+             CItem* more = g_objectManager.CreateItem(graphic);
+             more->AddTypeResources(other->GetWorldLocation(), 7);
+             more->AddToContainer(Layer(other, kShopStockLayer), Location(-1, -1, 0));
+         }},
+        {"an item becomes another graphic",
+         [&] {
+             theirs()->SetType(demo_tiles::kTunic == graphic ? demo_tiles::kLongSword
+                                                             : demo_tiles::kTunic);
+         }},
+        {"an item is deleted",
+         [&] {
+             CItem* gone = theirs();
+             gone->RemoveFromWorldQuiet();
+             gone->DeleteSelf();
+         }},
+    };
+    std::set<int> prices{listed()};
+    EXPECT_EQ(*prices.begin(), smith->GetPrice(first)) << "the first window";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!theirs()) break;
+        step.change();
+        const int price = listed();
+        EXPECT_EQ(price, smith->GetPrice(first));
+        prices.insert(price);
+    }
+    EXPECT_GE(prices.size(), 4u) << "the steps move the neighbour's supply";
 }
 
 // A shop keeps its goods in layout containers: the stock in the order of the template's lines,

@@ -23,6 +23,7 @@ trigger use {
     obj o = user;
     int kind = getObjVar(this, "kind");
     string longText = getObjVar(this, "long");
+    string lineText = getObjVar(this, "line");
     switch (kind) {
         case 0: textEntry(this, o, 7, 1, "Name?"); break;
         case 1: stringQuery(o, this, 300, "Say", 1, 2, 99, "yes"); break;
@@ -44,6 +45,11 @@ trigger use {
             list longLayout = longText, longText;
             list longLines = longText, longText, "x";
             openGenericGump(this, o, 1, 2, 3, longLayout, longLines);
+            break;
+        case 13:
+            list oneLayout = longText;
+            list oneLine = lineText;
+            openGenericGump(this, o, 1, 2, 3, oneLayout, oneLine);
             break;
     }
     setObjVar(this, "after", 1);
@@ -82,10 +88,13 @@ protected:
         asker = Scripted("dialogs", 21, 21);
     }
     // Runs case `kind` for the user; the packets of the dialog ids it received.
-    std::vector<std::vector<u8>> Ask(int kind, CItem* user, const std::string& longText = "") {
+    std::vector<std::vector<u8>> Ask(int kind, CItem* user, const std::string& longText = "",
+                                     const std::string& lineText = "") {
         ObjVars::Set(asker->ScriptAttachments(), "kind", kTypeInt, ScriptListValue::Int(kind));
         CStr text(longText.c_str());
         ObjVars::Set(asker->ScriptAttachments(), "long", kTypeString, ScriptListValue::Ptr(&text));
+        CStr line(lineText.c_str());
+        ObjVars::Set(asker->ScriptAttachments(), "line", kTypeString, ScriptListValue::Ptr(&line));
         Use(asker, user->GetSerial());
         EXPECT_EQ(VarInt(asker, "after"), 1) << kind;
         std::vector<std::vector<u8>> out;
@@ -144,8 +153,10 @@ TEST_F(PlayerInterfaceBuiltins, TextsTooLongForTheirPacketsAreCutToFit) {
         EXPECT_EQ(got[0].back(), 0) << "the last text keeps its zero";
     }
     // A generic gump: the layout cut to 16,383 characters; the first line takes the rest of
-    // the packet, and the lines after it are dropped.
+    // the packet, and the lines after it are dropped, with one line in the log.
+    LogCapture log;
     const auto got = Ask(12, ann, longText);
+    EXPECT_EQ(log.FromSource("script").size(), 1u);
     ASSERT_EQ(got.size(), 1u);
     const std::vector<u8>& gump = got[0];
     ASSERT_EQ(gump.size(), 65535u);
@@ -154,6 +165,42 @@ TEST_F(PlayerInterfaceBuiltins, TextsTooLongForTheirPacketsAreCutToFit) {
     const size_t lines = 21 + 16384;
     EXPECT_EQ(Be16(gump, lines), 1u);
     EXPECT_EQ(Be16(gump, lines + 2), (65535u - lines - 4) / 2);
+}
+
+TEST_F(PlayerInterfaceBuiltins, AGenericGumpThatFillsItsPacketIsSentWholeAndOneMoreCharacterIsCut) {
+    FakePlayer* ann = Player("Ann", 20, 20);
+    constexpr size_t kLayout = 16383;
+    // What the layout leaves of the 65,535 bytes, less the line's count, in characters.
+    constexpr size_t kLine = (65535 - 24 - kLayout - 2) / 2;
+    struct Case {
+        size_t layout, line;
+        size_t sentLayout, sentLine;
+        size_t logged;
+    } const cases[] = {
+        {kLayout, kLine, kLayout, kLine, 0},
+        {kLayout + 1, 10, kLayout, 10, 1},
+        {kLayout, kLine + 1, kLayout, kLine, 1},
+        {kLayout + 5000, kLine + 5000, kLayout, kLine, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layout) + " + " + std::to_string(c.line));
+        LogCapture log;
+        const auto got = Ask(13, ann, std::string(c.layout, 'w'), std::string(c.line, 'v'));
+        ASSERT_EQ(got.size(), 1u);
+        const std::vector<u8>& gump = got[0];
+        EXPECT_EQ(Be16(gump, 1), gump.size());
+        EXPECT_EQ(Be16(gump, 19), c.sentLayout + 1);
+        const size_t lines = 21 + c.sentLayout + 1;
+        ASSERT_GE(gump.size(), lines + 4);
+        EXPECT_EQ(Be16(gump, lines), 1u);
+        EXPECT_EQ(Be16(gump, lines + 2), c.sentLine);
+        EXPECT_EQ(gump.size(), lines + 4 + 2 * c.sentLine);
+        const std::vector<LogRecord> said = log.FromSource("script");
+        ASSERT_EQ(said.size(), c.logged);
+        if (c.logged) {
+            EXPECT_NE(said[0].message.find("openGenericGump"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(PlayerInterfaceBuiltins, StaffPredicatesReadThePlayersFlags) {
