@@ -4,7 +4,8 @@
 // end, and the real SDL window on a virtual X server of its own (skipped when Xvfb is not
 // installed), silent and then with sound: SDL's dummy audio driver takes the mix at a
 // device's pace while the start theme plays through the synthesiser and a town's ambient
-// loop on a channel. The silent figures' goal is at most 1 % of one core, with sound 5 %.
+// loop on a channel. Every figure's goal is at most 1 % of one core, with sound too: any
+// player's machine has a sound device.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -238,7 +239,7 @@ void BM_ClientIdleCpuWithMusicAndAmbience(benchmark::State& state) {
     const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = oldDriver ? oldDriver : "";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    MeasureWindowedClient(state, "zq_bench_client_idle_sound", 5.0, extras);
+    MeasureWindowedClient(state, "zq_bench_client_idle_sound", 1.0, extras);
     if (oldDriver) {
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     } else {

@@ -134,6 +134,17 @@ std::vector<std::string> PiecesPlayed(const std::string& dir) {
     return pieces;
 }
 
+// The last ambient loop the game's log says it started ("ambient loop 16"); empty for none.
+std::string LastAmbientLoop(const std::string& dir) {
+    std::ifstream log(dir + "/zqdemo.log");
+    std::string loop;
+    for (std::string line; std::getline(log, line);) {
+        const size_t at = line.find("ambient loop ");
+        if (at != std::string::npos) loop = line.substr(at + 13);
+    }
+    return loop;
+}
+
 // The game on the save, in the world and left alone: its threads' share of one core. False
 // (with a line saying why) when it did not get into the world, or when `withMusic` and no
 // piece of music was playing.
@@ -156,6 +167,11 @@ bool MeasureIdle(const char* name, const std::string& dir, const std::vector<std
     game.WaitFor(t0 + kIdleSeconds, [] { return false; });
     const auto after = game_process::ThreadCpuSeconds(game.Pid());
     const double wall = game.Seconds() - t0;
+    // A game that ended meanwhile has no threads left to read: its figure would be nothing.
+    if (!game.Running()) {
+        std::printf("%s: the game ended during the measure\n%s", name, game.Output().c_str());
+        return false;
+    }
     double total = 0;
     std::string threads;
     for (const auto& [thread, seconds] : after) {
@@ -178,6 +194,13 @@ bool MeasureIdle(const char* name, const std::string& dir, const std::vector<std
         }
         std::printf("%s, music: %s started before the end of the measure\n", name,
                     pieces.back().c_str());
+        const std::string loop = LastAmbientLoop(dir);
+        if (loop.empty()) {
+            std::printf("%s, ambience: no ambient loop where the character stands\n", name);
+        } else {
+            std::printf("%s, ambience: loop %s started before the end of the measure\n", name,
+                        loop.c_str());
+        }
     }
     std::printf("%s, in the world: %.2f %% of one core over %.1f s (goal: at most %.1f %%) %s\n",
                 name, percent, wall, goalPercent, percent <= goalPercent ? "met" : "NOT MET");

@@ -54,7 +54,7 @@ public:
         if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    bool Open(int sampleRate, u32 ringBytes) {
+    bool Open(int sampleRate, u32 ringBytes, u16 partFrames) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         QuietSoundLibrary();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -65,7 +65,7 @@ public:
         want.freq = sampleRate;
         want.format = AUDIO_S16LSB;
         want.channels = 2;
-        want.samples = 1024;
+        want.samples = partFrames;
         want.callback = &SdlAudioOutput::Callback;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -95,14 +95,26 @@ public:
         SDL_UnlockAudioDevice(device_);
         return true;
     }
+    bool TakesParts() const override { return true; }
+    void SetPartSource(std::function<void(u8*, u32)> source) override {
+        SDL_LockAudioDevice(device_);
+        source_ = std::move(source);
+        SDL_UnlockAudioDevice(device_);
+    }
 
 private:
-    // Runs on SDL's audio thread (which holds the device's lock): plays the ring from the play
-    // position onwards, then tells the writer that room was made.
+    // Runs on SDL's audio thread (which holds the device's lock): plays the part source's
+    // samples when there is one, else the ring from the play position onwards and then tells
+    // the writer that room was made.
     static void Callback(void* userdata, Uint8* stream, int len) {
         auto* self = static_cast<SdlAudioOutput*>(userdata);
         const u32 n = u32(self->ring_.size());
         u32 pos = self->position_.load(std::memory_order_relaxed);
+        if (self->source_) {
+            self->source_(stream, u32(len));
+            self->position_.store(u32((u64(pos) + u32(len)) % n), std::memory_order_release);
+            return;
+        }
         u32 left = u32(len);
         while (left > 0) {
             const u32 part = std::min(left, n - pos);
@@ -116,7 +128,8 @@ private:
     }
 
     bool initialised_ = false;
-    std::function<void()> played_;  // under the device's lock
+    std::function<void()> played_;             // under the device's lock
+    std::function<void(u8*, u32)> source_;     // under the device's lock
     SDL_AudioDeviceID device_ = 0;
     std::vector<u8> ring_;
     std::atomic<u32> position_{0};
@@ -173,10 +186,10 @@ std::vector<u8> ManualAudioOutput::Ring() const {
 }
 
 std::unique_ptr<AudioOutput> OpenSdlAudioOutput(int sampleRate, u32 ringBytes,
-                                                std::string* error) {
+                                                std::string* error, u16 partFrames) {
     if (HeadlessRequested() || sampleRate <= 0) return nullptr;
     auto output = std::make_unique<SdlAudioOutput>();
-    if (!output->Open(sampleRate, ringBytes)) {
+    if (!output->Open(sampleRate, ringBytes, partFrames)) {
         if (error != nullptr) *error = "no audio device";
         return nullptr;
     }

@@ -42,6 +42,14 @@ public:
         (void)listener;
         return false;
     }
+    // A device that asks for each part as it is about to play it can take the part straight
+    // from a source (TakesParts answers true): SetPartSource's `source` is then called on the
+    // device's own thread, holding the device's lock, with the part to fill (whole frames), and
+    // nothing of the ring is played while it is set; null goes back to the ring. The writer
+    // needs no thread of its own, and what it starts is heard one part later. The source must
+    // not block for long, nor write to the ring.
+    virtual bool TakesParts() const { return false; }
+    virtual void SetPartSource(std::function<void(u8* part, u32 bytes)> source) { (void)source; }
 };
 
 // No device: the position moves by `step` bytes every time it is read, wrapping at the
@@ -88,11 +96,13 @@ private:
 };
 
 // Opens the default SDL2 audio device for a stereo 16-bit stream at `sampleRate` with a
-// ring of `ringBytes` (rounded down to whole frames) and starts it playing silence. Null
+// ring of `ringBytes` (rounded down to whole frames), taken in parts of `partFrames` frames,
+// and starts it playing silence. Null
 // when there is no device (`error`, when given, then says "no audio device") or the
 // environment asks for a headless run (ZQ_HEADLESS set; `error` untouched). Writes nothing
 // to stderr: the sound library's own error lines are silenced.
 std::unique_ptr<AudioOutput> OpenSdlAudioOutput(int sampleRate, u32 ringBytes,
-                                                std::string* error = nullptr);
+                                                std::string* error = nullptr,
+                                                u16 partFrames = 1024);
 
 }  // namespace platform

@@ -63,7 +63,9 @@ void ShellSound::Init() {
         // is not even asked.
         const bool windowless =
             dynamic_cast<platform::HeadlessBackend*>(&platform::Backend()) != nullptr;
-        if (!windowless) output_ = platform::OpenSdlAudioOutput(kMixRate, kMixRingBytes, &error);
+        if (!windowless)
+            output_ =
+                platform::OpenSdlAudioOutput(kMixRate, kMixRingBytes, &error, kMixPartFrames);
         if (!output_) {
             output_ =
                 std::make_unique<platform::HeadlessAudioOutput>(kMixRingBytes, kMixHeadlessStep);

@@ -16,6 +16,9 @@ ScreenRect g_list[kMaxDirtyRects];
 int g_count = 0;
 u16* g_screen = nullptr;
 u32 g_changes = 0;
+int g_batchDepth = 0;
+bool g_batchHasBox = false;
+ScreenRect g_batchBox;
 
 bool OffScreen(const ScreenRect& r) {
     return r.left >= kWorldViewWidth || r.right <= 0 || r.top >= kWorldViewHeight || r.bottom <= 0;
@@ -72,6 +75,19 @@ int SplitAtSeam(const ScreenRect& r, ScreenRect out[4]) {
 void AddDirtyRect(const ScreenRect& rect) {
     ++g_changes;
     if (FullRedrawPending || DeathFadeStep != 0 || OffScreen(rect)) return;
+    if (g_batchDepth > 0) {
+        const ScreenRect r = ClampToScreen(rect);
+        if (r.right <= r.left || r.bottom <= r.top) return;
+        if (!g_batchHasBox) {
+            g_batchBox = r;
+            g_batchHasBox = true;
+        } else {
+            g_batchBox = {std::min(g_batchBox.left, r.left), std::min(g_batchBox.top, r.top),
+                          std::max(g_batchBox.right, r.right),
+                          std::max(g_batchBox.bottom, r.bottom)};
+        }
+        return;
+    }
     ScreenRect parts[4];
     const int n = SplitAtSeam(ClampToScreen(rect), parts);
     for (int i = 0; i < n; ++i)
@@ -100,12 +116,24 @@ void AddDisjointDirtyRect(const ScreenRect& r) {
     g_list[g_count++] = r;
 }
 
+void BeginDirtyBatch() {
+    ++g_batchDepth;
+}
+
+void EndDirtyBatch() {
+    if (g_batchDepth == 0 || --g_batchDepth > 0) return;
+    if (!g_batchHasBox) return;
+    g_batchHasBox = false;
+    AddDirtyRect(g_batchBox);
+}
+
 void InvalidateWorldView() {
     ++g_changes;
     if (FullRedrawPending || DeathFadeStep != 0) return;
     SetRing(0);
     g_count = 0;
-    AddDirtyRect({0, 0, kWorldViewWidth, kWorldViewHeight});
+    // Listed at once, even inside a batch: with the ring at 0 the view has no seam inside it.
+    AddDisjointDirtyRect({0, 0, kWorldViewWidth, kWorldViewHeight});
     FullRedrawPending = true;
 }
 
@@ -187,6 +215,7 @@ void SetRingOffset(s32 offset) {
 
 void ResetDirtyRects() {
     g_count = 0;
+    g_batchHasBox = false;
     FullRedrawPending = false;
     SetRing(0);
 }

@@ -41,6 +41,19 @@ int SplitAtSeam(const ScreenRect& r, ScreenRect out[4]);
 // Adds a rectangle that does not cross the seam, split against the listed pieces. A 257th
 // piece throws the list away and marks the whole view instead.
 void AddDisjointDirtyRect(const ScreenRect& r);
+// While a batch is open (batches nest), reported rectangles are gathered into their bounding
+// box, reported as one rectangle when the outermost batch closes. For many overlapping boxes
+// reported at once (a placement preview's parts): cut against each other they would fill the
+// list, at a cost that grows with its length, only to end in a redraw of the whole view.
+void BeginDirtyBatch();
+void EndDirtyBatch();
+class DirtyBatch {
+public:
+    DirtyBatch() { BeginDirtyBatch(); }
+    ~DirtyBatch() { EndDirtyBatch(); }
+    DirtyBatch(const DirtyBatch&) = delete;
+    DirtyBatch& operator=(const DirtyBatch&) = delete;
+};
 // Marks the whole 640 x 480 view dirty and puts the ring back at 0.
 void InvalidateWorldView();
 // The picture moves dx pixels right and dy down: the ring moves and the exposed strips are

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "platform/thread_name.h"
 
 SoundMixer::~SoundMixer() {
     StopThread();
     if (music_) music_->SetStartListener(nullptr);
-    if (output_) output_->SetPlayedListener(nullptr);
+    if (output_) {
+        output_->SetPlayedListener(nullptr);
+        output_->SetPartSource(nullptr);
+    }
 }
 
 void SoundMixer::SetOutput(platform::AudioOutput* output) {
@@ -19,10 +23,21 @@ void SoundMixer::SetOutput(platform::AudioOutput* output) {
         output_ = output;
         started_ = false;
         quiet_ = false;
+        // Known before the device calls: the thread never writes to a device that takes its
+        // parts from the mixer, whose lock that device's thread takes inside its own.
+        pulled_ = output && output->TakesParts();
     }
-    // The device's thread calls the listener holding the device's own lock: it is set outside
-    // the mixer's lock, which a pass holds while it writes to the device.
-    if (old && old != output) old->SetPlayedListener(nullptr);
+    // The device's thread calls the listener and the source holding the device's own lock:
+    // they are set outside the mixer's lock, which a pass holds while it writes to the device.
+    if (old && old != output) {
+        old->SetPlayedListener(nullptr);
+        old->SetPartSource(nullptr);
+    }
+    if (pulled_.load()) {
+        output->SetPartSource([this](u8* part, u32 bytes) { FillPart(part, bytes); });
+        paced_ = false;
+        return;
+    }
     const bool paced = output && output->SetPlayedListener([this] {
         {
             std::lock_guard<std::mutex> wait(waitLock_);
@@ -57,23 +72,22 @@ u32 SoundMixer::Refill() {
     return RefillLocked();
 }
 
-u32 SoundMixer::RefillLocked() {
-    if (!output_) return 0;
-    const u32 ringBytes =
-        output_->RingBytes() / platform::kAudioFrameBytes * platform::kAudioFrameBytes;
-    if (ringBytes == 0) return 0;
-    const u32 play = output_->PlayPosition() % ringBytes;
-    const u32 target = std::min(kMixAheadBytes, ringBytes - platform::kAudioFrameBytes);
-    u32 ahead = (written_ + ringBytes - play) % ringBytes;
-    // Further ahead than ever written: the device went past the writer.
-    if (!started_ || ahead > target) {
-        written_ = play;
-        ahead = 0;
-        started_ = true;
+void SoundMixer::FillPart(u8* part, u32 bytes) {
+    const u32 frames = bytes / platform::kAudioFrameBytes;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (frames == 0 || !AudibleLocked()) {
+        std::memset(part, 0, bytes);
+        return;
     }
-    const u32 frames = (target - ahead) / platform::kAudioFrameBytes;
-    if (frames == 0) return 0;
+    // The device's part is whole 16-bit frames in the mix's own format.
+    mix_.resize(size_t(frames) * 2);
+    MixLocked(mix_.data(), frames);
+    std::memcpy(part, mix_.data(), size_t(frames) * platform::kAudioFrameBytes);
+    std::memset(part + frames * platform::kAudioFrameBytes, 0,
+                bytes - frames * platform::kAudioFrameBytes);
+}
 
+void SoundMixer::MixLocked(s16* out, u32 frames) {
     MixVoice voices[kSoundChannels];
     int count = 0;
     int index[kSoundChannels];
@@ -94,10 +108,31 @@ u32 SoundMixer::RefillLocked() {
         music_->Render(musicFrames_.data(), frames);
         music = musicFrames_.data();
     }
-    mix_.resize(size_t(frames) * 2);
-    MixPass(voices, count, music, mix_.data(), frames);
+    MixPass(voices, count, music, out, frames);
     for (int n = 0; n < count; ++n)
         channels_[index[n]]->position = voices[n].position;
+}
+
+u32 SoundMixer::RefillLocked() {
+    // A device that takes its parts from the mixer has no ring to fill.
+    if (!output_ || pulled_.load()) return 0;
+    const u32 ringBytes =
+        output_->RingBytes() / platform::kAudioFrameBytes * platform::kAudioFrameBytes;
+    if (ringBytes == 0) return 0;
+    const u32 play = output_->PlayPosition() % ringBytes;
+    const u32 target = std::min(kMixAheadBytes, ringBytes - platform::kAudioFrameBytes);
+    u32 ahead = (written_ + ringBytes - play) % ringBytes;
+    // Further ahead than ever written: the device went past the writer.
+    if (!started_ || ahead > target) {
+        written_ = play;
+        ahead = 0;
+        started_ = true;
+    }
+    const u32 frames = (target - ahead) / platform::kAudioFrameBytes;
+    if (frames == 0) return 0;
+
+    mix_.resize(size_t(frames) * 2);
+    MixLocked(mix_.data(), frames);
 
     const u32 bytes = frames * platform::kAudioFrameBytes;
     output_->Write(written_, reinterpret_cast<const u8*>(mix_.data()), bytes);
@@ -113,7 +148,9 @@ bool SoundMixer::AudibleLocked() const {
 }
 
 bool SoundMixer::StepLocked() {
-    if (!output_ || output_->Silent()) return false;
+    // The device asks for its parts itself: nothing for the thread to do until the output
+    // changes.
+    if (!output_ || output_->Silent() || pulled_.load()) return false;
     if (AudibleLocked()) {
         quiet_ = false;
         RefillLocked();
@@ -200,6 +237,8 @@ void SoundMixer::StopThread() {
 }
 
 void SoundMixer::Wake() {
+    // A device that takes its parts hears every sound at its next part: no thread to wake.
+    if (pulled_.load()) return;
     {
         std::lock_guard<std::mutex> wait(waitLock_);
         ++wakeRequests_;

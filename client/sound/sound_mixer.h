@@ -4,10 +4,15 @@
 // sits under the mixer's one lock, which the client thread takes around every change of a
 // channel and the refill takes around a pass.
 //
-// The thread works only while something can be heard: an output with a device behind it and
-// a sound on a channel or music sounding. A device that says when it has taken a part of the
-// ring sets the pace of the passes (one a part); with any other output a pass comes every
-// kMixPeriodMs. Otherwise it sleeps without a deadline until a
+// A device that asks for each part as it plays it (SDL's) is given the mix of that part on
+// its own thread, under the mixer's lock: the mixer's thread then has nothing to do and
+// sleeps, so the sound costs one wake-up a part instead of two threads' (the device's and the
+// mixer's) and their quarrel over the device's lock.
+//
+// With any other output the thread works only while something can be heard: an output with a
+// device behind it and a sound on a channel or music sounding. A device that says when it has
+// taken a part of the ring sets the pace of the passes (one a part); otherwise a pass comes
+// every kMixPeriodMs. Otherwise it sleeps without a deadline until a
 // sound starts, the music starts or the output changes (`Wake`). Before it sleeps it goes on
 // writing silence for one whole ring, so that a device looping the ring replays nothing.
 #include <atomic>
@@ -47,6 +52,10 @@ private:
 };
 
 constexpr int kSoundChannels = 8;
+// The frames of one part of a device that asks for its parts: 93 ms at the mix rate, about as
+// long as a sound waited before in the ring and the device's own part (50 ms + 46 ms), at half
+// the wake-ups.
+constexpr u16 kMixPartFrames = 2048;
 // How far ahead of the device the ring is kept filled.
 constexpr u32 kMixAheadMs = 50;
 constexpr u32 kMixAheadBytes = kMixRate * kMixAheadMs / 1000 * platform::kAudioFrameBytes;
@@ -78,7 +87,8 @@ public:
     // asleep; false when the thread cannot be made.
     bool StartThread();
     void StopThread();
-    // Wakes the thread when it sleeps (a sound or the music started, the output changed).
+    // Wakes the thread when it sleeps (a sound or the music started, the output changed); does
+    // nothing while the output takes its parts from the mixer.
     // Never blocks on the mixer's lock: it may be called with that lock held.
     void Wake();
 
@@ -88,6 +98,8 @@ public:
     u32 Wakeups() const { return wakeups_.load(); }
     // Whether the passes follow the output's word that it played a part.
     bool PacedByOutput() const { return paced_.load(); }
+    // Whether the output takes each part from the mixer (no ring, no pass of the thread).
+    bool PulledByOutput() const { return pulled_.load(); }
 
     std::mutex& Lock() { return lock_; }
 
@@ -96,6 +108,10 @@ private:
     // or the music sounding. Called under lock_.
     bool AudibleLocked() const;
     u32 RefillLocked();
+    // The channels and the music mixed into `frames` stereo frames; the channels move on.
+    void MixLocked(s16* out, u32 frames);
+    // The part a device asks for, on its thread: the mix, or silence with nothing to hear.
+    void FillPart(u8* part, u32 bytes);
     // The thread's step: a pass while something is heard, then silence over the ring; false
     // when there is nothing to do until woken.
     bool StepLocked();
@@ -122,6 +138,7 @@ private:
     u32 wakeRequests_ = 0;  // under waitLock_
     u32 partsPlayed_ = 0;   // under waitLock_: the output's word, counted
     std::atomic<bool> paced_{false};
+    std::atomic<bool> pulled_{false};
     std::atomic<bool> asleep_{false};
     std::atomic<u32> wakeups_{0};
 };

@@ -66,9 +66,15 @@ public:
         MultiPlacement* placement = TheMultiPlacement();
         if (placement == nullptr || !placement->Active()) return;
         int x = 0, y = 0;
-        if (TheWorldHooks().PointerWorldTile(x, y)) placement->PlacePreview(x, y);
+        if (!TheWorldHooks().PointerWorldTile(x, y)) return;
+        // The parts' boxes overlap one another: reported as the one box around them all.
+        const DirtyBatch batch;
+        placement->PlacePreview(x, y);
     }
-    ~PreviewCycle() { RemovePreviewParts(); }
+    ~PreviewCycle() {
+        const DirtyBatch batch;
+        RemovePreviewParts();
+    }
     PreviewCycle(const PreviewCycle&) = delete;
     PreviewCycle& operator=(const PreviewCycle&) = delete;
 };

@@ -1,6 +1,7 @@
 // Sound output: the headless and manual back ends, and SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -80,6 +81,42 @@ TEST(AudioOutput, SdlDummyDriverPlaysTheRing) {
     EXPECT_EQ(parts.load(), after);
 }
 
+// A source set on the device fills each part as the device asks for it, in parts of the size
+// asked for, in place of the ring; taken away, the ring plays again.
+TEST(AudioOutput, SdlDummyDriverTakesItsPartsFromASource) {
+    const char* headless = std::getenv("ZQ_HEADLESS");
+    const std::string saved = headless ? headless : "";
+    unsetenv("ZQ_HEADLESS");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto out = platform::OpenSdlAudioOutput(22050, 32768, nullptr, 512);
+    unsetenv("SDL_AUDIODRIVER");
+    if (headless) setenv("ZQ_HEADLESS", saved.c_str(), 1);
+    if (!out) GTEST_SKIP() << "no SDL dummy audio driver";
+    EXPECT_TRUE(out->TakesParts());
+    std::atomic<int> parts{0}, ringParts{0};
+    std::atomic<u32> wrongSize{0};
+    out->SetPlayedListener([&ringParts] { ++ringParts; });
+    out->SetPartSource([&](u8* part, u32 bytes) {
+        if (bytes != 512 * platform::kAudioFrameBytes) wrongSize = bytes;
+        std::fill_n(part, bytes, u8(0x5A));
+        ++parts;
+    });
+    const auto told = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (parts.load() < 3 && std::chrono::steady_clock::now() < told)
+        std::this_thread::yield();
+    EXPECT_GE(parts.load(), 3);
+    EXPECT_EQ(wrongSize.load(), 0u);
+    EXPECT_EQ(ringParts.load(), 0) << "the ring was played beside the source";
+    out->SetPartSource(nullptr);
+    const int after = parts.load();
+    const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ringParts.load() < 2 && std::chrono::steady_clock::now() < again)
+        std::this_thread::yield();
+    EXPECT_GE(ringParts.load(), 2);
+    EXPECT_EQ(parts.load(), after);
+    out->SetPlayedListener(nullptr);
+}
+
 TEST(AudioOutput, OnlyADeviceThatPlaysInPartsSaysSo) {
     int calls = 0;
     platform::HeadlessAudioOutput headless(2000, 882);
@@ -94,6 +131,9 @@ TEST(AudioOutput, OnlyADeviceThatPlaysInPartsSaysSo) {
     manual.SetPlayedListener(nullptr);
     manual.Step(4);
     EXPECT_EQ(calls, 2);
+    // Neither asks for its parts: both are written through their rings.
+    EXPECT_FALSE(headless.TakesParts());
+    EXPECT_FALSE(manual.TakesParts());
 }
 
 }  // namespace

@@ -119,6 +119,47 @@ TEST_F(DirtyRectsTest, The257thPieceMarksTheWholeView) {
     EXPECT_FALSE(FullRedrawPending);
 }
 
+// Rectangles reported inside a batch are listed as the one box around them when the outermost
+// batch closes: many overlapping boxes no longer fill the list and redraw the whole view. A
+// whole-view mark inside a batch marks the whole view all the same.
+TEST_F(DirtyRectsTest, ABatchListsTheBoxAroundItsRectangles) {
+    // 300 boxes 44 x 60 three pixels apart, as the parts of a large preview lie.
+    const auto report = [] {
+        for (int i = 0; i < 300; ++i) {
+            const int x = 100 + i % 30 * 3, y = 50 + i / 30 * 7;
+            AddDirtyRect({x, y, x + 44, y + 60});
+        }
+    };
+    report();
+    EXPECT_TRUE(FullRedrawPending) << "cut against each other, they overflow the list";
+    ResetDirtyRects();
+    {
+        const DirtyBatch outer;
+        {
+            const DirtyBatch inner;
+            report();
+        }
+        EXPECT_EQ(DirtyRectCount(), 0) << "nothing is listed until the outermost batch closes";
+        AddDirtyRect({-50, 400, 10, 900});  // clamped to the view
+        AddDirtyRect({700, 0, 800, 10});    // off the view: not in the box
+    }
+    EXPECT_EQ(Listed(), (std::vector<ScreenRect>{{0, 50, 231, 480}}));
+    EXPECT_FALSE(FullRedrawPending);
+    ResetDirtyRects();
+    {
+        const DirtyBatch batch;
+        AddDirtyRect({1, 1, 2, 2});
+        InvalidateWorldView();
+    }
+    EXPECT_EQ(Listed(), (std::vector<ScreenRect>{{0, 0, 640, 480}}));
+    EXPECT_TRUE(FullRedrawPending);
+    ResetDirtyRects();
+    {
+        const DirtyBatch empty;
+    }
+    EXPECT_EQ(DirtyRectCount(), 0);
+}
+
 TEST_F(DirtyRectsTest, ScrollingMovesTheRingAndAddsTheExposedStrips) {
     struct Case {
         int dx, dy;

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "client/sound/sound_channel.h"
@@ -251,6 +256,95 @@ TEST(SoundMixer, ADeviceThatPlaysInPartsIsRefilledAfterEachPart) {
         EXPECT_FALSE(timed.PacedByOutput());
     }
     device.Step(4);  // no mixer is told (the sanitizer would see a call into one gone)
+}
+
+// A device that asks for its parts, as SDL's does: the test plays a part by asking for it.
+class PullingOutput : public platform::AudioOutput {
+public:
+    u32 RingBytes() const override { return kMixRingBytes; }
+    u32 PlayPosition() override { return 0; }
+    void Write(u32, const u8*, u32) override { ++ringWrites; }
+    void WriteSilence(u32, u32) override { ++ringWrites; }
+    bool Silent() const override { return false; }
+    bool TakesParts() const override { return true; }
+    void SetPartSource(std::function<void(u8*, u32)> source) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        source_ = std::move(source);
+    }
+    // A part of `frames` frames as the device plays it; false when no source is set.
+    bool Play(u32 frames, std::vector<s16>& part) {
+        std::lock_guard<std::mutex> guard(lock_);
+        part.assign(size_t(frames) * 2, s16(-1));
+        if (!source_) return false;
+        source_(reinterpret_cast<u8*>(part.data()), frames * platform::kAudioFrameBytes);
+        return true;
+    }
+    std::atomic<int> ringWrites{0};
+
+private:
+    std::mutex lock_;
+    std::function<void(u8*, u32)> source_;
+};
+
+// Music at a steady 500 on both sides while it sounds.
+class SteadyMusic : public MusicRenderer {
+public:
+    void Render(s16* stereo, u32 frames) override { std::fill_n(stereo, 2 * frames, s16(500)); }
+    bool Sounding() override { return on.load(); }
+    std::atomic<bool> on{false};
+};
+
+bool AllAre(const std::vector<s16>& samples, s16 value) {
+    return std::all_of(samples.begin(), samples.end(), [value](s16 s) { return s == value; });
+}
+
+// A device that asks for its parts is given each one mixed, on its own thread: the channels
+// and the music summed, the channels moved on by the part, silence once nothing sounds. The
+// mixer's thread, with nothing to do, sleeps through it all and no ring is written; a mixer
+// that goes takes its source away from the device.
+TEST(SoundMixer, ADeviceThatAsksForItsPartsIsGivenTheMixWhileTheThreadSleeps) {
+    SteadyChannel steady;
+    PullingOutput device;
+    SteadyMusic music;
+    constexpr u32 kPart = kMixPartFrames;
+    std::vector<s16> part;
+    {
+        SoundMixer mixer;
+        mixer.SetChannels(steady.channels);
+        mixer.SetMusic(&music);
+        mixer.SetOutput(&device);
+        EXPECT_TRUE(mixer.PulledByOutput());
+        EXPECT_FALSE(mixer.PacedByOutput());
+        ASSERT_TRUE(mixer.StartThread());
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mixer.Asleep() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_TRUE(mixer.Asleep());
+        const u32 wakeups = mixer.Wakeups();
+
+        ASSERT_TRUE(device.Play(kPart, part));
+        EXPECT_TRUE(AllAre(part, 1000));
+        music.on = true;
+        mixer.Wake();  // as the music's start does
+        ASSERT_TRUE(device.Play(kPart, part));
+        EXPECT_TRUE(AllAre(part, 1500));
+        {
+            std::lock_guard<std::mutex> guard(mixer.Lock());
+            EXPECT_EQ(steady.channel->position >> 32, 2 * kPart);
+            steady.channel->playing = false;
+        }
+        ASSERT_TRUE(device.Play(kPart, part));
+        EXPECT_TRUE(AllAre(part, 500));
+        music.on = false;
+        ASSERT_TRUE(device.Play(kPart, part));
+        EXPECT_TRUE(AllAre(part, 0));
+        EXPECT_EQ(mixer.Refill(), 0u);
+        EXPECT_EQ(mixer.Wakeups(), wakeups);
+        EXPECT_TRUE(mixer.Asleep());
+        EXPECT_EQ(device.ringWrites.load(), 0);
+        mixer.StopThread();
+    }
+    EXPECT_FALSE(device.Play(kPart, part));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "client/world/multi_placement.h"
+#include "client/world/world_hooks.h"
 #include "client/world/world_view_frame.h"
 #include "golden_frame.h"
 #include "tests/client/world/world_view_scene.h"
@@ -106,6 +108,50 @@ TEST_F(WorldViewRenderTest, ScrolledAndMovedRedrawsEqualAFullRedraw) {
         EXPECT_EQ(differing, 0u) << "after frame " << frame << ", ring " << RingOffset;
     }
     EXPECT_GE(compared, 50);
+}
+
+// A placement preview of 150 parts following the pointer along the street: each refresh
+// marks the one box around the parts placed and taken away, where their boxes cut against one
+// another overflowed the list and redrew the whole view every frame, and what it shows equals
+// a full redraw of the same state.
+TEST_F(WorldViewRenderTest, APreviewFollowingThePointerRedrawsItsBoxAndEqualsAFullRedraw) {
+    BuildTownStreet();
+    class PointerHooks : public RunningWorldHooks {
+    public:
+        bool PointerWorldTile(int& x, int& y) override {
+            x = tileX;
+            y = tileY;
+            return true;
+        }
+        int tileX = 0, tileY = 0;
+    } pointer;
+    const std::vector<int> g = SmallStaticGraphics(3);
+    ASSERT_EQ(g.size(), 3u);
+    std::vector<PlacementObject> objects;
+    for (int i = 0; i < 150; ++i)
+        objects.push_back({u16(g[i % 3]), 0, s16(i % 15 - 7), s16(i / 15 - 5), 0});
+    MultiPlacement placement;
+    placement.LoadObjectList(objects, 0, 0, 0);
+    SetWorldHooks(&pointer);
+    const Location door = Places().houseDoor;
+    pointer.tileX = door.x + 4;
+    pointer.tileY = door.y + 1;
+    ::InvalidateWorldView();
+    RefreshDirtyRects();
+    for (int step = 1; step <= 6; ++step) {
+        pointer.tileX = door.x + 4 + step % 3;
+        pointer.tileY = door.y + 1 + step / 3;
+        RefreshDirtyRects();
+        EXPECT_FALSE(FullRedrawPending) << "step " << step;
+        EXPECT_EQ(placement.anchorX, pointer.tileX);
+        const std::vector<u16> shown = Unrolled();
+        const std::vector<u16> full = FullRedraw();
+        size_t differing = 0;
+        for (size_t i = 0; i < full.size(); ++i)
+            differing += full[i] != shown[i];
+        EXPECT_EQ(differing, 0u) << "step " << step;
+    }
+    SetWorldHooks(nullptr);
 }
 
 TEST_F(WorldViewRenderTest, TownStreetGolden) {
