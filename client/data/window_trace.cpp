@@ -57,6 +57,13 @@ void Fighting(u16 body) {
     Trace().WriteLine("fight body=" + std::to_string(body));
 }
 
+void MobileAt(u32 serial, u16 body, int x, int y) {
+    if (!Trace().Enabled()) return;
+    char line[80];
+    std::snprintf(line, sizeof line, "mobile serial=%08X body=%u at=%d,%d", serial, body, x, y);
+    Trace().WriteLine(line);
+}
+
 void Died(u16 body) {
     if (!Trace().Enabled()) return;
     Trace().WriteLine("die body=" + std::to_string(body));

@@ -12,6 +12,8 @@
 //     fight body=<body>                                the player's combat target is now a
 //                                                      mobile of that body (0: none, or one
 //                                                      the client does not know)
+//     mobile serial=<hex> body=<body> at=<x>,<y>       another mobile came into the world
+//                                                      or moved to that tile of it
 //     die body=<body>                                  a mobile the client knows died
 //     bar body=<body> hits=<hits>/<maximum>            another mobile's health bar shows
 //                                                      these hits (drawn anew)
@@ -32,6 +34,7 @@ void Placed(const char* label, int x, int y, int width, int height);
 void Sent(const u8* bytes, size_t length);
 void ItemShown(u16 graphic, int x, int y);
 void Fighting(u16 body);
+void MobileAt(u32 serial, u16 body, int x, int y);
 void Died(u16 body);
 void BarShown(u16 body, unsigned hits, unsigned maximum);
 void FirstFramePresented();

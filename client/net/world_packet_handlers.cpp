@@ -52,6 +52,7 @@ struct MobileFields {
     }
     void Update() const {
         TheClientWorld().UpdateObject(serial, body, 0, 0, x, y, s8(z), dir, hue, flags);
+        window_trace::MobileAt(serial, body, x, y);
     }
 };
 

@@ -7,19 +7,15 @@
 // under it, and the settled frame - the chamber lit only by its torches - equals its golden.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "client/data/client_data_start.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/land_objects.h"
-#include "client/world/walk_queue.h"
 #include "client/world/world_view_frame.h"
 #include "golden_frame.h"
-#include "tests/protocol/demo_world_play_fixture.h"
+#include "tests/protocol/demo_world_walk_fixture.h"
 #include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_player_place.h"
 
@@ -33,47 +29,22 @@ constexpr int kMouthX = 399, kMouthY = 544, kHeartY = 534;
 constexpr int kCaveLight = 26;
 constexpr int kNorth = 0;
 
-class DemoCaveWalkTest : public DemoWorldPlayFixture {
+class DemoCaveWalkTest : public DemoWorldWalkFixture {
 protected:
     void SetUp() override {
-        DemoWorldPlayFixture::SetUp();
+        DemoWorldWalkFixture::SetUp();
         // Hues and light images besides the tile data: the frame is drawn as the game draws it.
         LoadClientDataTablesFrom(env_->InstallDir());
-        TheWalkQueue().Clear();
-        TheWalkQueue().link = &link;
-        TheWalkState() = WalkState{};
         ResetDirtyRects();
         SetWorldViewScreen(screen_.data());
     }
     void TearDown() override {
         SetWorldViewScreen(nullptr);
         ResetDirtyRects();
-        TheWalkQueue().link = nullptr;
-        TheWalkQueue().Clear();
-        DemoWorldPlayFixture::TearDown();
+        DemoWorldWalkFixture::TearDown();
         SetBlitHueTable(nullptr, 0, 32);
     }
 
-    // A client frame with the walk shown: the link polled, the step and the mobiles ticked.
-    void WalkFrame() {
-        Frame();
-        TheWalkQueue().StepTick();
-        MobilesTick();
-    }
-    bool WalkUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-        for (;;) {
-            WalkFrame();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::yield();
-        }
-    }
-    // Every request answered and every step shown.
-    static bool Settled() {
-        return TheWalkQueue().count == 0 && TheWalkState().pendingRequests == 0 &&
-               TheWalkQueue().stepFrames == 0;
-    }
     // One request north (the first turns the character), waited for until it settles.
     bool StepNorth() {
         TheWalkQueue().RequestWalk(kNorth + 1, 0);

@@ -1,5 +1,5 @@
 // The two spells of a new character's spellbook cast from the client, with both halves real and
-// the shipped scripts: Mend Scratch after a fight asks with the target cursor whom to mend, and
+// the shipped scripts: Mend Cut after a fight asks with the target cursor whom to mend, and
 // the player picked gets hit points back for the spell's mana, with the glow on it and the
 // chime; Kindle at night spends its mana and lights the dark view around the caster.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kName = "Mira";
 constexpr int kYoungWolf = 504;
-// Mend Scratch and Kindle: their numbers, mana and what they show.
+// Mend Cut and Kindle: their numbers, mana and what they show.
 constexpr int kKindle = 1, kMend = 2;
 constexpr int kMendMana = 4, kMendHeals = 10, kKindleMana = 3, kKindleLight = 12;
 constexpr u16 kBurst = 14027, kChime = 498, kFlame = 14036, kRush = 561;

@@ -2,7 +2,8 @@
 // on a thread of its own, the client's link and world run on the test thread over the generated
 // client install, and the process clock is the manual one the test steps. A character at the
 // market sees the townsfolk loiter about their spots; the herd in the meadow, out of every
-// player's range, sleeps and is never sent; a character beside it sees it keep together.
+// player's range, sleeps and is never sent; a character beside it sees it keep together; the
+// young wolf keeps to its ground by the path while the herd grazes awake.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,9 @@ constexpr const char* kName = "Ansel";
 constexpr int kWolf = 501;
 constexpr int kYoungWolf = 504;
 constexpr int kDeer = 502;
+// About the middle of the town's herd, east of the meadow path's fork.
+constexpr int kHerdX = 410;
+constexpr int kHerdY = 606;
 
 int Chebyshev(int ax, int ay, int bx, int by) {
     return std::max(std::abs(ax - bx), std::abs(ay - by));
@@ -36,7 +40,7 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
     for (const ServerNpc& n : npcs) {
         if (n.loiters && Chebyshev(n.spotX, n.spotY, 390, 575) <= 12) loiterers[n.serial] = n;
         // The town's herd, not deer the banks spawn in the meadow and the forest.
-        if (n.templateNumber == kDeer && Chebyshev(n.x, n.y, 392, 607) <= 12)
+        if (n.templateNumber == kDeer && Chebyshev(n.x, n.y, kHerdX, kHerdY) <= 12)
             herd.push_back(n.serial);
     }
     ASSERT_GE(loiterers.size(), 3u);
@@ -61,21 +65,19 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
     // Meanwhile the meadow, more than 18 tiles from the market, sleeps and was never sent.
     for (const ServerNpc& n : Npcs()) {
         // The town's herd and wolves (the banks' spawns elsewhere wake and sleep on their own).
-        if (n.templateNumber < 500 || Chebyshev(n.x, n.y, 392, 607) > 20) continue;
+        if (n.templateNumber < 500 || Chebyshev(n.x, n.y, kHerdX, kHerdY) > 20) continue;
         EXPECT_TRUE(n.dormant) << n.serial;
         int x = 0, y = 0;
         EXPECT_FALSE(ClientPlace(n.serial, x, y)) << n.serial << " reached the client";
     }
 
     // Beside the herd: the deer wake, are sent, and keep within a few tiles of their leader.
-    // The wolves that hunt them (the young one too) are sent far off first: this leg watches
-    // the herd, and a deer a wolf killed would leave it.
+    // The wolves that hunt them are sent far off first: this leg watches the herd, and a deer
+    // a wolf killed would leave it. (The young wolf by the ruin is beyond their sight.)
     int wolvesAway = 0;
     ASSERT_TRUE(OnServer([&] {
         wolvesAway = MoveServerNpcs(kWolf, 340, 520);
-        // The young wolf roams the ruin by the path, within a wolf's sight of the herd.
-        MoveServerNpcs(kYoungWolf, 336, 520);
-        TeleportServerPlayer(kName, 384, 600);
+        TeleportServerPlayer(kName, kHerdX - 6, kHerdY - 4);
     }));
     // The town's two, and any the banks have spawned meanwhile.
     ASSERT_GE(wolvesAway, 2);
@@ -103,6 +105,53 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
         EXPECT_LE(Chebyshev(deer.x, deer.y, leader.x, leader.y), 8)
             << deer.serial << " strayed from the herd";
     }
+}
+
+// The young wolf keeps to its ground by the ruin at the path's south-west arm, where a
+// newcomer walking out looks for it: ten minutes of the world's pulses with both it and the
+// herd awake (a hidden player between them wakes both and is hunted by neither) leave it alive
+// and within a loiter's reach of its spot, while the herd grazes on.
+TEST_F(DemoTownLifeTest, TheYoungWolfKeepsToItsGroundByThePathWhileTheHerdGrazes) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+    ServerNpc wolf;
+    std::vector<ServerNpc> herd;
+    for (const ServerNpc& n : Npcs()) {
+        if (n.templateNumber == kYoungWolf) wolf = n;
+        if (n.templateNumber == kDeer && Chebyshev(n.x, n.y, kHerdX, kHerdY) <= 12)
+            herd.push_back(n);
+    }
+    ASSERT_NE(wolf.serial, 0u) << "no young wolf in the meadow";
+    ASSERT_TRUE(wolf.loiters);
+    ASSERT_EQ(herd.size(), 4u);
+    const int midX = (wolf.spotX + kHerdX) / 2, midY = (wolf.spotY + kHerdY) / 2;
+    ASSERT_TRUE(OnServer([&] {
+        ASSERT_TRUE(TeleportServerPlayer(kName, midX, midY));
+        ASSERT_TRUE(HideServerPlayer(kName, true));
+    }));
+    // A loiter point lies within 7 tiles of the spot; a step under way may add one.
+    constexpr int kReach = 8;
+    constexpr int kTenMinutes = 2400;
+    int farthest = 0, checks = 0;
+    bool alive = true, herdAwake = false;
+    PulsesUntil(
+        [&] {
+            if (++checks % 20 != 0) return false;
+            bool found = false;
+            for (const ServerNpc& n : Npcs()) {
+                if (n.serial == wolf.serial) {
+                    found = true;
+                    farthest = std::max(farthest, Chebyshev(n.x, n.y, wolf.spotX, wolf.spotY));
+                }
+                if (n.serial == herd[0].serial && !n.dormant) herdAwake = true;
+            }
+            alive = alive && found;
+            return !alive;
+        },
+        kTenMinutes);
+    EXPECT_EQ(checks, kTenMinutes) << "the world stopped short of ten minutes";
+    EXPECT_TRUE(alive) << "the young wolf died unattacked";
+    EXPECT_LE(farthest, kReach) << "the young wolf left its ground by the path";
+    EXPECT_TRUE(herdAwake) << "the herd never woke: the leg watched nothing";
 }
 
 }  // namespace

@@ -106,6 +106,13 @@ bool WoundServerPlayer(const char* name, int hits) {
     return true;
 }
 
+bool HideServerPlayer(const char* name, bool hidden) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    if (!p) return false;
+    p->SetHidden(hidden);
+    return true;
+}
+
 bool ServerPlayerIsGhost(const char* name) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);
     return p != nullptr && p->IsGhost();

@@ -33,6 +33,9 @@ bool StepServerNpc(unsigned serial, int direction);
 bool SeasonServerPlayer(const char* name, int hits);
 // Sets the named player's hit points (within its maximum). False when there is no such player.
 bool WoundServerPlayer(const char* name, int hits);
+// Hides or shows the named player as hiding does: a creature neither sees nor hunts a hidden
+// player, though it wakes for it. False when there is no such player.
+bool HideServerPlayer(const char* name, bool hidden);
 // Whether the named player is a ghost; false when there is no such player.
 bool ServerPlayerIsGhost(const char* name);
 // Switches the resource banks' spawning (on the server's thread): a test about the town's own

@@ -181,61 +181,114 @@ protected:
         return BarColumns(f, bar, kFilled) + BarColumns(f, bar, kEmpty) >= kBarHitsLength - 4;
     }
 
-    // The wolf fights from a tile beside the player: a press on it pulled a little brings its
-    // health bar out of the view on the pointer (the client asks for its status), and the
-    // player lets the bar go at the view's lower right, clear of the fight. The figure hides
-    // the tiles behind it, so a press meant for one of those is made beside the figure; a bar
-    // of something else that came out (the player's own) is closed again with a right click.
-    // Tried round the tiles until the wolf's bar is out, the fight is over or the bound has
-    // passed; answers where the bar lies (an empty rectangle when none came out) and the tile
-    // the wolf stood on.
+    // The wolves the client knows, by serial, each on the tile the window trace last gave it
+    // ("mobile serial=... body=225 at=x,y"), and the one of them nearest the player.
+    struct Wolf {
+        std::string serial;
+        Tile at{0, 0};
+    };
+    std::vector<Wolf> Wolves() const {
+        const std::string body = " body=" + std::to_string(kWolfBody) + " at=";
+        std::vector<Wolf> wolves;
+        for (const std::string& line : Windows().Lines()) {
+            char serial[16] = {};
+            Tile at{0, 0};
+            if (line.rfind("mobile serial=", 0) != 0 || line.find(body) == std::string::npos ||
+                std::sscanf(line.c_str(), "mobile serial=%15s", serial) != 1 ||
+                std::sscanf(line.c_str() + line.find(" at="), " at=%d,%d", &at.x, &at.y) != 2)
+                continue;
+            const auto known = std::find_if(wolves.begin(), wolves.end(),
+                                            [&](const Wolf& w) { return w.serial == serial; });
+            if (known != wolves.end())
+                known->at = at;
+            else
+                wolves.push_back({serial, at});
+        }
+        return wolves;
+    }
+    bool NearestWolf(Wolf& out) {
+        const Tile here = Here();
+        bool found = false;
+        for (const Wolf& w : Wolves()) {
+            if (!found || TileDistance(w.at, here) < TileDistance(out.at, here)) out = w;
+            found = true;
+        }
+        return found;
+    }
+
+    // The player pulls the wolf's health bar out of the view, as the wolf comes at it or
+    // fights it: the press is made on the wolf's body above the tile the window trace last put
+    // the wolf on, and pulled a little brings the bar out on the pointer (the client asks for
+    // the wolf's status), which the player lets go at the view's lower right, clear of the
+    // fight. A wolf standing behind the player's figure is pressed beside the figure. The wolf
+    // may step away under the press, and a bar of something else that came out (the player's
+    // own) is closed again with a right click: the player presses again where the trace now
+    // puts the wolf, until the wolf's bar is out, the fight is over or the bound has passed.
+    // Answers where the bar lies (an empty rectangle when none came out) and the wolf's serial.
     struct WolfsBar {
         Rect bar{0, 0, 0, 0};
-        Tile wolf{0, 0};
+        std::string wolf;
     };
     WolfsBar DragOutTheWolfsBar() {
-        static constexpr Tile kAround[] = {{-1, 1}, {0, 1}, {1, 1}, {1, 0},
-                                           {-1, 0}, {1, -1}, {0, -1}, {-1, -1}};
         const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        const Rect view{16, 16, kWidth - 16, kHeight - 16};
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // Where on and about the wolf's body a press is tried, in turn.
+        static constexpr Point kOnTheBody[] = {{0, -12}, {0, -4}, {-10, -10}, {10, -10}};
+        int press = 0;
         while (std::chrono::steady_clock::now() < giveUp && WolfDeaths() == 0 &&
                !DeathMenuOpen()) {
-            for (const Tile d : kAround) {
-                const Tile at = Here();
-                Point p = ScreenOf({at.x + d.x, at.y + d.y}, at);
-                p.y -= 12;
-                if (figure.Contains(p)) p.x = p.x < 320 ? kFigureLeft - 8 : kFigureRight + 8;
-                const size_t asked = Lines("send 34"), bars = Lines("bar body=");
-                hand_->MoveTo(p);
-                hand_->Button(1, true);
-                hand_->MoveTo({p.x + 12, p.y + 12});
-                if (!WaitMore("send 34", asked, 500)) {
-                    hand_->Button(1, false);
-                    continue;
-                }
-                // The bar follows the pointer; it is let go once it shows at the place.
-                const size_t placed = Lines("place status gump");
-                hand_->MoveTo({(p.x + kBarPlace.x) / 2, (p.y + kBarPlace.y) / 2});
-                hand_->MoveTo(kBarPlace);
-                const Rect there{kBarPlace.x - kBarWidth / 2, kBarPlace.y - kBarHeight / 2,
-                                 kBarPlace.x + kBarWidth / 2, kBarPlace.y + kBarHeight / 2};
-                Poll(3000, [&] { return BarShows(hand_->Shot(), there); });
-                hand_->Button(1, false);
-                if (!WaitMore("place status gump", placed, 3000)) continue;
-                const Rect bar = WindowTrace::RectOf(Windows().Last("place status gump"));
-                const std::string wolfBar = "bar body=" + std::to_string(kWolfBody) + " ";
-                if (Poll(2000, [&] {
-                        return Lines("bar body=") > bars &&
-                               Windows().Last("bar body=").rfind(wolfBar, 0) == 0;
-                    }))
-                    return {bar, {at.x + d.x, at.y + d.y}};
-                const size_t closed = Lines("close status gump");
-                hand_->MoveTo({(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
-                hand_->Button(3, true);
-                hand_->Button(3, false);
-                WaitMore("close status gump", closed, 3000);
-                hand_->MoveTo(kPointerParked);
+            Wolf wolf;
+            Point p{-1, -1};
+            const bool inSight = Poll(2000, [&] {
+                if (!NearestWolf(wolf)) return false;
+                p = ScreenOf(wolf.at, Here());
+                return view.Contains(p);
+            });
+            if (!inSight) continue;
+            const Tile here = Here();
+            const int dx = wolf.at.x - here.x, dy = wolf.at.y - here.y;
+            const Point offset = kOnTheBody[press % std::size(kOnTheBody)];
+            p = {p.x + offset.x, p.y + offset.y};
+            // A wolf on a tile behind the player's (north, west or between) is drawn under the
+            // figure: the press goes to the part of it that shows beside the figure, on the
+            // side it stands on (either side, in turn, when straight behind).
+            if (dx + dy < 0 && figure.Contains(p)) {
+                const int side = dx > dy ? 1 : dx < dy ? -1 : (press % 2 ? 1 : -1);
+                p.x = 320 + side * (kFigureRight - 320 + 6);
             }
+            ++press;
+            const size_t asked = Lines("send 34"), bars = Lines("bar body=");
+            hand_->MoveTo(p);
+            hand_->Button(1, true);
+            hand_->MoveTo({p.x + 12, p.y + 12});
+            if (!WaitMore("send 34", asked, 1500)) {
+                hand_->Button(1, false);
+                hand_->MoveTo(kPointerParked);
+                continue;
+            }
+            // The bar follows the pointer; it is let go once it shows at the place.
+            const size_t placed = Lines("place status gump");
+            hand_->MoveTo({(p.x + kBarPlace.x) / 2, (p.y + kBarPlace.y) / 2});
+            hand_->MoveTo(kBarPlace);
+            const Rect there{kBarPlace.x - kBarWidth / 2, kBarPlace.y - kBarHeight / 2,
+                             kBarPlace.x + kBarWidth / 2, kBarPlace.y + kBarHeight / 2};
+            Poll(3000, [&] { return BarShows(hand_->Shot(), there); });
+            hand_->Button(1, false);
+            if (!WaitMore("place status gump", placed, 3000)) continue;
+            const Rect bar = WindowTrace::RectOf(Windows().Last("place status gump"));
+            const std::string wolfBar = "bar body=" + std::to_string(kWolfBody) + " ";
+            if (Poll(2000, [&] {
+                    return Lines("bar body=") > bars &&
+                           Windows().Last("bar body=").rfind(wolfBar, 0) == 0;
+                }))
+                return {bar, wolf.serial};
+            const size_t closed = Lines("close status gump");
+            hand_->MoveTo({(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
+            hand_->Button(3, true);
+            hand_->Button(3, false);
+            WaitMore("close status gump", closed, 3000);
+            hand_->MoveTo(kPointerParked);
         }
         return {};
     }
@@ -271,19 +324,19 @@ protected:
 };
 
 TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGhostBack) {
-    // Known open fault: the young wolf now roams the ruin within sight of the deer and goes
-    // after the herd, so a newcomer at the ruin meets no wolf; and on a two-core machine no
-    // press beside the player drew out the wolf's bar before the fight ended. The leg stays
-    // here, skipped, until the wolf keeps to the path and the bar is caught in time.
-    GTEST_SKIP() << "the young wolf leaves the path for the herd; the bar leg is not yet "
-                    "reliable on two cores";
+    // Known open fault: the young wolf keeps to its ground and comes at the newcomer, and the
+    // press on it is now made where the window trace puts it, but the kit's sword kills it in
+    // a swing or two: on two busy cores the fight is over before a press lands on the wolf
+    // (one run in four drew its bar in time). The leg stays here, skipped, until the bar is
+    // caught before the fight is decided.
+    GTEST_SKIP() << "on two cores the young wolf dies before a press draws out its bar";
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Frame living = hand_->Shot();
     EXPECT_GT(GrassInView(living), living.size() / 10) << SaveFrame(living, "meadow_start");
 
     // The newcomer takes the sword of its kit in hand on the square, then walks to the south
-    // gate, where the meadow begins. The wolf roams up to the town at times: once it comes at
-    // the player, the walk ends there.
+    // gate, where the meadow begins. Should a wolf come at the player on the way, the walk
+    // ends there.
     ASSERT_NO_FATAL_FAILURE(WearTheSword());
     ASSERT_NO_FATAL_FAILURE(
         Toward(kSouthGate, "to the south gate", [&] { return WolfFights() > 0; }));
@@ -311,21 +364,26 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     EXPECT_EQ(Lines("send 72"), warRequests + 1) << "leg war: a tap asked twice\n"
                                                  << Windows().Text();
 
-    // On toward the wolf's ground until the wolf comes at the player (or is found and
-    // attacked). Meanwhile the picture around the player changes with the swings (the
-    // figures' frames, not the land), watched and kept as it changes, until the wolf dies
-    // (bounded).
-    ASSERT_NO_FATAL_FAILURE(Toward(kLookouts[0], "to the wolf", [&] { return WolfFights() > 0; }));
-    if (WolfFights() > 0) Shot("the wolf came");
-    // The player pulls the wolf's health bar out of the view to watch the fight on it.
-    if (!FightingAWolf()) {
+    // On toward the wolf's ground until the wolf is a few tiles off: it sees the player long
+    // before and comes at it, and they meet out in the meadow, beyond the gate guard's reach.
+    // There the player stops and, before the fight is decided, pulls the wolf's health bar
+    // out of the view to watch the fight on it; should no wolf have come, it goes to find
+    // one. Meanwhile the picture around the player changes with the swings (the figures'
+    // frames, not the land), watched and kept as it changes, until the wolf dies (bounded).
+    const auto wolfClose = [&] {
+        Wolf w;
+        return NearestWolf(w) && TileDistance(w.at, Here()) <= 5;
+    };
+    ASSERT_NO_FATAL_FAILURE(Toward(kLookouts[0], "to the wolf", wolfClose));
+    if (wolfClose()) Shot("the wolf came");
+    if (!wolfClose()) {
         ASSERT_NO_FATAL_FAILURE(FightAWolf("to a wolf"));
         hand_->MoveTo(kPointerParked);
     }
     const WolfsBar found = DragOutTheWolfsBar();
     const Rect bar = found.bar;
-    ASSERT_GT(bar.right, bar.left) << "leg bar: no press beside the player brought out the "
-                                      "wolf's health bar; "
+    ASSERT_GT(bar.right, bar.left) << "leg bar: no press on the wolf brought out its health "
+                                      "bar; "
                                    << Shot("no bar") << "\n"
                                    << Windows().Text();
     hand_->MoveTo(kPointerParked);
@@ -409,13 +467,20 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     // window on the pelt the wolf carried (the server ignores a use too soon after the last
     // action, and the player clicks again); a right click closes it.
     const size_t windows = Lines("open container gump");
-    const Point corpse = ScreenOf(found.wolf, Here());
+    // The corpse lies on the tile the trace last put the wolf on; its picture stands up from
+    // the tile's middle.
+    Tile fell{0, 0};
+    for (const Wolf& w : Wolves())
+        if (w.serial == found.wolf) fell = w.at;
+    const Tile here = Here();
+    const Point corpse = ScreenOf(fell, here);
     bool opened = false;
-    for (const Point at : {corpse, Point{corpse.x, corpse.y - 8}, Point{corpse.x + 8, corpse.y}})
-        if (!opened) opened = UseAt(at, "open container gump");
+    for (const Point d : {Point{0, -6}, Point{0, -14}, Point{-10, -8}, Point{10, -8}, Point{0, 0}})
+        if (!opened) opened = UseAt({corpse.x + d.x, corpse.y + d.y}, "open container gump");
     hand_->MoveTo(kPointerParked);
-    ASSERT_TRUE(opened) << "leg corpse: no double click opened the wolf's corpse; "
-                        << Shot("no corpse") << "\n"
+    ASSERT_TRUE(opened) << "leg corpse: no double click opened the wolf's corpse at " << fell.x
+                        << "," << fell.y << " (the player at " << here.x << "," << here.y
+                        << "); " << Shot("no corpse") << "\n"
                         << Windows().Text();
     EXPECT_GT(Lines("open container gump"), windows);
     EXPECT_TRUE(Poll(5000, [&] { return !Windows().Last(kPeltItem).empty(); }))

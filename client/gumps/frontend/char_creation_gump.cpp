@@ -75,8 +75,8 @@ std::vector<std::pair<int, const char*>> BeardStyles() {
             {8254, "Long beard"},
             {8255, "Short beard"},
             {8257, "Moustache"},
-            {8267, "Short beard/moustache"},
-            {8268, "Long beard/moustache"},
+            {8267, "Short full"},
+            {8268, "Long full"},
             {8269, "Vandyke"}};
 }
 

@@ -124,6 +124,15 @@ void LoiterStep(CNPC* npc) {
         npc->ai.moving = 1;
         return;
     }
+    // No try found a loiter point, and it stands out of a loiter's reach of its spot (a fight
+    // or a chase took it there): it walks back to the spot itself, where a later try finds a
+    // point, instead of standing stranded where the chase ended.
+    if (SquaredDistance(npc->ai.loiterLoc, at) >= 49) {
+        npc->ai.destination.Set(npc->ai.loiterLoc.x, npc->ai.loiterLoc.y, 0);
+        npc->ai.resumeState = kNpcLoiter;
+        npc->ai.blockedState = kNpcLoiter;
+        npc->ai.moving = 1;
+    }
 }
 
 void SeekFoodStep(CNPC* npc) {

@@ -244,8 +244,8 @@ TEST_F(WorldPacketHandlersTest, MobileDeathStartsTheDeathAction) {
     }
 }
 
-// What the player fights and who dies are written to the window trace, by the mobile's body,
-// for following a fight from outside the process.
+// Where the other mobiles come and move, what the player fights and who dies are written to
+// the window trace, for following a fight from outside the process.
 TEST_F(WorldPacketHandlersTest, TheFightsTargetAndADeathAreTraced) {
     const std::string path = ::testing::TempDir() + "zq_fight_trace_" +
                              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -264,10 +264,22 @@ TEST_F(WorldPacketHandlersTest, TheFightsTargetAndADeathAreTraced) {
     Packet stranger = Fixed(0xAF);  // a mobile the client never saw: nothing to say
     stranger.L(0x98).L(0x40000442).L(0);
     Send(stranger.b);
+    Send(Incoming(0x43, 225, {}));
+    // A mobile's move is traced with its new tile; the player's own is not.
+    Packet moved = Fixed(0x77);
+    moved.L(0x43).W(225).W(13).W(11).B(0).B(2).W(0).B(0).B(3);
+    Send(moved.b);
+    Packet own = Fixed(0x77);
+    own.L(player->serial).W(400).W(14).W(12).B(0).B(2).W(0).B(0).B(3);
+    Send(own.b);
     window_trace::SetPath("");
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "fight body=225\nfight body=0\nfight body=0\ndie body=225\n");
+    EXPECT_EQ(text,
+              "mobile serial=00000041 body=225 at=12,10\n"
+              "fight body=225\nfight body=0\nfight body=0\ndie body=225\n"
+              "mobile serial=00000043 body=225 at=12,10\n"
+              "mobile serial=00000043 body=225 at=13,11\n");
     std::remove(path.c_str());
 }
 

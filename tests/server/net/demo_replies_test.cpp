@@ -93,7 +93,7 @@ TEST_F(DemoRepliesTest, TheStartingSpellbookCastsItsTwoScrolls) {
     EXPECT_EQ(Heard(), std::vector<std::string>{"sys: You do not have that spell!"});
 }
 
-// Mend Scratch is answered through the target cursor the cast sends (0x6C, the scroll as the
+// Mend Cut is answered through the target cursor the cast sends (0x6C, the scroll as the
 // cursor's id). The one picked is mended when it is a living creature within reach with a
 // wound, for the spell's 4 mana; otherwise the caster hears why, and keeps its mana and the
 // target its hit points. A cancelled cursor (no object, no place) casts nothing and says
@@ -137,7 +137,7 @@ TEST_F(DemoRepliesTest, MendScratchMendsTheWoundedLivingWithinReachOnly) {
              near();
              bob->SetCurHits(5);
          },
-         bob, 3, {"sys: You have not enough mana to cast Mend Scratch."}, 5, 3},
+         bob, 3, {"sys: You have not enough mana to cast Mend Cut."}, 5, 3},
         {"dead", [=] { bob->Kill(nullptr, 1); }, bob, 30, {"sys: The spell cannot mend the dead."},
          0, 30},
     };
@@ -170,7 +170,7 @@ TEST_F(DemoRepliesTest, MendScratchMendsTheWoundedLivingWithinReachOnly) {
     const Received got = ReceivedBy(ann);
     EXPECT_TRUE(got.Of(0x6C).empty());
     EXPECT_EQ(got.Messages(),
-              std::vector<std::string>{"You have not enough mana to cast Mend Scratch."});
+              std::vector<std::string>{"You have not enough mana to cast Mend Cut."});
 }
 
 TEST_F(DemoRepliesTest, ASkillScriptKeepsThePlayerWaitingThenLeaves) {

@@ -18,6 +18,17 @@ namespace {
 
 using NpcThinkTest = NpcTest;
 
+// One think of an idle loiterer in loiter mode whose spot is `spot`, under the seed: it loiters
+// (state Loiter), and `moving` tells whether it chose where to go.
+void ThinkIdleLoiterer(CNPC* npc, const Location& spot, u32 seed) {
+    platform::SeedRandom(seed);
+    npc->ai.moving = 0;
+    npc->SetState(kNpcIdle);
+    npc->ai.loiterLoc = spot;
+    g_mobileTable.SetCurrentNpc(npc);
+    NpcThink(npc);
+}
+
 TEST_F(NpcThinkTest, NewNpcIsIdleAndItsFirstHeartbeatSetsUpItsNeeds) {
     CNPC* npc = new CNPC;
     EXPECT_EQ(npc->GetState(), kNpcIdle);
@@ -205,12 +216,7 @@ TEST_F(NpcThinkTest, WanderNeverHeadsBackAndLoiterStaysNearItsSpot) {
     const Location spot(32, 28, 0);
     int picked = 0;
     for (u32 seed = 1; seed <= 300; ++seed) {
-        platform::SeedRandom(seed);
-        npc->ai.moving = 0;
-        npc->SetState(kNpcIdle);
-        npc->ai.loiterLoc = spot;
-        g_mobileTable.SetCurrentNpc(npc);
-        NpcThink(npc);
+        ThinkIdleLoiterer(npc, spot, seed);
         ASSERT_EQ(npc->GetState(), kNpcLoiter);
         if (!npc->ai.moving) continue;
         ++picked;
@@ -218,6 +224,36 @@ TEST_F(NpcThinkTest, WanderNeverHeadsBackAndLoiterStaysNearItsSpot) {
     }
     EXPECT_GT(picked, 50);
     EXPECT_EQ(triggers.TriggersFor(npc->GetSerial()).front(), kTriggerLoiter);
+}
+
+// A loiterer a chase left far from its spot heads straight back to it rather than standing
+// where the chase ended (no loiter point lies within a step of both); nearer, it loiters on.
+TEST_F(NpcThinkTest, ALoitererFarFromItsSpotWalksBackToIt) {
+    struct Case {
+        int x, y;
+        bool headsHome;
+    };
+    const Location spot(40, 40, 0);
+    for (const Case c : {Case{70, 40, true}, Case{40, 18, true}, Case{62, 61, true},
+                         Case{45, 42, false}}) {
+        CNPC* npc = Npc(c.x, c.y);
+        npc->SetNpcFlags(kNpcLoiterMode);
+        int home = 0, elsewhere = 0;
+        for (u32 seed = 1; seed <= 40; ++seed) {
+            ThinkIdleLoiterer(npc, spot, seed);
+            ASSERT_EQ(npc->GetState(), kNpcLoiter);
+            if (!npc->ai.moving) continue;
+            const bool toSpot = npc->ai.destination.x == spot.x && npc->ai.destination.y == spot.y;
+            (toSpot ? home : elsewhere) += 1;
+            EXPECT_EQ(npc->ai.resumeState, kNpcLoiter);
+        }
+        if (c.headsHome) {
+            EXPECT_GT(home, 15) << c.x << "," << c.y << " stayed stranded";
+            EXPECT_EQ(elsewhere, 0) << c.x << "," << c.y;
+        } else {
+            EXPECT_GT(elsewhere, 15) << c.x << "," << c.y << " no longer loiters about";
+        }
+    }
 }
 
 TEST_F(NpcThinkTest, FightOddsCountBothSides) {

@@ -261,9 +261,12 @@ TEST_F(DemoWorldTest, ThePathLeadsFromTheSouthGateToTheOrcsCampAndTheYoungWolf) 
     ASSERT_TRUE(ReadTownContent(std::string(ZQ_SOURCE_DIR) + "/content", content, &error)) << error;
     const Location start(390, 575, 0);
     int orcs = 0, wolves = 0, youngWolves = 0;
-    std::vector<Location> signposts;
+    std::vector<Location> signposts, deer;
+    Location youngWolf;
     for (const TownPlacement& p : content.placements) {
         const std::string where = std::to_string(p.at.x) + "," + std::to_string(p.at.y);
+        if (p.templateNumber == 502) deer.push_back(p.at);
+        if (p.templateNumber == 504) youngWolf = p.at;
         switch (p.templateNumber) {
             case 700:  // an orc of the camp
                 ++orcs;
@@ -296,6 +299,12 @@ TEST_F(DemoWorldTest, ThePathLeadsFromTheSouthGateToTheOrcsCampAndTheYoungWolf) 
     EXPECT_EQ(orcs, 2);
     EXPECT_EQ(wolves, 2);
     EXPECT_EQ(youngWolves, 1);
+    // The herd is put beyond a wolf's sight (18 tiles) of any spot the young wolf loiters on
+    // (within 7 of its own), with room to graze: the young wolf sees no deer to leave the
+    // path for.
+    ASSERT_FALSE(deer.empty());
+    for (const Location& d : deer)
+        EXPECT_GT(ChebyshevDistance(d, youngWolf), 18 + 7 + 4) << "deer at " << d.x << "," << d.y;
     for (const Location& end : {places->meadowPath, places->campPath, places->ruinPath})
         EXPECT_TRUE(std::any_of(signposts.begin(), signposts.end(),
                                 [&](const Location& s) { return ChebyshevDistance(s, end) <= 3; }))

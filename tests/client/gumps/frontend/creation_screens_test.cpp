@@ -550,7 +550,7 @@ TEST_F(CreationScreensTest, EveryChoiceFitsTheFieldThatShowsIt) {
         const CInputControlGump* field;
         std::vector<std::string> texts;
     };
-    std::vector<std::string> skillNames, professions, hair;
+    std::vector<std::string> skillNames, professions, hair, beards;
     for (const DemoSkill& skill : DemoSkills())
         skillNames.push_back(skill.name);
     for (const ProfessionPreset& p : ProfessionPresets())
@@ -558,12 +558,15 @@ TEST_F(CreationScreensTest, EveryChoiceFitsTheFieldThatShowsIt) {
     for (int sex : {0, 1})
         for (const auto& [id, name] : HairStyles(sex))
             hair.push_back(name);
+    for (const auto& [id, name] : BeardStyles())
+        beards.push_back(name);
     const Case cases[] = {
         {"the city", city->cityField, {city->cityField->Text()}},
         {"the server", city->serverField, {city->serverField->Text()}},
         {"a profession", Stat()->professionField, professions},
         {"a skill", Skills()->skillFields[0], skillNames},
         {"a hair style", Look()->hairField, hair},
+        {"a beard style", Look()->beardField, beards},
     };
     EXPECT_EQ(city->cityField->Text(), "Vessholm: Copper Kettle");
     for (const Case& c : cases)
