@@ -21,6 +21,9 @@ class WorldScriptsTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
+        // A sanitizer build on a busy machine may spend seconds in one handler: the time
+        // budget, which reads the real clock, is lifted here and tested on a manual clock.
+        savedTimeBudget_ = SetScriptTimeBudget(600'000);
         GetScriptManager().SetClassSource(&source);
         // The real world, in place of WorldTest's recording triggers and packets (the packets
         // go to the players in range: none here).
@@ -34,6 +37,7 @@ protected:
         realServices_.reset();
         GetScriptManager().UnloadAll();
         GetScriptManager().SetClassSource(nullptr);
+        SetScriptTimeBudget(savedTimeBudget_);
         WorldTest::TearDown();
     }
     void Compile(const std::vector<std::pair<std::string, std::string>>& sources) {
@@ -53,4 +57,5 @@ protected:
 
     MemoryClassSource source;
     std::optional<ServerServicesScope> realServices_;
+    u32 savedTimeBudget_ = 0;
 };
