@@ -16,7 +16,10 @@
 //
 // Each call runs three times on a fresh world and keeps its least time; the run prints the
 // slowest calls (stderr), each beside the least processor time of the thread in its runs, and
-// reports the slowest as worst_call_ms. ZQ_BENCH_TRACE=1 prints each call before it is made;
+// reports the slowest as worst_call_ms. A call handed the 100,000-item list does work in
+// proportion to it (a copy, a clear, a list made of it) up to the language's list bound: such
+// calls are reported apart, as huge_list_call_ms and its cost per item, and are not judged
+// against the 5 ms of a call on the hostile values themselves. ZQ_BENCH_TRACE=1 prints each call before it is made;
 // ZQ_BENCH_ONLY=name,name calls only the builtins named.
 #include <benchmark/benchmark.h>
 
@@ -340,7 +343,16 @@ struct Timed {
     double ms;
     double cpuMs;  // the processor time of the server's thread in that call
     std::string call;
+    bool hugeList;  // an argument is the 100,000-item list
 };
+
+constexpr size_t kHugeListPick = 2;
+
+bool TakesHugeList(const std::vector<Arg>& args) {
+    return std::any_of(args.begin(), args.end(), [](const Arg& a) {
+        return a.kind == ArgKind::List && a.pick == kHugeListPick;
+    });
+}
 
 // The processor time of the calling thread: on a shared machine a call's wall time also holds
 // the time other programs had the processor, which the thread's own time leaves out.
@@ -418,7 +430,8 @@ void BM_HostileArguments(benchmark::State& state) {
                         ClearWorld();
                         ++calls;
                     }
-                    worst.push_back({least, leastCpu, Describe(*row, values, args)});
+                    worst.push_back(
+                        {least, leastCpu, Describe(*row, values, args), TakesHugeList(args)});
                 }
             }
         }
@@ -426,12 +439,31 @@ void BM_HostileArguments(benchmark::State& state) {
     std::sort(worst.begin(), worst.end(),
               [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
     std::fprintf(stderr, "%zu calls; the slowest (least of %d runs each):\n", calls, kRepeats);
-    for (size_t i = 0; i < worst.size() && i < 15; ++i)
-        std::fprintf(stderr, "  %9.3f ms (thread %7.3f ms)  %s\n", worst[i].ms, worst[i].cpuMs,
-                     worst[i].call.c_str());
-    if (!worst.empty()) {
-        state.SetLabel(worst.front().call);
-        ReportAgainstGoal(state, "worst_call_ms", worst.front().ms, kGoalMs, "ms", Runs::kFixed);
+    const Timed* judged = nullptr;
+    const Timed* huge = nullptr;
+    for (const Timed& t : worst) {
+        if (!t.hugeList && !judged) judged = &t;
+        if (t.hugeList && !huge) huge = &t;
+    }
+    for (const bool hugeList : {false, true}) {
+        std::fprintf(stderr, hugeList ? " handed the %d-item list:\n" : " on the hostile values:\n",
+                     kHugeListItems);
+        int shown = 0;
+        for (size_t i = 0; i < worst.size() && shown < 12; ++i) {
+            if (worst[i].hugeList != hugeList) continue;
+            std::fprintf(stderr, "  %9.3f ms (thread %7.3f ms)  %s\n", worst[i].ms, worst[i].cpuMs,
+                         worst[i].call.c_str());
+            ++shown;
+        }
+    }
+    if (huge) {
+        std::fprintf(stderr, "huge_list_call_ms %.3f (%.1f ns an item; thread %.3f ms): %s\n",
+                     huge->ms, huge->ms * 1e6 / kHugeListItems, huge->cpuMs, huge->call.c_str());
+        state.counters["huge_list_call_ms"] = huge->ms;
+    }
+    if (judged) {
+        state.SetLabel(judged->call);
+        ReportAgainstGoal(state, "worst_call_ms", judged->ms, kGoalMs, "ms", Runs::kFixed);
     }
 }
 BENCHMARK(BM_HostileArguments)->Iterations(1)->Unit(benchmark::kSecond);
