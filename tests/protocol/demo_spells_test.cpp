@@ -71,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(DemoSpellsTest, MendScratchAfterAFightHealsWhomThePlayerPicksForItsMana) {
+TEST_F(DemoSpellsTest, MendCutAfterAFightHealsWhomThePlayerPicksForItsMana) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
     ASSERT_TRUE(OnServer([] { SetServerSpawning(false); }));
     ASSERT_NO_FATAL_FAILURE(Record({0x1C, 0x54, 0x6C, 0x70, 0xA1, 0xA2}));

@@ -98,7 +98,7 @@ TEST_F(DemoRepliesTest, TheStartingSpellbookCastsItsTwoScrolls) {
 // wound, for the spell's 4 mana; otherwise the caster hears why, and keeps its mana and the
 // target its hit points. A cancelled cursor (no object, no place) casts nothing and says
 // nothing; too little mana at the cast asks no target at all.
-TEST_F(DemoRepliesTest, MendScratchMendsTheWoundedLivingWithinReachOnly) {
+TEST_F(DemoRepliesTest, MendCutMendsTheWoundedLivingWithinReachOnly) {
     CPlayer* bob = ConnectedCharacter("Bob", Location(402, 580, 0));
     CItem* pebble = g_objectManager.CreateItem(100);
     pebble->PlaceInWorld(Location(401, 581, 0));
