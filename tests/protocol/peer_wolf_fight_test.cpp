@@ -60,14 +60,14 @@ TEST_F(PeerWolfFightTest, TheWolfsBarFallsWithEachBlowAndItsCorpseOpensOnItsPelt
     const u32 self = EnterAsNew(tamsin, "Tamsin");
     ASSERT_NE(EnterAsNew(bram, "Bram"), 0u);
 
-    // Tamsin and Bram within sight of the wolf's ground.
+    // Tamsin arms where she entered, on the square, beyond the wolf's sight: a wolf that saw
+    // her would come at her, and a swing of hers in answer could reach her link before or
+    // after the count below starts.
     u32 wolf = 0;
     Location wolfAt;
     int swordLayer = 0;
     ASSERT_TRUE(OnServer([&] {
         ASSERT_TRUE(FindYoungWolf(wolf, wolfAt));
-        ASSERT_TRUE(MoveServerPlayer("Tamsin", wolfAt.x + 8, wolfAt.y, wolfAt.z));
-        ASSERT_TRUE(MoveServerPlayer("Bram", wolfAt.x + 8, wolfAt.y + 3, wolfAt.z));
         swordLayer = ServerTileLayer(kSwordGraphic);
     }));
     ASSERT_NE(wolf, 0u);
@@ -88,10 +88,15 @@ TEST_F(PeerWolfFightTest, TheWolfsBarFallsWithEachBlowAndItsCorpseOpensOnItsPelt
         },
         20, both));
 
-    // The wolf's status, then the attack from the wolf's own tile (where a rested player's
-    // shove past it ends).
+    // Tamsin and Bram within sight of the wolf's ground; the wolf's status, then the attack
+    // from the wolf's own tile (where a rested player's shove past it ends).
     tamsin.ClearReceived();
     bram.ClearReceived();
+    ASSERT_TRUE(OnServer([&] {
+        ASSERT_TRUE(FindYoungWolf(wolf, wolfAt));
+        ASSERT_TRUE(MoveServerPlayer("Tamsin", wolfAt.x + 8, wolfAt.y, wolfAt.z));
+        ASSERT_TRUE(MoveServerPlayer("Bram", wolfAt.x + 8, wolfAt.y + 3, wolfAt.z));
+    }));
     ASSERT_TRUE(tamsin.SendRaw(WithSerial({0x34, 0xED, 0xED, 0xED, 0xED, 4}, wolf)));
     ASSERT_TRUE(PulsesUntil(
         [&] {
