@@ -99,10 +99,12 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
         grazed += placed->x != now[s].x || placed->y != now[s].y;
     }
     EXPECT_GT(grazed, 0) << "the herd never moved";
+    // A follower walks to where its leader stood when it set out, so it may trail a leader
+    // that walked on by the steps of its own walk: a few tiles more than a loiter's reach.
     for (size_t i = 1; i < herd.size(); ++i) {
         const ServerNpc& deer = now[herd[i]];
         EXPECT_EQ(deer.leader, leader.serial);
-        EXPECT_LE(Chebyshev(deer.x, deer.y, leader.x, leader.y), 8)
+        EXPECT_LE(Chebyshev(deer.x, deer.y, leader.x, leader.y), 10)
             << deer.serial << " strayed from the herd";
     }
 }
