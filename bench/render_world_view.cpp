@@ -32,6 +32,7 @@
 #include "client/world/multi_placement.h"
 #include "client/world/world_hooks.h"
 #include "client/world/world_view_frame.h"
+#include "tests/client/world/pointer_hooks.h"
 #include "tools/content_builder/terrain.h"
 
 namespace {
@@ -181,17 +182,6 @@ BENCHMARK(BM_ScrolledRedrawDiagonal565);
 // A 150-part structure following the pointer one tile per frame: each refresh places the parts
 // around the pointer's tile, draws what they and their last place cover, and removes them
 // again. Goal: at most 0.5 ms a refresh.
-
-// The running hooks with a pointer over the world view.
-class PointerHooks : public RunningWorldHooks {
-public:
-    bool PointerWorldTile(int& x, int& y) override {
-        x = tileX;
-        y = tileY;
-        return true;
-    }
-    int tileX = 0, tileY = 0;
-};
 
 void BM_PreviewFollowingThePointer(benchmark::State& state) {
     TheTown();

@@ -21,6 +21,7 @@
 #include "golden_frame.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/multi_fixture.h"
+#include "tests/client/world/pointer_hooks.h"
 #include "tests/client/world/world_view_scene.h"
 
 namespace {
@@ -29,18 +30,6 @@ constexpr int kHouse = 40;
 constexpr int kBoat = 41;
 constexpr u32 kHouseSerial = 0x40000050;
 constexpr u32 kBoatSerial = 0x40000051;
-
-// The running hooks with the pointer over the world view at a tile.
-class PointerHooks : public RunningWorldHooks {
-public:
-    bool PointerWorldTile(int& x, int& y) override {
-        x = tileX;
-        y = tileY;
-        return over;
-    }
-    bool over = false;
-    int tileX = 0, tileY = 0;
-};
 
 class MultiRenderTest : public WorldViewScene {
 protected:
@@ -91,7 +80,7 @@ protected:
 
     std::vector<int> g_;
     ClientLocation at_;
-    PointerHooks pointer_;
+    PointerHooks pointer_{false};
     WorldHooks* old_ = nullptr;
 };
 

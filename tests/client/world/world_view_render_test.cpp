@@ -9,6 +9,7 @@
 #include "client/world/world_hooks.h"
 #include "client/world/world_view_frame.h"
 #include "golden_frame.h"
+#include "tests/client/world/pointer_hooks.h"
 #include "tests/client/world/world_view_scene.h"
 
 namespace {
@@ -116,15 +117,7 @@ TEST_F(WorldViewRenderTest, ScrolledAndMovedRedrawsEqualAFullRedraw) {
 // a full redraw of the same state.
 TEST_F(WorldViewRenderTest, APreviewFollowingThePointerRedrawsItsBoxAndEqualsAFullRedraw) {
     BuildTownStreet();
-    class PointerHooks : public RunningWorldHooks {
-    public:
-        bool PointerWorldTile(int& x, int& y) override {
-            x = tileX;
-            y = tileY;
-            return true;
-        }
-        int tileX = 0, tileY = 0;
-    } pointer;
+    PointerHooks pointer;
     const std::vector<int> g = SmallStaticGraphics(3);
     ASSERT_EQ(g.size(), 3u);
     std::vector<PlacementObject> objects;
