@@ -66,6 +66,21 @@ protected:
         SetBankGold(smith, bankGold);
         customer = Customer(Location(391, 575, 0));
     }
+    // The market's bank with the smith by the square and a second smith across it, both
+    // asserted made.
+    void TwoSmithsInTheMarket(CShopKeeper*& smith, CShopKeeper*& other) {
+        g_resourceBankManager.AddBank(new CResourceBank("market", 380, 565, 400, 585));
+        smith = MakeShop(kSmithTemplate, kShopSpot);
+        other = MakeShop(kSmithTemplate, Location(395, 575, 0));
+        ASSERT_NE(smith, nullptr);
+        ASSERT_NE(other, nullptr);
+    }
+    // The price the shop's window lists first to the customer (0x74), -1 when none came.
+    int ListedPrice(CShopKeeper* shop, CPlayer* customer) {
+        shop->OpenBusiness(customer);
+        const auto lists = ReceivedBy(customer).Of(0x74);
+        return lists.empty() ? -1 : int(Be32(lists.front(), 8));
+    }
     static CShopKeeper* MakeShop(int number, const Location& at) {
         CItem* made = CreateTemplateObject(number, at, 0, 1, nullptr);
         return made && made->IsShopKeeper() ? static_cast<CShopKeeper*>(made) : nullptr;
@@ -232,21 +247,15 @@ TEST_F(ShopKeeperTest, TheSmithOpensItsShopWithUnitsPricesAndTheShopGump) {
 // Each window weighs the region's stock as it is when the window opens: what a window before
 // it counted (a neighbour's supply, the shop's own units) is not carried into the next one.
 TEST_F(ShopKeeperTest, EachWindowWeighsTheRegionsStockAsItIsThen) {
-    g_resourceBankManager.AddBank(new CResourceBank("market", 380, 565, 400, 585));
-    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
-    CShopKeeper* other = MakeShop(kSmithTemplate, Location(395, 575, 0));
-    ASSERT_NE(smith, nullptr);
-    ASSERT_NE(other, nullptr);
+    CShopKeeper* smith = nullptr;
+    CShopKeeper* other = nullptr;
+    ASSERT_NO_FATAL_FAILURE(TwoSmithsInTheMarket(smith, other));
     CPlayer* ann = Customer(Location(391, 575, 0));
     CContainer* stock = Layer(smith, kShopStockLayer);
     CItem* first = stock->GetFirstChild();
     CItem* theirs = FirstOf(Layer(other, kShopStockLayer), first->GetType());
     ASSERT_NE(theirs, nullptr);
-    auto listed = [&] {
-        smith->OpenBusiness(ann);
-        const auto lists = ReceivedBy(ann).Of(0x74);
-        return lists.empty() ? -1 : int(Be32(lists.front(), 8));
-    };
+    auto listed = [&] { return ListedPrice(smith, ann); };
     struct Case {
         int theirUnits, ownUnits;
     };
@@ -268,11 +277,9 @@ TEST_F(ShopKeeperTest, EachWindowWeighsTheRegionsStockAsItIsThen) {
 // way the neighbour's goods change (a sale, a purchase, a restock, goods gone, an item made
 // another graphic or its units taken in place) shows in the next window as a fresh count does.
 TEST_F(ShopKeeperTest, ANeighboursKeptStockFollowsEveryChangeOfItsGoods) {
-    g_resourceBankManager.AddBank(new CResourceBank("market", 380, 565, 400, 585));
-    CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);
-    CShopKeeper* other = MakeShop(kSmithTemplate, Location(395, 575, 0));
-    ASSERT_NE(smith, nullptr);
-    ASSERT_NE(other, nullptr);
+    CShopKeeper* smith = nullptr;
+    CShopKeeper* other = nullptr;
+    ASSERT_NO_FATAL_FAILURE(TwoSmithsInTheMarket(smith, other));
     CPlayer* ann = Customer(Location(391, 575, 0));
     CPlayer* bob = Customer(Location(396, 575, 0), "Bob");
     GiveCarriedGold(bob, 1000000);
@@ -281,11 +288,7 @@ TEST_F(ShopKeeperTest, ANeighboursKeptStockFollowsEveryChangeOfItsGoods) {
     const int graphic = first->GetType();
     auto theirs = [&] { return FirstOf(Layer(other, kShopStockLayer), graphic); };
     ASSERT_NE(theirs(), nullptr);
-    auto listed = [&] {
-        smith->OpenBusiness(ann);
-        const auto lists = ReceivedBy(ann).Of(0x74);
-        return lists.empty() ? -1 : int(Be32(lists.front(), 8));
-    };
+    auto listed = [&] { return ListedPrice(smith, ann); };
     struct Step {
         const char* what;
         std::function<void()> change;
