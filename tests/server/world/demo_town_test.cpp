@@ -475,6 +475,64 @@ TEST_F(DemoTownTest, ANewCharacterIsDressedByItsKit) {
     EXPECT_GT(gold, 0);
 }
 
+// Whatever three skills a new character starts with, it holds no two of one weapon: the
+// clothes' kit and every skill's kit each give a weapon no other kit gives. Each skill's kit
+// is made as creation makes it, for both sexes; the warrior's three skills are made together.
+TEST_F(DemoTownTest, NoStartingSkillsGiveTwoOfOneWeapon) {
+    CPlayerRegistry registry;
+    // The weapons the character holds, worn or packed at any depth, by graphic.
+    const auto weapons = [](CPlayer* player) {
+        std::vector<u32> serials;
+        g_objectManager.CollectAllSerials(serials);
+        std::map<int, int> held;
+        for (u32 s : serials) {
+            CItem* item = g_objectManager.FindBySerial(s);
+            if (!item || item == player || !item->AsWeapon()) continue;
+            CItem* top = item;
+            while (top->GetContainer())
+                top = top->GetContainer();
+            if (top == player) ++held[item->GetType()];
+        }
+        return held;
+    };
+    const auto create = [&](int sex, std::vector<int> skills) {
+        NewCharacter c;
+        std::snprintf(c.name, sizeof c.name, "Kit");
+        c.x = 390;
+        c.y = 575;
+        c.sex = static_cast<u8>(sex);
+        c.strength = c.dexterity = 38;
+        c.intelligence = 24;
+        for (int i = 0; i < 3; ++i) {
+            // A skill number past the table gives the character nothing.
+            c.skill[i] = static_cast<u8>(i < static_cast<int>(skills.size()) ? skills[i] : 255);
+            c.skillValue[i] = static_cast<u8>(i < static_cast<int>(skills.size()) ? 33 : 0);
+        }
+        CPlayer* player = registry.CreatePlayer(c);
+        EXPECT_NE(player, nullptr);
+        return player;
+    };
+    constexpr int kSkills = 50;
+    for (int sex : {0, 1}) {
+        const std::map<int, int> clothes = weapons(create(sex, {}));
+        EXPECT_EQ(clothes.count(demo_tiles::kLongSword), 1u) << "the clothes' long sword";
+        std::map<int, int> givenBy;  // weapon graphic -> the skill whose kit gives it
+        for (int skill = 0; skill < kSkills; ++skill) {
+            for (const auto& [graphic, count] : weapons(create(sex, {skill}))) {
+                EXPECT_EQ(count, 1) << "skill " << skill << " holds " << count << " of " << graphic;
+                if (clothes.count(graphic)) continue;
+                const auto [at, fresh] = givenBy.emplace(graphic, skill);
+                EXPECT_TRUE(fresh) << "skills " << at->second << " and " << skill << " both give "
+                                   << graphic;
+            }
+        }
+        // The warrior: arms lore, shield work and battle tactics.
+        for (const auto& [graphic, count] : weapons(create(sex, {4, 5, 27})))
+            EXPECT_EQ(count, 1) << "a warrior of sex " << sex << " holds " << count << " of "
+                                << graphic;
+    }
+}
+
 }  // namespace
 
 namespace {
