@@ -64,8 +64,13 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
 
     // Meanwhile the meadow, more than 18 tiles from the market, sleeps and was never sent.
     for (const ServerNpc& n : Npcs()) {
-        // The town's herd and wolves (the banks' spawns elsewhere wake and sleep on their own).
-        if (n.templateNumber < 500 || Chebyshev(n.x, n.y, kHerdX, kHerdY) > 20) continue;
+        // The town's herd and wolves, there from the start (the banks' spawns elsewhere and the
+        // deer the pen's post brings wake and sleep on their own: one brought a pulse ago is
+        // awake until its first heartbeat finds no player near).
+        const bool fromTheStart = std::any_of(
+            npcs.begin(), npcs.end(), [&](const ServerNpc& o) { return o.serial == n.serial; });
+        if (!fromTheStart || n.templateNumber < 500 || Chebyshev(n.x, n.y, kHerdX, kHerdY) > 20)
+            continue;
         EXPECT_TRUE(n.dormant) << n.serial;
         int x = 0, y = 0;
         EXPECT_FALSE(ClientPlace(n.serial, x, y)) << n.serial << " reached the client";
@@ -74,10 +79,6 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
     // Beside the herd: the deer wake, are sent, and keep within a few tiles of their leader.
     // The wolves that hunt them are sent far off first: this leg watches the herd, and a deer
     // a wolf killed would leave it. (The young wolf by the ruin is beyond their sight.)
-    // Known open fault: on the herd's new ground east of the fork one deer now and then
-    // trails its leader by more than the few tiles this leg allows. The leg stays here,
-    // skipped, until the herd keeps together there.
-    GTEST_SKIP() << "a deer of the herd trails its leader on its new ground now and then";
     int wolvesAway = 0;
     ASSERT_TRUE(OnServer([&] {
         wolvesAway = MoveServerNpcs(kWolf, 340, 520);
