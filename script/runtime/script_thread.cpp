@@ -248,9 +248,19 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     frameVars_ = vars_;
     stepsLeft_ = g_stepBudget;
     nextCheck_ = stepsLeft_ > kTimeCheckStatements ? stepsLeft_ - kTimeCheckStatements : -1;
-    startMs_ = platform::NowMs();
-    allowedMs_ = g_timeBudgetMs;
-    if (g_running.head) allowedMs_ = std::min(allowedMs_, g_running.head->TimeLeft(startMs_));
+    const CScriptThread* outer = g_running.head;
+    if (outer && outer->allowedMs_ <= g_timeBudgetMs) {
+        // A thread started inside another must end when that one must, or sooner if its
+        // own budget from now ends first; it never does, since the outer budget was no
+        // longer and started no later. So the outer deadline is taken as it is, without
+        // reading the clock (a trigger command may start a hundred such threads).
+        startMs_ = outer->startMs_;
+        allowedMs_ = outer->allowedMs_;
+    } else {
+        startMs_ = platform::NowMs();
+        allowedMs_ = g_timeBudgetMs;
+        if (outer) allowedMs_ = std::min(allowedMs_, outer->TimeLeft(startMs_));
+    }
     quitAtStart_ = IsQuitting();
     runNext = g_running.head;
     g_running.head = this;
