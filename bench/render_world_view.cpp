@@ -7,10 +7,12 @@
 // same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "bench/bench_goal.h"
@@ -75,6 +77,58 @@ void Timed(benchmark::State& state, Body body) {
     const double each = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
                         static_cast<double>(state.iterations());
     state.counters["x_memcpy"] = each / MemcpyFrameNs();
+}
+
+// The drawing thread's processor time per frame, in milliseconds: the median frame, the mean
+// and the fastest. On a shared virtual machine the thread's processor time also takes in the
+// spells the host gives its processor to something else (the guest is told of no steal): a
+// fixed count of register-only work then reads up to several times its cost now and then, and
+// more often the busier the host, and every frame's pixels wait longer on a memory that
+// others share. The mean takes in each such frame whole, so it moves with the load of the
+// machine; the goals judge the median frame, which the interrupted frames move least. The
+// mean and the fastest are shown beside it: a fastest frame far below the median tells of a
+// busy run.
+struct FrameCpu {
+    double median = 0, mean = 0, fastest = 0;
+};
+
+// As Timed, noting each frame's processor time.
+template <typename Body>
+FrameCpu TimedFrames(benchmark::State& state, Body body) {
+    std::vector<double> ms;
+    ms.reserve(static_cast<size_t>(state.max_iterations));
+    const auto t0 = Clock::now();
+    double before = ThreadCpuSeconds();
+    for (auto _ : state) {
+        body();
+        const double after = ThreadCpuSeconds();
+        ms.push_back((after - before) * 1e3);
+        before = after;
+    }
+    const double each = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
+                        static_cast<double>(state.iterations());
+    state.counters["x_memcpy"] = each / MemcpyFrameNs();
+    FrameCpu f;
+    if (ms.empty()) return f;
+    for (const double m : ms)
+        f.mean += m;
+    f.mean /= static_cast<double>(ms.size());
+    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
+    f.median = ms[ms.size() / 2];
+    f.fastest = *std::min_element(ms.begin(), ms.end());
+    return f;
+}
+
+// Judges the median frame against the goal, with the mean and the fastest frame as counters
+// and on the line after the verdict.
+void ReportFrames(benchmark::State& state, const std::string& name, const FrameCpu& f,
+                  double goal) {
+    ReportAgainstGoal(state, name, f.median, goal, "ms");
+    state.counters[name + "_mean"] = f.mean;
+    state.counters[name + "_fastest"] = f.fastest;
+    if (!IsColdProbe(state, Runs::kSizedByLibrary))
+        std::fprintf(stderr, "%s: median frame; mean %.3f ms, fastest %.3f ms\n", name.c_str(),
+                     f.mean, f.fastest);
 }
 
 // The static art of graphic 0x0E75 as the blitters read it: little-endian words (empty when
@@ -272,15 +326,13 @@ void NightFullRedraw(benchmark::State& state, bool is565) {
     KeepEffectsMoving();  // its first call finds its places
     InvalidateWorldView();
     RefreshDirtyRects();  // and the first frame fills the data cache
-    const double cpu0 = ThreadCpuSeconds();
-    Timed(state, [] {
+    const FrameCpu frames = TimedFrames(state, [] {
         KeepEffectsMoving();
         InvalidateWorldView();
         RefreshDirtyRects();
     });
-    const double ms = (ThreadCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
-    ReportAgainstGoal(state, is565 ? "night_full_redraw_565_cpu_ms" : "night_full_redraw_cpu_ms",
-                      ms, 1.0, "ms");
+    ReportFrames(state, is565 ? "night_full_redraw_565_cpu_ms" : "night_full_redraw_cpu_ms",
+                 frames, 1.0);
     SetPixelFormat565(false);
 }
 void NightScrolledRedraw(benchmark::State& state, bool is565) {
@@ -290,8 +342,7 @@ void NightScrolledRedraw(benchmark::State& state, bool is565) {
     InvalidateWorldView();
     RefreshDirtyRects();
     int sign = 1;
-    const double cpu0 = ThreadCpuSeconds();
-    Timed(state, [&] {
+    const FrameCpu frames = TimedFrames(state, [&] {
         ViewScrollX -= sign * -44;
         ScrollWorldView(sign * -44, 0);
         TheGraphicEffects().Shift(sign * -44, 0);
@@ -299,10 +350,9 @@ void NightScrolledRedraw(benchmark::State& state, bool is565) {
         RefreshDirtyRects();
         sign = -sign;
     });
-    const double ms = (ThreadCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
-    ReportAgainstGoal(state,
-                      is565 ? "night_scrolled_redraw_565_cpu_ms" : "night_scrolled_redraw_cpu_ms",
-                      ms, 0.2, "ms");
+    ReportFrames(state,
+                 is565 ? "night_scrolled_redraw_565_cpu_ms" : "night_scrolled_redraw_cpu_ms",
+                 frames, 0.2);
     SetPixelFormat565(false);
 }
 void BM_NightFullRedraw555(benchmark::State& state) {
@@ -463,19 +513,16 @@ void FullRedrawSteepLand(benchmark::State& state, bool is565) {
     TheClientMap().Recenter(558, 930, 5, 0);
     ViewScrollX = (558 + 6144 - 930) * 22 - 319;
     ViewScrollY = (558 + 930) * 22 - 5 * 4 - 217;
-    // Judged by the drawing thread's processor time, which a busy machine does not inflate
-    // the way it does the time on the wall.
-    const double cpu0 = ThreadCpuSeconds();
-    Timed(state, [] {
+    // Judged by the drawing thread's processor time per frame (see FrameCpu).
+    const FrameCpu frames = TimedFrames(state, [] {
         InvalidateWorldView();
         RefreshDirtyRects();
     });
-    const double ms = (ThreadCpuSeconds() - cpu0) * 1e3 / static_cast<double>(state.iterations());
     const char* name = is565 ? "steep_full_redraw_565_cpu_ms" : "steep_full_redraw_cpu_ms";
-    ReportAgainstGoal(state, name, ms, 0.4, "ms");
+    ReportFrames(state, name, frames, 0.4);
     if (!IsColdProbe(state, Runs::kSizedByLibrary)) {
         std::fprintf(stderr, "%s: %.1f times a memcpy of the frame (%.1f us)\n", name,
-                     ms * 1e6 / MemcpyFrameNs(), MemcpyFrameNs() / 1e3);
+                     frames.median * 1e6 / MemcpyFrameNs(), MemcpyFrameNs() / 1e3);
     }
     SetPixelFormat565(false);
 }

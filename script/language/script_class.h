@@ -53,6 +53,12 @@ struct ScriptFunction {
     std::string name;
     std::string signature;         // result character, then one character per parameter
     mutable u8 resultType = 0xFF;  // the interpreter's note of the result's value type
+    // The interpreter's note, made on the first call, of a function its calls enter the
+    // short way: the compiled body (of `vars`, which never changes once parsed) of a function
+    // whose frame holds no objects and that answers an int, an object or nothing, and the
+    // number of its variables. Null while not noted, or when its calls go the general way.
+    mutable const ScriptRunNote* leanBody = nullptr;
+    mutable u32 leanFrame = 0;
 };
 
 struct TriggerHandler {

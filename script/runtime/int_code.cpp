@@ -116,8 +116,10 @@ public:
         }
         for (size_t k = code_.args.size(); k > first; --k)
             Release(IntOperand{code_.args[k - 1].mode, code_.args[k - 1].value});
-        return Emit(kIntCall, static_cast<s32>(first), static_cast<s32>(code_.args.size() - first),
-                    call);
+        const IntOperand result = Emit(kIntCall, static_cast<s32>(first),
+                                       static_cast<s32>(code_.args.size() - first), call);
+        code_.ops.back().target = static_cast<u32>(call->value);
+        return result;
     }
 
     // The two operands of a binary operator, left first.

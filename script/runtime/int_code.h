@@ -57,7 +57,9 @@ constexpr u16 IntJumpCode(FastOp op, IntMode a, IntMode b) {
 }
 
 // A script function call whose arguments the code computed: `a` is the first of its
-// arguments in the code's `args`, `b` their count, `node` the call.
+// arguments in the code's `args`, `b` their count, `node` the call, `target` the called
+// function's index in the class (the call's value, kept here so that a call finds its
+// function without reading the node).
 constexpr u16 kIntCall = IntJumpCode(kOpLe, IntMode::Reg, IntMode::Reg) + 1;
 // The same call as a statement of its own: its value is the one the statement leaves.
 constexpr u16 kIntCallStatement = kIntCall + 1;

@@ -248,9 +248,19 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     frameVars_ = vars_;
     stepsLeft_ = g_stepBudget;
     nextCheck_ = stepsLeft_ > kTimeCheckStatements ? stepsLeft_ - kTimeCheckStatements : -1;
-    startMs_ = platform::NowMs();
-    allowedMs_ = g_timeBudgetMs;
-    if (g_running.head) allowedMs_ = std::min(allowedMs_, g_running.head->TimeLeft(startMs_));
+    const CScriptThread* outer = g_running.head;
+    if (outer && outer->allowedMs_ <= g_timeBudgetMs) {
+        // A thread started inside another must end when that one must, or sooner if its
+        // own budget from now ends first; it never does, since the outer budget was no
+        // longer and started no later. So the outer deadline is taken as it is, without
+        // reading the clock (a trigger command may start a hundred such threads).
+        startMs_ = outer->startMs_;
+        allowedMs_ = outer->allowedMs_;
+    } else {
+        startMs_ = platform::NowMs();
+        allowedMs_ = g_timeBudgetMs;
+        if (outer) allowedMs_ = std::min(allowedMs_, outer->TimeLeft(startMs_));
+    }
     quitAtStart_ = IsQuitting();
     runNext = g_running.head;
     g_running.head = this;
@@ -1056,50 +1066,74 @@ u8 CScriptThread::CallScriptNode(const ScriptNode* n, ScriptSlot& out) {
     }
 }
 
-u8 CScriptThread::CallWithIntArgumentsSlow(const IntCode& code, const IntOperation& in,
-                                           const s32* regs, ScriptSlot& out,
-                                           const ScriptFunction& fn) {
+// The commonest call: a compiled body whose frame holds no objects, answering an int, an
+// object or nothing (noted in the function as its lean body). Its frame is its arguments and
+// cleared slots, and nothing is left to free when it returns.
+[[gnu::always_inline]] inline u8 CScriptThread::CallLean(const IntCode& code,
+                                                         const IntOperation& in, const s32* regs,
+                                                         ScriptSlot& out,
+                                                         const ScriptFunction& fn) {
+    const u8 rt = fn.resultType;
     const size_t newBase = top_;
     const size_t count = static_cast<size_t>(in.b);
-    GrowStack(newBase + count);
-    PushIntArguments(stack_.data() + newBase, code.args.data() + in.a, count, frame_, regs);
-    top_ = newBase + count;
-    return EnterFunction(fn, in.node, newBase, out);
-}
-
-[[gnu::always_inline]] inline u8 CScriptThread::CallWithIntArguments(const IntCode& code,
-                                                                     const IntOperation& in,
-                                                                     const s32* regs,
-                                                                     ScriptSlot& out) {
-    const ScriptFunction* fn = CalledFunction(in.node);
-    if (!fn) return kTypeVoid;
-    const u8 rt = fn->resultType;
-    const ScriptVarTable* vars = fn->vars;
-    const IntCode* body = vars && vars->body ? BodyCodeOf(*vars) : nullptr;
-    // The commonest call: a compiled body whose frame holds no objects, answering an int, an
-    // object or nothing. Its frame is its arguments and cleared slots, and nothing is left
-    // to free when it returns. Everything else goes the general way (EnterFunction), which
-    // also stops the thread at the depth cap and near the stack's end.
-    const bool lean = body && !HoldsObjects(*vars) &&
-                      (rt == kTypeInt || rt == kTypeObject || rt == kTypeVoid) &&
-                      g_running.callDepth < kMaxScriptCallDepth &&
-                      !StackLowAt(__builtin_frame_address(0));
-    if (!lean) [[unlikely]]
-        return CallWithIntArgumentsSlow(code, in, regs, out, *fn);
-    const size_t newBase = top_;
-    const size_t count = static_cast<size_t>(in.b);
-    const size_t frameTop = newBase + std::max(vars->entries.size(), count);
+    const size_t frameTop = newBase + std::max<size_t>(fn.leanFrame, count);
     GrowStack(frameTop);
     ScriptSlot* slot = stack_.data() + newBase;
     PushIntArguments(slot, code.args.data() + in.a, count, frame_, regs);
     for (size_t k = count; k < frameTop - newBase; ++k)
         slot[k] = ScriptSlot{};
     top_ = frameTop;
-    const bool returned = RunFunctionBody(vars, body, newBase);
+    const bool returned =
+        RunFunctionBody(fn.vars, static_cast<const IntCode*>(fn.leanBody), newBase);
     if (stop_) return kTypeVoid;
     if (rt != kTypeVoid) out.i = returned && returnType_ != kTypeLocation ? returnValue_.i : 0;
     return rt;
 }
+
+// Whether a call may enter a lean body here: not at the depth cap nor near the stack's end,
+// where the general way stops the thread.
+#define ZQ_LEAN_CALL_FITS() \
+    (g_running.callDepth < kMaxScriptCallDepth && !StackLowAt(__builtin_frame_address(0)))
+
+u8 CScriptThread::CallWithIntArgumentsSlow(const IntCode& code, const IntOperation& in,
+                                           const s32* regs, ScriptSlot& out) {
+    const ScriptFunction* fn = CalledFunction(in.node);
+    if (!fn) return kTypeVoid;
+    const u8 rt = fn->resultType;
+    const ScriptVarTable* vars = fn->vars;
+    const IntCode* body = vars && vars->body ? BodyCodeOf(*vars) : nullptr;
+    if (body && !HoldsObjects(*vars) &&
+        (rt == kTypeInt || rt == kTypeObject || rt == kTypeVoid)) {
+        fn->leanBody = body;
+        fn->leanFrame = static_cast<u32>(vars->entries.size());
+        if (ZQ_LEAN_CALL_FITS()) return CallLean(code, in, regs, out, *fn);
+    }
+    // Everything else goes the general way (EnterFunction), which also stops the thread at
+    // the depth cap and near the stack's end.
+    const size_t newBase = top_;
+    const size_t count = static_cast<size_t>(in.b);
+    GrowStack(newBase + count);
+    PushIntArguments(stack_.data() + newBase, code.args.data() + in.a, count, frame_, regs);
+    top_ = newBase + count;
+    return EnterFunction(*fn, in.node, newBase, out);
+}
+
+// The function is found by the index the operation keeps; a call of a function its class
+// noted as lean is made in place, anything else (and the first call) goes through
+// CallWithIntArgumentsSlow.
+[[gnu::always_inline]] inline u8 CScriptThread::CallWithIntArguments(const IntCode& code,
+                                                                     const IntOperation& in,
+                                                                     const s32* regs,
+                                                                     ScriptSlot& out) {
+    // functionCount_ is 0 without an instance, so that case goes the slow way too.
+    if (in.target < functionCount_) [[likely]] {
+        const ScriptFunction& fn = functions_[in.target];
+        if (fn.leanBody && ZQ_LEAN_CALL_FITS()) [[likely]]
+            return CallLean(code, in, regs, out, fn);
+    }
+    return CallWithIntArgumentsSlow(code, in, regs, out);
+}
+#undef ZQ_LEAN_CALL_FITS
 
 namespace {
 

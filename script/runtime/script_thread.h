@@ -156,7 +156,9 @@ private:
     u8 CallWithIntArguments(const IntCode& code, const IntOperation& in, const s32* regs,
                             ScriptSlot& out);
     u8 CallWithIntArgumentsSlow(const IntCode& code, const IntOperation& in, const s32* regs,
-                                ScriptSlot& out, const ScriptFunction& fn);
+                                ScriptSlot& out);
+    u8 CallLean(const IntCode& code, const IntOperation& in, const s32* regs, ScriptSlot& out,
+                const ScriptFunction& fn);
     // An int member of the instance (0 when there is no such member, or no instance).
     s32 MemberInt(s32 index) const {
         return static_cast<u32>(index) < memberCount_ ? members_[index].i : 0;

@@ -262,10 +262,16 @@ function int kind() {
 )"}});
     CScriptInstance* p = Instance("parent");
     CScriptInstance* c = Instance("child");
-    Fire(p, kTriggerUse, {0});
-    Fire(c, kTriggerUse, {0});
-    EXPECT_EQ(Int(p, "got"), 1);
-    EXPECT_EQ(Int(c, "got"), 2);
+    // Twice over, in turn: the second calls enter through what the first noted of each
+    // class's own function, and the one call site must still pick each instance's version.
+    for (int round = 0; round < 2; ++round) {
+        Member(p, "got").i = 0;
+        Member(c, "got").i = 0;
+        Fire(p, kTriggerUse, {0});
+        Fire(c, kTriggerUse, {0});
+        EXPECT_EQ(Int(p, "got"), 1) << round;
+        EXPECT_EQ(Int(c, "got"), 2) << round;
+    }
 }
 
 TEST_F(Interpreter, ByReferenceArgumentsWriteBackIntoVariables) {

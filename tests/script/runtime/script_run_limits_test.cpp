@@ -193,11 +193,9 @@ trigger use {
     EXPECT_EQ(log.FromSource("script").size(), 1u);
 }
 
-// Statements that each take time stop at the activation's time budget on the process clock,
-// whatever is left of the statement budget.
-TEST_F(ScriptRunLimits, AnActivationStopsAtItsTimeBudget) {
-    constexpr s32 kLook = static_cast<s32>(kTimeCheckStatements / kSlowStatementWeight);
-    Compile({{"slow", R"(
+// A handler whose every pass runs a builtin that logs (and so, through OnScriptLog, takes the
+// time a test gives it), up to 1,000 passes; stopped, it answers 4.
+constexpr const char* kSlowLoop = R"(
 member int passes;
 trigger use {
     obj nobody;
@@ -208,7 +206,13 @@ trigger use {
     }
     return 1;
 }
-)"}});
+)";
+
+// Statements that each take time stop at the activation's time budget on the process clock,
+// whatever is left of the statement budget.
+TEST_F(ScriptRunLimits, AnActivationStopsAtItsTimeBudget) {
+    constexpr s32 kLook = static_cast<s32>(kTimeCheckStatements / kSlowStatementWeight);
+    Compile({{"slow", kSlowLoop}});
     const struct {
         u32 msPerPass;
         s32 answer;
@@ -238,6 +242,43 @@ trigger use {
         }
         EXPECT_EQ(RunningThreadCount(), 0);
     }
+}
+
+// A handler run from inside another (here from the outer one's builtin) ends when the outer
+// run's budget is spent, not a whole budget after it started.
+TEST_F(ScriptRunLimits, ANestedActivationEndsAtTheOuterBudget) {
+    constexpr s32 kLook = static_cast<s32>(kTimeCheckStatements / kSlowStatementWeight);
+    Compile({{"outer", R"(
+trigger use {
+    obj nobody;
+    attachScript(nobody, "none");
+    return 1;
+}
+)"},
+             {"slow", kSlowLoop}});
+    SetScriptTimeBudget(100);
+    CScriptInstance* outer = Instance("outer");
+    CScriptInstance* inner = Instance("slow");
+    bool nestedStarted = false;
+    s32 innerAnswer = 0;
+    // The outer handler's builtin spends 60 ms and runs the inner handler, each of whose
+    // passes then takes 1 ms: 40 passes are left of the outer budget.
+    OnScriptLog slow([&] {
+        if (nestedStarted) {
+            clock.Advance(1);
+            return;
+        }
+        nestedStarted = true;
+        clock.Advance(60);
+        innerAnswer = Fire(inner, kTriggerUse, {0});
+    });
+    Fire(outer, kTriggerUse, {0});
+    EXPECT_EQ(innerAnswer, 4);
+    EXPECT_GE(Int(inner, "passes"), 40);
+    EXPECT_LE(Int(inner, "passes"), 40 + kLook);
+    ASSERT_FALSE(slow.lines.empty());
+    EXPECT_NE(slow.lines[0].find("[slow]"), std::string::npos) << slow.lines[0];
+    EXPECT_EQ(RunningThreadCount(), 0);
 }
 
 // A quit request ends the running handler at its very next statement, with a log line; a
