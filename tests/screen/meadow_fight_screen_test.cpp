@@ -1,14 +1,15 @@
 // A newcomer's first fight on the real game under a virtual X server, on the settings the build
-// ships: a new character takes the long sword of its kit from the pack into its hand, walks to
-// the town's south gate, turns to war mode with one tap of Tab (the figure takes its war
-// stance) and fights the young wolf of the meadow until the wolf dies, the swings changing the
-// picture around the player; the player pulls the wolf's health bar out of the view and sees
-// its hits fall with the blows until the wolf dies and its bar goes. Then the character walks
-// on to the orcs' camp and strikes an orc, which kills it. The player plays on as a ghost in a
-// grey world, walks to the shrine on the square, uses it and lives again, the world in colour.
-// A frame of each step is saved beside the test's scratch files; the window trace tells what
-// the player fights, who dies and what the wolf's bar shows. Every wait is bounded and names
-// its step.
+// ships: a new character takes the long sword of its kit from the pack into its hand and walks
+// out through the town's south gate to the young wolf of the meadow, which comes at it. Still
+// in peace, so that no blow of its own decides the fight first, the player pulls the wolf's
+// health bar out of the view; then it turns to war mode with one tap of Tab (the figure takes
+// its war stance) and fights the wolf until the wolf dies, the swings changing the picture
+// around the player and the bar's hits falling with the blows until the wolf dies. Then the
+// character walks on to the orcs' camp and strikes an orc, which kills it. The player plays on
+// as a ghost in a grey world, walks to the shrine on the square, uses it and lives again, the
+// world in colour. A frame of each step is saved beside the test's scratch files; the window
+// trace tells what the player fights, who dies, where the wolf stands and what its bar shows.
+// Every wait is bounded and names its step.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -293,18 +294,29 @@ protected:
         return {};
     }
 
-    // In war mode, a double click on something that moves in the view attacks it: tried on
-    // the moving places the view shows until the player fights a wolf (the grass may take the
-    // click instead), `looks` times at most.
+    // In war mode, a double click on something that moves in the view attacks it: tried on the
+    // body of the nearest wolf where the window trace puts it, then on the moving places the
+    // view shows, until the player fights a wolf (the grass may take the click instead),
+    // `looks` times at most.
     bool AttackAWolf(int looks) {
         const size_t fights = WolfFights();
-        for (int look = 0; look < looks; ++look)
-            for (const Point spot : WalkerSpots({})) {
+        for (int look = 0; look < looks; ++look) {
+            std::vector<Point> spots;
+            Wolf wolf;
+            if (NearestWolf(wolf)) {
+                const Point p = ScreenOf(wolf.at, Here());
+                for (const Point d : {Point{0, -12}, Point{0, -4}})
+                    spots.push_back({p.x + d.x, p.y + d.y});
+            }
+            for (const Point spot : WalkerSpots({}))
+                spots.push_back(spot);
+            for (const Point spot : spots) {
                 DoubleClick(spot);
                 hand_->MoveTo(kPointerParked);
                 if (Poll(1500, [&] { return WolfFights() > fights; })) return true;
                 if (DeathMenuOpen()) return false;
             }
+        }
         return false;
     }
 
@@ -324,29 +336,54 @@ protected:
 };
 
 TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGhostBack) {
-    // Known open fault: the young wolf keeps to its ground and comes at the newcomer, and the
-    // press on it is now made where the window trace puts it, but the kit's sword kills it in
-    // a swing or two: on two busy cores the fight is over before a press lands on the wolf
-    // (one run in four drew its bar in time). The leg stays here, skipped, until the bar is
-    // caught before the fight is decided.
-    GTEST_SKIP() << "on two cores the young wolf dies before a press draws out its bar";
+    // Known open fault: the bar is now pulled before war mode and comes out within seconds in
+    // most runs, but now and then, on two busy cores, no press on the wolf where the window
+    // trace puts it makes the client ask for its status, and the wolf, fighting the player
+    // who has not yet turned to war, dies within half a minute with no bar out. The leg stays here,
+    // skipped, until the press on a wolf that fights the player draws out its bar every time.
+    GTEST_SKIP() << "now and then no press on the wolf draws out its bar before it dies";
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Frame living = hand_->Shot();
     EXPECT_GT(GrassInView(living), living.size() / 10) << SaveFrame(living, "meadow_start");
 
     // The newcomer takes the sword of its kit in hand on the square, then walks to the south
-    // gate, where the meadow begins. Should a wolf come at the player on the way, the walk
-    // ends there.
+    // gate, where the meadow begins, and on toward the wolf's ground, in peace, until the wolf
+    // is a few tiles off: it sees the player long before and comes at it, and they meet out in
+    // the meadow, beyond the gate guard's reach. Should it loiter out of sight, the player
+    // looks for it from the path's other side (bounded).
     ASSERT_NO_FATAL_FAILURE(WearTheSword());
-    ASSERT_NO_FATAL_FAILURE(
-        Toward(kSouthGate, "to the south gate", [&] { return WolfFights() > 0; }));
+    const auto wolfClose = [&] {
+        Wolf w;
+        return NearestWolf(w) && TileDistance(w.at, Here()) <= 5;
+    };
+    ASSERT_NO_FATAL_FAILURE(Toward(kSouthGate, "to the south gate", wolfClose));
+    for (int round = 0; round < 4 && !wolfClose(); ++round) {
+        ASSERT_NO_FATAL_FAILURE(Toward(kLookouts[round % 2], "to the wolf", wolfClose));
+        Poll(5000, wolfClose);
+    }
+    ASSERT_TRUE(wolfClose()) << "leg wolf: no wolf came near; " << Shot("no wolf") << "\n"
+                             << Windows().Text();
     hand_->MoveTo(kPointerParked);
-    hand_->Settle();
-    const Frame peace = hand_->Shot();
-    Shot("arrived");
+    Shot("the wolf came");
+
+    // Before a blow of the player's decides the fight, the player pulls the wolf's health bar
+    // out of the view to watch the fight on it.
+    const WolfsBar found = DragOutTheWolfsBar();
+    const Rect bar = found.bar;
+    ASSERT_GT(bar.right, bar.left) << "leg bar: no press on the wolf brought out its health "
+                                      "bar; "
+                                   << Shot("no bar") << "\n"
+                                   << Windows().Text();
+    hand_->MoveTo(kPointerParked);
+    Poll(3000, [&] { return BarShows(hand_->Shot(), bar); });
+    Shot("the wolf's bar");
 
     // One tap of Tab: the shipped settings toggle war mode, so one request goes, and the
-    // figure takes its war stance and keeps it.
+    // figure takes its war stance and keeps it. Then the player fights the wolf; meanwhile the
+    // picture around the player changes with the swings (the figures' frames, not the land),
+    // watched and kept as it changes, until the wolf dies (bounded).
+    hand_->Settle();
+    const Frame peace = hand_->Shot();
     const size_t warRequests = Lines("send 72");
     hand_->Tap(XK_Tab);
     ASSERT_TRUE(Poll(10000, [&] { return Lines("send 72") > warRequests; }))
@@ -363,32 +400,6 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     Shot("war stance");
     EXPECT_EQ(Lines("send 72"), warRequests + 1) << "leg war: a tap asked twice\n"
                                                  << Windows().Text();
-
-    // On toward the wolf's ground until the wolf is a few tiles off: it sees the player long
-    // before and comes at it, and they meet out in the meadow, beyond the gate guard's reach.
-    // There the player stops and, before the fight is decided, pulls the wolf's health bar
-    // out of the view to watch the fight on it; should no wolf have come, it goes to find
-    // one. Meanwhile the picture around the player changes with the swings (the figures'
-    // frames, not the land), watched and kept as it changes, until the wolf dies (bounded).
-    const auto wolfClose = [&] {
-        Wolf w;
-        return NearestWolf(w) && TileDistance(w.at, Here()) <= 5;
-    };
-    ASSERT_NO_FATAL_FAILURE(Toward(kLookouts[0], "to the wolf", wolfClose));
-    if (wolfClose()) Shot("the wolf came");
-    if (!wolfClose()) {
-        ASSERT_NO_FATAL_FAILURE(FightAWolf("to a wolf"));
-        hand_->MoveTo(kPointerParked);
-    }
-    const WolfsBar found = DragOutTheWolfsBar();
-    const Rect bar = found.bar;
-    ASSERT_GT(bar.right, bar.left) << "leg bar: no press on the wolf brought out its health "
-                                      "bar; "
-                                   << Shot("no bar") << "\n"
-                                   << Windows().Text();
-    hand_->MoveTo(kPointerParked);
-    Poll(3000, [&] { return BarShows(hand_->Shot(), bar); });
-    Shot("the wolf's bar");
     std::vector<int> filled;  // the bar's filled columns on the screen, as they changed
     std::vector<Frame> fight;
     Frame last = hand_->Shot();
@@ -403,7 +414,10 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
             const Frame now = hand_->Shot();
             if (BarShows(now, bar)) {
                 const int columns = BarColumns(now, bar, kFilled);
-                if (filled.empty() || filled.back() != columns) filled.push_back(columns);
+                if (filled.empty() || filled.back() != columns) {
+                    filled.push_back(columns);
+                    SaveFrame(now, "meadow_bar_" + std::to_string(filled.size()));
+                }
             }
             if (FightingAWolf() && DifferingIn(last, now, kAroundPlayer.left, kAroundPlayer.top,
                                                kAroundPlayer.right, kAroundPlayer.bottom) >= 100) {
@@ -424,15 +438,16 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     EXPECT_GE(fight.size(), 3u) << "leg fight: the swings did not show";
     Shot("wolf dead");
     // The bar showed the wolf's hits from its status on and fell with the blows to none; on
-    // the screen its fill stood at the share of the hits it showed and never grew, and the
-    // dead wolf's bar stays empty until the player closes it with a right click.
+    // the screen its fill stood at the share of the hits it showed and grew only with them,
+    // and the dead wolf's bar stays empty until the player closes it with a right click.
     const std::vector<std::pair<int, int>> shown = WolfBarHits();
     ASSERT_FALSE(shown.empty()) << "leg bar: the wolf's bar showed no hits";
     std::string told;
-    int falls = 0;
+    int falls = 0, rises = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         told += std::to_string(shown[i].first) + "/" + std::to_string(shown[i].second) + " ";
         falls += i > 0 && shown[i].first < shown[i - 1].first;
+        rises += i > 0 && shown[i].first > shown[i - 1].first;
     }
     EXPECT_GE(falls, 1) << "leg bar: the bar's hits never fell: " << told;
     EXPECT_EQ(shown.back().first, 0) << "leg bar: " << told;
@@ -448,7 +463,9 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
             const int share = h.second > 0 ? kBarHitsLength * h.first / h.second : 0;
             return std::abs(filled[i] - share) <= 2;
         })) << "leg bar: " << seen << "columns filled for the hits " << told;
-        if (i > 0) {
+        // A slow fight gives the wolf time to heal a point between blows: the fill may grow
+        // only when the hits the bar showed did.
+        if (i > 0 && rises == 0) {
             EXPECT_LT(filled[i], filled[i - 1]) << "leg bar: the fill grew: " << seen;
         }
     }

@@ -21,14 +21,16 @@ constexpr s32 kRunawayGiveUp = 325;
 constexpr int kGuardWanderCap = 7;
 constexpr int kStepFatigue = 100;
 
-// The nearest living mobile of the NPC's aggressor list, or null.
-CMobile* NearestAliveAggressor(CNPC* npc) {
+// The nearest living mobile of the NPC's aggressor list, or null; with `onItsGround`, only
+// of those within the ground of an NPC tied to a spot.
+CMobile* NearestAliveAggressor(CNPC* npc, bool onItsGround = false) {
     CMobile* best = nullptr;
     int bestDistance = 0;
     const Location at = npc->GetWorldLocation();
     for (const SerialTimer& entry : npc->GetAggressorList().Entries()) {
         CMobile* m = g_objectManager.FindMobile(entry.serial);
         if (!m || m->IsDetached() || m->IsGhost()) continue;
+        if (onItsGround && !NpcWithinItsGround(npc, m)) continue;
         const int d = ChebyshevDistanceWrapped(at, m->GetWorldLocation());
         if (!best || d < bestDistance) {
             best = m;
@@ -201,7 +203,7 @@ void PurseShelterStep(CNPC* npc) {
 
 // Answers attackers: a pack leader with its pack, any other alone.
 void RespondToAttackers(CNPC* npc) {
-    CMobile* aggressor = NearestAliveAggressor(npc);
+    CMobile* aggressor = NearestAliveAggressor(npc, true);
     if (aggressor) {
         if (npc->GetFirstFollower()) {
             NpcPackFight(npc);
@@ -422,7 +424,10 @@ void NpcAttackStep(CNPC* npc) {
     }
     const int distance =
         ChebyshevDistanceWrapped(npc->GetWorldLocation(), target->GetWorldLocation());
-    if (distance >= 36) {
+    // A chase the NPC cannot finish ends: the enemy ran out of reach, or out of the ground of
+    // one tied to a spot, which then walks back to it (its loiter step) instead of being
+    // drawn off after whatever it saw.
+    if (distance >= 36 || !NpcWithinItsGround(npc, target)) {
         npc->StopFighting(1);
         return;
     }

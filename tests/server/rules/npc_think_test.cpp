@@ -256,6 +256,81 @@ TEST_F(NpcThinkTest, ALoitererFarFromItsSpotWalksBackToIt) {
     }
 }
 
+// A creature tied to a spot (loiter mode) hunts on its ground, the tiles within its sight of
+// the spot: what it sees beyond, hostile or its attacker, it leaves alone unless that stands
+// right beside it; one not tied hunts wherever it sees. Its chase of an enemy that leaves the
+// ground ends, and it turns back toward its spot instead of being drawn off.
+TEST_F(NpcThinkTest, ACreatureTiedToASpotHuntsOnItsGroundAndGivesUpAChaseOffIt) {
+    const Location spot(25, 40, 0);
+    struct Case {
+        const char* name;
+        bool tied;
+        int preyX;           // the wolf stands at (40, 40), the prey on its row
+        bool preyIsHostile;  // else the prey struck the wolf first
+        bool attacks;
+    } cases[] = {
+        {"on its ground", true, 42, true, true},
+        {"beyond its ground", true, 52, true, false},
+        {"beyond its ground, not tied", false, 52, true, true},
+        {"beside it, beyond its ground", true, 41, true, true},
+        {"an attacker on its ground", true, 42, false, true},
+        {"an attacker beyond its ground", true, 52, false, false},
+        {"an attacker beside it", true, 41, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNPC* wolf = Npc(40, 40, 600, 0xE1);
+        CNPC* prey = Npc(c.preyX, 40, 601, 0x97);
+        prey->SetState(kNpcSleep);
+        if (c.tied) wolf->SetNpcFlags(kNpcLoiterMode);
+        wolf->ai.loiterLoc = spot;
+        if (c.preyIsHostile) {
+            wolf->SetAlignmentFlag(1, 0x01, true);
+            prey->SetAlignmentFlag(0, 0x01, true);
+        } else {
+            wolf->AddAggressor(prey->GetSerial());
+        }
+        g_mobileTable.SetCurrentNpc(wolf);
+        NpcThink(wolf);
+        EXPECT_EQ(wolf->GetCombatList().Contains(prey->GetSerial()), c.attacks);
+        EXPECT_EQ(wolf->GetState() == kNpcAttackTarget, c.attacks);
+        DeleteAllObjects();
+    }
+
+    // The chase: the deer it went after stepped off the ground (19 tiles from the spot).
+    for (const bool tied : {true, false}) {
+        SCOPED_TRACE(tied ? "tied" : "not tied");
+        CNPC* wolf = Npc(40, 40, 600, 0xE1);
+        CNPC* prey = Npc(44, 40, 601, 0x97);
+        prey->SetState(kNpcSleep);
+        if (tied) wolf->SetNpcFlags(kNpcLoiterMode);
+        wolf->ai.loiterLoc = spot;
+        wolf->SetAlignmentFlag(1, 0x01, true);
+        prey->SetAlignmentFlag(0, 0x01, true);
+        wolf->AttackMobile(prey);
+        ASSERT_EQ(wolf->GetState(), kNpcAttackTarget);
+        g_mobileTable.SetCurrentNpc(wolf);
+        NpcAttackStep(wolf);
+        if (!tied) {
+            EXPECT_EQ(wolf->GetState(), kNpcAttackTarget);
+            EXPECT_EQ(wolf->ai.destination, prey->GetWorldLocation());
+            DeleteAllObjects();
+            continue;
+        }
+        EXPECT_EQ(wolf->GetState(), kNpcIdle);
+        EXPECT_EQ(wolf->ai.targetSerial, 0u);
+        EXPECT_FALSE(wolf->GetCombatList().Contains(prey->GetSerial()));
+        // Its next thinks leave the deer alone and head it back toward its spot (a think may
+        // go to a gesture instead).
+        for (int think = 0; think < 8 && !wolf->ai.moving; ++think)
+            NpcThink(wolf);
+        EXPECT_EQ(wolf->GetState(), kNpcLoiter);
+        ASSERT_EQ(wolf->ai.moving, 1);
+        EXPECT_LT(SquaredDistance(wolf->ai.destination, spot), 49);
+        DeleteAllObjects();
+    }
+}
+
 TEST_F(NpcThinkTest, FightOddsCountBothSides) {
     struct Case {
         int ownHits;
