@@ -5,16 +5,40 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "client/sound/sound_mix.h"
+#include "platform/thread_name.h"
+
+// A piece as the synthesiser makes it: stereo frames at the music rate, at full gain, from its
+// start; complete once its player has ended.
+struct RenderedPiece {
+    std::vector<s16> frames;
+    bool complete = false;
+};
 
 struct FluidState {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
+    // The open piece: its player (none for a piece taken whole from the cache), its frames so
+    // far and how many of them were heard, whether it was started.
     fluid_player_t* player = nullptr;
+    bool open = false;
+    bool playing = false;
+    std::string path;
+    std::shared_ptr<RenderedPiece> piece;
+    size_t played = 0;
+    // 0-255, applied to the rendered frames as they are heard.
+    int volume = 255;
+    // Whole pieces kept for their next turn, oldest first.
+    std::map<std::string, std::shared_ptr<RenderedPiece>> cache;
+    std::deque<std::string> cacheOrder;
+    size_t cacheBytes = 0;
     // The synthesiser's frames at the music rate, doubled to the mix rate, and an output frame
     // made but not yet asked for (an odd request).
     std::vector<s16> half;
@@ -40,12 +64,28 @@ constexpr float kFullGain = 0.6f;
 // faint mirror images; past kPolyphony voices the quietest release tails are cut first.
 constexpr int kPolyphony = 32;
 
+// A piece is synthesised ahead of its playing, as fast as the processor allows, on the
+// device's own thread: the synthesiser then runs for a fraction of a second when a piece
+// starts instead of a little for every part of the sound device, which wakes for its mix
+// whatever the music does. A whole piece is kept for its next turn (a town's few pieces come
+// round again and again): it plays again without the synthesiser. What it costs: the memory of
+// the pieces kept (a minute of music is 2.6 MB; kPieceCacheBytes bounds them), a core for a
+// moment as a piece starts, and what was made of a piece left early is made for nothing.
+constexpr u32 kRenderChunkFrames = 1024;
+constexpr size_t kPieceCacheBytes = 24u << 20;
+
 }  // namespace
 
 FluidMusicDevice::FluidMusicDevice() = default;
 
 FluidMusicDevice::~FluidMusicDevice() {
     FinishLoading();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopRenderer_ = true;
+    }
+    renderWake_.notify_all();
+    if (renderer_.joinable()) renderer_.join();
     std::lock_guard<std::mutex> guard(lock_);
     if (!state_) return;
     CloseLocked();
@@ -151,9 +191,9 @@ bool FluidMusicDevice::PublishLocked(FluidState* loaded, const std::string& erro
         loadError_ = error;
         return false;
     }
-    if (volume >= 0) fluid_synth_set_gain(state_->synth, kFullGain * float(volume) / 255.0f);
+    if (volume >= 0) state_->volume = volume;
     if (path.empty() || !OpenLocked(path)) return false;
-    return play && fluid_player_play(state_->player) == FLUID_OK;
+    return play && PlayLocked();
 }
 
 void FluidMusicDevice::FinishLoading() {
@@ -168,6 +208,68 @@ std::string FluidMusicDevice::TakeLoadError() {
 bool FluidMusicDevice::Started() const {
     std::lock_guard<std::mutex> guard(lock_);
     return state_ != nullptr;
+}
+
+bool FluidMusicDevice::PlayLocked() {
+    FluidState& st = *state_;
+    if (!st.open) return false;
+    if (!st.playing) {
+        if (st.player && fluid_player_play(st.player) != FLUID_OK) return false;
+        st.playing = true;
+    }
+    if (!st.piece->complete) StartRendererLocked();
+    return true;
+}
+
+void FluidMusicDevice::StartRendererLocked() {
+    if (!renderer_.joinable()) {
+        try {
+            renderer_ = std::thread([this] { RenderAhead(); });
+        } catch (...) {
+            return;  // no thread to be had: the piece is made as it is heard
+        }
+    }
+    renderWake_.notify_all();
+}
+
+void FluidMusicDevice::RenderAhead() {
+    platform::NameThisThread("zq music");
+    std::unique_lock<std::mutex> guard(lock_);
+    while (!stopRenderer_) {
+        if (state_ && state_->playing && !state_->piece->complete) {
+            RenderChunkLocked();
+            // The lock is let go between chunks: the mixer takes what it needs meanwhile.
+            guard.unlock();
+            std::this_thread::yield();
+            guard.lock();
+            continue;
+        }
+        renderWake_.wait(guard);
+    }
+}
+
+void FluidMusicDevice::RenderChunkLocked() {
+    FluidState& st = *state_;
+    RenderedPiece& piece = *st.piece;
+    const size_t at = piece.frames.size();
+    piece.frames.resize(at + 2 * size_t(kRenderChunkFrames));
+    fluid_synth_write_s16(st.synth, int(kRenderChunkFrames), piece.frames.data() + at, 0, 2,
+                          piece.frames.data() + at, 1, 2);
+    if (fluid_player_get_status(st.player) == FLUID_PLAYER_PLAYING) return;
+    // The player has ended: the piece is whole, and kept unless it alone outgrows the cache.
+    piece.complete = true;
+    piece.frames.shrink_to_fit();
+    const size_t bytes = piece.frames.size() * sizeof(s16);
+    if (bytes > kPieceCacheBytes || st.cache.count(st.path)) return;
+    while (st.cacheBytes + bytes > kPieceCacheBytes && !st.cacheOrder.empty()) {
+        auto old = st.cache.find(st.cacheOrder.front());
+        st.cacheBytes -= old->second->frames.size() * sizeof(s16);
+        st.cache.erase(old);
+        st.cacheOrder.pop_front();
+    }
+    st.cache[st.path] = st.piece;
+    st.cacheOrder.push_back(st.path);
+    st.cacheBytes += bytes;
 }
 
 bool FluidMusicDevice::Open(const std::string& path) {
@@ -187,15 +289,30 @@ bool FluidMusicDevice::OpenLocked(const std::string& path) {
     if (!state_) return false;
     CloseLocked();
     if (!fluid_is_midifile(path.c_str())) return false;
+    FluidState& st = *state_;
+    if (auto kept = st.cache.find(path); kept != st.cache.end()) {
+        st.piece = kept->second;
+        st.path = path;
+        st.open = true;
+        return true;
+    }
     // Set for every piece: a reset of the synth may bring back the channels' default.
-    fluid_synth_set_interp_method(state_->synth, -1, FLUID_INTERP_LINEAR);
-    state_->player = new_fluid_player(state_->synth);
-    if (!state_->player) return false;
-    if (fluid_player_add(state_->player, path.c_str()) != FLUID_OK) {
+    fluid_synth_set_interp_method(st.synth, -1, FLUID_INTERP_LINEAR);
+    st.player = new_fluid_player(st.synth);
+    if (!st.player) return false;
+    st.piece = std::make_shared<RenderedPiece>();
+    st.path = path;
+    st.open = true;
+    if (fluid_player_add(st.player, path.c_str()) != FLUID_OK) {
         CloseLocked();
         return false;
     }
     return true;
+}
+
+bool FluidMusicDevice::PlayingLocked() const {
+    if (!state_ || !state_->playing) return false;
+    return !state_->piece->complete || state_->played < state_->piece->frames.size() / 2;
 }
 
 bool FluidMusicDevice::Play() {
@@ -206,7 +323,7 @@ bool FluidMusicDevice::Play() {
             pendingPlay_ = !pendingPath_.empty();
             return pendingPlay_;
         }
-        started = state_ && state_->player && fluid_player_play(state_->player) == FLUID_OK;
+        started = state_ && PlayLocked();
     }
     if (started) NotifyStart();
     return started;
@@ -214,22 +331,20 @@ bool FluidMusicDevice::Play() {
 
 bool FluidMusicDevice::Sounding() {
     std::lock_guard<std::mutex> guard(lock_);
-    return state_ && state_->player &&
-           fluid_player_get_status(state_->player) == FLUID_PLAYER_PLAYING;
+    return PlayingLocked();
 }
 
 bool FluidMusicDevice::IsPlaying() {
     std::lock_guard<std::mutex> guard(lock_);
     // A piece waiting for the synth counts as playing: it starts when the synth is there.
     if (loading_) return pendingPlay_;
-    return state_ && state_->player &&
-           fluid_player_get_status(state_->player) == FLUID_PLAYER_PLAYING;
+    return PlayingLocked();
 }
 
 bool FluidMusicDevice::IsOpen() {
     std::lock_guard<std::mutex> guard(lock_);
     if (loading_) return !pendingPath_.empty();
-    return state_ && state_->player;
+    return state_ && state_->open;
 }
 
 void FluidMusicDevice::Close() {
@@ -240,27 +355,34 @@ void FluidMusicDevice::Close() {
 }
 
 void FluidMusicDevice::CloseLocked() {
-    if (!state_ || !state_->player) return;
-    fluid_player_stop(state_->player);
-    delete_fluid_player(state_->player);
-    state_->player = nullptr;
-    fluid_synth_all_sounds_off(state_->synth, -1);
-    fluid_synth_system_reset(state_->synth);
-    state_->doubler.Reset();
-    state_->hasSpare = false;
+    if (!state_ || !state_->open) return;
+    FluidState& st = *state_;
+    if (st.player) {
+        fluid_player_stop(st.player);
+        delete_fluid_player(st.player);
+        st.player = nullptr;
+        fluid_synth_all_sounds_off(st.synth, -1);
+        fluid_synth_system_reset(st.synth);
+    }
+    st.open = st.playing = false;
+    st.piece.reset();
+    st.path.clear();
+    st.played = 0;
+    st.doubler.Reset();
+    st.hasSpare = false;
 }
 
 void FluidMusicDevice::SetVolume(int volume) {
     std::lock_guard<std::mutex> guard(lock_);
     if (loading_) pendingVolume_ = std::clamp(volume, 0, 255);
     if (!state_) return;
-    fluid_synth_set_gain(state_->synth, kFullGain * float(std::clamp(volume, 0, 255)) / 255.0f);
+    state_->volume = std::clamp(volume, 0, 255);
 }
 
 void FluidMusicDevice::Render(s16* stereo, u32 frames) {
     std::lock_guard<std::mutex> guard(lock_);
-    // Nothing loaded: silence, and no synthesis to pay for.
-    if (!state_ || !state_->player) {
+    // Nothing playing: silence, and no synthesis to pay for.
+    if (!state_ || !state_->playing) {
         std::memset(stereo, 0, size_t(frames) * 4);
         return;
     }
@@ -276,7 +398,16 @@ void FluidMusicDevice::Render(s16* stereo, u32 frames) {
     // Each frame of the synthesiser makes two of the mix; an odd count keeps the last one.
     const u32 rendered = (frames + 1) / 2;
     st.half.resize(size_t(rendered) * 2);
-    fluid_synth_write_s16(st.synth, int(rendered), st.half.data(), 0, 2, st.half.data(), 1, 2);
+    // What the thread has not made yet is made here; past the piece's end is silence.
+    RenderedPiece& piece = *st.piece;
+    while (!piece.complete && piece.frames.size() / 2 < st.played + rendered)
+        RenderChunkLocked();
+    const size_t have = std::min<size_t>(
+        rendered, piece.frames.size() / 2 - std::min(st.played, piece.frames.size() / 2));
+    for (size_t i = 0; i < 2 * have; ++i)
+        st.half[i] = s16(int(piece.frames[2 * st.played + i]) * st.volume / 255);
+    std::fill(st.half.begin() + std::ptrdiff_t(2 * have), st.half.end(), s16(0));
+    st.played += rendered;
     const u32 whole = frames / 2;
     st.doubler.Double(st.half.data(), whole, stereo);
     if (rendered > whole) {

@@ -1,12 +1,14 @@
 #pragma once
-// The music device on the FluidSynth synthesiser: one synth at half the mix rate, rendered by
-// the mixer (no audio driver of its own) and doubled to the mix rate, and a MIDI file player
-// that runs on the synth's sample clock. Without the synthesiser or its soundfont every open
-// fails and the music is silent.
+// The music device on the FluidSynth synthesiser: one synth at half the mix rate, and a MIDI
+// file player that runs on the synth's sample clock. A piece is made ahead of its playing on a
+// thread of the device's own, and kept whole for its next turn; the mixer takes its frames
+// (no audio driver of its own), scaled by the volume and doubled to the mix rate. Without the
+// synthesiser or its soundfont every open fails and the music is silent.
 //
 // The soundfont takes a good part of a start-up to load: the game loads it on a thread of its
 // own (StartLoading) so that the first frame does not wait for it. A piece opened and played
 // meanwhile is kept and starts as soon as the synth is there.
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +53,14 @@ private:
     // Answers whether that piece now plays.
     bool PublishLocked(FluidState* loaded, const std::string& error);
     bool OpenLocked(const std::string& path);
+    bool PlayLocked();
+    // Whether the open piece was started and has frames left to be heard.
+    bool PlayingLocked() const;
+    // The next chunk of the open piece from the synthesiser.
+    void RenderChunkLocked();
+    void StartRendererLocked();
+    // The render thread: makes the playing piece to its end, chunk by chunk.
+    void RenderAhead();
 
     mutable std::mutex lock_;
     FluidState* state_ = nullptr;
@@ -61,4 +71,7 @@ private:
     bool pendingPlay_ = false;
     int pendingVolume_ = -1;
     std::string loadError_;
+    std::thread renderer_;
+    std::condition_variable renderWake_;
+    bool stopRenderer_ = false;
 };

@@ -115,7 +115,68 @@ TEST_F(FluidMusicDeviceTest, RenderingInUnevenPartsGivesTheSameFrames) {
     EXPECT_GT(*std::max_element(even.begin(), even.end()), 500);
 }
 
-TEST_F(FluidMusicDeviceTest, VolumeIsTheSynthsGain) {
+// A piece is made ahead of its playing and kept whole once it has ended: played again it is the
+// same music to the frame and ends as long after its start, and the volume of its second turn
+// is its own (the kept frames are at full gain). Another piece is not mistaken for it.
+TEST_F(FluidMusicDeviceTest, APiecePlayedAgainIsTheSameMusicAtItsOwnVolume) {
+    FluidMusicDevice device;
+    ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));
+    auto wholePiece = [&](int piece) {
+        std::vector<s16> out;
+        if (!device.Open(WritePiece(piece)) || !device.Play()) return out;
+        std::vector<s16> block(2 * 2048);
+        while (device.IsPlaying() && out.size() < size_t(2 * 100 * kMixRate)) {
+            device.Render(block.data(), 2048);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        device.Close();
+        return out;
+    };
+    const std::vector<s16> first = wholePiece(kDeathPiece);
+    ASSERT_GE(first.size(), size_t(2 * 30 * kMixRate));
+    EXPECT_TRUE(wholePiece(kDeathPiece) == first);
+    device.SetVolume(51);
+    const std::vector<s16> quiet = wholePiece(kDeathPiece);
+    ASSERT_EQ(quiet.size(), first.size());
+    int peak = 0, quietPeak = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        peak = std::max(peak, std::abs(int(first[i])));
+        quietPeak = std::max(quietPeak, std::abs(int(quiet[i])));
+    }
+    EXPECT_NEAR(quietPeak, peak / 5, peak / 50 + 2);
+    device.SetVolume(255);
+    const std::vector<s16> other = wholePiece(kFirstCombatPiece);
+    EXPECT_FALSE(other == first);
+    EXPECT_GT(other.size(), size_t(0));
+}
+
+// Closed while the thread is still making it, a piece stops at once, and the next plays from
+// its own start with nothing of the first left in it.
+TEST_F(FluidMusicDeviceTest, APieceClosedWhileItIsMadeLeavesTheNextWhole) {
+    FluidMusicDevice device;
+    ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));
+    ASSERT_TRUE(device.Open(WritePiece(kFirstCombatPiece)));
+    ASSERT_TRUE(device.Play());
+    device.Close();
+    EXPECT_FALSE(device.IsPlaying());
+    EXPECT_EQ(RenderPeak(device, 1), 0);
+    FluidMusicDevice fresh;
+    ASSERT_TRUE(fresh.Start(kDefaultSoundFont, nullptr));
+    std::vector<s16> expected(2 * 4096), heard(2 * 4096);
+    ASSERT_TRUE(fresh.Open(WritePiece(9)) && fresh.Play());
+    fresh.Render(expected.data(), 4096);
+    ASSERT_TRUE(device.Open(WritePiece(9)) && device.Play());
+    device.Render(heard.data(), 4096);
+    // The same but for the synthesiser's dither, which goes on from where the closed piece
+    // left it.
+    int apart = 0;
+    for (size_t i = 0; i < heard.size(); ++i)
+        apart = std::max(apart, std::abs(int(heard[i]) - int(expected[i])));
+    EXPECT_LE(apart, 4);
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 500);
+}
+
+TEST_F(FluidMusicDeviceTest, VolumeScalesTheMusic) {
     FluidMusicDevice device;
     ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));
     ASSERT_TRUE(device.Open(WritePiece(9)));
