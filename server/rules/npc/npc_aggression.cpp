@@ -26,21 +26,10 @@ std::vector<std::pair<u32, u32>> g_attacksInProgress;
 bool g_packFightBusy = false;
 
 bool Hostile(CNPC* npc, CMobile* m) {
-    return m && m != npc && npc->IsHostileTo(m) && NpcWithinItsGround(npc, m);
+    return m && m != npc && npc->IsHostileTo(m);
 }
 
 }  // namespace
-
-bool NpcWithinItsGround(const CNPC* npc, const CMobile* mobile) {
-    if (!npc->HasNpcFlags(kNpcLoiterMode)) return true;
-    const Location at = mobile->GetWorldLocation();
-    const Location& spot = npc->ai.loiterLoc;
-    if (spot.x < 0 || spot.y < 0) return true;
-    // The ground reaches as far from the spot as the creature sees; what strikes it from the
-    // next tile is answered wherever it stands.
-    return ChebyshevDistanceWrapped(spot, at) <= kScanRadius ||
-           ChebyshevDistanceWrapped(npc->GetWorldLocation(), at) <= 1;
-}
 
 void NpcStartAttack(CNPC* attacker, CMobile* target) {
     StartAttack(attacker, target, 1);

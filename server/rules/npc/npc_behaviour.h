@@ -32,10 +32,6 @@ void NpcDropGoodsAtShelter(CMobile* carrier);
 // nearest member that claims it (a member may hold several), the members holding none attack
 // one at random. Does nothing while another pack fight runs.
 void NpcPackFight(CNPC* leader);
-// Whether the NPC takes up a fight with the mobile where it stands: one tied to a spot (loiter
-// mode) keeps to its ground, the tiles within its sight of the spot, and leaves alone (or gives
-// up the chase of) anything beyond it that is not right beside it; any other NPC goes anywhere.
-bool NpcWithinItsGround(const CNPC* npc, const CMobile* mobile);
 // The start of a fight (the combat rules' StartAttack, with the aggression report).
 void NpcStartAttack(CNPC* attacker, CMobile* target);
 // The strength rating that decides which leader keeps its pack when two packs join.

@@ -21,16 +21,14 @@ constexpr s32 kRunawayGiveUp = 325;
 constexpr int kGuardWanderCap = 7;
 constexpr int kStepFatigue = 100;
 
-// The nearest living mobile of the NPC's aggressor list, or null; with `onItsGround`, only
-// of those within the ground of an NPC tied to a spot.
-CMobile* NearestAliveAggressor(CNPC* npc, bool onItsGround = false) {
+// The nearest living mobile of the NPC's aggressor list, or null.
+CMobile* NearestAliveAggressor(CNPC* npc) {
     CMobile* best = nullptr;
     int bestDistance = 0;
     const Location at = npc->GetWorldLocation();
     for (const SerialTimer& entry : npc->GetAggressorList().Entries()) {
         CMobile* m = g_objectManager.FindMobile(entry.serial);
         if (!m || m->IsDetached() || m->IsGhost()) continue;
-        if (onItsGround && !NpcWithinItsGround(npc, m)) continue;
         const int d = ChebyshevDistanceWrapped(at, m->GetWorldLocation());
         if (!best || d < bestDistance) {
             best = m;
@@ -203,7 +201,7 @@ void PurseShelterStep(CNPC* npc) {
 
 // Answers attackers: a pack leader with its pack, any other alone.
 void RespondToAttackers(CNPC* npc) {
-    CMobile* aggressor = NearestAliveAggressor(npc, true);
+    CMobile* aggressor = NearestAliveAggressor(npc);
     if (aggressor) {
         if (npc->GetFirstFollower()) {
             NpcPackFight(npc);
@@ -424,10 +422,7 @@ void NpcAttackStep(CNPC* npc) {
     }
     const int distance =
         ChebyshevDistanceWrapped(npc->GetWorldLocation(), target->GetWorldLocation());
-    // A chase the NPC cannot finish ends: the enemy ran out of reach, or out of the ground of
-    // one tied to a spot, which then walks back to it (its loiter step) instead of being
-    // drawn off after whatever it saw.
-    if (distance >= 36 || !NpcWithinItsGround(npc, target)) {
+    if (distance >= 36) {
         npc->StopFighting(1);
         return;
     }
