@@ -12,7 +12,7 @@
 #include "server/net/player_senders.h"
 #include "server/net/socket.h"
 #include "server/world/bulletin_board.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
 

@@ -13,7 +13,7 @@
 #include "platform/random.h"
 #include "server/rules/crime.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
 

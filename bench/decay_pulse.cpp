@@ -7,7 +7,7 @@
 #include "platform/random.h"
 #include "server/world/decay.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 
 namespace {

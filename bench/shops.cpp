@@ -18,7 +18,7 @@
 #include "server/net/shop_senders.h"
 #include "server/net/socket.h"
 #include "server/rules/shop_keeper.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_tables.h"

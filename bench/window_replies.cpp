@@ -19,7 +19,7 @@
 #include "server/net/window_replies.h"
 #include "server/world/item.h"
 #include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
 #include "tests/script/memory_class_source.h"

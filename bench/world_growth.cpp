@@ -25,10 +25,10 @@
 #include "server/world/decay.h"
 #include "server/world/item.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/serial_index.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
-#include "server/world/serial_index.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/random.h"
 #include "server/world/item.h"
 #include "server/world/map_queries.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "script/runtime/triggers.h"
 #include "server/world/container.h"
 #include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/world_init.h"

@@ -52,7 +52,7 @@
 #include "server/world/mobile.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/resource_tables.h"
 #include "server/world/resource_type.h"
 #include "server/world/sector_grid.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_tables.h"
 #include "server/world/tile_data.h"

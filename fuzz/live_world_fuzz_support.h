@@ -14,7 +14,7 @@
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
 #include "server/world/container.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_type.h"
 #include "server/world/sector_grid.h"

@@ -21,7 +21,7 @@
 #include "server/frame/server_services.h"
 #include "server/world/item.h"
 #include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 #include "fuzz/server_world_fuzz_support.h"

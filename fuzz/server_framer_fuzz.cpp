@@ -28,13 +28,13 @@
 #include "server/rules/combat_observer.h"
 #include "server/world/combat_lists.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/world_script_link.h"
-#include "server/world/world_utilities.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "server/net/socket.h"
 #include "server/world/container.h"
 #include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
 #include "server/world/tile_data.h"

@@ -24,7 +24,7 @@
 #include "server/net/client_dispatcher.h"
 #include "server/net/socket.h"
 #include "server/world/bulletin_board.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/tile_data.h"
 #include "tests/server/world/delete_all_objects.h"

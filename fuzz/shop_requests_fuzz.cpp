@@ -31,7 +31,7 @@
 #include "server/world/container.h"
 #include "server/world/item_kinds.h"
 #include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_tables.h"

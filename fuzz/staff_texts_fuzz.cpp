@@ -16,7 +16,7 @@
 #include "server/admin/login_scripts.h"
 #include "server/admin/world_fixes.h"
 #include "server/net/socket.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "tests/server/world/delete_all_objects.h"
 

@@ -28,7 +28,7 @@
 #include "server/world/item.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"

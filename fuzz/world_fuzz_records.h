@@ -9,7 +9,7 @@
 #include "core/byte_order.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 #include "server/world/world_init.h"
 #include "server/world/world_load.h"

@@ -14,7 +14,7 @@
 #include "server/net/speech.h"
 #include "server/player/player_creation.h"
 #include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"

@@ -17,7 +17,7 @@
 #include "server/world/mobile.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/resource_type.h"

@@ -17,7 +17,7 @@
 #include "script/runtime/script_manager.h"
 #include "script/runtime/triggers.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "server/area/sector_resources.h"
 #include "server/world/container.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"

@@ -15,13 +15,13 @@
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
 #include "server/world/npc_load_limits.h"
-#include "server/world/object_manager.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/objects/template_creation.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/sector_grid.h"
-#include "server/world/template_creation.h"
-#include "server/world/world_utilities.h"
 
 namespace {
 

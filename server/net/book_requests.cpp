@@ -8,7 +8,7 @@
 #include "server/net/player_requests.h"
 #include "server/net/player_senders.h"
 #include "server/world/books.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 
 namespace {

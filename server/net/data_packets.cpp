@@ -2,7 +2,7 @@
 
 #include "core/byte_order.h"
 #include "server/net/packet_build.h"
-#include "server/world/base_object.h"
+#include "server/world/objects/base_object.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 

@@ -5,7 +5,7 @@
 #include "server/world/item.h"
 #include "server/world/item_kinds.h"
 #include "server/world/player.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/npc.h"
 
 namespace {

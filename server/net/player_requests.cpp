@@ -17,7 +17,7 @@
 #include "server/net/staff_desk.h"
 #include "server/net/world_packet_values.h"
 #include "server/world/map_queries.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"

@@ -14,7 +14,7 @@
 #include "server/net/text_packets.h"
 #include "server/world/map_queries.h"
 #include "server/world/player.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player_registry.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "server/net/text_packets.h"
 #include "server/rules/skill_request.h"
 #include "server/world/container.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"

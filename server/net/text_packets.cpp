@@ -5,7 +5,7 @@
 
 #include "server/net/packet_build.h"
 #include "server/world/player.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

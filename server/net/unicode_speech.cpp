@@ -9,7 +9,7 @@
 #include "server/net/text_packets.h"
 #include "server/world/item.h"
 #include "server/world/player.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 bool BuildUnicodeSpeechPacket(PacketWriter& w, const CBaseObject* speaker, int type,
                               const WChar* text, int hue, int font, u32 language,

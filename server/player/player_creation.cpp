@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "script/runtime/triggers.h"
 #include "server/player/player_life.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/mobile_alignment.h"
 #include "server/world/player.h"
 #include "server/world/resource_type.h"

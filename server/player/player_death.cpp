@@ -20,7 +20,7 @@
 #include "server/world/container.h"
 #include "server/world/corpse_resources.h"
 #include "server/world/mobile_alignment.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"

@@ -13,13 +13,13 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/rules_services.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
-#include "server/world/world_utilities.h"
 
 namespace {
 

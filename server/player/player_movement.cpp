@@ -12,13 +12,13 @@
 #include "server/world/map_queries.h"
 #include "server/world/map_step.h"
 #include "server/world/npc_services.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/weapon.h"
 #include "server/world/trade_session.h"
-#include "server/world/world_utilities.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/npc.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include "server/net/socket.h"
 #include "server/world/gm_list.h"
 #include "server/world/mobile_alignment.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
@@ -22,7 +23,6 @@
 #include "server/world/resource_type.h"
 #include "server/world/skill_table.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/world_utilities.h"
 
 namespace {
 

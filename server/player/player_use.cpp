@@ -29,7 +29,7 @@
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/rules_services.h"
-#include "server/world/world_utilities.h"
+#include "server/world/objects/world_utilities.h"
 
 namespace {
 

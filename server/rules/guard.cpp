@@ -10,9 +10,9 @@
 #include "server/world/guard.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/template_creation.h"
 #include "server/world/sector_grid.h"
-#include "server/world/template_creation.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "script/runtime/triggers.h"
 #include "server/area/effect_def_parser.h"
 #include "server/world/item.h"
-#include "server/world/object_texts.h"
+#include "server/world/objects/object_texts.h"
+#include "server/world/objects/template_creation.h"
 #include "server/world/resource_type.h"
-#include "server/world/template_creation.h"
 #include "server/world/tile_data.h"
 
 namespace {

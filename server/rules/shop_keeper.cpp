@@ -24,14 +24,14 @@
 #include "server/rules/shop_reports.h"
 #include "server/world/container.h"
 #include "server/world/content_marks.h"
-#include "server/world/object_manager.h"
-#include "server/world/object_templates.h"
-#include "server/world/object_texts.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/objects/object_texts.h"
+#include "server/world/objects/template_creation.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
-#include "server/world/template_creation.h"
 #include "server/world/tile_data.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/container.h"
 #include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/weapon.h"
 

@@ -23,10 +23,10 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/placeholders.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/placeholders.h"
+#include "server/world/objects/template_creation.h"
 #include "server/world/sector_grid.h"
-#include "server/world/template_creation.h"
 #include "server/world/tile_data.h"
 
 namespace {

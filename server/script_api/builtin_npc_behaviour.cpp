@@ -13,7 +13,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/item.h"
 #include "server/world/item_kinds.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"
 

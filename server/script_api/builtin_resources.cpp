@@ -14,11 +14,11 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/template_creation.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/sector_grid.h"
-#include "server/world/template_creation.h"
 #include "server/world/tile_data.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // demand and never shown to anyone but the owner opening it.
 #include "server/world/container.h"
 #include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "server/world/serial_index.h"
+#include "server/world/objects/serial_index.h"
 
 struct TimedCallback;
 

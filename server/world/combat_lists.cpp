@@ -4,7 +4,7 @@
 
 #include "core/log_sink.h"
 #include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/rules_services.h"
 
 CMobileManager g_mobileManager;

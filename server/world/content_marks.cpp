@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "server/world/container.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "core/tile_data_record.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/container.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"
 #include "server/world/world_script_link.h"
 

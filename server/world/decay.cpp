@@ -5,7 +5,7 @@
 #include "script/runtime/trigger_services.h"
 #include "server/world/container.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 DecaySettings g_decay;
 

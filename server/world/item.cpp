@@ -16,9 +16,10 @@
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
 #include "server/world/npc.h"
-#include "server/world/object_fields.h"
-#include "server/world/object_manager.h"
-#include "server/world/object_memory.h"
+#include "server/world/objects/object_fields.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/object_memory.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/placement_record.h"
 #include "server/world/player.h"
@@ -28,7 +29,6 @@
 #include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/trade_session.h"
-#include "server/world/world_utilities.h"
 
 namespace {
 bool IsTriggerLayer(int layer) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/cstr.h"
-#include "server/world/base_object.h"
+#include "server/world/objects/base_object.h"
 
 class CContainer;
 class CMapItem;

@@ -1,6 +1,6 @@
 #include "server/world/item_effect_records.h"
 
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 void AppendWordsOf(const CLinkedList<CStr>& from, CLinkedList<CStr>& to) {
     for (auto* node = from.GetHead(); node != nullptr; node = CLinkedList<CStr>::NextOf(node)) {

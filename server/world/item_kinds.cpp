@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 
 // ---------------------------------------------------------------- CSectorResources

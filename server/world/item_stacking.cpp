@@ -8,7 +8,7 @@
 #include "script/runtime/trigger_services.h"
 #include "server/world/container.h"
 #include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/placement_record.h"
 #include "server/world/resource_entry.h"
 #include "server/world/tile_data.h"

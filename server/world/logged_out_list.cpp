@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 

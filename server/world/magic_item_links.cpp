@@ -1,7 +1,7 @@
 #include "server/world/magic_item_links.h"
 
 #include "core/service_slot.h"
-#include "server/world/world_utilities.h"
+#include "server/world/objects/world_utilities.h"
 
 namespace {
 ServiceSlot<MagicItemLinks> g_magicItemLinks;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "server/world/map_queries.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"

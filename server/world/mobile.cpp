@@ -19,13 +19,13 @@
 #include "server/world/multi_rotation.h"
 #include "server/world/multi_table.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/object_texts.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/object_texts.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
-#include "server/world/world_utilities.h"
 
 // ---------------------------------------------------------------- CMobile
 

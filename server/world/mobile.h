@@ -8,7 +8,7 @@
 
 #include "server/world/combat_lists.h"
 #include "server/world/container.h"
-#include "server/world/dice.h"
+#include "server/world/objects/dice.h"
 #include "server/world/save_extras.h"
 
 class CWeapon;

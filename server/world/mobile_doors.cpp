@@ -5,7 +5,7 @@
 #include "server/world/doors.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "server/world/mobile.h"
 #include "server/world/guard.h"
 #include "server/world/npc.h"
-#include "server/world/object_fields.h"
+#include "server/world/objects/object_fields.h"
 #include "server/world/player.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "server/world/guard.h"
 #include "server/world/npc.h"
 #include "server/world/npc_services.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 MobileTable g_mobileTable;
 

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 

@@ -10,7 +10,7 @@
 #include "server/world/multi_instance.h"
 #include "server/world/multi_rotation.h"
 #include "server/world/multi_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/multi_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"

@@ -8,7 +8,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "server/world/content_marks.h"
 #include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player_walk_state.h"
 #include "server/world/resource_entry.h"

@@ -8,7 +8,7 @@
 #include "server/world/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 
 CSectorGrid g_sectorGrid;

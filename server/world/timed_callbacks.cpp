@@ -16,7 +16,7 @@
 #include "server/world/container.h"
 #include "server/world/doors.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/reputation.h"

@@ -5,7 +5,7 @@
 #include "core/log_sink.h"
 #include "server/world/container.h"
 #include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 

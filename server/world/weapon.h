@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "server/world/dice.h"
 #include "server/world/item.h"
+#include "server/world/objects/dice.h"
 
 enum WeaponTypeFlag : u8 {
     kWeaponSlashing = 0x01,

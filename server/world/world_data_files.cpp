@@ -6,7 +6,7 @@
 #include "core/archive.h"
 #include "core/byte_order.h"
 #include "core/loop_state.h"
-#include "server/world/base_object.h"
+#include "server/world/objects/base_object.h"
 #include "server/world/resource_tables.h"
 #include "server/world/resource_type.h"
 #include "server/world/sector_grid.h"

@@ -20,8 +20,9 @@
 #include "server/world/mobile.h"
 #include "server/world/mobile_alignment.h"
 #include "server/world/multi_instance.h"
-#include "server/world/object_manager.h"
-#include "server/world/object_memory.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/object_memory.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
@@ -29,7 +30,6 @@
 #include "server/world/trade_session.h"
 #include "server/world/weapon.h"
 #include "server/world/world_data_files.h"
-#include "server/world/world_utilities.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "server/world/object_fields.h"
+#include "server/world/objects/object_fields.h"
 
 struct DynamicLoadReport {
     int loaded = 0;

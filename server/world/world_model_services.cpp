@@ -5,7 +5,7 @@
 #include "server/world/decay.h"
 #include "server/world/mobile.h"
 #include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player_registry.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/npc.h"

@@ -11,7 +11,7 @@
 #include "server/rules/shop_keeper.h"
 #include "server/world/container.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "tests/protocol/peer_world_fixture.h"

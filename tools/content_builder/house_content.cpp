@@ -6,8 +6,8 @@
 #include "server/world/item.h"
 #include "server/world/multi_instance.h"
 #include "server/world/multi_table.h"
-#include "server/world/object_manager.h"
-#include "server/world/template_creation.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/template_creation.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {

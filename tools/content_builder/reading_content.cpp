@@ -10,7 +10,7 @@
 #include "server/world/books.h"
 #include "server/world/bulletin_board.h"
 #include "server/world/item_kinds.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "tools/content_builder/book_content.h"
 #include "tools/content_builder/tile_set.h"
 

@@ -5,7 +5,7 @@
 #include "script/runtime/triggers.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
-#include "server/world/world_utilities.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "server/rules/npc/npc_behaviour.h"
 #include "server/world/npc.h"
 #include "server/world/npc_load_limits.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
-#include "server/world/world_utilities.h"
+#include "server/world/objects/world_utilities.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "server/world/mobile.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/sector_grid.h"
 

@@ -9,9 +9,9 @@
 #include "server/world/content_marks.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/resource_entry.h"
-#include "server/world/world_utilities.h"
 
 namespace {
 

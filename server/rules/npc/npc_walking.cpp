@@ -7,8 +7,8 @@
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
 #include "server/world/npc_load_limits.h"
-#include "server/world/object_manager.h"
-#include "server/world/world_utilities.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
 
 namespace {
 

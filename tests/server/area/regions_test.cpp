@@ -8,7 +8,7 @@
 #include "core/log_sink.h"
 #include "server/area/region_area_services.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "server/net/client_dispatcher.h"
 #include "server/net/socket.h"
 #include "server/net/text_commands.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player_registry.h"
 #include "server/world/skill_table.h"
 #include "server/world/timed_callbacks.h"

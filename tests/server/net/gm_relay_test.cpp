@@ -10,7 +10,7 @@
 
 #include "core/byte_order.h"
 #include "server/world/gm_list.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/log_sink.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/skill_table.h"
 #include "tests/server/net/player_world_test.h"
 

@@ -16,7 +16,7 @@
 #include "script/runtime/script_list.h"
 #include "server/world/npc.h"
 #include "server/net/text_packets.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {

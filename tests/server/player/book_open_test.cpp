@@ -13,7 +13,7 @@
 #include "server/net/book_packets.h"
 #include "server/player/player_use.h"
 #include "server/world/books.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {

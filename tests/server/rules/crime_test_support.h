@@ -16,7 +16,7 @@
 #include "server/rules/guard.h"
 #include "server/world/area_services.h"
 #include "server/world/guard.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_templates.h"
 #include "server/world/player.h"
 #include "tests/server/world/world_test_support.h"
 

@@ -26,7 +26,7 @@
 #include "server/world/resource_entry.h"
 #include "server/world/skill_table.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/object_texts.h"
+#include "server/world/objects/object_texts.h"
 #include "server/world/world_data_files.h"
 #include "server/world/world_load.h"
 #include "server/world/world_save.h"

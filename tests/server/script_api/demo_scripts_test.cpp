@@ -42,7 +42,7 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobile_table.h"
 #include "server/world/multi_instance.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player_registry.h"
 #include "server/world/resource_entry.h"
 #include "server/world/sector_grid.h"

@@ -10,7 +10,7 @@
 
 #include "core/log_sink.h"
 #include "server/world/npc.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_templates.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "tests/server/script_api/builtin_script_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "server/world/item.h"
 #include "server/world/logged_out_list.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 // `keep` (may be null) names objects to leave where they are, as a fuzz target's players that
 // their registry owns.

@@ -9,7 +9,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
 #include "server/world/doors.h"
-#include "server/world/object_texts.h"
+#include "server/world/objects/object_texts.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "world_test_support.h"

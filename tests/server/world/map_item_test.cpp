@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "server/world/item_kinds.h"
-#include "server/world/object_fields.h"
+#include "server/world/objects/object_fields.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "script/language/trigger_table.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/triggers.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_templates.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/timed_callbacks.h"

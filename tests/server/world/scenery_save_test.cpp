@@ -23,7 +23,7 @@
 #include "server/world/world_init.h"
 #include "server/world/world_save.h"
 #include "tools/content_builder/map_files.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "world_test_support.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "server/world/logged_out_list.h"
 #include "server/world/multi_instance.h"
 #include "server/world/npc.h"
-#include "server/world/object_fields.h"
+#include "server/world/objects/object_fields.h"
 #include "server/world/player_registry.h"
 #include "server/world/trade_session.h"
 #include "server/world/weapon.h"

@@ -19,7 +19,7 @@
 #include "server/world/item_kinds.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc_services.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"

@@ -6,7 +6,7 @@
 
 #include "script/compiler/script_compiler.h"
 #include "server/world/books.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_tables.h"
 #include "server/world/resource_type.h"

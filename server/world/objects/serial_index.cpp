@@ -1,4 +1,4 @@
-#include "server/world/serial_index.h"
+#include "server/world/objects/serial_index.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,11 +1,11 @@
-#include "server/world/world_utilities.h"
+#include "server/world/objects/world_utilities.h"
 
 #include "core/location.h"
 #include "core/log_sink.h"
 #include "core/random_numbers.h"
 #include "core/text_utils.h"
-#include "server/world/base_object.h"
 #include "server/world/mobile.h"
+#include "server/world/objects/base_object.h"
 
 namespace {
 int Sign(int v) {

@@ -1,10 +1,10 @@
-#include "server/world/base_object.h"
+#include "server/world/objects/base_object.h"
 
 #include <algorithm>
 
 #include "server/world/content_marks.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"

@@ -1,4 +1,4 @@
-#include "server/world/base_object.h"
+#include "server/world/objects/base_object.h"
 
 #include <gtest/gtest.h>
 

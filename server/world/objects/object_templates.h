@@ -18,7 +18,7 @@
 #include "core/cstr.h"
 #include "core/weighted_list.h"
 #include "platform/types.h"
-#include "server/world/name_tables.h"
+#include "server/world/objects/name_tables.h"
 
 struct ResourceEntry;
 

@@ -1,7 +1,7 @@
 // The lookup table behind the object manager's FindBySerial: every entry found after any
 // mix of additions and removals, through growth and over serials that crowd one home slot;
 // shared serials found as the manager names them.
-#include "server/world/serial_index.h"
+#include "server/world/objects/serial_index.h"
 
 #include <gtest/gtest.h>
 

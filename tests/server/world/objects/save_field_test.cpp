@@ -1,5 +1,5 @@
 // The save field tables: what a class writes, that class or a more general one reads back.
-#include "server/world/save_field.h"
+#include "server/world/objects/save_field.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "server/world/container.h"
 #include "server/world/mobile.h"
-#include "server/world/object_fields.h"
+#include "server/world/objects/object_fields.h"
 #include "server/world/player.h"
 #include "server/world/weapon.h"
 

@@ -1,4 +1,4 @@
-#include "server/world/object_fields.h"
+#include "server/world/objects/object_fields.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +20,7 @@
 #include "server/world/item_kinds.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
 #include "server/world/sector_grid.h"

@@ -1,9 +1,9 @@
-#include "server/world/object_texts.h"
+#include "server/world/objects/object_texts.h"
 
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/container.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/tile_data.h"

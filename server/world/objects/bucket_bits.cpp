@@ -1,4 +1,4 @@
-#include "server/world/bucket_bits.h"
+#include "server/world/objects/bucket_bits.h"
 
 #include <algorithm>
 

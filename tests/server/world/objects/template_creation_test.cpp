@@ -1,6 +1,6 @@
 // Creation from templates on a small real world: kinds, entries, equipment lines and their
 // placements, labels, quantities, hue specs, the town of a townsperson and a shop's gold.
-#include "server/world/template_creation.h"
+#include "server/world/objects/template_creation.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "server/area/region_area_services.h"
 #include "server/area/regions.h"
 #include "server/world/magic_item_links.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_templates.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/skill_table.h"

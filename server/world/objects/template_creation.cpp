@@ -1,4 +1,4 @@
-#include "server/world/template_creation.h"
+#include "server/world/objects/template_creation.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,14 +20,14 @@
 #include "server/world/mobile_table.h"
 #include "server/world/multi_instance.h"
 #include "server/world/multi_table.h"
-#include "server/world/object_manager.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/object_templates.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 #include "server/world/weapon.h"
-#include "server/world/world_utilities.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/guard.h"
 #include "server/world/npc.h"
 

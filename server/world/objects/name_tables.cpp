@@ -1,4 +1,4 @@
-#include "server/world/name_tables.h"
+#include "server/world/objects/name_tables.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "server/server_config.h"
 #include "server/world/item.h"
 #include "server/world/mobile.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_templates.h"
 
 const std::vector<std::string>* NameSet::ForSex(int sex) const {
     switch (sex) {

@@ -1,6 +1,6 @@
 // The bucket bits' clear runs against reading bit by bit: sparse and dense patterns, bits on
 // the edges of words and of the summary's words, bits cleared again, and runs that wrap.
-#include "server/world/bucket_bits.h"
+#include "server/world/objects/bucket_bits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/world/save_field.h"
+#include "server/world/objects/save_field.h"
 
 #include <charconv>
 #include <cstring>

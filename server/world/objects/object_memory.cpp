@@ -1,4 +1,4 @@
-#include "server/world/object_memory.h"
+#include "server/world/objects/object_memory.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,7 +2,7 @@
 // keep what is written in them, given-back slots taken again by the next object of their
 // size, objects made one after another lying one after another (fresh, or once the free
 // slots are ordered), and sizes past the pool's largest left to the heap.
-#include "server/world/object_memory.h"
+#include "server/world/objects/object_memory.h"
 
 #include <gtest/gtest.h>
 

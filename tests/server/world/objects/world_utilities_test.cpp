@@ -1,4 +1,4 @@
-#include "server/world/world_utilities.h"
+#include "server/world/objects/world_utilities.h"
 
 #include "platform/random.h"
 #include "world_test_support.h"

@@ -1,4 +1,4 @@
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_templates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/world/dice.h"
+#include "server/world/objects/dice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/world/placeholders.h"
+#include "server/world/objects/placeholders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "script/runtime/script_manager.h"
 #include "script/runtime/triggers.h"
 #include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 #include <gtest/gtest.h>
 
