@@ -15,7 +15,7 @@
 #include "script/runtime/script_thread.h"
 #include "script/runtime/triggers.h"
 #include "server/frame/server_services.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/mobile_table.h"
 #include "server/world/sector_grid.h"
 #include "tests/script/memory_class_source.h"

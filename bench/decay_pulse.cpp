@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/random.h"
-#include "server/world/decay.h"
-#include "server/world/item.h"
+#include "server/world/items/decay.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 

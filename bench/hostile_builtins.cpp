@@ -48,7 +48,7 @@
 #include "server/rules/effect_sequence.h"
 #include "server/script_api/script_arrays.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
 #include "server/world/objects/object_manager.h"

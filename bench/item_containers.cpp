@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"

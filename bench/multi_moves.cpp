@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/multi_instance.h"
 #include "server/world/multi_table.h"
 #include "server/world/objects/object_manager.h"

@@ -7,7 +7,7 @@
 #include "bench/bench_goal.h"
 #include "bench/bench_scripts.h"
 #include "script/runtime/obj_attachments.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
 #include "server/world/objects/object_manager.h"

@@ -17,7 +17,7 @@
 #include "script/runtime/triggers.h"
 #include "server/frame/server_services.h"
 #include "server/net/window_replies.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"

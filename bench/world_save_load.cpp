@@ -19,7 +19,7 @@
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"

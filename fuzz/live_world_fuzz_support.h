@@ -13,7 +13,7 @@
 #include "script/runtime/trigger_services.h"
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_type.h"

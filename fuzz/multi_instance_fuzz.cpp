@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/multi_instance.h"
 #include "server/world/multi_table.h"
 #include "tools/content_builder/multi_content.h"

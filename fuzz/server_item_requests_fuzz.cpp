@@ -20,13 +20,13 @@
 #include "platform/types.h"
 #include "server/net/client_dispatcher.h"
 #include "server/net/socket.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
+#include "server/world/items/trade_session.h"
 #include "server/world/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"
 #include "server/world/tile_data.h"
-#include "server/world/trade_session.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {

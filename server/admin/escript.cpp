@@ -12,7 +12,7 @@
 #include "server/admin/live_edits.h"
 #include "server/admin/world_building.h"
 #include "server/net/speech.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/base_object.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"

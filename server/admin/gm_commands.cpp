@@ -9,7 +9,7 @@
 #include "core/log_sink.h"
 #include "server/admin/staff_gate.h"
 #include "server/net/speech.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/multi_instance.h"

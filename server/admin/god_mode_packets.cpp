@@ -16,7 +16,7 @@
 #include "server/net/data_packets.h"
 #include "server/net/object_checks.h"
 #include "server/server_config.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"

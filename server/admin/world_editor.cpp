@@ -11,7 +11,7 @@
 #include "server/net/effect_packets.h"
 #include "server/net/packet_senders.h"
 #include "server/server_config.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "server/area/regions.h"
 #include "server/area/resource_bank.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
 #include "server/world/npc_load_limits.h"

@@ -8,7 +8,7 @@
 #include "core/log_sink.h"
 #include "core/random_numbers.h"
 #include "server/area/resource_bank.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/item_kinds.h"
 #include "server/world/objects/base_object.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"

@@ -8,7 +8,7 @@
 #include "server/net/speech.h"
 #include "server/net/player_senders.h"
 #include "server/net/protocol_world_services.h"
-#include "server/world/bulletin_board.h"
+#include "server/world/items/bulletin_board.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 

@@ -7,7 +7,7 @@
 #include "server/net/book_packets.h"
 #include "server/net/player_requests.h"
 #include "server/net/player_senders.h"
-#include "server/world/books.h"
+#include "server/world/items/books.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "server/net/packet_build.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/tile_data.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "server/net/container_packets.h"
 #include "server/net/packet_senders.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/player.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "server/net/map_packets.h"
 
-#include "server/world/item_kinds.h"
+#include "server/world/items/item_kinds.h"
 #include "server/world/tile_data.h"
 
 bool BuildMapDisplayPacket(PacketWriter& w, const CMapItem& map) {

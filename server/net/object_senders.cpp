@@ -5,7 +5,7 @@
 #include "server/net/object_packets.h"
 #include "server/net/packet_senders.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 

@@ -19,7 +19,7 @@
 #include "server/net/effect_packets.h"
 #include "server/net/text_packets.h"
 #include "server/rules/skill_request.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"

@@ -7,7 +7,7 @@
 #include "server/net/packet_senders.h"
 #include "server/net/speech.h"
 #include "server/net/text_packets.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/player.h"
 #include "server/world/objects/object_manager.h"
 

@@ -1,6 +1,6 @@
 #include "server/net/world_packet_values.h"
 
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/mobile.h"
 #include "server/world/multi_instance.h"
 #include "server/world/player.h"

@@ -9,7 +9,7 @@
 #include "server/net/object_senders.h"
 #include "server/net/sound_senders.h"
 #include "server/rules/guard.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"

@@ -16,8 +16,8 @@
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
-#include "server/world/weapon.h"
-#include "server/world/trade_session.h"
+#include "server/world/items/weapon.h"
+#include "server/world/items/trade_session.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/npc.h"
 

@@ -21,6 +21,7 @@
 #include "server/rules/combat_effects.h"
 #include "server/rules/combat_observer.h"
 #include "server/rules/crime.h"
+#include "server/world/items/weapon.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
@@ -28,7 +29,6 @@
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
-#include "server/world/weapon.h"
 
 namespace {
 

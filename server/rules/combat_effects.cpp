@@ -9,6 +9,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/triggers.h"
 #include "server/rules/effects.h"
+#include "server/world/items/weapon.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
@@ -19,7 +20,6 @@
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/weapon.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "server/rules/guard.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
 #include "server/world/objects/object_manager.h"

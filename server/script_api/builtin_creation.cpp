@@ -22,7 +22,7 @@
 #include "server/area/bank_spawning.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/placeholders.h"
 #include "server/world/objects/template_creation.h"

@@ -7,7 +7,7 @@
 #include "core/location.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"
 

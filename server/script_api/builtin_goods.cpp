@@ -4,7 +4,7 @@
 // and war mode; invulnerability; a corpse's body. Serials answer 0 when nothing was done.
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"

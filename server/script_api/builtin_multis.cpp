@@ -14,7 +14,7 @@
 #include "script/runtime/script_list.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/multi_instance.h"
 #include "server/world/multi_rotation.h"
 #include "server/world/multi_table.h"

@@ -3,7 +3,7 @@
 #include "script/language/trigger_table.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"
 #include "server/world/world_script_link.h"

@@ -3,7 +3,7 @@
 #include <strings.h>
 #include <algorithm>
 
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"

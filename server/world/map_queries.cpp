@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/random.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "server/world/combat_lists.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/objects/dice.h"
 #include "server/world/save_extras.h"
 

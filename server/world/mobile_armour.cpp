@@ -2,8 +2,8 @@
 // shows, from the armour pieces and shield it wears and its natural armour.
 #include <algorithm>
 
+#include "server/world/items/weapon.h"
 #include "server/world/mobile.h"
-#include "server/world/weapon.h"
 
 namespace {
 

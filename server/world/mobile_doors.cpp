@@ -2,7 +2,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
-#include "server/world/doors.h"
+#include "server/world/items/doors.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"

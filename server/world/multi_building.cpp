@@ -4,7 +4,7 @@
 
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/multi_instance.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/multi_table.h"

@@ -8,7 +8,7 @@
 #include "core/file_layer.h"
 #include "core/log_sink.h"
 #include "platform/save_file.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"

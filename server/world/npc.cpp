@@ -6,7 +6,7 @@
 #include "core/random_numbers.h"
 #include "core/spatial_grid.h"
 #include "script/runtime/obj_attachments.h"
-#include "server/world/content_marks.h"
+#include "server/world/items/content_marks.h"
 #include "server/world/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"

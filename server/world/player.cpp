@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/spatial_grid.h"
+#include "server/world/items/trade_session.h"
 #include "server/world/map_queries.h"
 #include "server/world/map_step.h"
 #include "server/world/multi_instance.h"
@@ -13,7 +14,6 @@
 #include "server/world/player_connection.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
-#include "server/world/trade_session.h"
 
 // ---------------------------------------------------------------- CPlayer
 

@@ -9,7 +9,7 @@
 #include "core/log_sink.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/triggers.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"

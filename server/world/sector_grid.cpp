@@ -5,7 +5,7 @@
 
 #include "script/runtime/trigger_services.h"
 #include "server/data_item_ranges.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile_table.h"
 #include "server/world/objects/object_manager.h"

@@ -14,9 +14,11 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
-#include "server/world/books.h"
-#include "server/world/container.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/books.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/items/trade_session.h"
+#include "server/world/items/weapon.h"
 #include "server/world/mobile.h"
 #include "server/world/mobile_alignment.h"
 #include "server/world/multi_instance.h"
@@ -27,8 +29,6 @@
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/trade_session.h"
-#include "server/world/weapon.h"
 #include "server/world/world_data_files.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "server/world/world_model_services.h"
 
-#include "server/world/bulletin_board.h"
+#include "server/world/items/bulletin_board.h"
 #include "server/world/combat_lists.h"
-#include "server/world/decay.h"
+#include "server/world/items/decay.h"
 #include "server/world/mobile.h"
 #include "server/world/mobile_table.h"
 #include "server/world/objects/object_manager.h"

@@ -13,7 +13,7 @@
 #include "platform/bounded_file_read.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/server_config.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"

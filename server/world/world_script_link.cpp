@@ -11,7 +11,7 @@
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "script/runtime/type_script_bits.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"

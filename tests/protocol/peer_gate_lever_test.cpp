@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_player_place.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "server/world/container.h"
-#include "server/world/item.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
 #include "server/world/objects/object_manager.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "server/rules/shop_keeper.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"

@@ -1,7 +1,7 @@
 #include "tests/protocol/server_hand_items.h"
 
 #include "core/spatial_grid.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"

@@ -10,7 +10,7 @@
 #include "server/player/player_life.h"
 #include "server/rules/shop_reports.h"
 #include "server/world/area_services.h"
-#include "server/world/magic_item_links.h"
+#include "server/world/items/magic_item_links.h"
 #include "server/world/npc_services.h"
 #include "server/world/objects/template_creation.h"
 #include "server/world/packet_services.h"

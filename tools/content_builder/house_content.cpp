@@ -3,7 +3,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/multi_instance.h"
 #include "server/world/multi_table.h"
 #include "server/world/objects/object_manager.h"

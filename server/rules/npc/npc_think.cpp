@@ -6,7 +6,7 @@
 #include "core/random_numbers.h"
 #include "script/runtime/trigger_services.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/content_marks.h"
+#include "server/world/items/content_marks.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
 #include "server/world/objects/object_manager.h"

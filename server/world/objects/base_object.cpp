@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "server/world/content_marks.h"
-#include "server/world/item.h"
+#include "server/world/items/content_marks.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/resource_entry.h"

@@ -7,7 +7,7 @@
 #include "core/next_word.h"
 #include "core/random_numbers.h"
 #include "server/server_config.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_templates.h"
 

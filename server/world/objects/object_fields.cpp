@@ -13,11 +13,12 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
 #include "script/runtime/triggers.h"
-#include "server/world/bulletin_board.h"
-#include "server/world/container.h"
-#include "server/world/content_marks.h"
 #include "server/world/guard.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/items/container.h"
+#include "server/world/items/content_marks.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/items/weapon.h"
 #include "server/world/mobile.h"
 #include "server/world/npc.h"
 #include "server/world/objects/object_manager.h"
@@ -25,7 +26,6 @@
 #include "server/world/resource_entry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/weapon.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "script/runtime/trigger_services.h"
-#include "server/world/bulletin_board.h"
-#include "server/world/container.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item_kinds.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc.h"
 #include "server/world/packet_services.h"

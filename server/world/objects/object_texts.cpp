@@ -2,7 +2,7 @@
 
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"

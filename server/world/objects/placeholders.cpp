@@ -12,7 +12,7 @@
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_manager.h"
 #include "script/runtime/triggers.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 
 namespace {

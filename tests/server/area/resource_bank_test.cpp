@@ -19,7 +19,7 @@
 #include "server/area/regions.h"
 #include "server/area/resbank_file.h"
 #include "server/area/sector_resources.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/item_kinds.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/objects/template_creation.h"

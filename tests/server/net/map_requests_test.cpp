@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "server/player/player_use.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/item_kinds.h"
 #include "server/world/objects/object_manager.h"
 #include "tests/server/net/player_world_test.h"
 

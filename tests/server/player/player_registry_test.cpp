@@ -21,7 +21,7 @@
 #include "server/world/placement_record.h"
 #include "server/world/sector_grid.h"
 #include "server/world/skill_table.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
 #include "server/world/world_load.h"
 #include "server/world/world_save.h"
 #include "tests/server/net/net_test_support.h"

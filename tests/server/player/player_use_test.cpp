@@ -14,7 +14,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
 #include "server/net/socket.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/mobile.h"
 #include "server/world/player.h"
 #include "server/world/resource_entry.h"

@@ -16,7 +16,7 @@
 #include "server/rules/effects.h"
 #include "server/world/npc.h"
 #include "server/world/tile_data.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/world/world_scripts_fixture.h"

@@ -3,7 +3,7 @@
 // or a fuzz run does between cases. (No gtest here, so fuzz targets can use it.)
 #include <vector>
 
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/logged_out_list.h"
 #include "server/world/objects/object_manager.h"
 

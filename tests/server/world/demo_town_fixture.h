@@ -22,7 +22,7 @@
 #include "server/world/resource_tables.h"
 #include "server/world/resource_type.h"
 #include "server/world/objects/template_creation.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
 #include "server/world/world_data_files.h"
 #include "server/world/world_load.h"
 #include "server/world/world_save.h"

@@ -3,7 +3,7 @@
 
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
-#include "server/world/doors.h"
+#include "server/world/items/doors.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"
 #include "server/world/timed_callbacks.h"

@@ -5,7 +5,7 @@
 
 #include "core/byte_order.h"
 #include "core/log_sink.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/item_kinds.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_tables.h"
 #include "server/world/resource_type.h"

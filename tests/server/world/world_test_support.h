@@ -14,9 +14,9 @@
 
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
-#include "server/world/container.h"
-#include "server/world/item.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item.h"
+#include "server/world/items/item_kinds.h"
 #include "server/world/mobile_table.h"
 #include "server/world/npc_services.h"
 #include "server/world/objects/object_manager.h"

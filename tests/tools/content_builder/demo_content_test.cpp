@@ -5,7 +5,7 @@
 #include <set>
 
 #include "script/compiler/script_compiler.h"
-#include "server/world/books.h"
+#include "server/world/items/books.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_tables.h"

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "server/world/container.h"
+#include "server/world/items/container.h"
+#include "server/world/items/weapon.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/player.h"
-#include "server/world/weapon.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "script/runtime/triggers.h"
 #include "server/area/region_area_services.h"
 #include "server/area/regions.h"
-#include "server/world/magic_item_links.h"
+#include "server/world/items/magic_item_links.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"

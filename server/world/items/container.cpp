@@ -1,4 +1,4 @@
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 
 #include <string>
 #include <utility>
@@ -8,7 +8,8 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
-#include "server/world/content_marks.h"
+#include "server/world/items/content_marks.h"
+#include "server/world/items/trade_session.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
@@ -16,7 +17,6 @@
 #include "server/world/resource_entry.h"
 #include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/trade_session.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/triggers.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/placement_record.h"
 #include "server/world/resource_entry.h"
 #include "server/world/timed_callbacks.h"

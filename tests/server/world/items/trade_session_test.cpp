@@ -2,7 +2,7 @@
 // accepting (each trader's own flag first), completing with the overflow at the feet, and
 // every way a trade ends with the offers back with their owners. The 0x6F bytes are read as
 // each client receives them.
-#include "server/world/trade_session.h"
+#include "server/world/items/trade_session.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "core/byte_order.h"
 #include "core/log_sink.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/npc.h"
 #include "server/world/resource_entry.h"
 #include "tests/server/player/player_walk_support.h"

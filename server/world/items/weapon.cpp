@@ -1,4 +1,4 @@
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
 
 #include <cmath>
 #include <cstdio>

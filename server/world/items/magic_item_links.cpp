@@ -1,4 +1,4 @@
-#include "server/world/magic_item_links.h"
+#include "server/world/items/magic_item_links.h"
 
 #include "core/service_slot.h"
 #include "server/world/objects/world_utilities.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/location.h"
-#include "server/world/item.h"
-#include "server/world/weapon.h"
+#include "server/world/items/item.h"
+#include "server/world/items/weapon.h"
 
 class CSectorResources : public CItem {
 public:

@@ -1,5 +1,5 @@
 // Weapon templates from their files, condition, wear, value and the equip rules.
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/world/item_kinds.h"
+#include "server/world/items/item_kinds.h"
 
 #include <algorithm>
 #include <cmath>

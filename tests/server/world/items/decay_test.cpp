@@ -1,5 +1,5 @@
 // Decay of loose objects: the modes, the counter, the trigger's veto and intRet, the home.
-#include "server/world/decay.h"
+#include "server/world/items/decay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The magic-item records: a new definition's unset range, copies that own their lists, and
 // the recipe's item.
-#include "server/world/item_effect_records.h"
+#include "server/world/items/item_effect_records.h"
 
 #include <gtest/gtest.h>
 

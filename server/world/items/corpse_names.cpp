@@ -1,11 +1,11 @@
-#include "server/world/corpse_names.h"
+#include "server/world/items/corpse_names.h"
 
 #include <cstring>
 
 #include "core/cstr.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // capacity, comes with the container rules; here they hold their child list.
 #include <vector>
 
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 
 // The deepest an item may sit in a chain of containers: every climb up a chain stops there, and
 // a load drops what a save holds deeper.

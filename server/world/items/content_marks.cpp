@@ -1,8 +1,8 @@
-#include "server/world/content_marks.h"
+#include "server/world/items/content_marks.h"
 
 #include <unordered_map>
 
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/objects/object_manager.h"
 #include "core/tile_data_record.h"
 

@@ -8,7 +8,7 @@
 #include "platform/random.h"
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
-#include "server/world/doors.h"
+#include "server/world/items/doors.h"
 #include "server/world/objects/object_texts.h"
 #include "server/world/resource_entry.h"
 #include "server/world/resource_type.h"

@@ -9,15 +9,15 @@
 #include "script/runtime/script_instance.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
-#include "server/world/container.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item_kinds.h"
 #include "server/world/mobile.h"
 #include "server/world/multi_instance.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resource_entry.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
 
 namespace {
 

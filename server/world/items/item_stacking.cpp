@@ -6,7 +6,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/placement_record.h"

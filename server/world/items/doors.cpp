@@ -1,7 +1,7 @@
-#include "server/world/doors.h"
+#include "server/world/items/doors.h"
 
 #include "script/runtime/trigger_services.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/packet_services.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"

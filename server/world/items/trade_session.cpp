@@ -1,9 +1,9 @@
-#include "server/world/trade_session.h"
+#include "server/world/items/trade_session.h"
 
 #include <vector>
 
 #include "core/log_sink.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"

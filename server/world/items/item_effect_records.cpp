@@ -1,4 +1,4 @@
-#include "server/world/item_effect_records.h"
+#include "server/world/items/item_effect_records.h"
 
 #include "server/world/objects/object_manager.h"
 

@@ -1,4 +1,4 @@
-#include "server/world/bulletin_board.h"
+#include "server/world/items/bulletin_board.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/dice.h"
 
 enum WeaponTypeFlag : u8 {

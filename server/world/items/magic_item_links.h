@@ -6,7 +6,7 @@
 // (server/rules/magic_item_names.h) and the server's start-up installs it. The one in force
 // until then is this class: it says once that magic items are not built and chooses nothing,
 // so a `magic` line makes no item.
-#include "server/world/item_effect_records.h"
+#include "server/world/items/item_effect_records.h"
 
 class CItem;
 

@@ -1,4 +1,4 @@
-#include "server/world/books.h"
+#include "server/world/items/books.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 #include "server/world/tile_data.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "server/world/decay.h"
+#include "server/world/items/decay.h"
 
 #include <vector>
 
 #include "script/runtime/trigger_services.h"
-#include "server/world/container.h"
-#include "server/world/item.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 
 DecaySettings g_decay;

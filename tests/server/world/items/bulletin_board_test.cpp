@@ -10,7 +10,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
-#include "server/world/bulletin_board.h"
+#include "server/world/items/bulletin_board.h"
 #include "server/world/world_model_services.h"
 #include "tests/server/world/world_test_support.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/location.h"
 #include "platform/types.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 
 class CMobile;
 class CPlayer;

@@ -1,4 +1,4 @@
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 
 #include <algorithm>
 
@@ -9,10 +9,11 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/area_services.h"
-#include "server/world/container.h"
-#include "server/world/content_marks.h"
-#include "server/world/decay.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/container.h"
+#include "server/world/items/content_marks.h"
+#include "server/world/items/decay.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/items/trade_session.h"
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
 #include "server/world/npc.h"
@@ -28,7 +29,6 @@
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/trade_session.h"
 
 namespace {
 bool IsTriggerLayer(int layer) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/world/item_kinds.h"
+#include "server/world/items/item_kinds.h"
 #include "server/world/objects/object_fields.h"
 #include "tests/server/world/world_test_support.h"
 
