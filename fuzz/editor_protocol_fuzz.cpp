@@ -23,7 +23,7 @@
 #include "server/world/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "core/byte_order.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_tables.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_tables.h"
 #include "server/world/tile_data.h"
 #include "tools/content_builder/economy_content.h"
 

@@ -25,7 +25,7 @@
 #include "server/world/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "server/world/tile_data.h"
 #include "tests/server/world/delete_all_objects.h"
 

@@ -20,7 +20,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
 #include "server/world/sector_grid.h"
 #include "server/world/world_services.h"

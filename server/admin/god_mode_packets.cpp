@@ -19,8 +19,8 @@
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 

@@ -14,7 +14,7 @@
 #include "server/world/items/container.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 

@@ -19,8 +19,8 @@
 #include "server/world/objects/object_templates.h"
 #include "server/world/objects/template_creation.h"
 #include "server/world/objects/world_utilities.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/sector_grid.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "server/world/items/item_kinds.h"
 #include "server/world/objects/base_object.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 

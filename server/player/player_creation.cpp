@@ -6,7 +6,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/mobile_alignment.h"
 #include "server/world/player.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/reputation.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/skill_table.h"
 #include "server/world/timed_callbacks.h"
 

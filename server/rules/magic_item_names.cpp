@@ -6,7 +6,7 @@
 #include "server/world/items/item.h"
 #include "server/world/objects/object_texts.h"
 #include "server/world/objects/template_creation.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/tile_data.h"
 
 namespace {

@@ -30,8 +30,8 @@
 #include "server/world/objects/template_creation.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/tile_data.h"
 
 namespace {

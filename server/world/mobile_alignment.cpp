@@ -1,8 +1,8 @@
 #include "server/world/mobile_alignment.h"
 
 #include "server/world/mobile.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 
 void DeriveAlignmentFlags(CMobile& mobile) {
     const auto held = [&mobile](const char* name) {

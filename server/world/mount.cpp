@@ -4,8 +4,8 @@
 
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player_walk_state.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "server/world/rules_services.h"
 #include "server/world/sector_grid.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/byte_order.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/tile_data.h"
 #include "tools/content_builder/tile_set.h"
 

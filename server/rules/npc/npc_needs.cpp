@@ -13,8 +13,8 @@
 #include "server/world/npc.h"
 #include "server/world/npc_load_limits.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/objects/world_utilities.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "server/world/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "server/world/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/placement_record.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "server/world/tile_data.h"
 
 namespace {

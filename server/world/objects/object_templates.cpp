@@ -9,8 +9,8 @@
 #include "core/next_word.h"
 #include "core/random_numbers.h"
 #include "server/server_config.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 
 CTemplateTable g_templateTable;
 

@@ -23,8 +23,8 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/objects/template_creation.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/sector_grid.h"
 #include "tests/server/world/world_test_support.h"
 

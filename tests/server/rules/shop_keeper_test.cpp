@@ -23,7 +23,7 @@
 #include "core/packet_reader.h"
 #include "server/rules/shop_keeper.h"
 #include "server/world/mobile_table.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "server/world/skill_table.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/objects/object_texts.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "server/world/npc.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "server/area/resource_bank.h"
 #include "server/world/objects/template_creation.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

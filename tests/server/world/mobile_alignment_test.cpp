@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "server/world/mobile.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/loop_state.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_tables.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_tables.h"
+#include "server/world/resources/resource_type.h"
 #include "tools/content_builder/map_files.h"
 #include "world_test_support.h"
 

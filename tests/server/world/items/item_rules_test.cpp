@@ -10,8 +10,8 @@
 #include "script/runtime/script_list.h"
 #include "server/world/items/doors.h"
 #include "server/world/objects/object_texts.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "world_test_support.h"
 #include "server/world/npc.h"
 

@@ -13,7 +13,7 @@
 #include "core/log_sink.h"
 #include "server/world/items/container.h"
 #include "server/world/npc.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "tests/server/player/player_walk_support.h"
 
 namespace {

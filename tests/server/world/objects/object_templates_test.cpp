@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/log_sink.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

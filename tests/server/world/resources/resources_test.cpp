@@ -6,9 +6,9 @@
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "server/world/items/item_kinds.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_tables.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_tables.h"
+#include "server/world/resources/resource_type.h"
 #include "world_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_type.h"
 
 #include <cstring>
 

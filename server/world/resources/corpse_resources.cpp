@@ -1,11 +1,11 @@
-#include "server/world/corpse_resources.h"
+#include "server/world/resources/corpse_resources.h"
 
 #include "script/language/trigger_table.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "server/world/world_script_link.h"
 
 TakenResources::TakenResources(CCountedObject& dead, const Share& share) {

@@ -1,4 +1,4 @@
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 
 #include <limits>
 #include <memory>
