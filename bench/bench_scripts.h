@@ -16,7 +16,7 @@
 #include "script/runtime/triggers.h"
 #include "server/frame/server_services.h"
 #include "server/world/items/item.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/sector_grid.h"
 #include "tests/script/memory_class_source.h"
 

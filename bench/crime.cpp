@@ -12,7 +12,7 @@
 #include "bench/bench_goal.h"
 #include "platform/random.h"
 #include "server/rules/crime.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"

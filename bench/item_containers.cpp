@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "server/world/items/container.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"

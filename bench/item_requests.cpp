@@ -15,7 +15,7 @@
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
 #include "server/world/items/container.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"

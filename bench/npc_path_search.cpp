@@ -13,7 +13,7 @@
 #include "server/frame/server_services.h"
 #include "server/rules/npc/npc_path.h"
 #include "server/world/map_queries.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/sector_grid.h"
 #include "tests/server/world/demo_island.h"
 

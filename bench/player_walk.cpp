@@ -16,12 +16,12 @@
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
 #include "tests/server/world/demo_island.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "server/frame/server_services.h"
 #include "server/net/window_replies.h"
 #include "server/world/items/item.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"

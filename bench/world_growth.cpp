@@ -24,7 +24,7 @@
 #include "server/frame/time_manager.h"
 #include "server/world/items/decay.h"
 #include "server/world/items/item.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/serial_index.h"
 #include "server/world/player.h"

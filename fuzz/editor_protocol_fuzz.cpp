@@ -20,7 +20,7 @@
 #include "server/admin/god_mode_packets.h"
 #include "server/area/resource_bank.h"
 #include "server/net/socket.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resources/resource_entry.h"

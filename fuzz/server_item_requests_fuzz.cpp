@@ -22,7 +22,7 @@
 #include "server/net/socket.h"
 #include "server/world/items/container.h"
 #include "server/world/items/trade_session.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resources/resource_entry.h"

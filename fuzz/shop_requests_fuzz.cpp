@@ -30,7 +30,7 @@
 #include "server/rules/shop_keeper.h"
 #include "server/world/items/container.h"
 #include "server/world/items/item_kinds.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resources/resource_entry.h"

@@ -16,7 +16,7 @@
 #include "core/byte_order.h"
 #include "core/location.h"
 #include "platform/types.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 #include "server/world/world_data_files.h"

@@ -17,7 +17,7 @@
 #include "server/world/items/container.h"
 #include "server/world/items/decay.h"
 #include "server/world/items/item.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/player.h"

@@ -11,7 +11,8 @@
 #include "server/net/speech.h"
 #include "server/world/items/item.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/multi_instance.h"
 #include "server/world/objects/dice.h"
 #include "server/world/objects/object_manager.h"
@@ -19,7 +20,6 @@
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"
-#include "server/world/skill_table.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "server/server_config.h"
 #include "server/world/items/item.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/template_creation.h"
 #include "server/world/player.h"

@@ -26,7 +26,7 @@
 #include "server/rules/npc/npc_rules.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/trade_session.h"
-#include "server/world/npc_load_limits.h"
+#include "server/world/mobiles/npc_load_limits.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/world_model_services.h"

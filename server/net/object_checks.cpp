@@ -6,7 +6,7 @@
 #include "server/world/items/item_kinds.h"
 #include "server/world/player.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 constexpr int kBackpackLayer = 21;

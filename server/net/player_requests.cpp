@@ -17,12 +17,12 @@
 #include "server/net/staff_desk.h"
 #include "server/net/world_packet_values.h"
 #include "server/world/map_queries.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/sector_grid.h"
-#include "server/world/skill_table.h"
 
 void SendAllSkills(CPlayer& player) {
     const std::vector<int> values = EffectiveSkillValues(player);

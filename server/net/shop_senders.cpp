@@ -6,7 +6,7 @@
 #include "server/net/packet_senders.h"
 #include "server/net/world_packet_values.h"
 #include "server/world/items/container.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 void ProtocolShopReports::SendShopContents(CPlayer* player, const CContainer& container,
                                            bool units) {

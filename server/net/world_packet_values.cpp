@@ -1,10 +1,10 @@
 #include "server/net/world_packet_values.h"
 
 #include "server/world/items/item.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/multi_instance.h"
 #include "server/world/player.h"
-#include "server/world/skill_table.h"
 #include "server/world/tile_data.h"
 
 namespace {

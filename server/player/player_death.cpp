@@ -18,7 +18,8 @@
 #include "server/net/player_senders.h"
 #include "server/net/sound_senders.h"
 #include "server/world/items/container.h"
-#include "server/world/mobile_alignment.h"
+#include "server/world/mobiles/mobile_alignment.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
@@ -26,7 +27,6 @@
 #include "server/world/resources/corpse_resources.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/skill_table.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 

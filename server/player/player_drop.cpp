@@ -13,7 +13,7 @@
 #include "server/world/items/container.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"

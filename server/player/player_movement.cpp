@@ -19,7 +19,7 @@
 #include "server/world/items/weapon.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/objects/world_utilities.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "server/world/items/doors.h"
 #include "server/world/items/item_kinds.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"

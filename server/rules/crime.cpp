@@ -10,15 +10,15 @@
 #include "server/rules/convo/convo_manager.h"
 #include "server/rules/guard.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/mobiles/reputation.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
-#include "server/world/reputation.h"
 
 namespace {
 

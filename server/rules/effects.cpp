@@ -5,7 +5,7 @@
 #include "core/byte_order.h"
 #include "server/rules/effect_sequence.h"
 #include "server/world/effect_reports.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"

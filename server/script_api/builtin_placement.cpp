@@ -9,7 +9,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/container.h"
 #include "server/world/items/item.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/sector_grid.h"

@@ -5,7 +5,7 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/weapon.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"

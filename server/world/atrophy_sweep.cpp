@@ -1,6 +1,6 @@
 // The atrophy sweep over all mobiles, fifty at a time.
-#include "server/world/combat_lists.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/combat_lists.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 

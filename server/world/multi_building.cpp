@@ -6,7 +6,7 @@
 #include "script/runtime/triggers.h"
 #include "server/world/items/item.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/multi_instance.h"
 #include "server/world/multi_rotation.h"
 #include "server/world/multi_table.h"

@@ -7,7 +7,7 @@
 
 #include "server/world/items/item.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/multi_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"

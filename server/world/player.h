@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "script/runtime/script_list.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/player_registry.h"
 #include "server/world/player_walk_state.h"
 

@@ -7,7 +7,7 @@
 #include "server/data_item_ranges.h"
 #include "server/world/items/item.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 

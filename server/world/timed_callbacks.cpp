@@ -16,10 +16,10 @@
 #include "server/world/items/container.h"
 #include "server/world/items/doors.h"
 #include "server/world/items/item.h"
+#include "server/world/mobiles/reputation.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
-#include "server/world/reputation.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "server/world/scenery_save.h"
 #include "server/world/rules_services.h"
 #include "server/world/sector_grid.h"
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/tile_data.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/items/weapon.h"

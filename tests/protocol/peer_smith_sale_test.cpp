@@ -10,7 +10,7 @@
 
 #include "server/rules/shop_keeper.h"
 #include "server/world/items/container.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"

@@ -3,7 +3,7 @@
 #include "core/spatial_grid.h"
 #include "server/world/items/container.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"

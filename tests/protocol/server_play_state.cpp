@@ -5,7 +5,7 @@
 #include "server/area/moons.h"
 #include "server/frame/time_manager.h"
 #include "server/world/items/container.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"

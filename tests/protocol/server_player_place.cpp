@@ -2,7 +2,7 @@
 
 #include "core/spatial_grid.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/player.h"
 #include "server/world/player_registry.h"
 #include "server/world/sector_grid.h"

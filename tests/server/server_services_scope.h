@@ -11,7 +11,7 @@
 #include "server/net/protocol_world_services.h"
 #include "server/rules/shop_reports.h"
 #include "server/world/area_services.h"
-#include "server/world/npc_load_limits.h"
+#include "server/world/mobiles/npc_load_limits.h"
 #include "server/world/npc_services.h"
 #include "server/world/packet_services.h"
 #include "server/world/rules_services.h"

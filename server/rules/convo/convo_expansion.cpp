@@ -3,8 +3,8 @@
 #include "platform/types.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The bank box: a container worn on layer 29 that holds a mobile's banked gold. It is made on
 // demand and never shown to anyone but the owner opening it.
 #include "server/world/items/container.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
 #include "server/world/items/item_kinds.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/multi_instance.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"

@@ -7,7 +7,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/container.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/placement_record.h"
 #include "server/world/resources/resource_entry.h"

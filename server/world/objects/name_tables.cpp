@@ -8,7 +8,7 @@
 #include "core/random_numbers.h"
 #include "server/server_config.h"
 #include "server/world/items/item.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_templates.h"
 
 const std::vector<std::string>* NameSet::ForSex(int sex) const {

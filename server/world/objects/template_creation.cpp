@@ -15,9 +15,9 @@
 #include "server/world/items/container.h"
 #include "server/world/items/magic_item_links.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/mobile_alignment.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_alignment.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/multi_instance.h"
 #include "server/world/multi_table.h"
 #include "server/world/objects/object_manager.h"
@@ -28,8 +28,8 @@
 #include "server/world/tile_data.h"
 #include "server/world/items/weapon.h"
 #include "server/world/objects/world_utilities.h"
-#include "server/world/guard.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

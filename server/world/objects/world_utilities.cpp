@@ -4,7 +4,7 @@
 #include "core/log_sink.h"
 #include "core/random_numbers.h"
 #include "core/text_utils.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/base_object.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
 #include "server/world/logged_out_list.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/packet_services.h"
 #include "server/world/player_registry.h"
 #include "server/world/world_load.h"

@@ -15,7 +15,7 @@
 #include "server/net/socket.h"
 #include "server/player/player_items.h"
 #include "server/world/area_services.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"

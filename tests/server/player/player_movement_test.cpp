@@ -12,7 +12,7 @@
 #include "server/world/npc_services.h"
 #include "server/world/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "server/world/logged_out_list.h"
 #include "server/world/placement_record.h"
 #include "server/world/sector_grid.h"
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/items/weapon.h"
 #include "server/world/world_load.h"
 #include "server/world/world_save.h"

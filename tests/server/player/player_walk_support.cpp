@@ -7,7 +7,7 @@
 #include "server/net/socket.h"
 #include "server/world/player_registry.h"
 #include "tests/server/net/packet_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 std::string Received::Ids(const std::vector<u8>& skip) const {
     std::vector<u8> ids;

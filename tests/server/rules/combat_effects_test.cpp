@@ -14,7 +14,7 @@
 #include "script/runtime/type_script_bits.h"
 #include "server/rules/effect_sequence.h"
 #include "server/rules/effects.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/tile_data.h"
 #include "server/world/items/weapon.h"
 #include "tests/server/net/packet_test_support.h"

@@ -10,7 +10,7 @@
 #include "server/rules/combat.h"
 #include "server/rules/crime.h"
 #include "server/rules/guard.h"
-#include "server/world/guard.h"
+#include "server/world/mobiles/guard.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/player.h"
 #include "tests/server/world/world_scripts_fixture.h"

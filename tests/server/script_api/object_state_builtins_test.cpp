@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/log_sink.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"

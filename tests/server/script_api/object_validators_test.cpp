@@ -10,8 +10,8 @@
 #include "server/world/items/container.h"
 #include "server/world/items/item_kinds.h"
 #include "server/world/items/weapon.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/player.h"
 #include "tests/server/world/world_test_support.h"
 

@@ -8,7 +8,7 @@
 
 #include "server/world/items/container.h"
 #include "server/world/items/weapon.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/resources/resource_entry.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 

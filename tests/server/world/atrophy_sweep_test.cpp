@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/random.h"
-#include "server/world/combat_lists.h"
+#include "server/world/mobiles/combat_lists.h"
 #include "world_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_manager.h"
 #include "server/area/regions.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/multi_table.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/resources/resource_tables.h"
@@ -33,7 +33,7 @@
 #include "tools/content_builder/tile_set.h"
 #include "tools/content_builder/town_content.h"
 #include "tests/server/world/world_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 inline const std::string kContentDir = std::string(ZQ_SOURCE_DIR) + "/content";
 

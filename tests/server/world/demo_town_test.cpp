@@ -10,7 +10,7 @@
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
 #include "server/world/player.h"
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/player_registry.h"
 
 namespace {

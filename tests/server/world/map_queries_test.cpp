@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "platform/random.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/world_data_files.h"
 #include "tools/content_builder/map_files.h"
 #include "world_test_support.h"

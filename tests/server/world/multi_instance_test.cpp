@@ -9,7 +9,7 @@
 #include "script/language/trigger_table.h"
 #include "script/runtime/script_list.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/multi_table.h"
 #include "server/world/world_data_files.h"
 #include "server/world/world_init.h"

@@ -8,7 +8,7 @@
 #include "core/file_layer.h"
 #include "core/log_sink.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/sector_grid.h"
 #include "server/world/world_data_files.h"
 #include "tools/content_builder/map_files.h"

@@ -17,7 +17,7 @@
 #include "server/world/items/container.h"
 #include "server/world/items/item.h"
 #include "server/world/items/item_kinds.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/npc_services.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "world_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "world_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

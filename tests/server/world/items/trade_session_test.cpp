@@ -12,7 +12,7 @@
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "server/world/items/container.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/resources/resource_entry.h"
 #include "tests/server/player/player_walk_support.h"
 

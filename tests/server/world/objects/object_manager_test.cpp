@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "server/world/items/bulletin_board.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 
 #include "world_test_support.h"
-#include "server/world/guard.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "server/world/items/container.h"
 #include "server/world/items/weapon.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/player.h"
 

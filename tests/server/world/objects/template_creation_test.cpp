@@ -22,12 +22,12 @@
 #include "server/world/objects/object_templates.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/world_data_files.h"
 #include "tools/content_builder/map_files.h"
 #include "world_test_support.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/npc_services.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/spatial_grid.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 
 // The AI states (NpcStateName gives their names).
 enum NpcState : s32 {

@@ -1,4 +1,4 @@
-#include "server/world/reputation.h"
+#include "server/world/mobiles/reputation.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/area_services.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"

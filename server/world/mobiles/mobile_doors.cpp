@@ -4,7 +4,7 @@
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/doors.h"
 #include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 

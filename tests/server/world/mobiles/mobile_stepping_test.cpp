@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "world_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

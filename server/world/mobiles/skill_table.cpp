@@ -1,4 +1,4 @@
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // and holds the mount mobile inside itself, at an unset position, while it rides.
 #include <strings.h>
 
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "server/world/combat_lists.h"
 #include "server/world/items/container.h"
+#include "server/world/mobiles/combat_lists.h"
 #include "server/world/objects/dice.h"
 #include "server/world/save_extras.h"
 

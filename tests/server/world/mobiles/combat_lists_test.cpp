@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "server/world/combat_lists.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/combat_lists.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/rules_services.h"
 #include "world_test_support.h"
 

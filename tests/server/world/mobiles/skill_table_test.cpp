@@ -1,6 +1,6 @@
 // The skill table: reading skills.txt (header, blocks, limits), the advance curves, usage
 // counts and the key names.
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
 
 #include <gtest/gtest.h>
 

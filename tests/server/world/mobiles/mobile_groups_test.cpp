@@ -1,10 +1,10 @@
-#include "server/world/mobile_groups.h"
+#include "server/world/mobiles/mobile_groups.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "world_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "server/world/npc_load_limits.h"
+#include "server/world/mobiles/npc_load_limits.h"
 
 #include "core/service_slot.h"
 

@@ -1,4 +1,4 @@
-#include "server/world/guard.h"
+#include "server/world/mobiles/guard.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "world_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "server/world/resources/resource_type.h"
 #include "server/world/timed_callbacks.h"
 #include "world_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "server/world/timed_callbacks.h"
 #include "world_scripts_fixture.h"
 #include "world_test_support.h"
-#include "server/world/guard.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The alignment flag bytes from what a mobile holds: the side it belongs to (A) and the sides
 // it is hostile to (B), derived again from scratch, and again after a load.
-#include "server/world/mobile_alignment.h"
+#include "server/world/mobiles/mobile_alignment.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "tests/server/world/world_test_support.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "server/world/items/weapon.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 
 namespace {
 

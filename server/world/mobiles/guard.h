@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/spatial_grid.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 // The leave countdown of a guard that never leaves.
 constexpr u16 kGuardStays = 0xFFFF;

@@ -1,9 +1,9 @@
-#include "server/world/combat_lists.h"
+#include "server/world/mobiles/combat_lists.h"
 
 #include <algorithm>
 
 #include "core/log_sink.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/rules_services.h"
 

@@ -1,9 +1,9 @@
-#include "server/world/mobile_groups.h"
+#include "server/world/mobiles/mobile_groups.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/packet_services.h"
 #include "server/world/player.h"
 

@@ -1,6 +1,6 @@
 // Reputation: how objects stand toward viewers, lawful targets, aggression, crimes and the
 // expiry of the marks.
-#include "server/world/reputation.h"
+#include "server/world/mobiles/reputation.h"
 
 #include <functional>
 
@@ -8,7 +8,7 @@
 #include "script/language/trigger_table.h"
 #include "server/player/player_titles.h"
 #include "tests/server/world/world_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

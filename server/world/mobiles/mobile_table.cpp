@@ -1,10 +1,10 @@
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "server/world/guard.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/npc_services.h"
 #include "server/world/objects/object_manager.h"
 

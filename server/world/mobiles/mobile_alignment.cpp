@@ -1,6 +1,6 @@
-#include "server/world/mobile_alignment.h"
+#include "server/world/mobiles/mobile_alignment.h"
 
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 

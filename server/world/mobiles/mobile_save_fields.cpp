@@ -3,9 +3,9 @@
 #include <type_traits>
 
 #include "core/log_sink.h"
-#include "server/world/mobile.h"
-#include "server/world/guard.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/player.h"
 

@@ -1,4 +1,4 @@
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "core/spatial_grid.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/world/items/content_marks.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/player_walk_state.h"
