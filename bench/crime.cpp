@@ -14,7 +14,7 @@
 #include "server/rules/crime.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/sector_grid.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 

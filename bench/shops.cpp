@@ -19,7 +19,7 @@
 #include "server/net/socket.h"
 #include "server/rules/shop_keeper.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"

@@ -20,7 +20,7 @@
 #include "server/world/items/item.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/sector_grid.h"
 #include "tests/script/memory_class_source.h"
 

@@ -27,7 +27,7 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/serial_index.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 

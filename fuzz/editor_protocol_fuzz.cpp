@@ -22,7 +22,7 @@
 #include "server/net/socket.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "tests/server/world/delete_all_objects.h"
 

@@ -15,7 +15,7 @@
 #include "server/net/socket.h"
 #include "server/world/items/container.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/sector_grid.h"
 #include "server/world/world_script_link.h"

@@ -25,7 +25,7 @@
 #include "server/net/socket.h"
 #include "server/world/items/bulletin_board.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/tile_data.h"
 #include "tests/server/world/delete_all_objects.h"
 

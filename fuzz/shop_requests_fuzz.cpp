@@ -32,7 +32,7 @@
 #include "server/world/items/item_kinds.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"

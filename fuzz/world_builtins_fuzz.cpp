@@ -29,7 +29,7 @@
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 #include "tests/script/owning_call_host.h"

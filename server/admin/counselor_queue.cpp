@@ -15,8 +15,8 @@
 #include "server/player/player_creation.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/sector_grid.h"
 
 CounselorQueue g_counselorQueue;

@@ -18,7 +18,7 @@
 #include "server/server_config.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/sector_grid.h"

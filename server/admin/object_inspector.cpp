@@ -20,7 +20,7 @@
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/placeholders.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"

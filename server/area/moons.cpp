@@ -10,8 +10,8 @@
 #include "script/runtime/trigger_services.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/sector_grid.h"
 
 CMoons g_moons;

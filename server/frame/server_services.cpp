@@ -27,8 +27,8 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/mobiles/npc_load_limits.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/world_model_services.h"
 #include "server/world/world_script_link.h"
 

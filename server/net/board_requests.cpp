@@ -10,7 +10,7 @@
 #include "server/net/protocol_world_services.h"
 #include "server/world/items/bulletin_board.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

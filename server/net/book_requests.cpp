@@ -9,7 +9,7 @@
 #include "server/net/player_senders.h"
 #include "server/world/items/books.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 constexpr u16 kAskForPage = 0xFFFF;

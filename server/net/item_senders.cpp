@@ -5,7 +5,7 @@
 #include "server/net/packet_senders.h"
 #include "server/net/world_packet_values.h"
 #include "server/world/items/item.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 // How far onlookers see an object fly.

@@ -4,7 +4,7 @@
 #include "server/world/items/container.h"
 #include "server/world/items/item.h"
 #include "server/world/items/item_kinds.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/mobiles/npc.h"
 

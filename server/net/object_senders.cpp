@@ -7,7 +7,7 @@
 #include "server/net/world_packet_values.h"
 #include "server/world/items/container.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 void SendObjectTo(CPlayer& viewer, CItem& object, bool full) {
     if (!object.IsShownAlone()) {

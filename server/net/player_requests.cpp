@@ -19,7 +19,7 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/sector_grid.h"

@@ -15,7 +15,7 @@
 #include "server/net/world_packet_values.h"
 #include "server/world/items/container.h"
 #include "server/world/items/item_kinds.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

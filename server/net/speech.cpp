@@ -13,9 +13,9 @@
 #include "server/net/staff_desk.h"
 #include "server/net/text_packets.h"
 #include "server/world/map_queries.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "server/rules/skill_request.h"
 #include "server/world/items/container.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 

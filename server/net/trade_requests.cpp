@@ -2,7 +2,7 @@
 
 #include "core/packet_reader.h"
 #include "server/world/items/trade_session.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 void HandleSecureTrade(CPlayer& player, PacketReader& packet) {
     u8 action = 0;

@@ -8,7 +8,7 @@
 #include "server/net/speech.h"
 #include "server/net/text_packets.h"
 #include "server/world/items/item.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/objects/object_manager.h"
 
 bool BuildUnicodeSpeechPacket(PacketWriter& w, const CBaseObject* speaker, int type,

@@ -4,7 +4,7 @@
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/multi_instance.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/tile_data.h"
 
 namespace {

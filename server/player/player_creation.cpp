@@ -5,7 +5,7 @@
 #include "server/player/player_life.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/mobiles/mobile_alignment.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_type.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/rules_services.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"

@@ -26,8 +26,8 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/rules_services.h"
 #include "server/world/objects/world_utilities.h"
 

@@ -2,7 +2,7 @@
 
 #include "server/net/player_senders.h"
 #include "server/world/objects/world_utilities.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "server/world/effect_reports.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/sector_grid.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "server/world/objects/object_texts.h"
 #include "server/world/objects/template_creation.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/tile_data.h"

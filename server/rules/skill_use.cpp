@@ -18,8 +18,8 @@
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

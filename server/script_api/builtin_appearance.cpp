@@ -8,7 +8,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

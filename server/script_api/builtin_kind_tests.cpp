@@ -10,7 +10,7 @@
 #include "server/world/items/container.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/tile_data.h"
 
 namespace {

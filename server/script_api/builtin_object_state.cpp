@@ -15,7 +15,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/tile_data.h"
 
 namespace {

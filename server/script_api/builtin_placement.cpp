@@ -11,7 +11,7 @@
 #include "server/world/items/item.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/sector_grid.h"
 
 namespace {

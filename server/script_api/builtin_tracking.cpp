@@ -20,7 +20,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

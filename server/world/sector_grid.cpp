@@ -9,7 +9,7 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 CSectorGrid g_sectorGrid;
 

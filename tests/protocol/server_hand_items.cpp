@@ -5,8 +5,8 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 

@@ -7,8 +7,8 @@
 #include "server/world/items/container.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "core/spatial_grid.h"
 #include "server/net/world_packet_values.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/sector_grid.h"
 
 bool ServerPlayerPlace(const char* name, int& x, int& y, int& z) {

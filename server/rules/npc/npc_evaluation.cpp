@@ -9,8 +9,8 @@
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/mobiles/npc.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/world_services.h"
 
 s32 g_shelterUrgePeriod = 15;

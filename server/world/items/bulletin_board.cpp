@@ -11,7 +11,7 @@
 #include "script/runtime/script_list.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 CBulletinBoard* CBulletinBoard::s_first = nullptr;
 int CBulletinBoard::s_count = 0;

@@ -13,7 +13,7 @@
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"

@@ -23,7 +23,7 @@
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/placement_record.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/sector_grid.h"

@@ -1,4 +1,4 @@
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,7 +23,7 @@
 #include "server/world/objects/object_texts.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 

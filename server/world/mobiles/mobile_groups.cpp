@@ -5,7 +5,7 @@
 
 #include "server/world/mobiles/mobile.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 MobileGroupList g_mobileGroups;
 

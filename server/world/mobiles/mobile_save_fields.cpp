@@ -7,7 +7,7 @@
 #include "server/world/mobiles/guard.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_fields.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/player_walk_state.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
+#include "server/world/players/player_walk_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/player_walk_state.h"
+#include "server/world/players/player_walk_state.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/rules_services.h"
 #include "server/world/sector_grid.h"

@@ -10,7 +10,7 @@
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/sector_grid.h"
 #include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"

@@ -10,7 +10,7 @@
 #include "server/world/map_queries.h"
 #include "server/world/map_step.h"
 #include "server/world/npc_services.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
 #include "server/world/mobiles/npc.h"
 

@@ -1,7 +1,7 @@
 // The player registry: creation values as kept, names found in any case (logged-out
 // characters too), the online count, the tick walk when players delete themselves, and a
 // character created over a real queue pair entering the world at the configured start.
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 
 #include "script/language/trigger_table.h"
 #include "server/player/player_creation.h"
@@ -16,8 +16,8 @@
 #include "server/net/packet_senders.h"
 #include "server/net/socket.h"
 #include "server/server_config.h"
-#include "server/world/player.h"
-#include "server/world/logged_out_list.h"
+#include "server/world/players/player.h"
+#include "server/world/players/logged_out_list.h"
 #include "server/world/placement_record.h"
 #include "server/world/sector_grid.h"
 #include "server/world/mobiles/skill_table.h"

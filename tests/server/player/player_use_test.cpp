@@ -16,7 +16,7 @@
 #include "server/net/socket.h"
 #include "server/world/items/container.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"

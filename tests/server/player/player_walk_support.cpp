@@ -5,7 +5,7 @@
 
 #include "core/protocol/packet_table.h"
 #include "server/net/socket.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/net/packet_test_support.h"
 #include "server/world/mobiles/npc.h"
 

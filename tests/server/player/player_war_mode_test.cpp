@@ -12,7 +12,7 @@
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
 #include "server/net/client_dispatcher.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/timed_callbacks.h"

@@ -12,7 +12,7 @@
 #include "server/rules/guard.h"
 #include "server/world/mobiles/guard.h"
 #include "server/world/objects/object_templates.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/world_scripts_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "server/world/area_services.h"
 #include "server/world/mobiles/guard.h"
 #include "server/world/objects/object_templates.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/world_test_support.h"
 
 struct CrimePackets : RecordingPackets {

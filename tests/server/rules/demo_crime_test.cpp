@@ -20,7 +20,7 @@
 #include "server/world/mobiles/combat_lists.h"
 #include "server/world/mobiles/guard.h"
 #include "server/world/mobiles/mobile_table.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/world/demo_town_fixture.h"

@@ -16,7 +16,7 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/world_utilities.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

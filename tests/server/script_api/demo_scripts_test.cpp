@@ -45,7 +45,7 @@
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/multi_instance.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"

@@ -12,7 +12,7 @@
 #include "server/world/items/weapon.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "server/world/items/item.h"
-#include "server/world/logged_out_list.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/players/logged_out_list.h"
 
 // `keep` (may be null) names objects to leave where they are, as a fuzz target's players that
 // their registry owns.

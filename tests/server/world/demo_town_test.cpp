@@ -9,9 +9,9 @@
 #include "server/rules/combat.h"
 #include "server/world/map_queries.h"
 #include "server/world/multi_instance.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "server/world/mobiles/skill_table.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

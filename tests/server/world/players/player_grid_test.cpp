@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "server/world/logged_out_list.h"
+#include "server/world/players/logged_out_list.h"
 
 #include <strings.h>
 #include <algorithm>
 
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 LoggedOutList g_loggedOutList;
 

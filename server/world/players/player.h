@@ -11,8 +11,8 @@
 
 #include "script/runtime/script_list.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/player_registry.h"
-#include "server/world/player_walk_state.h"
+#include "server/world/players/player_registry.h"
+#include "server/world/players/player_walk_state.h"
 
 class PlayerConnection;
 struct ShoveContext;

@@ -1,4 +1,4 @@
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -8,8 +8,8 @@
 #include "core/service_slot.h"
 #include "core/spatial_grid.h"
 #include "server/server_config.h"
-#include "server/world/logged_out_list.h"
-#include "server/world/player.h"
+#include "server/world/players/logged_out_list.h"
+#include "server/world/players/player.h"
 #include "server/world/sector_grid.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "server/world/gm_list.h"
+#include "server/world/players/gm_list.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/byte_order.h"
 
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 
