@@ -10,8 +10,8 @@
 
 #include "bench/bench_goal.h"
 #include "server/world/items/item.h"
-#include "server/world/multi_instance.h"
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
 #include "tests/server/world/demo_island.h"
 #include "tools/content_builder/multi_content.h"

@@ -13,7 +13,7 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/skill_table.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/objects/dice.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"

@@ -14,7 +14,7 @@
 #include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/npc_load_limits.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/objects/template_creation.h"

@@ -3,7 +3,7 @@
 #include "server/world/items/item.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/skill_table.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/players/player.h"
 #include "server/world/tile_data.h"
 

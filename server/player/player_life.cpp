@@ -19,7 +19,7 @@
 #include "server/world/area_services.h"
 #include "server/world/autosave.h"
 #include "server/world/map_queries.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"

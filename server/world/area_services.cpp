@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/service_slot.h"
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/objects/world_utilities.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "server/world/items/weapon.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/mobile_alignment.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_memory.h"
 #include "server/world/objects/world_utilities.h"

@@ -25,7 +25,7 @@
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/mobiles/skill_table.h"
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/objects/name_tables.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"

@@ -12,7 +12,7 @@
 #include "server/world/items/container.h"
 #include "server/world/items/item_kinds.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_entry.h"

@@ -18,8 +18,8 @@
 
 #include "core/location.h"
 #include "platform/types.h"
+#include "server/world/multis/placement_record.h"
 #include "server/world/objects/save_field.h"
-#include "server/world/placement_record.h"
 
 class CCorpse;
 class CItem;

@@ -6,7 +6,7 @@
 #include "server/world/items/trade_session.h"
 #include "server/world/map_queries.h"
 #include "server/world/map_step.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_texts.h"
 #include "server/world/objects/world_utilities.h"

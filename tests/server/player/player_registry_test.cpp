@@ -18,7 +18,7 @@
 #include "server/server_config.h"
 #include "server/world/players/player.h"
 #include "server/world/players/logged_out_list.h"
-#include "server/world/placement_record.h"
+#include "server/world/multis/placement_record.h"
 #include "server/world/sector_grid.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/items/weapon.h"

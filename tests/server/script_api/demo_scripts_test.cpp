@@ -43,7 +43,7 @@
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/skill_table.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_entry.h"

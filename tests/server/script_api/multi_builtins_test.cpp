@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "server/world/multi_instance.h"
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/world_data_files.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/server/world/multi_test_types.h"

@@ -17,7 +17,7 @@
 #include "script/runtime/script_manager.h"
 #include "server/area/regions.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"

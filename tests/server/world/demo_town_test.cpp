@@ -8,7 +8,7 @@
 #include "server/net/world_packet_values.h"
 #include "server/rules/combat.h"
 #include "server/world/map_queries.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/players/player.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/players/player_registry.h"

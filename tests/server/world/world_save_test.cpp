@@ -31,7 +31,7 @@
 #include "server/world/items/trade_session.h"
 #include "server/world/items/weapon.h"
 #include "server/world/mobiles/npc.h"
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player_registry.h"

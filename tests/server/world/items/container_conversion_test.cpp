@@ -8,7 +8,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
-#include "server/world/placement_record.h"
+#include "server/world/multis/placement_record.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/timed_callbacks.h"
 #include "world_scripts_fixture.h"

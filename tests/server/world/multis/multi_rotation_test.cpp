@@ -1,4 +1,4 @@
-#include "server/world/multi_rotation.h"
+#include "server/world/multis/multi_rotation.h"
 
 #include <gtest/gtest.h>
 

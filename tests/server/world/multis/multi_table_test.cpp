@@ -1,4 +1,4 @@
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_table.h"
 
 #include <gtest/gtest.h>
 

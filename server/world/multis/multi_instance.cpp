@@ -1,4 +1,4 @@
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"

@@ -7,9 +7,9 @@
 #include "server/world/items/item.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/multi_instance.h"
-#include "server/world/multi_rotation.h"
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/multis/multi_rotation.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/sector_grid.h"
 

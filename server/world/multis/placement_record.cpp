@@ -1,4 +1,4 @@
-#include "server/world/placement_record.h"
+#include "server/world/multis/placement_record.h"
 
 void PlacementRecord::Reset() {
     lastLocation.SetUnset();

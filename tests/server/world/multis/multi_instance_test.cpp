@@ -1,4 +1,4 @@
-#include "server/world/multi_instance.h"
+#include "server/world/multis/multi_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "script/runtime/script_list.h"
 #include "server/world/map_queries.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/world_data_files.h"
 #include "server/world/world_init.h"
 #include "server/world/world_load.h"
