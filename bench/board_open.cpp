@@ -12,9 +12,9 @@
 #include "server/net/player_senders.h"
 #include "server/net/socket.h"
 #include "server/world/items/bulletin_board.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/random.h"
 #include "server/world/items/decay.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

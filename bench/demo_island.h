@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/world_data_files.h"
 #include "tools/content_builder/demo_content.h"
 

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "server/world/items/container.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
 #include "server/world/items/container.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "server/frame/server_services.h"
 #include "server/net/window_replies.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
 #include "tests/script/memory_class_source.h"
 
 namespace {

@@ -24,11 +24,11 @@
 #include "server/frame/time_manager.h"
 #include "server/world/items/decay.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/serial_index.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

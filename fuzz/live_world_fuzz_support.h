@@ -14,10 +14,10 @@
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
 #include "server/world/items/container.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/sector_grid.h"
 #include "server/world/world_script_link.h"
 
 inline void InstallLiveWorld(int side) {

@@ -22,7 +22,7 @@
 #include "server/world/items/item.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 #include "fuzz/server_world_fuzz_support.h"
 #include "tests/script/memory_class_source.h"

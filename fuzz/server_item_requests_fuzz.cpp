@@ -22,11 +22,11 @@
 #include "server/net/socket.h"
 #include "server/world/items/container.h"
 #include "server/world/items/trade_session.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/tile_data.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {

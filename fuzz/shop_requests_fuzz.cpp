@@ -30,13 +30,13 @@
 #include "server/rules/shop_keeper.h"
 #include "server/world/items/container.h"
 #include "server/world/items/item_kinds.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/tile_data.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/objects/base_object.h"
 #include "world_fuzz_support.h"
 

@@ -17,6 +17,7 @@
 #include "server/world/items/container.h"
 #include "server/world/items/decay.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
@@ -25,7 +26,6 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
-#include "server/world/sector_grid.h"
 #include "server/world/world_data_files.h"
 
 namespace {

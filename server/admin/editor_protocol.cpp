@@ -14,6 +14,7 @@
 #include "server/server_config.h"
 #include "server/world/items/bulletin_board.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
@@ -22,7 +23,6 @@
 #include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
-#include "server/world/sector_grid.h"
 #include "server/world/world_services.h"
 
 namespace {

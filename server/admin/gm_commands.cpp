@@ -10,7 +10,8 @@
 #include "server/admin/staff_gate.h"
 #include "server/net/speech.h"
 #include "server/world/items/item.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/multis/multi_instance.h"
@@ -19,7 +20,6 @@
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "server/net/object_checks.h"
 #include "server/server_config.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

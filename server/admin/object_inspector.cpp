@@ -22,8 +22,8 @@
 #include "server/world/objects/placeholders.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include "server/net/packet_senders.h"
 #include "server/server_config.h"
 #include "server/world/items/item.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/template_creation.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 
 CWorldEditor g_worldEditor;
 

@@ -18,7 +18,7 @@
 #include "script/runtime/triggers.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "server/area/regions.h"
 #include "server/area/resource_bank.h"
 #include "server/world/items/item.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/npc_load_limits.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
@@ -21,7 +22,6 @@
 #include "server/world/objects/world_utilities.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

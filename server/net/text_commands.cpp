@@ -22,8 +22,8 @@
 #include "server/world/items/container.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "server/net/world_packet_values.h"
 
 #include "server/world/items/item.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/players/player.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

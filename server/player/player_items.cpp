@@ -10,7 +10,9 @@
 #include "server/net/sound_senders.h"
 #include "server/rules/guard.h"
 #include "server/world/items/container.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
@@ -18,8 +20,6 @@
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/rules_services.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

@@ -18,7 +18,8 @@
 #include "server/rules/effects.h"
 #include "server/world/area_services.h"
 #include "server/world/autosave.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
@@ -26,7 +27,6 @@
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "server/world/items/container.h"
 #include "server/world/items/doors.h"
 #include "server/world/items/item_kinds.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"

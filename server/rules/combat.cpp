@@ -22,7 +22,7 @@
 #include "server/rules/combat_observer.h"
 #include "server/rules/crime.h"
 #include "server/world/items/weapon.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"

@@ -10,7 +10,8 @@
 #include "script/runtime/triggers.h"
 #include "server/rules/effects.h"
 #include "server/world/items/weapon.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
@@ -18,7 +19,6 @@
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

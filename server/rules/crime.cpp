@@ -9,7 +9,7 @@
 #include "script/runtime/triggers.h"
 #include "server/rules/convo/convo_manager.h"
 #include "server/rules/guard.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"

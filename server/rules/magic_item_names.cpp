@@ -4,10 +4,10 @@
 #include "script/runtime/triggers.h"
 #include "server/area/effect_def_parser.h"
 #include "server/world/items/item.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/object_texts.h"
 #include "server/world/objects/template_creation.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "server/rules/shop_reports.h"
 #include "server/world/items/container.h"
 #include "server/world/items/content_marks.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/objects/object_texts.h"
@@ -32,7 +33,6 @@
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "core/location.h"
 #include "core/random_numbers.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/world_utilities.h"

@@ -7,8 +7,8 @@
 #include "server/world/items/books.h"
 #include "server/world/items/decay.h"
 #include "server/world/items/item.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/multis/multi_rotation.h"
 #include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

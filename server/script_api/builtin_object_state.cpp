@@ -9,6 +9,7 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/script_caller.h"
 #include "server/script_api/world_builtins.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/mobile_alignment.h"
 #include "server/world/mobiles/npc.h"
@@ -16,7 +17,6 @@
 #include "server/world/objects/object_templates.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

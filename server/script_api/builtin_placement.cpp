@@ -9,10 +9,10 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/container.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/byte_order.h"
 #include "core/log_sink.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "core/archive.h"
 #include "core/byte_order.h"
 #include "core/loop_state.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/base_object.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 #include "server/world/world_init.h"
 
 bool ReadArchiveFile(const std::string& path, std::vector<u8>& out) {

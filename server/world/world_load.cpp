@@ -19,6 +19,7 @@
 #include "server/world/items/item_kinds.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/items/weapon.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/mobile_alignment.h"
 #include "server/world/multis/multi_instance.h"
@@ -27,7 +28,6 @@
 #include "server/world/objects/world_utilities.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/world_data_files.h"
 

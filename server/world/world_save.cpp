@@ -14,9 +14,9 @@
 #include "script/runtime/obj_attachments.h"
 #include "server/server_config.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "e2e/process_runner.h"
 #include "server/server_config.h"
 #include "server/world/autosave.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/world_data_files.h"
 #include "server/world/world_save.h"
 

@@ -10,7 +10,7 @@
 
 #include "server/world/items/container.h"
 #include "server/world/items/item.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "tests/protocol/peer_world_fixture.h"

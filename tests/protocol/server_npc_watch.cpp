@@ -5,7 +5,7 @@
 #include "core/loop_state.h"
 #include "server/area/resource_bank.h"
 #include "server/rules/combat.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"

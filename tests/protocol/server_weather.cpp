@@ -2,7 +2,7 @@
 
 #include "server/area/weather_manager.h"
 #include "server/frame/time_manager.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 

@@ -7,7 +7,7 @@
 #include "core/spatial_grid.h"
 #include "server/rules/combat.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"

@@ -10,12 +10,12 @@
 #include "script/runtime/script_instance.h"
 #include "server/world/items/content_marks.h"
 #include "server/world/items/trade_session.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

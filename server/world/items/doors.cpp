@@ -2,9 +2,9 @@
 
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/packet_services.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

@@ -14,7 +14,9 @@
 #include "server/world/items/decay.h"
 #include "server/world/items/item_kinds.h"
 #include "server/world/items/trade_session.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/multis/placement_record.h"
@@ -26,8 +28,6 @@
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

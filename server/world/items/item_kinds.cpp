@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/sector_grid.h"
 
 // ---------------------------------------------------------------- CSectorResources
 

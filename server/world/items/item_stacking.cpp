@@ -7,11 +7,11 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/container.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/multis/placement_record.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/trigger_services.h"
 #include "server/server_config.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile_groups.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
@@ -24,8 +26,6 @@
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 
 // ---------------------------------------------------------------- CMobile
 

@@ -13,6 +13,7 @@
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
 #include "server/world/items/corpse_names.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
@@ -21,7 +22,6 @@
 #include "server/world/resources/corpse_resources.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 

@@ -3,10 +3,10 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/doors.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

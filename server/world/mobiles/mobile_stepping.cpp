@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/npc.h"
 
 namespace {

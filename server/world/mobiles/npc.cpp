@@ -7,13 +7,13 @@
 #include "core/spatial_grid.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/world/items/content_marks.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player_walk_state.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/rules_services.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/item.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/multis/multi_rotation.h"
 #include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

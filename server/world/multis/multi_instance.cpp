@@ -6,14 +6,14 @@
 #include <new>
 
 #include "server/world/items/item.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "core/log_sink.h"
 #include "platform/save_file.h"
 #include "server/world/items/item.h"
-#include "server/world/map_queries.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 
 CMultiTable g_multiTable;
 

@@ -4,12 +4,12 @@
 
 #include "server/world/items/content_marks.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 
 LiveObjectCounts g_liveObjects = {};
 

@@ -18,13 +18,13 @@
 #include "server/world/items/content_marks.h"
 #include "server/world/items/item_kinds.h"
 #include "server/world/items/weapon.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/guard.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/sector_grid.h"
 #include "server/world/timed_callbacks.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "server/world/items/bulletin_board.h"
 #include "server/world/items/container.h"
 #include "server/world/items/item_kinds.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
 
 CObjectManager g_objectManager;

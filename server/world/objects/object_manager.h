@@ -10,10 +10,10 @@
 #include "core/location.h"
 #include "core/wide_text.h"
 #include "platform/types.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/base_object.h"
 #include "server/world/objects/bucket_bits.h"
 #include "server/world/objects/serial_index.h"
-#include "server/world/tile_data.h"
 
 class CItem;
 class CMobile;

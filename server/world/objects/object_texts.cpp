@@ -3,10 +3,10 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/container.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
-#include "server/world/tile_data.h"
 
 namespace {
 constexpr int kNotorietyHues[8] = {0, 89, 63, 946, 946, 144, 34, 0};

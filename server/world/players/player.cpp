@@ -4,8 +4,9 @@
 
 #include "core/spatial_grid.h"
 #include "server/world/items/trade_session.h"
-#include "server/world/map_queries.h"
-#include "server/world/map_step.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/map_step.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_texts.h"
@@ -13,7 +14,6 @@
 #include "server/world/packet_services.h"
 #include "server/world/players/player_connection.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/sector_grid.h"
 
 // ---------------------------------------------------------------- CPlayer
 

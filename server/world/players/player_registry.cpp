@@ -8,9 +8,9 @@
 #include "core/service_slot.h"
 #include "core/spatial_grid.h"
 #include "server/server_config.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

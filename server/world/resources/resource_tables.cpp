@@ -1,10 +1,10 @@
 #include "server/world/resources/resource_tables.h"
 
 #include "core/byte_order.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/tile_data.h"
 
 std::vector<u8> WriteResourceTypeTable(const CResourceTypeTable& table) {
     std::vector<u8> out;

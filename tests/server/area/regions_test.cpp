@@ -8,8 +8,8 @@
 #include "core/log_sink.h"
 #include "server/area/region_area_services.h"
 #include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "server/area/resbank_file.h"
 #include "server/area/sector_resources.h"
 #include "server/world/items/item_kinds.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/objects/template_creation.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/sector_grid.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

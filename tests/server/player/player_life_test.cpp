@@ -17,7 +17,7 @@
 #include "server/net/socket.h"
 #include "server/world/autosave.h"
 #include "server/world/effect_reports.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/players/gm_list.h"
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player.h"

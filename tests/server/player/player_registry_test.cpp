@@ -19,7 +19,7 @@
 #include "server/world/players/player.h"
 #include "server/world/players/logged_out_list.h"
 #include "server/world/multis/placement_record.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/items/weapon.h"
 #include "server/world/world_load.h"

@@ -15,7 +15,7 @@
 #include "server/rules/effect_sequence.h"
 #include "server/rules/effects.h"
 #include "server/world/mobiles/npc.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/items/weapon.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/player/player_walk_support.h"

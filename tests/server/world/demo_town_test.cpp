@@ -7,7 +7,7 @@
 #include "platform/random.h"
 #include "server/net/world_packet_values.h"
 #include "server/rules/combat.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/players/player.h"
 #include "server/world/mobiles/skill_table.h"

@@ -17,7 +17,7 @@
 #include "server/world/items/books.h"
 #include "server/world/items/bulletin_board.h"
 #include "server/world/world_save.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/multis/multi_table.h"
 #include "server/world/items/weapon.h"
 #include "server/world/world_data_files.h"

@@ -17,13 +17,13 @@
 #include "server/world/items/container.h"
 #include "server/world/items/item.h"
 #include "server/world/items/item_kinds.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/npc_services.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
 #include "server/world/timed_callbacks.h"
 
 // Graphics of the test tile set.

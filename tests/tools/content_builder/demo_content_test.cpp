@@ -6,11 +6,11 @@
 
 #include "script/compiler/script_compiler.h"
 #include "server/world/items/books.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/tile_data.h"
 #include "server/world/world_data_files.h"
 #include "tools/content_builder/economy_content.h"
 #include "tools/content_builder/file_checksum.h"

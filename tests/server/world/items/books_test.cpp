@@ -8,7 +8,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/language/script_value.h"
 #include "server/world/items/books.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

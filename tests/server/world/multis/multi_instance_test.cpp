@@ -8,7 +8,7 @@
 #include "script/language/script_value.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/script_list.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/multis/multi_table.h"
 #include "server/world/world_data_files.h"

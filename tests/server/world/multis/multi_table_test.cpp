@@ -7,9 +7,9 @@
 
 #include "core/file_layer.h"
 #include "core/log_sink.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/sector_grid.h"
 #include "server/world/world_data_files.h"
 #include "tools/content_builder/map_files.h"
 #include "tools/content_builder/multi_content.h"

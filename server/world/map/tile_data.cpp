@@ -1,4 +1,4 @@
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 
 #include <cstring>
 

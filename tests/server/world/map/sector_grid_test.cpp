@@ -1,4 +1,4 @@
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 
 #include <gtest/gtest.h>
 

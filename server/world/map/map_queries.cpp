@@ -1,12 +1,12 @@
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/random.h"
 #include "server/world/items/item.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 
 CWorldMap g_worldMap;
 

@@ -1,4 +1,4 @@
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include "script/runtime/trigger_services.h"
 #include "server/data_item_ranges.h"
 #include "server/world/items/item.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"

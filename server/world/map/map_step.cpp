@@ -1,9 +1,9 @@
-#include "server/world/map_step.h"
+#include "server/world/map/map_step.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"

@@ -1,4 +1,4 @@
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 
 #include <gtest/gtest.h>
 
