@@ -11,9 +11,9 @@
 #include "script/runtime/trigger_services.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/world_init.h"
-#include "server/world/world_load.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_init.h"
+#include "server/world/persistence/world_load.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/world_script_link.h"
 #include "world_fuzz_support.h"
 

@@ -19,7 +19,7 @@
 #include "server/world/map/sector_grid.h"
 #include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile_table.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/map_files.h"
 #include "tools/content_builder/tile_set.h"

@@ -21,12 +21,12 @@
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
+#include "server/world/persistence/world_data_files.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
-#include "server/world/world_data_files.h"
 
 namespace {
 

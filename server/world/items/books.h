@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 
 class CItem;
 

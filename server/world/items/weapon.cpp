@@ -10,8 +10,8 @@
 #include "core/random_numbers.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
+#include "server/world/persistence/world_data_files.h"
 #include "server/world/players/player.h"
-#include "server/world/world_data_files.h"
 
 WeaponTemplateTable g_weaponTemplates;
 

@@ -9,7 +9,7 @@
 #include "server/world/items/container.h"
 #include "server/world/mobiles/combat_lists.h"
 #include "server/world/objects/dice.h"
-#include "server/world/save_extras.h"
+#include "server/world/persistence/save_extras.h"
 
 class CWeapon;
 

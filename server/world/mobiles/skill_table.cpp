@@ -11,7 +11,7 @@
 #include "core/cstr.h"
 #include "core/log_sink.h"
 #include "core/random_numbers.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 
 CSkillTable g_skillTable;
 

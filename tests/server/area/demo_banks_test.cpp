@@ -29,11 +29,11 @@
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
+#include "server/world/persistence/world_data_files.h"
+#include "server/world/persistence/world_init.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/world_data_files.h"
-#include "server/world/world_init.h"
-#include "server/world/world_save.h"
 #include "tools/content_builder/terrain.h"
 
 namespace {

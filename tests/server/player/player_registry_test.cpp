@@ -22,8 +22,8 @@
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/items/weapon.h"
-#include "server/world/world_load.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_load.h"
+#include "server/world/persistence/world_save.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_test_support.h"
 

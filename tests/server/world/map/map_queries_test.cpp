@@ -6,7 +6,7 @@
 
 #include "platform/random.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tools/content_builder/map_files.h"
 #include "world_test_support.h"
 

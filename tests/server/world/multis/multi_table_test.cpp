@@ -10,7 +10,7 @@
 #include "server/world/map/map_queries.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tools/content_builder/map_files.h"
 #include "tools/content_builder/multi_content.h"
 #include "tools/content_builder/tile_set.h"

@@ -23,7 +23,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/mobiles/skill_table.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tools/content_builder/map_files.h"
 #include "world_test_support.h"
 #include "server/world/mobiles/mobile_table.h"

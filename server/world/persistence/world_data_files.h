@@ -13,7 +13,7 @@
 
 #include "platform/types.h"
 #include "script/runtime/type_script_bits.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 
 // Gets the bytes of a data file by its path; false when the file is missing.
 using DataFileReader = std::function<bool(const std::string& path, std::vector<u8>& out)>;

@@ -1,4 +1,4 @@
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include "server/world/map/sector_grid.h"
 #include "server/world/map/tile_data.h"
 #include "server/world/objects/base_object.h"
+#include "server/world/persistence/world_init.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/world_init.h"
 
 bool ReadArchiveFile(const std::string& path, std::vector<u8>& out) {
     out.clear();

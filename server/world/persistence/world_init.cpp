@@ -1,4 +1,4 @@
-#include "server/world/world_init.h"
+#include "server/world/persistence/world_init.h"
 
 #include <cstdio>
 #include <string>
@@ -9,7 +9,7 @@
 #include "script/runtime/triggers.h"
 #include "server/server_config.h"
 #include "server/world/area_services.h"
-#include "server/world/autosave.h"
+#include "server/world/persistence/autosave.h"
 #include "server/world/items/books.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
@@ -17,16 +17,16 @@
 #include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/scenery_save.h"
+#include "server/world/persistence/scenery_save.h"
 #include "server/world/rules_services.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/map/tile_data.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/items/weapon.h"
-#include "server/world/world_load.h"
+#include "server/world/persistence/world_load.h"
 #include "server/world/world_load_services.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/world/world_load.h"
+#include "server/world/persistence/world_load.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,10 +26,10 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_memory.h"
 #include "server/world/objects/world_utilities.h"
+#include "server/world/persistence/world_data_files.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "server/world/timed_callbacks.h"
-#include "server/world/world_data_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The scenery saved with the world: statics placed and removed in play and terrain edits are
 // written beside the world save, only when they changed, and read back at the next start
 // with the world save they were written with, whatever step of a save a crash interrupted.
-#include "server/world/scenery_save.h"
+#include "server/world/persistence/scenery_save.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,9 +19,9 @@
 #include "core/log_sink.h"
 #include "server/admin/live_edits.h"
 #include "server/server_config.h"
-#include "server/world/autosave.h"
-#include "server/world/world_init.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/autosave.h"
+#include "server/world/persistence/world_init.h"
+#include "server/world/persistence/world_save.h"
 #include "tools/content_builder/map_files.h"
 #include "server/world/objects/object_manager.h"
 #include "world_test_support.h"

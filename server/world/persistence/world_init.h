@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 
 // Receives the progress values of the load sequence.
 using WorldLoadProgress = std::function<void(int value)>;

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "server/world/world_init.h"
+#include "server/world/persistence/world_init.h"
 
 namespace {
 

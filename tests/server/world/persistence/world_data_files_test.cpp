@@ -1,4 +1,4 @@
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/world/autosave.h"
+#include "server/world/persistence/autosave.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 
 #include "core/log_sink.h"
 #include "platform/clock.h"
-#include "server/world/scenery_save.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/scenery_save.h"
+#include "server/world/persistence/world_save.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/world/scenery_save.h"
+#include "server/world/persistence/scenery_save.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

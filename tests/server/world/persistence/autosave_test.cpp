@@ -1,7 +1,7 @@
 // Saving the running world while the game runs: when a save is due, that only a wholly loaded
 // world is written, and that the save a load dropped objects of is kept aside by the first
 // save replacing it.
-#include "server/world/autosave.h"
+#include "server/world/persistence/autosave.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "platform/clock.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 #include "world_test_support.h"
 
 namespace {

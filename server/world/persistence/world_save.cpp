@@ -1,4 +1,4 @@
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 
 #include <unistd.h>
 

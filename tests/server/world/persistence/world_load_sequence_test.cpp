@@ -8,9 +8,9 @@
 
 #include "core/byte_order.h"
 #include "core/loop_state.h"
+#include "server/world/persistence/world_init.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/world_init.h"
-#include "server/world/world_save.h"
 #include "tools/content_builder/map_files.h"
 #include "world_test_support.h"
 

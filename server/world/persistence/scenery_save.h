@@ -22,7 +22,7 @@
 
 #include "platform/save_file.h"
 #include "platform/types.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 
 inline constexpr size_t kTerrainRecordSize = 64 * 3;
 

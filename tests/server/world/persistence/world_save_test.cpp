@@ -33,12 +33,12 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_fields.h"
+#include "server/world/persistence/world_data_files.h"
+#include "server/world/persistence/world_init.h"
+#include "server/world/persistence/world_load.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/world_data_files.h"
-#include "server/world/world_init.h"
-#include "server/world/world_load.h"
-#include "server/world/world_save.h"
 #include "world_test_support.h"
 
 namespace {
