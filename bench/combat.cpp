@@ -25,7 +25,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/players/player.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tools/content_builder/map_files.h"
 #include "tools/content_builder/mobile_content.h"
 #include "tools/content_builder/tile_set.h"

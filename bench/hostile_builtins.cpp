@@ -54,7 +54,7 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/script/owning_call_host.h"
 #include "tests/server/world/delete_all_objects.h"
 

@@ -29,7 +29,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/serial_index.h"
 #include "server/world/players/player.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

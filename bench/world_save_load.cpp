@@ -26,7 +26,7 @@
 #include "server/world/persistence/world_init.h"
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 
 namespace {

@@ -58,7 +58,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_services.h"
 #include "tools/content_builder/economy_content.h"
 #include "tools/content_builder/mobile_content.h"

@@ -23,7 +23,7 @@
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/map/sector_grid.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "fuzz/server_world_fuzz_support.h"
 #include "tests/script/memory_class_source.h"
 #include "tests/server/world/delete_all_objects.h"

@@ -33,7 +33,7 @@
 #include "server/world/objects/world_utilities.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 #include "tests/server/world/delete_all_objects.h"
 

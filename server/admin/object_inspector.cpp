@@ -24,7 +24,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/map/tile_data.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

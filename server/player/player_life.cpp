@@ -27,7 +27,7 @@
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

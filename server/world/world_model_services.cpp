@@ -7,7 +7,7 @@
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/mobiles/npc.h"
 
 CBaseObject* WorldModelServices::FindBySerial(u32 serial) {

@@ -15,7 +15,7 @@
 #include "server/world/map/sector_grid.h"
 #include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

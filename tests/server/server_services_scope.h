@@ -17,7 +17,7 @@
 #include "server/world/rules_services.h"
 #include "server/world/world_load_services.h"
 #include "server/world/persistence/world_save.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_services.h"
 
 class ServerServicesScope {

@@ -16,7 +16,7 @@
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/items/weapon.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/location.h"
 #include "platform/types.h"
-#include "server/world/sweep_parking.h"
+#include "server/world/time/sweep_parking.h"
 
 class CMobile;
 

@@ -22,7 +22,7 @@
 #include "server/world/resources/corpse_resources.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/location.h"
 #include "core/spatial_grid.h"
 #include "platform/types.h"
-#include "server/world/sweep_parking.h"
+#include "server/world/time/sweep_parking.h"
 
 class CNPC;
 class CMobile;

@@ -13,7 +13,7 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 CObjectManager g_objectManager;
 

@@ -17,7 +17,7 @@
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/world/demo_town_fixture.h"

@@ -24,7 +24,7 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/server/net/packet_test_support.h"

@@ -16,7 +16,7 @@
 #include "server/world/objects/world_utilities.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/delete_all_objects.h"
 #include "tests/tools/content_builder/file_checksum.h"

@@ -25,7 +25,7 @@
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/mobiles/skill_table.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/objects/object_texts.h"
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/persistence/world_load.h"

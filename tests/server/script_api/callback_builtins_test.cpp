@@ -4,7 +4,7 @@
 
 #include "server/script_api/transfer_triggers.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

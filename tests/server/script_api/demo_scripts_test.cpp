@@ -48,7 +48,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/server/world/demo_town_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "server/world/mobiles/npc.h"
 #include "server/world/mobiles/skill_table.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "server/world/items/container.h"
 #include "server/world/multis/placement_record.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "world_scripts_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "server/world/objects/object_templates.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "world_scripts_fixture.h"
 #include "world_test_support.h"
 #include "server/world/mobiles/guard.h"

@@ -6,7 +6,7 @@
 #include "server/world/items/doors.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "world_test_support.h"
 #include "server/world/mobiles/npc.h"
 

@@ -1,6 +1,6 @@
 // The passes a parked entry of a sweep missed: those begun since it was parked, less those
 // still running that have not reached it, nested ones included.
-#include "server/world/sweep_parking.h"
+#include "server/world/time/sweep_parking.h"
 
 #include <gtest/gtest.h>
 

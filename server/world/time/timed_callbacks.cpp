@@ -1,4 +1,4 @@
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/triggers.h"
-#include "server/world/callback_schedule.h"
 #include "server/world/items/container.h"
 #include "server/world/items/doors.h"
 #include "server/world/items/item.h"
@@ -20,6 +19,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
+#include "server/world/time/callback_schedule.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "server/world/callback_schedule.h"
+#include "server/world/time/callback_schedule.h"
 
 #include <algorithm>
 
 #include "script/runtime/script_world_link.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/world/sweep_parking.h"
+#include "server/world/time/sweep_parking.h"
 
 u32 SweepParking::Wake(u32 parkedIn, int index) {
     const size_t at = index >= 0 ? static_cast<size_t>(index) : parked.size();

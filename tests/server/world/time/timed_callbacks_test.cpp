@@ -1,7 +1,7 @@
 // Per-object timed callbacks, pulse by pulse: due order, deletion by an action, removal
 // while firing, the script trigger "callback", the save text, the actions that are not
 // built yet, and the world-side actions on real world objects.
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 #include <gtest/gtest.h>
 

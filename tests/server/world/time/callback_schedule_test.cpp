@@ -3,7 +3,7 @@
 // counted down on every pulse. A reference sweep that does exactly that is driven side by
 // side with the schedule through random additions, removals, deletions, detachments and
 // pulses.
-#include "server/world/callback_schedule.h"
+#include "server/world/time/callback_schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "../../script/fake_world.h"
 #include "../../script/script_runtime_fixture.h"
 #include "platform/random.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "world_test_support.h"
 
 namespace {
