@@ -11,7 +11,7 @@
 #include "server/world/multis/placement_record.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/time/timed_callbacks.h"
-#include "world_scripts_fixture.h"
+#include "server/world/world_scripts_fixture.h"
 
 namespace {
 

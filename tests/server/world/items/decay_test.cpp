@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 #include "server/world/mobiles/npc.h"
 
 namespace {

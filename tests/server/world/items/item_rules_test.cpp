@@ -12,7 +12,7 @@
 #include "server/world/objects/object_texts.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 #include "server/world/mobiles/npc.h"
 
 namespace {

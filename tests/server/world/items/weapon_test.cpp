@@ -6,7 +6,7 @@
 #include "platform/random.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 #include "server/world/mobiles/npc.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "server/world/mobiles/mobile.h"
 #include "server/world/persistence/world_data_files.h"
 #include "tools/content_builder/map_files.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "server/world/mobiles/combat_lists.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/rules_services.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/time/timed_callbacks.h"
-#include "world_scripts_fixture.h"
-#include "world_test_support.h"
+#include "server/world/world_scripts_fixture.h"
+#include "server/world/world_test_support.h"
 #include "server/world/mobiles/guard.h"
 #include "server/world/mobiles/npc.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "server/world/mobiles/mobile.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

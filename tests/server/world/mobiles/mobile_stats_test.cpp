@@ -10,7 +10,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
 #include "server/world/mobiles/skill_table.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 #include "server/world/mobiles/npc.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 #include "server/world/mobiles/npc.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "server/world/mobiles/npc.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

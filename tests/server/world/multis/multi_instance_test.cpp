@@ -17,7 +17,7 @@
 #include "server/world/persistence/world_save.h"
 #include "tests/server/world/multi_test_types.h"
 #include "tools/content_builder/map_files.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tools/content_builder/map_files.h"
 #include "tools/content_builder/multi_content.h"
 #include "tools/content_builder/tile_set.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "script/language/script_value.h"
 #include "server/world/multis/placement_record.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "server/world/items/bulletin_board.h"
 #include "server/world/mobiles/mobile.h"
 
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 #include "server/world/mobiles/guard.h"
 #include "server/world/mobiles/npc.h"
 

@@ -25,7 +25,7 @@
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/persistence/world_data_files.h"
 #include "tools/content_builder/map_files.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/npc_services.h"

@@ -1,7 +1,7 @@
 #include "server/world/objects/world_utilities.h"
 
 #include "platform/random.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

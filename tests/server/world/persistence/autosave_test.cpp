@@ -13,7 +13,7 @@
 
 #include "platform/clock.h"
 #include "server/world/persistence/world_save.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

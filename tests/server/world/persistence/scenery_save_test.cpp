@@ -24,7 +24,7 @@
 #include "server/world/persistence/world_save.h"
 #include "tools/content_builder/map_files.h"
 #include "server/world/objects/object_manager.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
 #include "tools/content_builder/map_files.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "server/world/persistence/world_save.h"
 #include "server/world/players/player_registry.h"
 #include "tools/content_builder/map_files.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

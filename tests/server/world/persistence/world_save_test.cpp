@@ -39,7 +39,7 @@
 #include "server/world/persistence/world_save.h"
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player_registry.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

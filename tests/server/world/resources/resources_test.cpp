@@ -9,7 +9,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

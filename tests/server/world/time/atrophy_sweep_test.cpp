@@ -8,7 +8,7 @@
 
 #include "platform/random.h"
 #include "server/world/mobiles/combat_lists.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 #include "server/world/mobiles/npc.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "../../script/script_runtime_fixture.h"
 #include "platform/random.h"
 #include "server/world/time/timed_callbacks.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/log_sink.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
-#include "world_test_support.h"
+#include "server/world/world_test_support.h"
 
 namespace {
 
