@@ -26,7 +26,7 @@
 #include "server/frame/server_out_of_memory.h"
 #include "server/frame/world_lock.h"
 #include "server/server_config.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "script/runtime/script_thread.h"
 #include "script/runtime/triggers.h"
 #include "server/frame/server_services.h"
-#include "server/world/item.h"
-#include "server/world/mobile_table.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "tests/script/memory_class_source.h"
 
 // The classes (name, source) compiled and served to the script manager; false, with the

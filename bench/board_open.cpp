@@ -11,10 +11,10 @@
 #include "bench/sink_socket.h"
 #include "server/net/player_senders.h"
 #include "server/net/socket.h"
-#include "server/world/bulletin_board.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/archive.h"
 #include "platform/random.h"
 #include "server/rules/convo/convo_manager.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

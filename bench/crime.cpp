@@ -12,10 +12,10 @@
 #include "bench/bench_goal.h"
 #include "platform/random.h"
 #include "server/rules/crime.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/random.h"
-#include "server/world/decay.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/decay.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "server/world/sector_grid.h"
-#include "server/world/world_data_files.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tools/content_builder/demo_content.h"
 
 // Builds the grid and loads the island into it; false, with a line on stderr, when the data do

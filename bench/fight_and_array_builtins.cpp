@@ -9,8 +9,8 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

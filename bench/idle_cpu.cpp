@@ -33,7 +33,7 @@
 #include "server/frame/progress_window.h"
 #include "server/frame/server_main_loop.h"
 #include "server/server_config.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 #include "tests/support/scripted_peer.h"
 
 namespace {

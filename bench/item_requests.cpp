@@ -14,13 +14,13 @@
 #include "server/net/client_dispatcher.h"
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
-#include "server/world/container.h"
-#include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/container.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/players/player.h"
 
 namespace {
 

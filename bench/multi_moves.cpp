@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
-#include "server/world/item.h"
-#include "server/world/multi_instance.h"
-#include "server/world/multi_table.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/item.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/multis/multi_table.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/world/demo_island.h"
 #include "tools/content_builder/multi_content.h"
 #include "tools/content_builder/tile_set.h"

@@ -12,9 +12,9 @@
 #include "platform/random.h"
 #include "server/frame/server_services.h"
 #include "server/rules/npc/npc_path.h"
-#include "server/world/map_queries.h"
-#include "server/world/npc.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/world/demo_island.h"
 
 namespace {

@@ -15,13 +15,13 @@
 #include "platform/random.h"
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
+#include "server/world/map/sector_grid.h"
 #include "tests/server/world/demo_island.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "bench/bench_goal.h"
 #include "bench/bench_scripts.h"
 #include "script/runtime/obj_attachments.h"
-#include "server/world/container.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/container.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

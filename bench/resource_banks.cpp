@@ -15,10 +15,10 @@
 #include "server/area/sector_resources.h"
 #include "server/server_config.h"
 #include "server/world/area_services.h"
-#include "server/world/sector_grid.h"
-#include "server/world/world_data_files.h"
-#include "server/world/world_init.h"
-#include "server/world/world_save.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/persistence/world_data_files.h"
+#include "server/world/persistence/world_init.h"
+#include "server/world/persistence/world_save.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "bench/bench_goal.h"
 #include "bench/bench_scripts.h"
 #include "script/runtime/obj_attachments.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

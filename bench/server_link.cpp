@@ -11,7 +11,7 @@
 #include "core/protocol/packet_table.h"
 #include "server/net/packet_framer.h"
 #include "server/net/socket.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

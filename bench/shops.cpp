@@ -18,12 +18,12 @@
 #include "server/net/shop_senders.h"
 #include "server/net/socket.h"
 #include "server/rules/shop_keeper.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_tables.h"
-#include "server/world/resource_type.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_tables.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "script/language/script_class.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

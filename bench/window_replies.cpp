@@ -17,11 +17,11 @@
 #include "script/runtime/triggers.h"
 #include "server/frame/server_services.h"
 #include "server/net/window_replies.h"
-#include "server/world/item.h"
-#include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 #include "tests/script/memory_class_source.h"
 
 namespace {

@@ -22,14 +22,14 @@
 #include "platform/random.h"
 #include "server/frame/server_services.h"
 #include "server/frame/time_manager.h"
-#include "server/world/decay.h"
-#include "server/world/item.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/serial_index.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/items/decay.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/serial_index.h"
+#include "server/world/players/player.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "bench/demo_island.h"
 #include "platform/random.h"
-#include "server/world/item.h"
-#include "server/world/map_queries.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

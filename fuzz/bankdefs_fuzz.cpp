@@ -8,7 +8,7 @@
 
 #include "server/area/bank_definitions.h"
 #include "server/area/resource_bank.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

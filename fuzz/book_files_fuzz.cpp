@@ -9,7 +9,7 @@
 
 #include "core/byte_order.h"
 #include "platform/types.h"
-#include "server/world/books.h"
+#include "server/world/items/books.h"
 
 namespace {
 

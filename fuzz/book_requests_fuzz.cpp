@@ -20,10 +20,10 @@
 #include "server/net/book_requests.h"
 #include "server/net/socket.h"
 #include "server/player/player_use.h"
-#include "server/world/books.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/books.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

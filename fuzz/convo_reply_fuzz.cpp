@@ -13,7 +13,7 @@
 #include "platform/types.h"
 #include "server/rules/convo/convo_expansion.h"
 #include "server/rules/convo/convo_manager.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

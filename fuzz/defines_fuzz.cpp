@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/types.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_templates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -20,10 +20,10 @@
 #include "server/admin/god_mode_packets.h"
 #include "server/area/resource_bank.h"
 #include "server/net/socket.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/resource_entry.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/resources/resource_entry.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "server/admin/live_edits.h"
 #include "server/net/socket.h"
 #include "server/server_config.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {

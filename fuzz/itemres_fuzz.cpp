@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "server/world/object_manager.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_tables.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_tables.h"
 #include "tools/content_builder/economy_content.h"
 
 namespace {

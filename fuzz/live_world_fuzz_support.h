@@ -13,11 +13,11 @@
 #include "script/runtime/trigger_services.h"
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
-#include "server/world/container.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/resource_type.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/container.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/world_script_link.h"
 
 inline void InstallLiveWorld(int side) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
 #include "world_fuzz_support.h"
 
 namespace {

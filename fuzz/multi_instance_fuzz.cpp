@@ -13,9 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "server/world/item.h"
-#include "server/world/multi_instance.h"
-#include "server/world/multi_table.h"
+#include "server/world/items/item.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/multis/multi_table.h"
 #include "tools/content_builder/multi_content.h"
 #include "world_fuzz_records.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_table.h"
 #include "tools/content_builder/multi_content.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

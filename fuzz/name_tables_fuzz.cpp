@@ -9,7 +9,7 @@
 
 #include "platform/random.h"
 #include "platform/types.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_templates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::SeedRandom(1);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "server/world/resource_tables.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_tables.h"
+#include "server/world/resources/resource_type.h"
 #include "tools/content_builder/economy_content.h"
 
 namespace {

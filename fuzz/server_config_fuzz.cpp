@@ -12,8 +12,8 @@
 #include "core/archive.h"
 #include "core/archive_builder.h"
 #include "server/server_config.h"
-#include "server/world/mobile_table.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "tools/content_builder/server_content.h"
 
 namespace {

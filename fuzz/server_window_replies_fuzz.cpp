@@ -23,10 +23,10 @@
 #include "platform/types.h"
 #include "server/net/client_dispatcher.h"
 #include "server/net/socket.h"
-#include "server/world/bulletin_board.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/delete_all_objects.h"
 
 namespace {

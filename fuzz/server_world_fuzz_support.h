@@ -2,8 +2,8 @@
 // What the fuzz targets that run scripts on the real server share: the server's services in
 // force over a 64 x 64 world at (0, 0), made once per process.
 #include "server/frame/server_services.h"
-#include "server/world/mobile_table.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile_table.h"
 
 // Makes the world on the first call; answers true that one time (for extra set-up).
 inline bool MakeSmallServerWorldOnce() {

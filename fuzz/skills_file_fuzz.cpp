@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
 #include "tools/content_builder/mobile_content.h"
 
 namespace {

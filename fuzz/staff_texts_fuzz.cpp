@@ -16,8 +16,8 @@
 #include "server/admin/login_scripts.h"
 #include "server/admin/world_fixes.h"
 #include "server/net/socket.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/delete_all_objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -18,8 +18,8 @@
 #include "server/net/socket.h"
 #include "server/net/speech.h"
 #include "server/net/startup_texts.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

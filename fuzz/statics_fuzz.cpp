@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "server/world/base_object.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/objects/base_object.h"
 #include "world_fuzz_support.h"
 
 namespace {

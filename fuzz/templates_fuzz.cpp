@@ -9,8 +9,8 @@
 
 #include "platform/random.h"
 #include "platform/types.h"
-#include "server/world/object_templates.h"
-#include "server/world/template_creation.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/objects/template_creation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::SeedRandom(1);

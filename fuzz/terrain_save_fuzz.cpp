@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "server/world/scenery_save.h"
+#include "server/world/persistence/scenery_save.h"
 #include "world_fuzz_records.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "server/world/base_object.h"
-#include "server/world/map_queries.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/objects/base_object.h"
 #include "world_fuzz_support.h"
 
 namespace {

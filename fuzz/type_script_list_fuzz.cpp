@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<u8> bytes(data, data + size);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
 #include "tools/content_builder/mobile_content.h"
 
 namespace {

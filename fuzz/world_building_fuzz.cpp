@@ -11,8 +11,8 @@
 #include "platform/types.h"
 #include "server/admin/world_building.h"
 #include "server/server_config.h"
-#include "server/world/base_object.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/base_object.h"
 #include "tools/content_builder/world_building_files.h"
 
 using namespace world_building;

@@ -13,11 +13,11 @@
 #include "server/admin/world_editor.h"
 #include "server/net/speech.h"
 #include "server/player/player_creation.h"
-#include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 CounselorQueue g_counselorQueue;
 

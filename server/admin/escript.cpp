@@ -12,12 +12,12 @@
 #include "server/admin/live_edits.h"
 #include "server/admin/world_building.h"
 #include "server/net/speech.h"
-#include "server/world/base_object.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/base_object.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

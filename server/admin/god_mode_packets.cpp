@@ -16,13 +16,13 @@
 #include "server/net/data_packets.h"
 #include "server/net/object_checks.h"
 #include "server/server_config.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "server/net/speech.h"
 #include "server/net/text_packets.h"
 #include "server/server_config.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/text_utils.h"
 #include "script/runtime/triggers.h"
 #include "server/admin/editor_commands.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -17,14 +17,14 @@
 #include "server/admin/editor_protocol.h"
 #include "server/admin/world_normalisation.h"
 #include "server/net/editor_packets.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/placeholders.h"
-#include "server/world/player.h"
-#include "server/world/resource_entry.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/placeholders.h"
+#include "server/world/players/player.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/log_sink.h"
 #include "platform/clock.h"
 #include "server/net/socket.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "server/admin/live_edits.h"
 #include "server/admin/login_scripts.h"
 #include "server/admin/staff_gate.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "core/log_sink.h"
 #include "platform/random.h"
 #include "server/admin/live_edits.h"
-#include "server/world/base_object.h"
-#include "server/world/map_queries.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/base_object.h"
 
 namespace world_building {
 

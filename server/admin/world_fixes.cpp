@@ -16,9 +16,9 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
 #include "script/runtime/triggers.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/map/sector_grid.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "script/runtime/triggers.h"
 #include "server/area/resource_bank.h"
 #include "server/area/sector_resources.h"
-#include "server/world/container.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/resource_entry.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/resources/resource_entry.h"
 
 namespace {
 

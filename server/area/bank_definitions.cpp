@@ -7,7 +7,7 @@
 
 #include "core/log_sink.h"
 #include "server/area/resource_bank.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

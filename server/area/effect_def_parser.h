@@ -27,7 +27,7 @@
 #include "core/hash_table.h"
 #include "core/linked_list.h"
 #include "core/weighted_list.h"
-#include "server/world/item_effect_records.h"
+#include "server/world/items/item_effect_records.h"
 
 class CBaseObject;
 

@@ -8,11 +8,11 @@
 #include "script/language/trigger_table.h"
 #include "script/runtime/script_instance.h"
 #include "script/runtime/trigger_services.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/sector_grid.h"
-#include "server/world/world_utilities.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 CMoons g_moons;
 

@@ -7,9 +7,9 @@
 #include "server/area/weather_manager.h"
 #include "server/area/resource_bank.h"
 #include "server/area/sector_resources.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 #include "server/server_config.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 
 bool RegionAreaServices::IsInJusticeRegion(const Location& at) {
     return g_regionManager.IsInJusticeRegion(at) || g_regionManager.IsInCityRegion(at);

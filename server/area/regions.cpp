@@ -11,7 +11,7 @@
 #include "core/archive.h"
 #include "core/log_sink.h"
 #include "server/server_config.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 
 RegionManager g_regionManager;
 

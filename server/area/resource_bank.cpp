@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/log_sink.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 
 CResourceBankManager g_resourceBankManager;
 

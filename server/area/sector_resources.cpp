@@ -8,12 +8,12 @@
 #include "core/log_sink.h"
 #include "core/random_numbers.h"
 #include "server/area/resource_bank.h"
-#include "server/world/base_object.h"
-#include "server/world/item_kinds.h"
-#include "server/world/object_manager.h"
-#include "server/world/resource_entry.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/base_object.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/resources/resource_entry.h"
 
 namespace {
 

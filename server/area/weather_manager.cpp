@@ -10,8 +10,8 @@
 #include "core/random_numbers.h"
 #include "core/text_utils.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 WeatherManager g_weatherManager;
 

@@ -22,9 +22,9 @@
 #include "server/net/local_connection.h"
 #include "server/net/net_services.h"
 #include "server/server_config.h"
-#include "server/world/autosave.h"
-#include "server/world/world_data_files.h"
-#include "server/world/world_init.h"
+#include "server/world/persistence/autosave.h"
+#include "server/world/persistence/world_data_files.h"
+#include "server/world/persistence/world_init.h"
 
 std::atomic<int> g_pauseFlag{0};
 

@@ -9,7 +9,7 @@
 
 #include "core/loop_state.h"
 #include "platform/types.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 
 class CResourceBankManager;
 class CScriptInstance;

@@ -5,7 +5,7 @@
 
 #include "platform/instance_lock.h"
 #include "platform/save_file.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
-#include "server/world/item.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/item.h"
+#include "server/world/map/tile_data.h"
 
 namespace {
 constexpr size_t kMaxBoardText = 254;

@@ -8,9 +8,9 @@
 #include "server/net/speech.h"
 #include "server/net/player_senders.h"
 #include "server/net/protocol_world_services.h"
-#include "server/world/bulletin_board.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // post (5), remove (6), on a board and message within 18 tiles of the player. A post's
 // subject keeps 79 characters, and its subject, line count and every line are read within
 // the framed packet before anything is posted.
-#include "server/world/bulletin_board.h"
+#include "server/world/items/bulletin_board.h"
 
 class CPlayer;
 class PacketReader;

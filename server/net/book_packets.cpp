@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 
 size_t BookPageBytes(const std::vector<std::string>& lines) {
     size_t bytes = 4;

@@ -8,7 +8,7 @@
 
 #include "core/packet_writer.h"
 #include "platform/types.h"
-#include "server/world/books.h"
+#include "server/world/items/books.h"
 
 constexpr u8 kBookHeaderId = 0x93;
 constexpr u8 kBookPagesId = 0x66;

@@ -7,9 +7,9 @@
 #include "server/net/book_packets.h"
 #include "server/net/player_requests.h"
 #include "server/net/player_senders.h"
-#include "server/world/books.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/items/books.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 constexpr u16 kAskForPage = 0xFFFF;

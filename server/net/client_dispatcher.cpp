@@ -15,7 +15,7 @@
 #include "server/net/text_commands.h"
 #include "server/net/trade_requests.h"
 #include "server/net/window_replies.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

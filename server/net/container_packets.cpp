@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "server/net/packet_build.h"
-#include "server/world/container.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/container.h"
+#include "server/world/map/tile_data.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "core/byte_order.h"
 #include "server/net/packet_build.h"
-#include "server/world/base_object.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/base_object.h"
 
 namespace {
 

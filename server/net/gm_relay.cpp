@@ -4,9 +4,9 @@
 
 #include "server/net/packet_senders.h"
 #include "server/net/text_packets.h"
-#include "server/world/gm_list.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/gm_list.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

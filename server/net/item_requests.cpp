@@ -2,7 +2,7 @@
 
 #include "core/location.h"
 #include "core/packet_reader.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 void HandlePickUp(CPlayer& player, PacketReader& packet) {
     u32 serial = 0;

@@ -4,8 +4,8 @@
 #include "server/net/container_packets.h"
 #include "server/net/packet_senders.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/item.h"
-#include "server/world/player.h"
+#include "server/world/items/item.h"
+#include "server/world/players/player.h"
 
 namespace {
 // How far onlookers see an object fly.

@@ -6,7 +6,7 @@
 #include "core/packet_writer.h"
 #include "server/net/packet_senders.h"
 #include "server/net/startup_texts.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 
 void LocalConnectionServices::NoteServerPhase(const char* phase) {
     ::NoteServerPhase(phase);

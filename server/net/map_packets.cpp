@@ -1,7 +1,7 @@
 #include "server/net/map_packets.h"
 
-#include "server/world/item_kinds.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/map/tile_data.h"
 
 bool BuildMapDisplayPacket(PacketWriter& w, const CMapItem& map) {
     const CMapItem::Extents& e = map.GetExtents();

@@ -4,10 +4,10 @@
 #include "server/net/map_packets.h"
 #include "server/net/player_requests.h"
 #include "server/net/player_senders.h"
-#include "server/world/item_kinds.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 void HandleCoursePin(CPlayer& player, PacketReader& packet) {
     u32 serial = 0;

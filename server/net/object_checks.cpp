@@ -1,12 +1,12 @@
 #include "server/net/object_checks.h"
 
 #include "core/spatial_grid.h"
-#include "server/world/container.h"
-#include "server/world/item.h"
-#include "server/world/item_kinds.h"
-#include "server/world/player.h"
-#include "server/world/object_manager.h"
-#include "server/world/npc.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/players/player.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 constexpr int kBackpackLayer = 21;

@@ -5,8 +5,8 @@
 #include "core/random_numbers.h"
 #include "server/net/packet_build.h"
 #include "server/server_config.h"
-#include "server/world/player.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/players/player.h"
 
 namespace {
 

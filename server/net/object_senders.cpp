@@ -5,9 +5,9 @@
 #include "server/net/object_packets.h"
 #include "server/net/packet_senders.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 void SendObjectTo(CPlayer& viewer, CItem& object, bool full) {
     if (!object.IsShownAlone()) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/log_sink.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 
 namespace {
 void LogPacket(const char* message) {

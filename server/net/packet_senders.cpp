@@ -8,9 +8,9 @@
 #include "core/packet_writer.h"
 #include "core/spatial_grid.h"
 #include "server/net/socket.h"
-#include "server/world/map_queries.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "server/net/protocol_world_services.h"
 #include "server/net/staff_desk.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/map_queries.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/sector_grid.h"
-#include "server/world/skill_table.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 
 void SendAllSkills(CPlayer& player) {
     const std::vector<int> values = EffectiveSkillValues(player);

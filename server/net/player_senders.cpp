@@ -13,9 +13,9 @@
 #include "server/net/packet_senders.h"
 #include "server/net/text_packets.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/container.h"
-#include "server/world/item_kinds.h"
-#include "server/world/player.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/players/player.h"
 
 namespace {
 

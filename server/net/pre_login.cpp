@@ -8,8 +8,8 @@
 #include "server/net/packet_senders.h"
 #include "server/net/socket.h"
 #include "server/net/world_entry.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "server/net/text_packets.h"
 #include "server/net/unicode_speech.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/container.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/items/container.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/log_sink.h"
 #include "core/service_slot.h"
 #include "server/rules/combat.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

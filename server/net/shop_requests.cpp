@@ -7,8 +7,8 @@
 #include "core/packet_reader.h"
 #include "server/net/player_requests.h"
 #include "server/rules/shop_keeper.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

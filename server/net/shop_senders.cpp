@@ -5,8 +5,8 @@
 #include "server/net/container_packets.h"
 #include "server/net/packet_senders.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/container.h"
-#include "server/world/npc.h"
+#include "server/world/items/container.h"
+#include "server/world/mobiles/npc.h"
 
 void ProtocolShopReports::SendShopContents(CPlayer* player, const CContainer& container,
                                            bool units) {

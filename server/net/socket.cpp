@@ -9,7 +9,7 @@
 #include "platform/tcp_socket.h"
 #include "server/net/packet_framer.h"
 #include "server/net/send_queue.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 SocketListHead SocketList;
 CUserSock* LocalUserSock = nullptr;

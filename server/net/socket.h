@@ -15,7 +15,7 @@
 #include <cstddef>
 
 #include "platform/types.h"
-#include "server/world/player_connection.h"
+#include "server/world/players/player_connection.h"
 
 class CPlayer;
 struct SendQueueNode;

@@ -4,8 +4,8 @@
 #include "core/packet_writer.h"
 #include "server/net/effect_packets.h"
 #include "server/net/packet_senders.h"
-#include "server/world/base_object.h"
-#include "server/world/player.h"
+#include "server/world/objects/base_object.h"
+#include "server/world/players/player.h"
 
 void PlaySoundAtObject(const CBaseObject& object, int sound, int extra) {
     const Location at = object.GetWorldLocation();

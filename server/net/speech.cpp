@@ -12,10 +12,10 @@
 #include "server/net/packet_senders.h"
 #include "server/net/staff_desk.h"
 #include "server/net/text_packets.h"
-#include "server/world/map_queries.h"
-#include "server/world/player.h"
-#include "server/world/object_manager.h"
-#include "server/world/player_registry.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/players/player.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

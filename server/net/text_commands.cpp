@@ -19,11 +19,11 @@
 #include "server/net/effect_packets.h"
 #include "server/net/text_packets.h"
 #include "server/rules/skill_request.h"
-#include "server/world/container.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/container.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "server/net/packet_build.h"
-#include "server/world/player.h"
-#include "server/world/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

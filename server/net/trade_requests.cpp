@@ -1,8 +1,8 @@
 #include "server/net/trade_requests.h"
 
 #include "core/packet_reader.h"
-#include "server/world/player.h"
-#include "server/world/trade_session.h"
+#include "server/world/items/trade_session.h"
+#include "server/world/players/player.h"
 
 void HandleSecureTrade(CPlayer& player, PacketReader& packet) {
     u8 action = 0;

@@ -7,9 +7,9 @@
 #include "server/net/packet_senders.h"
 #include "server/net/speech.h"
 #include "server/net/text_packets.h"
-#include "server/world/item.h"
-#include "server/world/player.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/item.h"
+#include "server/world/players/player.h"
+#include "server/world/objects/object_manager.h"
 
 bool BuildUnicodeSpeechPacket(PacketWriter& w, const CBaseObject* speaker, int type,
                               const WChar* text, int hue, int font, u32 language,

@@ -7,7 +7,7 @@
 #include "core/packet_writer.h"
 #include "core/wide_text.h"
 #include "platform/types.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 class CBaseObject;
 

@@ -13,8 +13,8 @@
 #include "server/net/packet_senders.h"
 #include "server/net/speech.h"
 #include "server/net/text_packets.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

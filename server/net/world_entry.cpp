@@ -14,8 +14,8 @@
 #include "server/net/speech.h"
 #include "server/net/startup_texts.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

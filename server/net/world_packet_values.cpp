@@ -1,11 +1,11 @@
 #include "server/net/world_packet_values.h"
 
-#include "server/world/item.h"
-#include "server/world/mobile.h"
-#include "server/world/multi_instance.h"
-#include "server/world/player.h"
-#include "server/world/skill_table.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/item.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/players/player.h"
 
 namespace {
 

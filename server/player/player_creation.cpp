@@ -3,10 +3,10 @@
 #include "platform/clock.h"
 #include "script/runtime/triggers.h"
 #include "server/player/player_life.h"
-#include "server/world/object_manager.h"
-#include "server/world/mobile_alignment.h"
-#include "server/world/player.h"
-#include "server/world/resource_type.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/mobiles/mobile_alignment.h"
+#include "server/world/players/player.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

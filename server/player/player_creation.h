@@ -3,7 +3,7 @@
 // server/world/player_registry.h): the creation request's values as kept, the start place,
 // stats, skills, hues, hair and beard, the backpack and the starting kit.
 #include "core/location.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 
 class CItem;
 class CMobile;

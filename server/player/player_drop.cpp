@@ -10,14 +10,14 @@
 #include "server/net/item_senders.h"
 #include "server/net/sound_senders.h"
 #include "server/player/player_items.h"
-#include "server/world/container.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/container.h"
+#include "server/world/items/trade_session.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/trade_session.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // is CWorldMap::HandlePlayerStep (server/world/map_step.h). What a player's walk keeps lies
 // in server/world/player_walk_state.h.
 #include "platform/types.h"
-#include "server/world/player_walk_state.h"
+#include "server/world/players/player_walk_state.h"
 
 class CMobile;
 

@@ -1,8 +1,8 @@
 #include "server/player/player_war_mode.h"
 
 #include "server/net/player_senders.h"
-#include "server/world/player.h"
-#include "server/world/world_utilities.h"
+#include "server/world/objects/world_utilities.h"
+#include "server/world/players/player.h"
 
 namespace {
 

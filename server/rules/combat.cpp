@@ -21,14 +21,14 @@
 #include "server/rules/combat_effects.h"
 #include "server/rules/combat_observer.h"
 #include "server/rules/crime.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/weapon.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/weapon.h"
-#include "server/world/world_utilities.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "core/byte_order.h"
 #include "server/rules/effect_sequence.h"
 #include "server/world/effect_reports.h"
-#include "server/world/mobile.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/sector_grid.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

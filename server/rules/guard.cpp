@@ -7,12 +7,12 @@
 #include "server/area/regions.h"
 #include "server/rules/combat.h"
 #include "server/rules/effects.h"
-#include "server/world/guard.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
-#include "server/world/template_creation.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/template_creation.h"
 
 namespace {
 

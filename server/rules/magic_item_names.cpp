@@ -3,11 +3,11 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/triggers.h"
 #include "server/area/effect_def_parser.h"
-#include "server/world/item.h"
-#include "server/world/object_texts.h"
-#include "server/world/resource_type.h"
-#include "server/world/template_creation.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/item.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_texts.h"
+#include "server/world/objects/template_creation.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

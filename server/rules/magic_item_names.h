@@ -10,7 +10,7 @@
 // server's start-up installs it.
 #include <string>
 
-#include "server/world/magic_item_links.h"
+#include "server/world/items/magic_item_links.h"
 
 class CItem;
 

@@ -2,7 +2,7 @@
 // The shop's rules: prices, selling to and buying from players, restocking and the resale of
 // what players sold. CShopKeeper itself is declared in server/world/npc.h; its shop members'
 // bodies live in shop_keeper.cpp, with the helpers that move units between items here.
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 // Equipment layers of the shop's containers and the player's containers the shop uses.
 constexpr int kShopStockLayer = 26;

@@ -2,10 +2,10 @@
 
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
-#include "server/world/object_manager.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/skill_table.h"
+#include "server/world/players/player.h"
 
 namespace {
 

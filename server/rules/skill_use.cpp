@@ -13,13 +13,13 @@
 
 #include "core/location.h"
 #include "core/random_numbers.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/skill_table.h"
-#include "server/world/world_utilities.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "core/location.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "script/runtime/script_list.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/container.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/container.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

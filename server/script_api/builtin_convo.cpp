@@ -3,8 +3,8 @@
 #include "server/rules/convo/convo_manager.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

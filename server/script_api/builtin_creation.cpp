@@ -22,12 +22,12 @@
 #include "server/area/bank_spawning.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/placeholders.h"
-#include "server/world/sector_grid.h"
-#include "server/world/template_creation.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/placeholders.h"
+#include "server/world/objects/template_creation.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "server/rules/guard.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
-#include "server/world/player.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "server/rules/effects.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // and war mode; invulnerability; a corpse's body. Serials answer 0 when nothing was done.
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/container.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/container.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

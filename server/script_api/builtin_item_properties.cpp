@@ -4,11 +4,11 @@
 // and writable books.
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/books.h"
-#include "server/world/decay.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/books.h"
+#include "server/world/items/decay.h"
+#include "server/world/items/item.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

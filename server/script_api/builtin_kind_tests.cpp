@@ -7,11 +7,11 @@
 #include "core/random_numbers.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/container.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/container.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

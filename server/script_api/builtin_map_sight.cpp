@@ -15,12 +15,12 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/script_caller.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "script/runtime/triggers.h"
 #include "server/script_api/script_caller.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/script_message_broadcast.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

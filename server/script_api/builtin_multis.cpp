@@ -14,12 +14,12 @@
 #include "script/runtime/script_list.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
-#include "server/world/multi_instance.h"
-#include "server/world/multi_rotation.h"
-#include "server/world/multi_table.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/multis/multi_rotation.h"
+#include "server/world/multis/multi_table.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "server/rules/npc/npc_behaviour.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

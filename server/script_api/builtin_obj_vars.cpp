@@ -13,8 +13,8 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/script_caller.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/script_caller.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
-#include "server/world/mobile_alignment.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/object_templates.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_alignment.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/object_templates.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/tile_data.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include "server/script_api/script_caller.h"
 #include "server/script_api/transfer_triggers.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/container.h"
-#include "server/world/gm_list.h"
+#include "server/world/items/container.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/gm_list.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

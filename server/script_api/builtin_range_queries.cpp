@@ -15,11 +15,11 @@
 #include "server/area/sector_resources.h"
 #include "server/script_api/mobile_lists.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
-#include "server/world/item_kinds.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

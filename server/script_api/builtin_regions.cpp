@@ -5,7 +5,7 @@
 
 #include "server/area/regions.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 
 namespace {
 

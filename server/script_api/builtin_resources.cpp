@@ -13,13 +13,13 @@
 #include "server/area/resource_bank.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/sector_grid.h"
-#include "server/world/template_creation.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/template_creation.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // living's alignment resources and sides again without touching its body.
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "server/rules/shop_keeper.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
-#include "server/world/skill_table.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/skill_table.h"
 
 namespace {
 

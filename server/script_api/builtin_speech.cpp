@@ -10,8 +10,8 @@
 #include "server/net/unicode_speech.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
-#include "server/world/player.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/players/player.h"
 
 namespace {
 

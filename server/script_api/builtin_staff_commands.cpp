@@ -5,7 +5,7 @@
 #include "server/net/text_commands.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 

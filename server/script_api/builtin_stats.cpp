@@ -6,8 +6,8 @@
 #include "server/net/protocol_world_services.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

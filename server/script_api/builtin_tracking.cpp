@@ -18,10 +18,10 @@
 #include "server/script_api/mobile_lists.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
+#include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/timed_callbacks.h"
-#include "server/world/world_utilities.h"
+#include "server/world/players/player.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

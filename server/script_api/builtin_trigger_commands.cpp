@@ -21,9 +21,9 @@
 #include "server/script_api/object_validators.h"
 #include "server/script_api/script_caller.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/world_script_link.h"
 
 namespace {

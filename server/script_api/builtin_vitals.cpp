@@ -7,8 +7,8 @@
 #include "server/net/player_requests.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
-#include "server/world/player.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/players/player.h"
 
 namespace {
 

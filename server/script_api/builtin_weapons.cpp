@@ -4,11 +4,11 @@
 // weapon answers the fixed value of each row (mostly -1), never a template default.
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/weapon.h"
+#include "server/world/players/player.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "server/net/board_requests.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
-#include "server/world/bulletin_board.h"
-#include "server/world/item_kinds.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/items/item_kinds.h"
 
 namespace {
 

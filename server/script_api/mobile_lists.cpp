@@ -4,10 +4,10 @@
 
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "server/world/container.h"
-#include "server/world/item.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/weapon.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
 
 namespace {
 

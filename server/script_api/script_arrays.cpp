@@ -8,7 +8,7 @@
 #include "script/language/script_value.h"
 #include "script/language/token_codes.h"
 #include "script/runtime/script_list.h"
-#include "server/world/object_fields.h"
+#include "server/world/objects/object_fields.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_thread.h"
 #include "script/runtime/script_thread_control.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 
 u32 RunningObjectSerial() {
     CScriptThread* t = CurrentScriptThread();

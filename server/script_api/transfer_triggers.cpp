@@ -2,7 +2,7 @@
 
 #include "script/language/trigger_table.h"
 #include "script/runtime/triggers.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 
 namespace {
 int FireTransfer(CItem* object, CPlayer* player, int trigger, int flag) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "server/world/world_utilities.h"
+#include "server/world/objects/world_utilities.h"
 
 namespace {
 

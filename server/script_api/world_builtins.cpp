@@ -1,6 +1,6 @@
 #include "server/script_api/world_builtins.h"
 
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 constexpr int kObjectSpeechAction = 7;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/service_slot.h"
-#include "server/world/multi_table.h"
-#include "server/world/world_utilities.h"
+#include "server/world/multis/multi_table.h"
+#include "server/world/objects/world_utilities.h"
 
 namespace {
 ServiceSlot<AreaServices> g_areaServices;

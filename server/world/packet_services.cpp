@@ -1,7 +1,7 @@
 #include "server/world/packet_services.h"
 
 #include "core/service_slot.h"
-#include "server/world/mobile.h"
+#include "server/world/mobiles/mobile.h"
 
 void PacketServices::SendObjectInfo(CItem*, const Location&) {}
 void PacketServices::SendDeleteObject(u32, const Location&, CPlayer*) {}

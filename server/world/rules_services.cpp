@@ -2,9 +2,9 @@
 
 #include "core/log_sink.h"
 #include "core/service_slot.h"
-#include "server/world/mobile.h"
-#include "server/world/skill_table.h"
-#include "server/world/world_utilities.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/objects/world_utilities.h"
 
 namespace {
 NpcCounters g_npcCounters;

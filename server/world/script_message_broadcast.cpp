@@ -9,10 +9,10 @@
 #include "core/log_sink.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/triggers.h"
-#include "server/world/item.h"
-#include "server/world/object_fields.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_fields.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "server/world/world_model_services.h"
 
-#include "server/world/bulletin_board.h"
-#include "server/world/combat_lists.h"
-#include "server/world/decay.h"
-#include "server/world/mobile.h"
-#include "server/world/mobile_table.h"
-#include "server/world/object_manager.h"
-#include "server/world/player_registry.h"
-#include "server/world/timed_callbacks.h"
-#include "server/world/npc.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/mobiles/combat_lists.h"
+#include "server/world/items/decay.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player_registry.h"
+#include "server/world/time/timed_callbacks.h"
+#include "server/world/mobiles/npc.h"
 
 CBaseObject* WorldModelServices::FindBySerial(u32 serial) {
     return g_objectManager.FindBySerial(serial);

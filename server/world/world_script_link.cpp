@@ -11,11 +11,11 @@
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "script/runtime/type_script_bits.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/time/timed_callbacks.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "e2e/process_runner.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/archive_builder.h"
 #include "e2e/process_runner.h"
 #include "server/server_config.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 
 namespace {
 

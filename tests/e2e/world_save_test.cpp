@@ -18,10 +18,10 @@
 #include "core/byte_order.h"
 #include "e2e/process_runner.h"
 #include "server/server_config.h"
-#include "server/world/autosave.h"
-#include "server/world/tile_data.h"
-#include "server/world/world_data_files.h"
-#include "server/world/world_save.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/persistence/autosave.h"
+#include "server/world/persistence/world_data_files.h"
+#include "server/world/persistence/world_save.h"
 
 namespace {
 

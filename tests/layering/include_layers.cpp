@@ -14,9 +14,13 @@ namespace fs = std::filesystem;
 
 // The governed layers, most specific prefix first. "server" is the server's root folder (its
 // configuration); each subsystem of the server, of the script language and of the client is a
-// layer of its own.
+// layer of its own, and so is each family of the world ("server/world" is the world's root:
+// its service interfaces).
 const char* const kLayers[] = {
     "tests/support",  "tests",
+    "server/world/map", "server/world/multis", "server/world/resources", "server/world/objects",
+    "server/world/time", "server/world/persistence", "server/world/items",
+    "server/world/mobiles", "server/world/players",
     "server/frame",   "server/world",    "server/area",     "server/rules",    "server/net",
     "server/player",  "server/script_api", "server/admin",  "script/language", "script/compiler",
     "script/runtime", "script/builtins", "client/data",     "client/render",   "client/world",
@@ -48,7 +52,24 @@ const LayerSet kScript =
 // never includes net). server/frame sits above every subsystem (it runs them and installs their
 // services); none reaches back into it.
 const LayerSet kServerRoot = Plus(kScript, {"server"});
-const LayerSet kWorld = Plus(kServerRoot, {"server/world"});
+
+// Inside the world, a family's headers build on the families under it: the root's service
+// interfaces < the map < multis < resources < the object core (the object manager knows tile
+// data, an object's fields the placement record) < time (the schedule keys by serial) <
+// persistence (the load reads object fields) < items (a book reads the data files) < mobiles
+// (a mobile holds its pack, its sweeps park in time's lists) < players (a player is a mobile).
+// The families' implementation files call each other both ways (an item's move asks for the
+// mobiles around it, a mobile's death makes items), so they may include any family's header.
+const LayerSet kWorldRoot = Plus(kServerRoot, {"server/world"});
+const LayerSet kWorldMap = Plus(kWorldRoot, {"server/world/map"});
+const LayerSet kWorldMultis = Plus(kWorldMap, {"server/world/multis"});
+const LayerSet kWorldResources = Plus(kWorldMultis, {"server/world/resources"});
+const LayerSet kWorldObjects = Plus(kWorldResources, {"server/world/objects"});
+const LayerSet kWorldTime = Plus(kWorldObjects, {"server/world/time"});
+const LayerSet kWorldPersistence = Plus(kWorldTime, {"server/world/persistence"});
+const LayerSet kWorldItems = Plus(kWorldPersistence, {"server/world/items"});
+const LayerSet kWorldMobiles = Plus(kWorldItems, {"server/world/mobiles"});
+const LayerSet kWorld = Plus(kWorldMobiles, {"server/world/players"});
 const LayerSet kArea = Plus(kWorld, {"server/area"});
 const LayerSet kRules = Plus(kArea, {"server/rules"});
 const LayerSet kNet = Plus(kRules, {"server/net"});
@@ -82,6 +103,15 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"script", kScript},
     {"server", kScript},
     {"server/world", kServerRoot},
+    {"server/world/map", kWorldRoot},
+    {"server/world/multis", kWorldMap},
+    {"server/world/resources", kWorldMultis},
+    {"server/world/objects", kWorldResources},
+    {"server/world/time", kWorldObjects},
+    {"server/world/persistence", kWorldTime},
+    {"server/world/items", kWorldPersistence},
+    {"server/world/mobiles", kWorldItems},
+    {"server/world/players", kWorldMobiles},
     {"server/area", kWorld},
     {"server/rules", kArea},
     {"server/net", kRules},
@@ -142,6 +172,12 @@ bool MayInclude(const std::string& from, const std::string& to) {
     return it != kAllowed.end() && it->second.count(to) != 0;
 }
 
+bool MayImplementationInclude(const std::string& from, const std::string& to) {
+    if (MayInclude(from, to)) return true;
+    const bool fromWorld = from == "server/world" || from.rfind("server/world/", 0) == 0;
+    return fromWorld && kWorld.count(to) != 0;
+}
+
 std::vector<std::string> FindLayerViolations(const fs::path& root) {
     std::vector<std::string> found;
     // The governed top-level folders.
@@ -152,6 +188,7 @@ std::vector<std::string> FindLayerViolations(const fs::path& root) {
         const std::string file = fs::relative(entry.path(), root).generic_string();
         const std::string from = LayerOf(file);
         if (from.empty()) continue;
+        const bool isHeader = entry.path().extension() == ".h";
         std::ifstream in(entry.path());
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
@@ -164,7 +201,7 @@ std::vector<std::string> FindLayerViolations(const fs::path& root) {
                     (fs::path(file).parent_path() / header).lexically_normal().generic_string();
             }
             const std::string to = LayerOf(header);
-            if (!MayInclude(from, to)) {
+            if (!(isHeader ? MayInclude(from, to) : MayImplementationInclude(from, to))) {
                 const std::string shown =
                     named.angled ? "<" + named.name + ">" : "\"" + named.name + "\"";
                 found.push_back(file + ":" + std::to_string(number) + ": includes " + shown + " (" +

@@ -4,7 +4,10 @@
 // layered: language/ < compiler/, runtime/ < builtins/), the server's subsystems above it and
 // the client above core/ (never each other), app/ on top. Inside the server: world < area <
 // rules < net < player < script_api, admin, with server/frame above them all (the world never
-// includes net). Inside the client: data, render < world < net < gumps < app. The scripted
+// includes net); inside the world, its families' headers keep their own order (map < multis <
+// resources < objects < time < persistence < items < mobiles < players, the root's service
+// interfaces under them all) while the world's implementation files may include any family.
+// Inside the client: data, render < world < net < gumps < app. The scripted
 // peers of tests/support include platform/ alone. tools/, the rest of tests/, bench/ and fuzz/
 // may use anything.
 #include <filesystem>
@@ -20,6 +23,9 @@ std::string LayerOf(const std::string& relativePath);
 
 // True when code of layer `from` may include a header of layer `to`.
 bool MayInclude(const std::string& from, const std::string& to);
+// The same for an implementation (.cpp) file of layer `from`: the world's implementation files
+// may include a header of any family of the world besides.
+bool MayImplementationInclude(const std::string& from, const std::string& to);
 
 // Every include of the tree under `root` that points up a layer or across the halves, one
 // text each: "file:line: includes \"header\" (from → to)".

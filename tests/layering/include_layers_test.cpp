@@ -93,8 +93,39 @@ TEST(IncludeLayers, EdgesOfTheRule) {
     for (const auto& c : scriptCases) {
         EXPECT_EQ(layering::MayInclude(c.from, c.to), c.allowed) << c.from << " → " << c.to;
     }
+    // The world's families: headers keep the families' order, implementation files may use any
+    // family of the world but nothing above the world.
+    struct FamilyCase {
+        const char* from;
+        const char* to;
+        bool header;
+        bool implementation;
+    };
+    const FamilyCase familyCases[] = {
+        {"server/world/objects", "server/world/map", true, true},
+        {"server/world/objects", "server/world/mobiles", false, true},
+        {"server/world/map", "server/world/players", false, true},
+        {"server/world/players", "server/world/mobiles", true, true},
+        {"server/world/mobiles", "server/world/time", true, true},
+        {"server/world/time", "server/world/persistence", false, true},
+        {"server/world/items", "server/world", true, true},
+        {"server/world", "server/world/multis", false, true},
+        {"server/world/items", "server/area", false, false},
+        {"server/world/players", "server/net", false, false},
+        {"server/area", "server/world/players", true, true},
+        {"server/frame", "server/world/persistence", true, true},
+        {"server", "server/world/items", false, false},
+        {"script/runtime", "server/world/objects", false, false},
+    };
+    for (const auto& c : familyCases) {
+        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.header) << c.from << " → " << c.to;
+        EXPECT_EQ(layering::MayImplementationInclude(c.from, c.to), c.implementation)
+            << c.from << " → " << c.to << " (implementation)";
+    }
     EXPECT_EQ(layering::LayerOf("server/frame/time_manager.h"), "server/frame");
     EXPECT_EQ(layering::LayerOf("server/world/item.h"), "server/world");
+    EXPECT_EQ(layering::LayerOf("server/world/items/item.h"), "server/world/items");
+    EXPECT_EQ(layering::LayerOf("server/world/map/sector_grid.cpp"), "server/world/map");
     EXPECT_EQ(layering::LayerOf("server/player/player_use.h"), "server/player");
     EXPECT_EQ(layering::LayerOf("server/server_config.h"), "server");
     EXPECT_EQ(layering::LayerOf("server/worldly/x.h"), "server");
@@ -244,6 +275,48 @@ TEST(IncludeLayers, TheServerSubfoldersKeepTheirOrder) {
         "server/world/item.cpp:2: includes \"server/net/socket.h\" (server/world → server/net)",
         "server/world/item.cpp:3: includes \"server/area/regions.h\" (server/world → "
         "server/area)",
+    };
+    EXPECT_EQ(violations, expected);
+}
+
+// The world's families: a header that reaches up the families' order is named, one that reaches
+// down is not; an implementation file may use any family but nothing above the world.
+TEST(IncludeLayers, TheWorldFamiliesKeepTheirOrder) {
+    const FixtureTree tree("layering_world_fixture");
+    tree.Write("server/world/objects/object_manager.h",
+               "#pragma once\n#include \"server/world/map/tile_data.h\"\n"
+               "#include \"server/world/mobiles/mobile.h\"\n");
+    tree.Write("server/world/objects/object_manager.cpp",
+               "#include \"server/world/objects/object_manager.h\"\n"
+               "#include \"server/world/mobiles/mobile.h\"\n"
+               "#include \"server/world/players/player.h\"\n");
+    tree.Write("server/world/map/sector_grid.h",
+               "#pragma once\n#include \"server/world/packet_services.h\"\n"
+               "#include \"server/world/players/player.h\"\n");
+    tree.Write("server/world/players/player.h",
+               "#pragma once\n#include \"server/world/mobiles/mobile.h\"\n");
+    tree.Write("server/world/mobiles/mobile.h",
+               "#pragma once\n#include \"server/world/items/container.h\"\n"
+               "#include \"server/world/time/sweep_parking.h\"\n");
+    tree.Write("server/world/items/item.cpp",
+               "#include \"server/world/mobiles/mobile.h\"\n#include \"server/net/socket.h\"\n");
+    tree.Write("server/world/packet_services.h",
+               "#pragma once\n#include \"server/world/items/item.h\"\n");
+    tree.Write("server/world/packet_services.cpp",
+               "#include \"server/world/packet_services.h\"\n"
+               "#include \"server/world/mobiles/mobile.h\"\n");
+    tree.Write("server/area/regions.cpp", "#include \"server/world/players/player.h\"\n");
+
+    const auto violations = FindLayerViolations(tree.Root());
+    const std::vector<std::string> expected = {
+        "server/world/items/item.cpp:2: includes \"server/net/socket.h\" (server/world/items → "
+        "server/net)",
+        "server/world/map/sector_grid.h:3: includes \"server/world/players/player.h\" "
+        "(server/world/map → server/world/players)",
+        "server/world/objects/object_manager.h:3: includes \"server/world/mobiles/mobile.h\" "
+        "(server/world/objects → server/world/mobiles)",
+        "server/world/packet_services.h:2: includes \"server/world/items/item.h\" (server/world "
+        "→ server/world/items)",
     };
     EXPECT_EQ(violations, expected);
 }

@@ -22,7 +22,7 @@
 #include "core/archive_builder.h"
 #include "script/compiler/script_compiler.h"
 #include "script/runtime/script_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_player_place.h"
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_player_place.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_player_place.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "server/world/container.h"
-#include "server/world/item.h"
-#include "server/world/map_queries.h"
-#include "server/world/multi_instance.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_player_place.h"
 

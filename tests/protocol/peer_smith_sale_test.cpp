@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "server/rules/shop_keeper.h"
-#include "server/world/container.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/items/container.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_hand_items.h"
 #include "tests/protocol/server_player_place.h"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "server/world/mobile.h"
-#include "server/world/mobile_table.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_hand_items.h"
 #include "tests/protocol/server_player_place.h"

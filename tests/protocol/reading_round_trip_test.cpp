@@ -9,9 +9,9 @@
 
 #include "client/net/client_packets.h"
 #include "core/packet_writer.h"
-#include "server/world/books.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/books.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_player_place.h"
 #include "tools/content_builder/book_content.h"

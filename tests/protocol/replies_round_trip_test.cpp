@@ -12,9 +12,9 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
-#include "server/world/bulletin_board.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_player_place.h"
 

@@ -1,14 +1,14 @@
 #include "tests/protocol/server_hand_items.h"
 
 #include "core/spatial_grid.h"
-#include "server/world/container.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/items/container.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 constexpr int kCoinChestTemplate = 1020;

@@ -5,12 +5,12 @@
 #include "core/loop_state.h"
 #include "server/area/resource_bank.h"
 #include "server/rules/combat.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 std::vector<ServerNpc> ServerNpcs() {
     std::vector<u32> serials;

@@ -4,11 +4,11 @@
 
 #include "server/area/moons.h"
 #include "server/frame/time_manager.h"
-#include "server/world/container.h"
-#include "server/world/mobile.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/items/container.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "core/spatial_grid.h"
 #include "server/net/world_packet_values.h"
-#include "server/world/mobile.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 bool ServerPlayerPlace(const char* name, int& x, int& y, int& z) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);

@@ -2,9 +2,9 @@
 
 #include "server/admin/counselor_queue.h"
 #include "server/server_config.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 bool MakeServerCounselor(const char* name) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);

@@ -20,8 +20,8 @@
 #include "server/frame/server_main_loop.h"
 #include "server/frame/time_manager.h"
 #include "server/server_config.h"
-#include "server/world/scenery_save.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/scenery_save.h"
+#include "server/world/persistence/world_save.h"
 #include "tests/server/server_services_scope.h"
 
 class ServerThread {

@@ -2,9 +2,9 @@
 
 #include "server/area/weather_manager.h"
 #include "server/frame/time_manager.h"
-#include "server/world/map_queries.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 int PulsesThroughAForestStorm(const char* name, int maxPulses) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);

@@ -9,7 +9,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_thread.h"
 #include "script/runtime/script_world_link.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 
 struct FakeObject {
     u32 serial = 0;

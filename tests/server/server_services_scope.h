@@ -11,13 +11,13 @@
 #include "server/net/protocol_world_services.h"
 #include "server/rules/shop_reports.h"
 #include "server/world/area_services.h"
-#include "server/world/npc_load_limits.h"
+#include "server/world/mobiles/npc_load_limits.h"
 #include "server/world/npc_services.h"
 #include "server/world/packet_services.h"
 #include "server/world/rules_services.h"
 #include "server/world/world_load_services.h"
-#include "server/world/world_save.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/persistence/world_save.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_services.h"
 
 class ServerServicesScope {

@@ -15,7 +15,7 @@
 #include "core/archive.h"
 #include "platform/png_file.h"
 #include "server/server_config.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tests/golden_frame.h"
 
 namespace fs = std::filesystem;

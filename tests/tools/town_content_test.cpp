@@ -16,8 +16,8 @@
 #include "server/admin/login_scripts.h"
 #include "server/area/regions.h"
 #include "server/server_config.h"
-#include "server/world/object_templates.h"
-#include "server/world/world_data_files.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tests/tools/content_builder/file_checksum.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "core/archive_builder.h"
 #include "core/file_layer.h"
-#include "server/world/books.h"
-#include "server/world/resource_tables.h"
-#include "server/world/world_data_files.h"
+#include "server/world/items/books.h"
+#include "server/world/resources/resource_tables.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tools/content_builder/economy_content.h"
 #include "tools/content_builder/map_files.h"
 #include "tools/content_builder/mobile_content.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/byte_order.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
-#include "server/world/item.h"
-#include "server/world/multi_instance.h"
-#include "server/world/multi_table.h"
-#include "server/world/object_manager.h"
-#include "server/world/template_creation.h"
+#include "server/world/items/item.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/multis/multi_table.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/template_creation.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {

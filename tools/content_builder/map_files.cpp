@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 
 namespace {
 void PutName(u8* out, const char* name) {

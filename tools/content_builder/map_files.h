@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 
 // A rectangle of terrain: one {tile, z} per tile, row by row (index (y - y0) * width + x - x0).
 struct TerrainGrid {

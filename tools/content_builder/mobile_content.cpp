@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "server/world/skill_table.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/skill_table.h"
 #include "tools/content_builder/demo_skills_source.h"
 #include "tools/content_builder/tile_set.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/world/multi_table.h"
+#include "server/world/multis/multi_table.h"
 
 constexpr int kCottageMultiType = 1;
 constexpr int kTwoStoreyMultiType = 2;

@@ -9,7 +9,7 @@
 #include "script/compiler/script_compiler.h"
 #include "script/language/token_codes.h"
 #include "server/script_api/script_arrays.h"
-#include "server/world/object_fields.h"
+#include "server/world/objects/object_fields.h"
 
 namespace {
 

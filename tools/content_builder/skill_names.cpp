@@ -1,6 +1,6 @@
 #include "tools/content_builder/skill_names.h"
 
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
 #include "tools/content_builder/mobile_content.h"
 
 const std::vector<DemoSkill>& DemoSkills() {

@@ -3,9 +3,9 @@
 #include "platform/types.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

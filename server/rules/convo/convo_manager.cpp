@@ -10,8 +10,8 @@
 #include "core/wildcard_captures.h"
 #include "server/rules/convo/convo_compiler.h"
 #include "server/rules/convo/convo_expansion.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

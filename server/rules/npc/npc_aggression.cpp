@@ -7,13 +7,13 @@
 #include "core/spatial_grid.h"
 #include "server/rules/combat.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
-#include "server/world/world_utilities.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

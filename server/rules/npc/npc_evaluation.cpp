@@ -6,11 +6,11 @@
 #include "core/random_numbers.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/mobile_table.h"
-#include "server/world/object_templates.h"
-#include "server/world/npc.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "core/random_numbers.h"
 #include "server/rules/combat_effects.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/packet_services.h"
 
 namespace {

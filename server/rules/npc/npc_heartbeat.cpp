@@ -4,12 +4,12 @@
 #include "script/runtime/script_services.h"
 #include "script/runtime/trigger_services.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/player_registry.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/world_services.h"
-#include "server/world/world_utilities.h"
 
 s32 g_shelterUrgePeriod = 15;
 u32 g_npcDebugWatch = 0;

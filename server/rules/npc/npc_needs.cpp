@@ -10,12 +10,12 @@
 #include "server/area/bank_spawning.h"
 #include "server/area/resource_bank.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/npc.h"
-#include "server/world/npc_load_limits.h"
-#include "server/world/object_manager.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/world_utilities.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/mobiles/npc_load_limits.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
+#include "server/world/objects/world_utilities.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include "core/spatial_grid.h"
 #include "script/runtime/trigger_services.h"
-#include "server/world/map_queries.h"
-#include "server/world/mobile.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/sector_grid.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "server/rules/npc/npc_rules.h"
 
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 void NpcRules::HeartBeat(CNPC* npc) {
     npc->HeartBeat();

@@ -1,7 +1,7 @@
 // Steering an NPC from outside its own think: following a target, giving the follow up,
 // running from a threat and the loiter mode. Scripts reach these through the NPC builtins;
 // the world calls FollowTarget as well.
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 void CNPC::FollowTarget(u32 target, int timeout) {
     ai.followSerial = target;

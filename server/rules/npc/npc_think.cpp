@@ -6,12 +6,12 @@
 #include "core/random_numbers.h"
 #include "script/runtime/trigger_services.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/content_marks.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
-#include "server/world/resource_entry.h"
-#include "server/world/world_utilities.h"
+#include "server/world/items/content_marks.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
+#include "server/world/resources/resource_entry.h"
 
 namespace {
 

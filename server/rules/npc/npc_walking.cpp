@@ -3,12 +3,12 @@
 
 #include "core/random_numbers.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/guard.h"
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
-#include "server/world/npc_load_limits.h"
-#include "server/world/object_manager.h"
-#include "server/world/world_utilities.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/mobiles/npc_load_limits.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_utilities.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "core/log_sink.h"
 #include "platform/clock.h"
 #include "server/net/net_services.h"
-#include "server/world/decay.h"
-#include "server/world/resource_entry.h"
-#include "server/world/world_data_files.h"
+#include "server/world/items/decay.h"
+#include "server/world/persistence/world_data_files.h"
+#include "server/world/resources/resource_entry.h"
 #include "tests/server/admin/editor_test_fixture.h"
 #include "tests/server/net/packet_test_support.h"
 

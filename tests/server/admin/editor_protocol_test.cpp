@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/mobile_table.h"
-#include "server/world/player_registry.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/admin/editor_test_fixture.h"
 #include "tests/server/net/packet_test_support.h"
 

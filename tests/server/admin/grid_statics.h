@@ -3,8 +3,8 @@
 // when a test is done (the grid must be empty of them before it is built again).
 #include <vector>
 
-#include "server/world/base_object.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/base_object.h"
 
 inline std::vector<CStaticObject*> GridStaticsAt(int x, int y) {
     std::vector<CStaticObject*> out;

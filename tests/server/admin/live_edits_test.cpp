@@ -10,7 +10,7 @@
 #include "core/log_sink.h"
 #include "server/data_item_ranges.h"
 #include "server/server_config.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 #include "tests/server/server_services_scope.h"

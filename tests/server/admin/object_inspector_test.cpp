@@ -6,9 +6,9 @@
 
 #include "script/language/script_value.h"
 #include "script/runtime/script_manager.h"
-#include "server/world/placeholders.h"
-#include "server/world/resource_entry.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/objects/placeholders.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/admin/editor_test_fixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "platform/random.h"
 #include "server/server_config.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "tests/server/admin/grid_statics.h"
 #include "tests/server/world/world_test_support.h"
 #include "tools/content_builder/world_building_files.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/world/resource_entry.h"
+#include "server/world/resources/resource_entry.h"
 #include "tests/server/admin/editor_test_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "server/area/regions.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
 
 namespace {
 

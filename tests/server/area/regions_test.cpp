@@ -7,9 +7,9 @@
 #include "../world/world_test_support.h"
 #include "core/log_sink.h"
 #include "server/area/region_area_services.h"
-#include "server/world/item.h"
-#include "server/world/object_manager.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_manager.h"
 
 namespace {
 

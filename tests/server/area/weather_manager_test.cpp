@@ -10,9 +10,9 @@
 
 #include "core/random_numbers.h"
 #include "platform/random.h"
-#include "server/world/object_manager.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "script/runtime/script_runtime.h"
 #include "script/runtime/triggers.h"
 #include "server/frame/time_manager.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_services.h"
 
 namespace {

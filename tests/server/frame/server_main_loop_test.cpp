@@ -19,7 +19,7 @@
 #include "server/frame/progress_window.h"
 #include "server/frame/time_manager.h"
 #include "server/server_config.h"
-#include "server/world/autosave.h"
+#include "server/world/persistence/autosave.h"
 
 // The client entry of this test program: a fake client that the tests steer. With a
 // window it opens one and ends when the test closes it; without, it ends at once.

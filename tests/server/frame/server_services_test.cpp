@@ -6,8 +6,8 @@
 #include "server/frame/load_governor.h"
 #include "server/frame/time_manager.h"
 #include "server/rules/npc/npc_rules.h"
-#include "server/world/npc_load_limits.h"
-#include "server/world/player.h"
+#include "server/world/mobiles/npc_load_limits.h"
+#include "server/world/players/player.h"
 #include "tests/server/server_services_scope.h"
 
 namespace {

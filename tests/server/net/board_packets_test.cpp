@@ -13,7 +13,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
 #include "server/net/board_packets.h"
-#include "server/world/bulletin_board.h"
+#include "server/world/items/bulletin_board.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/world/world_test_support.h"
 

@@ -15,9 +15,9 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
-#include "server/world/bulletin_board.h"
-#include "server/world/object_manager.h"
-#include "server/world/trade_session.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/items/trade_session.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 

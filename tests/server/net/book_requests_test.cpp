@@ -11,8 +11,8 @@
 #include "core/packet_reader.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
-#include "server/world/books.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/books.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {

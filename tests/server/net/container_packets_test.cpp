@@ -4,7 +4,7 @@
 
 #include "../world/world_test_support.h"
 #include "packet_test_support.h"
-#include "server/world/container.h"
+#include "server/world/items/container.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "server/world/gm_list.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/gm_list.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "server/player/player_use.h"
-#include "server/world/item_kinds.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "core/cstr.h"
 #include "server/net/protocol_world_services.h"
 #include "server/net/socket.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 
 // Hex text ("53 02") to bytes.
 std::vector<u8> FromHex(const std::string& text);

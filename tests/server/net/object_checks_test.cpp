@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/world/item_kinds.h"
+#include "server/world/items/item_kinds.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

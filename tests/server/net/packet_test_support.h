@@ -12,7 +12,7 @@
 #include "core/packet_writer.h"
 #include "platform/types.h"
 #include "server/net/object_packets.h"
-#include "server/world/item.h"
+#include "server/world/items/item.h"
 
 // A packet buffer with a writer of its own; large enough for any packet.
 struct BuiltPacket {

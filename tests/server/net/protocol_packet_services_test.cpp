@@ -8,9 +8,9 @@
 
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 

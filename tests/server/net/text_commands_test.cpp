@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/log_sink.h"
-#include "server/world/object_manager.h"
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {

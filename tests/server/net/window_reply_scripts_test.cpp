@@ -12,7 +12,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/triggers.h"
 #include "server/net/window_replies.h"
-#include "server/world/player.h"
+#include "server/world/players/player.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_scripts_fixture.h"
 

@@ -12,8 +12,8 @@
 #include "script/runtime/obj_attachments.h"
 #include "server/net/book_packets.h"
 #include "server/player/player_use.h"
-#include "server/world/books.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/books.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "script/runtime/triggers.h"
 #include "server/net/client_dispatcher.h"
 #include "server/net/socket.h"
-#include "server/world/npc.h"
-#include "server/world/trade_session.h"
+#include "server/world/items/trade_session.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_scripts_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/log_sink.h"
-#include "server/world/trade_session.h"
+#include "server/world/items/trade_session.h"
 #include "tests/server/player/hands_fixture.h"
 
 namespace hands {

@@ -7,12 +7,12 @@
 
 #include "server/player/player_movement.h"
 #include "server/world/area_services.h"
-#include "server/world/map_queries.h"
-#include "server/world/map_step.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/map/map_step.h"
 #include "server/world/npc_services.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

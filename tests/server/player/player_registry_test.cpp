@@ -1,7 +1,7 @@
 // The player registry: creation values as kept, names found in any case (logged-out
 // characters too), the online count, the tick walk when players delete themselves, and a
 // character created over a real queue pair entering the world at the configured start.
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 
 #include "script/language/trigger_table.h"
 #include "server/player/player_creation.h"
@@ -16,14 +16,14 @@
 #include "server/net/packet_senders.h"
 #include "server/net/socket.h"
 #include "server/server_config.h"
-#include "server/world/player.h"
-#include "server/world/logged_out_list.h"
-#include "server/world/placement_record.h"
-#include "server/world/sector_grid.h"
-#include "server/world/skill_table.h"
-#include "server/world/weapon.h"
-#include "server/world/world_load.h"
-#include "server/world/world_save.h"
+#include "server/world/players/player.h"
+#include "server/world/players/logged_out_list.h"
+#include "server/world/multis/placement_record.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/items/weapon.h"
+#include "server/world/persistence/world_load.h"
+#include "server/world/persistence/world_save.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_test_support.h"
 

@@ -5,11 +5,11 @@
 
 #include "core/log_sink.h"
 #include "script/language/script_value.h"
-#include "server/world/player_registry.h"
-#include "server/world/reputation.h"
-#include "server/world/skill_table.h"
+#include "server/world/players/player_registry.h"
+#include "server/world/mobiles/reputation.h"
+#include "server/world/mobiles/skill_table.h"
 #include "tests/server/world/world_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
 #include "server/net/socket.h"
-#include "server/world/container.h"
-#include "server/world/mobile.h"
-#include "server/world/player.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/items/container.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/players/player.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "core/protocol/packet_table.h"
 #include "server/net/socket.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/net/packet_test_support.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 
 std::string Received::Ids(const std::vector<u8>& skip) const {
     std::vector<u8> ids;

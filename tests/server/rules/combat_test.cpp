@@ -11,9 +11,9 @@
 #include "script/language/trigger_table.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/rules/combat.h"
-#include "server/world/npc.h"
-#include "server/world/skill_table.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/mobiles/skill_table.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "server/rules/combat.h"
 #include "server/rules/crime.h"
 #include "server/rules/guard.h"
-#include "server/world/guard.h"
-#include "server/world/object_templates.h"
-#include "server/world/player.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/world_scripts_fixture.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "server/rules/crime.h"
 #include "server/rules/guard.h"
 #include "server/world/area_services.h"
-#include "server/world/guard.h"
-#include "server/world/object_templates.h"
-#include "server/world/player.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/world_test_support.h"
 
 struct CrimePackets : RecordingPackets {

@@ -11,8 +11,8 @@
 #include "core/loop_state.h"
 #include "platform/random.h"
 #include "server/net/socket.h"
-#include "server/world/mobile_table.h"
-#include "server/world/player_registry.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/world/demo_town_fixture.h"
 

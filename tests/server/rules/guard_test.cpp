@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/mobile_table.h"
-#include "server/world/object_fields.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/objects/object_fields.h"
 #include "tests/server/rules/crime_test_support.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include "platform/random.h"
 #include "script/runtime/script_list.h"
 #include "server/area/effect_def_parser.h"
-#include "server/world/object_templates.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/template_creation.h"
-#include "server/world/world_load.h"
-#include "server/world/world_save.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/objects/template_creation.h"
+#include "server/world/persistence/world_load.h"
+#include "server/world/persistence/world_save.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
-#include "server/world/object_templates.h"
+#include "server/world/objects/object_templates.h"
 #include "tests/server/rules/npc_test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "server/rules/crime.h"
 #include "server/rules/npc/npc_rules.h"
-#include "server/world/combat_lists.h"
-#include "server/world/object_fields.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/combat_lists.h"
+#include "server/world/objects/object_fields.h"
 #include "tests/server/rules/npc_test_support.h"
 
 namespace {

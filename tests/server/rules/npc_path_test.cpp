@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "server/world/map_queries.h"
-#include "server/world/npc.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

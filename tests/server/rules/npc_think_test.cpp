@@ -11,7 +11,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
 #include "server/rules/npc/npc_rules.h"
-#include "server/world/resource_type.h"
+#include "server/world/resources/resource_type.h"
 #include "tests/server/rules/npc_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "server/rules/npc/npc_rules.h"
-#include "server/world/doors.h"
+#include "server/world/items/doors.h"
 #include "tests/server/rules/npc_test_support.h"
 
 namespace {

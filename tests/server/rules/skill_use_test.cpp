@@ -13,10 +13,10 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
 #include "server/rules/skill_use.h"
-#include "server/world/npc.h"
-#include "server/world/player_registry.h"
-#include "server/world/skill_table.h"
-#include "server/world/world_utilities.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/objects/world_utilities.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

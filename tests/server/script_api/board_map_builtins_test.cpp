@@ -5,9 +5,9 @@
 
 #include "core/loop_state.h"
 #include "server/net/protocol_world_services.h"
-#include "server/world/bulletin_board.h"
-#include "server/world/item_kinds.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/bulletin_board.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

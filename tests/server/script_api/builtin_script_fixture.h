@@ -11,8 +11,8 @@
 #include "script/runtime/script_manager.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
-#include "server/world/npc.h"
-#include "server/world/player_registry.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_scripts_fixture.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "server/script_api/transfer_triggers.h"
-#include "server/world/object_manager.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

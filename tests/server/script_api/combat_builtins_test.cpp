@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "server/world/npc.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "server/world/npc.h"
-#include "server/world/resource_entry.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/resources/resource_entry.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "server/rules/convo/convo_manager.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tools/content_builder/convo_files.h"
 

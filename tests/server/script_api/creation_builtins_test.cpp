@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "script/runtime/type_script_bits.h"
-#include "server/world/template_creation.h"
-#include "server/world/object_templates.h"
-#include "server/world/resource_entry.h"
+#include "server/world/objects/template_creation.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/resources/resource_entry.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "server/area/regions.h"
 #include "server/rules/crime.h"
-#include "server/world/guard.h"
-#include "server/world/object_templates.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/objects/object_templates.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "server/rules/effect_sequence.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 

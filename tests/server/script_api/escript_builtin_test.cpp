@@ -14,9 +14,9 @@
 #include "core/archive.h"
 #include "core/archive_builder.h"
 #include "server/server_config.h"
-#include "server/world/base_object.h"
-#include "server/world/item.h"
-#include "server/world/sector_grid.h"
+#include "server/world/items/item.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/base_object.h"
 #include "tests/server/admin/grid_statics.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "server/world/books.h"
-#include "server/world/container.h"
-#include "server/world/decay.h"
+#include "server/world/items/books.h"
+#include "server/world/items/container.h"
+#include "server/world/items/decay.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

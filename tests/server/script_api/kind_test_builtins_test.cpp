@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "server/world/logged_out_list.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/players/logged_out_list.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 

@@ -13,8 +13,8 @@
 #include "script/runtime/builtin_binding.h"
 #include "server/admin/live_edits.h"
 #include "server/server_config.h"
-#include "server/world/map_queries.h"
-#include "server/world/npc.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

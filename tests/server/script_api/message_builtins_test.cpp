@@ -8,8 +8,8 @@
 
 #include "core/byte_buffer.h"
 #include "script/runtime/script_list.h"
-#include "server/world/object_fields.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_fields.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/script_message_broadcast.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "server/world/multi_instance.h"
-#include "server/world/multi_table.h"
-#include "server/world/world_data_files.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/multis/multi_table.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/server/world/multi_test_types.h"
 #include "tools/content_builder/map_files.h"

@@ -3,8 +3,8 @@
 // flags, hunger and desire, pets, and what each answers for anything but an NPC.
 #include <gtest/gtest.h>
 
-#include "server/world/mobile_table.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

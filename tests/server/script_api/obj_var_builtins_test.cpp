@@ -12,7 +12,7 @@
 #include "script/runtime/script_limits.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_save.h"
 #include "tests/server/world/world_scripts_fixture.h"
 
 namespace {

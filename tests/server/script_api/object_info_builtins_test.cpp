@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "server/world/npc.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/log_sink.h"
-#include "server/world/npc.h"
-#include "server/world/object_templates.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "server/world/container.h"
-#include "server/world/item_kinds.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
-#include "server/world/player.h"
-#include "server/world/weapon.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/players/player.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "script/language/script_value.h"
 #include "script/runtime/script_manager.h"
-#include "server/world/placeholders.h"
+#include "server/world/objects/placeholders.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

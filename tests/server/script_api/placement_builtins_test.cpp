@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "server/world/npc.h"
-#include "server/world/object_manager.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/objects/object_manager.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 

@@ -11,8 +11,8 @@
 
 #include "core/log_sink.h"
 #include "server/admin/counselor_queue.h"
-#include "server/world/container.h"
-#include "server/world/gm_list.h"
+#include "server/world/items/container.h"
+#include "server/world/players/gm_list.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "server/area/sector_resources.h"
-#include "server/world/item_kinds.h"
-#include "server/world/npc.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

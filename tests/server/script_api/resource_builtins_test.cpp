@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "server/area/resource_bank.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/template_creation.h"
+#include "server/world/objects/template_creation.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
-#include "server/world/mobile_alignment.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
+#include "server/world/mobiles/mobile_alignment.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/log_sink.h"
 #include "script/runtime/script_thread.h"
 #include "server/rules/effect_sequence.h"
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "platform/random.h"
 #include "server/frame/time_manager.h"
-#include "server/world/npc.h"
-#include "server/world/skill_table.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/mobiles/skill_table.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "core/packet_reader.h"
 #include "server/net/speech.h"
 #include "server/rules/convo/convo_expansion.h"
-#include "server/world/mobile.h"
-#include "server/world/npc.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server/world/npc.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 

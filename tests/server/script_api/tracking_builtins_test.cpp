@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "server/world/npc.h"
-#include "server/world/skill_table.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
 namespace {

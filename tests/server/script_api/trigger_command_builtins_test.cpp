@@ -10,8 +10,8 @@
 
 #include "script/language/trigger_table.h"
 #include "server/script_api/builtin_trigger_commands.h"
-#include "server/world/object_fields.h"
-#include "server/world/sector_grid.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/object_fields.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "server/world/container.h"
-#include "server/world/npc.h"
-#include "server/world/resource_entry.h"
-#include "server/world/weapon.h"
+#include "server/world/items/container.h"
+#include "server/world/items/weapon.h"
+#include "server/world/mobiles/npc.h"
+#include "server/world/resources/resource_entry.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
 namespace {

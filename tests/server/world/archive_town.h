@@ -4,7 +4,7 @@
 
 #include "core/archive.h"
 #include "platform/types.h"
-#include "server/world/world_data_files.h"
+#include "server/world/persistence/world_data_files.h"
 
 // Reads the world's dynamic index and data from the build's archive; false when either is
 // missing.

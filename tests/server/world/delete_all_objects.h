@@ -3,9 +3,9 @@
 // or a fuzz run does between cases. (No gtest here, so fuzz targets can use it.)
 #include <vector>
 
-#include "server/world/item.h"
-#include "server/world/logged_out_list.h"
-#include "server/world/object_manager.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/players/logged_out_list.h"
 
 // `keep` (may be null) names objects to leave where they are, as a fuzz target's players that
 // their registry owns.

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/weapon.h"
-#include "server/world/world_data_files.h"
+#include "server/world/items/weapon.h"
+#include "server/world/persistence/world_data_files.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/mobile_content.h"
 #include "tools/content_builder/terrain.h"

@@ -9,9 +9,9 @@
 #include "core/packet_reader.h"
 #include "server/net/client_dispatcher.h"
 #include "server/net/socket.h"
-#include "server/world/logged_out_list.h"
-#include "server/world/world_load.h"
-#include "server/world/world_save.h"
+#include "server/world/persistence/world_load.h"
+#include "server/world/persistence/world_save.h"
+#include "server/world/players/logged_out_list.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/demo_town_fixture.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "server/world/base_object.h"
-#include "server/world/sector_grid.h"
-#include "server/world/world_data_files.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/objects/base_object.h"
+#include "server/world/persistence/world_data_files.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/terrain.h"
 

@@ -7,11 +7,11 @@
 #include "platform/random.h"
 #include "server/net/world_packet_values.h"
 #include "server/rules/combat.h"
-#include "server/world/map_queries.h"
-#include "server/world/multi_instance.h"
-#include "server/world/player.h"
-#include "server/world/skill_table.h"
-#include "server/world/player_registry.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/multis/multi_instance.h"
+#include "server/world/players/player.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/players/player_registry.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "server/net/packet_framer.h"
 #include "server/net/protocol_packet_services.h"
 #include "server/net/socket.h"
-#include "server/world/player.h"
-#include "server/world/player_registry.h"
+#include "server/world/players/player.h"
+#include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/world/demo_island.h"
 

@@ -12,7 +12,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_world_link.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/server/server_services_scope.h"
 #include "tests/server/world/world_test_support.h"

@@ -7,7 +7,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/triggers.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_model_services.h"
 #include "server/world/world_script_link.h"
 #include "world_scripts_fixture.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "script/runtime/script_world_link.h"
-#include "server/world/placement_record.h"
-#include "server/world/resource_entry.h"
-#include "server/world/resource_type.h"
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/multis/placement_record.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
 #include "server/world/world_script_link.h"
 
 namespace {

@@ -14,17 +14,17 @@
 
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
-#include "server/world/container.h"
-#include "server/world/item.h"
-#include "server/world/item_kinds.h"
-#include "server/world/mobile_table.h"
+#include "server/world/items/container.h"
+#include "server/world/items/item.h"
+#include "server/world/items/item_kinds.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/npc_services.h"
-#include "server/world/object_manager.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
-#include "server/world/player.h"
-#include "server/world/sector_grid.h"
-#include "server/world/tile_data.h"
-#include "server/world/timed_callbacks.h"
+#include "server/world/players/player.h"
+#include "server/world/time/timed_callbacks.h"
 
 // Graphics of the test tile set.
 enum TestGraphic {

@@ -16,7 +16,7 @@
 #include "client/render/art_bitmap.h"
 #include "client/render/span_blit.h"
 #include "core/byte_order.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/file_checksum.h"

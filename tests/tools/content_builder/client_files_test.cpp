@@ -15,7 +15,7 @@
 #include "client/data/data_file_cache.h"
 #include "client/data/hue_table.h"
 #include "client/data/tile_data.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/file_checksum.h"
 #include "tools/content_builder/font_and_gump_files.h"

@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "server/world/skill_table.h"
-#include "server/world/tile_data.h"
-#include "server/world/weapon.h"
+#include "server/world/items/weapon.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/skill_table.h"
 #include "tools/content_builder/file_checksum.h"
 #include "tools/content_builder/tile_set.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "server/world/skill_table.h"
+#include "server/world/mobiles/skill_table.h"
 #include "tools/content_builder/mobile_content.h"
 
 #include "tools/content_builder/scratch_install.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/gumps/frontend/profession_presets.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 #include "tools/content_builder/mobile_content.h"
 #include "tools/content_builder/tile_set.h"
 

@@ -7,7 +7,7 @@
 
 #include "client/data/tile_data.h"
 #include "core/tile_data_record.h"
-#include "server/world/tile_data.h"
+#include "server/world/map/tile_data.h"
 #include "tools/content_builder/map_files.h"
 #include "tools/content_builder/tile_set.h"
 

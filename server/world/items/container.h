@@ -1,0 +1,152 @@
+#pragma once
+// Containers: items that hold other items in a child list (bags, chests, corpses, bulletin
+// boards, and every mobile). What goes in and out of them in detail, their weights and
+// capacity, comes with the container rules; here they hold their child list.
+#include <vector>
+
+#include "server/world/items/item.h"
+
+// The deepest an item may sit in a chain of containers: every climb up a chain stops there, and
+// a load drops what a save holds deeper.
+inline constexpr int kMaxContainerDepth = 1000;
+// The last of a mobile's layers that searches of what it carries look at: 26-28 are a
+// vendor's stock and 29 the bank box.
+inline constexpr int kLastSearchedLayer = 25;
+
+class CTradeSession;
+
+class CContainer : public CItem {
+public:
+    CContainer();
+    ~CContainer() override;
+    int GetValue(int useTypeBase, int applyMinimum) override;
+    void DeleteSelf() override;
+    bool IsContainer() const override { return true; }
+    bool IsUsableContainer() const override;
+    bool IsSpellbook() const override;
+    int GetContentWeight() const override;
+    void DropContentsAt(const Location& at) override;
+    void DropContentsOrSendHome(const Location& at) override;
+    void DeleteContentsOrSendHome() override;
+    void RecalcWeight() override;
+    void CheckRegistration() override;
+    CItem* FindObjVarListHolder(const char* listName, CItem* object) override;
+    // The 32-bit value of the graphic's tile record.
+    virtual int GetMaxWeight() const;
+    virtual void MarkContentsValueless();
+    virtual void DeleteContents();
+    // Ends the secure trade this container belongs to (its tear-down deletes the container
+    // too); whether there was one.
+    virtual bool CancelTrade();
+    CTradeSession* GetTradeSession() const { return tradeSession_; }
+    void SetTradeSession(CTradeSession* session) { tradeSession_ = session; }
+    // Whether the item fits the outermost container below the carrier (or in the world):
+    // 400 stones and 125 items. A refusal sets *code (when given) to 1 for weight, 2 for count.
+    virtual bool CanHold(CItem* item, int* code = nullptr) const;
+
+    CItem* GetFirstChild() const { return firstChild_; }
+    // Child-list links (the container rules insert in their own orders).
+    void LinkChildAtHead(CItem* item);
+    void LinkChildBefore(CItem* item, CItem* before);
+    void UnlinkChild(CItem* item);
+    // An object under the serial inside this container (children, recursively).
+    CItem* FindContained(u32 serial) const;
+
+    // Children, plus with `nested` those of child containers that are not weightless; 0 for a
+    // weightless container.
+    int CountItems(bool nested) const;
+    bool Contains(const CItem* object, bool nested) const;
+    // Units of the graphic in the children and in usable child containers.
+    int CountAmount(int graphic) const;
+    // Takes exactly `amount` units of the graphic from the container tree, counting a plain
+    // (non-stacking) item as one, as CountAmount does: stacks' units gather into one item (made
+    // detached when `target` is null); the first plain item taken is itself that item and any
+    // further plain one is used up. The target, possibly short, or null when none exists.
+    CItem* TakeAmount(int graphic, int amount, CItem* target);
+    // The same with `taken`, the units the target stands for so far, kept up to date: a take
+    // from several containers in turn carries it on, since a plain target stands for every
+    // plain item used up with it (0 when the target is lost).
+    CItem* TakeAmount(int graphic, int amount, CItem* target, int& taken);
+
+    int GetGumpId() const;
+    void GetGumpBounds(int& minX, int& maxX, int& minY, int& maxY) const;
+
+    // The cached content weight (stones, 0..65,535: it stops at the ends instead of
+    // wrapping). Changes climb to the containers above up to the first weightless one.
+    int GetCachedContentWeight() const { return contentWeight_; }
+    void AddContentWeight(int n);
+    void RemoveContentWeight(int n);
+    void RecalcContentWeight();
+    // The same for every container inside first, so that coins deep inside a container
+    // taken into or out of the bank box stop or start counting at every level.
+    void RecalcTreeContentWeight();
+
+protected:
+    friend class CItem;
+    friend struct ObjectFieldAccess;
+    CItem* firstChild_;
+    int contentWeight_;
+    CTradeSession* tradeSession_ = nullptr;  // set while this is one of a trade's containers
+};
+
+// Turns a plain item into a container where it stands (a game board on its first use). The
+// container takes the item's graphic, hue, status byte, creation place, decay count, placement
+// record, template, resources, object variables, scripts (with their members) and timed
+// callbacks, and its place: in the world, or in the same container at the same spot and
+// sibling position. The item is then deleted without a trigger or a packet and the container
+// takes over its serial, so what the players see of it does not change. Nothing is sent. The
+// item itself when it is a container already; null for an item worn by a mobile, which is
+// left as it was.
+CContainer* ConvertToContainer(CItem& item);
+
+// An item's own weight plus its contents, coins of graphic 3821 left out (what a container
+// weighs once it is taken into the bank box).
+int ContainerTreeWeight(const CItem* item);
+
+// The first object at or below `start` whose object-variable list `listName` holds `object`:
+// the start itself, then what it holds (a mobile: what it wears on layers 0-25; another
+// container: its children), each searched in full before the next; null when none. The walk
+// keeps its stack on the heap, so bags nested to any depth are searched.
+CItem* FindListHolderBelow(CItem* start, const char* listName, CItem* object);
+
+// Depth first through what the container holds: each child in chain order and, when the child
+// is a container (a mobile counts with its contents), everything inside it before the next
+// child. `test` answers true to stop; the item it stopped at, or null. The stack lives on the
+// heap, so bags nested to any depth cost no C++ stack. Nothing may move during the walk.
+template <typename Test>
+CItem* FindInside(const CContainer& container, Test test) {
+    std::vector<CItem*> next{container.GetFirstChild()};  // per open level, what comes next
+    while (!next.empty()) {
+        CItem* item = next.back();
+        if (!item) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = item->GetNextSibling();
+        if (test(item)) return item;
+        if (const CContainer* inner = item->AsContainer()) {
+            if (CItem* first = inner->GetFirstChild()) next.push_back(first);
+        }
+    }
+    return nullptr;
+}
+
+class CCorpse : public CContainer {
+public:
+    CCorpse();
+    ~CCorpse() override;
+    int GetValue(int useTypeBase, int applyMinimum) override;
+    bool IsCorpse() const override { return true; }
+    int GetLayerByte() const override { return GetDirection(); }
+    int GetPacketAmount() const override { return corpseType_; }
+    virtual void SetDirection(int facing) { facing_ = facing; }
+
+    int GetDirection() const { return facing_ & 0xFF; }
+    u16 GetCorpseType() const { return corpseType_; }
+    void SetCorpseType(u16 type) { corpseType_ = type; }
+    CItem* worn[26];
+
+protected:
+    u16 corpseType_;
+    int facing_;
+};

@@ -1,0 +1,95 @@
+#include "server/world/objects/object_memory.h"
+
+#include <algorithm>
+#include <functional>
+#include <new>
+
+namespace {
+
+constexpr size_t kStep = 16;
+constexpr size_t kClasses = kLargestPooledObject / kStep;
+// A block holds 64 KiB of slots: a few hundred objects of the usual sizes.
+constexpr size_t kBlockBytes = 64 * 1024;
+
+// The slots given back are kept in an array rather than linked through themselves: taking
+// one reads the array, not the slot (which a load of many objects would find cold in memory
+// one object after another), and the next slot to be taken is fetched ahead.
+struct SizeClass {
+    void** free;
+    size_t freeCount;
+    size_t freeRoom;
+    char* fresh;  // the newest block's slots from here on were never used
+    char* end;
+    size_t inUse;
+};
+
+// Constant-initialized: objects made while other globals are constructed find it ready.
+SizeClass g_classes[kClasses];
+
+size_t ClassOf(size_t bytes) {
+    return (bytes + kStep - 1) / kStep - 1;
+}
+
+}  // namespace
+
+void* TakeObjectMemory(size_t bytes) {
+    if (bytes == 0 || bytes > kLargestPooledObject) return ::operator new(bytes);
+    SizeClass& c = g_classes[ClassOf(bytes)];
+    ++c.inUse;
+    if (c.freeCount != 0) {
+        void* slot = c.free[--c.freeCount];
+        if (c.freeCount != 0) __builtin_prefetch(c.free[c.freeCount - 1], 1);
+        return slot;
+    }
+    const size_t slotBytes = (ClassOf(bytes) + 1) * kStep;
+    if (static_cast<size_t>(c.end - c.fresh) < slotBytes) {
+        try {
+            c.fresh = static_cast<char*>(::operator new(kBlockBytes));
+        } catch (...) {
+            --c.inUse;
+            throw;
+        }
+        c.end = c.fresh + kBlockBytes - kBlockBytes % slotBytes;
+    }
+    void* slot = c.fresh;
+    c.fresh += slotBytes;
+    return slot;
+}
+
+void GiveObjectMemory(void* at, size_t bytes) {
+    if (!at) return;
+    if (bytes == 0 || bytes > kLargestPooledObject) {
+        ::operator delete(at);
+        return;
+    }
+    SizeClass& c = g_classes[ClassOf(bytes)];
+    if (c.freeCount == c.freeRoom) {
+        // Grown by doubling; the old array goes back to the heap. Should the heap have no room
+        // for the larger array, the slot stays unused (its block is kept, nothing is freed
+        // twice): the pool loses one slot rather than the game its server.
+        const size_t room = c.freeRoom ? c.freeRoom * 2 : 1024;
+        auto* grown = static_cast<void**>(::operator new(room * sizeof(void*), std::nothrow));
+        if (!grown) {
+            --c.inUse;
+            return;
+        }
+        std::copy(c.free, c.free + c.freeCount, grown);
+        ::operator delete(c.free);
+        c.free = grown;
+        c.freeRoom = room;
+    }
+    --c.inUse;
+    c.free[c.freeCount++] = at;
+}
+
+void OrderFreeObjectMemory() {
+    for (SizeClass& c : g_classes) {
+        // Taken from the back: the lowest place last in the array is taken first.
+        std::sort(c.free, c.free + c.freeCount, std::greater<>());
+    }
+}
+
+size_t ObjectSlotsInUse(size_t bytes) {
+    if (bytes == 0 || bytes > kLargestPooledObject) return 0;
+    return g_classes[ClassOf(bytes)].inUse;
+}
