@@ -12,6 +12,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/art_frame.h"
+#include "client/gumps/ingame/ingame_requests.h"
 #include "client/gumps/ingame/shop_gump.h"
 #include "client/net/client_link.h"
 
@@ -25,7 +26,6 @@ constexpr int kMaxRepeat = 100;
 constexpr int kThumbArt = 2088;
 constexpr int kThumbX = 236, kThumbY = 66, kThumbTrack = 154;
 constexpr int kNameCut = 40;  // the name ends this far left of the list's right edge
-constexpr size_t kMaxPlayerName = 29;
 // A repeat button fires once on its press with its countdown freshly set, then once per tick
 // after the countdown ran out: a fire with the full countdown is a new press.
 constexpr int kFreshPressCountdown = 5;
@@ -35,12 +35,6 @@ constexpr ClipRect kText{CBillGump::kListLeft + 2, CBillGump::kListTop + 2,
                          CBillGump::kListRight - 2, CBillGump::kListBottom - 2};
 
 }  // namespace
-
-std::string ClientPlayerName() {
-    const ClientLink* link = TheClientLink();
-    if (link == nullptr) return "";
-    return link->state.playerName.substr(0, kMaxPlayerName);
-}
 
 int CBillGump::SignatureWidth(const std::string& name) {
     int w = 0, h = 0, baseline = 0;

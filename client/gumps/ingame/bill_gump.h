@@ -100,7 +100,3 @@ private:
     ClickState click_;
     int repeat_ = 0;
 };
-
-// The player's name as the bill signs it and the trade window shows it: the name the player
-// entered the world with, cut to 29 characters ("" when none).
-std::string ClientPlayerName();

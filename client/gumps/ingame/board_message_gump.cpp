@@ -9,8 +9,8 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/bill_gump.h"
 #include "client/gumps/ingame/board_gump.h"
+#include "client/gumps/ingame/ingame_requests.h"
 #include "client/gumps/ingame/resize_gump.h"
 #include "client/world/system_message.h"
 

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "client/gumps/ingame/war_mode.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/world_packet_handlers.h"
@@ -65,12 +64,15 @@ void SendStatusRequest(u8 type, u32 serial) {
     if (ClientLink* link = TheClientLink()) link->SendStatusRequest(type, serial);
 }
 
-void SendRenameRequest(u32 serial, const std::string& name) {
-    SendBuilt([serial, &name](PacketWriter& w) { BuildRenamePacket(w, serial, name); });
+std::string ClientPlayerName() {
+    constexpr size_t kMaxPlayerName = 29;
+    const ClientLink* link = TheClientLink();
+    if (link == nullptr) return "";
+    return link->state.playerName.substr(0, kMaxPlayerName);
 }
 
-void SendWarModeToggle() {
-    SetWarMode(-1);
+void SendRenameRequest(u32 serial, const std::string& name) {
+    SendBuilt([serial, &name](PacketWriter& w) { BuildRenamePacket(w, serial, name); });
 }
 
 namespace {

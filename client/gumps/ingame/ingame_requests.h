@@ -27,10 +27,10 @@ void SendWearRequest(u32 serial, u8 layer, u32 mobile);
 void SendStatusRequest(u8 type, u32 serial);
 // 0x75: a new name for a pet (at most 30 characters go).
 void SendRenameRequest(u32 serial, const std::string& name);
-// 0x72: asks for the opposite of the player's present war mode, with the fighting style the
-// server last reported (war_mode.h: a ghost tells the server first, the request stays pending
-// until confirmed).
-void SendWarModeToggle();
+// The player's name as the bill signs it, the trade window shows it and a board message
+// knows its own author by: the name the player entered the world with, cut to 29 characters
+// ("" when none).
+std::string ClientPlayerName();
 
 // 0x3B: the bill of a vendor's shop, in the bill's order (flag 2: buy).
 void SendBuyOrder(u32 vendor, const std::vector<BoughtEntry>& bill);

@@ -14,6 +14,7 @@
 #include "client/gumps/ingame/drag_gump.h"
 #include "client/gumps/ingame/ingame_requests.h"
 #include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/war_mode.h"
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/server_feature_flag.h"

@@ -8,7 +8,6 @@
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/toggle_control_gump.h"
-#include "client/gumps/ingame/bill_gump.h"
 #include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/art_frame.h"
 #include "client/gumps/ingame/ingame_requests.h"

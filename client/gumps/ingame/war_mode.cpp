@@ -38,3 +38,7 @@ int PendingWarModeRequest() {
     ClientLink* link = TheClientLink();
     return link != nullptr ? link->WorldHandlers().pendingWarMode : -1;
 }
+
+void SendWarModeToggle() {
+    SetWarMode(-1);
+}

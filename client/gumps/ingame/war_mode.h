@@ -8,3 +8,7 @@
 void SetWarMode(int mode);
 // The request not confirmed yet: -1 none, 0 peace, 1 war (-1 without a connection).
 int PendingWarModeRequest();
+// 0x72: asks for the opposite of the player's present war mode, with the fighting style the
+// server last reported (a ghost tells the server first, the request stays pending until
+// confirmed).
+void SendWarModeToggle();
