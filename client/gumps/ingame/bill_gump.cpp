@@ -11,8 +11,8 @@
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/art_frame.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/art_frame.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/shop_gump.h"
 #include "client/net/client_link.h"
 

@@ -10,7 +10,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/board_message_gump.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/world/client_object.h"
 #include "client/world/client_world.h"
 #include "client/world/system_message.h"

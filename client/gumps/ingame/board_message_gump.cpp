@@ -10,8 +10,8 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/board_gump.h"
-#include "client/gumps/ingame/ingame_requests.h"
-#include "client/gumps/ingame/resize_gump.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
+#include "client/gumps/ingame/shared/resize_gump.h"
 #include "client/world/system_message.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "client/gumps/frontend/press_slider_track.h"
 #include "client/gumps/ingame/edit_list_gump.h"
 #include "client/gumps/ingame/hue_gump.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/macro_list_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_link.h"

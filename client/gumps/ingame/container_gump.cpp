@@ -15,7 +15,7 @@
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/drag_gump.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/net/client_link.h"
 #include "client/net/target_cursor.h"
 #include "client/render/span_blit.h"

@@ -10,8 +10,8 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/ingame_requests.h"
-#include "client/gumps/ingame/item_picture.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
+#include "client/gumps/ingame/shared/item_picture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/ingame/art_frame.h"
-#include "client/gumps/ingame/ingame_requests.h"
-#include "client/gumps/ingame/item_picture.h"
+#include "client/gumps/ingame/shared/art_frame.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
+#include "client/gumps/ingame/shared/item_picture.h"
 #include "client/world/client_object.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "client/gumps/ingame/options_services.h"
 
-#include "client/gumps/ingame/window_not_built.h"
+#include "client/gumps/ingame/shared/window_not_built.h"
 
 OptionSettings OptionsServices::Settings() {
     return {};

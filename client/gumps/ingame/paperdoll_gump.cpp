@@ -12,7 +12,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/two_frame_window.h"
 #include "client/gumps/ingame/drag_gump.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "client/gumps/ingame/war_mode.h"
 #include "client/gumps/windows/yes_no_gump.h"

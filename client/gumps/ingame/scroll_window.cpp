@@ -11,7 +11,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/two_frame_window.h"
-#include "client/gumps/ingame/resize_gump.h"
+#include "client/gumps/ingame/shared/resize_gump.h"
 
 namespace {
 

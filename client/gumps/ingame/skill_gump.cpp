@@ -18,7 +18,7 @@
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/two_frame_window.h"
 #include "client/gumps/framework/window_places.h"
-#include "client/gumps/ingame/resize_gump.h"
+#include "client/gumps/ingame/shared/resize_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"

@@ -11,7 +11,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_art_strips.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/spell_icon_gump.h"
 #include "client/world/client_object.h"
 #include "client/world/client_world.h"

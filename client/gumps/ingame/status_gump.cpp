@@ -15,7 +15,7 @@
 #include "client/gumps/framework/two_frame_window.h"
 #include "client/gumps/framework/window_places.h"
 #include "client/gumps/frontend/character_name.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"

@@ -9,8 +9,8 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/ingame/art_frame.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/art_frame.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 
 namespace {
 

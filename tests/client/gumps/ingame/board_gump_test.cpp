@@ -7,7 +7,7 @@
 #include "client/app/shell_world_hooks.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/resize_gump.h"
+#include "client/gumps/ingame/shared/resize_gump.h"
 #include "tests/client/gumps/ingame/board_windows_fixture.h"
 
 namespace {

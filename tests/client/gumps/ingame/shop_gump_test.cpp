@@ -13,7 +13,7 @@
 #include "client/app/shell_status_windows.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/ingame/bill_gump.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/net/client_packets.h"
 #include "tests/client/gumps/ingame/shop_windows_fixture.h"
 

@@ -1,7 +1,7 @@
 // The resize band: the journal resized through the mouse route its button starts, the band's
 // size rules (even widths, least and greatest size), its white edges, a window that closes while
 // its band is up, and the tips window's resize.
-#include "client/gumps/ingame/resize_gump.h"
+#include "client/gumps/ingame/shared/resize_gump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/item_picture.h"
+#include "client/gumps/ingame/shared/item_picture.h"
 
 #include <vector>
 

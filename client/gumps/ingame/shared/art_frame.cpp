@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/art_frame.h"
+#include "client/gumps/ingame/shared/art_frame.h"
 
 #include <algorithm>
 

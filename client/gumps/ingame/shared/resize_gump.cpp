@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/resize_gump.h"
+#include "client/gumps/ingame/shared/resize_gump.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/window_not_built.h"
+#include "client/gumps/ingame/shared/window_not_built.h"
 
 #include <set>
 #include <string>

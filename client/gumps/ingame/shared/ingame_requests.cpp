@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 
 #include <vector>
 
