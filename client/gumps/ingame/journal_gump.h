@@ -6,7 +6,7 @@
 // change, between 220 pixels and the screen's bottom less 20.
 #include <vector>
 
-#include "client/gumps/ingame/scroll_window.h"
+#include "client/gumps/ingame/reading/scroll_window.h"
 #include "client/world/journal.h"
 
 class CButtonGump;

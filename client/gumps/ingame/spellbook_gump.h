@@ -8,7 +8,7 @@
 // of any other amount are no spells and are left out.
 #include <vector>
 
-#include "client/gumps/ingame/book_gump.h"
+#include "client/gumps/ingame/reading/book_gump.h"
 
 class CSpellbookGump : public CBookGump {
 public:

@@ -13,7 +13,7 @@
 #include "client/data/fonts.h"
 #include "client/data/spell_tables.h"
 #include "client/gumps/ingame/spell_icon_gump.h"
-#include "tests/client/gumps/ingame/book_windows_fixture.h"
+#include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 namespace {

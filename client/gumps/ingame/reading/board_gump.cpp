@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/board_gump.h"
+#include "client/gumps/ingame/reading/board_gump.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/board_message_gump.h"
+#include "client/gumps/ingame/reading/board_message_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/world/client_object.h"
 #include "client/world/client_world.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "client/app/shell_board_windows.h"
-#include "client/gumps/ingame/board_gump.h"
-#include "client/gumps/ingame/board_message_gump.h"
+#include "client/gumps/ingame/reading/board_gump.h"
+#include "client/gumps/ingame/reading/board_message_gump.h"
 #include "tests/client/gumps/ingame/player_windows_fixture.h"
 
 namespace board_art {

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/book_gump.h"
+#include "client/gumps/ingame/reading/book_gump.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/course_gump.h"
+#include "client/gumps/ingame/reading/course_gump.h"
 
 #include <algorithm>
 #include <cmath>

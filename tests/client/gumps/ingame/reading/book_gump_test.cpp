@@ -1,7 +1,7 @@
 // The book window driven by the server's book packets through the shell's book windows: the
 // spreads of books of 0, 5 and 6 pages with their corners, page numbers and page requests,
 // the pages that land and those that do not, the read-only keys, and the sounds.
-#include "client/gumps/ingame/book_gump.h"
+#include "client/gumps/ingame/reading/book_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "client/data/client_log.h"
 #include "core/log_sink.h"
-#include "tests/client/gumps/ingame/book_windows_fixture.h"
+#include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
 
 namespace {
 

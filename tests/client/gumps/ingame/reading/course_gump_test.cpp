@@ -1,7 +1,7 @@
 // The course map: editing asked of and granted by the server, pins added at the end or in the
 // middle of the nearest segment, pulled to a new place or off the window, the 50-pin limit,
 // pins on one spot, and the world picture painted from the land file.
-#include "client/gumps/ingame/course_gump.h"
+#include "client/gumps/ingame/reading/course_gump.h"
 
 #include <gtest/gtest.h>
 

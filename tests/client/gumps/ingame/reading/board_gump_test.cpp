@@ -8,7 +8,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/shared/resize_gump.h"
-#include "tests/client/gumps/ingame/board_windows_fixture.h"
+#include "tests/client/gumps/ingame/reading/board_windows_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/scroll_window.h"
+#include "client/gumps/ingame/reading/scroll_window.h"
 
 #include <algorithm>
 #include <cstdlib>

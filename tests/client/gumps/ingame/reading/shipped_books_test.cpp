@@ -9,8 +9,8 @@
 
 #include "client/data/fonts.h"
 #include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/ingame/book_gump.h"
-#include "tests/client/gumps/ingame/book_windows_fixture.h"
+#include "client/gumps/ingame/reading/book_gump.h"
+#include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/book_content.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/data/pixel_format.h"
-#include "tests/client/gumps/ingame/board_windows_fixture.h"
+#include "tests/client/gumps/ingame/reading/board_windows_fixture.h"
 #include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 

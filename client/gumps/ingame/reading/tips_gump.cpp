@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/tips_gump.h"
+#include "client/gumps/ingame/reading/tips_gump.h"
 
 #include <algorithm>
 #include <memory>

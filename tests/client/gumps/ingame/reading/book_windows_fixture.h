@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/app/shell_book_windows.h"
-#include "client/gumps/ingame/book_gump.h"
+#include "client/gumps/ingame/reading/book_gump.h"
 #include "tests/client/gumps/ingame/player_windows_fixture.h"
 
 namespace book_art {

@@ -1,6 +1,6 @@
 // The tips window: its lines (cut at line ends, wrapped, at most 100 of 79 characters),
 // scrolling by lines, the next and previous buttons and "Don't show again".
-#include "client/gumps/ingame/tips_gump.h"
+#include "client/gumps/ingame/reading/tips_gump.h"
 
 #include <gtest/gtest.h>
 

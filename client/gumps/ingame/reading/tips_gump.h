@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/ingame/scroll_window.h"
+#include "client/gumps/ingame/reading/scroll_window.h"
 
 class CToggleControlGump;
 
