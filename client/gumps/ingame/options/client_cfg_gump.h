@@ -24,7 +24,7 @@
 #include "client/data/macro_file.h"
 #include "client/gumps/framework/click_state.h"
 #include "client/gumps/framework/gump.h"
-#include "client/gumps/ingame/options_services.h"
+#include "client/gumps/ingame/options/options_services.h"
 
 class CButtonGump;
 class CEditListGump;

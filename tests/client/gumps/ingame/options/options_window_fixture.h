@@ -9,8 +9,8 @@
 
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/ingame/client_cfg_gump.h"
-#include "client/gumps/ingame/options_services.h"
+#include "client/gumps/ingame/options/client_cfg_gump.h"
+#include "client/gumps/ingame/options/options_services.h"
 #include "client/net/client_link.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"

@@ -1,7 +1,7 @@
 // The options window: volumes that take effect at once, the switches and colours that wait
 // for Apply, Cancel, Defaults by page, the sample pickers, Okay's files and packets, the
 // minimised window, the macro page and the filter pages.
-#include "client/gumps/ingame/client_cfg_gump.h"
+#include "client/gumps/ingame/options/client_cfg_gump.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,14 +16,14 @@
 #include "client/gumps/framework/list_box_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
-#include "client/gumps/ingame/edit_list_gump.h"
-#include "client/gumps/ingame/hue_gump.h"
-#include "client/gumps/ingame/macro_list_gump.h"
+#include "client/gumps/ingame/options/edit_list_gump.h"
+#include "client/gumps/ingame/options/hue_gump.h"
+#include "client/gumps/ingame/options/macro_list_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/app/shell_status_windows.h"
 #include "platform/keys.h"
 #include "tests/client/net/text_packet_builder.h"
-#include "tests/client/gumps/ingame/options_window_fixture.h"
+#include "tests/client/gumps/ingame/options/options_window_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/player_pick.h"
+#include "client/gumps/ingame/options/player_pick.h"
 
 #include <vector>
 

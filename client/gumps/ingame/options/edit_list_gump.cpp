@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/edit_list_gump.h"
+#include "client/gumps/ingame/options/edit_list_gump.h"
 
 #include <algorithm>
 #include <cstdlib>

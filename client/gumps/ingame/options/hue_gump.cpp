@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/hue_gump.h"
+#include "client/gumps/ingame/options/hue_gump.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The hue picker: the grid's corners, the shade arrows and slider (hue 1 and the table's end
 // included), OK for a sample and for the server's request (0x95), and right clicks.
-#include "client/gumps/ingame/hue_gump.h"
+#include "client/gumps/ingame/options/hue_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "client/data/hue_table.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "tests/client/gumps/ingame/options_window_fixture.h"
+#include "tests/client/gumps/ingame/options/options_window_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/client_cfg_gump.h"
+#include "client/gumps/ingame/options/client_cfg_gump.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,10 +15,10 @@
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/frontend/press_slider_track.h"
-#include "client/gumps/ingame/edit_list_gump.h"
-#include "client/gumps/ingame/hue_gump.h"
+#include "client/gumps/ingame/options/edit_list_gump.h"
+#include "client/gumps/ingame/options/hue_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
-#include "client/gumps/ingame/macro_list_gump.h"
+#include "client/gumps/ingame/options/macro_list_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_link.h"
 #include "platform/keys.h"

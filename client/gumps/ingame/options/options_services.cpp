@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/options_services.h"
+#include "client/gumps/ingame/options/options_services.h"
 
 #include "client/gumps/ingame/shared/window_not_built.h"
 

@@ -1,14 +1,14 @@
 // The options window's edit lists: where rows are laid out and how far they move, the spare
 // row, the row limit, removing an emptied row with the focus going up, the values variant's
 // Delete and "(new)" row, the scroll buttons, and the filled-rows picture.
-#include "client/gumps/ingame/edit_list_gump.h"
+#include "client/gumps/ingame/options/edit_list_gump.h"
 
 #include <gtest/gtest.h>
 
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/input_control_gump.h"
-#include "tests/client/gumps/ingame/options_window_fixture.h"
+#include "tests/client/gumps/ingame/options/options_window_fixture.h"
 
 namespace {
 

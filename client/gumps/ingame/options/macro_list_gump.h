@@ -13,7 +13,7 @@
 
 #include "client/data/macro_file.h"
 #include "client/gumps/framework/gump.h"
-#include "client/gumps/ingame/edit_list_gump.h"
+#include "client/gumps/ingame/options/edit_list_gump.h"
 
 class CButtonGump;
 class CInputControlGump;

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/macro_list_gump.h"
+#include "client/gumps/ingame/options/macro_list_gump.h"
 
 #include <algorithm>
 
