@@ -18,7 +18,7 @@
 #include "client/data/pixel_format.h"
 #include "client/data/skill_group_table.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/death_menu_gump.h"
+#include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/gumps/ingame/fighting_gump.h"
 #include "client/gumps/ingame/gump_bark_views.h"
 #include "client/gumps/ingame/journal_gump.h"

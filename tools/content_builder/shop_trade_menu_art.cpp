@@ -4,7 +4,7 @@
 
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/ingame/bill_gump.h"
-#include "client/gumps/ingame/obj_picker_gump.h"
+#include "client/gumps/ingame/server/obj_picker_gump.h"
 #include "client/gumps/ingame/shop_gump.h"
 #include "client/gumps/ingame/trade_gump.h"
 

@@ -12,7 +12,7 @@
 #include "client/data/gump_art.h"
 #include "client/data/gump_art_fixture.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/death_menu_gump.h"
+#include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/gumps/ingame/fighting_gump.h"
 #include "client/gumps/ingame/skill_gump.h"
 #include "tests/client/gumps/framework/gump_fixture.h"

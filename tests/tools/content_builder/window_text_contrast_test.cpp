@@ -11,7 +11,7 @@
 #include "client/data/gump_art.h"
 #include "client/data/gump_art_fixture.h"
 #include "client/gumps/ingame/bill_gump.h"
-#include "client/gumps/ingame/string_picker_gump.h"
+#include "client/gumps/ingame/server/string_picker_gump.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/screen_manifest.h"
 #include "tools/content_builder/tile_set.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "client/data/pixel_format.h"
-#include "client/gumps/ingame/death_menu_gump.h"
 #include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/gumps/ingame/stack_gump.h"
 #include "client/gumps/ingame/status_gump.h"
 #include "tests/client/gumps/ingame/player_windows_fixture.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "client/data/pixel_format.h"
-#include "client/gumps/ingame/death_menu_gump.h"
 #include "client/gumps/ingame/fighting_gump.h"
+#include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/gumps/ingame/skill_gump.h"
 #include "client/net/world_packet_handlers.h"
 #include "client/world/world_view_frame.h"

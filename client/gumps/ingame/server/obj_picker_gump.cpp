@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/obj_picker_gump.h"
+#include "client/gumps/ingame/server/obj_picker_gump.h"
 
 #include <algorithm>
 

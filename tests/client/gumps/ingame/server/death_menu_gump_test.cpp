@@ -1,6 +1,6 @@
 // The death menu: centred and modal, its two choices sent to the server (only "Play As Ghost"
 // closes it), deaf to Escape and right clicks, its buttons drawn only inside it.
-#include "client/gumps/ingame/death_menu_gump.h"
+#include "client/gumps/ingame/server/death_menu_gump.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
-#include "client/gumps/ingame/obj_picker_gump.h"
-#include "client/gumps/ingame/string_picker_gump.h"
-#include "client/gumps/ingame/string_query_gump.h"
+#include "client/gumps/ingame/server/obj_picker_gump.h"
+#include "client/gumps/ingame/server/string_picker_gump.h"
+#include "client/gumps/ingame/server/string_query_gump.h"
 #include "tests/client/gumps/ingame/shop_windows_fixture.h"
 
 namespace {

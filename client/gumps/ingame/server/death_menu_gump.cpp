@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/death_menu_gump.h"
+#include "client/gumps/ingame/server/death_menu_gump.h"
 
 #include <algorithm>
 #include <utility>

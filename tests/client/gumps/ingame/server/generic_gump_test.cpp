@@ -2,7 +2,7 @@
 // names, and the bounds put on whatever the server sends), the window's presses on buttons,
 // check boxes, radio buttons and entries, the reply's bytes, and a picture that follows the
 // page shown.
-#include "client/gumps/ingame/generic_gump.h"
+#include "client/gumps/ingame/server/generic_gump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/generic_gump.h"
+#include "client/gumps/ingame/server/generic_gump.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/string_query_gump.h"
+#include "client/gumps/ingame/server/string_query_gump.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/generic_gump_layout.h"
+#include "client/gumps/ingame/server/generic_gump_layout.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/string_picker_gump.h"
+#include "client/gumps/ingame/server/string_picker_gump.h"
 
 #include "client/data/fonts.h"
 #include "client/gumps/framework/button_gump.h"
