@@ -7,7 +7,7 @@
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/options/options_services.h"
-#include "client/gumps/windows/map_gump_walker.h"
+#include "client/gumps/ingame/world/map_gump_walker.h"
 #include "client/net/chat_packet_handlers.h"
 #include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"

@@ -8,7 +8,7 @@
 #include "client/data/text_services.h"
 #include "client/data/unicode_fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/world/bark_gump.h"
 #include "platform/clock.h"
 
 CInputGump::CInputGump() {

@@ -9,7 +9,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/world/bark_gump.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/window_places.h"
-#include "client/gumps/ingame/paperdoll_gump.h"
-#include "client/gumps/ingame/stack_gump.h"
-#include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/world/paperdoll_gump.h"
+#include "client/gumps/ingame/world/stack_gump.h"
+#include "client/gumps/ingame/world/status_gump.h"
 #include "client/world/client_mobile.h"
 
 CGump* MakePlayerWindow(int artId, u32 object) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/client/gumps/ingame/bark_fixture.h"
+#include "tests/client/gumps/ingame/world/bark_fixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "client/data/pixel_format.h"
-#include "client/gumps/ingame/paperdoll_gump.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
-#include "client/gumps/ingame/stack_gump.h"
-#include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/world/paperdoll_gump.h"
+#include "client/gumps/ingame/world/stack_gump.h"
+#include "client/gumps/ingame/world/status_gump.h"
 #include "tests/client/gumps/ingame/player_windows_fixture.h"
 #include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"

@@ -7,7 +7,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
-#include "tests/client/gumps/ingame/bark_fixture.h"
+#include "tests/client/gumps/ingame/world/bark_fixture.h"
 
 namespace {
 

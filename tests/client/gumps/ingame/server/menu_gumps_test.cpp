@@ -13,7 +13,7 @@
 #include "client/gumps/ingame/server/obj_picker_gump.h"
 #include "client/gumps/ingame/server/string_picker_gump.h"
 #include "client/gumps/ingame/server/string_query_gump.h"
-#include "tests/client/gumps/ingame/shop_windows_fixture.h"
+#include "tests/client/gumps/ingame/world/shop_windows_fixture.h"
 
 namespace {
 

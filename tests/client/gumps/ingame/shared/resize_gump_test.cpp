@@ -14,7 +14,7 @@
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/ingame/journal_gump.h"
 #include "client/gumps/ingame/reading/tips_gump.h"
-#include "tests/client/gumps/ingame/bark_fixture.h"
+#include "tests/client/gumps/ingame/world/bark_fixture.h"
 
 namespace {
 

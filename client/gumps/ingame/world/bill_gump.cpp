@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/bill_gump.h"
+#include "client/gumps/ingame/world/bill_gump.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/shared/art_frame.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
-#include "client/gumps/ingame/shop_gump.h"
+#include "client/gumps/ingame/world/shop_gump.h"
 #include "client/net/client_link.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/world/bark_gump.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "client/data/unicode_fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/windows/map_gump.h"
+#include "client/gumps/ingame/world/map_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/target_cursor.h"
 #include "client/world/bark_views.h"

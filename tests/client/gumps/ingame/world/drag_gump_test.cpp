@@ -2,15 +2,15 @@
 // released with the refusals the client sees coming (sound 81, nothing sent, still in hand),
 // the drop and wear requests' bytes, the paperdoll's preview and take-off, and walking with
 // the right button while something is in hand.
-#include "client/gumps/ingame/drag_gump.h"
+#include "client/gumps/ingame/world/drag_gump.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "client/gumps/ingame/paperdoll_gump.h"
-#include "tests/client/gumps/ingame/container_windows_fixture.h"
+#include "client/gumps/ingame/world/paperdoll_gump.h"
+#include "tests/client/gumps/ingame/world/container_windows_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "client/data/pixel_format.h"
-#include "client/gumps/ingame/container_gump.h"
-#include "tests/client/gumps/ingame/container_windows_fixture.h"
+#include "client/gumps/ingame/world/container_gump.h"
+#include "tests/client/gumps/ingame/world/container_windows_fixture.h"
 #include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/map_files.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "client/data/client_settings.h"
-#include "client/gumps/ingame/bark_gump.h"
-#include "client/gumps/ingame/gump_bark_views.h"
+#include "client/gumps/ingame/world/bark_gump.h"
+#include "client/gumps/ingame/world/gump_bark_views.h"
 #include "client/world/bark_views.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_mobile.h"

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/shop_gump.h"
+#include "client/gumps/ingame/world/shop_gump.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/bill_gump.h"
 #include "client/gumps/ingame/shared/art_frame.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/shared/item_picture.h"
+#include "client/gumps/ingame/world/bill_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/target_cursor.h"

@@ -2,7 +2,7 @@
 // clicks and of held plus buttons, the caps (once for layer 27, the stock for layer 26, 999),
 // what is still to be had, the list following the vendor's stock, the window pair moving
 // together, the signature and the orders sent (0x3B, 0x9F), and the server's answers.
-#include "client/gumps/ingame/shop_gump.h"
+#include "client/gumps/ingame/world/shop_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 #include "client/app/shell_status_windows.h"
 #include "client/gumps/framework/button_gump.h"
-#include "client/gumps/ingame/bill_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
+#include "client/gumps/ingame/world/bill_gump.h"
 #include "client/net/client_packets.h"
-#include "tests/client/gumps/ingame/shop_windows_fixture.h"
+#include "tests/client/gumps/ingame/world/shop_windows_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // takes an item off, the single and double click actions, the buttons of the player's own
 // paperdoll, the place a desktop restore gives it, and a mobile that leaves the world while
 // its paperdoll is open.
-#include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/world/paperdoll_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/gumps/framework/button_gump.h"
-#include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/world/status_gump.h"
 #include "client/net/server_feature_flag.h"
 #include "client/world/bark_views.h"
 #include "tests/client/gumps/ingame/player_windows_fixture.h"

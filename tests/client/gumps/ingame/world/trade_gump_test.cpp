@@ -3,15 +3,15 @@
 // once to cancel, a partner who leaves cancels and closes, a second window for the same
 // partner replaces the first, names are cut at 29, and a drop on the window's background is
 // no drop.
-#include "client/gumps/ingame/trade_gump.h"
+#include "client/gumps/ingame/world/trade_gump.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "client/gumps/framework/toggle_control_gump.h"
-#include "client/gumps/ingame/container_gump.h"
-#include "tests/client/gumps/ingame/shop_windows_fixture.h"
+#include "client/gumps/ingame/world/container_gump.h"
+#include "tests/client/gumps/ingame/world/shop_windows_fixture.h"
 
 namespace {
 

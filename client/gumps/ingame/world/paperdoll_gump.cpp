@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/world/paperdoll_gump.h"
 
 #include <cstdlib>
 
@@ -11,10 +11,10 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/two_frame_window.h"
-#include "client/gumps/ingame/drag_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
-#include "client/gumps/ingame/status_gump.h"
-#include "client/gumps/ingame/war_mode.h"
+#include "client/gumps/ingame/world/drag_gump.h"
+#include "client/gumps/ingame/world/status_gump.h"
+#include "client/gumps/ingame/world/war_mode.h"
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/server_feature_flag.h"

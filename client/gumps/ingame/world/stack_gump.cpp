@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/stack_gump.h"
+#include "client/gumps/ingame/world/stack_gump.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/drag_gump.h"
+#include "client/gumps/ingame/world/drag_gump.h"
 #include "client/world/client_world.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/gumps/windows/map_gump.h"
+#include "client/gumps/ingame/world/map_gump.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,9 +8,9 @@
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/ingame/drag_gump.h"
-#include "client/gumps/ingame/status_gump.h"
-#include "client/gumps/windows/map_gump_walker.h"
+#include "client/gumps/ingame/world/drag_gump.h"
+#include "client/gumps/ingame/world/map_gump_walker.h"
+#include "client/gumps/ingame/world/status_gump.h"
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"

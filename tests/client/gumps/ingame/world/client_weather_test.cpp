@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/client_weather.h"
+#include "client/gumps/ingame/world/client_weather.h"
 
 #include <gtest/gtest.h>
 

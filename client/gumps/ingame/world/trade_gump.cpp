@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/trade_gump.h"
+#include "client/gumps/ingame/world/trade_gump.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/toggle_control_gump.h"
-#include "client/gumps/ingame/container_gump.h"
 #include "client/gumps/ingame/shared/art_frame.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
+#include "client/gumps/ingame/world/container_gump.h"
 #include "client/world/client_world.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "client/gumps/ingame/war_mode.h"
+#include "client/gumps/ingame/world/war_mode.h"
 
-#include "client/gumps/windows/map_gump.h"
+#include "client/gumps/ingame/world/map_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/world_packet_handlers.h"

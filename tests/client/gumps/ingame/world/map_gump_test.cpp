@@ -1,7 +1,7 @@
 // The world-view gump on the manual clock: click timing, the drag threshold, walking with the
 // right button, double right clicks and path following, Alt+click following, and highlights
 // kept as serials.
-#include "client/gumps/windows/map_gump.h"
+#include "client/gumps/ingame/world/map_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/bark_gump.h"
-#include "client/gumps/ingame/drag_gump.h"
-#include "client/gumps/ingame/gump_bark_views.h"
-#include "client/gumps/windows/map_gump_walker.h"
+#include "client/gumps/ingame/world/bark_gump.h"
+#include "client/gumps/ingame/world/drag_gump.h"
+#include "client/gumps/ingame/world/gump_bark_views.h"
+#include "client/gumps/ingame/world/map_gump_walker.h"
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/client_link.h"
 #include "client/world/bark_views.h"

@@ -1,7 +1,7 @@
 // The amount chooser: typed amounts that replace the shown one and never pass the stack's,
 // the slider, OK and Enter taking up the chosen amount, a right click or 0 taking up nothing,
 // and a stack that leaves the world while the chooser is open.
-#include "client/gumps/ingame/stack_gump.h"
+#include "client/gumps/ingame/world/stack_gump.h"
 
 #include <gtest/gtest.h>
 

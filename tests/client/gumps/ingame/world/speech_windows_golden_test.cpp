@@ -8,7 +8,7 @@
 #include "client/gumps/ingame/input_gump.h"
 #include "client/gumps/ingame/journal_gump.h"
 #include "client/gumps/ingame/reading/tips_gump.h"
-#include "tests/client/gumps/ingame/bark_fixture.h"
+#include "tests/client/gumps/ingame/world/bark_fixture.h"
 #include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/font_files.h"

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/world/status_gump.h"
 
 #include <algorithm>
 #include <cstdio>

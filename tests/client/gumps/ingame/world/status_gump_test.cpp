@@ -2,7 +2,7 @@
 // pointer kept on the screen, the bar fills, docking at free edges into a group that moves and
 // closes as one, a double click that takes a bar out of its group, renaming a pet, the values
 // the server's packets bring, and a mobile that leaves the world.
-#include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/world/status_gump.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "client/gumps/ingame/gump_bark_views.h"
+#include "client/gumps/ingame/world/gump_bark_views.h"
 
 #include <vector>
 
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/world/bark_gump.h"
 #include "client/world/client_object.h"
 
 namespace {

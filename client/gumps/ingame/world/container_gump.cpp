@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/container_gump.h"
+#include "client/gumps/ingame/world/container_gump.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/ingame/drag_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
+#include "client/gumps/ingame/world/drag_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/target_cursor.h"
 #include "client/render/span_blit.h"

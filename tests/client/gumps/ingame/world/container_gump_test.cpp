@@ -3,7 +3,7 @@
 // item area or onto a contained container or pile, the open and close sounds, the backpack's
 // minimising, the bank box leaving with its window, the windows a step closes, the art-9
 // animation, and the points the window trace names for its items.
-#include "client/gumps/ingame/container_gump.h"
+#include "client/gumps/ingame/world/container_gump.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@
 #include "client/data/pixel_spans.h"
 #include "client/data/window_trace.h"
 #include "client/world/world_effects.h"
-#include "tests/client/gumps/ingame/container_windows_fixture.h"
+#include "tests/client/gumps/ingame/world/container_windows_fixture.h"
 
 namespace {
 

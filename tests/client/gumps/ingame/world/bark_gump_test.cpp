@@ -1,7 +1,7 @@
 // Speech bubbles: lifetimes, stacking over an object and in the system corner, trimming,
 // clamps, following, clicks, the blend of a bubble behind another and text light enough to
 // read over dark ground.
-#include "client/gumps/ingame/bark_gump.h"
+#include "client/gumps/ingame/world/bark_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "client/data/pixel_format.h"
 #include "client/data/pixel_spans.h"
-#include "tests/client/gumps/ingame/bark_fixture.h"
+#include "tests/client/gumps/ingame/world/bark_fixture.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "client/data/data_file_cache.h"
-#include "client/gumps/ingame/container_gump.h"
-#include "client/gumps/ingame/drag_gump.h"
-#include "client/gumps/windows/map_gump.h"
-#include "client/gumps/windows/map_gump_walker.h"
+#include "client/gumps/ingame/world/container_gump.h"
+#include "client/gumps/ingame/world/drag_gump.h"
+#include "client/gumps/ingame/world/map_gump.h"
+#include "client/gumps/ingame/world/map_gump_walker.h"
 #include "tests/client/gumps/ingame/player_windows_fixture.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/client_files.h"

@@ -11,9 +11,9 @@
 
 #include "client/app/shell_object_windows.h"
 #include "client/app/shell_world_hooks.h"
-#include "client/gumps/ingame/bill_gump.h"
-#include "client/gumps/ingame/shop_gump.h"
-#include "tests/client/gumps/ingame/container_windows_fixture.h"
+#include "client/gumps/ingame/world/bill_gump.h"
+#include "client/gumps/ingame/world/shop_gump.h"
+#include "tests/client/gumps/ingame/world/container_windows_fixture.h"
 #include "tests/client/net/packet_bytes.h"
 
 // The running world hooks, with the system's own lines kept for the test to read.
