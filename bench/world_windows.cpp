@@ -22,7 +22,7 @@
 #include "client/data/pixel_format.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/ingame/radar_gump.h"
+#include "client/gumps/ingame/player/radar_gump.h"
 #include "client/gumps/ingame/reading/course_gump.h"
 #include "client/gumps/ingame/server/generic_gump.h"
 #include "client/gumps/ingame/world/container_gump.h"

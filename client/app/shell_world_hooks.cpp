@@ -6,9 +6,9 @@
 
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/radar_gump.h"
+#include "client/gumps/ingame/player/radar_gump.h"
+#include "client/gumps/ingame/player/spellbook_gump.h"
 #include "client/gumps/ingame/reading/course_gump.h"
-#include "client/gumps/ingame/spellbook_gump.h"
 #include "client/gumps/ingame/world/bark_gump.h"
 #include "client/gumps/ingame/world/client_weather.h"
 #include "client/gumps/ingame/world/container_gump.h"

@@ -20,7 +20,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/window_backend.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace {
 

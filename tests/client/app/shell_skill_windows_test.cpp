@@ -11,7 +11,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/render/dirty_rects.h"
-#include "tests/client/gumps/ingame/skill_gump_fixture.h"
+#include "tests/client/gumps/ingame/player/skill_gump_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace {
 

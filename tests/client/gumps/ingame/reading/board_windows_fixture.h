@@ -11,7 +11,7 @@
 #include "client/app/shell_board_windows.h"
 #include "client/gumps/ingame/reading/board_gump.h"
 #include "client/gumps/ingame/reading/board_message_gump.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace board_art {
 constexpr u16 kBoardColour = 0x2529, kIcon = 0x7C00, kMarkerBox = 0x1111, kCollapsed = 0x03E0,

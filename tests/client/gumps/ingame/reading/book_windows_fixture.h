@@ -9,7 +9,7 @@
 
 #include "client/app/shell_book_windows.h"
 #include "client/gumps/ingame/reading/book_gump.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace book_art {
 constexpr u16 kBook = 0x2A0A, kBackCorner = 0x2A0B, kForwardCorner = 0x2A0C;

@@ -12,7 +12,7 @@
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
-#include "client/gumps/ingame/journal_gump.h"
+#include "client/gumps/ingame/player/journal_gump.h"
 #include "client/gumps/ingame/reading/tips_gump.h"
 #include "tests/client/gumps/ingame/world/bark_fixture.h"
 

@@ -18,7 +18,7 @@
 #include "client/gumps/ingame/world/drag_gump.h"
 #include "client/gumps/ingame/world/map_gump.h"
 #include "client/gumps/ingame/world/map_gump_walker.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/client_files.h"
 

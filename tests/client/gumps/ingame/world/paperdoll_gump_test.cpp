@@ -15,7 +15,7 @@
 #include "client/gumps/ingame/world/status_gump.h"
 #include "client/net/server_feature_flag.h"
 #include "client/world/bark_views.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace {
 

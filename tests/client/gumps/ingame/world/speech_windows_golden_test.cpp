@@ -5,8 +5,8 @@
 
 #include "client/data/pixel_format.h"
 #include "client/data/unicode_fonts.h"
-#include "client/gumps/ingame/input_gump.h"
-#include "client/gumps/ingame/journal_gump.h"
+#include "client/gumps/ingame/player/input_gump.h"
+#include "client/gumps/ingame/player/journal_gump.h"
 #include "client/gumps/ingame/reading/tips_gump.h"
 #include "tests/client/gumps/ingame/world/bark_fixture.h"
 #include "tests/golden_frame.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/ingame/player_windows.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "client/gumps/ingame/player/player_windows.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "client/data/window_trace.h"
 #include "client/gumps/framework/input_control_gump.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/spellbook_gump.h"
+#include "client/gumps/ingame/player/spellbook_gump.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,8 +11,8 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_art_strips.h"
 #include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/ingame/player/spell_icon_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
-#include "client/gumps/ingame/spell_icon_gump.h"
 #include "client/world/client_object.h"
 #include "client/world/client_world.h"
 #include "client/world/world_hooks.h"

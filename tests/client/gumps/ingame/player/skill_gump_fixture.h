@@ -12,7 +12,7 @@
 
 #include "client/data/client_skill_table.h"
 #include "client/data/skill_group_table.h"
-#include "client/gumps/ingame/skill_gump.h"
+#include "client/gumps/ingame/player/skill_gump.h"
 #include "client/world/world_hooks.h"
 #include "platform/clock.h"
 #include "tests/client/gumps/framework/gump_fixture.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "client/data/pixel_format.h"
-#include "client/gumps/ingame/fighting_gump.h"
+#include "client/gumps/ingame/player/fighting_gump.h"
+#include "client/gumps/ingame/player/skill_gump.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
-#include "client/gumps/ingame/skill_gump.h"
 #include "client/net/world_packet_handlers.h"
 #include "client/world/world_view_frame.h"
-#include "tests/client/gumps/ingame/skill_gump_fixture.h"
+#include "tests/client/gumps/ingame/player/skill_gump_fixture.h"
 #include "tests/golden_frame.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // no spell left out), the corners, tabs and index lines that turn and jump, casting from an
 // index line or an icon with its bookmark and the circle the next book opens at, and icons
 // pulled out of a page, one window a spell, which cast only on a double click.
-#include "client/gumps/ingame/spellbook_gump.h"
+#include "client/gumps/ingame/player/spellbook_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "client/app/shell_object_windows.h"
 #include "client/data/fonts.h"
 #include "client/data/spell_tables.h"
-#include "client/gumps/ingame/spell_icon_gump.h"
+#include "client/gumps/ingame/player/spell_icon_gump.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 

@@ -1,6 +1,6 @@
 // The typing line: its size and place at the bottom-left corner, the frame rate before the
 // text, and its life beside the other windows.
-#include "client/gumps/ingame/input_gump.h"
+#include "client/gumps/ingame/player/input_gump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/spell_icon_gump.h"
+#include "client/gumps/ingame/player/spell_icon_gump.h"
 
 #include <string>
 

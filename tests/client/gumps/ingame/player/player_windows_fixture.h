@@ -11,7 +11,7 @@
 #include "client/data/tile_data.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/player_windows.h"
+#include "client/gumps/ingame/player/player_windows.h"
 #include "client/gumps/ingame/world/container_gump.h"
 #include "client/net/client_link.h"
 #include "client/world/client_mobile.h"

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/skill_gump.h"
+#include "client/gumps/ingame/player/skill_gump.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The fighting bar: one style button always on, the sliders only for the second style, the
 // settings 0 and 100 at the track's ends, Apply and OK sending 0x72 with the war-mode flag,
 // Reset sending nothing, and the minimised picture that a double click restores.
-#include "client/gumps/ingame/fighting_gump.h"
+#include "client/gumps/ingame/player/fighting_gump.h"
 
 #include <gtest/gtest.h>
 

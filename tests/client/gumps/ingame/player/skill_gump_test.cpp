@@ -1,7 +1,7 @@
 // The skill window: its line sequence and scrolling, new and deleted groups with their line
 // counts, header presses that act at once and never drag, skill drags and drops, renaming, the
 // use button's packet, the resize rules and the restored placement.
-#include "client/gumps/ingame/skill_gump.h"
+#include "client/gumps/ingame/player/skill_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "tests/client/gumps/ingame/skill_gump_fixture.h"
+#include "tests/client/gumps/ingame/player/skill_gump_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 #include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/tile_set.h"

@@ -1,6 +1,6 @@
 // The journal window: following the newest text, locking by scrolling, the lock button, the
 // scroll track's paging, the full journal under a locked view, resizing and an empty journal.
-#include "client/gumps/ingame/journal_gump.h"
+#include "client/gumps/ingame/player/journal_gump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/player_windows.h"
+#include "client/gumps/ingame/player/player_windows.h"
 
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/cursor_manager.h"

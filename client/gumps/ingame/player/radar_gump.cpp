@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/radar_gump.h"
+#include "client/gumps/ingame/player/radar_gump.h"
 
 #include <algorithm>
 #include <cstdlib>

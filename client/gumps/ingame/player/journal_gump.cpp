@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/journal_gump.h"
+#include "client/gumps/ingame/player/journal_gump.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/input_gump.h"
+#include "client/gumps/ingame/player/input_gump.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // under and over the terrain, hued statics, the light, the turned picture in the frame's key
 // area, the 500 ms refresh, the blinking marker and the drag bounds; and the radar over the demo
 // island, which shows the meadow's path.
-#include "client/gumps/ingame/radar_gump.h"
+#include "client/gumps/ingame/player/radar_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "client/data/hue_table.h"
 #include "client/data/pixel_format.h"
 #include "tests/client/app/client_test_env.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 #include "tools/content_builder/client_files.h"
 #include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"

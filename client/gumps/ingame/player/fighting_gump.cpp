@@ -1,4 +1,4 @@
-#include "client/gumps/ingame/fighting_gump.h"
+#include "client/gumps/ingame/player/fighting_gump.h"
 
 #include <algorithm>
 #include <cstdlib>
