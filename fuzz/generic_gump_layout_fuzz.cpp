@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/gumps/framework/gump.h"
-#include "client/gumps/ingame/generic_gump_layout.h"
+#include "client/gumps/ingame/server/generic_gump_layout.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/ingame/radar_gump.h"
+#include "client/gumps/ingame/player/radar_gump.h"
 #include "core/byte_order.h"
 #include "fuzz/client_fuzz_support.h"
 

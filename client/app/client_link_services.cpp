@@ -7,7 +7,7 @@
 #include "client/data/client_settings.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/ingame/tips_gump.h"
+#include "client/gumps/ingame/reading/tips_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"

@@ -1,9 +1,9 @@
 #include "client/app/shell_board_windows.h"
 
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/board_gump.h"
-#include "client/gumps/ingame/board_message_gump.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/reading/board_gump.h"
+#include "client/gumps/ingame/reading/board_message_gump.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/world/client_world.h"
 
 namespace {

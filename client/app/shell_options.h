@@ -3,7 +3,7 @@
 // the client application, the speech colours in the client world, the volumes and switches in
 // the shell's sound, the macros with the keyboard commands. Apply switches the screen mode
 // only when it changed and tells the layers below the new settings.
-#include "client/gumps/ingame/options_services.h"
+#include "client/gumps/ingame/options/options_services.h"
 
 class ShellOptionsServices : public OptionsServices {
 public:

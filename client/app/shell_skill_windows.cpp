@@ -1,7 +1,7 @@
 #include "client/app/shell_skill_windows.h"
 
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/skill_gump.h"
+#include "client/gumps/ingame/player/skill_gump.h"
 
 bool ShellSkillWindows::SkillWindowOpen() {
     return TheGumpDesktop().skillGump != nullptr;

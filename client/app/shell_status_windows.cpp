@@ -2,9 +2,9 @@
 
 #include "client/chat/text_popup_window.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/client_cfg_gump.h"
-#include "client/gumps/ingame/shop_gump.h"
-#include "client/gumps/ingame/status_gump.h"
+#include "client/gumps/ingame/options/client_cfg_gump.h"
+#include "client/gumps/ingame/world/shop_gump.h"
+#include "client/gumps/ingame/world/status_gump.h"
 
 void ShellStatusWindows::UpdateStatusWindows(const StatusRecord& status, bool renamable) {
     UpdateStatusWindowsOf(status, renamable);

@@ -1,7 +1,7 @@
 #include "client/app/shell_world_effects.h"
 
 #include "client/app/shell_sound.h"
-#include "client/gumps/ingame/client_weather.h"
+#include "client/gumps/ingame/world/client_weather.h"
 #include "client/gumps/windows/waiting_gump.h"
 
 void ShellWorldEffects::SetWeather(int type, int count, int temperature) {

@@ -8,8 +8,8 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/two_frame_window.h"
-#include "client/gumps/ingame/ingame_requests.h"
-#include "client/gumps/ingame/resize_gump.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
+#include "client/gumps/ingame/shared/resize_gump.h"
 
 namespace {
 

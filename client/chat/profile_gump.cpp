@@ -2,7 +2,7 @@
 
 #include "client/data/client_settings.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/ingame_requests.h"
+#include "client/gumps/ingame/shared/ingame_requests.h"
 
 namespace {
 

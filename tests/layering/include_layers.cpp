@@ -24,7 +24,11 @@ const char* const kLayers[] = {
     "server/frame",   "server/world",    "server/area",     "server/rules",    "server/net",
     "server/player",  "server/script_api", "server/admin",  "script/language", "script/compiler",
     "script/runtime", "script/builtins", "client/data",     "client/render",   "client/world",
-    "client/sound",   "client/net",      "client/gumps",    "client/chat",     "client/app",
+    "client/sound",   "client/net",
+    "client/gumps/ingame/shared", "client/gumps/ingame/reading", "client/gumps/ingame/options",
+    "client/gumps/ingame/server", "client/gumps/ingame/world", "client/gumps/ingame/player",
+    "client/gumps/framework", "client/gumps/windows", "client/gumps/frontend", "client/gumps",
+    "client/chat",    "client/app",
     "platform",       "core",            "server",          "script",          "client",
     "movie",          "app"};
 
@@ -32,6 +36,10 @@ using LayerSet = std::set<std::string>;
 
 // `below` and the layers named: each floor may include every floor under it.
 LayerSet Plus(LayerSet below, std::initializer_list<const char*> more) {
+    below.insert(more.begin(), more.end());
+    return below;
+}
+LayerSet Plus(LayerSet below, const LayerSet& more) {
     below.insert(more.begin(), more.end());
     return below;
 }
@@ -85,7 +93,20 @@ const LayerSet kClientRender = Plus(kClientData, {"client/render"});
 const LayerSet kClientWorld = Plus(kClientRender, {"client/world"});
 const LayerSet kClientSound = Plus(kClientWorld, {"client/sound"});
 const LayerSet kClientNet = Plus(kClientSound, {"client/net"});
-const LayerSet kClientGumps = Plus(kClientNet, {"client/gumps"});
+// The windows: the framework < its stock windows < the front end's screens < the in-game
+// windows. Among the in-game windows the shared pieces (requests, art frames, item pictures,
+// the resize band) are at the bottom; reading, options, the server's windows and the world's
+// windows (with the world view) stand on them side by side and never include each other; the
+// player's own windows on top may use the reading and the world's windows as well.
+const LayerSet kGumpFramework = Plus(kClientNet, {"client/gumps", "client/gumps/framework"});
+const LayerSet kGumpWindows = Plus(kGumpFramework, {"client/gumps/windows"});
+const LayerSet kGumpFrontend = Plus(kGumpWindows, {"client/gumps/frontend"});
+const LayerSet kIngameShared = Plus(kGumpFrontend, {"client/gumps/ingame/shared"});
+const LayerSet kIngameBelowPlayer =
+    Plus(kIngameShared, {"client/gumps/ingame/reading", "client/gumps/ingame/world"});
+const LayerSet kClientGumps =
+    Plus(kIngameBelowPlayer, {"client/gumps/ingame/options", "client/gumps/ingame/server",
+                              "client/gumps/ingame/player"});
 const LayerSet kClientChat = Plus(kClientGumps, {"client/chat"});
 const LayerSet kClientAll = Plus(kClientChat, {"client/app"});
 
@@ -126,13 +147,19 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"client/sound", kClientWorld},
     {"client/net", kClientSound},
     {"client/gumps", kClientNet},
+    {"client/gumps/framework", Plus(kClientNet, {"client/gumps"})},
+    {"client/gumps/windows", kGumpFramework},
+    {"client/gumps/frontend", kGumpWindows},
+    {"client/gumps/ingame/shared", kGumpFrontend},
+    {"client/gumps/ingame/reading", kIngameShared},
+    {"client/gumps/ingame/options", kIngameShared},
+    {"client/gumps/ingame/server", kIngameShared},
+    {"client/gumps/ingame/world", kIngameShared},
+    {"client/gumps/ingame/player", kIngameBelowPlayer},
     {"client/chat", kClientGumps},
     {"client/app", kClientChat},
     {"movie", kClientAll},
-    {"app", Plus(Plus(kServerTop, {"movie"}), {"client", "client/data", "client/render",
-                                                "client/world", "client/sound", "client/net",
-                                                "client/gumps", "client/chat",
-                                                "client/app"})},
+    {"app", Plus(Plus(kServerTop, {"movie"}), kClientAll)},
 };
 
 // The header an `#include` line names, in either form: `"…"` or `<…>`. A header in angle

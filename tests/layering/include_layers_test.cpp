@@ -340,10 +340,10 @@ TEST(IncludeLayers, TheClientFloorsKeepTheirOrder) {
         {"client/net", "client/sound", true},
         {"client/app", "client/sound", true},
         {"client/world", "client/net", false},
-        {"client/gumps", "client/net", true},
-        {"client/net", "client/gumps", false},
-        {"client/app", "client/gumps", true},
-        {"client/gumps", "client/app", false},
+        {"client/gumps/framework", "client/net", true},
+        {"client/net", "client/gumps/framework", false},
+        {"client/app", "client/gumps/framework", true},
+        {"client/gumps/framework", "client/app", false},
         {"client/data", "client/app", false},
         {"movie", "client/app", true},
         {"app", "client/app", true},
@@ -353,7 +353,10 @@ TEST(IncludeLayers, TheClientFloorsKeepTheirOrder) {
     for (const auto& c : cases) {
         EXPECT_EQ(layering::MayInclude(c.from, c.to), c.allowed) << c.from << " → " << c.to;
     }
-    EXPECT_EQ(layering::LayerOf("client/gumps/framework/gump.h"), "client/gumps");
+    EXPECT_EQ(layering::LayerOf("client/gumps/framework/gump.h"), "client/gumps/framework");
+    EXPECT_EQ(layering::LayerOf("client/gumps/ingame/world/drag_gump.h"),
+              "client/gumps/ingame/world");
+    EXPECT_EQ(layering::LayerOf("client/gumps/ingame/stray.h"), "client/gumps");
     EXPECT_EQ(layering::LayerOf("client/world/world_draw.h"), "client/world");
     EXPECT_EQ(layering::LayerOf("client/data/fonts.h"), "client/data");
 }
@@ -386,10 +389,10 @@ TEST(IncludeLayers, APlantedUpwardIncludeInsideTheClientIsNamed) {
     const std::vector<std::string> want = {
         "client/data/fonts.cpp:2: includes \"client/render/span_blit.h\" (client/data → "
         "client/render)",
-        "client/gumps/framework/gump.cpp:2: includes \"client/app/client_app.h\" (client/gumps → "
-        "client/app)",
+        "client/gumps/framework/gump.cpp:2: includes \"client/app/client_app.h\" "
+        "(client/gumps/framework → client/app)",
         "client/net/client_link.cpp:2: includes \"client/gumps/frontend/x.h\" (client/net → "
-        "client/gumps)",
+        "client/gumps/frontend)",
         "client/render/span_blit.cpp:2: includes \"client/world/cell_grid.h\" (client/render → "
         "client/world)",
         "client/world/walk_queue.cpp:2: includes \"client/net/client_link.h\" (client/world → "
@@ -397,6 +400,112 @@ TEST(IncludeLayers, APlantedUpwardIncludeInsideTheClientIsNamed) {
     };
     EXPECT_EQ(violations, want);
     fs::remove_all(root);
+}
+
+// The windows' own floors: framework < stock windows < front end < the in-game windows, whose
+// shared pieces are at the bottom, reading, options, the server's windows and the world's
+// windows side by side on them, the player's own windows on top.
+TEST(IncludeLayers, TheWindowFamiliesKeepTheirOrder) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const char* const kShared = "client/gumps/ingame/shared";
+    const char* const kReading = "client/gumps/ingame/reading";
+    const char* const kOptions = "client/gumps/ingame/options";
+    const char* const kServer = "client/gumps/ingame/server";
+    const char* const kWorld = "client/gumps/ingame/world";
+    const char* const kPlayer = "client/gumps/ingame/player";
+    const Case cases[] = {
+        {"client/gumps/windows", "client/gumps/framework", true},
+        {"client/gumps/framework", "client/gumps/windows", false},
+        {"client/gumps/frontend", "client/gumps/windows", true},
+        {"client/gumps/windows", "client/gumps/frontend", false},
+        {kShared, "client/gumps/frontend", true},
+        {"client/gumps/frontend", kShared, false},
+        {"client/gumps/windows", kWorld, false},
+        {"client/gumps/framework", kPlayer, false},
+        {kShared, kWorld, false},
+        {kShared, kPlayer, false},
+        {kReading, kShared, true},
+        {kOptions, kShared, true},
+        {kServer, kShared, true},
+        {kWorld, kShared, true},
+        {kWorld, "client/net", true},
+        {kReading, kWorld, false},
+        {kWorld, kReading, false},
+        {kOptions, kServer, false},
+        {kServer, kOptions, false},
+        {kWorld, kOptions, false},
+        {kWorld, kPlayer, false},
+        {kReading, kPlayer, false},
+        {kPlayer, kWorld, true},
+        {kPlayer, kReading, true},
+        {kPlayer, kShared, true},
+        {kPlayer, kOptions, false},
+        {kPlayer, kServer, false},
+        {"client/chat", kShared, true},
+        {"client/app", kPlayer, true},
+        {"client/app", kOptions, true},
+        {"app", kServer, true},
+        {"movie", kWorld, true},
+        {kWorld, "client/chat", false},
+        {kPlayer, "client/app", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.allowed) << c.from << " → " << c.to;
+    }
+}
+
+// One planted include against each rule of the window families, among the includes the rules
+// allow: each is named by file and line, nothing else is.
+TEST(IncludeLayers, APlantedIncludeAcrossTheWindowFamiliesIsNamed) {
+    const FixtureTree tree("layering_windows_fixture");
+    tree.Write("client/gumps/windows/map_gump.cpp",
+               "#include \"client/gumps/framework/gump.h\"\n"
+               "#include \"client/gumps/ingame/world/drag_gump.h\"\n");
+    tree.Write("client/gumps/ingame/shared/ingame_requests.cpp",
+               "#include \"client/net/client_link.h\"\n"
+               "#include \"client/gumps/ingame/world/war_mode.h\"\n");
+    tree.Write(
+        "client/gumps/ingame/reading/board_message_gump.cpp",
+        "#include \"board_gump.h\"\n#include \"client/gumps/ingame/shared/ingame_requests.h\"\n"
+        "#include \"client/gumps/ingame/world/bill_gump.h\"\n");
+    tree.Write("client/gumps/ingame/world/paperdoll_gump.cpp",
+               "#include \"client/gumps/frontend/character_name.h\"\n"
+               "#include \"client/gumps/ingame/player/player_windows.h\"\n");
+    tree.Write("client/gumps/ingame/options/hue_gump.cpp",
+               "#include \"client/gumps/ingame/shared/item_picture.h\"\n"
+               "#include \"client/gumps/ingame/server/generic_gump.h\"\n");
+    tree.Write("client/gumps/ingame/player/journal_gump.cpp",
+               "#include \"client/gumps/ingame/world/bark_gump.h\"\n"
+               "#include \"client/gumps/ingame/reading/scroll_window.h\"\n"
+               "#include \"client/gumps/ingame/options/edit_list_gump.h\"\n");
+    tree.Write("client/app/client_services.cpp",
+               "#include \"client/gumps/ingame/player/journal_gump.h\"\n");
+
+    const auto violations = FindLayerViolations(tree.Root());
+    const std::vector<std::string> expected = {
+        "client/gumps/ingame/options/hue_gump.cpp:2: includes "
+        "\"client/gumps/ingame/server/generic_gump.h\" (client/gumps/ingame/options → "
+        "client/gumps/ingame/server)",
+        "client/gumps/ingame/player/journal_gump.cpp:3: includes "
+        "\"client/gumps/ingame/options/edit_list_gump.h\" (client/gumps/ingame/player → "
+        "client/gumps/ingame/options)",
+        "client/gumps/ingame/reading/board_message_gump.cpp:3: includes "
+        "\"client/gumps/ingame/world/bill_gump.h\" (client/gumps/ingame/reading → "
+        "client/gumps/ingame/world)",
+        "client/gumps/ingame/shared/ingame_requests.cpp:2: includes "
+        "\"client/gumps/ingame/world/war_mode.h\" (client/gumps/ingame/shared → "
+        "client/gumps/ingame/world)",
+        "client/gumps/ingame/world/paperdoll_gump.cpp:2: includes "
+        "\"client/gumps/ingame/player/player_windows.h\" (client/gumps/ingame/world → "
+        "client/gumps/ingame/player)",
+        "client/gumps/windows/map_gump.cpp:2: includes \"client/gumps/ingame/world/drag_gump.h\" "
+        "(client/gumps/windows → client/gumps/ingame/world)",
+    };
+    EXPECT_EQ(violations, expected);
 }
 
 // The script language's folders, one planted include against each of its rules: the

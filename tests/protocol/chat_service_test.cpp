@@ -16,7 +16,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/paperdoll_gump.h"
+#include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/net/chat_packet_handlers.h"
 #include "client/net/server_feature_flag.h"
 #include "tests/client/gumps/framework/gump_fixture.h"

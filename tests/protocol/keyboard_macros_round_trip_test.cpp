@@ -7,7 +7,7 @@
 #include "client/app/keyboard_commands.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/ingame/war_mode.h"
+#include "client/gumps/ingame/world/war_mode.h"
 #include "platform/keys.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 

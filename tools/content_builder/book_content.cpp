@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/data/fonts.h"
-#include "client/gumps/ingame/book_gump.h"
+#include "client/gumps/ingame/reading/book_gump.h"
 #include "tools/content_builder/font_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/gumps/framework/gump_drawing.h"
-#include "client/gumps/ingame/container_gump.h"
+#include "client/gumps/ingame/world/container_gump.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "client/gumps/framework/gump_drawing.h"
-#include "client/gumps/ingame/bill_gump.h"
-#include "client/gumps/ingame/obj_picker_gump.h"
-#include "client/gumps/ingame/shop_gump.h"
-#include "client/gumps/ingame/trade_gump.h"
+#include "client/gumps/ingame/server/obj_picker_gump.h"
+#include "client/gumps/ingame/world/bill_gump.h"
+#include "client/gumps/ingame/world/shop_gump.h"
+#include "client/gumps/ingame/world/trade_gump.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tools/content_builder/weather_art.h"
 
-#include "client/gumps/ingame/client_weather.h"
+#include "client/gumps/ingame/world/client_weather.h"
 
 std::vector<u32> WeatherGumpIds() {
     return {kSnowFlakeArt, kSnowArt};

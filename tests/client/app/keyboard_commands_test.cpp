@@ -10,7 +10,7 @@
 #include "client/data/client_skill_table.h"
 #include "client/data/spell_tables.h"
 #include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/ingame/war_mode.h"
+#include "client/gumps/ingame/world/war_mode.h"
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/target_cursor.h"
 #include "client/net/world_packet_handlers.h"
@@ -20,7 +20,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/window_backend.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace {
 

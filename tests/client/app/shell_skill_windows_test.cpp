@@ -9,9 +9,9 @@
 #include "client/app/client_services.h"
 #include "client/app/shell_world_hooks.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/ingame/death_menu_gump.h"
+#include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/render/dirty_rects.h"
-#include "tests/client/gumps/ingame/skill_gump_fixture.h"
+#include "tests/client/gumps/ingame/player/skill_gump_fixture.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "client/app/shell_object_windows.h"
 #include "client/app/shell_world_hooks.h"
 #include "client/gumps/framework/button_gump.h"
-#include "client/gumps/ingame/paperdoll_gump.h"
-#include "client/gumps/ingame/stack_gump.h"
-#include "client/gumps/ingame/status_gump.h"
-#include "tests/client/gumps/ingame/player_windows_fixture.h"
+#include "client/gumps/ingame/world/paperdoll_gump.h"
+#include "client/gumps/ingame/world/stack_gump.h"
+#include "client/gumps/ingame/world/status_gump.h"
+#include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace {
 

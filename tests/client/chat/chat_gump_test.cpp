@@ -5,7 +5,7 @@
 
 #include "client/chat/chat_strings.h"
 #include "client/data/gump_art.h"
-#include "client/gumps/ingame/resize_gump.h"
+#include "client/gumps/ingame/shared/resize_gump.h"
 #include "tests/client/chat/chat_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/data/fonts.h"
-#include "client/gumps/ingame/book_gump.h"
+#include "client/gumps/ingame/reading/book_gump.h"
 #include "tests/client/data/font_fixture.h"
 
 namespace {

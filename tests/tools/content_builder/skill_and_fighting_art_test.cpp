@@ -12,9 +12,9 @@
 #include "client/data/gump_art.h"
 #include "client/data/gump_art_fixture.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/ingame/death_menu_gump.h"
-#include "client/gumps/ingame/fighting_gump.h"
-#include "client/gumps/ingame/skill_gump.h"
+#include "client/gumps/ingame/server/death_menu_gump.h"
+#include "client/gumps/ingame/player/fighting_gump.h"
+#include "client/gumps/ingame/player/skill_gump.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tools/content_builder/built_font_and_gump_files.h"
 

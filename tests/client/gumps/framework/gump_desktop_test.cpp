@@ -11,7 +11,7 @@
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
-#include "client/gumps/windows/map_gump.h"
+#include "client/gumps/ingame/world/map_gump.h"
 #include "client/gumps/windows/sign_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/gumps/windows/yes_no_gump.h"
