@@ -9,8 +9,8 @@
 #include <optional>
 #include <set>
 
-#include "../../script/script_runtime_fixture.h"
-#include "../server_services_scope.h"
+#include "script/script_runtime_fixture.h"
+#include "server/server_services_scope.h"
 #include "core/log_sink.h"
 #include "platform/random.h"
 #include "script/runtime/obj_attachments.h"

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <optional>
 
-#include "../../script/script_runtime_fixture.h"
-#include "../server_services_scope.h"
+#include "script/script_runtime_fixture.h"
+#include "server/server_services_scope.h"
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"

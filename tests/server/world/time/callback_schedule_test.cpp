@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../../script/fake_world.h"
-#include "../../script/script_runtime_fixture.h"
+#include "script/fake_world.h"
+#include "script/script_runtime_fixture.h"
 #include "platform/random.h"
 #include "server/world/time/timed_callbacks.h"
 #include "server/world/world_test_support.h"

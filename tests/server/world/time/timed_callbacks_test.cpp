@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../../script/fake_world.h"
-#include "../../script/script_runtime_fixture.h"
+#include "script/fake_world.h"
+#include "script/script_runtime_fixture.h"
 #include "core/log_sink.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
