@@ -25,10 +25,9 @@ struct RenderedPiece {
 struct FluidState {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    // The open piece: its player (none for a piece taken whole from the cache), its frames so
-    // far and how many of them were heard, whether it was started.
+    // The open piece (null when none is open): its player (none for a piece taken whole from
+    // the cache), its frames so far and how many of them were heard, whether it was started.
     fluid_player_t* player = nullptr;
-    bool open = false;
     bool playing = false;
     std::string path;
     std::shared_ptr<RenderedPiece> piece;
@@ -212,7 +211,7 @@ bool FluidMusicDevice::Started() const {
 
 bool FluidMusicDevice::PlayLocked() {
     FluidState& st = *state_;
-    if (!st.open) return false;
+    if (!st.piece) return false;
     if (!st.playing) {
         if (st.player && fluid_player_play(st.player) != FLUID_OK) return false;
         st.playing = true;
@@ -293,7 +292,6 @@ bool FluidMusicDevice::OpenLocked(const std::string& path) {
     if (auto kept = st.cache.find(path); kept != st.cache.end()) {
         st.piece = kept->second;
         st.path = path;
-        st.open = true;
         return true;
     }
     // Set for every piece: a reset of the synth may bring back the channels' default.
@@ -302,7 +300,6 @@ bool FluidMusicDevice::OpenLocked(const std::string& path) {
     if (!st.player) return false;
     st.piece = std::make_shared<RenderedPiece>();
     st.path = path;
-    st.open = true;
     if (fluid_player_add(st.player, path.c_str()) != FLUID_OK) {
         CloseLocked();
         return false;
@@ -344,7 +341,7 @@ bool FluidMusicDevice::IsPlaying() {
 bool FluidMusicDevice::IsOpen() {
     std::lock_guard<std::mutex> guard(lock_);
     if (loading_) return !pendingPath_.empty();
-    return state_ && state_->open;
+    return state_ && state_->piece;
 }
 
 void FluidMusicDevice::Close() {
@@ -355,7 +352,7 @@ void FluidMusicDevice::Close() {
 }
 
 void FluidMusicDevice::CloseLocked() {
-    if (!state_ || !state_->open) return;
+    if (!state_ || !state_->piece) return;
     FluidState& st = *state_;
     if (st.player) {
         fluid_player_stop(st.player);
@@ -364,7 +361,7 @@ void FluidMusicDevice::CloseLocked() {
         fluid_synth_all_sounds_off(st.synth, -1);
         fluid_synth_system_reset(st.synth);
     }
-    st.open = st.playing = false;
+    st.playing = false;
     st.piece.reset();
     st.path.clear();
     st.played = 0;
