@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/thread_cpu.h"
 #include "platform/random.h"
 #include "server/rules/crime.h"
 #include "server/world/map/sector_grid.h"
@@ -52,12 +52,6 @@ struct Crowd {
         }
     }
 };
-
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 void BM_WitnessCrimeInACrowd(benchmark::State& state) {
     static Crowd crowd;

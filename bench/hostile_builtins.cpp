@@ -29,13 +29,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_goal.h"
 #include "bench/demo_island.h"
+#include "bench/thread_cpu.h"
 #include "core/custr.h"
 #include "script/builtins/language_builtins.h"
 #include "script/language/script_value.h"
@@ -352,14 +352,6 @@ bool TakesHugeList(const std::vector<Arg>& args) {
     return std::any_of(args.begin(), args.end(), [](const Arg& a) {
         return a.kind == ArgKind::List && a.pick == kHugeListPick;
     });
-}
-
-// The processor time of the calling thread: on a shared machine a call's wall time also holds
-// the time other programs had the processor, which the thread's own time leaves out.
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 bool LoadDemoIsland() {

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/thread_cpu.h"
 #include "client/data/client_data_start.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/pixel_format.h"
@@ -62,10 +62,11 @@ double MemcpyFrameNs() {
     return ns;
 }
 
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// The wall time of each of the runs since `t0`, as a ratio to the frame memcpy.
+void CountMemcpyRatio(benchmark::State& state, Clock::time_point t0) {
+    const double each = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
+                        static_cast<double>(state.iterations());
+    state.counters["x_memcpy"] = each / MemcpyFrameNs();
 }
 
 // Times the loop body and reports its ratio to the frame memcpy.
@@ -74,9 +75,7 @@ void Timed(benchmark::State& state, Body body) {
     const auto t0 = Clock::now();
     for (auto _ : state)
         body();
-    const double each = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                        static_cast<double>(state.iterations());
-    state.counters["x_memcpy"] = each / MemcpyFrameNs();
+    CountMemcpyRatio(state, t0);
 }
 
 // The drawing thread's processor time per frame, in milliseconds: the median frame, the mean
@@ -105,9 +104,7 @@ FrameCpu TimedFrames(benchmark::State& state, Body body) {
         ms.push_back((after - before) * 1e3);
         before = after;
     }
-    const double each = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
-                        static_cast<double>(state.iterations());
-    state.counters["x_memcpy"] = each / MemcpyFrameNs();
+    CountMemcpyRatio(state, t0);
     FrameCpu f;
     if (ms.empty()) return f;
     for (const double m : ms)

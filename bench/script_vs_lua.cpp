@@ -15,11 +15,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "bench/thread_cpu.h"
 #include "script/builtins/language_builtins.h"
 #include "script/compiler/script_compiler.h"
 #include "script/language/script_class.h"
@@ -190,14 +190,6 @@ std::string WithN(const char* source, int n) {
     return s.substr(0, at) + "(" + std::to_string(n) + s.substr(at + 2);
 }
 
-// The processor time this thread has used, in seconds: the measure Lua's os.clock gives, so
-// that both sides are timed alike on a busy machine.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Lua's own time for the program (seconds) and its answer; false when lua5.4 cannot run it.
 bool RunLua(const std::string& file, int n, double& seconds, long long& result) {
     const std::string cmd = "lua5.4 '" + file + "' " + std::to_string(n) + " 2>/dev/null";
@@ -289,9 +281,9 @@ void BM_ScriptVsLua(benchmark::State& state, const Program& p) {
     s32 ours = 0;
     for (auto _ : state) {
         ScriptSlot arg{};
-        const double t0 = CpuSeconds();
+        const double t0 = ThreadCpuSeconds();
         ours = RunScriptFunction(instance, handler, &arg, 1);
-        const double s = CpuSeconds() - t0;
+        const double s = ThreadCpuSeconds() - t0;
         state.SetIterationTime(s);
         best = std::min(best, s);
     }

@@ -15,10 +15,10 @@
 // is judged on each pulse's least time over the three. Each growth's own worst is printed too.
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "bench/run_apart.h"
+#include "bench/thread_cpu.h"
 #include "platform/random.h"
 #include "server/frame/server_services.h"
 #include "server/frame/time_manager.h"
@@ -40,12 +40,6 @@ constexpr int kLastSize = 300000;
 constexpr int kAddedPerPulse = 1000;
 constexpr s32 kCallbackTicks = 1 << 30;
 constexpr int kCallbackAction = 2;
-
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 Location Anywhere() {
     const int x = platform::Rand() % kWorldSize;

@@ -8,12 +8,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/thread_cpu.h"
 #include "platform/random.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_world_link.h"
@@ -155,14 +155,6 @@ void FreshWorld() {
     DestroyWorldObjects();
     DynamicLoadReport report;
     LoadDynamicObjects(pair.index, pair.data, "bench", &report);
-}
-
-// The thread's processor time in seconds: on a machine shared with other work the wall clock
-// also counts the stretches in which others held the processor.
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // Times the runs both ways: the goal is judged on processor time; the wall clock's figure,

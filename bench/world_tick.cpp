@@ -37,10 +37,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "bench/run_apart.h"
+#include "bench/thread_cpu.h"
 #include "platform/random.h"
 #include "server/frame/server_services.h"
 #include "server/frame/time_manager.h"
@@ -104,14 +104,6 @@ void Populate(int count) {
         AddCallback(object->TimedCallbacks(), object->GetSerial(), kCallbackTicks, kCallbackAction,
                     0, nullptr);
     }
-}
-
-// The thread's processor time in microseconds: unlike the wall clock, it does not count the
-// stretches in which other work on a shared machine held the processor.
-double ThreadCpuUs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
 struct MeanPulse {
