@@ -122,7 +122,7 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
 TEST_F(DemoTownLifeTest, TheYoungWolfKeepsToItsGroundByThePathWhileTheHerdGrazes) {
     // Known open fault: what the meadow's banks spawn, in an order a busy machine decides,
     // now and then draws the young wolf off for most of the ten minutes or into a fight it
-    // loses. The leg stays here, skipped, until the wolf gives up such a chase and goes home.
+    // loses. The leg stays here, skipped, until the banks spawn no prey within its sight.
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
     GTEST_SKIP() << "the meadow's spawns draw the young wolf off or to its death now and then";
     ServerNpc wolf;
