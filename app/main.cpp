@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "core/archive.h"
 #include "core/log_file.h"
 #include "core/loop_state.h"

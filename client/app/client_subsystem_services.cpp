@@ -2,7 +2,7 @@
 
 #include "client/app/full_screen_display.h"
 #include "client/data/back_buffer.h"
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/render/dirty_rects.h"
 #include "core/service_slot.h"
 

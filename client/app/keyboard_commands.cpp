@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "client/app/main_window.h"
-#include "client/data/client_log.h"
 #include "client/data/client_skill_table.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/spell_tables.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "client/app/client_app.h"
-#include "client/data/client_log.h"
 #include "client/data/client_settings.h"
+#include "client/data/logs/client_log.h"
 #include "client/world/client_mobile.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/window_backend.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/data/data_log.h"
+#include "client/data/logs/data_log.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/data/client_log.h"
 #include "client/data/client_utils.h"
+#include "client/data/logs/client_log.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"
 #include "platform/random.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "client/data/anim_data.h"
-#include "client/data/data_log.h"
+#include "client/data/logs/data_log.h"
 #include "client/data/message_box.h"
 #include "client/data/tile_data.h"
 #include "core/byte_order.h"

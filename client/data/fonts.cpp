@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/data/client_file_read.h"
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/message_box.h"
 #include "client/data/pixel_format.h"
 #include "client/data/text_services.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/pixel_format.h"
 #include "core/service_slot.h"
 

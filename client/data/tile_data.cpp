@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "client/data/client_file_read.h"
-#include "client/data/data_log.h"
+#include "client/data/logs/data_log.h"
 
 ClientTileData::ClientTileData() : land_(kTileCount), statics_(kTileCount) {}
 

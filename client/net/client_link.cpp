@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/data/window_trace.h"
+#include "client/data/logs/window_trace.h"
 #include "client/net/client_login_hooks.h"
 #include "client/net/client_packets.h"
 #include "client/net/container_packet_handlers.h"

@@ -3,10 +3,10 @@
 #include <set>
 #include <vector>
 
-#include "client/data/client_log.h"
 #include "client/data/client_regions.h"
 #include "client/data/client_utils.h"
 #include "client/data/data_file_cache.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/tile_data.h"
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"

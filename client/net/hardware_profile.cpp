@@ -18,7 +18,7 @@
 #define ZQ_HAVE_CPUID 1
 #endif
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "platform/bounded_file_read.h"
 #include "platform/paths.h"
 #include "platform/save_file.h"

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "client/data/client_log.h"
 #include "client/data/client_settings.h"
 #include "client/data/client_version.h"
 #include "client/data/fonts.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/unicode_fonts.h"
 #include "client/data/ustr.h"
 #include "client/net/client_link.h"

@@ -1,6 +1,6 @@
 #include "client/net/world_packet_handlers.h"
 
-#include "client/data/window_trace.h"
+#include "client/data/logs/window_trace.h"
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/client_map.h"

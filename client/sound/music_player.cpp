@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "client/data/client_log.h"
 #include "client/data/client_settings.h"
 #include "client/data/data_file_cache.h"
+#include "client/data/logs/client_log.h"
 #include "client/world/client_map.h"
 #include "platform/random.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/data/data_file_cache.h"
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/world/client_world.h"
 
 bool UpdateArtRecord(const u8* data, size_t length, s32 id, int mode, u32 extra) {

@@ -1,6 +1,6 @@
 #include "client/world/bark_views.h"
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/world/client_object.h"
 #include "platform/clock.h"
 

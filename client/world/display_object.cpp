@@ -1,6 +1,6 @@
 #include "client/world/display_object.h"
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/see_through_circle.h"
 #include "client/world/cell_grid.h"

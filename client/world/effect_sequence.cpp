@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/world/client_world.h"
 #include "client/world/graphic_effect.h"
 #include "client/world/world_effects.h"

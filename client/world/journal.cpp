@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "client/data/client_log.h"
 #include "client/data/client_settings.h"
 #include "client/data/fonts.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/unicode_fonts.h"
 #include "client/data/ustr.h"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/world/bark_views.h"
 #include "client/world/client_world.h"
 #include "client/world/graphic_effect.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/message_box.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/graphic_effect.h"

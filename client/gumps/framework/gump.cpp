@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "client/data/gump_art.h"
-#include "client/data/window_trace.h"
+#include "client/data/logs/window_trace.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

@@ -1,8 +1,8 @@
 #include "client/gumps/framework/gump_host_services.h"
 
-#include "client/data/client_log.h"
 #include "client/data/client_settings.h"
 #include "client/data/client_utils.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/message_box.h"
 #include "core/service_slot.h"
 #include "platform/window_backend.h"

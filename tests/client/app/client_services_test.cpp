@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "client/data/back_buffer.h"
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "core/log_sink.h"
 
 namespace {

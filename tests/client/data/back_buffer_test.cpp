@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "client/data/data_log.h"
+#include "client/data/logs/data_log.h"
 #include "client/data/row_copy.h"
 
 namespace {

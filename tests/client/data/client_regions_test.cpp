@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "platform/random.h"

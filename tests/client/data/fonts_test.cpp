@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "client/app/client_test_env.h"
-#include "client/data/client_log.h"
 #include "client/data/font_fixture.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/text_services.h"
 #include "tests/client/data/pixel_format_scope.h"
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/data/client_log.h"
 #include "client/data/gump_art_fixture.h"
+#include "client/data/logs/client_log.h"
 #include "client/data/pixel_format.h"
 #include "tests/client/data/pixel_format_scope.h"
 #include "tools/content_builder/gump_art_writer.h"

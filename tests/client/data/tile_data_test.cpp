@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "client/data/data_log.h"
+#include "client/data/logs/data_log.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/data/data_files_fixture.h"
 #include "tools/content_builder/map_files.h"

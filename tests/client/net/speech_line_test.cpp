@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "platform/keys.h"
 #include "tests/client/net/speech_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "client/data/window_trace.h"
+#include "client/data/logs/window_trace.h"
 #include "client/net/client_link.h"
 #include "client/world/action_sequencer.h"
 #include "tests/client/net/packet_bytes.h"

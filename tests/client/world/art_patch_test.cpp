@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "client/data/client_log.h"
 #include "client/data/data_file_cache.h"
+#include "client/data/logs/client_log.h"
 #include "core/log_sink.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/world/world_fixture.h"

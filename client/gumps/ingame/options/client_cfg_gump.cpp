@@ -5,7 +5,7 @@
 
 #include "client/data/client_skill_table.h"
 #include "client/data/client_word_lists.h"
-#include "client/data/window_trace.h"
+#include "client/data/logs/window_trace.h"
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/button_gump.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 
 void SayWindowPartNotBuilt(const char* window, const char* part) {
     static std::set<std::string> said;

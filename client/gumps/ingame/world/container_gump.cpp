@@ -6,9 +6,9 @@
 
 #include "client/data/client_utils.h"
 #include "client/data/gump_art.h"
+#include "client/data/logs/window_trace.h"
 #include "client/data/pixel_format.h"
 #include "client/data/tile_data.h"
-#include "client/data/window_trace.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

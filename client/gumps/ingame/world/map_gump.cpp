@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/data/client_log.h"
 #include "client/data/client_settings.h"
+#include "client/data/logs/client_log.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

@@ -1,6 +1,6 @@
 #include "client/gumps/ingame/world/map_gump_walker.h"
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "core/service_slot.h"
 
 namespace {

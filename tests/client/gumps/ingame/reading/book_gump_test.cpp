@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 #include "core/log_sink.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
 

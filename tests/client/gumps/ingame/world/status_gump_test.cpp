@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/window_trace.h"
+#include "client/data/logs/window_trace.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 

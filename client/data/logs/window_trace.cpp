@@ -1,4 +1,4 @@
-#include "client/data/window_trace.h"
+#include "client/data/logs/window_trace.h"
 
 #include <cstdio>
 

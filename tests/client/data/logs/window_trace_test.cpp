@@ -1,6 +1,6 @@
 // The window trace: top-level windows put up and taken down, their children left out, and the
 // packets the client sends; nothing is written while no file is named.
-#include "client/data/window_trace.h"
+#include "client/data/logs/window_trace.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

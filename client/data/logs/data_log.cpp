@@ -1,4 +1,4 @@
-#include "client/data/data_log.h"
+#include "client/data/logs/data_log.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "client/data/client_log.h"
+#include "client/data/logs/client_log.h"
 
 LogSink& GetClientLogSink() {
     static LogSink sink;
