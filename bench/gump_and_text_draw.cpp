@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/data/fonts.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "tools/content_builder/font_and_gump_files.h"
 
 namespace {

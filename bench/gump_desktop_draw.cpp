@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 

@@ -15,7 +15,7 @@
 #include "bench/generated_gump_data.h"
 #include "client/data/client_skill_table.h"
 #include "client/data/fonts.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/data/skill_group_table.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"

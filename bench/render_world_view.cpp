@@ -18,7 +18,7 @@
 #include "bench/thread_cpu.h"
 #include "client/data/client_data_start.h"
 #include "client/data/data_file_cache.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/land_draw.h"
 #include "client/render/light_shade.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/world/client_weather.h"
 #include "client/sound/fluid_music_device.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/data/light_files.h"
+#include "client/data/pictures/light_files.h"
 #include "client/render/light_shade.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/world_view_files.h"

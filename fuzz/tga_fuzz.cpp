@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/data/tga_image.h"
+#include "client/data/pictures/tga_image.h"
 #include "fuzz/client_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/data/world_map_picture.h"
+#include "client/data/pictures/world_map_picture.h"
 #include "tools/content_builder/world_map_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
 #include "client/app/client_subsystem_services.h"
 
 #include "client/app/full_screen_display.h"
-#include "client/data/back_buffer.h"
 #include "client/data/logs/client_log.h"
+#include "client/data/pictures/back_buffer.h"
 #include "client/render/dirty_rects.h"
 #include "core/service_slot.h"
 

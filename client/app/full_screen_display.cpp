@@ -6,7 +6,7 @@
 
 #include "client/app/client_app.h"
 #include "client/app/client_subsystem_services.h"
-#include "client/data/back_buffer.h"
+#include "client/data/pictures/back_buffer.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/render/dirty_rects.h"

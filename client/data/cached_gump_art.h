@@ -1,7 +1,7 @@
 #pragma once
 // Gump art records answered by the data cache (gumpidx.mul / gumpart.mul), and the start-up
 // background painted from them into the back buffer.
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 
 class CachedGumpArt : public GumpArtServices {
 public:

@@ -6,8 +6,8 @@
 #include "client/data/client_settings.h"
 #include "client/data/fonts.h"
 #include "client/data/hue_table.h"
-#include "client/data/light_files.h"
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/light_files.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "client/data/tile_data.h"
 
 DataCacheSettings DataCacheSettingsFor(const ClientSettings& settings) {

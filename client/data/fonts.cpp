@@ -7,7 +7,7 @@
 #include "client/data/client_file_read.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/message_box.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/data/text_services.h"
 #include "core/byte_order.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "platform/types.h"
 
 struct FontGlyph {

@@ -1,7 +1,7 @@
 #include "client/render/animation_frame.h"
 
-#include "client/data/back_buffer.h"
 #include "client/data/data_file_cache.h"
+#include "client/data/pictures/back_buffer.h"
 #include "core/byte_order.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/data/back_buffer.h"
+#include "client/data/pictures/back_buffer.h"
 
 s32 RingOffset = 0;
 s32 RingColumn = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // The static-art blitters. A blitter walks an image's runs into a target, clips each run once,
-// and hands the visible part to a span routine (client/data/pixel_spans.h) that decides what
+// and hands the visible part to a span routine (client/data/pictures/pixel_spans.h) that decides what
 // happens to its pixels, with the hue the caller gives.
 #include <cstddef>
 
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "platform/types.h"
 
 // The pixels a drawing routine writes: row width and height in pixels. Nothing outside the

@@ -7,7 +7,7 @@
 #include "client/data/anim_data.h"
 #include "client/data/client_utils.h"
 #include "client/data/data_file_cache.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/render/rotated_sprite.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_world.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"

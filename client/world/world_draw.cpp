@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/data/back_buffer.h"
+#include "client/data/pictures/back_buffer.h"
 #include "client/data/tile_data.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"

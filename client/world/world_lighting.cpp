@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "client/data/light_files.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/light_files.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/render/see_through_circle.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_world.h"

@@ -28,7 +28,7 @@
 #include "client/gumps/frontend/login_gump.h"
 #include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/frontend/scripted_login_driver.h"
-#include "tests/client/data/gump_art_fixture.h"
+#include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/frontend/screen_input.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/protocol/server_thread_fixture.h"

@@ -4,7 +4,7 @@
 
 #include "client/app/client_services.h"
 #include "client/app/client_subsystem_services.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/options/options_services.h"
 #include "client/gumps/ingame/world/map_gump_walker.h"

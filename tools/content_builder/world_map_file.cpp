@@ -1,6 +1,6 @@
 #include "tools/content_builder/world_map_file.h"
 
-#include "client/data/world_map_picture.h"
+#include "client/data/pictures/world_map_picture.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {

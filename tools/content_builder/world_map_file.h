@@ -1,6 +1,6 @@
 #pragma once
 // The picture of the world's land the course map paints (mroridop.rle): the writer of the
-// format client/data/world_map_picture.h reads, and the demo island's picture.
+// format client/data/pictures/world_map_picture.h reads, and the demo island's picture.
 #include <vector>
 
 #include "platform/types.h"

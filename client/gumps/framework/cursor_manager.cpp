@@ -6,7 +6,7 @@
 #include "client/data/client_settings.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/logs/client_log.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

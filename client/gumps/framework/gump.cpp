@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "client/data/gump_art.h"
 #include "client/data/logs/window_trace.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

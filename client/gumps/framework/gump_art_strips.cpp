@@ -1,6 +1,6 @@
 #include "client/gumps/framework/gump_art_strips.h"
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 
 void DrawGumpArtColumn(int base, int middleCount, Bitmap16& bitmap, int top, int bottomMargin) {
     const int W = bitmap.Width(), H = bitmap.Height();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/data/gump_art.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/logs/window_trace.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/window_places.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "client/data/gump_art.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/gump_art.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

@@ -1,6 +1,6 @@
 #include "client/gumps/framework/gump_shell_services.h"
 
-#include "client/data/back_buffer.h"
+#include "client/data/pictures/back_buffer.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/world/client_mobile.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/gump_desktop.h"
 
 bool ShownFrameMeets(const CGump& window, const ClipRect& clip) {

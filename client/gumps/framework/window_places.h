@@ -11,7 +11,7 @@
 // stays where the pointer let it go.
 #include <vector>
 
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "platform/types.h"
 
 class CGump;

@@ -1,6 +1,6 @@
 #include "client/gumps/frontend/acct_login_gump.h"
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

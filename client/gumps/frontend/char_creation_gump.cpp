@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "client/data/gump_art.h"
 #include "client/data/hue_table.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/data/tile_data.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/dumb_gump.h"

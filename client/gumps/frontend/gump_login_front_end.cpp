@@ -1,7 +1,7 @@
 #include "client/gumps/frontend/gump_login_front_end.h"
 
 #include "client/data/client_settings.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/scroll_choice_gump.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/dumb_gump.h"

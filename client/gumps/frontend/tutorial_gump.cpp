@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "client/data/pixel_format.h"
-#include "client/data/tga_image.h"
+#include "client/data/pictures/pixel_format.h"
+#include "client/data/pictures/tga_image.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/back_buffer.h"
+#include "client/data/pictures/back_buffer.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/fonts.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

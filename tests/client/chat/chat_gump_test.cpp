@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/chat/chat_strings.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/ingame/shared/resize_gump.h"
 #include "tests/client/chat/chat_fixture.h"
 

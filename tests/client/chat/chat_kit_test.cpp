@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/chat/chat_kit.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "tests/client/chat/chat_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "client/data/font_fixture.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/text_services.h"
-#include "tests/client/data/pixel_format_scope.h"
+#include "tests/client/data/pictures/pixel_format_scope.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/data/back_buffer.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/back_buffer.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/render/land_tile.h"
 #include "platform/random.h"
 

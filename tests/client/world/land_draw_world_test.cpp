@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/data/data_file_cache.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/render/land_draw.h"
 #include "client/render/land_tile.h"
 #include "tests/client/world/installed_world_fixture.h"

@@ -15,7 +15,7 @@
 #include "client/world/graphic_effect.h"
 #include "golden_frame.h"
 #include "platform/random.h"
-#include "tests/client/data/gump_art_fixture.h"
+#include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/world/world_view_scene.h"
 #include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/tile_set.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/app/shell_world_hooks.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/world/map_gump.h"

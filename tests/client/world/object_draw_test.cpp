@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "client/data/back_buffer.h"
 #include "client/data/data_file_cache.h"
+#include "client/data/pictures/back_buffer.h"
 #include "client/render/span_blit.h"
 #include "client/world/world_draw.h"
 #include "tests/client/world/installed_world_fixture.h"

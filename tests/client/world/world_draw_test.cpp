@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "client/data/back_buffer.h"
+#include "client/data/pictures/back_buffer.h"
 #include "client/render/land_draw.h"
 #include "tests/client/world/installed_world_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "client/data/light_files.h"
+#include "client/data/pictures/light_files.h"
 #include "client/world/walk_queue.h"
 #include "tests/client/world/world_fixture.h"
 

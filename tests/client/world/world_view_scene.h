@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/data/client_data_start.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/world_view_frame.h"
 #include "client/render/span_blit.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/container_window_art.h"
 #include "tools/content_builder/journal_art.h"

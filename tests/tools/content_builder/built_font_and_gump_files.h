@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/client/data/gump_art_fixture.h"
+#include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tools/content_builder/font_and_gump_files.h"
 
 using FontAndGumpFiles = std::map<std::string, std::vector<u8>>;

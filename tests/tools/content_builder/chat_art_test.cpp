@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 namespace {

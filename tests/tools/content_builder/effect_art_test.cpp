@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/render/art_bitmap.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/art_files.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "client/data/fonts.h"
-#include "client/data/gump_art.h"
-#include "client/data/gump_art_fixture.h"
+#include "client/data/pictures/gump_art.h"
+#include "client/data/pictures/gump_art_fixture.h"
 #include "client/data/unicode_fonts.h"
 #include "client/render/bitmap16.h"
 #include "client/render/span_blit.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <set>
 
-#include "client/data/gump_art.h"
-#include "client/data/gump_art_fixture.h"
+#include "client/data/pictures/gump_art.h"
+#include "client/data/pictures/gump_art_fixture.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "client/data/gump_art.h"
-#include "client/data/gump_art_fixture.h"
+#include "client/data/pictures/gump_art.h"
+#include "client/data/pictures/gump_art_fixture.h"
 #include "client/render/bitmap16.h"
 #include "golden_frame.h"
 #include "screen_rects.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "client/data/fonts.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/ingame/server/obj_picker_gump.h"
 #include "client/gumps/ingame/server/string_query_gump.h"
 #include "client/gumps/ingame/world/bill_gump.h"

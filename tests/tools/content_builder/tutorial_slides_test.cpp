@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/tga_image.h"
+#include "client/data/pictures/tga_image.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/skill_names.h"
 

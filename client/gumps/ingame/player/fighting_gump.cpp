@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/click_state.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "client/data/fonts.h"
-#include "client/data/gump_art.h"
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/gump_art.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "client/data/unicode_fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"

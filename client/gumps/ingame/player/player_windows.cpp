@@ -1,6 +1,6 @@
 #include "client/gumps/ingame/player/player_windows.h"
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/window_places.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/data/fonts.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/data/spell_tables.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_art_strips.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/data/gump_art.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/gump_art.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_art_strips.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "client/data/fonts.h"
-#include "client/data/gump_art.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/gump_art.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

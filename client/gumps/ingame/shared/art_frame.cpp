@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 
 Bitmap16& TakeArtFrame(CGump& gump, int art) {
     gump.artId = art;

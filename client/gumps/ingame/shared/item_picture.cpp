@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "client/data/data_file_cache.h"
-#include "client/data/pixel_format.h"
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_format.h"
+#include "client/data/pictures/pixel_spans.h"
 
 namespace {
 constexpr int kBrightHue = 60000;

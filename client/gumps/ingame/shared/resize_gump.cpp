@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -4,8 +4,8 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/fonts.h"
-#include "client/data/pixel_format.h"
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_format.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "client/data/unicode_fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

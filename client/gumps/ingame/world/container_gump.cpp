@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "client/data/client_utils.h"
-#include "client/data/gump_art.h"
 #include "client/data/logs/window_trace.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/gump_art.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/data/tile_data.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"

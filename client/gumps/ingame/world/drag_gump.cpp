@@ -1,8 +1,8 @@
 #include "client/gumps/ingame/world/drag_gump.h"
 
 #include "client/data/data_file_cache.h"
-#include "client/data/gump_art.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/gump_art.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/data/tile_data.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

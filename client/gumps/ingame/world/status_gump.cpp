@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "client/data/fonts.h"
-#include "client/data/gump_art.h"
 #include "client/data/logs/window_trace.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/data/fonts.h"
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"

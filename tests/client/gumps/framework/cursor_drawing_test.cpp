@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "client/app/full_screen_display.h"
-#include "client/data/back_buffer.h"
 #include "client/data/data_file_cache.h"
+#include "client/data/pictures/back_buffer.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/render/dirty_rects.h"

@@ -15,7 +15,7 @@
 #include "client/gumps/windows/sign_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/gumps/windows/yes_no_gump.h"
-#include "tests/client/data/pixel_format_scope.h"
+#include "tests/client/data/pictures/pixel_format_scope.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/golden_frame.h"
 

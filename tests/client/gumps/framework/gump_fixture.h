@@ -14,7 +14,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "tests/client/data/font_fixture.h"
-#include "tests/client/data/gump_art_fixture.h"
+#include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tools/content_builder/gump_art_writer.h"
 
 // Records instead of showing, quitting or boxing; the player and the slot are steerable.

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/back_buffer.h"
+#include "client/data/pictures/back_buffer.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {

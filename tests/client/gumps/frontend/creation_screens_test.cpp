@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "client/data/client_skill_table.h"
-#include "client/data/gump_art.h"
 #include "client/data/hue_table.h"
+#include "client/data/pictures/gump_art.h"
 #include "client/data/tile_data.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/scroll_choice_gump.h"
@@ -27,7 +27,7 @@
 #include "core/process_link.h"
 #include "golden_frame.h"
 #include "screen_rects.h"
-#include "tests/client/data/pixel_format_scope.h"
+#include "tests/client/data/pictures/pixel_format_scope.h"
 #include "tests/client/gumps/frontend/login_screens_fixture.h"
 #include "tests/client/net/link_fixture.h"
 #include "tools/content_builder/map_files.h"

@@ -18,7 +18,7 @@
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_packets.h"
 #include "client/net/link_report.h"
-#include "tests/client/data/gump_art_fixture.h"
+#include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/gumps/frontend/screen_input.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"

@@ -19,7 +19,7 @@
 #include "client/gumps/frontend/login_gump.h"
 #include "client/gumps/frontend/main_menu_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
-#include "tests/client/data/gump_art_fixture.h"
+#include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/gumps/frontend/login_screens_fixture.h"
 #include "tests/client/net/link_fixture.h"

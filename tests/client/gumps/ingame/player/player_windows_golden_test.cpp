@@ -4,7 +4,7 @@
 // chooser and the death menu over the darkened world, each in the 555 and the 565 layout.
 #include <gtest/gtest.h>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"

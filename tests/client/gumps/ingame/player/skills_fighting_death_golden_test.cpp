@@ -3,7 +3,7 @@
 // death fade, each drawn in the 555 and the 565 layout against one picture.
 #include <gtest/gtest.h>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/ingame/player/fighting_gump.h"
 #include "client/gumps/ingame/player/skill_gump.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"

@@ -3,7 +3,7 @@
 // gump art and fonts, each in the 555 and the 565 layout.
 #include <gtest/gtest.h>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "tests/client/gumps/ingame/reading/board_windows_fixture.h"
 #include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"

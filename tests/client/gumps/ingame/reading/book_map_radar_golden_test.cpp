@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "client/data/hue_table.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/data/spell_tables.h"
 #include "client/gumps/ingame/player/radar_gump.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/thumb_gump.h"

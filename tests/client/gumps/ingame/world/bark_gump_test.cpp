@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "client/data/pixel_format.h"
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_format.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "tests/client/gumps/ingame/world/bark_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "client/app/shell_object_windows.h"
 #include "client/app/shell_world_hooks.h"
 #include "client/data/logs/window_trace.h"
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "client/world/world_effects.h"
 #include "tests/client/gumps/ingame/world/container_windows_fixture.h"
 

@@ -3,7 +3,7 @@
 // out, each in the 555 and the 565 layout.
 #include <gtest/gtest.h>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/ingame/world/container_gump.h"
 #include "tests/client/gumps/ingame/world/container_windows_fixture.h"
 #include "tests/golden_frame.h"

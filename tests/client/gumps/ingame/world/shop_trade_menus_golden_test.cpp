@@ -3,7 +3,7 @@
 // the 555 and the 565 layout.
 #include <gtest/gtest.h>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/ingame/server/obj_picker_gump.h"

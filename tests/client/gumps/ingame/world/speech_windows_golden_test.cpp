@@ -3,7 +3,7 @@
 // bubble, the system lines in the corner and the typing line; and the journal window.
 #include <gtest/gtest.h>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "client/data/unicode_fonts.h"
 #include "client/gumps/ingame/player/input_gump.h"
 #include "client/gumps/ingame/player/journal_gump.h"

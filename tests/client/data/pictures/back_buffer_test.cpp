@@ -1,11 +1,11 @@
-#include "client/data/back_buffer.h"
+#include "client/data/pictures/back_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "client/data/logs/data_log.h"
-#include "client/data/row_copy.h"
+#include "client/data/pictures/row_copy.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The world's land picture: the content builder's writer read back by the course map's count,
 // the rectangle cut out and scaled, counts held at 255, and files that hold nothing usable.
-#include "client/data/world_map_picture.h"
+#include "client/data/pictures/world_map_picture.h"
 
 #include <gtest/gtest.h>
 

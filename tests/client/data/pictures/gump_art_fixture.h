@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 
 class ScopedGumpArtServices : public GumpArtServices {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // Puts the process-wide 565 switch in a state for one test and back afterwards.
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 
 class Scoped565 {
 public:

@@ -1,4 +1,4 @@
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "client/data/gump_art_fixture.h"
 #include "client/data/logs/client_log.h"
-#include "client/data/pixel_format.h"
-#include "tests/client/data/pixel_format_scope.h"
+#include "client/data/pictures/gump_art_fixture.h"
+#include "client/data/pictures/pixel_format.h"
+#include "tests/client/data/pictures/pixel_format_scope.h"
 #include "tools/content_builder/gump_art_writer.h"
 
 namespace {

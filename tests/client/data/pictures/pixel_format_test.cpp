@@ -1,4 +1,4 @@
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "client/data/row_copy.h"
+#include "client/data/pictures/row_copy.h"
 
 #include <cstring>
 
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 
 void SpanCopyAligned(u16* destination, const u16* source, int count) {
     if (count > 0) std::memcpy(destination, source, static_cast<size_t>(count) * 2);

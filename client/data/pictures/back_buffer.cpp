@@ -1,4 +1,4 @@
-#include "client/data/back_buffer.h"
+#include "client/data/pictures/back_buffer.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
-#include "client/data/gump_art.h"
+#include "client/data/pictures/gump_art.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "client/data/logs/client_log.h"
-#include "client/data/pixel_format.h"
+#include "client/data/pictures/pixel_format.h"
 #include "core/service_slot.h"
 
 namespace {

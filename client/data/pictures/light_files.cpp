@@ -1,4 +1,4 @@
-#include "client/data/light_files.h"
+#include "client/data/pictures/light_files.h"
 
 #include "client/data/client_file_read.h"
 

@@ -1,4 +1,4 @@
-#include "client/data/world_map_picture.h"
+#include "client/data/pictures/world_map_picture.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The light images as the content builder writes them and as damaged indexes give them.
-#include "client/data/light_files.h"
+#include "client/data/pictures/light_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/data/tga_image.h"
+#include "client/data/pictures/tga_image.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 // cut, and a record too short for its row table counts as missing.
 #include <cstddef>
 
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_spans.h"
 #include "platform/types.h"
 
 struct GumpArtRecord {

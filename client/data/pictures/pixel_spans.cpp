@@ -1,4 +1,4 @@
-#include "client/data/pixel_spans.h"
+#include "client/data/pictures/pixel_spans.h"
 
 #include <algorithm>
 
