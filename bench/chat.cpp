@@ -13,7 +13,7 @@
 #include "bench/generated_gump_data.h"
 #include "client/chat/chat_gump.h"
 #include "client/chat/chat_messages.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/net/chat_packet_handlers.h"
 

@@ -7,8 +7,8 @@
 
 #include "bench/generated_gump_data.h"
 #include "client/data/client_skill_table.h"
-#include "client/data/fonts.h"
 #include "client/data/pictures/pixel_format.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/frontend/char_creation_gump.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/text/fonts.h"
 #include "tools/content_builder/font_and_gump_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
-#include "client/data/profanity_filter.h"
+#include "client/data/text/profanity_filter.h"
 #include "client/world/journal.h"
 #include "platform/random.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     // One font in slot 0: every glyph 2 x 2 with 1 row below the baseline, then empty slots.

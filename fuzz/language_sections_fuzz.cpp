@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/data/language_manager.h"
+#include "client/data/text/language_manager.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

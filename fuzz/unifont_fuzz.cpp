@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "client/app/language_start.h"
 
 #include "client/app/main_window.h"
-#include "client/data/language_manager.h"
 #include "client/data/message_box.h"
+#include "client/data/text/language_manager.h"
 
 void StartLanguageSections(const std::string& installDir) {
     LanguageManager& languages = TheLanguageManager();

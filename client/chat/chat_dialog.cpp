@@ -5,7 +5,7 @@
 #include "client/chat/chat_gump.h"
 #include "client/chat/chat_strings.h"
 #include "client/data/pictures/gump_art.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"

@@ -5,7 +5,7 @@
 #include "client/data/client_settings.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/two_frame_window.h"
 #include "client/gumps/framework/cursor_manager.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "client/data/client_settings.h"
-#include "client/data/ustr.h"
+#include "client/data/text/ustr.h"
 
 namespace {
 

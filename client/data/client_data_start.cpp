@@ -4,10 +4,10 @@
 #include "client/data/anim_info.h"
 #include "client/data/client_regions.h"
 #include "client/data/client_settings.h"
-#include "client/data/fonts.h"
 #include "client/data/hue_table.h"
 #include "client/data/pictures/light_files.h"
 #include "client/data/pictures/pixel_spans.h"
+#include "client/data/text/fonts.h"
 #include "client/data/tile_data.h"
 
 DataCacheSettings DataCacheSettingsFor(const ClientSettings& settings) {

@@ -4,10 +4,10 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/client_version.h"
-#include "client/data/fonts.h"
 #include "client/data/logs/client_log.h"
-#include "client/data/unicode_fonts.h"
-#include "client/data/ustr.h"
+#include "client/data/text/fonts.h"
+#include "client/data/text/unicode_fonts.h"
+#include "client/data/text/ustr.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/world/client_map.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "client/data/client_word_lists.h"
-#include "client/data/profanity_filter.h"
-#include "client/data/ustr.h"
+#include "client/data/text/client_word_lists.h"
+#include "client/data/text/profanity_filter.h"
+#include "client/data/text/ustr.h"
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/net/speech_line.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "client/data/client_settings.h"
-#include "client/data/fonts.h"
 #include "client/data/logs/client_log.h"
-#include "client/data/unicode_fonts.h"
-#include "client/data/ustr.h"
+#include "client/data/text/fonts.h"
+#include "client/data/text/unicode_fonts.h"
+#include "client/data/text/ustr.h"
 
 CJournal::~CJournal() {
     CloseLog();

@@ -1,6 +1,6 @@
 #include "client/world/system_message.h"
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/world/bark_views.h"
 #include "client/world/client_object.h"
 #include "client/world/journal.h"

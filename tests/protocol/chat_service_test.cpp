@@ -12,7 +12,7 @@
 
 #include "client/chat/chat_gump.h"
 #include "client/chat/chat_messages.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/data/client_skill_table.h"
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"

@@ -1,13 +1,13 @@
 // The client's text handlers fed with packets built by the server's own builders.
 #include <gtest/gtest.h>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/net/client_link.h"
 #include "client/net/speech_line.h"
 #include "client/world/journal.h"
 #include "core/packet_writer.h"
 #include "server/net/text_packets.h"
-#include "tests/client/data/font_fixture.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/world_fixture.h"
 
 namespace {

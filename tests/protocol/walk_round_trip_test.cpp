@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "client/data/client_settings.h"
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/frontend/scripted_login_driver.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"

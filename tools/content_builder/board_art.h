@@ -6,7 +6,7 @@
 // scroll, arrows, thumb and rules are the skill window's (skill_and_fighting_art.h).
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "tools/content_builder/gump_art_writer.h"
 
 // The ids, ascending.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/ingame/reading/book_gump.h"
 #include "tools/content_builder/font_files.h"
 

@@ -4,7 +4,7 @@
 // minimised chat icon (plain and flashing).
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "tools/content_builder/gump_art_writer.h"
 
 // The ids, ascending.

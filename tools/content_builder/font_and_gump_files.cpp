@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "tools/content_builder/board_art.h"
 #include "tools/content_builder/book_and_map_art.h"
 #include "tools/content_builder/chat_art.h"

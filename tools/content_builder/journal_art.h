@@ -4,7 +4,7 @@
 // buttons and the "Don't show again" box.
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "tools/content_builder/gump_art_writer.h"
 
 // The ids, ascending.

@@ -1,6 +1,6 @@
 #include "tools/content_builder/keyboard_content.h"
 
-#include "client/data/language_manager.h"
+#include "client/data/text/language_manager.h"
 
 namespace {
 

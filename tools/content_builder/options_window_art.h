@@ -7,7 +7,7 @@
 // The hue picker's own pictures (2310-2313) are the fixture pictures of font_and_gump_files.
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "tools/content_builder/gump_art_writer.h"
 
 // The ids, ascending.

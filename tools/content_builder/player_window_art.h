@@ -7,7 +7,7 @@
 // hair and beards).
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "tools/content_builder/gump_art_writer.h"
 
 // The ids, ascending.

@@ -2,7 +2,7 @@
 // Gump art for the front-end screens of the manifest (screen_manifest.h): each panel sized to
 // reach past its children's offsets, every pixel of a panel, button, field and box painted
 // (so the whole art is a hit area), buttons labelled in the generated fonts.
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "tools/content_builder/gump_art_writer.h"
 #include "tools/content_builder/screen_manifest.h"
 

@@ -6,7 +6,7 @@
 // already paint (1140-1149, 5100-5118), the scroll thumbs the skill window's (2088).
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "platform/types.h"
 #include "tools/content_builder/gump_art_writer.h"
 

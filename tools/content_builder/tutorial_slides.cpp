@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "tools/content_builder/art_sources.h"
 #include "tools/content_builder/client_files.h"
 #include "tools/content_builder/skill_names.h"

@@ -1,7 +1,7 @@
 #include "client/gumps/framework/toggle_control_gump.h"
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/gump_host_services.h"
 
 CToggleControlGump::CToggleControlGump(int tx, int ty, CGump*, int off, int on, int textFont,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_drawing.h"

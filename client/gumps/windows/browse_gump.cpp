@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 
 namespace {

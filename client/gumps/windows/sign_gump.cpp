@@ -1,7 +1,7 @@
 #include "client/gumps/windows/sign_gump.h"
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_drawing.h"
 

@@ -10,7 +10,7 @@
 #include "client/chat/chat_gump.h"
 #include "client/chat/chat_messages.h"
 #include "client/data/pictures/pixel_format.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/cursor_manager.h"

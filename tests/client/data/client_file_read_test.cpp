@@ -13,12 +13,12 @@
 
 #include "client/data/anim_data.h"
 #include "client/data/client_settings.h"
-#include "client/data/fonts.h"
 #include "client/data/hue_table.h"
 #include "client/data/pictures/tga_image.h"
 #include "client/data/skill_group_table.h"
+#include "client/data/text/fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/data/tile_data.h"
-#include "client/data/unicode_fonts.h"
 #include "tests/client/app/client_test_env.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/net/client_link.h"
 #include "client/net/link_report.h"
 #include "client/world/cell_grid.h"
 #include "client/world/journal.h"
-#include "tests/client/data/font_fixture.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/text_packet_builder.h"
 #include "tests/client/net/text_window_fake.h"
 #include "tests/client/world/world_fixture.h"

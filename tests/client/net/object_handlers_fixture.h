@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/net/client_link.h"
 #include "client/net/object_window_hooks.h"
 #include "client/world/client_world.h"
 #include "client/world/journal.h"
-#include "tests/client/data/font_fixture.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/net/packet_bytes.h"
 #include "tests/client/world/world_fixture.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "client/data/client_settings.h"
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/net/speech_line.h"
 #include "client/world/journal.h"
 #include "core/protocol/packet_table.h"
-#include "tests/client/data/font_fixture.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/walk_fixture.h"
 
 class RecordingSpeechHost : public SpeechLineHost {

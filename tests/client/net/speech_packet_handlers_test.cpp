@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/client_word_lists.h"
+#include "client/data/text/client_word_lists.h"
 #include "client/render/dirty_rects.h"
 #include "tests/client/net/speech_fixture.h"
 

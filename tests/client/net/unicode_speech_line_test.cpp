@@ -2,7 +2,7 @@
 // font, shown through the 16-bit typing line and sent as Unicode speech (0xAD).
 #include <gtest/gtest.h>
 
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/net/client_packets.h"
 #include "client/net/speech_line.h"
 #include "tests/client/net/speech_fixture.h"

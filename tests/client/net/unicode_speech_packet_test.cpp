@@ -2,8 +2,8 @@
 // always entering the journal as 16-bit text under the speaker's name.
 #include <gtest/gtest.h>
 
-#include "client/data/client_word_lists.h"
-#include "client/data/profanity_filter.h"
+#include "client/data/text/client_word_lists.h"
+#include "client/data/text/profanity_filter.h"
 #include "client/net/speech_packet_handlers.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/bark_views.h"

@@ -7,11 +7,11 @@
 #include <iterator>
 
 #include "client/data/client_settings.h"
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/world/bark_views.h"
 #include "client/world/client_object.h"
 #include "client/world/system_message.h"
-#include "tests/client/data/font_fixture.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/world_fixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/world/journal.h"
-#include "tests/client/data/font_fixture.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/walk_fixture.h"
 
 namespace {

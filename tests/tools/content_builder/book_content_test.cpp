@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/ingame/reading/book_gump.h"
-#include "tests/client/data/font_fixture.h"
+#include "tests/client/data/text/font_fixture.h"
 
 namespace {
 

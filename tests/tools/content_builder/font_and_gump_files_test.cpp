@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/gump_art_fixture.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/render/bitmap16.h"
 #include "client/render/span_blit.h"
 #include "golden_frame.h"

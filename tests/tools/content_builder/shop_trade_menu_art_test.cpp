@@ -8,8 +8,8 @@
 
 #include <set>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/ingame/server/obj_picker_gump.h"
 #include "client/gumps/ingame/server/string_query_gump.h"
 #include "client/gumps/ingame/world/bill_gump.h"

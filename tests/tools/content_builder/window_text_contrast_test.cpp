@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/gump_art_fixture.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/ingame/server/string_picker_gump.h"
 #include "client/gumps/ingame/world/bill_gump.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "client/data/client_settings.h"
-#include "client/data/fonts.h"
-#include "client/data/text_services.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/fonts.h"
+#include "client/data/text/text_services.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/world/bark_gump.h"
 #include "platform/clock.h"

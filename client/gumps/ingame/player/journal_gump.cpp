@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_spans.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/thumb_gump.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/click_state.h"
 #include "client/gumps/framework/cursor_manager.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "client/data/fonts.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"

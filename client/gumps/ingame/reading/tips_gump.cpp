@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/thumb_gump.h"

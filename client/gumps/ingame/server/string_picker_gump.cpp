@@ -1,6 +1,6 @@
 #include "client/gumps/ingame/server/string_picker_gump.h"
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_drawing.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "client/data/client_settings.h"
-#include "client/data/fonts.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/pictures/pixel_spans.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/world/map_gump.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_drawing.h"

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "client/data/fonts.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_spans.h"
+#include "client/data/text/fonts.h"
 #include "client/data/tile_data.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/data/fonts.h"
 #include "client/data/logs/window_trace.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

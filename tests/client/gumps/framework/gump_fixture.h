@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "tests/client/data/font_fixture.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tools/content_builder/gump_art_writer.h"
 
 // Records instead of showing, quitting or boxing; the player and the slot are steerable.

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 

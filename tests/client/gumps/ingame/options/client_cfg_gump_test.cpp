@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "client/data/client_word_lists.h"
+#include "client/data/text/client_word_lists.h"
 #include "client/data/logs/window_trace.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/list_box_control_gump.h"

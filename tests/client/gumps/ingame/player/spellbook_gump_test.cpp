@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "client/app/shell_object_windows.h"
-#include "client/data/fonts.h"
 #include "client/data/spell_tables.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"

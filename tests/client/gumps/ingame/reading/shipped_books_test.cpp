@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/ingame/reading/book_gump.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/client/data/font_fixture.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {

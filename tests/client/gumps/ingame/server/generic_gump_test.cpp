@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/app/shell_object_windows.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 #include "tools/content_builder/font_files.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/data/pictures/pixel_format.h"
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 #include "client/gumps/ingame/player/input_gump.h"
 #include "client/gumps/ingame/player/journal_gump.h"
 #include "client/gumps/ingame/reading/tips_gump.h"

@@ -1,4 +1,4 @@
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 
 #include <gtest/gtest.h>
 

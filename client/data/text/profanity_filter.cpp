@@ -1,4 +1,4 @@
-#include "client/data/profanity_filter.h"
+#include "client/data/text/profanity_filter.h"
 
 #include <bitset>
 

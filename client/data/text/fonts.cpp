@@ -1,4 +1,4 @@
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -8,7 +8,7 @@
 #include "client/data/logs/client_log.h"
 #include "client/data/message_box.h"
 #include "client/data/pictures/pixel_format.h"
-#include "client/data/text_services.h"
+#include "client/data/text/text_services.h"
 #include "core/byte_order.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "client/data/ustr.h"
+#include "client/data/text/ustr.h"
 
 #include <climits>
 
 #include "platform/types.h"
 
-#include "client/data/text_services.h"
+#include "client/data/text/text_services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/data/unicode_fonts.h"
+#include "client/data/text/unicode_fonts.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include "client/data/client_file_read.h"
 #include "client/data/client_settings.h"
 #include "client/data/message_box.h"
-#include "client/data/text_services.h"
-#include "client/data/ustr.h"
+#include "client/data/text/text_services.h"
+#include "client/data/text/ustr.h"
 #include "core/byte_order.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "client/data/text_services.h"
+#include "client/data/text/text_services.h"
 
 #include "client/data/client_settings.h"
-#include "client/data/client_word_lists.h"
-#include "client/data/profanity_filter.h"
+#include "client/data/text/client_word_lists.h"
+#include "client/data/text/profanity_filter.h"
 #include "core/service_slot.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/data/client_word_lists.h"
+#include "client/data/text/client_word_lists.h"
 
 #include "client/data/client_settings.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 #include "core/wide_text.h"
 #include "platform/types.h"
 

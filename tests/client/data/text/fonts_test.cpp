@@ -1,4 +1,4 @@
-#include "client/data/fonts.h"
+#include "client/data/text/fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "client/app/client_test_env.h"
-#include "client/data/font_fixture.h"
 #include "client/data/logs/client_log.h"
-#include "client/data/text_services.h"
+#include "client/data/text/font_fixture.h"
+#include "client/data/text/text_services.h"
 #include "tests/client/data/pictures/pixel_format_scope.h"
 
 namespace {

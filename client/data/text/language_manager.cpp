@@ -1,4 +1,4 @@
-#include "client/data/language_manager.h"
+#include "client/data/text/language_manager.h"
 
 #include <cstdio>
 #include <cstdlib>
