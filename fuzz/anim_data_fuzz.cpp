@@ -2,7 +2,7 @@
 // image animates: the frame shown must stay among the record's 64 offsets.
 #include <cstdint>
 
-#include "client/data/anim_data.h"
+#include "client/data/tables/anim_data.h"
 #include "fuzz/client_fuzz_support.h"
 #include "tools/content_builder/tile_set.h"
 

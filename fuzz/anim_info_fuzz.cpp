@@ -3,7 +3,7 @@
 // lasts at least one frame.
 #include <cstdint>
 
-#include "client/data/anim_info.h"
+#include "client/data/tables/anim_info.h"
 #include "client/world/walk_queue.h"
 #include "fuzz/fuzz_check.h"
 #include "tools/content_builder/world_view_files.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "client/chat/chat_messages.h"
-#include "client/data/client_regions.h"
 #include "client/data/data_file_cache.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/client_regions.h"
+#include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/net/chat_packet_handlers.h"
 #include "client/net/client_link.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/data/client_regions.h"
+#include "client/data/tables/client_regions.h"
 #include "fuzz/client_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

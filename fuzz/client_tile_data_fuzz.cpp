@@ -2,7 +2,7 @@
 // (possibly short) tile-data image, then a block number (u16) and the block's bytes.
 #include <cstdint>
 
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 #include "fuzz/client_fuzz_support.h"
 #include "tools/content_builder/tile_set.h"
 

@@ -3,7 +3,7 @@
 // range in turn.
 #include <cstdint>
 
-#include "client/data/hue_table.h"
+#include "client/data/tables/hue_table.h"
 #include "fuzz/client_fuzz_support.h"
 #include "tools/content_builder/client_files.h"
 #include "tools/content_builder/tile_set.h"

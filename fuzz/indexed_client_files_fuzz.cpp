@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/data/data_file_cache.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 #include "client/render/animation_frame.h"
 #include "client/render/span_blit.h"
 #include "client/sound/sound_manager.h"

@@ -1,14 +1,14 @@
 #include "client/data/client_data_start.h"
 
-#include "client/data/anim_data.h"
-#include "client/data/anim_info.h"
-#include "client/data/client_regions.h"
 #include "client/data/client_settings.h"
-#include "client/data/hue_table.h"
 #include "client/data/pictures/light_files.h"
 #include "client/data/pictures/pixel_spans.h"
+#include "client/data/tables/anim_data.h"
+#include "client/data/tables/anim_info.h"
+#include "client/data/tables/client_regions.h"
+#include "client/data/tables/hue_table.h"
+#include "client/data/tables/tile_data.h"
 #include "client/data/text/fonts.h"
-#include "client/data/tile_data.h"
 
 DataCacheSettings DataCacheSettingsFor(const ClientSettings& settings) {
     DataCacheSettings s;

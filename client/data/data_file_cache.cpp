@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/data/anim_data.h"
 #include "client/data/logs/data_log.h"
 #include "client/data/message_box.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/anim_data.h"
+#include "client/data/tables/tile_data.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"
 

@@ -3,11 +3,11 @@
 #include <set>
 #include <vector>
 
-#include "client/data/client_regions.h"
 #include "client/data/client_utils.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/logs/client_log.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/client_regions.h"
+#include "client/data/tables/tile_data.h"
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/art_patch.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "client/data/data_file_cache.h"
-#include "client/data/hue_table.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/hue_table.h"
+#include "client/data/tables/tile_data.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_world.h"
 #include "client/world/land_objects.h"

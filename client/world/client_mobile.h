@@ -4,7 +4,7 @@
 // footsteps, notoriety, and the drawn height during a step.
 #include <vector>
 
-#include "client/data/anim_info.h"
+#include "client/data/tables/anim_info.h"
 #include "client/world/action_sequencer.h"
 #include "client/world/client_object.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "client/data/anim_data.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/anim_data.h"
+#include "client/data/tables/tile_data.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
 #include "client/world/effect_sequence.h"

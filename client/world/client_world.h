@@ -2,12 +2,12 @@
 // The object half of the client world: the lists of placed objects, light sources,
 // see-through pieces, animated statics and server objects (by serial), the mobiles, the drag
 // state and the overhead texts kept across a server's re-send. Tile data is
-// client/data/tile_data.h.
+// client/data/tables/tile_data.h.
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 #include "client/world/client_mobile.h"
 
 struct SavedBark {

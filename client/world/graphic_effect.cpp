@@ -4,10 +4,10 @@
 #include <cmath>
 #include <set>
 
-#include "client/data/anim_data.h"
 #include "client/data/client_utils.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/tables/anim_data.h"
 #include "client/render/rotated_sprite.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_world.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/data/data_file_cache.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 #include "client/render/land_draw.h"
 #include "client/render/land_vector.h"
 #include "client/render/record_pixels.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "client/data/hue_table.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/hue_table.h"
+#include "client/data/tables/tile_data.h"
 #include "client/render/land_vector.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_mobile.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/data/anim_info.h"
 #include "client/data/client_utils.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/anim_info.h"
+#include "client/data/tables/tile_data.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_map.h"

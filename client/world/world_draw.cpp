@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/data/pictures/back_buffer.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/cell_grid.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "client/data/client_regions.h"
+#include "client/data/tables/client_regions.h"
 #include "platform/save_file.h"
 #include "server/area/regions.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The client's own region table, regions.mul (client/data/client_regions.h, newest layout),
+// The client's own region table, regions.mul (client/data/tables/client_regions.h, newest layout),
 // made from the server's region list (content/regions.txt): every server region that is a
 // kind of place the client names gets the client's prefix for it, in the slot of its id; the
 // others (justice, spawn and guard areas) are the server's business and stay out.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "client/data/hue_table.h"
 #include "client/data/pictures/gump_art.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/hue_table.h"
+#include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "client/data/anim_info.h"
 #include "client/data/client_settings.h"
-#include "client/data/hue_table.h"
+#include "client/data/tables/anim_info.h"
+#include "client/data/tables/hue_table.h"
 #include "client/render/span_blit.h"
 #include "tests/client/app/client_test_env.h"
 

@@ -11,14 +11,14 @@
 #include <fstream>
 #include <functional>
 
-#include "client/data/anim_data.h"
 #include "client/data/client_settings.h"
-#include "client/data/hue_table.h"
 #include "client/data/pictures/tga_image.h"
 #include "client/data/skill_group_table.h"
+#include "client/data/tables/anim_data.h"
+#include "client/data/tables/hue_table.h"
+#include "client/data/tables/tile_data.h"
 #include "client/data/text/fonts.h"
 #include "client/data/text/unicode_fonts.h"
-#include "client/data/tile_data.h"
 #include "tests/client/app/client_test_env.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "client/data/anim_data.h"
 #include "client/data/logs/data_log.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/anim_data.h"
+#include "client/data/tables/tile_data.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/data/data_files_fixture.h"
 

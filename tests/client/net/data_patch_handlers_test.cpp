@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "client/data/client_regions.h"
 #include "client/data/client_utils.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/client_regions.h"
+#include "client/data/tables/tile_data.h"
 #include "client/world/multi_parts.h"
 #include "client/world/multi_placement.h"
 #include "tests/client/net/link_fixture.h"

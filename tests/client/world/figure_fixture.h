@@ -4,8 +4,8 @@
 // for the blitters, and a 640 x 480 screen to draw into.
 #include <vector>
 
-#include "client/data/hue_table.h"
 #include "client/data/pictures/back_buffer.h"
+#include "client/data/tables/hue_table.h"
 #include "client/render/span_blit.h"
 #include "client/world/mobile_draw.h"
 #include "tests/client/world/installed_world_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/anim_data.h"
+#include "client/data/tables/anim_data.h"
 #include "client/net/world_packet_handlers.h"
 #include "client/world/roof_hiding.h"
 #include "platform/keys.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
 #include "client/world/client_world.h"

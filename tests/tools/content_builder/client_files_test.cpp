@@ -11,10 +11,10 @@
 
 #include "client/app/client_app.h"
 #include "client/app/client_config.h"
-#include "client/data/anim_data.h"
 #include "client/data/data_file_cache.h"
-#include "client/data/hue_table.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/anim_data.h"
+#include "client/data/tables/hue_table.h"
+#include "client/data/tables/tile_data.h"
 #include "server/world/map/tile_data.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/file_checksum.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "client/data/client_regions.h"
+#include "client/data/tables/client_regions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 #include "core/tile_data_record.h"
 #include "server/world/map/tile_data.h"
 #include "tools/content_builder/map_files.h"

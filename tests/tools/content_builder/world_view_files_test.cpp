@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/data/anim_info.h"
 #include "client/data/data_file_cache.h"
+#include "client/data/tables/anim_info.h"
 #include "tools/content_builder/anim_files.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/file_checksum.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "client/data/hue_table.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
+#include "client/data/tables/hue_table.h"
 #include "client/data/text/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -6,9 +6,9 @@
 
 #include "client/data/client_file_read.h"
 #include "client/data/data_file_cache.h"
-#include "client/data/hue_table.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
+#include "client/data/tables/hue_table.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/world/client_map.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "client/data/client_file_read.h"
-#include "client/data/hue_table.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/pictures/world_map_picture.h"
+#include "client/data/tables/hue_table.h"
 #include "client/data/text/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "client/data/data_file_cache.h"
-#include "client/data/hue_table.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
+#include "client/data/tables/hue_table.h"
 #include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_drawing.h"

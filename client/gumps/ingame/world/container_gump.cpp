@@ -8,7 +8,7 @@
 #include "client/data/logs/window_trace.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

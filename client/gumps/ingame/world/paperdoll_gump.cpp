@@ -4,8 +4,8 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_spans.h"
+#include "client/data/tables/tile_data.h"
 #include "client/data/text/fonts.h"
-#include "client/data/tile_data.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "client/data/client_skill_table.h"
-#include "client/data/hue_table.h"
 #include "client/data/pictures/gump_art.h"
-#include "client/data/tile_data.h"
+#include "client/data/tables/hue_table.h"
+#include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/scroll_choice_gump.h"
 #include "client/gumps/framework/thumb_gump.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "client/data/hue_table.h"
+#include "client/data/tables/hue_table.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "tests/client/gumps/ingame/options/options_window_fixture.h"
 

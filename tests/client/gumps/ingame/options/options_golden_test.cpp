@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "client/data/hue_table.h"
 #include "client/data/pictures/pixel_format.h"
+#include "client/data/tables/hue_table.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/list_box_control_gump.h"

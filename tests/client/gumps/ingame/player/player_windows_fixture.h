@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/player/player_windows.h"

@@ -18,8 +18,8 @@
 
 #include "client/app/shell_world_hooks.h"
 #include "client/data/data_file_cache.h"
-#include "client/data/hue_table.h"
 #include "client/data/pictures/pixel_format.h"
+#include "client/data/tables/hue_table.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 #include "tools/content_builder/client_files.h"

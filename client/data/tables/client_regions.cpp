@@ -1,4 +1,4 @@
-#include "client/data/client_regions.h"
+#include "client/data/tables/client_regions.h"
 
 #include <algorithm>
 #include <cstring>

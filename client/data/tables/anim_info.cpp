@@ -1,4 +1,4 @@
-#include "client/data/anim_info.h"
+#include "client/data/tables/anim_info.h"
 
 #include <array>
 

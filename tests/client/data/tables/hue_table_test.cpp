@@ -1,4 +1,4 @@
-#include "client/data/hue_table.h"
+#include "client/data/tables/hue_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/data/tile_data.h"
+#include "client/data/tables/tile_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The client's region table: the three layouts of regions.mul, names read within their 40
 // bytes, whole records only, the kinds named by prefixes, the server's records and the save.
-#include "client/data/client_regions.h"
+#include "client/data/tables/client_regions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/data/anim_data.h"
+#include "client/data/tables/anim_data.h"
 
 #include <gtest/gtest.h>
 
