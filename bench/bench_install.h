@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "platform/types.h"
 
 // Writes `bytes` as the file `name` of the install `dir` (which ends in '/').

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "bench/bench_install.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/window_backend.h"
 #include "tools/content_builder/client_files.h"

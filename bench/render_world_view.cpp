@@ -16,8 +16,8 @@
 
 #include "bench/bench_goal.h"
 #include "bench/thread_cpu.h"
-#include "client/data/client_data_start.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/client_data_start.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/land_draw.h"

@@ -17,7 +17,7 @@
 #include "bench/bench_goal.h"
 #include "bench/bench_install.h"
 #include "bench/generated_gump_data.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/render/art_bitmap.h"
 #include "tools/content_builder/art_files.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "client/chat/chat_messages.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/client_regions.h"
 #include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -3,7 +3,7 @@
 // the hard disk (with the patches) and once through the CD block cache.
 #include <cstdint>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "fuzz/client_fuzz_support.h"
 #include "tools/content_builder/client_files.h"
 

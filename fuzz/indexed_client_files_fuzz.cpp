@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/tile_data.h"
 #include "client/render/animation_frame.h"
 #include "client/render/span_blit.h"

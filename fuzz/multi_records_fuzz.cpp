@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/world/cell_grid.h"
 #include "client/world/client_world.h"
 #include "client/world/multi_parts.h"

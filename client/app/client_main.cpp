@@ -11,7 +11,7 @@
 #include "client/app/full_screen_display.h"
 #include "client/app/intro_movie_hook.h"
 #include "client/app/main_window.h"
-#include "client/data/client_data_start.h"
+#include "client/data/cache/client_data_start.h"
 #include "client/data/client_version.h"
 #include "client/data/logs/window_trace.h"
 #include "client/data/pictures/back_buffer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 
 namespace {
 

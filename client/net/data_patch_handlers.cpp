@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/client_utils.h"
-#include "client/data/data_file_cache.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/tables/client_regions.h"
 #include "client/data/tables/tile_data.h"

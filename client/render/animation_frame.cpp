@@ -1,6 +1,6 @@
 #include "client/render/animation_frame.h"
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/back_buffer.h"
 #include "core/byte_order.h"
 

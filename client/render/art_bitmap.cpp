@@ -1,6 +1,6 @@
 #include "client/render/art_bitmap.h"
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/render/land_tile.h"
 #include "client/render/span_blit.h"

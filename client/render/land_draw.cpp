@@ -12,7 +12,7 @@
 #define ZQ_LAND_AVX2 1
 #endif
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/back_buffer.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/render/land_tile.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/client_settings.h"
-#include "client/data/data_file_cache.h"
 #include "client/data/logs/client_log.h"
 #include "client/world/client_map.h"
 #include "platform/random.h"

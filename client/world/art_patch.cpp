@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/logs/client_log.h"
 #include "client/world/client_world.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/hue_table.h"
 #include "client/data/tables/tile_data.h"
 #include "client/world/cell_grid.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/tile_data.h"
 #include "client/render/land_draw.h"
 #include "client/render/see_through_circle.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/client_utils.h"
-#include "client/data/data_file_cache.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/tables/anim_data.h"
 #include "client/render/rotated_sprite.h"

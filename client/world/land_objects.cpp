@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/tile_data.h"
 #include "client/render/land_draw.h"
 #include "client/render/land_vector.h"

@@ -1,6 +1,6 @@
 #include "client/world/multi_parts.h"
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/world/client_map.h"
 #include "client/world/client_object.h"
 #include "client/world/client_world.h"

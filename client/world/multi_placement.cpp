@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/world/client_world.h"
 #include "client/world/multi_parts.h"
 

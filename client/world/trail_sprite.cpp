@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/rotated_sprite.h"
 #include "client/world/cell_grid.h"

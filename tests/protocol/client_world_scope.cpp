@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "client/data/client_data_start.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/client_data_start.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/cell_grid.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "client/data/client_data_start.h"
+#include "client/data/cache/client_data_start.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/land_objects.h"

@@ -4,7 +4,7 @@
 // for tests that look at what the player sees: its brightness at an hour, in a light.
 #include <vector>
 
-#include "client/data/client_data_start.h"
+#include "client/data/cache/client_data_start.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/client_mobile.h"

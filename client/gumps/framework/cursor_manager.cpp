@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/client_settings.h"
-#include "client/data/data_file_cache.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/gump.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/render/span_blit.h"

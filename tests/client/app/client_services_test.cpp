@@ -10,7 +10,7 @@
 
 #include "client/data/pictures/back_buffer.h"
 #include "client/data/logs/client_log.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/text/fonts.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/cursor_manager.h"

@@ -12,7 +12,7 @@
 #include "client/app/client_services.h"
 #include "client/app/client_subsystem_services.h"
 #include "client/app/keyboard_commands.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/anim_info.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/windows/waiting_gump.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/logs/client_log.h"
 #include "core/log_sink.h"
 #include "tests/client/app/client_test_env.h"

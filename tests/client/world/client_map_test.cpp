@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/world/installed_world_fixture.h"
 

@@ -3,7 +3,7 @@
 // linked into the test's own directory.
 #include <memory>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/world/world_fixture.h"
 

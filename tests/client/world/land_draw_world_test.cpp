@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/render/land_draw.h"
 #include "client/render/land_tile.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "core/byte_order.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/world/world_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/back_buffer.h"
 #include "client/render/span_blit.h"
 #include "client/world/world_draw.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "client/data/client_data_start.h"
+#include "client/data/cache/client_data_start.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/world_view_frame.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/render/art_bitmap.h"
 #include "client/render/span_blit.h"
 #include "core/byte_order.h"

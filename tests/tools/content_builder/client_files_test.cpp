@@ -11,7 +11,7 @@
 
 #include "client/app/client_app.h"
 #include "client/app/client_config.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/anim_data.h"
 #include "client/data/tables/hue_table.h"
 #include "client/data/tables/tile_data.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "tools/content_builder/client_files.h"
 
 class ScratchInstall {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/anim_info.h"
 #include "tools/content_builder/anim_files.h"
 #include "tools/content_builder/art_files.h"

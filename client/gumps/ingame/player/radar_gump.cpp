@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/client_file_read.h"
-#include "client/data/data_file_cache.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/tables/hue_table.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/tables/hue_table.h"

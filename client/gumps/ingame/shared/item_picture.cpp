@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/pictures/pixel_spans.h"
 

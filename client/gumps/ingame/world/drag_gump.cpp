@@ -1,6 +1,6 @@
 #include "client/gumps/ingame/world/drag_gump.h"
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/tables/tile_data.h"

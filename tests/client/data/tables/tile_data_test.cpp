@@ -6,7 +6,7 @@
 
 #include "client/data/logs/data_log.h"
 #include "tests/client/app/client_test_env.h"
-#include "tests/client/data/data_files_fixture.h"
+#include "tests/client/data/cache/data_files_fixture.h"
 #include "tools/content_builder/map_files.h"
 
 namespace {

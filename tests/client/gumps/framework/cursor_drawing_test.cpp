@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/app/full_screen_display.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/back_buffer.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/render/span_blit.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/gumps/framework/gump_fixture.h"

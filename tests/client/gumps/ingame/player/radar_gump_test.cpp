@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "client/app/shell_world_hooks.h"
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/tables/hue_table.h"
 #include "tests/client/app/client_test_env.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/gumps/ingame/world/container_gump.h"
 #include "client/gumps/ingame/world/drag_gump.h"
 #include "client/gumps/ingame/world/map_gump.h"

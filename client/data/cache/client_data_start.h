@@ -4,7 +4,7 @@
 // cache and its patches, which overwrite what those loaders read.
 #include <string>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 
 struct ClientSettings;
 

@@ -1,6 +1,6 @@
-#include "client/data/cached_gump_art.h"
+#include "client/data/cache/cached_gump_art.h"
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 
 bool CachedGumpArt::FindGumpArt(u32 id, GumpArtRecord& out) {
     // Ids past the index's signed range cannot name a record.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 #include "tools/content_builder/client_files.h"
 
 inline std::vector<u8> Bytes(const std::string& s) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/block_cache.h"
+#include "client/data/cache/block_cache.h"
 #include "platform/mapped_file.h"
 #include "platform/types.h"
 

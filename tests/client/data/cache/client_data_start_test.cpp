@@ -1,6 +1,6 @@
 // The tables read at start-up reach the code that uses them: the hues recolour the sprites,
 // and the bodies' step durations time the steps.
-#include "client/data/client_data_start.h"
+#include "client/data/cache/client_data_start.h"
 
 #include <gtest/gtest.h>
 

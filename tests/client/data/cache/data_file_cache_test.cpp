@@ -1,4 +1,4 @@
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 #include "client/data/tables/anim_data.h"
 #include "client/data/tables/tile_data.h"
 #include "tests/client/app/client_test_env.h"
-#include "tests/client/data/data_files_fixture.h"
+#include "tests/client/data/cache/data_files_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/data/client_data_start.h"
+#include "client/data/cache/client_data_start.h"
 
 #include "client/data/client_settings.h"
 #include "client/data/pictures/light_files.h"

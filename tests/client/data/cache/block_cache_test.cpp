@@ -1,4 +1,4 @@
-#include "client/data/block_cache.h"
+#include "client/data/cache/block_cache.h"
 
 #include <gtest/gtest.h>
 

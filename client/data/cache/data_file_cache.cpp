@@ -1,4 +1,4 @@
-#include "client/data/data_file_cache.h"
+#include "client/data/cache/data_file_cache.h"
 
 #include <algorithm>
 #include <cerrno>
