@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench/generated_gump_data.h"
-#include "client/data/client_skill_table.h"
 #include "client/data/pictures/pixel_format.h"
+#include "client/data/skills/client_skill_table.h"
 #include "client/data/text/fonts.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/client_skill_table.h"
+#include "client/data/skills/client_skill_table.h"
 #include "client/data/text/fonts.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tools/content_builder/font_and_gump_files.h"

@@ -13,10 +13,10 @@
 
 #include "bench/bench_goal.h"
 #include "bench/generated_gump_data.h"
-#include "client/data/client_skill_table.h"
+#include "client/data/skills/client_skill_table.h"
 #include "client/data/text/fonts.h"
 #include "client/data/pictures/pixel_format.h"
-#include "client/data/skill_group_table.h"
+#include "client/data/skills/skill_group_table.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/gumps/ingame/player/fighting_gump.h"

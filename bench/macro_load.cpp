@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "bench_goal.h"
-#include "client/data/macro_file.h"
+#include "client/data/skills/macro_file.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "client/app/main_window.h"
-#include "client/data/client_skill_table.h"
 #include "client/data/logs/client_log.h"
-#include "client/data/spell_tables.h"
+#include "client/data/skills/client_skill_table.h"
+#include "client/data/skills/spell_tables.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"

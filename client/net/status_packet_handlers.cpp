@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "client/data/client_skill_table.h"
+#include "client/data/skills/client_skill_table.h"
 #include "client/net/client_link.h"
 #include "client/net/packet_texts.h"
 #include "client/net/server_feature_flag.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/client_skill_table.h"
+#include "client/data/skills/client_skill_table.h"
 #include "client/data/text/fonts.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/macro_file.h"
+#include "client/data/skills/macro_file.h"
 #include "platform/types.h"
 
 // The demo's macros.

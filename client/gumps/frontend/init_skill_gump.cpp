@@ -1,6 +1,6 @@
 #include "client/gumps/frontend/init_skill_gump.h"
 
-#include "client/data/client_skill_table.h"
+#include "client/data/skills/client_skill_table.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/input_control_gump.h"

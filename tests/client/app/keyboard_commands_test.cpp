@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/data/client_skill_table.h"
-#include "client/data/spell_tables.h"
+#include "client/data/skills/client_skill_table.h"
+#include "client/data/skills/spell_tables.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/ingame/world/war_mode.h"
 #include "client/gumps/windows/yes_no_gump.h"

@@ -9,7 +9,7 @@
 #include "client/app/client_app.h"
 #include "client/app/keyboard_commands.h"
 #include "client/data/client_settings.h"
-#include "client/data/macro_file.h"
+#include "client/data/skills/macro_file.h"
 #include "client/gumps/ingame/options/client_cfg_gump.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/ingame/options/edit_list_gump.h"

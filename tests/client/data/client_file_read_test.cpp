@@ -13,7 +13,7 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/pictures/tga_image.h"
-#include "client/data/skill_group_table.h"
+#include "client/data/skills/skill_group_table.h"
 #include "client/data/tables/anim_data.h"
 #include "client/data/tables/hue_table.h"
 #include "client/data/tables/tile_data.h"

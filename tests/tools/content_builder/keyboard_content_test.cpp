@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "client/data/macro_file.h"
+#include "client/data/skills/macro_file.h"
 #include "client/data/text/language_manager.h"
 #include "platform/keys.h"
 #include "tools/content_builder/client_files.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "client/data/client_skill_table.h"
-#include "client/data/skill_group_table.h"
+#include "client/data/skills/client_skill_table.h"
+#include "client/data/skills/skill_group_table.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/gump_art_fixture.h"

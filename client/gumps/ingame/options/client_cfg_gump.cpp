@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/data/client_skill_table.h"
+#include "client/data/skills/client_skill_table.h"
 #include "client/data/text/client_word_lists.h"
 #include "client/data/logs/window_trace.h"
 #include "client/data/text/fonts.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/macro_file.h"
+#include "client/data/skills/macro_file.h"
 #include "client/gumps/framework/click_state.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/ingame/options/options_services.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "client/data/client_skill_table.h"
-#include "client/data/spell_tables.h"
+#include "client/data/skills/client_skill_table.h"
+#include "client/data/skills/spell_tables.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/data/macro_file.h"
+#include "client/data/skills/macro_file.h"
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/ingame/options/edit_list_gump.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The skill window: a scroll listing every skill with its value under the player's own skill
-// groups (client/data/skill_group_table.h). Groups expand and collapse, are added, renamed
+// groups (client/data/skills/skill_group_table.h). Groups expand and collapse, are added, renamed
 // and deleted; a skill is dragged from one group into another; a usable skill has a use button
 // that tells the server to use it. The list scrolls by its arrows, its thumb and by itself
 // while a skill is dragged past its edges; the window grows only in height and minimises.
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "client/data/client_skill_table.h"
-#include "client/data/skill_group_table.h"
+#include "client/data/skills/client_skill_table.h"
+#include "client/data/skills/skill_group_table.h"
 #include "client/gumps/framework/click_state.h"
 #include "client/gumps/framework/gump.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/data/pictures/gump_art.h"
-#include "client/data/spell_tables.h"
+#include "client/data/skills/spell_tables.h"
 #include "client/data/text/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/gump_art_strips.h"

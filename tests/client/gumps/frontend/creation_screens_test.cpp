@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "client/data/client_skill_table.h"
 #include "client/data/pictures/gump_art.h"
+#include "client/data/skills/client_skill_table.h"
 #include "client/data/tables/hue_table.h"
 #include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/dumb_gump.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "client/data/client_skill_table.h"
 #include "client/data/pictures/tga_image.h"
+#include "client/data/skills/client_skill_table.h"
 #include "client/gumps/frontend/char_stat_gump.h"
 #include "client/gumps/frontend/city_choice_gump.h"
 #include "client/gumps/frontend/init_skill_gump.h"

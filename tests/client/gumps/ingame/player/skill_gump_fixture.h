@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "client/data/client_skill_table.h"
-#include "client/data/skill_group_table.h"
+#include "client/data/skills/client_skill_table.h"
+#include "client/data/skills/skill_group_table.h"
 #include "client/gumps/ingame/player/skill_gump.h"
 #include "client/world/world_hooks.h"
 #include "platform/clock.h"

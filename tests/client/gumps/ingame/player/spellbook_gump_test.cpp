@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/app/shell_object_windows.h"
-#include "client/data/spell_tables.h"
+#include "client/data/skills/spell_tables.h"
 #include "client/data/text/fonts.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "client/data/pictures/pixel_format.h"
-#include "client/data/spell_tables.h"
+#include "client/data/skills/spell_tables.h"
 #include "client/data/tables/hue_table.h"
 #include "client/gumps/ingame/player/radar_gump.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"

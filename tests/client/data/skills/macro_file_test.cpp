@@ -1,4 +1,4 @@
-#include "client/data/macro_file.h"
+#include "client/data/skills/macro_file.h"
 
 #include <gtest/gtest.h>
 

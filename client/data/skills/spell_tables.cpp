@@ -1,8 +1,8 @@
-#include "client/data/spell_tables.h"
+#include "client/data/skills/spell_tables.h"
 
 #include <array>
 
-#include "client/data/client_skill_table.h"
+#include "client/data/skills/client_skill_table.h"
 
 namespace {
 

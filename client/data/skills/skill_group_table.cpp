@@ -1,4 +1,4 @@
-#include "client/data/skill_group_table.h"
+#include "client/data/skills/skill_group_table.h"
 
 #include <algorithm>
 #include <cstdio>

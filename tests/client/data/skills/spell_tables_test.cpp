@@ -1,6 +1,6 @@
 // The spell tables: every spell's text has a name and words, the runes follow the words, the
 // reagent codes name real reagents, and anything outside the tables reads as "none" or "Bad".
-#include "client/data/spell_tables.h"
+#include "client/data/skills/spell_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/data/client_skill_table.h"
+#include "client/data/skills/client_skill_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "client/data/macro_file.h"
+#include "client/data/skills/macro_file.h"
 
 #include <cstdlib>
 
 #include "client/data/client_file_read.h"
-#include "client/data/client_skill_table.h"
+#include "client/data/skills/client_skill_table.h"
 #include "platform/keys.h"
 #include "platform/save_file.h"
 
