@@ -1,7 +1,7 @@
 #pragma once
 // The static-art blitters. A blitter walks an image's runs into a target, clips each run once,
-// and hands the visible part to a span routine (client/data/pictures/pixel_spans.h) that decides what
-// happens to its pixels, with the hue the caller gives.
+// and hands the visible part to a span routine (client/data/pictures/pixel_spans.h) that
+// decides what happens to its pixels, with the hue the caller gives.
 #include <cstddef>
 
 #include "client/data/pictures/pixel_spans.h"
