@@ -23,6 +23,8 @@ const char* const kLayers[] = {
     "server/world/mobiles", "server/world/players",
     "server/frame",   "server/world",    "server/area",     "server/rules",    "server/net",
     "server/player",  "server/script_api", "server/admin",  "script/language", "script/compiler",
+    "client/data/logs", "client/data/pictures", "client/data/text", "client/data/tables",
+    "client/data/cache", "client/data/skills",
     "script/runtime", "script/builtins", "client/data",     "client/render",   "client/world",
     "client/sound",   "client/net",
     "client/gumps/ingame/shared", "client/gumps/ingame/reading", "client/gumps/ingame/options",
@@ -88,7 +90,18 @@ const LayerSet kServerTop = Plus(kPlayer, {"server/script_api", "server/admin", 
 // and its view < sound and music (which place sounds by the player) < the link, whose
 // handlers write the model < the windows < the chat (its windows are built from the
 // framework's) < the shell.
-const LayerSet kClientData = Plus(kBase, {"client", "client/data"});
+// Inside the data layer, headers and implementation files alike: the root (file reads, the
+// settings, the message box) < the logs < pixels and pictures < text (a glyph is a picture);
+// the tables stand on the logs beside them; the cache (its patches overwrite the tables, its
+// start-up loads tables, fonts and light images) on both; the skill tables, read through the
+// cache, on top.
+const LayerSet kDataRoot = Plus(kBase, {"client/data"});
+const LayerSet kDataLogs = Plus(kDataRoot, {"client/data/logs"});
+const LayerSet kDataPictures = Plus(kDataLogs, {"client/data/pictures"});
+const LayerSet kDataText = Plus(kDataPictures, {"client/data/text"});
+const LayerSet kDataTables = Plus(kDataLogs, {"client/data/tables"});
+const LayerSet kDataCache = Plus(Plus(kDataText, kDataTables), {"client/data/cache"});
+const LayerSet kClientData = Plus(kDataCache, {"client", "client/data/skills"});
 const LayerSet kClientRender = Plus(kClientData, {"client/render"});
 const LayerSet kClientWorld = Plus(kClientRender, {"client/world"});
 const LayerSet kClientSound = Plus(kClientWorld, {"client/sound"});
@@ -142,6 +155,12 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"server/frame", Plus(kPlayer, {"server/script_api", "server/admin"})},
     {"client", kClientData},
     {"client/data", kBase},
+    {"client/data/logs", kDataRoot},
+    {"client/data/pictures", kDataLogs},
+    {"client/data/text", kDataPictures},
+    {"client/data/tables", kDataLogs},
+    {"client/data/cache", Plus(kDataText, kDataTables)},
+    {"client/data/skills", kDataCache},
     {"client/render", kClientData},
     {"client/world", kClientRender},
     {"client/sound", kClientWorld},

@@ -321,6 +321,67 @@ TEST(IncludeLayers, TheWorldFamiliesKeepTheirOrder) {
     EXPECT_EQ(violations, expected);
 }
 
+// The data layer's families keep one order for headers and implementation files alike: the
+// root < logs < pictures < text, the tables on the logs, the cache on text and tables, the
+// skill tables on the cache.
+TEST(IncludeLayers, TheDataFamiliesKeepTheirOrder) {
+    struct FamilyCase {
+        const char* from;
+        const char* to;
+        bool header;
+        bool implementation;
+    };
+    const FamilyCase cases[] = {
+        {"client/data/logs", "client/data", true, true},
+        {"client/data", "client/data/logs", false, false},
+        {"client/data/pictures", "client/data/logs", true, true},
+        {"client/data/text", "client/data/pictures", true, true},
+        {"client/data/pictures", "client/data/text", false, false},
+        {"client/data/tables", "client/data/logs", true, true},
+        {"client/data/tables", "client/data/text", false, false},
+        {"client/data/text", "client/data/tables", false, false},
+        {"client/data/tables", "client/data/cache", false, false},
+        {"client/data/cache", "client/data/tables", true, true},
+        {"client/data/cache", "client/data/text", true, true},
+        {"client/data/cache", "client/data/skills", false, false},
+        {"client/data/skills", "client/data/cache", true, true},
+        {"client/data/skills", "client/render", false, false},
+        {"client/render", "client/data/skills", true, true},
+        {"client/app", "client/data/tables", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.header) << c.from << " → " << c.to;
+        EXPECT_EQ(layering::MayImplementationInclude(c.from, c.to), c.implementation)
+            << c.from << " → " << c.to << " (implementation)";
+    }
+    EXPECT_EQ(layering::LayerOf("client/data/text/fonts.h"), "client/data/text");
+    EXPECT_EQ(layering::LayerOf("client/data/client_settings.h"), "client/data");
+
+    const FixtureTree tree("layering_data_fixture");
+    tree.Write("client/data/client_settings.h",
+               "#pragma once\n#include \"client/data/logs/client_log.h\"\n");
+    tree.Write("client/data/pictures/gump_art.h",
+               "#pragma once\n#include \"client/data/logs/client_log.h\"\n"
+               "#include \"client/data/text/fonts.h\"\n");
+    tree.Write("client/data/tables/tile_data.cpp",
+               "#include \"client/data/logs/data_log.h\"\n"
+               "#include \"client/data/cache/data_file_cache.h\"\n");
+    tree.Write("client/data/cache/client_data_start.cpp",
+               "#include \"client/data/text/fonts.h\"\n"
+               "#include \"client/data/tables/tile_data.h\"\n");
+    tree.Write("client/data/skills/macro_file.cpp",
+               "#include \"client/data/cache/data_file_cache.h\"\n");
+    const std::vector<std::string> expected = {
+        "client/data/client_settings.h:2: includes \"client/data/logs/client_log.h\" (client/data "
+        "→ client/data/logs)",
+        "client/data/pictures/gump_art.h:3: includes \"client/data/text/fonts.h\" "
+        "(client/data/pictures → client/data/text)",
+        "client/data/tables/tile_data.cpp:2: includes \"client/data/cache/data_file_cache.h\" "
+        "(client/data/tables → client/data/cache)",
+    };
+    EXPECT_EQ(FindLayerViolations(tree.Root()), expected);
+}
+
 // The client's own floors: data, render < world < net < gumps < app, with movie/ above them.
 TEST(IncludeLayers, TheClientFloorsKeepTheirOrder) {
     struct Case {
