@@ -9,11 +9,11 @@
 
 #include "bench/bench_goal.h"
 #include "bench/bench_install.h"
-#include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
 #include "client/world/multi_parts.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 #include "core/byte_order.h"
 
 namespace {

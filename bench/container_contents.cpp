@@ -9,7 +9,7 @@
 #include "bench/bench_goal.h"
 #include "client/net/client_link.h"
 #include "client/net/link_report.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
 #include "client/gumps/ingame/player/skill_gump.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/journal.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "client/app/full_screen_display.h"
 #include "client/data/text/client_word_lists.h"
 #include "client/gumps/framework/cursor_manager.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"
 #include "platform/clock.h"

@@ -18,7 +18,7 @@
 #include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/render/see_through_circle.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"
 #include "platform/clock.h"

@@ -5,7 +5,7 @@
 #include "client/app/full_screen_display.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_shell_services.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 #include "platform/client_window.h"
 #include "platform/clock.h"
 #include "platform/keys.h"

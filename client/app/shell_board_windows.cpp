@@ -4,7 +4,7 @@
 #include "client/gumps/ingame/reading/board_gump.h"
 #include "client/gumps/ingame/reading/board_message_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 constexpr u8 kReadSummary = 4;

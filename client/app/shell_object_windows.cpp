@@ -15,7 +15,7 @@
 #include "client/gumps/ingame/world/shop_gump.h"
 #include "client/gumps/ingame/world/trade_gump.h"
 #include "client/gumps/windows/sign_gump.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 void ShellObjectWindows::OpenGump(u32 object, int gumpId, bool container) {
     TheGumpDesktop().OpenGump(object, gumpId, nullptr, container);

@@ -10,7 +10,7 @@
 #include "client/data/client_settings.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/render/dirty_rects.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 OptionSettings ShellOptionsServices::Settings() {
     OptionSettings s;

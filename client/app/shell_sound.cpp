@@ -5,7 +5,7 @@
 #include "client/app/client_app.h"
 #include "client/data/client_settings.h"
 #include "client/data/logs/client_log.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/window_backend.h"
 

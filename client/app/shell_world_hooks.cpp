@@ -19,8 +19,8 @@
 #include "client/gumps/ingame/world/status_gump.h"
 #include "client/gumps/ingame/world/trade_gump.h"
 #include "client/gumps/ingame/world/war_mode.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/picking.h"
 #include "client/world/reach.h"
 

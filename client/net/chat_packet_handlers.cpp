@@ -4,7 +4,7 @@
 
 #include "client/net/link_report.h"
 #include "client/net/server_packet_dispatcher.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 #include "core/packet_reader.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
-#include "client/world/client_world.h"
 #include "client/world/effect_sequence.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/path_search.h"
 #include "client/world/walk_queue.h"
 #include "core/packet_reader.h"

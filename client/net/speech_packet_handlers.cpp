@@ -9,9 +9,9 @@
 #include "client/net/server_packet_dispatcher.h"
 #include "client/net/speech_line.h"
 #include "client/render/dirty_rects.h"
-#include "client/world/client_object.h"
-#include "client/world/client_world.h"
 #include "client/world/journal.h"
+#include "client/world/objects/client_object.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/system_message.h"
 #include "core/packet_reader.h"
 

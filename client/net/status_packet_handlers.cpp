@@ -10,7 +10,7 @@
 #include "client/net/server_feature_flag.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/net/text_window_hooks.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 #include "core/packet_reader.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/client_map.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 #include "core/packet_reader.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "client/world/bark_views.h"
 
 #include "client/data/logs/client_log.h"
-#include "client/world/client_object.h"
+#include "client/world/objects/client_object.h"
 #include "platform/clock.h"
 
 namespace {

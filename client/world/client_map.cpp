@@ -8,9 +8,9 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/hue_table.h"
 #include "client/data/tables/tile_data.h"
-#include "client/world/cell_grid.h"
-#include "client/world/client_world.h"
 #include "client/world/land_objects.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_world.h"
 #include "core/byte_order.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "client/data/logs/client_log.h"
-#include "client/world/client_world.h"
 #include "client/world/graphic_effect.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/world_effects.h"
 #include "client/world/world_hooks.h"
 

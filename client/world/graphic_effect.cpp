@@ -9,9 +9,9 @@
 #include "client/data/pictures/gump_art.h"
 #include "client/data/tables/anim_data.h"
 #include "client/render/rotated_sprite.h"
-#include "client/world/cell_grid.h"
-#include "client/world/client_world.h"
 #include "client/world/effect_sequence.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/world/client_location.h"
-#include "client/world/display_object.h"
+#include "client/world/objects/display_object.h"
 
 class CClientMobile;
 class CClientEffectSequence;

@@ -8,8 +8,8 @@
 #include "client/render/land_draw.h"
 #include "client/render/land_vector.h"
 #include "client/render/record_pixels.h"
-#include "client/world/cell_grid.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_mobile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Land objects of the cell grid: flat tiles and tiles drawn as two textured triangles. Both
 // come from pools; the client map makes one per cell of the window around the centre.
-#include "client/world/display_object.h"
-#include "client/world/object_pool.h"
+#include "client/world/objects/display_object.h"
+#include "client/world/objects/object_pool.h"
 
 class LandTile : public CDisplayObject {
 public:

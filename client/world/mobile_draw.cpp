@@ -6,11 +6,11 @@
 #include "client/data/tables/hue_table.h"
 #include "client/data/tables/tile_data.h"
 #include "client/render/land_vector.h"
-#include "client/world/cell_grid.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_object.h"
-#include "client/world/client_world.h"
 #include "client/world/graphic_effect.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_object.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/seated_composer.h"
 
 const u8 LayerDrawOrder[8][25] = {

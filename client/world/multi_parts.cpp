@@ -2,8 +2,8 @@
 
 #include "client/data/cache/data_file_cache.h"
 #include "client/world/client_map.h"
-#include "client/world/client_object.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_object.h"
+#include "client/world/objects/client_world.h"
 #include "core/byte_order.h"
 
 std::vector<MultiComponent> ReadMultiComponents(const u8* data, size_t length) {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "client/data/cache/data_file_cache.h"
-#include "client/world/client_world.h"
 #include "client/world/multi_parts.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 

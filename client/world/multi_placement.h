@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/world/client_object.h"
+#include "client/world/objects/client_object.h"
 
 // One component of the list: its offset from the anchor tile, graphic and hue (0 for a multi).
 struct PreviewComponent {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "client/world/client_map.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/system_message.h"
 #include "client/world/walk_queue.h"
 

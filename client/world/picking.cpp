@@ -7,11 +7,11 @@
 #include "client/data/client_utils.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/see_through_circle.h"
-#include "client/world/cell_grid.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_object.h"
 #include "client/world/land_objects.h"
 #include "client/world/mobile_draw.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_object.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "client/world/reach.h"
 
 #include "client/world/client_map.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_object.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_object.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
-#include "client/world/client_world.h"
 #include "client/world/land_objects.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 

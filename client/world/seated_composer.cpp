@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "client/data/pictures/pixel_spans.h"
-#include "client/world/cell_grid.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
 #include "client/world/mobile_draw.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/walk_queue.h"
 
 namespace {

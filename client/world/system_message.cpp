@@ -2,8 +2,8 @@
 
 #include "client/data/text/fonts.h"
 #include "client/world/bark_views.h"
-#include "client/world/client_object.h"
 #include "client/world/journal.h"
+#include "client/world/objects/client_object.h"
 #include "client/world/world_hooks.h"
 
 void ShowSystemMessage(int hue, int font, const std::string& text) {

@@ -8,8 +8,8 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/rotated_sprite.h"
-#include "client/world/cell_grid.h"
 #include "client/world/graphic_effect.h"
+#include "client/world/objects/cell_grid.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "client/data/tables/tile_data.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
-#include "client/world/cell_grid.h"
-#include "client/world/client_object.h"
 #include "client/world/land_objects.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_object.h"
 
 namespace {
 

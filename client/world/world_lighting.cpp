@@ -5,8 +5,8 @@
 #include "client/data/pictures/light_files.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/render/see_through_circle.h"
-#include "client/world/cell_grid.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/walk_queue.h"
 
 int BaseDarkness() {

@@ -6,10 +6,10 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
-#include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 
 ClientWorldScope::ClientWorldScope(u16 background) : screen(kWorldViewPixels, background) {
     const std::string dir = std::string(ZQ_RUN_DIR) + "/";

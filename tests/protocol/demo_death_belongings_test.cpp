@@ -10,7 +10,7 @@
 #include <string>
 
 #include "client/net/client_packets.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_hand_items.h"
 #include "tests/protocol/server_npc_watch.h"

@@ -3,7 +3,7 @@
 
 #include "client/net/client_link.h"
 #include "client/net/world_packet_handlers.h"
-#include "client/world/action_sequencer.h"
+#include "client/world/objects/action_sequencer.h"
 #include "core/packet_writer.h"
 #include "server/net/effect_packets.h"
 #include "server/net/object_packets.h"

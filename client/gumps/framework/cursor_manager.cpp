@@ -12,7 +12,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/net/local_link.h"
 #include "client/render/span_blit.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 #include "platform/window_backend.h"
 
 namespace {

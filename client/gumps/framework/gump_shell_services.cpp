@@ -3,7 +3,7 @@
 #include "client/data/pictures/back_buffer.h"
 #include "client/gumps/framework/cursor_manager.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 #include "platform/window_backend.h"
 
 void GumpShellCreateDesktop() {

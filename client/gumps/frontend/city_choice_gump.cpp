@@ -11,7 +11,7 @@
 #include "client/gumps/frontend/init_skill_gump.h"
 #include "client/gumps/frontend/login_gump.h"
 #include "client/net/client_link.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 

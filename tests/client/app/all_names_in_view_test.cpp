@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "client/app/keyboard_commands.h"
-#include "client/world/client_mobile.h"
 #include "client/world/land_objects.h"
+#include "client/world/objects/client_mobile.h"
 #include "tests/client/world/world_view_scene.h"
 
 namespace {

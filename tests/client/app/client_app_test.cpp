@@ -7,7 +7,7 @@
 #include <new>
 #include <thread>
 
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 #include "client_subsystem_trace.h"
 #include "client_test_env.h"
 #include "platform/clock.h"

@@ -15,7 +15,7 @@
 #include "client/gumps/ingame/options/edit_list_gump.h"
 #include "client/gumps/ingame/options/macro_list_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 #include "client_test_env.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"

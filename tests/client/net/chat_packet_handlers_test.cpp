@@ -5,7 +5,7 @@
 
 #include "client/net/chat_packet_handlers.h"
 #include "client/net/text_window_hooks.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/world_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "client/net/speech_packet_handlers.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/bark_views.h"
-#include "client/world/client_object.h"
+#include "client/world/objects/client_object.h"
 #include "tests/client/net/speech_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/world/action_sequencer.h"
 #include "client/world/graphic_effect.h"
+#include "client/world/objects/action_sequencer.h"
 #include "client/world/world_effects.h"
 #include "tests/client/world/world_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/world/client_mobile.h"
 #include "client/world/land_objects.h"
+#include "client/world/objects/client_mobile.h"
 #include "client/world/seated_composer.h"
 #include "golden_frame.h"
 #include "tests/client/world/world_view_scene.h"

@@ -9,7 +9,7 @@
 #include "client/data/client_settings.h"
 #include "client/data/text/fonts.h"
 #include "client/world/bark_views.h"
-#include "client/world/client_object.h"
+#include "client/world/objects/client_object.h"
 #include "client/world/system_message.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/world_fixture.h"

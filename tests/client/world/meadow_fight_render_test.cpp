@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "client/world/client_map.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 #include "golden_frame.h"
 #include "tests/client/world/world_view_scene.h"
 #include "tools/content_builder/tile_set.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "client/world/cell_grid.h"
+#include "client/world/objects/cell_grid.h"
 #include "tests/client/world/world_fixture.h"
 
 namespace {

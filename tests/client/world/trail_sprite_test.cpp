@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "client/render/dirty_rects.h"
-#include "client/world/action_sequencer.h"
-#include "client/world/cell_grid.h"
 #include "client/world/land_objects.h"
+#include "client/world/objects/action_sequencer.h"
+#include "client/world/objects/cell_grid.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "client/data/tables/tile_data.h"
-#include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
-#include "client/world/client_world.h"
 #include "client/world/land_objects.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_world.h"
 #include "platform/clock.h"
 #include "tools/content_builder/map_files.h"
 

@@ -7,7 +7,7 @@
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 
 CGump* MakePlayerWindow(int artId, u32 object) {
     CGumpDesktop& desktop = TheGumpDesktop();

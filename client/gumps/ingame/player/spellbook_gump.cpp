@@ -13,8 +13,8 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
-#include "client/world/client_object.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_object.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/world_hooks.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
-#include "client/world/client_object.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_object.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 

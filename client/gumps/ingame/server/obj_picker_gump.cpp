@@ -12,7 +12,7 @@
 #include "client/gumps/ingame/shared/art_frame.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/shared/item_picture.h"
-#include "client/world/client_object.h"
+#include "client/world/objects/client_object.h"
 
 namespace {
 

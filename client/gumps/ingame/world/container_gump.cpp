@@ -19,8 +19,8 @@
 #include "client/net/client_link.h"
 #include "client/net/target_cursor.h"
 #include "client/render/span_blit.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/world_hooks.h"
 
 namespace {

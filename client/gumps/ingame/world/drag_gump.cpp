@@ -15,8 +15,8 @@
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/render/span_blit.h"
 #include "client/world/client_map.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/reach.h"
 #include "client/world/world_hooks.h"
 

@@ -4,7 +4,7 @@
 
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/world/bark_gump.h"
-#include "client/world/client_object.h"
+#include "client/world/objects/client_object.h"
 
 namespace {
 

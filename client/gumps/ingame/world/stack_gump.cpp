@@ -10,7 +10,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/world/drag_gump.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "client/gumps/frontend/character_name.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/windows/waiting_gump.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 

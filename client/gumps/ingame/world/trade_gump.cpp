@@ -11,7 +11,7 @@
 #include "client/gumps/ingame/shared/art_frame.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/world/container_gump.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 

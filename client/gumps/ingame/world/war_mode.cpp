@@ -4,8 +4,8 @@
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/world_packet_handlers.h"
-#include "client/world/client_mobile.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/objects/client_world.h"
 #include "core/packet_writer.h"
 
 void SetWarMode(int mode) {

@@ -21,7 +21,7 @@
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/client_link.h"
 #include "client/world/bark_views.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 #include "platform/keys.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/net/link_fixture.h"

@@ -1,17 +1,17 @@
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 #include <cstring>
 #include <string>
 
 #include "client/data/tables/anim_data.h"
 #include "client/data/tables/tile_data.h"
-#include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
 #include "client/world/effect_sequence.h"
 #include "client/world/graphic_effect.h"
 #include "client/world/journal.h"
 #include "client/world/land_objects.h"
 #include "client/world/multi_parts.h"
+#include "client/world/objects/cell_grid.h"
 #include "client/world/path_search.h"
 #include "client/world/reach.h"
 #include "client/world/roof_hiding.h"

@@ -1,4 +1,4 @@
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "client/render/span_blit.h"
-#include "client/world/display_object.h"
-#include "client/world/object_pool.h"
+#include "client/world/objects/display_object.h"
+#include "client/world/objects/object_pool.h"
 
 class CClientMobile;
 class CClientContainer;

@@ -1,4 +1,4 @@
-#include "client/world/client_object.h"
+#include "client/world/objects/client_object.h"
 
 #include <cstring>
 
@@ -8,12 +8,12 @@
 #include "client/render/see_through_circle.h"
 #include "client/render/span_blit.h"
 #include "client/world/bark_views.h"
-#include "client/world/cell_grid.h"
 #include "client/world/client_map.h"
-#include "client/world/client_world.h"
 #include "client/world/journal.h"
 #include "client/world/land_objects.h"
 #include "client/world/multi_parts.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_world.h"
 #include "client/world/roof_hiding.h"
 #include "client/world/world_lighting.h"
 #include "platform/clock.h"

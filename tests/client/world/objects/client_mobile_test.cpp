@@ -1,4 +1,4 @@
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 
 #include <gtest/gtest.h>
 

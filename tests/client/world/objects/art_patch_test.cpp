@@ -1,6 +1,6 @@
 // Server-sent art records: written by the length that arrived, removed, refused out of range,
 // and the world objects that show the picture redrawn.
-#include "client/world/art_patch.h"
+#include "client/world/objects/art_patch.h"
 
 #include <gtest/gtest.h>
 

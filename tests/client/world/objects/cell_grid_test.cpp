@@ -1,4 +1,4 @@
-#include "client/world/cell_grid.h"
+#include "client/world/objects/cell_grid.h"
 
 #include <gtest/gtest.h>
 

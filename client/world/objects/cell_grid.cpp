@@ -1,9 +1,9 @@
-#include "client/world/cell_grid.h"
+#include "client/world/objects/cell_grid.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 
 int ViewScrollX = 0;
 int ViewScrollY = 0;

@@ -1,4 +1,4 @@
-#include "client/world/client_saved_item.h"
+#include "client/world/objects/client_saved_item.h"
 
 #include <gtest/gtest.h>
 

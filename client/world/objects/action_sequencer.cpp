@@ -1,9 +1,9 @@
-#include "client/world/action_sequencer.h"
+#include "client/world/objects/action_sequencer.h"
 
 #include <array>
 
-#include "client/world/client_mobile.h"
 #include "client/world/effect_sequence.h"
+#include "client/world/objects/client_mobile.h"
 #include "client/world/trail_sprite.h"
 
 namespace {

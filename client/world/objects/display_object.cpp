@@ -1,10 +1,10 @@
-#include "client/world/display_object.h"
+#include "client/world/objects/display_object.h"
 
 #include "client/data/logs/client_log.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/see_through_circle.h"
-#include "client/world/cell_grid.h"
-#include "client/world/client_object.h"
+#include "client/world/objects/cell_grid.h"
+#include "client/world/objects/client_object.h"
 
 bool DrawingSlice = false;
 

@@ -1,4 +1,4 @@
-#include "client/world/client_object.h"
+#include "client/world/objects/client_object.h"
 
 #include <gtest/gtest.h>
 

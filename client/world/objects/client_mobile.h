@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "client/data/tables/anim_info.h"
-#include "client/world/action_sequencer.h"
-#include "client/world/client_object.h"
+#include "client/world/objects/action_sequencer.h"
+#include "client/world/objects/client_object.h"
 
 class CClientMapCornerSource;
 class CClientEffectSequence;

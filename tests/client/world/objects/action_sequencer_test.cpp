@@ -1,6 +1,6 @@
 // The action sequencer: frames, repeats and the ping-pong turn, the 20 slots, and deaths that
 // destroy a slot's mobile while the sequencer runs.
-#include "client/world/action_sequencer.h"
+#include "client/world/objects/action_sequencer.h"
 
 #include <gtest/gtest.h>
 

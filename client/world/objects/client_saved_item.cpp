@@ -1,4 +1,4 @@
-#include "client/world/client_saved_item.h"
+#include "client/world/objects/client_saved_item.h"
 
 ClientSavedItem::ClientSavedItem(int ownerSerial, const char* name, s16 x, s16 y, int first,
                                  int second)

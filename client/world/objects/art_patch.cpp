@@ -1,10 +1,10 @@
-#include "client/world/art_patch.h"
+#include "client/world/objects/art_patch.h"
 
 #include <algorithm>
 
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/logs/client_log.h"
-#include "client/world/client_world.h"
+#include "client/world/objects/client_world.h"
 
 bool UpdateArtRecord(const u8* data, size_t length, s32 id, int mode, u32 extra) {
     if (id < 0 || id > 65535) {

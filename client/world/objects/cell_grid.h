@@ -6,7 +6,7 @@
 #include <array>
 #include <functional>
 
-#include "client/world/display_object.h"
+#include "client/world/objects/display_object.h"
 
 constexpr int kGridSize = 64;
 constexpr int kDiagonalOrderLength = 1857;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/data/tables/tile_data.h"
-#include "client/world/client_mobile.h"
+#include "client/world/objects/client_mobile.h"
 
 struct SavedBark {
     int age = 0;
