@@ -15,7 +15,7 @@
 #include "client/render/animation_frame.h"
 #include "client/render/span_blit.h"
 #include "client/sound/sound_manager.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/objects/cell_grid.h"
 #include "core/byte_order.h"
 #include "core/tile_data_record.h"

@@ -11,7 +11,7 @@
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/walk_queue.h"
 #include "core/packet_writer.h"

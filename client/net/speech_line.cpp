@@ -10,7 +10,7 @@
 #include "client/data/text/ustr.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/system_message.h"

@@ -3,7 +3,7 @@
 #include "client/data/logs/window_trace.h"
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"
 #include "core/packet_reader.h"
 

@@ -7,7 +7,7 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/client_settings.h"
 #include "client/data/logs/client_log.h"
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "platform/random.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "client/world/multi_parts.h"
 
 #include "client/data/cache/data_file_cache.h"
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/client_object.h"
 #include "client/world/objects/client_world.h"
 #include "core/byte_order.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/system_message.h"
 #include "client/world/walk_queue.h"

@@ -7,7 +7,7 @@
 #include "client/data/client_utils.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/see_through_circle.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/mobile_draw.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"

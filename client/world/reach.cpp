@@ -1,6 +1,6 @@
 #include "client/world/reach.h"
 
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_object.h"
 

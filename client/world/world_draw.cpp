@@ -6,7 +6,7 @@
 #include "client/data/tables/tile_data.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_object.h"
 

@@ -6,7 +6,7 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"

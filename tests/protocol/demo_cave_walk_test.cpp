@@ -12,7 +12,7 @@
 #include "client/data/cache/client_data_start.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/world_view_frame.h"
 #include "golden_frame.h"
 #include "tests/protocol/demo_world_walk_fixture.h"

@@ -3,13 +3,13 @@
 #include <cstdlib>
 
 #include "client/render/dirty_rects.h"
-#include "client/world/client_map.h"
 #include "client/world/effect_sequence.h"
 #include "client/world/graphic_effect.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/client_map.h"
+#include "client/world/map/land_objects.h"
+#include "client/world/map/roof_hiding.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/roof_hiding.h"
 #include "client/world/walk_queue.h"
 #include "platform/clock.h"
 

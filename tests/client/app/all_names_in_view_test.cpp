@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/app/keyboard_commands.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/objects/client_mobile.h"
 #include "tests/client/world/world_view_scene.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/multi_placement.h"
 #include "tests/client/net/object_handlers_fixture.h"
 

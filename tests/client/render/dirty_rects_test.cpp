@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/world_view_frame.h"
 
 // Beside ScreenRect, so that the comparisons below find them; internal to this file.

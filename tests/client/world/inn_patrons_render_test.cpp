@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/seated_composer.h"
 #include "golden_frame.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "golden_frame.h"

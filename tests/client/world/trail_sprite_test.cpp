@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/render/dirty_rects.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/objects/action_sequencer.h"
 #include "client/world/objects/cell_grid.h"
 

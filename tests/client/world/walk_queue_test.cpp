@@ -4,7 +4,7 @@
 
 #include "client/data/tables/anim_data.h"
 #include "client/net/world_packet_handlers.h"
-#include "client/world/roof_hiding.h"
+#include "client/world/map/roof_hiding.h"
 #include "platform/keys.h"
 #include "tests/client/world/walk_fixture.h"
 #include "tools/content_builder/map_files.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "client/data/tables/tile_data.h"
-#include "client/world/client_map.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/client_map.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
 #include "platform/clock.h"

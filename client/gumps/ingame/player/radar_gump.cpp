@@ -11,7 +11,7 @@
 #include "client/data/tables/hue_table.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "core/byte_order.h"

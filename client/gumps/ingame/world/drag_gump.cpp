@@ -14,7 +14,7 @@
 #include "client/gumps/ingame/world/map_gump_walker.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/render/span_blit.h"
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/reach.h"

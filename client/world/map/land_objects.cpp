@@ -1,4 +1,4 @@
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 
 #include <gtest/gtest.h>
 

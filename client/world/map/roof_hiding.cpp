@@ -1,11 +1,11 @@
-#include "client/world/roof_hiding.h"
+#include "client/world/map/roof_hiding.h"
 
 #include <array>
 #include <cstdlib>
 #include <vector>
 
-#include "client/world/client_map.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/client_map.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
 

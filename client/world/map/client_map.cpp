@@ -1,4 +1,4 @@
-#include "client/world/client_map.h"
+#include "client/world/map/client_map.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/hue_table.h"
 #include "client/data/tables/tile_data.h"
-#include "client/world/land_objects.h"
+#include "client/world/map/land_objects.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
 #include "core/byte_order.h"

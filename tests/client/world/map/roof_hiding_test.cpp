@@ -1,4 +1,4 @@
-#include "client/world/roof_hiding.h"
+#include "client/world/map/roof_hiding.h"
 
 #include <gtest/gtest.h>
 
