@@ -18,8 +18,8 @@
 #include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/map/land_objects.h"
-#include "client/world/path_search.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/path_search.h"
+#include "client/world/walking/walk_queue.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "client/data/tables/anim_info.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "fuzz/fuzz_check.h"
 #include "tools/content_builder/world_view_files.h"
 

@@ -13,7 +13,7 @@
 #include "client/net/client_packets.h"
 #include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "core/packet_writer.h"
 #include "platform/browser_launch.h"
 

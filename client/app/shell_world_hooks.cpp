@@ -22,7 +22,7 @@
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/picking.h"
-#include "client/world/reach.h"
+#include "client/world/walking/reach.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "client/net/client_connection.h"
 #include "client/net/client_state_record.h"
 #include "client/net/server_packet_dispatcher.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "client/world/world_request_link.h"
 #include "platform/types.h"
 

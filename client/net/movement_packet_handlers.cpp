@@ -4,8 +4,8 @@
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/effect_sequence.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/path_search.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/path_search.h"
+#include "client/world/walking/walk_queue.h"
 #include "core/packet_reader.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/system_message.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "core/packet_writer.h"
 #include "platform/keys.h"
 

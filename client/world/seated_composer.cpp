@@ -10,7 +10,7 @@
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 
 namespace {
 

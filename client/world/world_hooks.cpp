@@ -10,7 +10,7 @@
 #include "client/render/dirty_rects.h"
 #include "client/world/graphic_effect.h"
 #include "client/world/mobile_draw.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 
 namespace {
 

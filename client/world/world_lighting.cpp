@@ -7,7 +7,7 @@
 #include "client/render/see_through_circle.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 
 int BaseDarkness() {
     const CClientPlayer* player = ThePlayer();

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 
 class DemoWorldWalkFixture : public DemoWorldPlayFixture {

@@ -18,7 +18,7 @@
 #include "client/gumps/ingame/world/status_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/link_report.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "tests/client/net/text_window_fake.h"
 #include "tests/client/world/installed_world_fixture.h"
 #include "tests/protocol/server_player_place.h"

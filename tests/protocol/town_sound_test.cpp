@@ -16,7 +16,7 @@
 
 #include "client/sound/music_player.h"
 #include "client/sound/sound_manager.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "client/world/world_effects.h"
 #include "client/world/world_hooks.h"
 #include "platform/audio_output.h"

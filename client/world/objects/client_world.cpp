@@ -13,8 +13,8 @@
 #include "client/world/map/roof_hiding.h"
 #include "client/world/multi_parts.h"
 #include "client/world/objects/cell_grid.h"
-#include "client/world/path_search.h"
-#include "client/world/reach.h"
+#include "client/world/walking/path_search.h"
+#include "client/world/walking/reach.h"
 #include "client/world/world_request_link.h"
 #include "platform/clock.h"
 

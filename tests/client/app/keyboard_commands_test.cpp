@@ -15,7 +15,7 @@
 #include "client/net/target_cursor.h"
 #include "client/net/world_packet_handlers.h"
 #include "client/world/objects/cell_grid.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "core/protocol/packet_table.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/keys.h"

@@ -19,7 +19,7 @@
 #include "client/world/effect_sequence.h"
 #include "client/world/objects/client_mobile.h"
 #include "tests/client/app/client_test_env.h"
-#include "tests/client/world/walk_fixture.h"
+#include "tests/client/world/walking/walk_fixture.h"
 
 namespace {
 

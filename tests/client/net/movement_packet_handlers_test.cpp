@@ -5,7 +5,7 @@
 #include "client/app/client_link_services.h"
 #include "client/net/client_link.h"
 #include "client/world/effect_sequence.h"
-#include "tests/client/world/walk_fixture.h"
+#include "tests/client/world/walking/walk_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "client/world/journal.h"
 #include "core/protocol/packet_table.h"
 #include "tests/client/data/text/font_fixture.h"
-#include "tests/client/world/walk_fixture.h"
+#include "tests/client/world/walking/walk_fixture.h"
 
 class RecordingSpeechHost : public SpeechLineHost {
 public:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/data/pictures/light_files.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "tests/client/world/world_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "client/world/map/client_map.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/reach.h"
+#include "client/world/walking/reach.h"
 #include "client/world/world_hooks.h"
 
 namespace {

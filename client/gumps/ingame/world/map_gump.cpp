@@ -19,7 +19,7 @@
 #include "client/world/multi_placement.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "core/packet_writer.h"
 #include "platform/clock.h"
 #include "platform/keys.h"

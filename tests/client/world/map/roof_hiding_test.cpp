@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/client/world/walk_fixture.h"
+#include "tests/client/world/walking/walk_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 #include "tests/client/world/world_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/world/path_search.h"
+#include "client/world/walking/path_search.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/system_message.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "client/net/movement_packet_handlers.h"
-#include "client/world/path_search.h"
-#include "client/world/walk_queue.h"
+#include "client/world/walking/path_search.h"
+#include "client/world/walking/walk_queue.h"
 #include "client/world/world_effects.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/world_fixture.h"

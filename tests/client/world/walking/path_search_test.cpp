@@ -1,4 +1,4 @@
-#include "client/world/path_search.h"
+#include "client/world/walking/path_search.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "client/data/text/fonts.h"
 #include "client/world/journal.h"
 #include "tests/client/data/text/font_fixture.h"
-#include "tests/client/world/walk_fixture.h"
+#include "tests/client/world/walking/walk_fixture.h"
 
 namespace {
 

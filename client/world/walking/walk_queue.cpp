@@ -1,4 +1,4 @@
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 
 #include <algorithm>
 #include <cstdlib>

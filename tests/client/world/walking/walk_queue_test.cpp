@@ -1,4 +1,4 @@
-#include "client/world/walk_queue.h"
+#include "client/world/walking/walk_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "client/net/world_packet_handlers.h"
 #include "client/world/map/roof_hiding.h"
 #include "platform/keys.h"
-#include "tests/client/world/walk_fixture.h"
+#include "tests/client/world/walking/walk_fixture.h"
 #include "tools/content_builder/map_files.h"
 
 namespace {

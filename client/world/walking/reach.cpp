@@ -1,4 +1,4 @@
-#include "client/world/reach.h"
+#include "client/world/walking/reach.h"
 
 #include "client/world/map/client_map.h"
 #include "client/world/objects/client_mobile.h"
