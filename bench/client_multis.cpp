@@ -10,7 +10,7 @@
 #include "bench/bench_goal.h"
 #include "bench/bench_install.h"
 #include "client/world/map/client_map.h"
-#include "client/world/multi_parts.h"
+#include "client/world/multis/multi_parts.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"

@@ -27,7 +27,7 @@
 #include "client/render/span_blit.h"
 #include "client/world/graphic_effect.h"
 #include "client/world/map/client_map.h"
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_object.h"

@@ -29,7 +29,7 @@
 #include "client/net/target_cursor.h"
 #include "client/world/effect_sequence.h"
 #include "client/world/graphic_effect.h"
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 #include "core/byte_order.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"

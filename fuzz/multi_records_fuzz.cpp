@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "client/data/cache/data_file_cache.h"
-#include "client/world/multi_parts.h"
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_parts.h"
+#include "client/world/multis/multi_placement.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
 #include "fuzz/client_fuzz_support.h"

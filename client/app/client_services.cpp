@@ -66,7 +66,7 @@
 #include "client/world/graphic_effect.h"
 #include "client/world/journal.h"
 #include "client/world/map/client_map.h"
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/picking.h"

@@ -10,7 +10,7 @@
 #include "client/data/tables/tile_data.h"
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
-#include "client/world/multi_parts.h"
+#include "client/world/multis/multi_parts.h"
 #include "client/world/objects/art_patch.h"
 #include "core/byte_order.h"
 #include "core/packet_reader.h"

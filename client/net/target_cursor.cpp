@@ -7,7 +7,7 @@
 #include "client/net/client_packets.h"
 #include "client/net/object_window_hooks.h"
 #include "client/net/server_packet_dispatcher.h"
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 #include "client/world/objects/client_world.h"
 #include "core/packet_reader.h"
 #include "core/packet_writer.h"

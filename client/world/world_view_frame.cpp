@@ -1,6 +1,6 @@
 #include "client/world/world_view_frame.h"
 
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 #include "client/world/world_draw.h"
 #include "client/world/world_lighting.h"
 

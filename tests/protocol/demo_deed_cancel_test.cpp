@@ -9,7 +9,7 @@
 
 #include "client/net/client_packets.h"
 #include "client/net/target_cursor.h"
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_hand_items.h"
 #include "tests/protocol/server_npc_watch.h"

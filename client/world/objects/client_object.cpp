@@ -12,7 +12,7 @@
 #include "client/world/map/client_map.h"
 #include "client/world/map/land_objects.h"
 #include "client/world/map/roof_hiding.h"
-#include "client/world/multi_parts.h"
+#include "client/world/multis/multi_parts.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/world_lighting.h"

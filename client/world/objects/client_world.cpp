@@ -11,7 +11,7 @@
 #include "client/world/map/client_map.h"
 #include "client/world/map/land_objects.h"
 #include "client/world/map/roof_hiding.h"
-#include "client/world/multi_parts.h"
+#include "client/world/multis/multi_parts.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/walking/path_search.h"
 #include "client/world/walking/reach.h"

@@ -16,11 +16,11 @@
 #include "client/data/client_utils.h"
 #include "client/data/tables/client_regions.h"
 #include "client/data/tables/tile_data.h"
-#include "client/world/multi_parts.h"
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_parts.h"
+#include "client/world/multis/multi_placement.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/net/packet_bytes.h"
-#include "tests/client/world/multi_fixture.h"
+#include "tests/client/world/multis/multi_fixture.h"
 
 namespace {
 

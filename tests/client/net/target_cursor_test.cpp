@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "client/world/map/land_objects.h"
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 #include "tests/client/net/object_handlers_fixture.h"
 
 namespace {

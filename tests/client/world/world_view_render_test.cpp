@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 #include "client/world/world_hooks.h"
 #include "client/world/world_view_frame.h"
 #include "golden_frame.h"

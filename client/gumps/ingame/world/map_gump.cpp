@@ -16,7 +16,7 @@
 #include "client/net/client_packets.h"
 #include "client/net/target_cursor.h"
 #include "client/world/mobile_draw.h"
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/walking/walk_queue.h"

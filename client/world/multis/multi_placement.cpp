@@ -1,9 +1,9 @@
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 
 #include <utility>
 
 #include "client/data/cache/data_file_cache.h"
-#include "client/world/multi_parts.h"
+#include "client/world/multis/multi_parts.h"
 #include "client/world/objects/client_world.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Multi objects and their parts: loading from the multi record, placing and moving with the
 // object, replacing on a new multi number, the world's clear and destruction from either end.
-#include "client/world/multi_parts.h"
+#include "client/world/multis/multi_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "tests/client/world/multi_fixture.h"
+#include "tests/client/world/multis/multi_fixture.h"
 
 namespace {
 

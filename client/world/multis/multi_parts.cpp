@@ -1,4 +1,4 @@
-#include "client/world/multi_parts.h"
+#include "client/world/multis/multi_parts.h"
 
 #include "client/data/cache/data_file_cache.h"
 #include "client/world/map/client_map.h"

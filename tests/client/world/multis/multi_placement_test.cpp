@@ -1,7 +1,7 @@
 // The placement preview: the component lists of a multi record or the server's objects, the
 // parts placed around the pointer's tile for one refresh only, the standing height under the
 // anchor, and the preview packets 0x99 and 0xB4.
-#include "client/world/multi_placement.h"
+#include "client/world/multis/multi_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "client/render/dirty_rects.h"
 #include "client/world/world_view_frame.h"
-#include "tests/client/world/multi_fixture.h"
+#include "tests/client/world/multis/multi_fixture.h"
 
 namespace {
 
