@@ -25,7 +25,7 @@
 #include "client/render/rotated_sprite.h"
 #include "client/render/see_through_circle.h"
 #include "client/render/span_blit.h"
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/map/client_map.h"
 #include "client/world/multis/multi_placement.h"
 #include "client/world/objects/cell_grid.h"

@@ -63,7 +63,7 @@
 #include "client/net/speech_line.h"
 #include "client/net/target_cursor.h"
 #include "client/render/dirty_rects.h"
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/journal.h"
 #include "client/world/map/client_map.h"
 #include "client/world/multis/multi_placement.h"

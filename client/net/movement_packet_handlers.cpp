@@ -2,7 +2,7 @@
 
 #include "client/net/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
-#include "client/world/effect_sequence.h"
+#include "client/world/effects/effect_sequence.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/walking/path_search.h"
 #include "client/world/walking/walk_queue.h"

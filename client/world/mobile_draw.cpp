@@ -6,7 +6,7 @@
 #include "client/data/tables/hue_table.h"
 #include "client/data/tables/tile_data.h"
 #include "client/render/land_vector.h"
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_object.h"

@@ -4,7 +4,7 @@
 
 #include "client/data/logs/client_log.h"
 #include "client/world/bark_views.h"
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/world_hooks.h"
 #include "client/world/world_lighting.h"

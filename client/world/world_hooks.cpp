@@ -8,7 +8,7 @@
 #include "client/data/logs/client_log.h"
 #include "client/data/message_box.h"
 #include "client/render/dirty_rects.h"
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/mobile_draw.h"
 #include "client/world/walking/walk_queue.h"
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "client/world/effect_sequence.h"
+#include "client/world/effects/effect_sequence.h"
+#include "client/world/effects/trail_sprite.h"
 #include "client/world/objects/client_mobile.h"
-#include "client/world/trail_sprite.h"
 
 namespace {
 

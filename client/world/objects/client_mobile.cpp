@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "client/render/dirty_rects.h"
-#include "client/world/effect_sequence.h"
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/effect_sequence.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/map/client_map.h"
 #include "client/world/map/land_objects.h"
 #include "client/world/map/roof_hiding.h"

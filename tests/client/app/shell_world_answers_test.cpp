@@ -16,7 +16,7 @@
 #include "client/data/tables/anim_info.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/windows/waiting_gump.h"
-#include "client/world/effect_sequence.h"
+#include "client/world/effects/effect_sequence.h"
 #include "client/world/objects/client_mobile.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/world/walking/walk_fixture.h"

@@ -4,7 +4,7 @@
 
 #include "client/app/client_link_services.h"
 #include "client/net/client_link.h"
-#include "client/world/effect_sequence.h"
+#include "client/world/effects/effect_sequence.h"
 #include "tests/client/world/walking/walk_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/render/see_through_circle.h"
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 #include "golden_frame.h"
 #include "platform/random.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"

@@ -1,4 +1,4 @@
-#include "client/world/trail_sprite.h"
+#include "client/world/effects/trail_sprite.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/rotated_sprite.h"
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/objects/cell_grid.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "client/data/pictures/gump_art.h"
 #include "client/data/tables/anim_data.h"
 #include "client/render/rotated_sprite.h"
-#include "client/world/effect_sequence.h"
+#include "client/world/effects/effect_sequence.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
 

@@ -1,9 +1,9 @@
-#include "client/world/effect_sequence.h"
+#include "client/world/effects/effect_sequence.h"
 
 #include <string>
 
 #include "client/data/logs/client_log.h"
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/world_effects.h"
 #include "client/world/world_hooks.h"

@@ -1,6 +1,6 @@
 // Trail sprites alone: their steps, graphic 682's eight pictures, the area they mark, the 20
 // slots and their removal.
-#include "client/world/trail_sprite.h"
+#include "client/world/effects/trail_sprite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Effect sequences: what is recorded, the order records play in, repeats, records whose
 // mobiles left, the record cap, and actions that end their record.
-#include "client/world/effect_sequence.h"
+#include "client/world/effects/effect_sequence.h"
 
 #include <gtest/gtest.h>
 
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/objects/action_sequencer.h"
 #include "client/world/world_effects.h"
 #include "tests/client/world/world_fixture.h"

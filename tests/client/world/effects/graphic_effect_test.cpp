@@ -1,6 +1,6 @@
 // Graphic effects: flying ones (to a place, homing on a mobile), effects at a place, on a
 // mobile and bolts; their frames, their end, explosions, scrolling and mobiles that go away.
-#include "client/world/graphic_effect.h"
+#include "client/world/effects/graphic_effect.h"
 
 #include <gtest/gtest.h>
 
