@@ -32,8 +32,8 @@
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_object.h"
 #include "client/world/objects/client_world.h"
+#include "client/world/view/world_view_frame.h"
 #include "client/world/world_hooks.h"
-#include "client/world/world_view_frame.h"
 #include "tests/client/world/pointer_hooks.h"
 #include "tools/content_builder/terrain.h"
 

@@ -13,7 +13,7 @@
 
 #include "client/net/client_link.h"
 #include "client/render/dirty_rects.h"
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"

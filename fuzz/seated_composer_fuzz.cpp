@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/render/animation_frame.h"
-#include "client/world/seated_composer.h"
+#include "client/world/view/seated_composer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

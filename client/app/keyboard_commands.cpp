@@ -22,7 +22,7 @@
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/picking.h"
+#include "client/world/view/picking.h"
 #include "client/world/walking/walk_queue.h"
 #include "core/packet_writer.h"
 #include "platform/window_backend.h"

@@ -21,7 +21,7 @@
 #include "client/gumps/ingame/world/war_mode.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/picking.h"
+#include "client/world/view/picking.h"
 #include "client/world/walking/reach.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // target-object field.
 #include <cstddef>
 
-#include "client/world/world_view_frame.h"  // DeathFadeStep, which the death notice starts
+#include "client/world/view/world_view_frame.h"  // DeathFadeStep, which the death notice starts
 #include "platform/types.h"
 
 class ClientLink;

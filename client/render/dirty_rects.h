@@ -2,7 +2,7 @@
 // The world view's dirty rectangles and its ring-scrolled screen buffer. Changes report screen
 // rectangles; they are kept as at most 256 disjoint pieces that never cross the ring's seam,
 // and once per frame the world view takes them (TakeDirtyPieces) and redraws exactly those
-// pieces (RefreshDirtyRects, client/world/world_view_frame.h). Scrolling moves the ring's
+// pieces (RefreshDirtyRects, client/world/view/world_view_frame.h). Scrolling moves the ring's
 // start instead of the pixels, so only the newly exposed strips are drawn.
 //
 // Screen point (x, y), logical index p = y * 640 + x, lives at buffer index
@@ -24,7 +24,7 @@ extern s32 RingRow;
 // Set from the moment the whole view is marked dirty until the next refresh; meanwhile every
 // request is ignored (the whole view is drawn anyway).
 extern bool FullRedrawPending;
-// The death fade's step (client/world/world_view_frame.h): 0 while no fade runs; the
+// The death fade's step (client/world/view/world_view_frame.h): 0 while no fade runs; the
 // death notice sets 1, each faded frame adds 1, and 32 ends it. While it is not 0 the world
 // view takes no dirty rectangles.
 extern int DeathFadeStep;

@@ -6,8 +6,8 @@
 #include "client/world/bark_views.h"
 #include "client/world/effects/graphic_effect.h"
 #include "client/world/objects/client_world.h"
+#include "client/world/view/world_lighting.h"
 #include "client/world/world_hooks.h"
-#include "client/world/world_lighting.h"
 
 namespace {
 

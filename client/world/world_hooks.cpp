@@ -9,7 +9,7 @@
 #include "client/data/message_box.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/effects/graphic_effect.h"
-#include "client/world/mobile_draw.h"
+#include "client/world/view/mobile_draw.h"
 #include "client/world/walking/walk_queue.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/map/land_objects.h"
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 #include "golden_frame.h"
 #include "tests/protocol/demo_world_walk_fixture.h"
 #include "tests/protocol/server_npc_watch.h"

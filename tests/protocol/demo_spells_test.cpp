@@ -9,7 +9,7 @@
 
 #include "client/net/client_packets.h"
 #include "client/net/target_cursor.h"
-#include "client/world/world_lighting.h"
+#include "client/world/view/world_lighting.h"
 #include "tests/protocol/demo_world_view_fixture.h"
 #include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_play_state.h"

@@ -8,7 +8,7 @@
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/objects/client_mobile.h"
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 
 class DemoWorldViewFixture : public DemoWorldPlayFixture {

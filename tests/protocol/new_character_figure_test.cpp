@@ -17,7 +17,7 @@
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
 #include "golden_frame.h"

@@ -15,7 +15,7 @@
 #include "client/world/multis/multi_parts.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/world_lighting.h"
+#include "client/world/view/world_lighting.h"
 #include "platform/clock.h"
 
 bool g_clientTearDown = false;

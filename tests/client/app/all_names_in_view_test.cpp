@@ -9,7 +9,7 @@
 #include "client/app/keyboard_commands.h"
 #include "client/world/map/land_objects.h"
 #include "client/world/objects/client_mobile.h"
-#include "tests/client/world/world_view_scene.h"
+#include "tests/client/world/view/world_view_scene.h"
 
 namespace {
 

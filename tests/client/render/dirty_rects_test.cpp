@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/world/map/land_objects.h"
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 
 // Beside ScreenRect, so that the comparisons below find them; internal to this file.
 static bool operator==(const ScreenRect& a, const ScreenRect& b) {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "client/world/mobile_draw.h"
 #include "client/world/objects/client_mobile.h"
+#include "client/world/view/mobile_draw.h"
 #include "tools/content_builder/anim_files.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/effect_art.h"

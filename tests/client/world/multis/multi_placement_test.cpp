@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/render/dirty_rects.h"
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 #include "tests/client/world/multis/multi_fixture.h"
 
 namespace {

@@ -14,15 +14,15 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/world/map_gump.h"
 #include "client/gumps/ingame/world/map_gump_walker.h"
-#include "client/world/picking.h"
+#include "client/world/view/picking.h"
 #include "client/world/multis/multi_parts.h"
 #include "client/world/multis/multi_placement.h"
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 #include "golden_frame.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/multis/multi_fixture.h"
 #include "tests/client/world/pointer_hooks.h"
-#include "tests/client/world/world_view_scene.h"
+#include "tests/client/world/view/world_view_scene.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 
 #include "client/world/multis/multi_placement.h"
-#include "client/world/world_draw.h"
-#include "client/world/world_lighting.h"
+#include "client/world/view/world_draw.h"
+#include "client/world/view/world_lighting.h"
 
 namespace {
 

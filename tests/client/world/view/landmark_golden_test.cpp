@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "golden_frame.h"
-#include "tests/client/world/world_view_scene.h"
+#include "tests/client/world/view/world_view_scene.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {

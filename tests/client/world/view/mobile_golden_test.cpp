@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/world/world_draw.h"
-#include "tests/client/world/figure_fixture.h"
+#include "client/world/view/world_draw.h"
+#include "tests/client/world/view/figure_fixture.h"
 #include "tests/golden_frame.h"
 
 namespace {

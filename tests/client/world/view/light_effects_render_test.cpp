@@ -16,7 +16,7 @@
 #include "golden_frame.h"
 #include "platform/random.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
-#include "tests/client/world/world_view_scene.h"
+#include "tests/client/world/view/world_view_scene.h"
 #include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/tile_set.h"
 

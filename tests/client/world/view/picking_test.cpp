@@ -1,13 +1,13 @@
 // Picking: what lies under a point is tested against its real picture, front to back: the
 // land diamond's edges, a see-through pixel of art falling through to the land below, the
 // runs of a figure, box edges, hidden mobiles and skipping land.
-#include "client/world/picking.h"
+#include "client/world/view/picking.h"
 
 #include <gtest/gtest.h>
 
 #include "client/data/client_utils.h"
-#include "client/world/mobile_draw.h"
-#include "tests/client/world/figure_fixture.h"
+#include "client/world/view/mobile_draw.h"
+#include "tests/client/world/view/figure_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/world/seated_composer.h"
+#include "client/world/view/seated_composer.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "client/data/pictures/pixel_spans.h"
-#include "client/world/mobile_draw.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
+#include "client/world/view/mobile_draw.h"
 #include "client/world/walking/walk_queue.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The world view's lights: where each source's image lies, what stops it, the base darkness
 // and the lighting of a drawn piece.
-#include "client/world/world_lighting.h"
+#include "client/world/view/world_lighting.h"
 
 #include <gtest/gtest.h>
 

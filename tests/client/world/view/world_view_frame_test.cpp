@@ -1,6 +1,6 @@
 // The frame step: the death fade's darkening, its text and its end, and what a frame does
 // without a connection.
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 
 #include <gtest/gtest.h>
 

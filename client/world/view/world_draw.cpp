@@ -1,4 +1,4 @@
-#include "client/world/world_draw.h"
+#include "client/world/view/world_draw.h"
 
 #include <algorithm>
 

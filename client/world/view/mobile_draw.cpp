@@ -1,4 +1,4 @@
-#include "client/world/mobile_draw.h"
+#include "client/world/view/mobile_draw.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,7 +11,7 @@
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_object.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/seated_composer.h"
+#include "client/world/view/seated_composer.h"
 
 const u8 LayerDrawOrder[8][25] = {
     {25, 5, 4, 3, 24, 13, 8, 9, 14, 15, 19, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 20},

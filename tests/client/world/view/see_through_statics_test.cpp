@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/render/see_through_circle.h"
-#include "client/world/picking.h"
+#include "client/world/view/picking.h"
 #include "tests/client/world/world_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "client/world/map/land_objects.h"
 #include "client/world/objects/client_mobile.h"
-#include "client/world/seated_composer.h"
+#include "client/world/view/seated_composer.h"
 #include "golden_frame.h"
-#include "tests/client/world/world_view_scene.h"
+#include "tests/client/world/view/world_view_scene.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Seated mobiles: the seat table, the facing a seat allows, the bend of the remap tables,
 // which mobiles sit, and the composed figure against its hit test.
-#include "client/world/seated_composer.h"
+#include "client/world/view/seated_composer.h"
 
 #include <gtest/gtest.h>
 

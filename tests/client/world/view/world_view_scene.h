@@ -10,7 +10,7 @@
 #include "client/data/cache/client_data_start.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/render/dirty_rects.h"
-#include "client/world/world_view_frame.h"
+#include "client/world/view/world_view_frame.h"
 #include "client/render/span_blit.h"
 #include "tests/client/world/installed_world_fixture.h"
 #include "tools/content_builder/terrain.h"

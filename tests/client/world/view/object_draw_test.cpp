@@ -7,7 +7,7 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/back_buffer.h"
 #include "client/render/span_blit.h"
-#include "client/world/world_draw.h"
+#include "client/world/view/world_draw.h"
 #include "tests/client/world/installed_world_fixture.h"
 
 namespace {

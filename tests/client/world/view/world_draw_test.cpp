@@ -1,5 +1,5 @@
 // One dirty piece of the world view painted through the cell walk.
-#include "client/world/world_draw.h"
+#include "client/world/view/world_draw.h"
 
 #include <gtest/gtest.h>
 

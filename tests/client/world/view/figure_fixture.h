@@ -7,7 +7,7 @@
 #include "client/data/pictures/back_buffer.h"
 #include "client/data/tables/hue_table.h"
 #include "client/render/span_blit.h"
-#include "client/world/mobile_draw.h"
+#include "client/world/view/mobile_draw.h"
 #include "tests/client/world/installed_world_fixture.h"
 #include "tools/content_builder/tile_set.h"
 

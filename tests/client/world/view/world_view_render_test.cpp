@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "client/world/multis/multi_placement.h"
+#include "client/world/view/world_view_frame.h"
 #include "client/world/world_hooks.h"
-#include "client/world/world_view_frame.h"
 #include "golden_frame.h"
 #include "tests/client/world/pointer_hooks.h"
-#include "tests/client/world/world_view_scene.h"
+#include "tests/client/world/view/world_view_scene.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "golden_frame.h"
-#include "tests/client/world/world_view_scene.h"
+#include "tests/client/world/view/world_view_scene.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {

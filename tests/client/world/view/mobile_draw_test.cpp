@@ -1,11 +1,11 @@
 // Mobiles, the player and corpses: the animation chosen for a body, the corpse pose, the ghost,
 // hidden and highlight hues, the box a figure covers, and a frame that is missing.
-#include "client/world/mobile_draw.h"
+#include "client/world/view/mobile_draw.h"
 
 #include <gtest/gtest.h>
 
 #include "client/app/client_app.h"
-#include "tests/client/world/figure_fixture.h"
+#include "tests/client/world/view/figure_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/world/picking.h"
+#include "client/world/view/picking.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,10 +8,10 @@
 #include "client/render/dirty_rects.h"
 #include "client/render/see_through_circle.h"
 #include "client/world/map/land_objects.h"
-#include "client/world/mobile_draw.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_object.h"
+#include "client/world/view/mobile_draw.h"
 
 namespace {
 

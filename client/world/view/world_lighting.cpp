@@ -1,4 +1,4 @@
-#include "client/world/world_lighting.h"
+#include "client/world/view/world_lighting.h"
 
 #include <vector>
 
