@@ -27,7 +27,7 @@
 #include "client/gumps/ingame/player/skill_gump.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 
 namespace {
 

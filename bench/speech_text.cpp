@@ -11,7 +11,7 @@
 
 #include "bench/bench_goal.h"
 #include "client/data/text/profanity_filter.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "platform/random.h"
 
 namespace {

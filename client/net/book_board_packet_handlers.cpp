@@ -7,9 +7,9 @@
 #include "client/net/packet_texts.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/net/text_window_hooks.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/system_message.h"
 #include "core/packet_reader.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "client/net/server_packet_dispatcher.h"
 #include "client/net/speech_line.h"
 #include "client/render/dirty_rects.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/client_object.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/system_message.h"
 #include "core/packet_reader.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "client/net/object_window_hooks.h"
 #include "client/net/packet_text.h"
 #include "client/net/server_packet_dispatcher.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/system_message.h"
 #include "core/packet_reader.h"
 
 namespace {

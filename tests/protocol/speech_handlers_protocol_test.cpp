@@ -4,7 +4,7 @@
 #include "client/data/text/fonts.h"
 #include "client/net/client_link.h"
 #include "client/net/speech_line.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "core/packet_writer.h"
 #include "server/net/text_packets.h"
 #include "tests/client/data/text/font_fixture.h"

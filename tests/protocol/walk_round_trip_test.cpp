@@ -21,7 +21,7 @@
 #include "client/net/client_packets.h"
 #include "client/net/link_report.h"
 #include "client/net/speech_line.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "client/world/walking/path_search.h"
 #include "client/world/walking/walk_queue.h"
 #include "core/move_trace.h"

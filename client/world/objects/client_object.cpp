@@ -8,7 +8,7 @@
 #include "client/render/see_through_circle.h"
 #include "client/render/span_blit.h"
 #include "client/world/bark_views.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "client/world/map/client_map.h"
 #include "client/world/map/land_objects.h"
 #include "client/world/map/roof_hiding.h"

@@ -7,7 +7,7 @@
 #include "client/data/tables/tile_data.h"
 #include "client/world/effects/effect_sequence.h"
 #include "client/world/effects/graphic_effect.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "client/world/map/client_map.h"
 #include "client/world/map/land_objects.h"
 #include "client/world/map/roof_hiding.h"

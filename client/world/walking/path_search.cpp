@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/world/journal/system_message.h"
 #include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/system_message.h"
 #include "client/world/walking/walk_queue.h"
 
 namespace {

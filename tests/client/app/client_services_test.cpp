@@ -20,7 +20,7 @@
 #include "client/gumps/ingame/world/client_weather.h"
 #include "client/gumps/ingame/world/map_gump.h"
 #include "client/net/speech_line.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "client/world/world_effects.h"
 #include "client/world/world_hooks.h"
 #include "client_test_env.h"

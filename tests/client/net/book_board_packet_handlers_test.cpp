@@ -7,7 +7,7 @@
 #include "client/data/text/fonts.h"
 #include "client/net/client_link.h"
 #include "client/net/link_report.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "client/world/objects/cell_grid.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/text_packet_builder.h"

@@ -11,7 +11,7 @@
 #include "client/data/text/fonts.h"
 #include "client/net/client_link.h"
 #include "client/net/object_window_hooks.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "client/world/objects/client_world.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/link_fixture.h"

@@ -8,7 +8,7 @@
 #include "client/data/client_settings.h"
 #include "client/data/text/fonts.h"
 #include "client/net/speech_line.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "core/protocol/packet_table.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/walking/walk_fixture.h"

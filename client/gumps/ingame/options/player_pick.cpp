@@ -6,8 +6,8 @@
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/target_cursor.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/client_object.h"
-#include "client/world/system_message.h"
 #include "core/packet_writer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/gumps/ingame/reading/scroll_window.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 
 class CButtonGump;
 

@@ -22,7 +22,7 @@
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
-#include "client/world/system_message.h"
+#include "client/world/journal/system_message.h"
 #include "core/packet_writer.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/reading/board_message_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/client_object.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/system_message.h"
 
 namespace {
 

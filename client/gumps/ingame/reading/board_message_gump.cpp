@@ -12,7 +12,7 @@
 #include "client/gumps/ingame/reading/board_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/shared/resize_gump.h"
-#include "client/world/system_message.h"
+#include "client/world/journal/system_message.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
-#include "client/world/system_message.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/world_hooks.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "client/net/client_link.h"
 #include "client/net/target_cursor.h"
 #include "client/world/bark_views.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_object.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/system_message.h"
 #include "platform/clock.h"
 
 namespace {

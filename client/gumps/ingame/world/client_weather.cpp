@@ -7,7 +7,7 @@
 #include "client/data/pictures/pixel_spans.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/world/system_message.h"
+#include "client/world/journal/system_message.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "client/net/server_feature_flag.h"
 #include "client/net/speech_line.h"
 #include "client/net/target_cursor.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/system_message.h"
 #include "client/world/view/mobile_draw.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/target_cursor.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/system_message.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "client/data/text/fonts.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/walking/walk_fixture.h"
 

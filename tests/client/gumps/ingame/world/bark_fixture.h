@@ -9,10 +9,10 @@
 #include "client/gumps/ingame/world/bark_gump.h"
 #include "client/gumps/ingame/world/gump_bark_views.h"
 #include "client/world/bark_views.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
-#include "client/world/system_message.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/world/world_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "client/data/client_settings.h"
 #include "client/data/text/fonts.h"
 #include "client/world/bark_views.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/objects/client_object.h"
-#include "client/world/system_message.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/world_fixture.h"
 

@@ -1,8 +1,8 @@
-#include "client/world/system_message.h"
+#include "client/world/journal/system_message.h"
 
 #include "client/data/text/fonts.h"
 #include "client/world/bark_views.h"
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 #include "client/world/objects/client_object.h"
 #include "client/world/world_hooks.h"
 

@@ -1,4 +1,4 @@
-#include "client/world/journal.h"
+#include "client/world/journal/journal.h"
 
 #include <algorithm>
 
