@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "client/net/client_link.h"
-#include "client/net/huffman_decoder.h"
+#include "client/net/link/client_link.h"
+#include "client/net/link/huffman_decoder.h"
 #include "client/net/link_report.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
-#include "tests/client/net/huffman_test_encoder.h"
+#include "tests/client/net/link/huffman_test_encoder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/world/objects/client_world.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "core/chunk_queue.h"
 #include "core/packet_writer.h"

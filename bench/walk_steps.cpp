@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/view/world_view_frame.h"
 #include "client/world/objects/cell_grid.h"

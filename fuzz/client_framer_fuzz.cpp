@@ -20,8 +20,8 @@
 #include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/net/chat_packet_handlers.h"
-#include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/net/login_front_end.h"
 #include "client/net/login_packet_handlers.h"
@@ -35,7 +35,7 @@
 #include "core/process_link.h"
 #include "core/protocol/packet_table.h"
 #include "fuzz/client_fuzz_support.h"
-#include "tests/client/net/huffman_test_encoder.h"
+#include "tests/client/net/link/huffman_test_encoder.h"
 #include "tests/client/net/text_window_fake.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/packet_texts.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/net/text_window_hooks.h"

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/object_window_hooks.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/journal/system_message.h"

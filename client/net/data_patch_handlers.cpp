@@ -8,7 +8,7 @@
 #include "client/data/logs/client_log.h"
 #include "client/data/tables/client_regions.h"
 #include "client/data/tables/tile_data.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/multis/multi_parts.h"
 #include "client/world/objects/art_patch.h"

@@ -1,6 +1,6 @@
 #include "client/net/group_packet_handlers.h"
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "client/data/client_utils.h"
-#include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_link.h"
+#include "client/net/link/client_packets.h"
 #include "client/net/link_report.h"
 #include "client/net/login_front_end.h"
 #include "client/net/server_packet_dispatcher.h"

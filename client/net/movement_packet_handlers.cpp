@@ -1,6 +1,6 @@
 #include "client/net/movement_packet_handlers.h"
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/effects/effect_sequence.h"
 #include "client/world/objects/client_world.h"

@@ -5,7 +5,7 @@
 #include "client/data/text/client_word_lists.h"
 #include "client/data/text/profanity_filter.h"
 #include "client/data/text/ustr.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/net/speech_line.h"
 #include "client/render/dirty_rects.h"

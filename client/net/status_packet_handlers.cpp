@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/data/skills/client_skill_table.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/packet_texts.h"
 #include "client/net/server_feature_flag.h"
 #include "client/net/server_packet_dispatcher.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/net/client_link.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_link.h"
+#include "client/net/link/client_packets.h"
 #include "client/net/object_window_hooks.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/multis/multi_placement.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/object_window_hooks.h"
 #include "client/net/packet_text.h"
 #include "client/net/server_packet_dispatcher.h"

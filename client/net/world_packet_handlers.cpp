@@ -1,7 +1,7 @@
 #include "client/net/world_packet_handlers.h"
 
 #include "client/data/logs/window_trace.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"

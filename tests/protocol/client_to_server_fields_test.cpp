@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "core/packet_reader.h"
 #include "core/packet_writer.h"
 #include "core/protocol/packet_table.h"

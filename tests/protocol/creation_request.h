@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "client/net/client_link.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_link.h"
+#include "client/net/link/client_packets.h"
 #include "core/packet_writer.h"
 #include "server/net/socket.h"
 #include "server/world/players/player_registry.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "client/world/objects/client_mobile.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_hand_items.h"

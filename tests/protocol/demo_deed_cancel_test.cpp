@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "client/net/target_cursor.h"
 #include "client/world/multis/multi_placement.h"
 #include "tests/protocol/demo_world_play_fixture.h"

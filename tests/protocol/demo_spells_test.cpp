@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "client/net/target_cursor.h"
 #include "client/world/view/world_lighting.h"
 #include "tests/protocol/demo_world_view_fixture.h"

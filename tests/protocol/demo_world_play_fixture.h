@@ -16,7 +16,7 @@
 #include "client/app/client_link_services.h"
 #include "client/data/tables/tile_data.h"
 #include "client/gumps/frontend/scripted_login_driver.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "core/packet_writer.h"

@@ -12,7 +12,7 @@
 
 #include "client/app/client_link_services.h"
 #include "client/gumps/frontend/scripted_login_driver.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "client/net/server_packet_dispatcher.h"
-#include "tests/client/net/client_packet_samples.h"
+#include "tests/client/net/link/client_packet_samples.h"
 #include "tests/server/net/server_packet_samples.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "core/packet_writer.h"
 #include "server/world/items/books.h"
 #include "server/world/items/item.h"

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "client/net/client_packet_framer.h"
+#include "client/net/link/client_packet_framer.h"
 #include "client/net/link_report.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "core/protocol/packet_table.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "tests/protocol/server_thread.h"
 

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "client/gumps/frontend/scripted_login_driver.h"
-#include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/net/login_front_end.h"
 #include "core/packet_reader.h"

@@ -16,7 +16,7 @@
 #include "client/gumps/frontend/scripted_login_driver.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/world/walking/walk_queue.h"
 #include "tests/client/net/text_window_fake.h"

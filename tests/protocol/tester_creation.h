@@ -3,7 +3,7 @@
 // client's world can use it too).
 #include <string>
 
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 
 // Distinct values in every field, so a field read from the wrong place shows.
 inline CreateCharacterRequest TesterCreation(const std::string& name = "Tester") {

@@ -1,7 +1,7 @@
 // The client's world handlers fed with packets built by the server's own builders.
 #include <gtest/gtest.h>
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/world_packet_handlers.h"
 #include "client/world/objects/action_sequencer.h"
 #include "core/packet_writer.h"

@@ -10,7 +10,7 @@
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/net/local_link.h"
+#include "client/net/link/local_link.h"
 #include "client/render/span_blit.h"
 #include "client/world/objects/client_mobile.h"
 #include "platform/window_backend.h"

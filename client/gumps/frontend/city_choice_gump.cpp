@@ -10,7 +10,7 @@
 #include "client/gumps/frontend/front_end_screens.h"
 #include "client/gumps/frontend/init_skill_gump.h"
 #include "client/gumps/frontend/login_gump.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/world/objects/client_world.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // The last character-creation screen: the server the character is made on and its start
 // city. Create gathers what every creation screen holds into the create request and sends it.
 #include "client/gumps/frontend/creation_screen.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 
 class CButtonGump;
 class CInputControlGump;

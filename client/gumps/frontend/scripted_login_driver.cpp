@@ -1,6 +1,6 @@
 #include "client/gumps/frontend/scripted_login_driver.h"
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "core/packet_writer.h"
 
 void ScriptedLoginDriver::StartAccountLogin(const std::string& account,

@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "client/net/login_front_end.h"
 
 class ClientLink;

@@ -13,7 +13,7 @@
 #include "client/gumps/framework/gump.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/data/text/language_manager.h"
-#include "client/net/local_link.h"
+#include "client/net/link/local_link.h"
 #include "client_subsystem_trace.h"
 #include "client_test_env.h"
 #include "core/chunk_queue.h"

@@ -27,7 +27,7 @@
 #include "client/app/client_app.h"
 #include "client/app/client_subsystem_services.h"
 #include "platform/keys.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/world/objects/client_world.h"
 #include "core/byte_order.h"
 #include "core/log_sink.h"

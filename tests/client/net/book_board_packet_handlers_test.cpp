@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "client/data/text/fonts.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/world/journal/journal.h"
 #include "client/world/objects/cell_grid.h"

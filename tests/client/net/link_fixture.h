@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "client/gumps/frontend/scripted_login_driver.h"
-#include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "core/byte_order.h"
 #include "core/chunk_queue.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/data/text/fonts.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/object_window_hooks.h"
 #include "client/world/journal/journal.h"
 #include "client/world/objects/client_world.h"

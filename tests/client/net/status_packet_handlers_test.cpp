@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/net/server_feature_flag.h"
 #include "tests/client/net/text_packet_builder.h"

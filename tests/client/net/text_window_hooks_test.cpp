@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "tests/client/net/text_packet_builder.h"
 #include "tests/client/world/world_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/data/logs/window_trace.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/world/objects/action_sequencer.h"
 #include "tests/client/net/packet_bytes.h"
 #include "tests/client/world/world_fixture.h"

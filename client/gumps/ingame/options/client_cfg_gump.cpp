@@ -20,7 +20,7 @@
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/options/macro_list_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "platform/keys.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "client/gumps/framework/input_control_gump.h"
-#include "client/net/client_link.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_link.h"
+#include "client/net/link/client_packets.h"
 #include "client/net/target_cursor.h"
 #include "client/world/journal/system_message.h"
 #include "client/world/objects/client_object.h"

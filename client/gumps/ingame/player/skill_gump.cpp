@@ -20,8 +20,8 @@
 #include "client/gumps/framework/window_places.h"
 #include "client/gumps/ingame/shared/resize_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
-#include "client/net/client_link.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_link.h"
+#include "client/net/link/client_packets.h"
 #include "client/world/journal/system_message.h"
 #include "core/packet_writer.h"
 

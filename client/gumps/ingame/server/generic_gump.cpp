@@ -10,8 +10,8 @@
 #include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_drawing.h"
-#include "client/net/client_link.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_link.h"
+#include "client/net/link/client_packets.h"
 #include "core/packet_writer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "platform/types.h"
 
 struct BoughtEntry;

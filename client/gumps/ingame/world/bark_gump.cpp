@@ -10,7 +10,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/world/map_gump.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/target_cursor.h"
 #include "client/world/bark_views.h"
 #include "client/world/journal/system_message.h"

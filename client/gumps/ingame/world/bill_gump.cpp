@@ -14,7 +14,7 @@
 #include "client/gumps/ingame/shared/art_frame.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/world/shop_gump.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 
 namespace {
 

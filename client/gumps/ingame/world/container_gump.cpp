@@ -16,7 +16,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/world/drag_gump.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/target_cursor.h"
 #include "client/render/span_blit.h"
 #include "client/world/objects/client_mobile.h"

@@ -16,7 +16,7 @@
 #include "client/gumps/ingame/world/status_gump.h"
 #include "client/gumps/ingame/world/war_mode.h"
 #include "client/gumps/windows/yes_no_gump.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/net/server_feature_flag.h"
 #include "client/net/speech_line.h"
 #include "client/net/target_cursor.h"

@@ -16,7 +16,7 @@
 #include "client/gumps/frontend/main_menu_gump.h"
 #include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/windows/waiting_gump.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "client/net/link_report.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/framework/gump_fixture.h"

@@ -11,7 +11,7 @@
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/ingame/options/client_cfg_gump.h"
 #include "client/gumps/ingame/options/options_services.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"

@@ -13,7 +13,7 @@
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/ingame/player/player_windows.h"
 #include "client/gumps/ingame/world/container_gump.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "tests/client/gumps/framework/gump_fixture.h"

@@ -19,7 +19,7 @@
 #include "client/gumps/ingame/world/gump_bark_views.h"
 #include "client/gumps/ingame/world/map_gump_walker.h"
 #include "client/gumps/windows/yes_no_gump.h"
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 #include "client/world/bark_views.h"
 #include "client/world/objects/client_mobile.h"
 #include "platform/keys.h"

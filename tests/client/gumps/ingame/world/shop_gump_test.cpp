@@ -14,7 +14,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/world/bill_gump.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "tests/client/gumps/ingame/world/shop_windows_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/net/huffman_decoder.h"
+#include "client/net/link/huffman_decoder.h"
 
 #include <array>
 

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "client/net/client_packet_framer.h"
-#include "client/net/huffman_decoder.h"
-#include "client/net/stream_scrambler.h"
+#include "client/net/link/client_packet_framer.h"
+#include "client/net/link/huffman_decoder.h"
+#include "client/net/link/stream_scrambler.h"
 #include "platform/types.h"
 
 class PacketWriter;

@@ -1,10 +1,10 @@
-#include "client/net/client_connection.h"
+#include "client/net/link/client_connection.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "client/net/link/local_link.h"
 #include "client/net/link_report.h"
-#include "client/net/local_link.h"
 #include "core/byte_order.h"
 #include "core/chunk_queue.h"
 #include "core/packet_writer.h"

@@ -1,6 +1,6 @@
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 
-#include "client/net/client_connection.h"
+#include "client/net/link/client_connection.h"
 #include "core/packet_writer.h"
 #include "core/protocol/packet_table.h"
 

@@ -1,4 +1,4 @@
-#include "client/net/local_link.h"
+#include "client/net/link/local_link.h"
 
 #include "core/chunk_queue.h"
 

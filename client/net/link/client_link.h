@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "client/net/client_connection.h"
 #include "client/net/client_state_record.h"
+#include "client/net/link/client_connection.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/walking/walk_queue.h"
 #include "client/world/world_request_link.h"

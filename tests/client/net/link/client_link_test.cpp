@@ -1,11 +1,11 @@
 // The client link on the in-process queues: sending, the keep-alive seam, the login
 // handlers from the character list to the world, refusals and malformed packets.
-#include "client/net/client_link.h"
+#include "client/net/link/client_link.h"
 
 #include <gtest/gtest.h>
 
 #include "client/app/client_link_services.h"
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "client/net/login_packet_handlers.h"
 #include "client/world/world_request_link.h"
 #include "core/packet_writer.h"

@@ -3,7 +3,7 @@
 // client's code, then the end mark, then zero filler to the byte boundary.
 #include <vector>
 
-#include "client/net/huffman_decoder.h"
+#include "client/net/link/huffman_decoder.h"
 #include "platform/types.h"
 
 inline void HuffmanEncodeAppend(const u8* data, size_t count, std::vector<u8>& out) {

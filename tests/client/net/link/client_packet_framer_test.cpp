@@ -1,5 +1,5 @@
 // Framing by the client's length table, and the pause of packet 0x33.
-#include "client/net/client_packet_framer.h"
+#include "client/net/link/client_packet_framer.h"
 
 #include <gtest/gtest.h>
 

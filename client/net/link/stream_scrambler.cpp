@@ -1,4 +1,4 @@
-#include "client/net/stream_scrambler.h"
+#include "client/net/link/stream_scrambler.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/net/client_packet_framer.h"
+#include "client/net/link/client_packet_framer.h"
 
 #include <cstdio>
 #include <cstring>

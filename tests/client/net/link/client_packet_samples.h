@@ -2,7 +2,7 @@
 // One packet from every client builder, for tests that check them all at once.
 #include <vector>
 
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 #include "core/packet_writer.h"
 #include "platform/types.h"
 

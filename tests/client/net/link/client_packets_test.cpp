@@ -1,6 +1,6 @@
 // Client packets in wire form: goldens, lengths of the variable ones, the client address
 // and the zero-filled text fields.
-#include "client/net/client_packets.h"
+#include "client/net/link/client_packets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "client/net/server_packet_dispatcher.h"
 #include "core/packet_writer.h"
 #include "core/protocol/packet_table.h"
-#include "tests/client/net/client_packet_samples.h"
+#include "tests/client/net/link/client_packet_samples.h"
 
 namespace {
 

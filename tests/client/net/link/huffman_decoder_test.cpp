@@ -1,6 +1,6 @@
 // The decoder against an encoder of the tests' own: goldens, packets cut at every kind of
 // bit position, the filler after the end mark, and the stop at a full output buffer.
-#include "client/net/huffman_decoder.h"
+#include "client/net/link/huffman_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/client/net/huffman_test_encoder.h"
+#include "tests/client/net/link/huffman_test_encoder.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The relay to a game server over TCP, against a test peer on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include "client/net/client_packets.h"
-#include "client/net/stream_scrambler.h"
+#include "client/net/link/client_packets.h"
+#include "client/net/link/stream_scrambler.h"
 #include "core/packet_writer.h"
 #include "platform/tcp_socket.h"
-#include "tests/client/net/huffman_test_encoder.h"
+#include "tests/client/net/link/huffman_test_encoder.h"
 #include "tests/client/net/link_fixture.h"
 
 namespace {
