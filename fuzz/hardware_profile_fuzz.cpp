@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/hardware_profile.h"
+#include "client/net/login/hardware_profile.h"
 #include "fuzz/client_fuzz_support.h"
 #include "fuzz/fuzz_check.h"
 

@@ -5,7 +5,7 @@
 // Input: the server count (one byte, 0-32), then the datagram's bytes.
 #include <cstdint>
 
-#include "client/net/login_ping.h"
+#include "client/net/login/login_ping.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

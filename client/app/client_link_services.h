@@ -4,8 +4,8 @@
 // running client's subsystem entry points answer through it (client_services.cpp).
 #include <memory>
 
-#include "client/net/client_login_hooks.h"
 #include "client/net/link/client_link.h"
+#include "client/net/login/client_login_hooks.h"
 
 // The hooks of the running client: its window title, the stored hardware profile, the
 // in-world and in-game flags of CClientApp, the quit message and the desktop at login.

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "client/gumps/frontend/scripted_login_driver.h"
-#include "client/net/client_login_hooks.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
+#include "client/net/login/client_login_hooks.h"
 #include "core/process_link.h"
 #include "server/net/local_connection.h"
 #include "server/net/socket.h"

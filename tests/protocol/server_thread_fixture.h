@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "client/net/client_login_hooks.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
+#include "client/net/login/client_login_hooks.h"
 #include "tests/protocol/server_thread.h"
 
 // Generous for a loaded machine; a passing run takes a fraction of it.

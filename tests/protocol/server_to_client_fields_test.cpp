@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "client/net/client_login_hooks.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
-#include "client/net/login_front_end.h"
+#include "client/net/login/client_login_hooks.h"
+#include "client/net/login/login_front_end.h"
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
 #include "server/net/login_packets.h"

@@ -9,7 +9,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/net/login_ping.h"
+#include "client/net/login/login_ping.h"
 #include "platform/clock.h"
 
 int CScrollChoiceGump::highlighted = -1;

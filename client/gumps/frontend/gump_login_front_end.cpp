@@ -9,7 +9,7 @@
 #include "client/gumps/frontend/login_gump.h"
 #include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/windows/waiting_gump.h"
-#include "client/net/login_ping.h"
+#include "client/net/login/login_ping.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "client/gumps/frontend/link_login_actions.h"
 
-#include "client/net/client_login_hooks.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
+#include "client/net/login/client_login_hooks.h"
 #include "core/packet_writer.h"
 
 ClientStateRecord& LinkLoginActions::State() {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "client/net/link/client_packets.h"
-#include "client/net/login_front_end.h"
+#include "client/net/login/login_front_end.h"
 
 class ClientLink;
 

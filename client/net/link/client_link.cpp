@@ -3,15 +3,15 @@
 #include <cstdio>
 
 #include "client/data/logs/window_trace.h"
-#include "client/net/client_login_hooks.h"
+#include "client/net/login/client_login_hooks.h"
 #include "client/net/link/client_packets.h"
 #include "client/net/container_packet_handlers.h"
 #include "client/net/data_patch_handlers.h"
 #include "client/net/group_packet_handlers.h"
 #include "client/net/link/link_poll_splice.h"
 #include "client/net/link_report.h"
-#include "client/net/login_front_end.h"
-#include "client/net/login_packet_handlers.h"
+#include "client/net/login/login_front_end.h"
+#include "client/net/login/login_packet_handlers.h"
 #include "client/net/book_board_packet_handlers.h"
 #include "client/net/chat_packet_handlers.h"
 #include "client/net/movement_packet_handlers.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "client/gumps/frontend/scripted_login_driver.h"
-#include "client/net/client_login_hooks.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
+#include "client/net/login/client_login_hooks.h"
 #include "core/byte_order.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"

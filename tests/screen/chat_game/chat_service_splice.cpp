@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "client/net/client_login_hooks.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/link_poll_splice.h"
+#include "client/net/login/client_login_hooks.h"
 #include "tests/support/scripted_chat_service.h"
 
 namespace {

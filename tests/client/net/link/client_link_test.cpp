@@ -6,7 +6,7 @@
 
 #include "client/app/client_link_services.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/login_packet_handlers.h"
+#include "client/net/login/login_packet_handlers.h"
 #include "client/world/world_request_link.h"
 #include "core/packet_writer.h"
 #include "platform/random.h"

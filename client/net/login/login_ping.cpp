@@ -1,4 +1,4 @@
-#include "client/net/login_ping.h"
+#include "client/net/login/login_ping.h"
 
 #include <algorithm>
 #include <cstring>

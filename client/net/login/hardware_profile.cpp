@@ -1,4 +1,4 @@
-#include "client/net/hardware_profile.h"
+#include "client/net/login/hardware_profile.h"
 
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>

@@ -1,4 +1,4 @@
-#include "client/net/login_front_end.h"
+#include "client/net/login/login_front_end.h"
 
 #include "client/net/link_report.h"
 

@@ -1,4 +1,4 @@
-#include "client/net/client_login_hooks.h"
+#include "client/net/login/client_login_hooks.h"
 
 #include "client/net/link_report.h"
 

@@ -1,15 +1,15 @@
-#include "client/net/login_packet_handlers.h"
+#include "client/net/login/login_packet_handlers.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "client/data/client_utils.h"
-#include "client/net/client_login_hooks.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
 #include "client/net/link_report.h"
-#include "client/net/login_front_end.h"
+#include "client/net/login/client_login_hooks.h"
+#include "client/net/login/login_front_end.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "core/byte_order.h"
 #include "core/packet_reader.h"

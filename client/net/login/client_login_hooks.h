@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/hardware_profile.h"
+#include "client/net/login/hardware_profile.h"
 #include "platform/types.h"
 
 struct EnterWorldInfo {
