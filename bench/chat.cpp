@@ -15,7 +15,7 @@
 #include "client/chat/chat_messages.h"
 #include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/net/chat_packet_handlers.h"
+#include "client/net/handlers/chat_packet_handlers.h"
 
 namespace {
 

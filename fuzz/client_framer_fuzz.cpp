@@ -19,7 +19,7 @@
 #include "client/data/tables/client_regions.h"
 #include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/gump_desktop.h"
-#include "client/net/chat_packet_handlers.h"
+#include "client/net/handlers/chat_packet_handlers.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"

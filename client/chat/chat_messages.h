@@ -5,7 +5,7 @@
 // chat window is dropped while there is none.
 #include <string>
 
-#include "client/net/chat_packet_handlers.h"
+#include "client/net/handlers/chat_packet_handlers.h"
 #include "platform/types.h"
 
 // Message n with its two parameters (message n of 1-41 shows template n + 19).

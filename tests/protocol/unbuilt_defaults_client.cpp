@@ -8,7 +8,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/options/options_services.h"
 #include "client/gumps/ingame/world/map_gump_walker.h"
-#include "client/net/chat_packet_handlers.h"
+#include "client/net/handlers/chat_packet_handlers.h"
 #include "client/net/link/client_link.h"
 #include "client/net/login/client_login_hooks.h"
 #include "client/net/login/login_front_end.h"

@@ -1,8 +1,8 @@
 // The client's world handlers fed with packets built by the server's own builders.
 #include <gtest/gtest.h>
 
+#include "client/net/handlers/world_packet_handlers.h"
 #include "client/net/link/client_link.h"
-#include "client/net/world_packet_handlers.h"
 #include "client/world/objects/action_sequencer.h"
 #include "core/packet_writer.h"
 #include "server/net/effect_packets.h"

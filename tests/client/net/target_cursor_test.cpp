@@ -6,7 +6,7 @@
 
 #include "client/world/map/land_objects.h"
 #include "client/world/multis/multi_placement.h"
-#include "tests/client/net/object_handlers_fixture.h"
+#include "tests/client/net/handlers/object_handlers_fixture.h"
 
 namespace {
 

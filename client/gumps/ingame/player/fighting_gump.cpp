@@ -10,9 +10,9 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/two_frame_window.h"
+#include "client/net/handlers/world_packet_handlers.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/world_packet_handlers.h"
 #include "client/world/objects/client_mobile.h"
 #include "core/packet_writer.h"
 

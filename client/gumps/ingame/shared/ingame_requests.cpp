@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "client/net/handlers/world_packet_handlers.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/world_packet_handlers.h"
 #include "client/world/objects/client_mobile.h"
 #include "core/packet_writer.h"
 

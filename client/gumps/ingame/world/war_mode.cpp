@@ -1,9 +1,9 @@
 #include "client/gumps/ingame/world/war_mode.h"
 
 #include "client/gumps/ingame/world/map_gump.h"
+#include "client/net/handlers/world_packet_handlers.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/world_packet_handlers.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "core/packet_writer.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/movement_packet_handlers.h"
+#include "client/net/handlers/movement_packet_handlers.h"
 #include "client/world/walking/path_search.h"
 #include "client/world/walking/walk_queue.h"
 #include "client/world/world_effects.h"

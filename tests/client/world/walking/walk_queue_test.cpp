@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/data/tables/anim_data.h"
-#include "client/net/world_packet_handlers.h"
+#include "client/net/handlers/world_packet_handlers.h"
 #include "client/world/map/roof_hiding.h"
 #include "platform/keys.h"
 #include "tests/client/world/walking/walk_fixture.h"

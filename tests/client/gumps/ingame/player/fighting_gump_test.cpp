@@ -7,7 +7,7 @@
 
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
-#include "client/net/world_packet_handlers.h"
+#include "client/net/handlers/world_packet_handlers.h"
 #include "platform/clock.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"

@@ -7,7 +7,7 @@
 #include "client/gumps/ingame/player/fighting_gump.h"
 #include "client/gumps/ingame/player/skill_gump.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
-#include "client/net/world_packet_handlers.h"
+#include "client/net/handlers/world_packet_handlers.h"
 #include "client/world/view/world_view_frame.h"
 #include "tests/client/gumps/ingame/player/skill_gump_fixture.h"
 #include "tests/golden_frame.h"

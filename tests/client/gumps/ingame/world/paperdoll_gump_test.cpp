@@ -13,7 +13,7 @@
 
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
-#include "client/net/server_feature_flag.h"
+#include "client/net/handlers/server_feature_flag.h"
 #include "client/world/bark_views.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "client/net/container_packet_handlers.h"
+#include "client/net/handlers/container_packet_handlers.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "client/net/book_board_packet_handlers.h"
+#include "client/net/handlers/book_board_packet_handlers.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "client/net/window_packet_handlers.h"
+#include "client/net/handlers/window_packet_handlers.h"
 
 #include <string>
 

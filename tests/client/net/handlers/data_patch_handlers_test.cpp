@@ -2,7 +2,7 @@
 // the install's files only while an edit server is set, read back by the client's own data
 // readers, reported to the data-block hook by base + index, and refused (nothing changed)
 // outside their files or shorter than their layouts.
-#include "client/net/data_patch_handlers.h"
+#include "client/net/handlers/data_patch_handlers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "client/net/group_packet_handlers.h"
+#include "client/net/handlers/group_packet_handlers.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/client/net/object_handlers_fixture.h"
+#include "tests/client/net/handlers/object_handlers_fixture.h"
 
 namespace {
 

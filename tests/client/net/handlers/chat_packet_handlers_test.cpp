@@ -3,7 +3,7 @@
 // stays), 0xB5 read and ignored; and a text pop-up too short for its serial dropped.
 #include <gtest/gtest.h>
 
-#include "client/net/chat_packet_handlers.h"
+#include "client/net/handlers/chat_packet_handlers.h"
 #include "client/net/text_window_hooks.h"
 #include "client/world/objects/client_mobile.h"
 #include "tests/client/net/link_fixture.h"

@@ -1,4 +1,4 @@
-#include "client/net/chat_packet_handlers.h"
+#include "client/net/handlers/chat_packet_handlers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "client/net/speech_packet_handlers.h"
+#include "client/net/handlers/speech_packet_handlers.h"
 
 #include <string>
 

@@ -1,13 +1,13 @@
-#include "client/net/status_packet_handlers.h"
+#include "client/net/handlers/status_packet_handlers.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "client/data/skills/client_skill_table.h"
+#include "client/net/handlers/server_feature_flag.h"
 #include "client/net/link/client_link.h"
 #include "client/net/packet_texts.h"
-#include "client/net/server_feature_flag.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/net/text_window_hooks.h"
 #include "client/world/objects/client_world.h"

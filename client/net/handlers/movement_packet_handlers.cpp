@@ -1,4 +1,4 @@
-#include "client/net/movement_packet_handlers.h"
+#include "client/net/handlers/movement_packet_handlers.h"
 
 #include "client/net/link/client_link.h"
 #include "client/net/server_packet_dispatcher.h"

@@ -1,10 +1,10 @@
-#include "client/net/status_packet_handlers.h"
+#include "client/net/handlers/status_packet_handlers.h"
 
 #include <gtest/gtest.h>
 
+#include "client/net/handlers/server_feature_flag.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
-#include "client/net/server_feature_flag.h"
 #include "tests/client/net/text_packet_builder.h"
 #include "tests/client/net/text_window_fake.h"
 #include "tests/client/world/world_fixture.h"

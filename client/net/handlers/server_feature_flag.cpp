@@ -1,4 +1,4 @@
-#include "client/net/server_feature_flag.h"
+#include "client/net/handlers/server_feature_flag.h"
 
 namespace {
 int g_featureFlag = 0;

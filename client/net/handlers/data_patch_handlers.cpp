@@ -1,4 +1,4 @@
-#include "client/net/data_patch_handlers.h"
+#include "client/net/handlers/data_patch_handlers.h"
 
 #include <set>
 #include <vector>

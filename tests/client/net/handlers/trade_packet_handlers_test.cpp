@@ -1,8 +1,8 @@
-#include "client/net/trade_packet_handlers.h"
+#include "client/net/handlers/trade_packet_handlers.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/client/net/object_handlers_fixture.h"
+#include "tests/client/net/handlers/object_handlers_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // address sanitizer would catch any handler still holding on to it).
 #include <gtest/gtest.h>
 
-#include "tests/client/net/object_handlers_fixture.h"
+#include "tests/client/net/handlers/object_handlers_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/net/movement_packet_handlers.h"
+#include "client/net/handlers/movement_packet_handlers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/net/world_packet_handlers.h"
+#include "client/net/handlers/world_packet_handlers.h"
 
 #include <gtest/gtest.h>
 

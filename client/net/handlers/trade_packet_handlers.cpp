@@ -1,4 +1,4 @@
-#include "client/net/trade_packet_handlers.h"
+#include "client/net/handlers/trade_packet_handlers.h"
 
 #include <string>
 #include <vector>

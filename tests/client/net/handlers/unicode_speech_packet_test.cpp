@@ -4,7 +4,7 @@
 
 #include "client/data/text/client_word_lists.h"
 #include "client/data/text/profanity_filter.h"
-#include "client/net/speech_packet_handlers.h"
+#include "client/net/handlers/speech_packet_handlers.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/bark_views.h"
 #include "client/world/objects/client_object.h"
