@@ -11,7 +11,7 @@
 #include "client/app/keyboard_commands.h"
 #include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/net/speech_line.h"
+#include "client/net/input/speech_line.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/window_backend.h"
 

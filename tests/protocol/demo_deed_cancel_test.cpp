@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "client/net/input/target_cursor.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/target_cursor.h"
 #include "client/world/multis/multi_placement.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_hand_items.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "client/net/input/target_cursor.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/target_cursor.h"
 #include "client/world/view/world_lighting.h"
 #include "tests/protocol/demo_world_view_fixture.h"
 #include "tests/protocol/server_npc_watch.h"

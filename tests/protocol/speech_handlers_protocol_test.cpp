@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "client/data/text/fonts.h"
+#include "client/net/input/speech_line.h"
 #include "client/net/link/client_link.h"
-#include "client/net/speech_line.h"
 #include "client/world/journal/journal.h"
 #include "core/packet_writer.h"
 #include "server/net/text_packets.h"

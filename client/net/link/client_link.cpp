@@ -16,7 +16,7 @@
 #include "client/net/handlers/chat_packet_handlers.h"
 #include "client/net/handlers/movement_packet_handlers.h"
 #include "client/net/handlers/status_packet_handlers.h"
-#include "client/net/target_cursor.h"
+#include "client/net/input/target_cursor.h"
 #include "client/net/handlers/trade_packet_handlers.h"
 #include "client/net/handlers/window_packet_handlers.h"
 #include "client/net/handlers/speech_packet_handlers.h"

@@ -19,7 +19,7 @@
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/ingame/world/client_weather.h"
 #include "client/gumps/ingame/world/map_gump.h"
-#include "client/net/speech_line.h"
+#include "client/net/input/speech_line.h"
 #include "client/world/journal/journal.h"
 #include "client/world/world_effects.h"
 #include "client/world/world_hooks.h"

@@ -13,7 +13,7 @@
 #include "client/gumps/ingame/world/war_mode.h"
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/handlers/world_packet_handlers.h"
-#include "client/net/target_cursor.h"
+#include "client/net/input/target_cursor.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/walking/walk_queue.h"
 #include "core/protocol/packet_table.h"

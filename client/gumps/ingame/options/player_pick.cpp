@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "client/gumps/framework/input_control_gump.h"
+#include "client/net/input/target_cursor.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/target_cursor.h"
 #include "client/world/journal/system_message.h"
 #include "client/world/objects/client_object.h"
 #include "core/packet_writer.h"

@@ -4,7 +4,7 @@
 
 #include "client/data/text/client_word_lists.h"
 #include "client/render/dirty_rects.h"
-#include "tests/client/net/speech_fixture.h"
+#include "tests/client/net/input/speech_fixture.h"
 
 namespace {
 

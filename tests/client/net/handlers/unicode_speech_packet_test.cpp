@@ -8,7 +8,7 @@
 #include "client/render/dirty_rects.h"
 #include "client/world/bark_views.h"
 #include "client/world/objects/client_object.h"
-#include "tests/client/net/speech_fixture.h"
+#include "tests/client/net/input/speech_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/net/target_cursor.h"
+#include "client/net/input/target_cursor.h"
 
 #include <gtest/gtest.h>
 

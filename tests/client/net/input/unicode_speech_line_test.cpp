@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "client/data/text/unicode_fonts.h"
+#include "client/net/input/speech_line.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/speech_line.h"
-#include "tests/client/net/speech_fixture.h"
+#include "tests/client/net/input/speech_fixture.h"
 #include "tools/content_builder/font_files.h"
 
 namespace {

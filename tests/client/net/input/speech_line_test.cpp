@@ -1,10 +1,10 @@
-#include "client/net/speech_line.h"
+#include "client/net/input/speech_line.h"
 
 #include <gtest/gtest.h>
 
 #include "client/data/logs/client_log.h"
 #include "platform/keys.h"
-#include "tests/client/net/speech_fixture.h"
+#include "tests/client/net/input/speech_fixture.h"
 
 namespace {
 

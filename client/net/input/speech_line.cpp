@@ -1,4 +1,4 @@
-#include "client/net/speech_line.h"
+#include "client/net/input/speech_line.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/text/fonts.h"
-#include "client/net/speech_line.h"
+#include "client/net/input/speech_line.h"
 #include "client/world/journal/journal.h"
 #include "core/protocol/packet_table.h"
 #include "tests/client/data/text/font_fixture.h"
