@@ -25,6 +25,9 @@ const char* const kLayers[] = {
     "server/player",  "server/script_api", "server/admin",  "script/language", "script/compiler",
     "client/data/logs", "client/data/pictures", "client/data/text", "client/data/tables",
     "client/data/cache", "client/data/skills",
+    "client/world/objects", "client/world/map", "client/world/walking", "client/world/multis",
+    "client/world/effects", "client/world/view", "client/world/journal",
+    "client/net/link", "client/net/login", "client/net/handlers", "client/net/input",
     "script/runtime", "script/builtins", "client/data",     "client/render",   "client/world",
     "client/sound",   "client/net",
     "client/gumps/ingame/shared", "client/gumps/ingame/reading", "client/gumps/ingame/options",
@@ -103,9 +106,26 @@ const LayerSet kDataTables = Plus(kDataLogs, {"client/data/tables"});
 const LayerSet kDataCache = Plus(Plus(kDataText, kDataTables), {"client/data/cache"});
 const LayerSet kClientData = Plus(kDataCache, {"client", "client/data/skills"});
 const LayerSet kClientRender = Plus(kClientData, {"client/render"});
-const LayerSet kClientWorld = Plus(kClientRender, {"client/world"});
+// The world model's headers: its root (what the world asks of the client around it: hooks,
+// bark views, requests, effects) < the objects (display objects, the cell grid, objects and
+// mobiles, the client world) < the map, walking, multis, effects, the view and the journal
+// side by side. Its implementation files call each other every way (an object's move asks the
+// map, the roofs and the lights; the map places objects), so they may include any family's
+// header of the world model.
+const LayerSet kClientWorldRoot = Plus(kClientRender, {"client/world"});
+const LayerSet kClientWorldObjects = Plus(kClientWorldRoot, {"client/world/objects"});
+const LayerSet kClientWorld = Plus(
+    kClientWorldObjects, {"client/world/map", "client/world/walking", "client/world/multis",
+                          "client/world/effects", "client/world/view", "client/world/journal"});
 const LayerSet kClientSound = Plus(kClientWorld, {"client/sound"});
-const LayerSet kClientNet = Plus(kClientSound, {"client/net"});
+// The link's headers: its root (the dispatcher, the link's reports, the state the windows
+// share, packet texts, the window hooks) < the link and its connection < login, the in-game
+// handlers and the player's input side by side. The link builds and installs every handler
+// family, so its implementation files may include any family's header of the link.
+const LayerSet kClientNetRoot = Plus(kClientSound, {"client/net"});
+const LayerSet kClientNetLink = Plus(kClientNetRoot, {"client/net/link"});
+const LayerSet kClientNet =
+    Plus(kClientNetLink, {"client/net/login", "client/net/handlers", "client/net/input"});
 // The windows: the framework < its stock windows < the front end's screens < the in-game
 // windows. Among the in-game windows the shared pieces (requests, art frames, item pictures,
 // the resize band) are at the bottom; reading, options, the server's windows and the world's
@@ -163,8 +183,19 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"client/data/skills", kDataCache},
     {"client/render", kClientData},
     {"client/world", kClientRender},
+    {"client/world/objects", kClientWorldRoot},
+    {"client/world/map", kClientWorldObjects},
+    {"client/world/walking", kClientWorldObjects},
+    {"client/world/multis", kClientWorldObjects},
+    {"client/world/effects", kClientWorldObjects},
+    {"client/world/view", kClientWorldObjects},
+    {"client/world/journal", kClientWorldObjects},
     {"client/sound", kClientWorld},
     {"client/net", kClientSound},
+    {"client/net/link", kClientNetRoot},
+    {"client/net/login", kClientNetLink},
+    {"client/net/handlers", kClientNetLink},
+    {"client/net/input", kClientNetLink},
     {"client/gumps", kClientNet},
     {"client/gumps/framework", Plus(kClientNet, {"client/gumps"})},
     {"client/gumps/windows", kGumpFramework},
@@ -220,8 +251,15 @@ bool MayInclude(const std::string& from, const std::string& to) {
 
 bool MayImplementationInclude(const std::string& from, const std::string& to) {
     if (MayInclude(from, to)) return true;
-    const bool fromWorld = from == "server/world" || from.rfind("server/world/", 0) == 0;
-    return fromWorld && kWorld.count(to) != 0;
+    const auto within = [](const std::string& layer, const std::string& folder) {
+        return layer == folder || layer.rfind(folder + "/", 0) == 0;
+    };
+    if (within(from, "server/world")) return kWorld.count(to) != 0;
+    // The client's world model and its link: any family of the same folder.
+    for (const char* folder : {"client/world", "client/net"}) {
+        if (within(from, folder) && within(to, folder)) return true;
+    }
+    return false;
 }
 
 std::vector<std::string> FindLayerViolations(const fs::path& root) {

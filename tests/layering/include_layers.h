@@ -24,7 +24,8 @@ std::string LayerOf(const std::string& relativePath);
 // True when code of layer `from` may include a header of layer `to`.
 bool MayInclude(const std::string& from, const std::string& to);
 // The same for an implementation (.cpp) file of layer `from`: the world's implementation files
-// may include a header of any family of the world besides.
+// may include a header of any family of the world besides, and so may those of the client's
+// world model and of its link, each within its own folder.
 bool MayImplementationInclude(const std::string& from, const std::string& to);
 
 // Every include of the tree under `root` that points up a layer or across the halves, one

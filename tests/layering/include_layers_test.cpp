@@ -382,6 +382,84 @@ TEST(IncludeLayers, TheDataFamiliesKeepTheirOrder) {
     EXPECT_EQ(FindLayerViolations(tree.Root()), expected);
 }
 
+// The world model's and the link's families: headers keep the families' order, implementation
+// files may use any family of their own folder but nothing above it.
+TEST(IncludeLayers, TheWorldModelAndLinkFamiliesKeepTheirOrder) {
+    struct FamilyCase {
+        const char* from;
+        const char* to;
+        bool header;
+        bool implementation;
+    };
+    const FamilyCase cases[] = {
+        {"client/world/objects", "client/world", true, true},
+        {"client/world", "client/world/objects", false, true},
+        {"client/world/map", "client/world/objects", true, true},
+        {"client/world/objects", "client/world/map", false, true},
+        {"client/world/view", "client/world/effects", false, true},
+        {"client/world/walking", "client/world/journal", false, true},
+        {"client/world/multis", "client/render", true, true},
+        {"client/world/view", "client/sound", false, false},
+        {"client/world/objects", "client/net/link", false, false},
+        {"client/world/journal", "client/data/text", true, true},
+        {"client/sound", "client/world/view", true, true},
+        {"client/net/link", "client/net", true, true},
+        {"client/net", "client/net/link", false, true},
+        {"client/net/handlers", "client/net/link", true, true},
+        {"client/net/link", "client/net/handlers", false, true},
+        {"client/net/handlers", "client/net/input", false, true},
+        {"client/net/login", "client/world/walking", true, true},
+        {"client/net/input", "client/sound", true, true},
+        {"client/net/handlers", "client/gumps/framework", false, false},
+        {"client/world/effects", "client/net/handlers", false, false},
+        {"client/gumps/framework", "client/net/input", true, true},
+        {"server/world/items", "client/world/objects", false, false},
+        {"client/net/link", "server/world", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.header) << c.from << " → " << c.to;
+        EXPECT_EQ(layering::MayImplementationInclude(c.from, c.to), c.implementation)
+            << c.from << " → " << c.to << " (implementation)";
+    }
+    EXPECT_EQ(layering::LayerOf("client/world/view/world_draw.h"), "client/world/view");
+    EXPECT_EQ(layering::LayerOf("client/net/link/client_link.cpp"), "client/net/link");
+    EXPECT_EQ(layering::LayerOf("client/net/link_report.h"), "client/net");
+
+    const FixtureTree tree("layering_world_model_fixture");
+    tree.Write("client/world/world_hooks.h",
+               "#pragma once\n#include \"client/world/objects/client_object.h\"\n");
+    tree.Write("client/world/world_hooks.cpp", "#include \"client/world/view/mobile_draw.h\"\n");
+    tree.Write("client/world/map/land_objects.h",
+               "#pragma once\n#include \"client/world/objects/display_object.h\"\n"
+               "#include \"client/world/view/world_draw.h\"\n");
+    tree.Write("client/world/objects/client_object.cpp",
+               "#include \"client/world/view/world_lighting.h\"\n"
+               "#include \"client/net/link/client_link.h\"\n");
+    tree.Write("client/net/link/client_link.cpp",
+               "#include \"client/net/handlers/world_packet_handlers.h\"\n"
+               "#include \"client/gumps/framework/gump.h\"\n");
+    tree.Write("client/net/handlers/speech_packet_handlers.h",
+               "#pragma once\n#include \"client/net/link/client_link.h\"\n"
+               "#include \"client/net/input/speech_line.h\"\n");
+    tree.Write("client/net/text_window_hooks.h",
+               "#pragma once\n#include \"client/net/login/login_front_end.h\"\n");
+    const std::vector<std::string> expected = {
+        "client/net/handlers/speech_packet_handlers.h:3: includes "
+        "\"client/net/input/speech_line.h\" (client/net/handlers → client/net/input)",
+        "client/net/link/client_link.cpp:2: includes \"client/gumps/framework/gump.h\" "
+        "(client/net/link → client/gumps/framework)",
+        "client/net/text_window_hooks.h:2: includes \"client/net/login/login_front_end.h\" "
+        "(client/net → client/net/login)",
+        "client/world/map/land_objects.h:3: includes \"client/world/view/world_draw.h\" "
+        "(client/world/map → client/world/view)",
+        "client/world/objects/client_object.cpp:2: includes \"client/net/link/client_link.h\" "
+        "(client/world/objects → client/net/link)",
+        "client/world/world_hooks.h:2: includes \"client/world/objects/client_object.h\" "
+        "(client/world → client/world/objects)",
+    };
+    EXPECT_EQ(FindLayerViolations(tree.Root()), expected);
+}
+
 // The client's own floors: data, render < world < net < gumps < app, with movie/ above them.
 TEST(IncludeLayers, TheClientFloorsKeepTheirOrder) {
     struct Case {
