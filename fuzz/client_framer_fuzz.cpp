@@ -18,7 +18,7 @@
 #include "client/data/client_regions.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/tile_data.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/net/chat_packet_handlers.h"
 #include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"

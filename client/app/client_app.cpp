@@ -11,7 +11,7 @@
 #include "client/app/client_subsystem_services.h"
 #include "client/app/full_screen_display.h"
 #include "client/data/client_word_lists.h"
-#include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/world/client_world.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"

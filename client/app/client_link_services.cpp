@@ -5,7 +5,7 @@
 #include "client/app/main_window.h"
 #include "client/data/client_log.h"
 #include "client/data/client_settings.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/reading/tips_gump.h"
 #include "client/gumps/windows/waiting_gump.h"

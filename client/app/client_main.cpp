@@ -16,7 +16,7 @@
 #include "client/data/client_version.h"
 #include "client/data/pixel_format.h"
 #include "client/data/window_trace.h"
-#include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/render/see_through_circle.h"
 #include "client/world/client_mobile.h"
 #include "core/loop_state.h"

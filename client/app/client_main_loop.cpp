@@ -3,7 +3,7 @@
 #include "client/app/client_app.h"
 #include "client/app/client_subsystem_services.h"
 #include "client/app/main_window.h"
-#include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"
 #include "platform/clock.h"

@@ -6,7 +6,7 @@
 #include "client/data/client_log.h"
 #include "client/data/client_skill_table.h"
 #include "client/data/spell_tables.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/world/container_gump.h"

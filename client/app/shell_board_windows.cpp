@@ -1,6 +1,6 @@
 #include "client/app/shell_board_windows.h"
 
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/reading/board_gump.h"
 #include "client/gumps/ingame/reading/board_message_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"

@@ -1,6 +1,6 @@
 #include "client/app/shell_book_windows.h"
 
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/reading/book_gump.h"
 
 // The handler places a page by the records the window keeps and the page on its left.

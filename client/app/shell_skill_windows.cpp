@@ -1,6 +1,6 @@
 #include "client/app/shell_skill_windows.h"
 
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/player/skill_gump.h"
 
 bool ShellSkillWindows::SkillWindowOpen() {

@@ -1,7 +1,7 @@
 #include "client/app/shell_status_windows.h"
 
 #include "client/chat/text_popup_window.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/options/client_cfg_gump.h"
 #include "client/gumps/ingame/world/shop_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"

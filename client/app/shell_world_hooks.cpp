@@ -4,8 +4,8 @@
 #include "client/app/shell_board_windows.h"
 #include "client/app/shell_sound.h"
 
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/player/radar_gump.h"
 #include "client/gumps/ingame/player/spellbook_gump.h"
 #include "client/gumps/ingame/reading/course_gump.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 // A button operation: receives the button's parent window.
 using ButtonCallback = std::function<void(CGump*)>;

@@ -4,7 +4,7 @@
 
 #include "client/data/data_file_cache.h"
 #include "client/data/gump_art.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/render/span_blit.h"
 
 CDumbGump::CDumbGump(int dx, int dy, CGump*, int w, int h, int staticArt, const u16* pixels,

@@ -2,7 +2,7 @@
 // A picture that is never hit: backgrounds, decorations, overlays. It shows its frame (keyed,
 // or blended three quarters over the screen when translucent), or, with `drawsStaticArt`, the
 // static art record `staticArtId` (the world's object art) at its place instead.
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CDumbGump : public CGump {
 public:

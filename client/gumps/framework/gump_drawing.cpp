@@ -4,8 +4,8 @@
 
 #include "client/data/gump_art.h"
 #include "client/data/pixel_format.h"
-#include "client/gumps/framework/gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/render/dirty_rects.h"
 

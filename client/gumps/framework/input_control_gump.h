@@ -4,7 +4,7 @@
 // reports every change to its parent (OnControlChanged) and hands Tab, Enter and Escape on.
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CInputControlGump : public CGump {
 public:

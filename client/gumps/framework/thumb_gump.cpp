@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/data/gump_art.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 
 CThumbGump::CThumbGump(int tx, int ty, bool isVertical, int trackEnd, CGump*, int art)

@@ -1,7 +1,7 @@
 #pragma once
 // The draggable thumb of a slider or scroll bar: it moves along one axis inside a track and
 // reports its place to its parent as position and range.
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CThumbGump : public CGump {
 public:

@@ -2,7 +2,7 @@
 // An on/off switch with a label; a click flips it and tells the parent.
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CToggleControlGump : public CGump {
 public:

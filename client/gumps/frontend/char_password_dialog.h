@@ -5,7 +5,7 @@
 // again.
 #include <string>
 
-#include "client/gumps/framework/movable_gump.h"
+#include "client/gumps/framework/desktop/movable_gump.h"
 
 class CInputControlGump;
 

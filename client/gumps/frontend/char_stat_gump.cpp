@@ -1,7 +1,7 @@
 #include "client/gumps/frontend/char_stat_gump.h"
 
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"

@@ -1,8 +1,8 @@
 #include "client/gumps/frontend/city_choice_gump.h"
 
 #include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/frontend/char_creation_gump.h"
 #include "client/gumps/frontend/char_stat_gump.h"

@@ -4,8 +4,8 @@
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/scroll_choice_gump.h"
 #include "client/gumps/framework/thumb_gump.h"

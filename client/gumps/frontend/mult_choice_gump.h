@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 struct QuestionRecord {
     const char* question;

@@ -1,6 +1,6 @@
 #include "client/gumps/frontend/press_slider_track.h"
 
-#include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/thumb_gump.h"
 
 bool PressSliderTrack(CThumbGump* thumb, int screenX, int screenY) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/movable_gump.h"
+#include "client/gumps/framework/desktop/movable_gump.h"
 
 class CYesNoGump : public CMovableGump {
 public:

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/gumps/framework/desktop_file.h"
+#include "client/gumps/framework/desktop/desktop_file.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"
 

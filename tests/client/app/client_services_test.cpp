@@ -2,7 +2,7 @@
 // start-up background, verdata.mul's font patches into the font table, and Escape's cancel of
 // the server's target cursor.
 #include "client/app/client_services.h"
-#include "client/gumps/framework/gump_shell_services.h"
+#include "client/gumps/framework/desktop/gump_shell_services.h"
 
 #include "client/app/client_subsystem_services.h"
 
@@ -13,8 +13,8 @@
 #include "client/data/data_file_cache.h"
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/ingame/world/client_weather.h"

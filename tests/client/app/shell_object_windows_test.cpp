@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/net/link_report.h"
 
 namespace {

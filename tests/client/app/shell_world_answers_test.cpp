@@ -14,7 +14,7 @@
 #include "client/app/keyboard_commands.h"
 #include "client/data/anim_info.h"
 #include "client/data/data_file_cache.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/world/client_mobile.h"
 #include "client/world/effect_sequence.h"

@@ -9,7 +9,7 @@
 #include "client/data/gump_art.h"
 #include "client/data/hue_table.h"
 #include "client/data/pixel_format.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/world/client_map.h"
 #include "client/world/client_mobile.h"

@@ -12,7 +12,7 @@
 #include "client/data/pixel_format.h"
 #include "client/data/world_map_picture.h"
 #include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"

@@ -6,8 +6,8 @@
 
 #include "client/data/fonts.h"
 #include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/scroll_choice_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/windows/waiting_gump.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/data/pixel_format.h"
-#include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/framework/toggle_control_gump.h"

@@ -1,5 +1,5 @@
 // Routing of the mouse and the keyboard to gumps: capture, hover, modal gumps, Escape, focus.
-#include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 
 #include <gtest/gtest.h>
 

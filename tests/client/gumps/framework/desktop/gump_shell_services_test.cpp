@@ -1,5 +1,5 @@
 // The shell's entry points as the gump framework answers them.
-#include "client/gumps/framework/gump_shell_services.h"
+#include "client/gumps/framework/desktop/gump_shell_services.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/window_places.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {

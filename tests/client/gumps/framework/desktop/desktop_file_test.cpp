@@ -1,6 +1,6 @@
 // The desktop layout file: the bytes per kind, skipped and cut-short records, the clamped
 // sizes, and saving and restoring the player's windows through the window factory.
-#include "client/gumps/framework/desktop_file.h"
+#include "client/gumps/framework/desktop/desktop_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The gump tree: linking and raising order, hit tests through pages and minimised tags, moving
 // with the screen clamps, the minimised-slot registry, and deletion during the desktop's walks.
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 #include <gtest/gtest.h>
 

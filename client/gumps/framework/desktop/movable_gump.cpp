@@ -1,4 +1,4 @@
-#include "client/gumps/framework/movable_gump.h"
+#include "client/gumps/framework/desktop/movable_gump.h"
 
 void CMovableGump::OnLeftDown(int px, int py) {
     BringToFront(false);

@@ -1,7 +1,7 @@
 #pragma once
 // Two-frame windows keep their normal picture in frame 0 and their minimised picture, of its
 // own size, in frame 1.
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 // The frame the window shows now.
 inline int ShownFrameIndex(const CGump& window) {

@@ -1,10 +1,10 @@
-#include "client/gumps/framework/desktop_file.h"
+#include "client/gumps/framework/desktop/desktop_file.h"
 
 #include <algorithm>
 #include <fstream>
 
-#include "client/gumps/framework/gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"

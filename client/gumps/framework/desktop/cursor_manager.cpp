@@ -1,4 +1,4 @@
-#include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include "client/data/client_settings.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/pixel_format.h"
-#include "client/gumps/framework/gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/net/local_link.h"
 #include "client/render/span_blit.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The drag pattern windows follow: a left press raises the window and remembers the grab
 // point, dragging moves it (kept on the screen), the release ends the drag and the capture.
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CMovableGump : public CGump {
 public:

@@ -1,8 +1,8 @@
-#include "client/gumps/framework/gump_shell_services.h"
+#include "client/gumps/framework/desktop/gump_shell_services.h"
 
 #include "client/data/back_buffer.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/world/client_mobile.h"
 #include "platform/window_backend.h"
 

@@ -1,11 +1,11 @@
-#include "client/gumps/framework/window_places.h"
+#include "client/gumps/framework/desktop/window_places.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "client/gumps/framework/gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/gumps/framework/click_state.h"
+#include "client/gumps/framework/desktop/click_state.h"
 
 #include "client/gumps/framework/gump_host_services.h"
 #include "platform/clock.h"

@@ -1,9 +1,9 @@
-#include "client/gumps/framework/two_frame_window.h"
+#include "client/gumps/framework/desktop/two_frame_window.h"
 
 #include <memory>
 
 #include "client/data/gump_art.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 bool ShownFrameMeets(const CGump& window, const ClipRect& clip) {
     int sx = 0, sy = 0;

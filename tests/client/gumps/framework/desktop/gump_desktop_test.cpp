@@ -1,6 +1,6 @@
 // The per-frame redraw over the ring-addressed screen: the clip split at the ring's wrap, the
 // save-unders that leave only world pixels behind, and golden frames of composed gumps.
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 #include <gtest/gtest.h>
 

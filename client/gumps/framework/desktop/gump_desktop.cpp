@@ -1,4 +1,4 @@
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include "client/data/client_log.h"
 #include "client/data/gump_art.h"
 #include "client/data/window_trace.h"
-#include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/window_places.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "platform/clock.h"

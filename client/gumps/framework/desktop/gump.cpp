@@ -1,14 +1,14 @@
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "client/data/gump_art.h"
 #include "client/data/window_trace.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/window_places.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "client/app/full_screen_display.h"
 #include "client/data/back_buffer.h"
 #include "client/data/data_file_cache.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/render/dirty_rects.h"
 #include "tests/client/app/client_test_env.h"
 

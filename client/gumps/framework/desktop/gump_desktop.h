@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "platform/types.h"
 
 // A placement read from the desktop file that waits for its window (paperdoll, skill window).
