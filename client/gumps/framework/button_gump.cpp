@@ -3,7 +3,7 @@
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 
 CButtonGump::CButtonGump(int bx, int by, CGump*, int buttonMode, int frame, ButtonCallback cb,

@@ -5,8 +5,8 @@
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_art_strips.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_art_strips.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"
 

@@ -6,7 +6,7 @@
 #include "client/data/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/frontend/front_end_screens.h"
 

@@ -3,7 +3,7 @@
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 
 namespace {
 void Place(CGump& g, int x, int y, int w, int h) {

@@ -14,7 +14,7 @@
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/desktop/two_frame_window.h"
 #include "client/gumps/framework/desktop/window_places.h"
-#include "client/gumps/framework/gump_art_strips.h"
+#include "client/gumps/framework/drawing/gump_art_strips.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/framework/thumb_gump.h"

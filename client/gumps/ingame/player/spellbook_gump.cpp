@@ -10,7 +10,7 @@
 #include "client/data/spell_tables.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_art_strips.h"
+#include "client/gumps/framework/drawing/gump_art_strips.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/world/client_object.h"

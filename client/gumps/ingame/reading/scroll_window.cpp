@@ -8,7 +8,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/desktop/two_frame_window.h"
-#include "client/gumps/framework/gump_art_strips.h"
+#include "client/gumps/framework/drawing/gump_art_strips.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/shared/resize_gump.h"

@@ -9,7 +9,7 @@
 #include "client/data/pixel_format.h"
 #include "client/data/unicode_fonts.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "core/packet_writer.h"

@@ -3,7 +3,7 @@
 #include "client/data/fonts.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"

@@ -8,7 +8,7 @@
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/shared/art_frame.h"

@@ -12,7 +12,7 @@
 #include "client/gumps/framework/button_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/world/drag_gump.h"

@@ -1,4 +1,4 @@
-#include "client/gumps/framework/gump_art_strips.h"
+#include "client/gumps/framework/drawing/gump_art_strips.h"
 
 #include "client/data/gump_art.h"
 

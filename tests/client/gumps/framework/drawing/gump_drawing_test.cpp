@@ -1,10 +1,10 @@
 // Rectangles, container tables, panels with their random decorations, bars, and the art
 // strips.
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 
 #include <gtest/gtest.h>
 
-#include "client/gumps/framework/gump_art_strips.h"
+#include "client/gumps/framework/drawing/gump_art_strips.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {

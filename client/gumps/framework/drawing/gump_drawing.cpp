@@ -1,4 +1,4 @@
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 
 #include <algorithm>
 
