@@ -6,7 +6,7 @@
 #include "client/chat/chat_strings.h"
 #include "client/data/gump_art.h"
 #include "client/data/unicode_fonts.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 

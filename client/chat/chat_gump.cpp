@@ -4,7 +4,7 @@
 
 #include "client/chat/chat_strings.h"
 #include "client/data/gump_art.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/desktop/two_frame_window.h"
 #include "client/gumps/framework/gump_host_services.h"

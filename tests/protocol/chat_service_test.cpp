@@ -13,7 +13,7 @@
 #include "client/chat/chat_gump.h"
 #include "client/chat/chat_messages.h"
 #include "client/data/unicode_fonts.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"

@@ -13,10 +13,10 @@
 
 #include "client/data/client_skill_table.h"
 #include "client/data/fonts.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/frontend/acct_login_gump.h"
 #include "client/gumps/frontend/char_creation_gump.h"
 #include "client/gumps/frontend/char_stat_gump.h"

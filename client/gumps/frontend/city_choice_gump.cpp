@@ -1,9 +1,9 @@
 #include "client/gumps/frontend/city_choice_gump.h"
 
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/frontend/char_creation_gump.h"
 #include "client/gumps/frontend/char_stat_gump.h"
 #include "client/gumps/frontend/creation_parts.h"

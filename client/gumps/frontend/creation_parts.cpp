@@ -4,11 +4,11 @@
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/scroll_choice_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/framework/scroll_choice_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 
 class CGump;
 class CInputControlGump;

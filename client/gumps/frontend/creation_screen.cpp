@@ -1,9 +1,9 @@
 #include "client/gumps/frontend/creation_screen.h"
 
+#include "client/gumps/framework/controls/dumb_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/frontend/press_slider_track.h"
 
 void DeleteCreationScreens() {

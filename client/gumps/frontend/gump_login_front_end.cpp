@@ -2,9 +2,9 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/gump_art.h"
+#include "client/gumps/framework/controls/scroll_choice_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/scroll_choice_gump.h"
 #include "client/gumps/frontend/front_end_screens.h"
 #include "client/gumps/frontend/login_gump.h"
 #include "client/gumps/frontend/screen_flow.h"

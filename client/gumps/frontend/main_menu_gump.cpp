@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "client/data/gump_art.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/dumb_gump.h"
 #include "client/gumps/frontend/front_end_screens.h"
 #include "client/render/dirty_rects.h"
 

@@ -1,7 +1,7 @@
 #include "client/gumps/frontend/press_slider_track.h"
 
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
-#include "client/gumps/framework/thumb_gump.h"
 
 bool PressSliderTrack(CThumbGump* thumb, int screenX, int screenY) {
     if (thumb == nullptr || thumb->parent == nullptr) return false;

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "client/gumps/framework/controls/dumb_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/frontend/acct_login_gump.h"
 #include "client/gumps/frontend/change_password_dialog.h"
 #include "client/gumps/frontend/char_creation_gump.h"

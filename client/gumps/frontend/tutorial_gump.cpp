@@ -4,7 +4,7 @@
 
 #include "client/data/pixel_format.h"
 #include "client/data/tga_image.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/frontend/init_skill_gump.h"

@@ -16,7 +16,7 @@
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/dumb_gump.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
 #include "client/gumps/ingame/world/client_weather.h"
 #include "client/gumps/ingame/world/map_gump.h"
 #include "client/net/speech_line.h"

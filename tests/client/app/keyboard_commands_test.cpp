@@ -9,7 +9,7 @@
 
 #include "client/data/client_skill_table.h"
 #include "client/data/spell_tables.h"
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/ingame/world/war_mode.h"
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/target_cursor.h"

@@ -10,7 +10,7 @@
 #include "client/app/client_services.h"
 #include "client/app/shell_object_windows.h"
 #include "client/app/shell_world_hooks.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/target_cursor.h"

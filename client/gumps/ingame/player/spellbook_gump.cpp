@@ -8,7 +8,7 @@
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
 #include "client/data/spell_tables.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/drawing/gump_art_strips.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"

@@ -11,7 +11,7 @@
 #include "client/data/hue_table.h"
 #include "client/data/pixel_format.h"
 #include "client/data/world_map_picture.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"

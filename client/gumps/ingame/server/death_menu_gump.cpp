@@ -5,7 +5,7 @@
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/drawing/gump_drawing.h"

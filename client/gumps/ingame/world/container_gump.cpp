@@ -9,7 +9,7 @@
 #include "client/data/pixel_format.h"
 #include "client/data/tile_data.h"
 #include "client/data/window_trace.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/drawing/gump_drawing.h"

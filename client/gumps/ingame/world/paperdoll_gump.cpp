@@ -6,7 +6,7 @@
 #include "client/data/gump_art.h"
 #include "client/data/pixel_spans.h"
 #include "client/data/tile_data.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/desktop/two_frame_window.h"

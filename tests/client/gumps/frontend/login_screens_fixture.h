@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/frontend/acct_login_gump.h"
 #include "client/gumps/frontend/front_end_screens.h"
 #include "client/gumps/frontend/gump_login_front_end.h"

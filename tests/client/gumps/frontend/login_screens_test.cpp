@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/framework/scroll_choice_gump.h"
-#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/scroll_choice_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "client/gumps/frontend/acct_login_gump.h"
 #include "client/gumps/frontend/char_password_dialog.h"
 #include "client/gumps/frontend/front_end_screens.h"

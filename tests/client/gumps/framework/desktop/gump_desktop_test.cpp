@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "client/gumps/ingame/world/map_gump.h"
 #include "client/gumps/windows/sign_gump.h"
 #include "client/gumps/windows/waiting_gump.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {

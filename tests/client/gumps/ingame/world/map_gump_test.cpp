@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/data/client_settings.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/bark_gump.h"

@@ -1,14 +1,14 @@
-#include "client/gumps/framework/scroll_choice_gump.h"
+#include "client/gumps/framework/controls/scroll_choice_gump.h"
 
 #include <algorithm>
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
 #include "client/net/login_ping.h"
 #include "platform/clock.h"
 

@@ -2,12 +2,12 @@
 // field editing per kind, chooser and list-box limits and scrolling, toggles.
 #include <gtest/gtest.h>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/framework/list_box_control_gump.h"
-#include "client/gumps/framework/scroll_choice_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/list_box_control_gump.h"
+#include "client/gumps/framework/controls/scroll_choice_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {

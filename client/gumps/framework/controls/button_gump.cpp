@@ -1,4 +1,4 @@
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"

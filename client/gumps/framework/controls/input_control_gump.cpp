@@ -1,4 +1,4 @@
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 
 #include <algorithm>
 

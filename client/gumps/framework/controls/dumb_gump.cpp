@@ -1,4 +1,4 @@
-#include "client/gumps/framework/dumb_gump.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "client/gumps/framework/list_box_control_gump.h"
+#include "client/gumps/framework/controls/list_box_control_gump.h"
 
 #include <algorithm>
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/drawing/gump_art_strips.h"
 #include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/input_control_gump.h"
 
 CListBoxControlGump::CListBoxControlGump(int lx, int ly, int art, int textFont, int textHue,
                                          int rows)

@@ -1,6 +1,6 @@
 // The dumb gump's two pictures: its own frame (keyed, or blended when translucent) and, in its
 // static-art mode, a world object's art record drawn at its place, clipped to the screen.
-#include "client/gumps/framework/dumb_gump.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
 
 #include <gtest/gtest.h>
 
