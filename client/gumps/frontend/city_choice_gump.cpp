@@ -9,7 +9,7 @@
 #include "client/gumps/frontend/creation_parts.h"
 #include "client/gumps/frontend/front_end_screens.h"
 #include "client/gumps/frontend/init_skill_gump.h"
-#include "client/gumps/frontend/login_gump.h"
+#include "client/gumps/frontend/login/login_gump.h"
 #include "client/net/client_link.h"
 #include "client/world/client_world.h"
 

@@ -6,7 +6,7 @@
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/frontend/front_end_screens.h"
-#include "client/gumps/frontend/login_gump.h"
+#include "client/gumps/frontend/login/login_gump.h"
 #include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/login_ping.h"

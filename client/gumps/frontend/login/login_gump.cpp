@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/login_gump.h"
+#include "client/gumps/frontend/login/login_gump.h"
 
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/controls/button_gump.h"

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/main_menu_gump.h"
+#include "client/gumps/frontend/login/main_menu_gump.h"
 
 #include <algorithm>
 #include <vector>

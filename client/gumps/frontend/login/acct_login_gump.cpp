@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/acct_login_gump.h"
+#include "client/gumps/frontend/login/acct_login_gump.h"
 
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/controls/button_gump.h"

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/char_password_dialog.h"
+#include "client/gumps/frontend/login/char_password_dialog.h"
 
 #include "client/data/fonts.h"
 #include "client/data/gump_art.h"
@@ -7,7 +7,7 @@
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/frontend/front_end_screens.h"
-#include "client/gumps/frontend/login_gump.h"
+#include "client/gumps/frontend/login/login_gump.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // list's button for it is disabled, so only a direct call opens it.
 #include <string>
 
-#include "client/gumps/frontend/char_password_dialog.h"
+#include "client/gumps/frontend/login/char_password_dialog.h"
 
 class CChgPWGump : public CCharPasswordDialog {
 public:

@@ -1,10 +1,10 @@
-#include "client/gumps/frontend/change_password_dialog.h"
+#include "client/gumps/frontend/login/change_password_dialog.h"
 
 #include "client/data/fonts.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/frontend/front_end_screens.h"
-#include "client/gumps/frontend/login_gump.h"
+#include "client/gumps/frontend/login/login_gump.h"
 
 namespace {
 constexpr int kHue = 902;
