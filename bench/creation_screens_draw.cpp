@@ -11,10 +11,10 @@
 #include "client/data/pixel_format.h"
 #include "client/gumps/framework/controls/dumb_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/frontend/char_creation_gump.h"
-#include "client/gumps/frontend/char_stat_gump.h"
-#include "client/gumps/frontend/city_choice_gump.h"
-#include "client/gumps/frontend/init_skill_gump.h"
+#include "client/gumps/frontend/creation/char_creation_gump.h"
+#include "client/gumps/frontend/creation/char_stat_gump.h"
+#include "client/gumps/frontend/creation/city_choice_gump.h"
+#include "client/gumps/frontend/creation/init_skill_gump.h"
 #include "client/gumps/frontend/screen_flow.h"
 
 namespace {

@@ -6,17 +6,17 @@
 #include "client/gumps/framework/controls/dumb_gump.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/frontend/char_creation_gump.h"
-#include "client/gumps/frontend/char_stat_gump.h"
-#include "client/gumps/frontend/city_choice_gump.h"
+#include "client/gumps/frontend/creation/char_creation_gump.h"
+#include "client/gumps/frontend/creation/char_stat_gump.h"
+#include "client/gumps/frontend/creation/city_choice_gump.h"
+#include "client/gumps/frontend/creation/init_skill_gump.h"
+#include "client/gumps/frontend/creation/tutorial_gump.h"
 #include "client/gumps/frontend/front_end_screens.h"
-#include "client/gumps/frontend/init_skill_gump.h"
 #include "client/gumps/frontend/login/acct_login_gump.h"
 #include "client/gumps/frontend/login/change_password_dialog.h"
 #include "client/gumps/frontend/login/char_password_dialog.h"
 #include "client/gumps/frontend/login/login_gump.h"
 #include "client/gumps/frontend/login/main_menu_gump.h"
-#include "client/gumps/frontend/tutorial_gump.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/controls/toggle_control_gump.h"
-#include "client/gumps/frontend/press_slider_track.h"
+#include "client/gumps/frontend/creation/press_slider_track.h"
 #include "client/gumps/ingame/options/edit_list_gump.h"
 #include "client/gumps/ingame/options/hue_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"

@@ -14,7 +14,7 @@
 #include "client/gumps/framework/desktop/two_frame_window.h"
 #include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/frontend/character_name.h"
+#include "client/gumps/frontend/creation/character_name.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/world/client_mobile.h"

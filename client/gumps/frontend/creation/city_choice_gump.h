@@ -1,7 +1,7 @@
 #pragma once
 // The last character-creation screen: the server the character is made on and its start
 // city. Create gathers what every creation screen holds into the create request and sends it.
-#include "client/gumps/frontend/creation_screen.h"
+#include "client/gumps/frontend/creation/creation_screen.h"
 #include "client/net/client_packets.h"
 
 class CButtonGump;

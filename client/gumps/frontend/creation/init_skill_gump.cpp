@@ -1,13 +1,13 @@
-#include "client/gumps/frontend/init_skill_gump.h"
+#include "client/gumps/frontend/creation/init_skill_gump.h"
 
 #include "client/data/client_skill_table.h"
 #include "client/gumps/framework/controls/dumb_gump.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/frontend/creation_parts.h"
+#include "client/gumps/frontend/creation/creation_parts.h"
+#include "client/gumps/frontend/creation/profession_presets.h"
 #include "client/gumps/frontend/front_end_screens.h"
-#include "client/gumps/frontend/profession_presets.h"
 
 namespace {
 

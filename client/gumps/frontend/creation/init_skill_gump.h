@@ -3,7 +3,7 @@
 // table with a chooser, with values on sliders that always total 100.
 #include <array>
 
-#include "client/gumps/frontend/creation_screen.h"
+#include "client/gumps/frontend/creation/creation_screen.h"
 
 class CInputControlGump;
 class CThumbGump;

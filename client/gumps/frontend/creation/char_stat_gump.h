@@ -4,7 +4,7 @@
 // to the skill screen, Cancel back to the character list.
 #include <array>
 
-#include "client/gumps/frontend/creation_screen.h"
+#include "client/gumps/frontend/creation/creation_screen.h"
 
 class CInputControlGump;
 class CThumbGump;

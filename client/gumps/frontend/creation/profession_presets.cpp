@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/profession_presets.h"
+#include "client/gumps/frontend/creation/profession_presets.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/creation_parts.h"
+#include "client/gumps/frontend/creation/creation_parts.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "client/gumps/frontend/creation_screen.h"
+#include "client/gumps/frontend/creation/creation_screen.h"
 
 #include "client/gumps/framework/controls/dumb_gump.h"
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/frontend/press_slider_track.h"
+#include "client/gumps/frontend/creation/press_slider_track.h"
 
 void DeleteCreationScreens() {
     CGumpDesktop& d = TheGumpDesktop();

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/char_creation_gump.h"
+#include "client/gumps/frontend/creation/char_creation_gump.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/frontend/creation_parts.h"
+#include "client/gumps/frontend/creation/creation_parts.h"
 #include "client/gumps/frontend/front_end_screens.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/tutorial_gump.h"
+#include "client/gumps/frontend/creation/tutorial_gump.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/frontend/init_skill_gump.h"
+#include "client/gumps/frontend/creation/init_skill_gump.h"
 #include "platform/bounded_file_read.h"
 
 const char* const kTutorialSlides[kTutorialSlideCount] = {"tutorial\\1gen.tga",

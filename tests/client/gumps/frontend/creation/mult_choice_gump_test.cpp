@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "client/gumps/frontend/mult_choice_gump.h"
+#include "client/gumps/frontend/creation/mult_choice_gump.h"
 #include "golden_frame.h"
 #include "tests/client/gumps/frontend/login_screens_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/gumps/frontend/creation_screen.h"
+#include "client/gumps/frontend/creation/creation_screen.h"
 
 class CButtonGump;
 class CInputControlGump;

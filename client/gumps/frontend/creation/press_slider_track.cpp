@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/press_slider_track.h"
+#include "client/gumps/frontend/creation/press_slider_track.h"
 
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"

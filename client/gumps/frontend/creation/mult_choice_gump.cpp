@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/mult_choice_gump.h"
+#include "client/gumps/frontend/creation/mult_choice_gump.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/character_name.h"
+#include "client/gumps/frontend/creation/character_name.h"
 
 #include <gtest/gtest.h>
 
