@@ -15,7 +15,7 @@
 #include "client/gumps/frontend/creation/char_stat_gump.h"
 #include "client/gumps/frontend/creation/city_choice_gump.h"
 #include "client/gumps/frontend/creation/init_skill_gump.h"
-#include "client/gumps/frontend/screen_flow.h"
+#include "client/gumps/frontend/flow/screen_flow.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "client/app/client_link_services.h"
 #include "client/data/tile_data.h"
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/client_link.h"
 #include "client/world/client_mobile.h"
 #include "client/world/client_world.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "client/app/client_link_services.h"
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/client_link.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/cell_grid.h"

@@ -16,7 +16,7 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/fonts.h"
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/client_link.h"
 #include "client/net/client_packets.h"
 #include "client/net/link_report.h"

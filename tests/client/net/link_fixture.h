@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"
 #include "client/net/link_report.h"

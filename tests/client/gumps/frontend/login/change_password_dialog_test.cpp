@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/frontend/link_login_actions.h"
+#include "client/gumps/frontend/flow/link_login_actions.h"
 #include "client/gumps/frontend/login/change_password_dialog.h"
 #include "tests/client/gumps/frontend/login_screens_fixture.h"
 #include "tests/client/net/link_fixture.h"

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/link_login_actions.h"
+#include "client/gumps/frontend/flow/link_login_actions.h"
 
 #include "client/net/client_link.h"
 #include "client/net/client_login_hooks.h"

@@ -1,13 +1,13 @@
-#include "client/gumps/frontend/gump_login_front_end.h"
+#include "client/gumps/frontend/flow/gump_login_front_end.h"
 
 #include "client/data/client_settings.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/controls/scroll_choice_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/frontend/flow/screen_flow.h"
 #include "client/gumps/frontend/front_end_screens.h"
 #include "client/gumps/frontend/login/login_gump.h"
-#include "client/gumps/frontend/screen_flow.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/login_ping.h"
 

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/screen_flow.h"
+#include "client/gumps/frontend/flow/screen_flow.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 
 #include "client/net/client_link.h"
 #include "core/packet_writer.h"
