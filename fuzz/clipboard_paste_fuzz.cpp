@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "client/app/keyboard_commands.h"
+#include "client/app/shell/keyboard_commands.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/net/speech_line.h"

@@ -1,8 +1,8 @@
 #include "client/app/client_link_services.h"
 
-#include "client/app/client_app.h"
-#include "client/app/client_subsystem_services.h"
-#include "client/app/main_window.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_services.h"
+#include "client/app/shell/main_window.h"
 #include "client/data/client_log.h"
 #include "client/data/client_settings.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"

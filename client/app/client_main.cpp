@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
-#include "client/app/client_app.h"
 #include "client/app/client_main_loop.h"
 #include "client/app/client_services.h"
-#include "client/app/client_subsystem_services.h"
-#include "client/app/full_screen_display.h"
 #include "client/app/intro_movie_hook.h"
-#include "client/app/main_window.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_services.h"
+#include "client/app/shell/full_screen_display.h"
+#include "client/app/shell/main_window.h"
 #include "client/data/back_buffer.h"
 #include "client/data/client_data_start.h"
 #include "client/data/client_version.h"

@@ -1,8 +1,8 @@
 #include "client/app/client_main_loop.h"
 
-#include "client/app/client_app.h"
-#include "client/app/client_subsystem_services.h"
-#include "client/app/main_window.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_services.h"
+#include "client/app/shell/main_window.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "client/app/client_app.h"
 #include "client/app/client_link_services.h"
-#include "client/app/client_subsystem_services.h"
-#include "client/app/full_screen_display.h"
-#include "client/app/keyboard_commands.h"
 #include "client/app/language_start.h"
-#include "client/app/main_window.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_services.h"
+#include "client/app/shell/full_screen_display.h"
+#include "client/app/shell/keyboard_commands.h"
+#include "client/app/shell/main_window.h"
 #include "client/app/shell_object_windows.h"
 #include "client/app/shell_options.h"
 #include "client/app/shell_sound.h"

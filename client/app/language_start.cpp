@@ -1,6 +1,6 @@
 #include "client/app/language_start.h"
 
-#include "client/app/main_window.h"
+#include "client/app/shell/main_window.h"
 #include "client/data/language_manager.h"
 #include "client/data/message_box.h"
 

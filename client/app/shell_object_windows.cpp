@@ -1,6 +1,6 @@
 #include "client/app/shell_object_windows.h"
 
-#include "client/app/client_app.h"
+#include "client/app/shell/client_app.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/options/hue_gump.h"
 #include "client/gumps/ingame/options/player_pick.h"

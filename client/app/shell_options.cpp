@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/app/client_app.h"
-#include "client/app/keyboard_commands.h"
-#include "client/app/main_window.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/keyboard_commands.h"
+#include "client/app/shell/main_window.h"
 #include "client/app/shell_sound.h"
 #include "client/data/client_settings.h"
 #include "client/gumps/framework/gump_host_services.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "client/app/client_app.h"
+#include "client/app/shell/client_app.h"
 #include "client/data/client_log.h"
 #include "client/data/client_settings.h"
 #include "client/world/client_mobile.h"

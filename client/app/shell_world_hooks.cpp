@@ -1,6 +1,6 @@
 #include "client/app/shell_world_hooks.h"
 
-#include "client/app/keyboard_commands.h"
+#include "client/app/shell/keyboard_commands.h"
 #include "client/app/shell_board_windows.h"
 #include "client/app/shell_sound.h"
 

@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "client/app/client_services.h"
-#include "client/app/client_subsystem_services.h"
+#include "client/app/shell/client_subsystem_services.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/options/options_services.h"

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "client/app/client_main.h"
-#include "client/app/client_subsystem_trace.h"
 #include "client/app/intro_movie_hook.h"
+#include "client/app/shell/client_subsystem_trace.h"
 #include "core/process_link.h"
 #include "e2e/process_runner.h"
 #include "movie/intro_movie.h"

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "client/app/client_app.h"
-#include "client/app/full_screen_display.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/full_screen_display.h"
 #include "client/app/language_start.h"
-#include "client/app/main_window.h"
+#include "client/app/shell/main_window.h"
 #include "client/data/fonts.h"
 #include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/data/language_manager.h"
 #include "client/net/local_link.h"
-#include "client_subsystem_trace.h"
+#include "client/app/shell/client_subsystem_trace.h"
 #include "client_test_env.h"
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"

@@ -4,7 +4,7 @@
 #include "client/app/client_services.h"
 #include "client/gumps/framework/desktop/gump_shell_services.h"
 
-#include "client/app/client_subsystem_services.h"
+#include "client/app/shell/client_subsystem_services.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@
 #include "client/world/world_effects.h"
 #include "client/world/world_hooks.h"
 #include "client_test_env.h"
-#include "client/app/client_app.h"
-#include "client/app/client_subsystem_services.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_services.h"
 #include "platform/keys.h"
 #include "client/net/client_link.h"
 #include "client/world/client_world.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/app/client_app.h"
-#include "client/app/keyboard_commands.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/keyboard_commands.h"
 #include "client/data/client_settings.h"
 #include "client/data/macro_file.h"
 #include "client/gumps/ingame/options/client_cfg_gump.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "client/app/client_app.h"
 #include "client/app/client_services.h"
-#include "client/app/client_subsystem_services.h"
-#include "client/app/keyboard_commands.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_services.h"
+#include "client/app/shell/keyboard_commands.h"
 #include "client/data/anim_info.h"
 #include "client/data/data_file_cache.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"

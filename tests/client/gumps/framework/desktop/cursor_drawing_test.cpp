@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/app/full_screen_display.h"
+#include "client/app/shell/full_screen_display.h"
 #include "client/data/back_buffer.h"
 #include "client/data/data_file_cache.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"

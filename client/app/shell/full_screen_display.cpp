@@ -1,11 +1,11 @@
-#include "client/app/full_screen_display.h"
+#include "client/app/shell/full_screen_display.h"
 
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
-#include "client/app/client_app.h"
-#include "client/app/client_subsystem_services.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_services.h"
 #include "client/data/back_buffer.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/client_subsystem_services.h"
+#include "client/app/shell/client_subsystem_services.h"
 
 class ClientSubsystemTrace : public ClientSubsystemServices {
 public:

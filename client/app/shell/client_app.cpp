@@ -1,4 +1,4 @@
-#include "client/app/client_app.h"
+#include "client/app/shell/client_app.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "client/app/client_subsystem_services.h"
-#include "client/app/full_screen_display.h"
+#include "client/app/shell/client_subsystem_services.h"
+#include "client/app/shell/full_screen_display.h"
 #include "client/data/client_word_lists.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/world/client_world.h"

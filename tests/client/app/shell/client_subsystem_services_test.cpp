@@ -1,4 +1,4 @@
-#include "client/app/client_subsystem_services.h"
+#include "client/app/shell/client_subsystem_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/app/keyboard_commands.h"
+#include "client/app/shell/keyboard_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "client/app/client_config.h"
+#include "client/app/shell/client_config.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "client/app/client_app.h"
-#include "client_test_env.h"
+#include "client/app/client_test_env.h"
+#include "client/app/shell/client_app.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "client/app/keyboard_commands.h"
+#include "client/app/shell/keyboard_commands.h"
 
 #include <cstdio>
 
-#include "client/app/main_window.h"
+#include "client/app/shell/main_window.h"
 #include "client/data/client_log.h"
 #include "client/data/client_skill_table.h"
 #include "client/data/spell_tables.h"

@@ -1,8 +1,8 @@
-#include "client/app/main_window.h"
+#include "client/app/shell/main_window.h"
 
-#include "client/app/client_app.h"
-#include "client/app/client_subsystem_services.h"
-#include "client/app/full_screen_display.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_services.h"
+#include "client/app/shell/full_screen_display.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_shell_services.h"
 #include "client/world/client_world.h"

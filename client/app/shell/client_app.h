@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/app/client_config.h"
+#include "client/app/shell/client_config.h"
 #include "client/data/client_file_read.h"
 #include "client/data/message_box.h"
 #include "platform/types.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/app/keyboard_commands.h"
+#include "client/app/shell/keyboard_commands.h"
 #include "client/world/client_mobile.h"
 #include "client/world/land_objects.h"
 #include "tests/client/world/world_view_scene.h"

@@ -1,4 +1,4 @@
-#include "client/app/client_app.h"
+#include "client/app/shell/client_app.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "client/world/client_world.h"
 #include "client_subsystem_trace.h"
-#include "client_test_env.h"
+#include "client/app/client_test_env.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
 

@@ -1,4 +1,4 @@
-#include "client/app/client_config.h"
+#include "client/app/shell/client_config.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "client/app/client_app.h"
+#include "client/app/shell/client_app.h"
 
 namespace {
 

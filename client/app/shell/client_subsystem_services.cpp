@@ -1,6 +1,6 @@
-#include "client/app/client_subsystem_services.h"
+#include "client/app/shell/client_subsystem_services.h"
 
-#include "client/app/full_screen_display.h"
+#include "client/app/shell/full_screen_display.h"
 #include "client/data/back_buffer.h"
 #include "client/data/client_log.h"
 #include "client/render/dirty_rects.h"
