@@ -6,7 +6,7 @@
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/keyboard_commands.h"
 #include "client/app/shell/main_window.h"
-#include "client/app/shell_sound.h"
+#include "client/app/sound/shell_sound.h"
 #include "client/data/client_settings.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/render/dirty_rects.h"

@@ -2,7 +2,7 @@
 
 #include "client/app/shell/keyboard_commands.h"
 #include "client/app/shell_board_windows.h"
-#include "client/app/shell_sound.h"
+#include "client/app/sound/shell_sound.h"
 
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"

@@ -1,4 +1,4 @@
-#include "client/app/shell_sound.h"
+#include "client/app/sound/shell_sound.h"
 
 #include <filesystem>
 

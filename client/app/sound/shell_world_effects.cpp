@@ -1,6 +1,6 @@
-#include "client/app/shell_world_effects.h"
+#include "client/app/sound/shell_world_effects.h"
 
-#include "client/app/shell_sound.h"
+#include "client/app/sound/shell_sound.h"
 #include "client/gumps/ingame/world/client_weather.h"
 #include "client/gumps/windows/waiting_gump.h"
 
