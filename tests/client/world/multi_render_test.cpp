@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/pixel_format.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"

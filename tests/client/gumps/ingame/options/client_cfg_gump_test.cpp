@@ -20,7 +20,7 @@
 #include "client/gumps/ingame/options/hue_gump.h"
 #include "client/gumps/ingame/options/macro_list_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
-#include "client/app/shell_status_windows.h"
+#include "client/app/hooks/shell_status_windows.h"
 #include "platform/keys.h"
 #include "tests/client/net/text_packet_builder.h"
 #include "tests/client/gumps/ingame/options/options_window_fixture.h"

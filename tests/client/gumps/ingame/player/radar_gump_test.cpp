@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/data_file_cache.h"
 #include "client/data/hue_table.h"
 #include "client/data/pixel_format.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_object_windows.h"
+#include "client/app/hooks/shell_object_windows.h"
 #include "client/data/fonts.h"
 #include "client/data/spell_tables.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"

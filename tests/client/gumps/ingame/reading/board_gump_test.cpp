@@ -4,7 +4,7 @@
 // Delete button, scrolling and resizing.
 #include <gtest/gtest.h>
 
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/ingame/shared/resize_gump.h"

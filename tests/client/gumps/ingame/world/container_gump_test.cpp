@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_object_windows.h"
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_object_windows.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/pixel_spans.h"
 #include "client/data/window_trace.h"
 #include "client/world/world_effects.h"

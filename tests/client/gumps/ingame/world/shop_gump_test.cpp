@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_status_windows.h"
+#include "client/app/hooks/shell_status_windows.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/world/bill_gump.h"

@@ -1,7 +1,7 @@
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_world_hooks.h"
 
+#include "client/app/hooks/shell_board_windows.h"
 #include "client/app/shell/keyboard_commands.h"
-#include "client/app/shell_board_windows.h"
 #include "client/app/sound/shell_sound.h"
 
 #include "client/gumps/framework/desktop/cursor_manager.h"

@@ -1,4 +1,4 @@
-#include "client/app/shell_object_windows.h"
+#include "client/app/hooks/shell_object_windows.h"
 
 #include "client/app/shell/client_app.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"

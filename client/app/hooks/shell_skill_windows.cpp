@@ -1,4 +1,4 @@
-#include "client/app/shell_skill_windows.h"
+#include "client/app/hooks/shell_skill_windows.h"
 
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/player/skill_gump.h"

@@ -2,12 +2,12 @@
 // player asked for arrives, is raised and redrawn by later lists, another mobile's list opens a
 // window of its own), the shell's world hooks behind the death notice, and the window factory's
 // fighting bar and skill request.
-#include "client/app/shell_skill_windows.h"
+#include "client/app/hooks/shell_skill_windows.h"
 
 #include <gtest/gtest.h>
 
 #include "client/app/client_services.h"
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/render/dirty_rects.h"

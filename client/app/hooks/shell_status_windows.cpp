@@ -1,4 +1,4 @@
-#include "client/app/shell_status_windows.h"
+#include "client/app/hooks/shell_status_windows.h"
 
 #include "client/chat/text_popup_window.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"

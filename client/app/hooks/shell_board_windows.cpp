@@ -1,4 +1,4 @@
-#include "client/app/shell_board_windows.h"
+#include "client/app/hooks/shell_board_windows.h"
 
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/reading/board_gump.h"

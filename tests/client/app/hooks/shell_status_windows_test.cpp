@@ -3,13 +3,13 @@
 // the paperdoll packet opens or raises the paperdoll, equipment and war mode redraw it, taking
 // up a stack opens the amount chooser on the pointer, and a mobile that leaves the world takes
 // its paperdoll and status windows with it.
-#include "client/app/shell_status_windows.h"
+#include "client/app/hooks/shell_status_windows.h"
 
 #include <gtest/gtest.h>
 
 #include "client/app/client_services.h"
-#include "client/app/shell_object_windows.h"
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_object_windows.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"

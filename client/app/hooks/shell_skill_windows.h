@@ -3,7 +3,7 @@
 // when the list the player asked for arrives, raised and redrawn with new values, and the
 // separate windows of other mobiles' lists. On top of the board windows: only one set of
 // text-window hooks is installed.
-#include "client/app/shell_board_windows.h"
+#include "client/app/hooks/shell_board_windows.h"
 
 class ShellSkillWindows : public ShellBoardWindows {
 public:

@@ -1,4 +1,4 @@
-#include "client/app/shell_object_windows.h"
+#include "client/app/hooks/shell_object_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/app/shell_options.h"
+#include "client/app/hooks/shell_options.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // the chosen slot's colours), macros.txt, obscene.lst and ignore.lst, and a client started
 // afresh reads them back; Apply gives the player the new speech colour at once and tells the
 // layers below the new switches.
-#include "client/app/shell_options.h"
+#include "client/app/hooks/shell_options.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "client/gumps/ingame/options/macro_list_gump.h"
 #include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "client/world/client_world.h"
-#include "client_test_env.h"
+#include "client/app/client_test_env.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 

@@ -2,7 +2,7 @@
 // The running client's book windows for the book handlers (0x93 and 0x66): a book opens at the
 // screen's corner or takes a new title, and the pages the server sends fill the spread on
 // show. On top of the skill windows: only one set of text-window hooks is installed.
-#include "client/app/shell_skill_windows.h"
+#include "client/app/hooks/shell_skill_windows.h"
 
 class ShellBookWindows : public ShellSkillWindows {
 public:

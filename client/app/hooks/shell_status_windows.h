@@ -2,7 +2,7 @@
 // The running client's status windows for the status handlers (0x11 and the bar updates), on
 // top of its book and skill windows, the shop windows' money line, and the options window's
 // character lists (0x69, 0x6A): only one set of text-window hooks is installed.
-#include "client/app/shell_book_windows.h"
+#include "client/app/hooks/shell_book_windows.h"
 
 class ShellStatusWindows : public ShellBookWindows {
 public:
