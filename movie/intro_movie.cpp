@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "client/app/intro_movie_hook.h"
+#include "client/app/main/intro_movie_hook.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_services.h"
 #include "client/app/shell/main_window.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "client/app/client_main.h"
 #include "client/app/client_test_env.h"
-#include "client/app/intro_movie_hook.h"
+#include "client/app/main/client_main.h"
+#include "client/app/main/intro_movie_hook.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_trace.h"
 #include "client/app/shell/main_window.h"

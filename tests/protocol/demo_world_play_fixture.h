@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 #include "client/data/tile_data.h"
 #include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/client_link.h"

@@ -2,7 +2,7 @@
 // InstallClientServices and the link's creation, as the client thread makes them.
 #include <typeinfo>
 
-#include "client/app/client_services.h"
+#include "client/app/main/client_services.h"
 #include "client/app/shell/client_subsystem_services.h"
 #include "client/data/gump_art.h"
 #include "client/gumps/framework/gump_host_services.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 #include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/client_link.h"
 #include "client/render/dirty_rects.h"

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "client/app/client_main.h"
-#include "client/app/intro_movie_hook.h"
+#include "client/app/main/client_main.h"
+#include "client/app/main/intro_movie_hook.h"
 #include "client/app/shell/client_subsystem_trace.h"
 #include "core/process_link.h"
 #include "e2e/process_runner.h"

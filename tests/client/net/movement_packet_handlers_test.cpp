@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 #include "client/net/client_link.h"
 #include "client/world/effect_sequence.h"
 #include "tests/client/world/walk_fixture.h"

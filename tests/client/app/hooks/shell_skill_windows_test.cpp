@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/app/client_services.h"
 #include "client/app/hooks/shell_world_hooks.h"
+#include "client/app/main/client_services.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/render/dirty_rects.h"

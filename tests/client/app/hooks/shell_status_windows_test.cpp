@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/app/client_services.h"
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/app/hooks/shell_world_hooks.h"
+#include "client/app/main/client_services.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/client_services.h"
+#include "client/app/main/client_services.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_services.h"
 #include "client/app/shell/keyboard_commands.h"

@@ -1,4 +1,4 @@
-#include "client/app/client_main_loop.h"
+#include "client/app/main/client_main_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/full_screen_display.h"
-#include "client/app/language_start.h"
+#include "client/app/main/language_start.h"
 #include "client/app/shell/main_window.h"
 #include "client/data/fonts.h"
 #include "client/gumps/framework/desktop/gump.h"
@@ -15,7 +15,7 @@
 #include "client/data/language_manager.h"
 #include "client/net/local_link.h"
 #include "client/app/shell/client_subsystem_trace.h"
-#include "client_test_env.h"
+#include "client/app/client_test_env.h"
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"

@@ -1,4 +1,4 @@
-#include "client/app/client_main_loop.h"
+#include "client/app/main/client_main_loop.h"
 
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_services.h"

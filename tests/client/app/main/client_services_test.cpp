@@ -1,7 +1,7 @@
 // What InstallClientServices connects: gump art from the data cache, the back buffer's
 // start-up background, verdata.mul's font patches into the font table, and Escape's cancel of
 // the server's target cursor.
-#include "client/app/client_services.h"
+#include "client/app/main/client_services.h"
 #include "client/gumps/framework/desktop/gump_shell_services.h"
 
 #include "client/app/shell/client_subsystem_services.h"
@@ -23,7 +23,7 @@
 #include "client/world/journal.h"
 #include "client/world/world_effects.h"
 #include "client/world/world_hooks.h"
-#include "client_test_env.h"
+#include "client/app/client_test_env.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_services.h"
 #include "platform/keys.h"

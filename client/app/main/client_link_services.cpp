@@ -1,4 +1,4 @@
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_services.h"

@@ -1,15 +1,15 @@
-#include "client/app/client_services.h"
+#include "client/app/main/client_services.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "client/app/client_link_services.h"
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/app/hooks/shell_options.h"
 #include "client/app/hooks/shell_status_windows.h"
 #include "client/app/hooks/shell_world_hooks.h"
-#include "client/app/language_start.h"
+#include "client/app/main/client_link_services.h"
+#include "client/app/main/language_start.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_services.h"
 #include "client/app/shell/full_screen_display.h"

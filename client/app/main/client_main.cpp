@@ -1,12 +1,12 @@
 // The body of the client thread: single-instance and display checks, start-up of every
 // client subsystem in a fixed order, the main loop until the quit message, and shutdown.
-#include "client/app/client_main.h"
+#include "client/app/main/client_main.h"
 
 #include <cstdio>
 
-#include "client/app/client_main_loop.h"
-#include "client/app/client_services.h"
-#include "client/app/intro_movie_hook.h"
+#include "client/app/main/client_main_loop.h"
+#include "client/app/main/client_services.h"
+#include "client/app/main/intro_movie_hook.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_services.h"
 #include "client/app/shell/full_screen_display.h"

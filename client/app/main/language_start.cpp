@@ -1,4 +1,4 @@
-#include "client/app/language_start.h"
+#include "client/app/main/language_start.h"
 
 #include "client/app/shell/main_window.h"
 #include "client/data/language_manager.h"

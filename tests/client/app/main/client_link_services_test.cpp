@@ -1,7 +1,7 @@
 // The running client's login hooks at the end of the world entry: the server's 0x55 closes the
 // windows of the front end and opens again what the character had open when it last played
 // (its saved desktop), each at its saved place.
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/app/intro_movie_hook.h"
+#include "client/app/main/intro_movie_hook.h"
 
 #include <atomic>
 #include <cstdio>
