@@ -1,7 +1,7 @@
 #pragma once
 // The shell's seam: the entry points of the client subsystems that tests replace as a whole,
 // or that are not built yet. The shell's tests run it under a recorder
-// (tests/client/app/client_subsystem_trace.h) and pin the order of the start-up, of the frame
+// (tests/client/app/shell/client_subsystem_trace.h) and pin the order of the start-up, of the frame
 // tick (walking, mobiles, gumps, the world-view frame, the keep-alive), of the main loop (the
 // connection's poll) and of the window's keys; the subsystems not built yet (sound, music,
 // speech line, macros, weather, war mode, the options gump, help, the journal) answer here
