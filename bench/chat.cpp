@@ -14,7 +14,7 @@
 #include "client/chat/chat_gump.h"
 #include "client/chat/chat_messages.h"
 #include "client/data/text/unicode_fonts.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/net/handlers/chat_packet_handlers.h"
 
 namespace {

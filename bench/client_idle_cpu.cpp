@@ -26,7 +26,7 @@
 
 #include "bench/bench_goal.h"
 #include "bench/virtual_display.h"
-#include "client/app/shell_sound.h"
+#include "client/app/sound/shell_sound.h"
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"

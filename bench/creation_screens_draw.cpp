@@ -9,13 +9,13 @@
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/frontend/char_creation_gump.h"
-#include "client/gumps/frontend/char_stat_gump.h"
-#include "client/gumps/frontend/city_choice_gump.h"
-#include "client/gumps/frontend/init_skill_gump.h"
-#include "client/gumps/frontend/screen_flow.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/frontend/creation/char_creation_gump.h"
+#include "client/gumps/frontend/creation/char_stat_gump.h"
+#include "client/gumps/frontend/creation/city_choice_gump.h"
+#include "client/gumps/frontend/creation/init_skill_gump.h"
+#include "client/gumps/frontend/flow/screen_flow.h"
 
 namespace {
 

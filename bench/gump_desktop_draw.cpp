@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "client/data/pictures/pixel_format.h"
-#include "client/gumps/framework/gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 namespace {
 

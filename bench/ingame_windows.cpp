@@ -17,7 +17,7 @@
 #include "client/data/text/fonts.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/skills/skill_group_table.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/gumps/ingame/player/fighting_gump.h"
 #include "client/gumps/ingame/world/gump_bark_views.h"

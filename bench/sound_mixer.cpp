@@ -12,7 +12,7 @@
 
 #include "bench/bench_goal.h"
 #include "client/data/pictures/gump_art.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/client_weather.h"
 #include "client/sound/fluid_music_device.h"
 #include "client/sound/sound_manager.h"

@@ -20,7 +20,7 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/player/radar_gump.h"
 #include "client/gumps/ingame/reading/course_gump.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "client/app/client_app.h"
-#include "client/app/client_config.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -18,7 +18,7 @@
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/client_regions.h"
 #include "client/data/tables/tile_data.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/net/handlers/chat_packet_handlers.h"
 #include "client/net/input/target_cursor.h"
 #include "client/net/link/client_link.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/client_app.h"
+#include "client/app/shell/client_app.h"
 #include "fuzz/client_fuzz_support.h"
 #include "fuzz/fuzz_check.h"
 

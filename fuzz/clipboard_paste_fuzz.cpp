@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "client/app/keyboard_commands.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/app/shell/keyboard_commands.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/net/input/speech_line.h"
 #include "platform/headless/headless_backend.h"

@@ -3,7 +3,7 @@
 // reading again gives the same records.
 #include <cstdint>
 
-#include "client/gumps/framework/desktop_file.h"
+#include "client/gumps/framework/desktop/desktop_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     u32 serial = 0;

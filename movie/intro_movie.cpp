@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "client/app/client_app.h"
-#include "client/app/client_subsystem_services.h"
-#include "client/app/intro_movie_hook.h"
-#include "client/app/main_window.h"
-#include "client/app/shell_sound.h"
+#include "client/app/main/intro_movie_hook.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_services.h"
+#include "client/app/shell/main_window.h"
+#include "client/app/sound/shell_sound.h"
 #include "core/loop_state.h"
 #include "movie/movie_player.h"
 #include "platform/window_backend.h"

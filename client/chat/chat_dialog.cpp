@@ -6,8 +6,8 @@
 #include "client/chat/chat_strings.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/text/unicode_fonts.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "client/chat/chat_strings.h"
 #include "client/data/pictures/gump_art.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/two_frame_window.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/two_frame_window.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/shared/resize_gump.h"
 

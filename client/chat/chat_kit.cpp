@@ -6,11 +6,11 @@
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/text/unicode_fonts.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/two_frame_window.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/desktop/two_frame_window.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <list>
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "core/wide_text.h"
 #include "platform/types.h"
 

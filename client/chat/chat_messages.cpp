@@ -4,7 +4,7 @@
 #include "client/chat/chat_gump.h"
 #include "client/chat/chat_strings.h"
 #include "client/chat/profile_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "client/chat/profile_gump.h"
 
 #include "client/data/client_settings.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 
 namespace {

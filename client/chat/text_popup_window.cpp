@@ -1,6 +1,6 @@
 #include "client/chat/text_popup_window.h"
 
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/app/client_app.h"
+#include "client/app/shell/client_app.h"
 #include "e2e/process_runner.h"
 #include "platform/instance_lock.h"
 

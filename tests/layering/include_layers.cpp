@@ -32,8 +32,12 @@ const char* const kLayers[] = {
     "client/sound",   "client/net",
     "client/gumps/ingame/shared", "client/gumps/ingame/reading", "client/gumps/ingame/options",
     "client/gumps/ingame/server", "client/gumps/ingame/world", "client/gumps/ingame/player",
+    "client/gumps/framework/desktop", "client/gumps/framework/drawing",
+    "client/gumps/framework/controls", "client/gumps/frontend/login",
+    "client/gumps/frontend/creation", "client/gumps/frontend/flow",
     "client/gumps/framework", "client/gumps/windows", "client/gumps/frontend", "client/gumps",
-    "client/chat",    "client/app",
+    "client/chat",    "client/app/shell", "client/app/sound", "client/app/hooks", "client/app/main",
+    "client/app",
     "platform",       "core",            "server",          "script",          "client",
     "movie",          "app"};
 
@@ -127,13 +131,24 @@ const LayerSet kClientNetLink = Plus(kClientNetRoot, {"client/net/link"});
 const LayerSet kClientNet =
     Plus(kClientNetLink, {"client/net/login", "client/net/handlers", "client/net/input"});
 // The windows: the framework < its stock windows < the front end's screens < the in-game
-// windows. Among the in-game windows the shared pieces (requests, art frames, item pictures,
-// the resize band) are at the bottom; reading, options, the server's windows and the world's
-// windows (with the world view) stand on them side by side and never include each other; the
-// player's own windows on top may use the reading and the world's windows as well.
-const LayerSet kGumpFramework = Plus(kClientNet, {"client/gumps", "client/gumps/framework"});
+// windows. Inside the framework the root's host services and window kinds are at the bottom,
+// then the gump and its desktop (with the pointer, window places and the layout file), the
+// drawing helpers on them, the controls on top. Inside the front end the root's shared login
+// state and outcome are at the bottom, then the login screens, the creation screens (the city
+// choice reads the character list's free slot), and on top the flow that makes and follows
+// every screen. Among the in-game windows the shared pieces (requests, art frames, item
+// pictures, the resize band) are at the bottom; reading, options, the server's windows and the
+// world's windows (with the world view) stand on them side by side and never include each
+// other; the player's own windows on top may use the reading and the world's windows as well.
+const LayerSet kFrameworkRoot = Plus(kClientNet, {"client/gumps", "client/gumps/framework"});
+const LayerSet kFrameworkDesktop = Plus(kFrameworkRoot, {"client/gumps/framework/desktop"});
+const LayerSet kFrameworkDrawing = Plus(kFrameworkDesktop, {"client/gumps/framework/drawing"});
+const LayerSet kGumpFramework = Plus(kFrameworkDrawing, {"client/gumps/framework/controls"});
 const LayerSet kGumpWindows = Plus(kGumpFramework, {"client/gumps/windows"});
-const LayerSet kGumpFrontend = Plus(kGumpWindows, {"client/gumps/frontend"});
+const LayerSet kFrontendRoot = Plus(kGumpWindows, {"client/gumps/frontend"});
+const LayerSet kFrontendLogin = Plus(kFrontendRoot, {"client/gumps/frontend/login"});
+const LayerSet kFrontendCreation = Plus(kFrontendLogin, {"client/gumps/frontend/creation"});
+const LayerSet kGumpFrontend = Plus(kFrontendCreation, {"client/gumps/frontend/flow"});
 const LayerSet kIngameShared = Plus(kGumpFrontend, {"client/gumps/ingame/shared"});
 const LayerSet kIngameBelowPlayer =
     Plus(kIngameShared, {"client/gumps/ingame/reading", "client/gumps/ingame/world"});
@@ -141,7 +156,16 @@ const LayerSet kClientGumps =
     Plus(kIngameBelowPlayer, {"client/gumps/ingame/options", "client/gumps/ingame/server",
                               "client/gumps/ingame/player"});
 const LayerSet kClientChat = Plus(kClientGumps, {"client/chat"});
-const LayerSet kClientAll = Plus(kClientChat, {"client/app"});
+// The shell: its base (the client application and its options, the window and its display,
+// the subsystems' seam, the keyboard commands) < its sound, music and world effects < its
+// answers to the hooks of the link and the world model (which set the volumes and play the
+// effects) < the client thread's main, its loop and the composition root that installs them
+// all. The folder's root holds nothing of its own.
+const LayerSet kAppRoot = Plus(kClientChat, {"client/app"});
+const LayerSet kAppShell = Plus(kAppRoot, {"client/app/shell"});
+const LayerSet kAppSound = Plus(kAppShell, {"client/app/sound"});
+const LayerSet kAppHooks = Plus(kAppSound, {"client/app/hooks"});
+const LayerSet kClientAll = Plus(kAppHooks, {"client/app/main"});
 
 // Which layers each layer may include besides itself. The scripted peers of tests/support
 // play one side of the protocol from its packet layouts alone: they share no code with either
@@ -198,8 +222,14 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"client/net/input", kClientNetLink},
     {"client/gumps", kClientNet},
     {"client/gumps/framework", Plus(kClientNet, {"client/gumps"})},
+    {"client/gumps/framework/desktop", kFrameworkRoot},
+    {"client/gumps/framework/drawing", kFrameworkDesktop},
+    {"client/gumps/framework/controls", kFrameworkDrawing},
     {"client/gumps/windows", kGumpFramework},
     {"client/gumps/frontend", kGumpWindows},
+    {"client/gumps/frontend/login", kFrontendRoot},
+    {"client/gumps/frontend/creation", kFrontendLogin},
+    {"client/gumps/frontend/flow", kFrontendCreation},
     {"client/gumps/ingame/shared", kGumpFrontend},
     {"client/gumps/ingame/reading", kIngameShared},
     {"client/gumps/ingame/options", kIngameShared},
@@ -208,6 +238,10 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"client/gumps/ingame/player", kIngameBelowPlayer},
     {"client/chat", kClientGumps},
     {"client/app", kClientChat},
+    {"client/app/shell", kAppRoot},
+    {"client/app/sound", kAppShell},
+    {"client/app/hooks", kAppSound},
+    {"client/app/main", kAppHooks},
     {"movie", kClientAll},
     {"app", Plus(Plus(kServerTop, {"movie"}), kClientAll)},
 };

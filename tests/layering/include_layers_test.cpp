@@ -647,6 +647,150 @@ TEST(IncludeLayers, APlantedIncludeAcrossTheWindowFamiliesIsNamed) {
     EXPECT_EQ(violations, expected);
 }
 
+// The families inside the framework, the front end and the shell, each above the one before:
+// framework root < desktop < drawing < controls; front end root < login < creation < flow;
+// shell < sound < hooks < main. A root that holds shared pieces sits under its families.
+TEST(IncludeLayers, TheFrameworkFrontEndAndShellFamiliesKeepTheirOrder) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const char* const kRoot = "client/gumps/framework";
+    const char* const kDesktop = "client/gumps/framework/desktop";
+    const char* const kDrawing = "client/gumps/framework/drawing";
+    const char* const kControls = "client/gumps/framework/controls";
+    const char* const kFrontend = "client/gumps/frontend";
+    const char* const kLogin = "client/gumps/frontend/login";
+    const char* const kCreation = "client/gumps/frontend/creation";
+    const char* const kFlow = "client/gumps/frontend/flow";
+    const char* const kShell = "client/app/shell";
+    const char* const kSound = "client/app/sound";
+    const char* const kHooks = "client/app/hooks";
+    const char* const kMain = "client/app/main";
+    const Case cases[] = {
+        {kDesktop, kRoot, true},
+        {kRoot, kDesktop, false},
+        {kDrawing, kDesktop, true},
+        {kDesktop, kDrawing, false},
+        {kControls, kDrawing, true},
+        {kDrawing, kControls, false},
+        {kControls, kRoot, true},
+        {kDesktop, kControls, false},
+        {kDesktop, "client/net", true},
+        {kDesktop, "client/gumps/windows", false},
+        {"client/gumps/windows", kControls, true},
+        {kControls, "client/gumps/windows", false},
+        {kFrontend, kControls, true},
+        {kFrontend, kLogin, false},
+        {kLogin, kFrontend, true},
+        {kLogin, "client/gumps/windows", true},
+        {kCreation, kLogin, true},
+        {kLogin, kCreation, false},
+        {kFlow, kCreation, true},
+        {kFlow, kLogin, true},
+        {kCreation, kFlow, false},
+        {kLogin, kFlow, false},
+        {"client/gumps/ingame/shared", kFlow, true},
+        {kFlow, "client/gumps/ingame/shared", false},
+        {kShell, "client/chat", true},
+        {"client/chat", kShell, false},
+        {kSound, kShell, true},
+        {kShell, kSound, false},
+        {kHooks, kSound, true},
+        {kSound, kHooks, false},
+        {kMain, kHooks, true},
+        {kHooks, kMain, false},
+        {kMain, kShell, true},
+        {kShell, kMain, false},
+        {kMain, kFlow, true},
+        {kHooks, "client/gumps/ingame/options", true},
+        {"movie", kMain, true},
+        {"app", kMain, true},
+        {kMain, "movie", false},
+        {kMain, "server", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.allowed) << c.from << " → " << c.to;
+    }
+    EXPECT_EQ(layering::LayerOf("client/gumps/framework/desktop/gump.h"), kDesktop);
+    EXPECT_EQ(layering::LayerOf("client/gumps/framework/gump_kind.h"), kRoot);
+    EXPECT_EQ(layering::LayerOf("client/gumps/frontend/flow/screen_flow.cpp"), kFlow);
+    EXPECT_EQ(layering::LayerOf("client/gumps/frontend/outcome_screen.h"), kFrontend);
+    EXPECT_EQ(layering::LayerOf("client/app/main/client_services.cpp"), kMain);
+    EXPECT_EQ(layering::LayerOf("client/app/stray.h"), "client/app");
+}
+
+// One planted include against each family order of the framework, the front end and the
+// shell, among includes the order allows (a bare name from the file's own folder too): each is
+// named by file and line, nothing else is.
+TEST(IncludeLayers, APlantedIncludeAcrossTheFrameworkFrontEndAndShellFamiliesIsNamed) {
+    const FixtureTree tree("layering_shell_fixture");
+    tree.Write("client/gumps/framework/gump_host_services.cpp",
+               "#include \"client/gumps/framework/gump_host_services.h\"\n"
+               "#include \"client/gumps/framework/desktop/gump_desktop.h\"\n");
+    tree.Write("client/gumps/framework/desktop/gump.cpp",
+               "#include \"gump.h\"\n#include \"client/gumps/framework/gump_kind.h\"\n"
+               "#include \"client/gumps/framework/drawing/gump_drawing.h\"\n");
+    tree.Write("client/gumps/framework/drawing/gump_drawing.cpp",
+               "#include \"client/gumps/framework/desktop/gump.h\"\n"
+               "#include \"client/gumps/framework/controls/button_gump.h\"\n");
+    tree.Write("client/gumps/framework/controls/button_gump.h",
+               "#pragma once\n#include \"client/gumps/framework/desktop/gump.h\"\n"
+               "#include \"client/gumps/windows/waiting_gump.h\"\n");
+    tree.Write("client/gumps/frontend/login/login_gump.cpp",
+               "#include \"client/gumps/frontend/front_end_screens.h\"\n"
+               "#include \"client/gumps/frontend/creation/creation_parts.h\"\n");
+    tree.Write("client/gumps/frontend/creation/city_choice_gump.cpp",
+               "#include \"client/gumps/frontend/login/login_gump.h\"\n"
+               "#include \"client/gumps/frontend/flow/screen_flow.h\"\n");
+    tree.Write("client/gumps/frontend/flow/screen_flow.cpp",
+               "#include \"client/gumps/frontend/creation/city_choice_gump.h\"\n"
+               "#include \"client/gumps/framework/controls/dumb_gump.h\"\n");
+    tree.Write(
+        "client/app/shell/client_app.cpp",
+        "#include \"client/chat/chat_kit.h\"\n#include \"client/app/sound/shell_sound.h\"\n");
+    tree.Write("client/app/sound/shell_sound.cpp",
+               "#include \"client/app/shell/client_app.h\"\n"
+               "#include \"client/app/hooks/shell_options.h\"\n");
+    tree.Write("client/app/hooks/shell_options.cpp",
+               "#include \"client/app/sound/shell_sound.h\"\n"
+               "#include \"client/app/main/client_services.h\"\n");
+    tree.Write("client/app/main/client_services.cpp",
+               "#include \"client/app/hooks/shell_options.h\"\n"
+               "#include \"client/gumps/frontend/flow/screen_flow.h\"\n");
+    tree.Write("movie/intro_movie.cpp", "#include \"client/app/main/intro_movie_hook.h\"\n");
+
+    const auto violations = FindLayerViolations(tree.Root());
+    const std::vector<std::string> expected = {
+        "client/app/hooks/shell_options.cpp:2: includes \"client/app/main/client_services.h\" "
+        "(client/app/hooks → client/app/main)",
+        "client/app/shell/client_app.cpp:2: includes \"client/app/sound/shell_sound.h\" "
+        "(client/app/shell → client/app/sound)",
+        "client/app/sound/shell_sound.cpp:2: includes \"client/app/hooks/shell_options.h\" "
+        "(client/app/sound → client/app/hooks)",
+        "client/gumps/framework/controls/button_gump.h:3: includes "
+        "\"client/gumps/windows/waiting_gump.h\" (client/gumps/framework/controls → "
+        "client/gumps/windows)",
+        "client/gumps/framework/desktop/gump.cpp:3: includes "
+        "\"client/gumps/framework/drawing/gump_drawing.h\" (client/gumps/framework/desktop → "
+        "client/gumps/framework/drawing)",
+        "client/gumps/framework/drawing/gump_drawing.cpp:2: includes "
+        "\"client/gumps/framework/controls/button_gump.h\" (client/gumps/framework/drawing → "
+        "client/gumps/framework/controls)",
+        "client/gumps/framework/gump_host_services.cpp:2: includes "
+        "\"client/gumps/framework/desktop/gump_desktop.h\" (client/gumps/framework → "
+        "client/gumps/framework/desktop)",
+        "client/gumps/frontend/creation/city_choice_gump.cpp:2: includes "
+        "\"client/gumps/frontend/flow/screen_flow.h\" (client/gumps/frontend/creation → "
+        "client/gumps/frontend/flow)",
+        "client/gumps/frontend/login/login_gump.cpp:2: includes "
+        "\"client/gumps/frontend/creation/creation_parts.h\" (client/gumps/frontend/login → "
+        "client/gumps/frontend/creation)",
+    };
+    EXPECT_EQ(violations, expected);
+}
+
 // The script language's folders, one planted include against each of its rules: the
 // language at the bottom, the compiler and the runtime never including each other, the
 // builtins above the runtime, and nothing of the script including the server. The allowed

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <iterator>
 
-#include "client/app/client_app.h"
-#include "client/app/client_main.h"
-#include "client/app/client_subsystem_trace.h"
 #include "client/app/client_test_env.h"
-#include "client/app/intro_movie_hook.h"
-#include "client/app/main_window.h"
+#include "client/app/main/client_main.h"
+#include "client/app/main/intro_movie_hook.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_subsystem_trace.h"
+#include "client/app/shell/main_window.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"
 #include "movie/intro_movie.h"

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 #include "client/data/tables/tile_data.h"
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/link/client_link.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The running client's login steps, with a note that the world was entered.
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 
 class EnteringHooks : public ShellLoginHooks {
 public:

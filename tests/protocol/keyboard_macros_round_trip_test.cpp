@@ -4,8 +4,8 @@
 // the screen, each answered with its label.
 #include <gtest/gtest.h>
 
-#include "client/app/keyboard_commands.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/app/shell/keyboard_commands.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/world/war_mode.h"
 #include "platform/keys.h"

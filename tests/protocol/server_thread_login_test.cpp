@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"

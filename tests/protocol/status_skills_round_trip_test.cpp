@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "client/app/shell_object_windows.h"
-#include "client/app/shell_status_windows.h"
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/app/hooks/shell_object_windows.h"
+#include "client/app/hooks/shell_status_windows.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
 #include "client/net/link/client_link.h"

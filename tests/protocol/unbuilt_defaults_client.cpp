@@ -2,8 +2,8 @@
 // InstallClientServices and the link's creation, as the client thread makes them.
 #include <typeinfo>
 
-#include "client/app/client_services.h"
-#include "client/app/client_subsystem_services.h"
+#include "client/app/main/client_services.h"
+#include "client/app/shell/client_subsystem_services.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/options/options_services.h"

@@ -16,7 +16,7 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/input/speech_line.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "client/app/client_link_services.h"
-#include "client/gumps/frontend/scripted_login_driver.h"
+#include "client/app/main/client_link_services.h"
+#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/link/client_link.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/view/world_view_frame.h"

@@ -2,7 +2,7 @@
 // The running client's world entry, without a window to title or a box to show.
 #include <string>
 
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 
 class WorldEntryHooks : public ShellLoginHooks {
 public:

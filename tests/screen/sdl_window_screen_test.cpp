@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "client/app/client_main.h"
-#include "client/app/client_subsystem_trace.h"
-#include "client/app/intro_movie_hook.h"
+#include "client/app/main/client_main.h"
+#include "client/app/main/intro_movie_hook.h"
+#include "client/app/shell/client_subsystem_trace.h"
 #include "core/process_link.h"
 #include "e2e/process_runner.h"
 #include "movie/intro_movie.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/ingame/world/container_gump.h"
 #include "tools/content_builder/tile_set.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/ingame/server/obj_picker_gump.h"
 #include "client/gumps/ingame/world/bill_gump.h"
 #include "client/gumps/ingame/world/shop_gump.h"

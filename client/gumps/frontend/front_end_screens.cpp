@@ -1,9 +1,9 @@
 #include "client/gumps/frontend/front_end_screens.h"
 
 #include "client/data/pictures/gump_art.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/input_control_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // screen itself; a screen nobody follows reports to no one.
 #include <functional>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 enum class ScreenOutcome {
     kLogin,        // the main menu's login button

@@ -5,7 +5,7 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 namespace {
 constexpr int kArtIds = 65536;

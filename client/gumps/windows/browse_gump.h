@@ -8,7 +8,7 @@
 //
 // The kit's sample windows (the pickers, the text query, a sign, the tips) are not offered from
 // here: the windows that answer the server would send their answers to it.
-#include "client/gumps/framework/movable_gump.h"
+#include "client/gumps/framework/desktop/movable_gump.h"
 
 class CBrowseGump : public CMovableGump {
 public:

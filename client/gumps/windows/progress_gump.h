@@ -2,7 +2,7 @@
 // A message with a progress bar; draggable, closed by a right click, never by Escape.
 #include <string>
 
-#include "client/gumps/framework/movable_gump.h"
+#include "client/gumps/framework/desktop/movable_gump.h"
 
 class CProgressGump : public CMovableGump {
 public:

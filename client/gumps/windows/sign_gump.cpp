@@ -2,8 +2,8 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 
 namespace {
 void Place(CGump& g, int x, int y, int w, int h) {

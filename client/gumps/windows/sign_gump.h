@@ -2,7 +2,7 @@
 // A draggable sign or notice with text; a right click closes it.
 #include <string>
 
-#include "client/gumps/framework/movable_gump.h"
+#include "client/gumps/framework/desktop/movable_gump.h"
 
 class CSignGump : public CMovableGump {
 public:

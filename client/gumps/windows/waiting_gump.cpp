@@ -2,11 +2,11 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/input_control_gump.h"
 
 CWaitingGump::CWaitingGump(int wx, int wy, const std::string& text, CGump* targetGump, bool cancel,
                            int boxStyle, bool quitOnButton)

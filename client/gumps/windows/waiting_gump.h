@@ -4,7 +4,7 @@
 // previous focus gump when that one still exists.
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CWaitingGump : public CGump {
 public:

@@ -2,7 +2,7 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 
 CYesNoGump::CYesNoGump(const std::string& questionText, ButtonCallback yes, ButtonCallback no,

@@ -4,8 +4,8 @@
 // and right clicks do nothing to it.
 #include <string>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/movable_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/desktop/movable_gump.h"
 
 class CYesNoGump : public CMovableGump {
 public:

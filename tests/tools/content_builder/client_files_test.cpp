@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "client/app/client_app.h"
-#include "client/app/client_config.h"
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/client_config.h"
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/anim_data.h"
 #include "client/data/tables/hue_table.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "client/data/pictures/gump_art.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/journal_art.h"
 #include "tools/content_builder/player_window_art.h"

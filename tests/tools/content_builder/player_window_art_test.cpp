@@ -12,8 +12,8 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/gump_art_fixture.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"

@@ -8,10 +8,10 @@
 
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/skills/skill_group_table.h"
-#include "client/gumps/framework/cursor_manager.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/gump_art_fixture.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/gumps/ingame/player/fighting_gump.h"
 #include "client/gumps/ingame/player/skill_gump.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/frontend/profession_presets.h"
+#include "client/gumps/frontend/creation/profession_presets.h"
 #include "server/world/map/tile_data.h"
 #include "tools/content_builder/mobile_content.h"
 #include "tools/content_builder/tile_set.h"

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "client/data/skills/macro_file.h"
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/ingame/options/options_services.h"
 
 class CButtonGump;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CThumbGump;
 

@@ -4,12 +4,12 @@
 
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/skills/spell_tables.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/list_box_control_gump.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/framework/list_box_control_gump.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/data/skills/macro_file.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/ingame/options/edit_list_gump.h"
 
 class CButtonGump;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/net/input/target_cursor.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"

@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "client/data/pictures/gump_art.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/two_frame_window.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/framework/two_frame_window.h"
 #include "client/net/handlers/world_packet_handlers.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"

@@ -3,8 +3,8 @@
 // sliders (0..100), sent to the server with the player's war mode on Apply or OK. Reset only
 // switches back to the first style; nothing goes until Apply or OK. The bar minimises to a
 // small picture that a double click restores, and the desktop keeps it between runs.
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "platform/types.h"
 
 class CButtonGump;

@@ -7,7 +7,7 @@
 #include "client/data/text/fonts.h"
 #include "client/data/text/text_services.h"
 #include "client/data/text/unicode_fonts.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/bark_gump.h"
 #include "platform/clock.h"
 

@@ -5,7 +5,7 @@
 // option the line starts with the frame rate ("%3d fps ").
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CInputGump : public CGump {
 public:

@@ -6,9 +6,9 @@
 #include "client/data/pictures/pixel_spans.h"
 #include "client/data/text/fonts.h"
 #include "client/data/text/unicode_fonts.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/bark_gump.h"
 
 namespace {

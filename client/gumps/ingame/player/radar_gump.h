@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 // The colour of cells without terrain and of the frame art's window area.
 u16 RadarKeyColour();

@@ -13,8 +13,8 @@
 
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/skills/skill_group_table.h"
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CInputControlGump;
 class CThumbGump;

@@ -2,8 +2,8 @@
 // A spell's icon taken out of a spellbook: a small window that a double click casts the spell
 // from (a single click does nothing), dragged anywhere and closed by a right click. The desktop
 // file keeps it with its spell.
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CSpellIconGump : public CGump {
 public:

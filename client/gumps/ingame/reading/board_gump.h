@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/movable_gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/movable_gump.h"
 
 class CBBLineGump;
 class CThumbGump;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/movable_gump.h"
+#include "client/gumps/framework/desktop/movable_gump.h"
 
 class CButtonGump;
 class CThumbGump;

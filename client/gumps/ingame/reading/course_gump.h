@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CButtonGump;
 class CClientMapItem;

@@ -5,12 +5,12 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_format.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/gump_art_strips.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/two_frame_window.h"
+#include "client/gumps/framework/drawing/gump_art_strips.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/framework/two_frame_window.h"
 #include "client/gumps/ingame/shared/resize_gump.h"
 
 namespace {

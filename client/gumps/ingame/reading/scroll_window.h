@@ -5,8 +5,8 @@
 // click that closes it. Each window says how its text pages (ClickTrack).
 #include <vector>
 
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CThumbGump;
 

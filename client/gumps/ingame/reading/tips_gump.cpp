@@ -5,10 +5,10 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 namespace {
 

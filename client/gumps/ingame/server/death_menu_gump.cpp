@@ -5,10 +5,10 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 
 namespace {
 

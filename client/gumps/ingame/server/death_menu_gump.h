@@ -5,7 +5,7 @@
 // it.
 #include <functional>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "platform/types.h"
 
 class CDeathMenuGump : public CGump {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/ingame/server/generic_gump_layout.h"
 
 class GenericGump : public CGump {

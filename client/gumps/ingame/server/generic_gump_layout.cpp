@@ -5,7 +5,7 @@
 #include <cctype>
 #include <climits>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 namespace {
 

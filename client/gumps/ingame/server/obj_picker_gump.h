@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "client/net/object_window_hooks.h"
 
 class CInputControlGump;

@@ -1,11 +1,11 @@
 #include "client/gumps/ingame/server/string_picker_gump.h"
 
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/framework/gump_drawing.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/toggle_control_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/windows/waiting_gump.h"
 

@@ -6,7 +6,7 @@
 // or Escape).
 #include <vector>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "client/net/object_window_hooks.h"
 
 class CToggleControlGump;

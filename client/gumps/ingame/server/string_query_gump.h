@@ -5,7 +5,7 @@
 // Cancel when there is one.
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "client/net/object_window_hooks.h"
 
 class CInputControlGump;

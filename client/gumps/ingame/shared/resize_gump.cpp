@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "client/data/pictures/pixel_format.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // of four 2-pixel lines that follows the pointer, kept between the window's least and greatest
 // size, and on the left button's release tells the window its new size (OnResized) and goes.
 // It holds the mouse capture for its whole life and is never hit itself.
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CDumbGump;
 

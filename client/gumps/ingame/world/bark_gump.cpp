@@ -7,7 +7,7 @@
 #include "client/data/pictures/pixel_spans.h"
 #include "client/data/text/fonts.h"
 #include "client/data/text/unicode_fonts.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/world/map_gump.h"
 #include "client/net/input/target_cursor.h"

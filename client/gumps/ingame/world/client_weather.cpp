@@ -5,8 +5,8 @@
 #include "client/data/client_utils.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/data/pictures/pixel_spans.h"
-#include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/world/journal/system_message.h"
 
 namespace {

@@ -10,8 +10,8 @@
 //
 // The window knows its container and the item under the pointer by serial: a container that
 // leaves the world closes its window, and an item that goes is never touched.
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CClientContainer;
 class CClientObject;

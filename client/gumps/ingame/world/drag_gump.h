@@ -9,7 +9,7 @@
 //
 // Everything it shows comes from the world's drag record; the object itself has left the
 // world. At most one exists; closing it ends the drag.
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CClientObject;
 class CPaperdollGump;

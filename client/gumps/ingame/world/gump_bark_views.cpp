@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/bark_gump.h"
 #include "client/world/objects/client_object.h"
 

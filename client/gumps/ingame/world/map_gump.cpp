@@ -5,8 +5,8 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/logs/client_log.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/world/drag_gump.h"
 #include "client/gumps/ingame/world/map_gump_walker.h"

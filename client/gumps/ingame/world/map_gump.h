@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "client/world/client_location.h"
 #include "platform/types.h"
 

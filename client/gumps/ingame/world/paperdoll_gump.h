@@ -9,8 +9,8 @@
 // that shows its background and name and hits nothing.
 #include <string>
 
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CButtonGump;
 class CClientItem;

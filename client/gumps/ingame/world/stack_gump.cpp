@@ -4,11 +4,11 @@
 
 #include "client/data/pictures/gump_art.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
-#include "client/gumps/framework/thumb_gump.h"
 #include "client/gumps/ingame/world/drag_gump.h"
 #include "client/world/objects/client_world.h"
 

@@ -5,7 +5,7 @@
 // stack by serial: a stack that left the world meanwhile is not taken up.
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CThumbGump;
 

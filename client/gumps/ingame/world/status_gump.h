@@ -11,8 +11,8 @@
 // with it (the world hooks close them), and until then nothing in a window points at it.
 #include <vector>
 
-#include "client/gumps/framework/click_state.h"
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/click_state.h"
+#include "client/gumps/framework/desktop/gump.h"
 #include "client/net/client_state_record.h"
 #include "client/net/text_window_hooks.h"
 

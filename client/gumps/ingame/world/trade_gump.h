@@ -9,7 +9,7 @@
 // cancels the trade and closes.
 #include <string>
 
-#include "client/gumps/framework/gump.h"
+#include "client/gumps/framework/desktop/gump.h"
 
 class CContainerGump;
 class CToggleControlGump;

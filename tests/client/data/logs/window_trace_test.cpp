@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/gumps/framework/dumb_gump.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {

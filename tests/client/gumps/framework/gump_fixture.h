@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/data/text/font_fixture.h"

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/frontend/acct_login_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/frontend/flow/gump_login_front_end.h"
+#include "client/gumps/frontend/flow/screen_flow.h"
 #include "client/gumps/frontend/front_end_screens.h"
-#include "client/gumps/frontend/gump_login_front_end.h"
-#include "client/gumps/frontend/login_gump.h"
-#include "client/gumps/frontend/main_menu_gump.h"
-#include "client/gumps/frontend/screen_flow.h"
+#include "client/gumps/frontend/login/acct_login_gump.h"
+#include "client/gumps/frontend/login/login_gump.h"
+#include "client/gumps/frontend/login/main_menu_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/link/client_packets.h"
 #include "client/net/link_report.h"

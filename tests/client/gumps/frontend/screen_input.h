@@ -5,11 +5,11 @@
 #include <string>
 
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/framework/scroll_choice_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/scroll_choice_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/windows/waiting_gump.h"
 
 namespace screen_input {

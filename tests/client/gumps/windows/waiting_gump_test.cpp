@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {

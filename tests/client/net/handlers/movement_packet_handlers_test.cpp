@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 #include "client/net/link/client_link.h"
 #include "client/world/effects/effect_sequence.h"
 #include "tests/client/world/walking/walk_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/app/client_link_services.h"
+#include "client/app/main/client_link_services.h"
 #include "client/net/link/client_packets.h"
 #include "client/net/login/login_packet_handlers.h"
 #include "client/world/world_request_link.h"

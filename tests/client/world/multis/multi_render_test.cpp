@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/pictures/pixel_format.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/map_gump.h"
 #include "client/gumps/ingame/world/map_gump_walker.h"
 #include "client/world/view/picking.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/app/client_app.h"
+#include "client/app/shell/client_app.h"
 #include "tests/client/world/view/figure_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "client/data/pictures/gump_art.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "tests/client/gumps/ingame/options/options_window_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "client/data/tables/hue_table.h"
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "tests/client/gumps/ingame/options/options_window_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/tables/hue_table.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/framework/list_box_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/list_box_control_gump.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/ingame/options/edit_list_gump.h"
 #include "client/gumps/ingame/options/hue_gump.h"
 #include "client/gumps/ingame/options/macro_list_gump.h"

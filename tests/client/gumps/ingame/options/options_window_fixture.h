@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/gump_desktop.h"
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/options/client_cfg_gump.h"
 #include "client/gumps/ingame/options/options_services.h"
 #include "client/net/link/client_link.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/net/handlers/world_packet_handlers.h"
 #include "platform/clock.h"
 #include "tests/client/gumps/framework/gump_fixture.h"

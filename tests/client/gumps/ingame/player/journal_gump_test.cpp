@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "tests/client/gumps/ingame/world/bark_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "client/data/tables/tile_data.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/player/player_windows.h"
 #include "client/gumps/ingame/world/container_gump.h"
 #include "client/net/link/client_link.h"

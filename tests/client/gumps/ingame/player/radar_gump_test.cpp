@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/tables/hue_table.h"

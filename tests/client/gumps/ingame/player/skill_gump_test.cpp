@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "tests/client/gumps/ingame/player/skill_gump_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_object_windows.h"
+#include "client/app/hooks/shell_object_windows.h"
 #include "client/data/skills/spell_tables.h"
 #include "client/data/text/fonts.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"

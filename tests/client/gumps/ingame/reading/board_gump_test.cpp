@@ -4,9 +4,9 @@
 // Delete button, scrolling and resizing.
 #include <gtest/gtest.h>
 
-#include "client/app/shell_world_hooks.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/app/hooks/shell_world_hooks.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/ingame/shared/resize_gump.h"
 #include "tests/client/gumps/ingame/reading/board_windows_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_board_windows.h"
+#include "client/app/hooks/shell_board_windows.h"
 #include "client/gumps/ingame/reading/board_gump.h"
 #include "client/gumps/ingame/reading/board_message_gump.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_book_windows.h"
+#include "client/app/hooks/shell_book_windows.h"
 #include "client/gumps/ingame/reading/book_gump.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 

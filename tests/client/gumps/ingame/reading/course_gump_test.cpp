@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_object_windows.h"
+#include "client/app/hooks/shell_object_windows.h"
 #include "client/data/tables/hue_table.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 #include "tools/content_builder/world_map_file.h"

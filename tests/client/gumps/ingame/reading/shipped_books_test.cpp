@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/data/text/fonts.h"
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/ingame/reading/book_gump.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"

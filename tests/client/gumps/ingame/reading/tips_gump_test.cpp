@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "tests/client/gumps/ingame/world/bark_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_object_windows.h"
+#include "client/app/hooks/shell_object_windows.h"
 #include "client/data/text/unicode_fonts.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 #include "tools/content_builder/font_files.h"

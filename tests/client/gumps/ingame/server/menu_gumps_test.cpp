@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/input_control_gump.h"
-#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "client/gumps/ingame/server/obj_picker_gump.h"
 #include "client/gumps/ingame/server/string_picker_gump.h"
 #include "client/gumps/ingame/server/string_query_gump.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "client/data/pictures/pixel_format.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/dumb_gump.h"
-#include "client/gumps/framework/thumb_gump.h"
-#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/ingame/player/journal_gump.h"
 #include "client/gumps/ingame/reading/tips_gump.h"
 #include "tests/client/gumps/ingame/world/bark_fixture.h"

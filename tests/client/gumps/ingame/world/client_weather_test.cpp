@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "client/gumps/framework/dumb_gump.h"
+#include "client/gumps/framework/controls/dumb_gump.h"
 #include "client/world/world_hooks.h"
 #include "platform/random.h"
 #include "tests/client/gumps/framework/gump_fixture.h"

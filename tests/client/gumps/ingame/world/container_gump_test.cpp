@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_object_windows.h"
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_object_windows.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/logs/window_trace.h"
 #include "client/data/pictures/pixel_spans.h"
 #include "client/world/world_effects.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "client/data/client_settings.h"
-#include "client/gumps/framework/button_gump.h"
-#include "client/gumps/framework/cursor_manager.h"
-#include "client/gumps/framework/gump_desktop.h"
+#include "client/gumps/framework/controls/button_gump.h"
+#include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/bark_gump.h"
 #include "client/gumps/ingame/world/drag_gump.h"
 #include "client/gumps/ingame/world/gump_bark_views.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/button_gump.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
 #include "client/net/handlers/server_feature_flag.h"
 #include "client/world/bark_views.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_status_windows.h"
-#include "client/gumps/framework/button_gump.h"
+#include "client/app/hooks/shell_status_windows.h"
+#include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/world/bill_gump.h"
 #include "client/net/link/client_packets.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "client/app/shell_object_windows.h"
-#include "client/app/shell_world_hooks.h"
+#include "client/app/hooks/shell_object_windows.h"
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/gumps/ingame/world/bill_gump.h"
 #include "client/gumps/ingame/world/shop_gump.h"
 #include "tests/client/gumps/ingame/world/container_windows_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/framework/thumb_gump.h"
+#include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/ingame/player/player_windows.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 

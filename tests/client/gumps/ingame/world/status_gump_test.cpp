@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/data/logs/window_trace.h"
-#include "client/gumps/framework/input_control_gump.h"
+#include "client/gumps/framework/controls/input_control_gump.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "client/gumps/framework/toggle_control_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "client/gumps/ingame/world/container_gump.h"
 #include "tests/client/gumps/ingame/world/shop_windows_fixture.h"
 

@@ -1,0 +1,128 @@
+#include "client/app/hooks/shell_options.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "client/app/shell/client_app.h"
+#include "client/app/shell/keyboard_commands.h"
+#include "client/app/shell/main_window.h"
+#include "client/app/sound/shell_sound.h"
+#include "client/data/client_settings.h"
+#include "client/gumps/framework/gump_host_services.h"
+#include "client/render/dirty_rects.h"
+#include "client/world/objects/client_world.h"
+
+OptionSettings ShellOptionsServices::Settings() {
+    OptionSettings s;
+    const CClientApp* app = CClientApp::Instance();
+    if (app == nullptr) return s;
+    const ClientOptions& o = app->options;
+    s.sound = o.sound;
+    s.music = o.music;
+    if (ShellSound* sound = TheShellSound()) {
+        s.sound = sound->SoundOn();
+        s.music = sound->Music().IsEnabled();
+    }
+    s.fullScreen = o.fullScreen;
+    s.footsteps = o.footsteps;
+    s.useCircleTrans = o.useCircleTrans;
+    s.notorietyQuery = o.notorietyQuery;
+    s.obscenityFilter = o.obscenityFilter;
+    s.filterPWOn = o.filterPWOn;
+    s.filterPassword = o.filterPassword;
+    s.speechHue = TheClientWorld().speech.speechHue;
+    s.emoteHue = TheClientWorld().speech.emoteHue;
+    s.obsceneWords = app->obsceneWords;
+    for (const IgnoreEntry& e : app->ignoreList)
+        s.ignoreList.push_back({std::string(e.name, strnlen(e.name, sizeof e.name)), e.serial});
+    return s;
+}
+
+void ShellOptionsServices::Apply(const OptionSettings& s) {
+    CClientApp* app = CClientApp::Instance();
+    if (app == nullptr) return;
+    TheClientWorld().speech.speechHue = s.speechHue;
+    TheClientWorld().speech.emoteHue = s.emoteHue;
+    ClientOptions& o = app->options;
+    if (ShellSound* sound = TheShellSound()) {
+        if (s.sound != sound->SoundOn()) sound->SetSoundOn(s.sound);
+        if (s.music != sound->Music().IsEnabled()) sound->Music().SetMusicOn(s.music);
+    }
+    o.sound = s.sound;
+    o.music = s.music;
+    o.fullScreen = s.fullScreen;
+    SetFullScreen(s.fullScreen);
+    o.notorietyQuery = s.notorietyQuery;
+    o.footsteps = s.footsteps;
+    o.useCircleTrans = s.useCircleTrans;
+    InvalidateWorldView();
+    o.filterPWOn = s.filterPWOn;
+    o.obscenityFilter = s.obscenityFilter;
+    o.filterPassword = s.filterPassword.substr(0, 16);
+    app->ignoreList.clear();
+    for (const OptionIgnoreEntry& e : s.ignoreList) {
+        if (app->ignoreList.size() >= CClientApp::kMaxIgnoreEntries) break;
+        IgnoreEntry entry{};
+        std::memcpy(entry.name, e.name.data(), std::min(e.name.size(), sizeof entry.name - 1));
+        entry.serial = e.serial;
+        app->ignoreList.push_back(entry);
+    }
+    app->obsceneWords.clear();
+    for (const std::string& w : s.obsceneWords) {
+        if (app->obsceneWords.size() >= CClientApp::kMaxObsceneWords) break;
+        app->obsceneWords.push_back(w.substr(0, CClientApp::kMaxObsceneWordLength));
+    }
+    SetClientSettings(app->Settings());
+}
+
+int ShellOptionsServices::SoundVolume() {
+    ShellSound* sound = TheShellSound();
+    return sound != nullptr ? sound->Sound().Volume() : OptionsServices::SoundVolume();
+}
+
+void ShellOptionsServices::SetSoundVolume(int volume) {
+    if (ShellSound* sound = TheShellSound()) sound->Sound().SetVolume(volume);
+    if (CClientApp* app = CClientApp::Instance()) app->options.soundVol = static_cast<u8>(volume);
+}
+
+int ShellOptionsServices::MusicVolume() {
+    ShellSound* sound = TheShellSound();
+    return sound != nullptr ? sound->Music().Volume() : OptionsServices::MusicVolume();
+}
+
+void ShellOptionsServices::SetMusicVolume(int volume) {
+    if (ShellSound* sound = TheShellSound()) sound->Music().SetVolume(volume);
+    if (CClientApp* app = CClientApp::Instance()) app->options.musicVol = static_cast<u8>(volume);
+}
+
+void ShellOptionsServices::PlaySound(int id) {
+    if (ShellSound* sound = TheShellSound()) sound->Sound().PlaySound(id, 0, 0, false, 0, true);
+}
+
+std::vector<Macro> ShellOptionsServices::Macros() {
+    return TheKeyboardCommands().macros;
+}
+
+void ShellOptionsServices::SetMacros(const std::vector<Macro>& macros) {
+    TheKeyboardCommands().macros = macros;
+}
+
+bool ShellOptionsServices::SaveFiles(std::string* error) {
+    CClientApp* app = CClientApp::Instance();
+    if (app == nullptr) return true;
+    const int slot = GetGumpHostServices().ChosenSlot();
+    if (slot >= 0 && slot < 5) {
+        app->slotSpeechHues[slot] = TheClientWorld().speech.speechHue;
+        app->slotEmoteHues[slot] = TheClientWorld().speech.emoteHue;
+    }
+    if (!app->WriteCharData()) {
+        if (error) *error = "Could not write " + app->MakeHDPath("chardata.mul");
+        return false;
+    }
+    if (!TheKeyboardCommands().SaveMacros(error)) return false;
+    if (!app->SaveWordLists()) {
+        if (error) *error = "Could not write " + app->MakeHDPath("obscene.lst") + " or ignore.lst";
+        return false;
+    }
+    return true;
+}

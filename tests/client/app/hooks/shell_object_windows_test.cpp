@@ -1,0 +1,94 @@
+#include "client/app/hooks/shell_object_windows.h"
+
+#include <gtest/gtest.h>
+
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/net/link_report.h"
+
+namespace {
+
+// Every window request the object handlers make, once.
+void AskForEveryWindow(ObjectWindowHooks& w) {
+    const u16 values[6] = {1, 2, 3, 4, 5, 6};
+    w.OpenGump(0x40000001, 60, true);
+    w.CloseRadar();
+    w.RefreshContainerWindow(0x40000001);
+    w.OpenSpellbook(0x40000001);
+    w.CloseShopWindows(0x20, false);
+    w.ClearShopLists(0x20);
+    w.OpenSellWindow(0x20, {});
+    w.OpenTradeWindow(0x20, 0x40000002, 0x40000003, "Ann");
+    w.CloseTradeWindow(0x40000002);
+    w.SetTradeChecks(0x40000002, true, false);
+    w.OpenPictureMenu(ServerMenu{});
+    w.OpenTextMenu(ServerMenu{});
+    w.OpenHuePicker(0x40000001, 0, 0);
+    w.OpenTextQuery(TextQuery{});
+    w.OpenServerGump(ServerGumpRequest{});
+    w.OpenCourseMap(0x40000004, 5021, values);
+    w.CourseMapOpen(0x40000004);
+    w.RedrawCoursePins(0x40000004);
+    w.SetCourseEditMode(0x40000004, true);
+    w.RaisePaperdoll(0x20);
+    w.OpenPaperdoll(0x20, false, "Ann", 0);
+    w.SignWindowOpen(0x40000005);
+    w.OpenSign(0x40000005, 0, "Inn", "Rooms");
+    w.FillNameField("Ann");
+    w.ShowTargetCursor(true);
+    w.ShowTargetCursor(false);
+    w.IsIgnored(0x20);
+}
+
+// The window kinds the running client cannot open yet. A window issue that builds one takes
+// it off this list; nothing is ever added.
+TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
+    TheGumpDesktop().DeleteAllGumps();  // what earlier tests left
+    LinkReportCapture reports;
+    ShellObjectWindows windows;
+    AskForEveryWindow(windows);
+    const std::vector<std::string> notBuilt = {};
+    EXPECT_EQ(windows.NotBuiltKinds(), notBuilt);
+    EXPECT_EQ(reports.Lines().size(), notBuilt.size());
+    AskForEveryWindow(windows);
+    EXPECT_EQ(reports.Lines().size(), notBuilt.size());
+    // The windows opened: the two rounds' signs (the handler asks before opening), menus,
+    // hue pickers, queries and server gumps; one sell window with its bill (the second round
+    // closes the first's), no trade window (each round closes the one it opened), and one spellbook and
+    // course map (the second round redraws them).
+    int signs = 0;
+    std::vector<GumpKind> others;
+    for (const CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling) {
+        if (!g->IsKind(GumpKind::kSign)) {
+            others.push_back(g->Kind());
+            continue;
+        }
+        ++signs;
+        EXPECT_EQ(g->object, 0x40000005u);
+    }
+    EXPECT_EQ(signs, 2);
+    const std::vector<GumpKind> expected = {
+        GumpKind::kCourse,    GumpKind::kGeneric,      GumpKind::kStringQuery, GumpKind::kHue,
+        GumpKind::kStringPicker, GumpKind::kObjPicker, GumpKind::kShop,        GumpKind::kBill,
+        GumpKind::kGeneric,   GumpKind::kStringQuery,  GumpKind::kHue,         GumpKind::kStringPicker,
+        GumpKind::kObjPicker, GumpKind::kSpellbook};
+    EXPECT_EQ(others, expected);
+    EXPECT_TRUE(windows.SignWindowOpen(0x40000005));
+    EXPECT_FALSE(windows.SignWindowOpen(0x40000006));
+    TheGumpDesktop().DeleteAllGumps();
+}
+
+// Without a shell every request says its kind is not built and answers "none open".
+TEST(ShellObjectWindows, TheLinksOwnAnswersOpenNothing) {
+    LinkReportCapture reports;
+    ObjectWindowHooks bare;
+    AskForEveryWindow(bare);
+    EXPECT_FALSE(bare.RefreshContainerWindow(1));
+    EXPECT_FALSE(bare.CourseMapOpen(1));
+    EXPECT_FALSE(bare.RaisePaperdoll(1));
+    EXPECT_FALSE(bare.IsIgnored(1));
+    EXPECT_EQ(bare.NotBuiltKinds().front(), "gump desktop");
+    EXPECT_FALSE(bare.SignWindowOpen(1));
+    EXPECT_EQ(bare.NotBuiltKinds().size(), 16u);
+}
+
+}  // namespace
