@@ -6,7 +6,7 @@
 #include "client/net/speech_line.h"
 #include "client/world/journal.h"
 #include "core/packet_writer.h"
-#include "server/net/text_packets.h"
+#include "server/net/packets/text_packets.h"
 #include "tests/client/data/font_fixture.h"
 #include "tests/client/world/world_fixture.h"
 
