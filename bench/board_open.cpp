@@ -9,8 +9,8 @@
 
 #include "bench/bench_goal.h"
 #include "bench/sink_socket.h"
-#include "server/net/player_senders.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
+#include "server/net/senders/player_senders.h"
 #include "server/world/items/bulletin_board.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"

@@ -14,7 +14,7 @@
 #include "bench/bench_goal.h"
 #include "platform/random.h"
 #include "server/frame/server_services.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/rules/combat.h"
 #include "server/rules/combat_observer.h"
 #include "server/world/items/weapon.h"

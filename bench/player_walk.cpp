@@ -13,8 +13,8 @@
 
 #include "core/loop_state.h"
 #include "platform/random.h"
-#include "server/net/protocol_packet_services.h"
-#include "server/net/socket.h"
+#include "server/net/services/protocol_packet_services.h"
+#include "server/net/connection/socket.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/players/player.h"

@@ -9,8 +9,8 @@
 #include "client/net/link_report.h"
 #include "core/chunk_queue.h"
 #include "core/packet_writer.h"
-#include "server/net/object_packets.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
+#include "server/net/packets/object_packets.h"
 #include "server/world/players/player.h"
 
 namespace {

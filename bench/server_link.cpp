@@ -9,8 +9,8 @@
 #include "core/chunk_queue.h"
 #include "core/packet_writer.h"
 #include "core/protocol/packet_table.h"
-#include "server/net/packet_framer.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
+#include "server/net/requests/packet_framer.h"
 #include "server/world/players/player.h"
 
 namespace {

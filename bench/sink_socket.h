@@ -2,7 +2,7 @@
 // A connection whose bytes go nowhere: only the packets' making and queueing are measured.
 #include <cstddef>
 
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 
 class SinkSocket : public CUserSock {
 public:

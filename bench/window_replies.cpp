@@ -16,7 +16,7 @@
 #include "script/runtime/script_thread.h"
 #include "script/runtime/triggers.h"
 #include "server/frame/server_services.h"
-#include "server/net/window_replies.h"
+#include "server/net/requests/window_replies.h"
 #include "server/world/items/item.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile_table.h"

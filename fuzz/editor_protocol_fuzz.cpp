@@ -19,7 +19,7 @@
 #include "server/admin/editor_protocol.h"
 #include "server/admin/god_mode_packets.h"
 #include "server/area/resource_bank.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"

@@ -10,7 +10,7 @@
 
 #include "fuzz/live_world_fuzz_support.h"
 #include "platform/types.h"
-#include "server/net/gm_relay.h"
+#include "server/net/speech/gm_relay.h"
 #include "server/world/players/gm_list.h"
 #include "server/world/players/player.h"
 

@@ -16,7 +16,7 @@
 #include "platform/types.h"
 #include "server/admin/god_mode_packets.h"
 #include "server/admin/live_edits.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/server_config.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"

@@ -15,7 +15,7 @@
 #include "server/admin/gm_commands.h"
 #include "server/admin/login_scripts.h"
 #include "server/admin/world_fixes.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "tests/server/world/delete_all_objects.h"

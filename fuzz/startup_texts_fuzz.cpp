@@ -15,9 +15,9 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_wire.h"
 #include "fuzz/live_world_fuzz_support.h"
-#include "server/net/socket.h"
-#include "server/net/speech.h"
-#include "server/net/startup_texts.h"
+#include "server/net/connection/socket.h"
+#include "server/net/login/startup_texts.h"
+#include "server/net/speech/speech.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 

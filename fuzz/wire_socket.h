@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 
 class WireSocket : public CUserSock {
 public:

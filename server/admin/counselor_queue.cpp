@@ -11,7 +11,7 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/triggers.h"
 #include "server/admin/world_editor.h"
-#include "server/net/speech.h"
+#include "server/net/speech/speech.h"
 #include "server/player/player_creation.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile_table.h"

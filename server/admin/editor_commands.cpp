@@ -11,7 +11,7 @@
 #include "server/admin/editor_protocol.h"
 #include "server/area/resource_bank.h"
 #include "server/area/sector_resources.h"
-#include "server/net/editor_packets.h"
+#include "server/net/packets/editor_packets.h"
 #include "server/rules/npc/npc_behaviour.h"
 #include "server/server_config.h"
 #include "server/world/items/container.h"

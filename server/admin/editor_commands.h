@@ -1,6 +1,6 @@
 #pragma once
 // The editing lock, the editor commands and the editing of the resource banks (packets 0x87
-// and 0x96 of the world-editing protocol, frame in server/net/editor_packets.h). The staff
+// and 0x96 of the world-editing protocol, frame in server/net/packets/editor_packets.h). The staff
 // desk serves them only to a player in god mode on the in-process link.
 //
 // The lock: state 0 free, 1 held by an owner, 2 frozen by a bank download made without the

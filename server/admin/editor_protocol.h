@@ -1,7 +1,8 @@
 #pragma once
 // The world-editing protocol's admin queries (0x79, answered with 0x7A) and the overview of
 // every mobile (0x7E, answered with 0x7F), with the per-client edit buffers that let repeated
-// bank queries send only what changed. Frame and payload order: server/net/editor_packets.h.
+// bank queries send only what changed. Frame and payload order:
+// server/net/packets/editor_packets.h.
 // The staff desk serves these only to a player in god mode on the in-process link: they
 // delete every NPC (0x79 sub-command 13) and reveal every mobile (0x7E).
 //

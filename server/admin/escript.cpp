@@ -11,7 +11,7 @@
 #include "script/runtime/triggers.h"
 #include "server/admin/live_edits.h"
 #include "server/admin/world_building.h"
-#include "server/net/speech.h"
+#include "server/net/speech/speech.h"
 #include "server/world/items/item.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/map/tile_data.h"

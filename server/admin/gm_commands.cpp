@@ -8,7 +8,7 @@
 
 #include "core/log_sink.h"
 #include "server/admin/staff_gate.h"
-#include "server/net/speech.h"
+#include "server/net/speech/speech.h"
 #include "server/world/items/item.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/map/sector_grid.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/net/local_connection.h"
+#include "server/net/services/local_connection.h"
 
 class CPlayer;
 

@@ -16,7 +16,7 @@
 #include "server/admin/editor_commands.h"
 #include "server/admin/editor_protocol.h"
 #include "server/admin/world_normalisation.h"
-#include "server/net/editor_packets.h"
+#include "server/net/packets/editor_packets.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/placeholders.h"

@@ -5,7 +5,7 @@
 
 #include "core/log_sink.h"
 #include "platform/clock.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/world/players/player.h"
 
 namespace {

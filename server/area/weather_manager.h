@@ -5,7 +5,7 @@
 // lasts the players within the circle receive the weather packet (0x65) with the storm's
 // particle count and the region's temperature. The season turns at every change of month; a
 // player entering the world is sent it with the temperature of the player's place (0x65 of
-// type 254, server/net/world_entry.cpp).
+// type 254, server/net/login/world_entry.cpp).
 //
 // `weather.txt`: a line with the number of regions, then per region nine lines
 //   Name: <one word>             CenterX: <n>        CenterY: <n>

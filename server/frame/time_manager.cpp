@@ -14,7 +14,7 @@
 #include "server/area/resource_bank.h"
 #include "server/area/weather_manager.h"
 #include "server/frame/load_governor.h"
-#include "server/net/net_services.h"
+#include "server/net/services/net_services.h"
 #include "server/world/area_services.h"
 #include "server/world/rules_services.h"
 #include "server/world/world_services.h"

@@ -1,6 +1,6 @@
 #include "server/player/player_war_mode.h"
 
-#include "server/net/player_senders.h"
+#include "server/net/senders/player_senders.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/players/player.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the shop rules tell a player about a shop: the windows and lists the protocol builds.
 // This is an interface the rules own; the protocol implements it (ProtocolShopReports,
-// server/net/shop_senders.h) and the server's start-up installs it. Until then the one in
+// server/net/senders/shop_senders.h) and the server's start-up installs it. Until then the one in
 // force is this class itself, which sends nothing (no players yet).
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // mobile's speech hue, animate mobiles and play sounds and music. A changed object is taken
 // out quietly and put back where it was, which shows its new look to the players near it.
 // Sounds and animations go out at once, or into the open effect sequence.
-#include "server/net/sound_senders.h"
+#include "server/net/senders/sound_senders.h"
 #include "server/rules/effects.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"

@@ -1,8 +1,8 @@
 // Server commands run by scripts: doSCommand runs a text as an s-command of a player (the game
 // defines no s-command, so every text is unknown and nothing happens); escript runs a world-edit
 // script for a player through the staff desk.
+#include "server/net/speech/text_commands.h"
 #include "server/net/staff_desk.h"
-#include "server/net/text_commands.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/players/player.h"

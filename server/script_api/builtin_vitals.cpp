@@ -4,7 +4,7 @@
 // a vital and a script's amount are taken wide and clamped to an int first.
 #include <algorithm>
 
-#include "server/net/player_requests.h"
+#include "server/net/requests/player_requests.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/mobiles/mobile.h"

@@ -15,7 +15,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "server/area/hint_table.h"
 #include "server/area/moons.h"
-#include "server/net/board_requests.h"
+#include "server/net/requests/board_requests.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/bulletin_board.h"

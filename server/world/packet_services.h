@@ -5,7 +5,7 @@
 // player registry. The world reports through it and never builds a packet itself.
 //
 // This is an interface the world owns. The protocol implements it (ProtocolPacketServices,
-// server/net/protocol_packet_services.h) and the server's start-up installs it; until then
+// server/net/services/protocol_packet_services.h) and the server's start-up installs it; until then
 // the one in force is this class itself, which sends nothing (no players yet).
 #include <vector>
 

@@ -21,6 +21,8 @@ const char* const kLayers[] = {
     "server/world/map", "server/world/multis", "server/world/resources", "server/world/objects",
     "server/world/time", "server/world/persistence", "server/world/items",
     "server/world/mobiles", "server/world/players",
+    "server/net/packets", "server/net/connection", "server/net/senders", "server/net/speech",
+    "server/net/login", "server/net/requests", "server/net/services",
     "server/frame",   "server/world",    "server/area",     "server/rules",    "server/net",
     "server/player",  "server/script_api", "server/admin",  "script/language", "script/compiler",
     "client/data/logs", "client/data/pictures", "client/data/text", "client/data/tables",
@@ -89,7 +91,20 @@ const LayerSet kWorldMobiles = Plus(kWorldItems, {"server/world/mobiles"});
 const LayerSet kWorld = Plus(kWorldMobiles, {"server/world/players"});
 const LayerSet kArea = Plus(kWorld, {"server/area"});
 const LayerSet kRules = Plus(kArea, {"server/rules"});
-const LayerSet kNet = Plus(kRules, {"server/net"});
+// Inside the protocol, the root's service interfaces and serial checks (what the handlers
+// ask of the rules, the staff desk, whether a serial still names its object) sit under every
+// family: the packet builders and the connection (sockets, their send queues, the poll) side
+// by side < the senders (which queue built packets on the sockets) < speech (typed text, text
+// commands, the game-master relay) < login (the login packets, the world entry, the start-up
+// texts) < the requests (the framer, the dispatcher and the handlers of in-game packets) < the
+// services the frame installs (the local connection, the world's object packets).
+const LayerSet kNetRoot = Plus(kRules, {"server/net"});
+const LayerSet kNetBuilders = Plus(kNetRoot, {"server/net/packets", "server/net/connection"});
+const LayerSet kNetSenders = Plus(kNetBuilders, {"server/net/senders"});
+const LayerSet kNetSpeech = Plus(kNetSenders, {"server/net/speech"});
+const LayerSet kNetLogin = Plus(kNetSpeech, {"server/net/login"});
+const LayerSet kNetRequests = Plus(kNetLogin, {"server/net/requests"});
+const LayerSet kNet = Plus(kNetRequests, {"server/net/services"});
 const LayerSet kPlayer = Plus(kNet, {"server/player"});
 const LayerSet kServerTop = Plus(kPlayer, {"server/script_api", "server/admin", "server/frame"});
 
@@ -193,6 +208,13 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"server/area", kWorld},
     {"server/rules", kArea},
     {"server/net", kRules},
+    {"server/net/packets", kNetRoot},
+    {"server/net/connection", kNetRoot},
+    {"server/net/senders", kNetBuilders},
+    {"server/net/speech", kNetSenders},
+    {"server/net/login", kNetSpeech},
+    {"server/net/requests", kNetLogin},
+    {"server/net/services", kNetRequests},
     {"server/player", kNet},
     {"server/script_api", kPlayer},
     {"server/admin", kPlayer},
@@ -246,6 +268,18 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"app", Plus(Plus(kServerTop, {"movie"}), kClientAll)},
 };
 
+// The circles kept, each named by the one header an implementation file of a lower layer may
+// include from above. The socket hands what it read to the framer, whose handlers answer
+// through the senders, which queue on the socket: cutting it would need a hook installed
+// before any socket reads, for one call.
+struct KeptCircle {
+    const char* from;
+    const char* header;
+};
+const KeptCircle kKeptCircles[] = {
+    {"server/net/connection", "server/net/requests/packet_framer.h"},
+};
+
 // The header an `#include` line names, in either form: `"…"` or `<…>`. A header in angle
 // brackets is found through the include paths alone, so only the quoted form may name one
 // from the including file's own folder.
@@ -296,6 +330,11 @@ bool MayImplementationInclude(const std::string& from, const std::string& to) {
     return false;
 }
 
+bool IsKeptCircle(const std::string& from, const std::string& header) {
+    return std::any_of(std::begin(kKeptCircles), std::end(kKeptCircles),
+                       [&](const KeptCircle& c) { return from == c.from && header == c.header; });
+}
+
 std::vector<std::string> FindLayerViolations(const fs::path& root) {
     std::vector<std::string> found;
     // The governed top-level folders.
@@ -319,7 +358,10 @@ std::vector<std::string> FindLayerViolations(const fs::path& root) {
                     (fs::path(file).parent_path() / header).lexically_normal().generic_string();
             }
             const std::string to = LayerOf(header);
-            if (!(isHeader ? MayInclude(from, to) : MayImplementationInclude(from, to))) {
+            const bool allowed =
+                isHeader ? MayInclude(from, to)
+                         : MayImplementationInclude(from, to) || IsKeptCircle(from, header);
+            if (!allowed) {
                 const std::string shown =
                     named.angled ? "<" + named.name + ">" : "\"" + named.name + "\"";
                 found.push_back(file + ":" + std::to_string(number) + ": includes " + shown + " (" +

@@ -7,6 +7,9 @@
 // includes net); inside the world, its families' headers keep their own order (map < multis <
 // resources < objects < time < persistence < items < mobiles < players, the root's service
 // interfaces under them all) while the world's implementation files may include any family.
+// Inside the protocol (server/net): its root's interfaces < packets, connection < senders <
+// speech < login < requests < services, for headers and implementation files alike, but for
+// the one circle kept (IsKeptCircle).
 // Inside the client: data, render < world < net < gumps < app. The scripted
 // peers of tests/support include platform/ alone. tools/, the rest of tests/, bench/ and fuzz/
 // may use anything.
@@ -27,6 +30,10 @@ bool MayInclude(const std::string& from, const std::string& to);
 // may include a header of any family of the world besides, and so may those of the client's
 // world model and of its link, each within its own folder.
 bool MayImplementationInclude(const std::string& from, const std::string& to);
+
+// True when an implementation file of layer `from` may include `header` (its path from the
+// tree's root) against the order: a circle the code keeps, listed with its reason.
+bool IsKeptCircle(const std::string& from, const std::string& header);
 
 // Every include of the tree under `root` that points up a layer or across the halves, one
 // text each: "file:line: includes \"header\" (from → to)".

@@ -458,6 +458,120 @@ TEST(IncludeLayers, TheWorldModelAndLinkFamiliesKeepTheirOrder) {
         "(client/world → client/world/objects)",
     };
     EXPECT_EQ(FindLayerViolations(tree.Root()), expected);
+
+// The protocol's families: its root under them all, packets and connection side by side, then
+// senders < speech < login < requests < services; the order holds for implementation files too.
+TEST(IncludeLayers, TheProtocolFamiliesKeepTheirOrder) {
+    const char* const kRoot = "server/net";
+    const char* const kPackets = "server/net/packets";
+    const char* const kConnection = "server/net/connection";
+    const char* const kSenders = "server/net/senders";
+    const char* const kSpeech = "server/net/speech";
+    const char* const kLogin = "server/net/login";
+    const char* const kRequests = "server/net/requests";
+    const char* const kServices = "server/net/services";
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {kPackets, kRoot, true},
+        {kRoot, kPackets, false},
+        {kPackets, "server/world/items", true},
+        {kPackets, kConnection, false},
+        {kConnection, kPackets, false},
+        {kConnection, kSenders, false},
+        {kSenders, kConnection, true},
+        {kSenders, kPackets, true},
+        {kSenders, kSpeech, false},
+        {kSpeech, kSenders, true},
+        {kSpeech, kLogin, false},
+        {kLogin, kSpeech, true},
+        {kLogin, kRequests, false},
+        {kRequests, kLogin, true},
+        {kRequests, kRoot, true},
+        {kRequests, kServices, false},
+        {kServices, kRequests, true},
+        {kServices, "server/player", false},
+        {"server/rules", kPackets, false},
+        {"server/player", kServices, true},
+        {"server/admin", kPackets, true},
+        {"server/frame", kServices, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.allowed) << c.from << " → " << c.to;
+        EXPECT_EQ(layering::MayImplementationInclude(c.from, c.to), c.allowed)
+            << c.from << " → " << c.to << " (implementation)";
+    }
+    EXPECT_EQ(layering::LayerOf("server/net/connection/socket.h"), kConnection);
+    EXPECT_EQ(layering::LayerOf("server/net/staff_desk.h"), kRoot);
+    EXPECT_TRUE(layering::IsKeptCircle(kConnection, "server/net/requests/packet_framer.h"));
+    EXPECT_FALSE(layering::IsKeptCircle(kConnection, "server/net/requests/client_dispatcher.h"));
+    EXPECT_FALSE(layering::IsKeptCircle(kSenders, "server/net/requests/packet_framer.h"));
+}
+
+// One planted include against each step of the protocol's order, among includes it allows: each
+// is named by file and line. The socket's read handing its bytes to the framer is the circle
+// kept; the framer's header named from a header of the connection, or another header of the
+// requests named from the socket, is not.
+TEST(IncludeLayers, APlantedIncludeAcrossTheProtocolFamiliesIsNamed) {
+    const FixtureTree tree("layering_protocol_fixture");
+    tree.Write("server/net/staff_desk.h",
+               "#pragma once\n#include \"server/world/players/player.h\"\n"
+               "#include \"server/net/packets/text_packets.h\"\n");
+    tree.Write(
+        "server/net/packets/text_packets.cpp",
+        "#include \"server/net/packets/packet_build.h\"\n#include \"server/net/staff_desk.h\"\n"
+        "#include \"server/net/connection/socket.h\"\n");
+    tree.Write("server/net/connection/socket.cpp",
+               "#include \"server/net/connection/socket.h\"\n"
+               "#include \"server/net/requests/packet_framer.h\"\n"
+               "#include \"server/net/requests/client_dispatcher.h\"\n");
+    tree.Write("server/net/connection/socket.h",
+               "#pragma once\n#include \"server/net/requests/packet_framer.h\"\n");
+    tree.Write(
+        "server/net/senders/packet_senders.cpp",
+        "#include \"server/net/connection/socket.h\"\n#include \"server/net/speech/speech.h\"\n");
+    tree.Write("server/net/speech/speech.cpp",
+               "#include \"server/net/senders/packet_senders.h\"\n"
+               "#include \"server/net/login/world_entry.h\"\n");
+    tree.Write("server/net/login/world_entry.cpp",
+               "#include \"server/net/speech/speech.h\"\n"
+               "#include \"server/net/requests/player_requests.h\"\n");
+    tree.Write("server/net/requests/packet_framer.cpp",
+               "#include \"server/net/login/pre_login.h\"\n"
+               "#include \"server/net/services/local_connection.h\"\n");
+    tree.Write("server/net/services/local_connection.cpp",
+               "#include \"server/net/requests/packet_framer.h\"\n"
+               "#include \"server/player/player_use.h\"\n");
+    tree.Write("server/player/player_use.cpp",
+               "#include \"server/net/services/local_connection.h\"\n");
+
+    const auto violations = FindLayerViolations(tree.Root());
+    const std::vector<std::string> expected = {
+        "server/net/connection/socket.cpp:3: includes "
+        "\"server/net/requests/client_dispatcher.h\" (server/net/connection → "
+        "server/net/requests)",
+        "server/net/connection/socket.h:2: includes \"server/net/requests/packet_framer.h\" "
+        "(server/net/connection → server/net/requests)",
+        "server/net/login/world_entry.cpp:2: includes "
+        "\"server/net/requests/player_requests.h\" (server/net/login → server/net/requests)",
+        "server/net/packets/text_packets.cpp:3: includes \"server/net/connection/socket.h\" "
+        "(server/net/packets → server/net/connection)",
+        "server/net/requests/packet_framer.cpp:2: includes "
+        "\"server/net/services/local_connection.h\" (server/net/requests → "
+        "server/net/services)",
+        "server/net/senders/packet_senders.cpp:2: includes \"server/net/speech/speech.h\" "
+        "(server/net/senders → server/net/speech)",
+        "server/net/services/local_connection.cpp:2: includes \"server/player/player_use.h\" "
+        "(server/net/services → server/player)",
+        "server/net/speech/speech.cpp:2: includes \"server/net/login/world_entry.h\" "
+        "(server/net/speech → server/net/login)",
+        "server/net/staff_desk.h:3: includes \"server/net/packets/text_packets.h\" (server/net "
+        "→ server/net/packets)",
+    };
+    EXPECT_EQ(violations, expected);
 }
 
 // The client's own floors: data, render < world < net < gumps < app, with movie/ above them.

@@ -10,9 +10,9 @@
 #include "core/packet_reader.h"
 #include "core/packet_writer.h"
 #include "core/protocol/packet_table.h"
-#include "server/net/local_connection.h"
-#include "server/net/login_packets.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
+#include "server/net/packets/login_packets.h"
+#include "server/net/services/local_connection.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/server/net/net_test_support.h"
 

@@ -9,7 +9,7 @@
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
 #include "core/packet_writer.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/world/players/player_registry.h"
 #include "tests/protocol/tester_creation.h"
 #include "tests/server/net/net_test_support.h"

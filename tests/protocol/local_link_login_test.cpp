@@ -12,8 +12,8 @@
 #include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"
 #include "core/process_link.h"
-#include "server/net/local_connection.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
+#include "server/net/services/local_connection.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/server/net/net_test_support.h"
 

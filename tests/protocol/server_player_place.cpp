@@ -1,7 +1,7 @@
 #include "tests/protocol/server_player_place.h"
 
 #include "core/spatial_grid.h"
-#include "server/net/world_packet_values.h"
+#include "server/net/packets/world_packet_values.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/players/player.h"

@@ -13,7 +13,7 @@
 #include "client/net/login/login_front_end.h"
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
-#include "server/net/login_packets.h"
+#include "server/net/packets/login_packets.h"
 #include "server/server_config.h"
 #include "tests/server/net/server_packet_samples.h"
 

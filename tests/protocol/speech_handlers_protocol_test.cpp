@@ -6,7 +6,7 @@
 #include "client/net/link/client_link.h"
 #include "client/world/journal/journal.h"
 #include "core/packet_writer.h"
-#include "server/net/text_packets.h"
+#include "server/net/packets/text_packets.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/world_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <typeinfo>
 
 #include "server/admin/live_edits.h"
-#include "server/net/net_services.h"
 #include "server/net/protocol_world_services.h"
+#include "server/net/services/net_services.h"
 #include "server/net/staff_desk.h"
 #include "server/player/player_life.h"
 #include "server/rules/shop_reports.h"

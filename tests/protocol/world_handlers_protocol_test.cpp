@@ -5,8 +5,8 @@
 #include "client/net/link/client_link.h"
 #include "client/world/objects/action_sequencer.h"
 #include "core/packet_writer.h"
-#include "server/net/effect_packets.h"
-#include "server/net/object_packets.h"
+#include "server/net/packets/effect_packets.h"
+#include "server/net/packets/object_packets.h"
 #include "tests/client/world/world_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "script/runtime/trigger_services.h"
 #include "server/admin/staff_services.h"
 #include "server/frame/server_services.h"
-#include "server/net/net_services.h"
+#include "server/net/services/net_services.h"
 #include "server/net/protocol_world_services.h"
 #include "server/rules/shop_reports.h"
 #include "server/world/area_services.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "core/archive_builder.h"
-#include "server/net/startup_texts.h"
+#include "server/net/login/startup_texts.h"
 
 bool AddStartupTexts(ArchiveBuilder& builder, const std::string& contentDir, std::string* error) {
     constexpr const char kRunDir[] = "../.rundir/";

@@ -7,7 +7,7 @@
 // "postTime" (game minutes into the week) and "postText" [subject, lines...].
 //
 // Every board is on one list (newest first) for the daily expiry and the nearest-board query.
-// The packets that show a board are built in server/net/board_packets.
+// The packets that show a board are built in server/net/packets/board_packets.
 #include <string>
 #include <vector>
 

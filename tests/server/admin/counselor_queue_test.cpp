@@ -11,7 +11,7 @@
 #include "platform/random.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/admin/staff_services.h"
-#include "server/net/protocol_packet_services.h"
+#include "server/net/services/protocol_packet_services.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"

@@ -11,7 +11,7 @@
 #include "core/archive_builder.h"
 #include "core/log_sink.h"
 #include "platform/clock.h"
-#include "server/net/net_services.h"
+#include "server/net/services/net_services.h"
 #include "server/world/items/decay.h"
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/resources/resource_entry.h"

@@ -14,7 +14,7 @@
 #include "server/admin/staff_gate.h"
 #include "server/area/resource_bank.h"
 #include "core/packet_reader.h"
-#include "server/net/packet_framer.h"
+#include "server/net/requests/packet_framer.h"
 #include "server/world/resources/resource_type.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"

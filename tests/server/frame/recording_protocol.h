@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "server/net/local_connection.h"
-#include "server/net/net_services.h"
+#include "server/net/services/local_connection.h"
+#include "server/net/services/net_services.h"
 
 class RecordingProtocol : public NetServices {
 public:

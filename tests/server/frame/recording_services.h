@@ -16,7 +16,7 @@
 #include "script/runtime/script_services.h"
 #include "server/area/resource_bank.h"
 #include "server/frame/time_manager.h"
-#include "server/net/net_services.h"
+#include "server/net/services/net_services.h"
 #include "server/world/area_services.h"
 #include "server/world/rules_services.h"
 #include "server/world/world_services.h"

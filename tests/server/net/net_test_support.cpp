@@ -6,8 +6,8 @@
 #include "core/cstr.h"
 #include "core/protocol/packet_table.h"
 #include "core/spatial_grid.h"
-#include "server/net/local_connection.h"
-#include "server/net/object_packets.h"
+#include "server/net/packets/object_packets.h"
+#include "server/net/services/local_connection.h"
 
 std::vector<u8> FromHex(const std::string& text) {
     std::vector<u8> out;

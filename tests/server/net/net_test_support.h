@@ -11,8 +11,8 @@
 
 #include "core/chunk_queue.h"
 #include "core/cstr.h"
+#include "server/net/connection/socket.h"
 #include "server/net/protocol_world_services.h"
-#include "server/net/socket.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 

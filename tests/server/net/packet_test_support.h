@@ -11,7 +11,7 @@
 #include "core/packet_reader.h"
 #include "core/packet_writer.h"
 #include "platform/types.h"
-#include "server/net/object_packets.h"
+#include "server/net/packets/object_packets.h"
 #include "server/world/items/item.h"
 
 // A packet buffer with a writer of its own; large enough for any packet.

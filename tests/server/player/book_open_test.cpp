@@ -10,7 +10,7 @@
 #include "core/byte_order.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
-#include "server/net/book_packets.h"
+#include "server/net/packets/book_packets.h"
 #include "server/player/player_use.h"
 #include "server/world/items/books.h"
 #include "server/world/objects/object_manager.h"

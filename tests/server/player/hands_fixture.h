@@ -11,8 +11,8 @@
 
 #include "core/packet_reader.h"
 #include "script/language/script_value.h"
-#include "server/net/client_dispatcher.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
+#include "server/net/requests/client_dispatcher.h"
 #include "server/player/player_items.h"
 #include "server/world/area_services.h"
 #include "server/world/mobiles/npc.h"

@@ -19,7 +19,7 @@
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/triggers.h"
 #include "script/runtime/type_script_bits.h"
-#include "server/net/client_dispatcher.h"
+#include "server/net/requests/client_dispatcher.h"
 #include "server/world/mobiles/mobile_alignment.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/resources/resource_entry.h"

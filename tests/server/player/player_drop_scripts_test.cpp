@@ -6,8 +6,8 @@
 
 #include "core/packet_reader.h"
 #include "script/runtime/triggers.h"
-#include "server/net/client_dispatcher.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
+#include "server/net/requests/client_dispatcher.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/mobiles/npc.h"
 #include "tests/server/net/net_test_support.h"

@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "core/protocol/packet_table.h"
-#include "server/net/local_connection.h"
-#include "server/net/packet_senders.h"
-#include "server/net/socket.h"
+#include "server/net/services/local_connection.h"
+#include "server/net/senders/packet_senders.h"
+#include "server/net/connection/socket.h"
 #include "server/server_config.h"
 #include "server/world/players/player.h"
 #include "server/world/players/logged_out_list.h"

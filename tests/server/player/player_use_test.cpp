@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/packet_reader.h"
-#include "server/net/client_dispatcher.h"
+#include "server/net/requests/client_dispatcher.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/world/items/container.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/players/player.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/protocol/packet_table.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/net/packet_test_support.h"
 #include "server/world/mobiles/npc.h"

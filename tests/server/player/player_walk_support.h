@@ -9,7 +9,7 @@
 
 #include "core/loop_state.h"
 #include "core/packet_reader.h"
-#include "server/net/protocol_packet_services.h"
+#include "server/net/services/protocol_packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/net/net_test_support.h"

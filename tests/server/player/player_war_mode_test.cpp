@@ -11,7 +11,7 @@
 
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
-#include "server/net/client_dispatcher.h"
+#include "server/net/requests/client_dispatcher.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"

@@ -10,7 +10,7 @@
 #include "core/byte_order.h"
 #include "core/loop_state.h"
 #include "platform/random.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"

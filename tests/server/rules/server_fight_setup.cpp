@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "platform/random.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
 #include "server/rules/combat.h"
 #include "server/rules/combat_observer.h"
 #include "server/rules/effect_sequence.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/packet_reader.h"
-#include "server/net/speech.h"
+#include "server/net/speech/speech.h"
 #include "server/rules/convo/convo_expansion.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/packet_reader.h"
-#include "server/net/client_dispatcher.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
+#include "server/net/requests/client_dispatcher.h"
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/players/logged_out_list.h"

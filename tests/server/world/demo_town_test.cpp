@@ -5,7 +5,7 @@
 #include <set>
 
 #include "platform/random.h"
-#include "server/net/world_packet_values.h"
+#include "server/net/packets/world_packet_values.h"
 #include "server/rules/combat.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/multis/multi_instance.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/loop_state.h"
-#include "server/net/client_dispatcher.h"
-#include "server/net/packet_framer.h"
-#include "server/net/protocol_packet_services.h"
-#include "server/net/socket.h"
+#include "server/net/connection/socket.h"
+#include "server/net/requests/client_dispatcher.h"
+#include "server/net/requests/packet_framer.h"
+#include "server/net/services/protocol_packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
