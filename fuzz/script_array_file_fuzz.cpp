@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/custr.h"
-#include "server/script_api/script_arrays.h"
+#include "server/script_api/world/script_arrays.h"
 #include "tools/content_builder/script_array_content.h"
 
 namespace {

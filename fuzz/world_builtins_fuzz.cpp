@@ -23,7 +23,7 @@
 #include "script/runtime/script_manager.h"
 #include "server/frame/server_services.h"
 #include "server/rules/effect_sequence.h"
-#include "server/script_api/script_arrays.h"
+#include "server/script_api/world/script_arrays.h"
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/item.h"
 #include "server/world/map/sector_grid.h"

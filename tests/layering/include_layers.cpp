@@ -23,6 +23,8 @@ const char* const kLayers[] = {
     "server/world/mobiles", "server/world/players",
     "server/net/packets", "server/net/connection", "server/net/senders", "server/net/speech",
     "server/net/login", "server/net/requests", "server/net/services",
+    "server/script_api/objects", "server/script_api/items", "server/script_api/mobiles",
+    "server/script_api/players", "server/script_api/speech", "server/script_api/world",
     "server/frame",   "server/world",    "server/area",     "server/rules",    "server/net",
     "server/player",  "server/script_api", "server/admin",  "script/language", "script/compiler",
     "client/data/logs", "client/data/pictures", "client/data/text", "client/data/tables",
@@ -106,7 +108,15 @@ const LayerSet kNetLogin = Plus(kNetSpeech, {"server/net/login"});
 const LayerSet kNetRequests = Plus(kNetLogin, {"server/net/requests"});
 const LayerSet kNet = Plus(kNetRequests, {"server/net/services"});
 const LayerSet kPlayer = Plus(kNet, {"server/player"});
-const LayerSet kServerTop = Plus(kPlayer, {"server/script_api", "server/admin", "server/frame"});
+// The world builtins: the root's shared pieces (the list of families and their binding, the
+// object checks, the caller, the unbuilt owners, mobile lists) under the families, which stand
+// side by side and never include each other.
+const LayerSet kScriptApiRoot = Plus(kPlayer, {"server/script_api"});
+const LayerSet kScriptApi =
+    Plus(kScriptApiRoot, {"server/script_api/objects", "server/script_api/items",
+                          "server/script_api/mobiles", "server/script_api/players",
+                          "server/script_api/speech", "server/script_api/world"});
+const LayerSet kServerTop = Plus(kScriptApi, {"server/admin", "server/frame"});
 
 // Inside the client: pixels and data files (render reads data: art, fonts) < the world model
 // and its view < sound and music (which place sounds by the player) < the link, whose
@@ -217,8 +227,14 @@ const std::map<std::string, LayerSet> kAllowed = {
     {"server/net/services", kNetRequests},
     {"server/player", kNet},
     {"server/script_api", kPlayer},
+    {"server/script_api/objects", kScriptApiRoot},
+    {"server/script_api/items", kScriptApiRoot},
+    {"server/script_api/mobiles", kScriptApiRoot},
+    {"server/script_api/players", kScriptApiRoot},
+    {"server/script_api/speech", kScriptApiRoot},
+    {"server/script_api/world", kScriptApiRoot},
     {"server/admin", kPlayer},
-    {"server/frame", Plus(kPlayer, {"server/script_api", "server/admin"})},
+    {"server/frame", Plus(kScriptApi, {"server/admin"})},
     {"client", kClientData},
     {"client/data", kBase},
     {"client/data/logs", kDataRoot},

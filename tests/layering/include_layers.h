@@ -9,7 +9,8 @@
 // interfaces under them all) while the world's implementation files may include any family.
 // Inside the protocol (server/net): its root's interfaces < packets, connection < senders <
 // speech < login < requests < services, for headers and implementation files alike, but for
-// the one circle kept (IsKeptCircle).
+// the one circle kept (IsKeptCircle). The world builtins' families (server/script_api) stand
+// side by side on their root.
 // Inside the client: data, render < world < net < gumps < app. The scripted
 // peers of tests/support include platform/ alone. tools/, the rest of tests/, bench/ and fuzz/
 // may use anything.

@@ -574,6 +574,49 @@ TEST(IncludeLayers, APlantedIncludeAcrossTheProtocolFamiliesIsNamed) {
     EXPECT_EQ(violations, expected);
 }
 
+// The world builtins' families stand on their root side by side: one that includes another
+// family, or a root header that includes a family, is named; the frame reaches them all.
+TEST(IncludeLayers, TheBuiltinFamiliesStandSideBySide) {
+    const FixtureTree tree("layering_builtins_fixture");
+    tree.Write("server/script_api/world_builtins.h",
+               "#pragma once\n#include \"script/runtime/builtin_binding.h\"\n"
+               "#include \"server/script_api/objects/builtin_trigger_commands.h\"\n");
+    tree.Write("server/script_api/objects/builtin_placement.cpp",
+               "#include \"server/script_api/object_validators.h\"\n"
+               "#include \"server/world/items/container.h\"\n"
+               "#include \"server/script_api/mobiles/builtin_combat.h\"\n");
+    tree.Write("server/script_api/mobiles/builtin_combat.cpp",
+               "#include \"server/script_api/mobile_lists.h\"\n"
+               "#include \"server/net/senders/player_senders.h\"\n"
+               "#include \"server/admin/staff_gate.h\"\n");
+    tree.Write("server/script_api/world/builtin_arrays.cpp",
+               "#include \"server/script_api/world/script_arrays.h\"\n"
+               "#include \"server/script_api/players/transfer_triggers.h\"\n");
+    tree.Write("server/player/player_use.cpp",
+               "#include \"server/script_api/world/script_arrays.h\"\n");
+    tree.Write("server/frame/server_services.cpp",
+               "#include \"server/script_api/world_builtins.h\"\n"
+               "#include \"server/script_api/speech/builtin_speech.h\"\n");
+
+    const auto violations = FindLayerViolations(tree.Root());
+    const std::vector<std::string> expected = {
+        "server/player/player_use.cpp:1: includes \"server/script_api/world/script_arrays.h\" "
+        "(server/player → server/script_api/world)",
+        "server/script_api/mobiles/builtin_combat.cpp:3: includes \"server/admin/staff_gate.h\" "
+        "(server/script_api/mobiles → server/admin)",
+        "server/script_api/objects/builtin_placement.cpp:3: includes "
+        "\"server/script_api/mobiles/builtin_combat.h\" (server/script_api/objects → "
+        "server/script_api/mobiles)",
+        "server/script_api/world/builtin_arrays.cpp:2: includes "
+        "\"server/script_api/players/transfer_triggers.h\" (server/script_api/world → "
+        "server/script_api/players)",
+        "server/script_api/world_builtins.h:3: includes "
+        "\"server/script_api/objects/builtin_trigger_commands.h\" (server/script_api → "
+        "server/script_api/objects)",
+    };
+    EXPECT_EQ(violations, expected);
+}
+
 // The client's own floors: data, render < world < net < gumps < app, with movie/ above them.
 TEST(IncludeLayers, TheClientFloorsKeepTheirOrder) {
     struct Case {

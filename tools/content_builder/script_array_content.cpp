@@ -8,7 +8,7 @@
 #include "core/archive_builder.h"
 #include "script/compiler/script_compiler.h"
 #include "script/language/token_codes.h"
-#include "server/script_api/script_arrays.h"
+#include "server/script_api/world/script_arrays.h"
 #include "server/world/objects/object_fields.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The world-edit script language on a world of its own: scripts served from memory, a 16 x 16
 // map, the player's messages and the objects made recorded. The game's world under it is
-// tested in tests/server/script_api/escript_builtin_test.cpp.
+// tested in tests/server/script_api/players/escript_builtin_test.cpp.
 #include "server/admin/escript.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The world builtins as a whole: every bound one is called by some compiled test script of
-// this folder, every one is bound at start-up, and the few whose world operation is not built
-// yet say so once and answer nothing.
+// this folder or its families' folders, every one is bound at start-up, and the few whose world
+// operation is not built yet say so once and answer nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,12 +16,12 @@
 
 namespace {
 
-// The text of every test source of this folder.
+// The text of every test source of this folder and the folders under it.
 std::string TestScripts() {
     std::string all;
     const std::filesystem::path dir =
         std::filesystem::path(ZQ_SOURCE_DIR) / "tests" / "server" / "script_api";
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (entry.path().extension() != ".cpp") continue;
         std::ifstream in(entry.path());
         std::stringstream text;

@@ -1,4 +1,4 @@
-#include "server/script_api/script_arrays.h"
+#include "server/script_api/world/script_arrays.h"
 
 #include <cstdio>
 #include <string>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "script/language/trigger_table.h"
-#include "server/script_api/builtin_trigger_commands.h"
+#include "server/script_api/objects/builtin_trigger_commands.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_fields.h"
 #include "tests/server/script_api/builtin_script_fixture.h"

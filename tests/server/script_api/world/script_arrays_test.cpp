@@ -1,7 +1,7 @@
 // Array files read into script arrays: sizes from the header and the lines, column types from
 // the language's type keywords, fields by their column's type, and the bounds on lines,
 // header fields and sides.
-#include "server/script_api/script_arrays.h"
+#include "server/script_api/world/script_arrays.h"
 
 #include <gtest/gtest.h>
 

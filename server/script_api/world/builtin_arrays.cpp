@@ -3,7 +3,7 @@
 // another type, or of an array not made does nothing and reads the zero of its type.
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
-#include "server/script_api/script_arrays.h"
+#include "server/script_api/world/script_arrays.h"
 #include "server/script_api/world_builtins.h"
 
 namespace {

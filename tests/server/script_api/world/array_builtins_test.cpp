@@ -9,7 +9,7 @@
 
 #include "core/archive.h"
 #include "core/archive_builder.h"
-#include "server/script_api/script_arrays.h"
+#include "server/script_api/world/script_arrays.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
 namespace {

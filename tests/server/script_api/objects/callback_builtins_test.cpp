@@ -2,7 +2,7 @@
 // asking and removing, on placed and detached objects; and the two small helpers.
 #include <gtest/gtest.h>
 
-#include "server/script_api/transfer_triggers.h"
+#include "server/script_api/players/transfer_triggers.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/server/script_api/builtin_script_fixture.h"

@@ -2,7 +2,7 @@
 // commands of object variables (builtin_trigger_commands.h), changing the range of a range
 // handler and listing an object's scripts. intRet and setDefaultReturn are the language's
 // (script/builtins/builtin_script_control.cpp).
-#include "server/script_api/builtin_trigger_commands.h"
+#include "server/script_api/objects/builtin_trigger_commands.h"
 
 #include <algorithm>
 #include <vector>

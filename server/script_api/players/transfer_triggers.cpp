@@ -1,4 +1,4 @@
-#include "server/script_api/transfer_triggers.h"
+#include "server/script_api/players/transfer_triggers.h"
 
 #include "script/language/trigger_table.h"
 #include "script/runtime/triggers.h"
