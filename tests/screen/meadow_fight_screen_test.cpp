@@ -354,13 +354,14 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
 
     // The newcomer takes the sword of its kit in hand on the square, then walks to the south
     // gate, where the meadow begins, and on toward the wolf's ground, in peace, until the wolf
-    // is a few tiles off: it sees the player long before and comes at it, and they meet out in
-    // the meadow, beyond the gate guard's reach. Should it loiter out of sight, the player
-    // looks for it from the path's other side (bounded).
+    // is in sight some tiles off: it sees the player long before and comes at it, and they
+    // meet out in the meadow, beyond the gate guard's reach. The young wolf falls to a blow or
+    // two, so the player stops there, to have the bar out before the first blow. Should it
+    // loiter out of sight, the player looks for it from the path's other side (bounded).
     ASSERT_NO_FATAL_FAILURE(WearTheSword());
     const auto wolfClose = [&] {
         Wolf w;
-        return NearestWolf(w) && TileDistance(w.at, Here()) <= 5;
+        return NearestWolf(w) && TileDistance(w.at, Here()) <= 8;
     };
     ASSERT_NO_FATAL_FAILURE(Toward(kSouthGate, "to the south gate", wolfClose));
     for (int round = 0; round < 4 && !wolfClose(); ++round) {
