@@ -1,15 +1,15 @@
 // A newcomer's first fight on the real game under a virtual X server, on the settings the build
 // ships: a new character takes the long sword of its kit from the pack into its hand and walks
-// out through the town's south gate to the young wolf of the meadow, which comes at it. Still
-// in peace, so that no blow of its own decides the fight first, the player pulls the wolf's
-// health bar out of the view; then it turns to war mode with one tap of Tab (the figure takes
-// its war stance) and fights the wolf until the wolf dies, the swings changing the picture
-// around the player and the bar's hits falling with the blows until the wolf dies. Then the
-// character walks on to the orcs' camp and strikes an orc, which kills it. The player plays on
-// as a ghost in a grey world, walks to the shrine on the square, uses it and lives again, the
-// world in colour. A frame of each step is saved beside the test's scratch files; the window
-// trace tells what the player fights, who dies, where the wolf stands and what its bar shows.
-// Every wait is bounded and names its step.
+// out through the town's south gate to the young wolf of the meadow, which comes at it. As
+// soon as it comes, the player pulls the wolf's health bar out of the view (a newcomer
+// strikes back even in peace, and the fight is short); then it turns to war mode with one
+// tap of Tab (the figure takes its war stance) and fights the wolf until the wolf dies, the
+// swings changing the picture around the player and the bar's hits falling with the blows
+// until the wolf dies. Then the character walks on to the orcs' camp and strikes an orc, which
+// kills it. The player plays on as a ghost in a grey world, walks to the shrine on the square,
+// uses it and lives again, the world in colour. A frame of each step is saved beside the
+// test's scratch files; the window trace tells what the player fights, who dies, where the
+// wolf stands and what its bar shows. Every wait is bounded and names its step.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -217,48 +217,60 @@ protected:
         return found;
     }
 
+    // The wolf's coat: the light, even greys its picture is drawn in. The rocks and the ruin
+    // lean to yellow and the sword's blade to blue; the player's hair is darker.
+    static bool WolfCoat(u32 pixel) {
+        const u32 r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+        return r == g && g == b && r >= 100 && r <= 200;
+    }
+    // A point of the wolf's picture as the frame shows it, near `tile` (where the trace puts
+    // the wolf; the wolf or the player may be a step away from it): of the coat's points whose
+    // neighbours are coat too, the one nearest the tile's middle, a little above it. The
+    // world view picks what is drawn in front at a pixel, so a press there finds the wolf,
+    // not the figure over it or the grass beside its legs. False when none shows.
+    static bool OnTheCoat(const Frame& f, Point tile, Point& out) {
+        const Point aim{tile.x, tile.y - 14};
+        int best = -1;
+        for (int y = std::max(tile.y - 66, 1); y < std::min(tile.y + 22, kHeight - 1); ++y)
+            for (int x = std::max(tile.x - 66, 1); x < std::min(tile.x + 66, kWidth - 1); ++x) {
+                bool inside = true;
+                for (int dy = -1; dy <= 1 && inside; ++dy)
+                    for (int dx = -1; dx <= 1 && inside; ++dx)
+                        inside = WolfCoat(f[size_t(y + dy) * kWidth + size_t(x + dx)]);
+                const int d = std::abs(x - aim.x) + std::abs(y - aim.y);
+                if (inside && (best < 0 || d < best)) {
+                    best = d;
+                    out = {x, y};
+                }
+            }
+        return best >= 0;
+    }
+
     // The player pulls the wolf's health bar out of the view, as the wolf comes at it or
-    // fights it: the press is made on the wolf's body above the tile the window trace last put
-    // the wolf on, and pulled a little brings the bar out on the pointer (the client asks for
-    // the wolf's status), which the player lets go at the view's lower right, clear of the
-    // fight. A wolf standing behind the player's figure is pressed beside the figure. The wolf
-    // may step away under the press, and a bar of something else that came out (the player's
-    // own) is closed again with a right click: the player presses again where the trace now
-    // puts the wolf, until the wolf's bar is out, the fight is over or the bound has passed.
-    // Answers where the bar lies (an empty rectangle when none came out) and the wolf's serial.
+    // fights it: the press is made on the wolf's coat as the view shows it about the tile the
+    // window trace last put the wolf on, and pulled a little brings the bar out on the pointer
+    // (the client asks for the wolf's status), which the player lets go at the view's lower
+    // right, clear of the fight. The wolf may step away under the press, and a bar of
+    // something else that came out (the player's own) is closed again with a right click:
+    // the player presses again where the wolf now shows, until the wolf's bar is out, the
+    // fight is over or the bound has passed. Answers where the bar lies (an empty rectangle
+    // when none came out) and the wolf's serial.
     struct WolfsBar {
         Rect bar{0, 0, 0, 0};
         std::string wolf;
     };
     WolfsBar DragOutTheWolfsBar() {
-        const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
         const Rect view{16, 16, kWidth - 16, kHeight - 16};
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        // Where on and about the wolf's body a press is tried, in turn.
-        static constexpr Point kOnTheBody[] = {{0, -12}, {0, -4}, {-10, -10}, {10, -10}};
-        int press = 0;
-        while (std::chrono::steady_clock::now() < giveUp && WolfDeaths() == 0 &&
-               !DeathMenuOpen()) {
+        while (std::chrono::steady_clock::now() < giveUp && WolfDeaths() == 0 && !DeathMenuOpen()) {
             Wolf wolf;
             Point p{-1, -1};
             const bool inSight = Poll(2000, [&] {
                 if (!NearestWolf(wolf)) return false;
-                p = ScreenOf(wolf.at, Here());
-                return view.Contains(p);
+                const Point tile = ScreenOf(wolf.at, Here());
+                return view.Contains(tile) && OnTheCoat(hand_->Shot(), tile, p);
             });
             if (!inSight) continue;
-            const Tile here = Here();
-            const int dx = wolf.at.x - here.x, dy = wolf.at.y - here.y;
-            const Point offset = kOnTheBody[press % std::size(kOnTheBody)];
-            p = {p.x + offset.x, p.y + offset.y};
-            // A wolf on a tile behind the player's (north, west or between) is drawn under the
-            // figure: the press goes to the part of it that shows beside the figure, on the
-            // side it stands on (either side, in turn, when straight behind).
-            if (dx + dy < 0 && figure.Contains(p)) {
-                const int side = dx > dy ? 1 : dx < dy ? -1 : (press % 2 ? 1 : -1);
-                p.x = 320 + side * (kFigureRight - 320 + 6);
-            }
-            ++press;
             const size_t asked = Lines("send 34"), bars = Lines("bar body=");
             hand_->MoveTo(p);
             hand_->Button(1, true);
@@ -336,25 +348,20 @@ protected:
 };
 
 TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGhostBack) {
-    // Known open fault: the bar is now pulled before war mode and comes out within seconds in
-    // most runs, but now and then, on two busy cores, no press on the wolf where the window
-    // trace puts it makes the client ask for its status, and the wolf, fighting the player
-    // who has not yet turned to war, dies within half a minute with no bar out. The leg stays here,
-    // skipped, until the press on a wolf that fights the player draws out its bar every time.
-    GTEST_SKIP() << "now and then no press on the wolf draws out its bar before it dies";
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Frame living = hand_->Shot();
     EXPECT_GT(GrassInView(living), living.size() / 10) << SaveFrame(living, "meadow_start");
 
     // The newcomer takes the sword of its kit in hand on the square, then walks to the south
     // gate, where the meadow begins, and on toward the wolf's ground, in peace, until the wolf
-    // is a few tiles off: it sees the player long before and comes at it, and they meet out in
-    // the meadow, beyond the gate guard's reach. Should it loiter out of sight, the player
-    // looks for it from the path's other side (bounded).
+    // is in sight some tiles off: it sees the player long before and comes at it, and they
+    // meet out in the meadow, beyond the gate guard's reach. The young wolf falls to a blow or
+    // two, so the player stops there, to have the bar out before the first blow. Should it
+    // loiter out of sight, the player looks for it from the path's other side (bounded).
     ASSERT_NO_FATAL_FAILURE(WearTheSword());
     const auto wolfClose = [&] {
         Wolf w;
-        return NearestWolf(w) && TileDistance(w.at, Here()) <= 5;
+        return NearestWolf(w) && TileDistance(w.at, Here()) <= 8;
     };
     ASSERT_NO_FATAL_FAILURE(Toward(kSouthGate, "to the south gate", wolfClose));
     for (int round = 0; round < 4 && !wolfClose(); ++round) {
@@ -366,8 +373,8 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     hand_->MoveTo(kPointerParked);
     Shot("the wolf came");
 
-    // Before a blow of the player's decides the fight, the player pulls the wolf's health bar
-    // out of the view to watch the fight on it.
+    // Before the blows decide the fight, the player pulls the wolf's health bar out of the
+    // view to watch the fight on it.
     const WolfsBar found = DragOutTheWolfsBar();
     const Rect bar = found.bar;
     ASSERT_GT(bar.right, bar.left) << "leg bar: no press on the wolf brought out its health "
@@ -375,15 +382,39 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
                                    << Shot("no bar") << "\n"
                                    << Windows().Text();
     hand_->MoveTo(kPointerParked);
-    Poll(3000, [&] { return BarShows(hand_->Shot(), bar); });
+    // From now on the view is watched at every look until the wolf dies: the wolf is already
+    // at the player, who strikes back in peace too, and a fight with a newcomer's sword lasts
+    // seconds. The bar's fill is kept as it changes, and so is the picture around the player
+    // while it fights a wolf and the swings change it (the figures' frames, not the land).
+    std::vector<int> filled;  // the bar's filled columns on the screen, as they changed
+    std::vector<Frame> fight;
+    Frame last = hand_->Shot();
+    const auto watch = [&](const Frame& now) {
+        if (BarShows(now, bar)) {
+            const int columns = BarColumns(now, bar, kFilled);
+            if (filled.empty() || filled.back() != columns) {
+                filled.push_back(columns);
+                SaveFrame(now, "meadow_bar_" + std::to_string(filled.size()));
+            }
+        }
+        if (FightingAWolf() && DifferingIn(last, now, kAroundPlayer.left, kAroundPlayer.top,
+                                           kAroundPlayer.right, kAroundPlayer.bottom) >= 100) {
+            if (fight.size() < 6) SaveFrame(now, "meadow_fight_" + std::to_string(fight.size()));
+            fight.push_back(now);
+        }
+        last = now;
+    };
+    Poll(3000, [&] {
+        const Frame now = hand_->Shot();
+        watch(now);
+        return BarShows(now, bar);
+    });
     Shot("the wolf's bar");
 
     // One tap of Tab: the shipped settings toggle war mode, so one request goes, and the
-    // figure takes its war stance and keeps it. Then the player fights the wolf; meanwhile the
-    // picture around the player changes with the swings (the figures' frames, not the land),
-    // watched and kept as it changes, until the wolf dies (bounded).
-    hand_->Settle();
-    const Frame peace = hand_->Shot();
+    // figure takes its war stance and keeps it. Then the player fights the wolf until the
+    // wolf dies (bounded). The picture never holds still in a fight: no wait for it to settle.
+    const Frame peace = last;
     const size_t warRequests = Lines("send 72");
     hand_->Tap(XK_Tab);
     ASSERT_TRUE(Poll(10000, [&] { return Lines("send 72") > warRequests; }))
@@ -391,8 +422,9 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
         << Windows().Text();
     size_t stance = 0;
     const bool changed = Poll(5000, [&] {
-        stance =
-            DifferingIn(peace, hand_->Shot(), kFigureLeft, kFigureTop, kFigureRight, kFigureBottom);
+        const Frame now = hand_->Shot();
+        watch(now);
+        stance = DifferingIn(peace, now, kFigureLeft, kFigureTop, kFigureRight, kFigureBottom);
         return stance >= 150;
     });
     EXPECT_TRUE(changed) << "leg war: the figure kept its stance (" << stance << " pixels); "
@@ -400,9 +432,6 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     Shot("war stance");
     EXPECT_EQ(Lines("send 72"), warRequests + 1) << "leg war: a tap asked twice\n"
                                                  << Windows().Text();
-    std::vector<int> filled;  // the bar's filled columns on the screen, as they changed
-    std::vector<Frame> fight;
-    Frame last = hand_->Shot();
     const auto fightEnds = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (WolfDeaths() == 0 && !DeathMenuOpen() && std::chrono::steady_clock::now() < fightEnds) {
         if (!FightingAWolf()) {
@@ -410,22 +439,7 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
             hand_->MoveTo(kPointerParked);
         }
         Poll(10000, [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
-            const Frame now = hand_->Shot();
-            if (BarShows(now, bar)) {
-                const int columns = BarColumns(now, bar, kFilled);
-                if (filled.empty() || filled.back() != columns) {
-                    filled.push_back(columns);
-                    SaveFrame(now, "meadow_bar_" + std::to_string(filled.size()));
-                }
-            }
-            if (FightingAWolf() && DifferingIn(last, now, kAroundPlayer.left, kAroundPlayer.top,
-                                               kAroundPlayer.right, kAroundPlayer.bottom) >= 100) {
-                if (fight.size() < 6)
-                    SaveFrame(now, "meadow_fight_" + std::to_string(fight.size()));
-                fight.push_back(now);
-            }
-            last = now;
+            watch(hand_->Shot());
             return WolfDeaths() > 0 || DeathMenuOpen() || !FightingAWolf();
         });
     }
