@@ -387,9 +387,9 @@ TEST(LandDraw, TallTrianglesPastTheClipMatchThePerPixelFill) {
     }
 }
 
-// A 64 x 64 texture with unreadable pages right before and after it: a fill that reads
-// anything outside the texture (a lane past its row's end, say, whose position has left the
-// texture) ends the test there.
+// A 64 x 64 texture with unreadable pages right before and after it: a fill that reads just
+// outside the texture (a lane past its row's end, say, whose position has run on past the
+// texture's last texel) ends the test there. A read far off may land on memory that is mapped.
 class FencedTexture {
 public:
     FencedTexture() {
