@@ -87,15 +87,45 @@ void Timed(benchmark::State& state, Body body) {
 // machine; the goals judge the median frame, which the interrupted frames move least. The
 // mean and the fastest are shown beside it: a fastest frame far below the median tells of a
 // busy run.
+//
+// A redraw that reaches far into memory (the night town: its figures, art and light maps)
+// also waits on the caches and the memory bus that every process of the machine shares, and
+// its processor time grows with their traffic, where a redraw that works within its own cache
+// (steep land's one texture) does not; the fastest memcpy of the frame, taken once, does not
+// either. So the frame memcpy is timed again just before the frames and just after them (not
+// between them, which would empty the caches each frame finds): how many times its best it
+// then takes tells how busy the machine's memory was. A run where it took more than
+// kBusyMemory times its best is reported unfit: a goal it did not meet may be the machine's
+// doing (one it met still stands: a busy machine only slows a frame).
 struct FrameCpu {
     double median = 0, mean = 0, fastest = 0;
+    double memoryBefore = 0, memoryAfter = 0;  // the frame memcpy over its best
 };
+constexpr double kBusyMemory = 1.25;
+
+// The median processor time of a memcpy of the frame over 31 of them, as a ratio to the best.
+double FrameMemcpyOverBest() {
+    static std::vector<u16> a(kWorldViewPixels, 0x1234), b(kWorldViewPixels);
+    std::vector<double> ns;
+    for (int i = 0; i < 31; ++i) {
+        const double t0 = ThreadCpuSeconds();
+        std::memcpy(b.data(), a.data(), a.size() * sizeof(u16));
+        benchmark::DoNotOptimize(b.data());
+        ns.push_back((ThreadCpuSeconds() - t0) * 1e9);
+        a[static_cast<size_t>(i)] = b[static_cast<size_t>(i) + 1];
+    }
+    std::nth_element(ns.begin(), ns.begin() + 15, ns.end());
+    return ns[15] / MemcpyFrameNs();
+}
 
 // As Timed, noting each frame's processor time.
 template <typename Body>
 FrameCpu TimedFrames(benchmark::State& state, Body body) {
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(state.max_iterations));
+    FrameCpu f;
+    f.memoryBefore = FrameMemcpyOverBest();
+    body();  // the frame after the memcpy finds the caches as each frame leaves them
     const auto t0 = Clock::now();
     double before = ThreadCpuSeconds();
     for (auto _ : state) {
@@ -105,7 +135,7 @@ FrameCpu TimedFrames(benchmark::State& state, Body body) {
         before = after;
     }
     CountMemcpyRatio(state, t0);
-    FrameCpu f;
+    f.memoryAfter = FrameMemcpyOverBest();
     if (ms.empty()) return f;
     for (const double m : ms)
         f.mean += m;
@@ -123,9 +153,18 @@ void ReportFrames(benchmark::State& state, const std::string& name, const FrameC
     ReportAgainstGoal(state, name, f.median, goal, "ms");
     state.counters[name + "_mean"] = f.mean;
     state.counters[name + "_fastest"] = f.fastest;
-    if (!IsColdProbe(state, Runs::kSizedByLibrary))
-        std::fprintf(stderr, "%s: median frame; mean %.3f ms, fastest %.3f ms\n", name.c_str(),
-                     f.mean, f.fastest);
+    const double busy = std::max(f.memoryBefore, f.memoryAfter);
+    state.counters[name + "_busy_memory"] = busy;
+    if (IsColdProbe(state, Runs::kSizedByLibrary)) return;
+    std::fprintf(stderr,
+                 "%s: median frame; mean %.3f ms, fastest %.3f ms; the frame memcpy took %.2f "
+                 "and %.2f times its best before and after the frames\n",
+                 name.c_str(), f.mean, f.fastest, f.memoryBefore, f.memoryAfter);
+    if (busy > kBusyMemory)
+        std::fprintf(stderr,
+                     "%s: UNFIT RUN: the machine's memory was busy (the frame memcpy took %.2f "
+                     "times its best, over %.2f): a goal NOT MET here may be the machine's\n",
+                     name.c_str(), busy, kBusyMemory);
 }
 
 // The static art of graphic 0x0E75 as the blitters read it: little-endian words (empty when

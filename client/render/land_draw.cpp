@@ -574,6 +574,68 @@ struct LaneEdge {
     return LaneEdge{e.x, e.dx, lanes(e.light, e.u, e.v), lanes(e.dLight, e.du, e.dv)};
 }
 
+// A row of the lanes' fills ready to shade: where its first drawn pixel goes, how many it
+// draws, and the lanes {dark, u, v times the side} at its first drawn pixel with their steps
+// per pixel (see FillTriangleLanesAvx2).
+struct LaneRow {
+    u16* dst;
+    s64 count;
+    __m128i at, step;
+};
+
+// What the lanes' fills of a triangle share in setting up its rows.
+struct LaneRowSetUp {
+    const BlitTarget& target;
+    const TriangleWalk& walk;
+    const u16* texels;
+    int rowShift;
+    // A lane's value is inside its range when nothing is left of it shifted right by the
+    // range's bits (a negative one keeps its sign bits): the shade range is 2^5, the texture's
+    // side 2^rowShift, each below 12 bits of fraction.
+    __m128i rangeBits = _mm_setr_epi32(17, 12 + rowShift, 12 + rowShift, 0);
+    // The lanes the rows' pixels are shaded from: the light turned into its distance below
+    // the top of the shade range, (32 << 12) + 4095 - light (shifted right by 12 that is
+    // 32 - level, the factor a channel is scaled by), u as it is, and v times the side.
+    __m128i darkSign = _mm_setr_epi32(-1, 1, 1, 0);
+    __m128i darkTop = _mm_setr_epi32((32 << 12) + 4095, 0, 0, 0);
+    __m128i sideBits = _mm_setr_epi32(0, 0, rowShift, 0);
+
+    // The row at `y` between the edges; false when it draws nothing, or when its ends leave
+    // the texture or the shade range, which the pixel-by-pixel fill then draws.
+    [[ZQ_AVX2]] bool SetUp(s64 y, const LaneEdge& left, const LaneEdge& right, LaneRow& out) const {
+        RowColumns row;
+        if (!CutRow(left.x, right.x, walk.clip, row)) return false;
+        const s64 first = row.first, from = row.from, width = row.width;
+        const s64 steps = row.to - from;
+        // {dLight, du, dv} of the row, then its values at the first drawn column and the last.
+        const __m128i perPixel =
+            _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(right.values, left.values),
+                                           _mm_set1_epi32(static_cast<s32>(StepOfWidth(width)))),
+                           12);
+        __m128i start = left.values;
+        if (from != first)  // only a row cut by the clip's left side
+            start = _mm_add_epi32(
+                start, _mm_mullo_epi32(perPixel, _mm_set1_epi32(static_cast<s32>(from - first))));
+        const __m128i end = _mm_add_epi32(
+            start, _mm_mullo_epi32(perPixel, _mm_set1_epi32(static_cast<s32>(steps))));
+        out.dst = target.pixels + y * target.rowWidth + from;
+        // The values move in straight lines, so when both ends of the row are inside the
+        // texture and the shade range every pixel between them is too.
+        const __m128i outside = _mm_srlv_epi32(_mm_or_si128(start, end), rangeBits);
+        if (!_mm_testz_si128(outside, outside)) {
+            FillSpan<false, true>(out.dst, steps, texels, rowShift, walk.side, nullptr,
+                                  _mm_cvtsi128_si32(start), _mm_extract_epi32(start, 1),
+                                  _mm_extract_epi32(start, 2), _mm_cvtsi128_si32(perPixel),
+                                  _mm_extract_epi32(perPixel, 1), _mm_extract_epi32(perPixel, 2));
+            return false;
+        }
+        out.count = steps + 1;
+        out.at = _mm_sllv_epi32(_mm_add_epi32(_mm_sign_epi32(start, darkSign), darkTop), sideBits);
+        out.step = _mm_sllv_epi32(_mm_sign_epi32(perPixel, darkSign), sideBits);
+        return true;
+    }
+};
+
 // The pixels of a row of 1 to 8 pixels that the lanes shade (see FillTriangleLanesAvx2).
 alignas(32) constexpr s32 kShortRowPixels[9][8] = {
     {},
@@ -596,55 +658,20 @@ alignas(32) constexpr s32 kShortRowPixels[9][8] = {
     int la, int lb, int lc, const ClipRect& clipIn) {
     TriangleWalk walk;
     if (!PrepareTriangle(target, texture, va, vb, vc, la, lb, lc, clipIn, walk)) return;
-    const ClipRect& clip = walk.clip;
     const int rowShift = 6 + texture.sizeCode;
     const u16* texels = texture.texels;
     const ShadeMasks masks = MakeShadeMasks(rowShift);
-    // A lane's value is inside its range when nothing is left of it shifted right by the
-    // range's bits (a negative one keeps its sign bits): the shade range is 2^5, the texture's
-    // side 2^rowShift, each below 12 bits of fraction.
-    const __m128i rangeBits = _mm_setr_epi32(17, 12 + rowShift, 12 + rowShift, 0);
-    // The lanes the rows' pixels are shaded from: the light turned into its distance below
-    // the top of the shade range, (32 << 12) + 4095 - light (shifted right by 12 that is
-    // 32 - level, the factor a channel is scaled by), u as it is, and v times the side.
-    const __m128i darkSign = _mm_setr_epi32(-1, 1, 1, 0);
-    const __m128i darkTop = _mm_setr_epi32((32 << 12) + 4095, 0, 0, 0);
-    const __m128i sideBits = _mm_setr_epi32(0, 0, rowShift, 0);
+    const LaneRowSetUp rows{target, walk, texels, rowShift};
     const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i lane0 = _mm256_set1_epi32(0), lane1 = Opaque(_mm256_set1_epi32(1)),
                   lane2 = Opaque(_mm256_set1_epi32(2));
 
     auto drawRow = [&](s64 y, const LaneEdge& left, const LaneEdge& right) ZQ_AVX2_LAMBDA {
-        RowColumns row;
-        if (!CutRow(left.x, right.x, clip, row)) return;
-        const s64 first = row.first, from = row.from, width = row.width;
-        const s64 steps = row.to - from;
-        // {dLight, du, dv} of the row, then its values at the first drawn column and the last.
-        const __m128i perPixel =
-            _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(right.values, left.values),
-                                           _mm_set1_epi32(static_cast<s32>(StepOfWidth(width)))),
-                           12);
-        __m128i start = left.values;
-        if (from != first)  // only a row cut by the clip's left side
-            start = _mm_add_epi32(
-                start, _mm_mullo_epi32(perPixel, _mm_set1_epi32(static_cast<s32>(from - first))));
-        const __m128i end = _mm_add_epi32(
-            start, _mm_mullo_epi32(perPixel, _mm_set1_epi32(static_cast<s32>(steps))));
-        u16* dst = target.pixels + y * target.rowWidth + from;
-        // The values move in straight lines, so when both ends of the row are inside the
-        // texture and the shade range every pixel between them is too.
-        const __m128i outside = _mm_srlv_epi32(_mm_or_si128(start, end), rangeBits);
-        if (!_mm_testz_si128(outside, outside)) {
-            FillSpan<false, true>(dst, steps, texels, rowShift, walk.side, nullptr,
-                                  _mm_cvtsi128_si32(start), _mm_extract_epi32(start, 1),
-                                  _mm_extract_epi32(start, 2), _mm_cvtsi128_si32(perPixel),
-                                  _mm_extract_epi32(perPixel, 1), _mm_extract_epi32(perPixel, 2));
-            return;
-        }
-        const s64 count = steps + 1;
-        const __m128i at =
-            _mm_sllv_epi32(_mm_add_epi32(_mm_sign_epi32(start, darkSign), darkTop), sideBits);
-        const __m128i step = _mm_sllv_epi32(_mm_sign_epi32(perPixel, darkSign), sideBits);
+        LaneRow row;
+        if (!rows.SetUp(y, left, right, row)) return;
+        u16* const dst = row.dst;
+        const s64 count = row.count;
+        const __m128i at = row.at, step = row.step;
         auto lane = [&](__m128i values, __m256i k) ZQ_AVX2_LAMBDA {
             return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(values), k);
         };
@@ -703,6 +730,123 @@ alignas(32) constexpr s32 kShortRowPixels[9][8] = {
 }
 #undef ZQ_AVX2
 #undef ZQ_AVX2_LAMBDA
+
+// Whether the processor has 512-bit lanes with 16-bit elements and masked stores: asked once.
+bool HasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl");
+    return has;
+}
+
+// The compiler's 512-bit intrinsics start their results from a deliberately undefined value,
+// which its flow analysis takes for an uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define ZQ_AVX512 gnu::target("avx2,avx512f,avx512bw,avx512vl"), gnu::always_inline
+#define ZQ_AVX512_LAMBDA __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+
+// Lane `k` of `values` in all sixteen 32-bit lanes.
+template <int k>
+[[ZQ_AVX512]] inline __m512i Lane16(__m128i values) {
+    return _mm512_maskz_broadcastd_epi32(0xFFFF, _mm_shuffle_epi32(values, k));
+}
+
+// Sixteen pixels' lanes, as ShadeEight takes eight.
+struct SixteenLanes {
+    __m512i us, vs, ds;
+};
+
+// The 256-bit mask in both halves.
+[[ZQ_AVX512]] inline __m512i Wide(__m256i mask) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(mask), mask, 1);
+}
+
+// The texels at the lanes' positions shaded by their light, as ShadeEight shades them: the
+// texel pairs gathered, the wanted texel and the light's factor narrowed to 16-bit lanes and
+// shaded there. For 16 lanes the answer fills a 256-bit register, for 8 a 128-bit one. Only
+// the lanes in `rowLanes` are read: those past a row's end may lie outside the texture.
+[[ZQ_AVX512]] inline __m256i ShadeLanes16(const u16* texels, const ShadeMasks& masks,
+                                          const SixteenLanes& p, __mmask16 rowLanes) {
+    const __m512i index4096 = _mm512_add_epi32(_mm512_and_si512(p.vs, Wide(masks.wholeV)),
+                                               _mm512_and_si512(p.us, Wide(masks.wholeU)));
+    const __m512i pair = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), rowLanes,
+                                                     _mm512_srli_epi32(index4096, 13),
+                                                     reinterpret_cast<const int*>(texels), 4);
+    const __m512i half = _mm512_and_si512(_mm512_srli_epi32(index4096, 8), Wide(masks.halfBit));
+    const __m256i t = _mm512_cvtepi32_epi16(_mm512_srlv_epi32(pair, half));
+    const __m256i keep =
+        _mm512_cvtepi32_epi16(_mm512_and_si512(_mm512_srli_epi32(p.ds, 2), Wide(masks.keepBits)));
+    return ShadeLanes(masks, t, keep);
+}
+[[ZQ_AVX512]] inline __m128i ShadeLanes8(const u16* texels, const ShadeMasks& masks, __m256i us,
+                                         __m256i vs, __m256i ds, __mmask8 rowLanes) {
+    const __m256i index4096 =
+        _mm256_add_epi32(_mm256_and_si256(vs, masks.wholeV), _mm256_and_si256(us, masks.wholeU));
+    const __m256i pair = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), rowLanes,
+                                                      _mm256_srli_epi32(index4096, 13),
+                                                      reinterpret_cast<const int*>(texels), 4);
+    const __m256i half = _mm256_and_si256(_mm256_srli_epi32(index4096, 8), masks.halfBit);
+    const __m128i t = _mm256_cvtepi32_epi16(_mm256_srlv_epi32(pair, half));
+    return _mm256_castsi256_si128(
+        ShadeLanes(masks, _mm256_castsi128_si256(t),
+                   _mm256_castsi128_si256(_mm256_cvtepi32_epi16(KeepOf(masks, ds)))));
+}
+
+// The plain fill where the processor has 512-bit lanes and the lights fit 32-bit lanes: the
+// same pixels as FillTriangleLanesAvx2, with the same row set-up. A gather costs by the lane,
+// whether the lane's pixel is wanted or not, and on top of it the shading of a group costs
+// little: so a row takes only the lanes it needs, eight for a row of up to eight pixels and
+// sixteen a group otherwise, the last group eight where eight suffice, and masked stores
+// write the pixels each group has, with no group written over another.
+[[gnu::target("avx2,avx512f,avx512bw,avx512vl"), gnu::noinline, gnu::flatten]] void
+FillTriangleLanesAvx512(const BlitTarget& target, const LandTexture& texture, TriVertex va,
+                        TriVertex vb, TriVertex vc, int la, int lb, int lc,
+                        const ClipRect& clipIn) {
+    TriangleWalk walk;
+    if (!PrepareTriangle(target, texture, va, vb, vc, la, lb, lc, clipIn, walk)) return;
+    const int rowShift = 6 + texture.sizeCode;
+    const u16* texels = texture.texels;
+    const ShadeMasks masks = MakeShadeMasks(rowShift);
+    const LaneRowSetUp rows{target, walk, texels, rowShift};
+    const __m512i ramp = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+
+    auto drawRow = [&](s64 y, const LaneEdge& left, const LaneEdge& right) ZQ_AVX512_LAMBDA {
+        LaneRow row;
+        if (!rows.SetUp(y, left, right, row)) return;
+        u16* const dst = row.dst;
+        const s64 count = row.count;
+        const __m128i at = row.at, step = row.step;
+        const SixteenLanes d{Lane16<1>(step), Lane16<2>(step), Lane16<0>(step)};
+        SixteenLanes p{_mm512_add_epi32(Lane16<1>(at), _mm512_mullo_epi32(ramp, d.us)),
+                       _mm512_add_epi32(Lane16<2>(at), _mm512_mullo_epi32(ramp, d.vs)),
+                       _mm512_add_epi32(Lane16<0>(at), _mm512_mullo_epi32(ramp, d.ds))};
+        s64 done = 0;
+        for (; count - done > 16; done += 16) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + done),
+                                ShadeLanes16(texels, masks, p, 0xFFFF));
+            p.us = _mm512_add_epi32(p.us, _mm512_slli_epi32(d.us, 4));
+            p.vs = _mm512_add_epi32(p.vs, _mm512_slli_epi32(d.vs, 4));
+            p.ds = _mm512_add_epi32(p.ds, _mm512_slli_epi32(d.ds, 4));
+        }
+        const s64 rest = count - done;  // 1 to 16
+        if (rest <= 8) {
+            const auto rowLanes = static_cast<__mmask8>((1u << rest) - 1);
+            _mm_mask_storeu_epi16(
+                dst + done, rowLanes,
+                ShadeLanes8(texels, masks, _mm512_castsi512_si256(p.us),
+                            _mm512_castsi512_si256(p.vs), _mm512_castsi512_si256(p.ds), rowLanes));
+        } else {
+            const auto rowLanes = static_cast<__mmask16>((1u << rest) - 1);
+            _mm256_mask_storeu_epi16(dst + done, rowLanes,
+                                     ShadeLanes16(texels, masks, p, rowLanes));
+        }
+    };
+    WalkRows<LaneEdge>(walk, MakeLaneEdge, drawRow);
+}
+#undef ZQ_AVX512
+#undef ZQ_AVX512_LAMBDA
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
@@ -725,11 +869,24 @@ bool DrawLandTileGrey(const BlitTarget& target, int graphic, int x, int y, const
     return DrawLandArt<true>(target, graphic, x, y, clip);
 }
 
+namespace {
+int g_fillLaneBits = 512;
+}  // namespace
+
+void LimitTexturedFillLanes(int bits) {
+    g_fillLaneBits = bits;
+}
+
 void FillTexturedTriangle(const BlitTarget& target, const LandTexture& texture, TriVertex a,
                           TriVertex b, TriVertex c, int lightA, int lightB, int lightC,
                           const ClipRect& clip) {
 #if defined(ZQ_LAND_AVX2)
-    if (HasAvx2() && LightsFitLanes(lightA, lightB, lightC)) {
+    const bool fit = LightsFitLanes(lightA, lightB, lightC);
+    if (fit && g_fillLaneBits >= 512 && HasAvx512()) {
+        FillTriangleLanesAvx512(target, texture, a, b, c, lightA, lightB, lightC, clip);
+        return;
+    }
+    if (fit && g_fillLaneBits >= 256 && HasAvx2()) {
         FillTriangleLanesAvx2(target, texture, a, b, c, lightA, lightB, lightC, clip);
         return;
     }

@@ -2,10 +2,10 @@
 // Drawing land: the flat 44 x 44 diamond copied from a stored land tile, and the textured
 // triangle filler that paints sloped cells from a texture, shaded by a light value carried
 // from corner to corner. Both write the target they are given and nothing outside it. The
-// textured filler runs in 256-bit lanes on processors that have them (asked once at run
-// time), with each row's light and texture position set up together in 32-bit lanes (every
-// light a cell has fits them; lights far apart take the general walk), in 128-bit lanes
-// elsewhere: the same pixels either way.
+// textured filler runs in 512-bit or 256-bit lanes on processors that have them (asked once
+// at run time), with each row's light and texture position set up together in 32-bit lanes
+// (every light a cell has fits them; lights far apart take the general walk), in 128-bit
+// lanes elsewhere: the same pixels either way.
 #include <cstddef>
 
 #include "client/render/span_blit.h"
@@ -51,3 +51,8 @@ void FillTexturedTriangle(const BlitTarget& target, const LandTexture& texture, 
 void FillTexturedTriangleGrey(const BlitTarget& target, const LandTexture& texture, TriVertex a,
                               TriVertex b, TriVertex c, int lightA, int lightB, int lightC,
                               const ClipRect& clip);
+
+// The widest lanes FillTexturedTriangle may use, in bits: 512 (the default: whatever the
+// processor has), 256 or 128. Every width fills the same pixels; the tests hold each one the
+// machine can run to that.
+void LimitTexturedFillLanes(int bits);

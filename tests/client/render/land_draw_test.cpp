@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +17,16 @@ namespace {
 
 constexpr int kW = 96, kH = 80;
 constexpr u16 kBackground = 0x1234;
+
+// The lane widths the textured fill can be held to (each the machine lacks falls back to the
+// next narrower), and the widest again when a test ends.
+constexpr int kFillLaneBits[] = {512, 256, 128};
+struct FillLanes {
+    explicit FillLanes(int bits) { LimitTexturedFillLanes(bits); }
+    FillLanes(const FillLanes&) = delete;
+    FillLanes& operator=(const FillLanes&) = delete;
+    ~FillLanes() { LimitTexturedFillLanes(512); }
+};
 
 struct Canvas {
     std::vector<u16> pixels = std::vector<u16>(kW * kH, kBackground);
@@ -171,23 +184,25 @@ TEST(LandDraw, DegenerateTrianglesStayInTheirBox) {
         {{40, 10, 0}, {60, 30, 9}, {20, 30, -3}},  // tags outside 1..4
         {{-5000, -4000, 1}, {9000, 100, 2}, {30, 7000, 3}},
     };
-    for (const Case& c : cases)
-        for (int light : {0, 15, 99}) {
-            Canvas canvas;
-            FillTexturedTriangle(canvas.Target(), texture, c.a, c.b, c.c, light, 3, light,
-                                 {0, 0, kW, kH});
-            const int left = std::min({c.a.x, c.b.x, c.c.x}) - 1;
-            const int right = std::max({c.a.x, c.b.x, c.c.x});
-            const int top = std::min({c.a.y, c.b.y, c.c.y});
-            const int bottom = std::max({c.a.y, c.b.y, c.c.y});
-            for (int py = 0; py < kH; ++py)
-                for (int px = 0; px < kW; ++px)
-                    if (px < left || px > right || py < top || py > bottom) {
-                        ASSERT_EQ(canvas.at(px, py), kBackground)
-                            << "triangle at " << c.a.x << "," << c.a.y << " pixel " << px << ","
-                            << py;
-                    }
-        }
+    for (const int bits : kFillLaneBits)
+        for (const Case& c : cases)
+            for (int light : {0, 15, 99}) {
+                const FillLanes lanes(bits);
+                Canvas canvas;
+                FillTexturedTriangle(canvas.Target(), texture, c.a, c.b, c.c, light, 3, light,
+                                     {0, 0, kW, kH});
+                const int left = std::min({c.a.x, c.b.x, c.c.x}) - 1;
+                const int right = std::max({c.a.x, c.b.x, c.c.x});
+                const int top = std::min({c.a.y, c.b.y, c.c.y});
+                const int bottom = std::max({c.a.y, c.b.y, c.c.y});
+                for (int py = 0; py < kH; ++py)
+                    for (int px = 0; px < kW; ++px)
+                        if (px < left || px > right || py < top || py > bottom) {
+                            ASSERT_EQ(canvas.at(px, py), kBackground)
+                                << "triangle at " << c.a.x << "," << c.a.y << " pixel " << px << ","
+                                << py << " lanes " << bits;
+                        }
+            }
 }
 
 // The textured fill written the plain way, one pixel at a time: every pixel tests the clip,
@@ -311,20 +326,24 @@ TEST(LandDraw, TexturedFillMatchesThePerPixelFill) {
     std::vector<u16> texels(128 * 128);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<u16>(i * 40503u >> 3);
-    for (int sizeCode : {0, 1})
-        for (bool grey : {false, true})
-            for (const Case& c : cases) {
-                const LandTexture texture{texels.data(), size_t{4096} << (2 * sizeCode), sizeCode};
-                Canvas expected, actual;
-                ReferenceFill(expected.Target(), texture, grey, c.vertex, c.lights, c.clip);
-                FillUnderTest(actual.Target(), texture, grey, c.vertex, c.lights, c.clip);
-                const TriVertex& a = c.vertex[0];
-                for (int py = 0; py < kH; ++py)
-                    for (int px = 0; px < kW; ++px)
-                        ASSERT_EQ(actual.at(px, py), expected.at(px, py))
-                            << "triangle at " << a.x << "," << a.y << " size " << sizeCode
-                            << (grey ? " grey" : "") << " pixel " << px << "," << py;
-            }
+    for (const int bits : kFillLaneBits)
+        for (int sizeCode : {0, 1})
+            for (bool grey : {false, true})
+                for (const Case& c : cases) {
+                    const FillLanes lanes(bits);
+                    const LandTexture texture{texels.data(), size_t{4096} << (2 * sizeCode),
+                                              sizeCode};
+                    Canvas expected, actual;
+                    ReferenceFill(expected.Target(), texture, grey, c.vertex, c.lights, c.clip);
+                    FillUnderTest(actual.Target(), texture, grey, c.vertex, c.lights, c.clip);
+                    const TriVertex& a = c.vertex[0];
+                    for (int py = 0; py < kH; ++py)
+                        for (int px = 0; px < kW; ++px)
+                            ASSERT_EQ(actual.at(px, py), expected.at(px, py))
+                                << "triangle at " << a.x << "," << a.y << " size " << sizeCode
+                                << (grey ? " grey" : "") << " pixel " << px << "," << py
+                                << " lanes " << bits;
+                }
 }
 
 // Tall cells reaching past the clip above and below, in random shapes and clips, plain and
@@ -353,13 +372,83 @@ TEST(LandDraw, TallTrianglesPastTheClipMatchThePerPixelFill) {
         const int right = pick(left + 1, kW);
         const int bottom = pick(top + 1, kH);
         const ClipRect clip{left, top, right, bottom};
-        for (bool grey : {false, true}) {
-            Canvas expected, actual;
-            ReferenceFill(expected.Target(), texture, grey, vertex, lights, clip);
-            FillUnderTest(actual.Target(), texture, grey, vertex, lights, clip);
-            ASSERT_EQ(actual.pixels, expected.pixels) << "round " << round << (grey ? " grey" : "");
+        Canvas expected;
+        ReferenceFill(expected.Target(), texture, false, vertex, lights, clip);
+        for (const int bits : kFillLaneBits) {
+            const FillLanes lanes(bits);
+            Canvas actual;
+            FillUnderTest(actual.Target(), texture, false, vertex, lights, clip);
+            ASSERT_EQ(actual.pixels, expected.pixels) << "round " << round << " lanes " << bits;
         }
+        Canvas expectedGrey, actualGrey;
+        ReferenceFill(expectedGrey.Target(), texture, true, vertex, lights, clip);
+        FillUnderTest(actualGrey.Target(), texture, true, vertex, lights, clip);
+        ASSERT_EQ(actualGrey.pixels, expectedGrey.pixels) << "round " << round << " grey";
     }
+}
+
+// A 64 x 64 texture with unreadable pages right before and after it: a fill that reads just
+// outside the texture (a lane past its row's end, say, whose position has run on past the
+// texture's last texel) ends the test there. A read far off may land on memory that is mapped.
+class FencedTexture {
+public:
+    FencedTexture() {
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        pages_ = (kBytes + page_ - 1) / page_;
+        void* at =
+            mmap(nullptr, (pages_ + 2) * page_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base_ = at == MAP_FAILED ? nullptr : static_cast<u8*>(at);
+        if (base_ == nullptr ||
+            mprotect(base_ + page_, pages_ * page_, PROT_READ | PROT_WRITE) != 0)
+            return;
+        // The texture ends where the fence after it begins.
+        texels_ = reinterpret_cast<u16*>(base_ + page_ + pages_ * page_ - kBytes);
+        for (size_t i = 0; i < kTexels; ++i)
+            texels_[i] = static_cast<u16>(i * 40503u >> 3);
+    }
+    ~FencedTexture() {
+        if (base_ != nullptr) munmap(base_, (pages_ + 2) * page_);
+    }
+    FencedTexture(const FencedTexture&) = delete;
+    FencedTexture& operator=(const FencedTexture&) = delete;
+
+    // Null when the pages could not be had.
+    const u16* texels() const { return texels_; }
+    static constexpr size_t kTexels = 64 * 64, kBytes = kTexels * 2;
+
+private:
+    size_t page_ = 0, pages_ = 0;
+    u8* base_ = nullptr;
+    u16* texels_ = nullptr;
+};
+
+// Rows of every width, whose positions run to the texture's edges at both ends and would
+// leave it a pixel further on, in every direction, lit to both ends of the shade range: the
+// fill reads no texel outside the texture at any lane width, and leaves the per-pixel fill's
+// pixels.
+TEST(LandDraw, TexturedFillReadsOnlyItsTexture) {
+    const FencedTexture fenced;
+    ASSERT_NE(fenced.texels(), nullptr);
+    const LandTexture texture{fenced.texels(), FencedTexture::kTexels, 0};
+    const ClipRect whole{0, 0, kW, kH};
+    const TriVertex shapes[][3] = {
+        {{1, 2, 1}, {94, 40, 2}, {1, 78, 3}},    // rows widening to the canvas's width
+        {{94, 2, 2}, {1, 40, 4}, {94, 78, 3}},   // the same mirrored
+        {{47, 0, 1}, {95, 39, 2}, {48, 79, 3}},  // a level cell's halves
+        {{48, 79, 3}, {0, 39, 4}, {47, 0, 1}},
+        {{40, 5, 4}, {60, 9, 2}, {52, 75, 1}},  // corners out of their usual order
+    };
+    const int lightSets[][3] = {{0, 31, 15}, {31, 0, 0}};
+    for (const int bits : kFillLaneBits)
+        for (const auto& vertex : shapes)
+            for (const auto& lights : lightSets) {
+                const FillLanes lanes(bits);
+                Canvas expected, actual;
+                ReferenceFill(expected.Target(), texture, false, vertex, lights, whole);
+                FillUnderTest(actual.Target(), texture, false, vertex, lights, whole);
+                ASSERT_EQ(actual.pixels, expected.pixels)
+                    << "triangle at " << vertex[0].x << "," << vertex[0].y << " lanes " << bits;
+            }
 }
 
 TEST(LandDraw, TexturedFillRefusesShortTexturesAndUnknownSizes) {
