@@ -116,15 +116,11 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
 
 // The young wolf keeps to its ground by the ruin at the path's south-west arm, where a
 // newcomer walking out looks for it: ten minutes of the world's pulses with both it and the
-// herd awake (a hidden player between them wakes both and is hunted by neither) leave it alive
-// and, but for a chase after something the meadow's banks spawn within its sight (from which
-// it walks back), within a loiter's reach of its spot, while the herd grazes on.
+// herd awake (a hidden player between them wakes both and is hunted by neither, and the grey
+// wolves hunt the herd meanwhile) leave it alive and, in every look, within a loiter's reach of
+// its spot: nothing the meadow holds or spawns is prey to it, not even a deer chased past it.
 TEST_F(DemoTownLifeTest, TheYoungWolfKeepsToItsGroundByThePathWhileTheHerdGrazes) {
-    // Known open fault: what the meadow's banks spawn, in an order a busy machine decides,
-    // now and then draws the young wolf off for most of the ten minutes or into a fight it
-    // loses. The leg stays here, skipped, until the banks spawn no prey within its sight.
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
-    GTEST_SKIP() << "the meadow's spawns draw the young wolf off or to its death now and then";
     ServerNpc wolf;
     std::vector<ServerNpc> herd;
     for (const ServerNpc& n : Npcs()) {
@@ -140,12 +136,10 @@ TEST_F(DemoTownLifeTest, TheYoungWolfKeepsToItsGroundByThePathWhileTheHerdGrazes
         ASSERT_TRUE(TeleportServerPlayer(kName, midX, midY));
         ASSERT_TRUE(HideServerPlayer(kName, true));
     }));
-    // A loiter point lies within 7 tiles of the spot; a step under way may add one. A chase
-    // goes no farther than the wolf sees (18 tiles) and a step or so past it.
+    // A loiter point lies within 7 tiles of the spot; a step under way may add one.
     constexpr int kReach = 8;
-    constexpr int kChase = 20;
     constexpr int kTenMinutes = 2400;
-    int farthest = 0, checks = 0, looks = 0, near = 0;
+    int farthest = 0, checks = 0, looks = 0;
     bool alive = true, herdAwake = false;
     PulsesUntil(
         [&] {
@@ -154,10 +148,8 @@ TEST_F(DemoTownLifeTest, TheYoungWolfKeepsToItsGroundByThePathWhileTheHerdGrazes
             for (const ServerNpc& n : Npcs()) {
                 if (n.serial == wolf.serial) {
                     found = true;
-                    const int away = Chebyshev(n.x, n.y, wolf.spotX, wolf.spotY);
-                    farthest = std::max(farthest, away);
+                    farthest = std::max(farthest, Chebyshev(n.x, n.y, wolf.spotX, wolf.spotY));
                     ++looks;
-                    near += away <= kReach;
                 }
                 if (n.serial == herd[0].serial && !n.dormant) herdAwake = true;
             }
@@ -167,9 +159,8 @@ TEST_F(DemoTownLifeTest, TheYoungWolfKeepsToItsGroundByThePathWhileTheHerdGrazes
         kTenMinutes);
     EXPECT_EQ(checks, kTenMinutes) << "the world stopped short of ten minutes";
     EXPECT_TRUE(alive) << "the young wolf died unattacked";
-    EXPECT_LE(farthest, kChase) << "the young wolf left its ground by the path";
-    EXPECT_GE(near * 10, looks * 8) << "the young wolf kept away from its ground: near it in "
-                                    << near << " of " << looks << " looks";
+    EXPECT_LE(farthest, kReach) << "the young wolf left its ground by the path in one of "
+                                << looks << " looks";
     EXPECT_TRUE(herdAwake) << "the herd never woke: the leg watched nothing";
 }
 

@@ -230,7 +230,8 @@ TEST_F(DemoTownTest, TheInnsPatronsSitOnItsSeats) {
 }
 
 // Who is hostile to whom, from the resources each holds: wolves hunt players and deer and leave
-// each other and the townsfolk alone; deer and townsfolk are hostile to no one.
+// each other and the townsfolk alone; the young wolf hunts players only; deer and townsfolk are
+// hostile to no one.
 TEST_F(DemoTownTest, WolvesHuntPlayersAndDeerAndNoOneElseHunts) {
     std::vector<u32> serials;
     std::string error;
@@ -258,6 +259,7 @@ TEST_F(DemoTownTest, WolvesHuntPlayersAndDeerAndNoOneElseHunts) {
     const Who all[] = {
         {"wolf", byTemplate[501].at(0)},
         {"other wolf", byTemplate[501].at(1)},
+        {"young wolf", byTemplate[504].at(0)},
         {"deer", byTemplate[502].at(0)},
         {"townsperson", byTemplate[10].at(0)},
         {"guard", byTemplate[11].at(0)},
@@ -270,6 +272,7 @@ TEST_F(DemoTownTest, WolvesHuntPlayersAndDeerAndNoOneElseHunts) {
         {{"wolf", "deer"}, true},
         {{"other wolf", "player"}, true},
         {{"other wolf", "deer"}, true},
+        {{"young wolf", "player"}, true},
     };
     for (const Who& a : all) {
         CNPC* npc = a.mobile->AsNPC();
