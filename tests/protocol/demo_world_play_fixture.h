@@ -63,10 +63,10 @@ protected:
     // pulse and the server's tick is waited for, so the world keeps pace with the clock.
     bool PulsesUntil(const std::function<bool()>& done, int pulses) {
         // The bound grows with the pulses asked for: a long wait (a corpse rotting for seven
-        // minutes of pulses) on a loaded two-core machine under the sanitizers is slow, not
-        // stuck.
+        // minutes of pulses, the meadow's ten minutes) on a loaded two-core machine under the
+        // sanitizers is slow, not stuck; a pulse there was seen to take 70 ms.
         const auto limit = std::chrono::steady_clock::now() + kWaitLimit * 3 +
-                           std::chrono::milliseconds(60) * pulses;
+                           std::chrono::milliseconds(120) * pulses;
         for (int i = 0; i < pulses; ++i) {
             Clock().Advance(250);
             const bool ticked = server_.RunOnServer([] {},
