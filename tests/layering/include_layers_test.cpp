@@ -458,6 +458,7 @@ TEST(IncludeLayers, TheWorldModelAndLinkFamiliesKeepTheirOrder) {
         "(client/world → client/world/objects)",
     };
     EXPECT_EQ(FindLayerViolations(tree.Root()), expected);
+}
 
 // The protocol's families: its root under them all, packets and connection side by side, then
 // senders < speech < login < requests < services; the order holds for implementation files too.
