@@ -8,7 +8,6 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -331,15 +330,6 @@ bool SdlBackend::OpenWindow(const std::string& title) {
     if (const unsigned long id = NativeWindowId()) InstallXErrorHandlers(id);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
-    {
-        std::lock_guard<std::mutex> wake(wakeLock_);
-        if (wakeEventType_ == 0) {
-            const Uint32 type = SDL_RegisterEvents(1);
-            if (type != static_cast<Uint32>(-1)) wakeEventType_ = type;
-        }
-        wakeable_ = wakeEventType_ != 0;
-        wakePosted_ = false;
-    }
     fullScreen_ = false;
     repaint_ = true;
     framesSent_ = 0;
@@ -347,12 +337,6 @@ bool SdlBackend::OpenWindow(const std::string& title) {
 }
 
 void SdlBackend::CloseWindow() {
-    {
-        // No wake posts into SDL's queue from here on: it goes with the video subsystem.
-        std::lock_guard<std::mutex> wake(wakeLock_);
-        wakeable_ = false;
-        wakePosted_ = false;
-    }
     void* xDisplay = nullptr;
     if (window_) {
         SDL_SysWMinfo info;
@@ -403,11 +387,6 @@ bool SdlBackend::SetFullScreen(bool on) {
 
 bool SdlBackend::Translate(const SDL_Event& e, InputEvent& out) {
     out = InputEvent{};
-    if (wakeEventType_ != 0 && e.type == wakeEventType_) {
-        // Taken: the next wake posts one again.
-        wakePosted_ = false;
-        return false;
-    }
     switch (e.type) {
         case SDL_QUIT:
             out.type = EventType::kClose;
@@ -513,35 +492,12 @@ bool SdlBackend::PollEvent(InputEvent& event) {
         if (!videoStarted_) return false;
         SDL_Event e;
         if (!SDL_PollEvent(&e)) return false;
-        Take(e);
+        InputEvent out;
+        if (Translate(e, out)) {
+            // A translated event goes before the characters it produced.
+            pending_.push_front(out);
+        }
     }
-}
-
-void SdlBackend::Take(const SDL_Event& e) {
-    const size_t before = pending_.size();
-    InputEvent out;
-    // A translated event goes before the characters it produced.
-    if (Translate(e, out)) pending_.insert(pending_.begin() + static_cast<ptrdiff_t>(before), out);
-}
-
-bool SdlBackend::WaitForEvent(u32 timeoutMs) {
-    {
-        std::lock_guard<std::mutex> wake(wakeLock_);
-        if (!videoStarted_ || !wakeable_) return false;
-    }
-    if (!pending_.empty()) return true;
-    SDL_Event e;
-    const int timeout = static_cast<int>(std::min<u32>(timeoutMs, 0x7FFFFFFF));
-    if (SDL_WaitEventTimeout(&e, timeout) == 1) Take(e);
-    return true;
-}
-
-void SdlBackend::WakeEventWait() {
-    std::lock_guard<std::mutex> wake(wakeLock_);
-    if (!wakeable_ || wakePosted_.exchange(true)) return;
-    SDL_Event e{};
-    e.type = wakeEventType_;
-    if (SDL_PushEvent(&e) != 1) wakePosted_ = false;
 }
 
 void SdlBackend::PointerPosition(int& x, int& y) {

@@ -6,9 +6,7 @@
 // clipboard and message boxes.
 // SDL's video subsystem is started on first use; all calls come from the client thread.
 #include <array>
-#include <atomic>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,10 +37,6 @@ public:
     bool IsFullScreen() const override { return fullScreen_; }
 
     bool PollEvent(InputEvent& event) override;
-    // Waits in SDL's event wait (the display connection's own), which WakeEventWait ends by
-    // posting an event of its own kind: at most one is queued at a time.
-    bool WaitForEvent(u32 timeoutMs) override;
-    void WakeEventWait() override;
     void PointerPosition(int& x, int& y) override;
     bool HasFocus() const override;
     bool IsKeyDown(u32 virtualKey) const override;
@@ -77,8 +71,6 @@ public:
 private:
     bool StartVideo();
     bool Translate(const SDL_Event& e, InputEvent& out);
-    // Takes one of SDL's events into pending_: its translation, then the characters it made.
-    void Take(const SDL_Event& e);
 
     bool videoStarted_ = false;
     bool videoFailed_ = false;
@@ -101,12 +93,6 @@ private:
     u32 framesSent_ = 0;
     bool fullScreen_ = false;
     std::deque<InputEvent> pending_;
-    // The wake's event kind (0 until registered), whether a wake may post it (a window is
-    // open) and whether one is queued; the first two under wakeLock_.
-    u32 wakeEventType_ = 0;
-    bool wakeable_ = false;
-    std::mutex wakeLock_;
-    std::atomic<bool> wakePosted_{false};
     // The keys as of the last key event handed out, as the game asks about them while it
     // handles its events one by one: SDL's own state runs ahead to the newest event it has
     // taken from the system, so a Ctrl released just after a key would read as never held.
