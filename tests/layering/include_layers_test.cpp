@@ -4,11 +4,33 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 using layering::FindLayerViolations;
+
+namespace {
+
+// A pair of layers, and whether a header of the first, and an implementation file of it, may
+// include a header of the second.
+struct FamilyCase {
+    const char* from;
+    const char* to;
+    bool header;
+    bool implementation;
+};
+
+void ExpectFamilyRules(std::span<const FamilyCase> cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.header) << c.from << " → " << c.to;
+        EXPECT_EQ(layering::MayImplementationInclude(c.from, c.to), c.implementation)
+            << c.from << " → " << c.to << " (implementation)";
+    }
+}
+
+}  // namespace
 
 TEST(IncludeLayers, TheSourceTreeKeepsItsLayers) {
     const auto violations = FindLayerViolations(ZQ_SOURCE_DIR);
@@ -95,12 +117,6 @@ TEST(IncludeLayers, EdgesOfTheRule) {
     }
     // The world's families: headers keep the families' order, implementation files may use any
     // family of the world but nothing above the world.
-    struct FamilyCase {
-        const char* from;
-        const char* to;
-        bool header;
-        bool implementation;
-    };
     const FamilyCase familyCases[] = {
         {"server/world/objects", "server/world/map", true, true},
         {"server/world/objects", "server/world/mobiles", false, true},
@@ -117,11 +133,7 @@ TEST(IncludeLayers, EdgesOfTheRule) {
         {"server", "server/world/items", false, false},
         {"script/runtime", "server/world/objects", false, false},
     };
-    for (const auto& c : familyCases) {
-        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.header) << c.from << " → " << c.to;
-        EXPECT_EQ(layering::MayImplementationInclude(c.from, c.to), c.implementation)
-            << c.from << " → " << c.to << " (implementation)";
-    }
+    ExpectFamilyRules(familyCases);
     EXPECT_EQ(layering::LayerOf("server/frame/time_manager.h"), "server/frame");
     EXPECT_EQ(layering::LayerOf("server/world/item.h"), "server/world");
     EXPECT_EQ(layering::LayerOf("server/world/items/item.h"), "server/world/items");
@@ -325,12 +337,6 @@ TEST(IncludeLayers, TheWorldFamiliesKeepTheirOrder) {
 // root < logs < pictures < text, the tables on the logs, the cache on text and tables, the
 // skill tables on the cache.
 TEST(IncludeLayers, TheDataFamiliesKeepTheirOrder) {
-    struct FamilyCase {
-        const char* from;
-        const char* to;
-        bool header;
-        bool implementation;
-    };
     const FamilyCase cases[] = {
         {"client/data/logs", "client/data", true, true},
         {"client/data", "client/data/logs", false, false},
@@ -349,11 +355,7 @@ TEST(IncludeLayers, TheDataFamiliesKeepTheirOrder) {
         {"client/render", "client/data/skills", true, true},
         {"client/app", "client/data/tables", true, true},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.header) << c.from << " → " << c.to;
-        EXPECT_EQ(layering::MayImplementationInclude(c.from, c.to), c.implementation)
-            << c.from << " → " << c.to << " (implementation)";
-    }
+    ExpectFamilyRules(cases);
     EXPECT_EQ(layering::LayerOf("client/data/text/fonts.h"), "client/data/text");
     EXPECT_EQ(layering::LayerOf("client/data/client_settings.h"), "client/data");
 
@@ -385,12 +387,6 @@ TEST(IncludeLayers, TheDataFamiliesKeepTheirOrder) {
 // The world model's and the link's families: headers keep the families' order, implementation
 // files may use any family of their own folder but nothing above it.
 TEST(IncludeLayers, TheWorldModelAndLinkFamiliesKeepTheirOrder) {
-    struct FamilyCase {
-        const char* from;
-        const char* to;
-        bool header;
-        bool implementation;
-    };
     const FamilyCase cases[] = {
         {"client/world/objects", "client/world", true, true},
         {"client/world", "client/world/objects", false, true},
@@ -416,11 +412,7 @@ TEST(IncludeLayers, TheWorldModelAndLinkFamiliesKeepTheirOrder) {
         {"server/world/items", "client/world/objects", false, false},
         {"client/net/link", "server/world", false, false},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(layering::MayInclude(c.from, c.to), c.header) << c.from << " → " << c.to;
-        EXPECT_EQ(layering::MayImplementationInclude(c.from, c.to), c.implementation)
-            << c.from << " → " << c.to << " (implementation)";
-    }
+    ExpectFamilyRules(cases);
     EXPECT_EQ(layering::LayerOf("client/world/view/world_draw.h"), "client/world/view");
     EXPECT_EQ(layering::LayerOf("client/net/link/client_link.cpp"), "client/net/link");
     EXPECT_EQ(layering::LayerOf("client/net/link_report.h"), "client/net");
