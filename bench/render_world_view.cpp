@@ -41,18 +41,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Two frames' worth of pixels, and one memcpy of the frame from the first to the second: the
+// copy is kept from the optimiser, and the source changes at `i` so no copy repeats the last.
+struct FrameBuffers {
+    std::vector<u16> a = std::vector<u16>(kWorldViewPixels, 0x1234);
+    std::vector<u16> b = std::vector<u16>(kWorldViewPixels);
+    void Copy(size_t i) {
+        std::memcpy(b.data(), a.data(), a.size() * sizeof(u16));
+        benchmark::DoNotOptimize(b.data());
+        a[i] = b[i + 1];
+    }
+};
+
 // Nanoseconds of one memcpy of the frame (the best of many, measured once).
 double MemcpyFrameNs() {
     static const double ns = [] {
-        std::vector<u16> a(kWorldViewPixels, 0x1234), b(kWorldViewPixels);
+        FrameBuffers frames;
         double best = 1e18;
         for (int round = 0; round < 50; ++round) {
             const auto t0 = Clock::now();
-            for (int i = 0; i < 20; ++i) {
-                std::memcpy(b.data(), a.data(), a.size() * sizeof(u16));
-                benchmark::DoNotOptimize(b.data());
-                a[i] = b[i + 1];
-            }
+            for (size_t i = 0; i < 20; ++i)
+                frames.Copy(i);
             const double each =
                 std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / 20;
             if (each < best) best = each;
@@ -105,14 +114,12 @@ constexpr double kBusyMemory = 1.25;
 
 // The median processor time of a memcpy of the frame over 31 of them, as a ratio to the best.
 double FrameMemcpyOverBest() {
-    static std::vector<u16> a(kWorldViewPixels, 0x1234), b(kWorldViewPixels);
+    static FrameBuffers frames;
     std::vector<double> ns;
-    for (int i = 0; i < 31; ++i) {
+    for (size_t i = 0; i < 31; ++i) {
         const double t0 = ThreadCpuSeconds();
-        std::memcpy(b.data(), a.data(), a.size() * sizeof(u16));
-        benchmark::DoNotOptimize(b.data());
+        frames.Copy(i);
         ns.push_back((ThreadCpuSeconds() - t0) * 1e9);
-        a[static_cast<size_t>(i)] = b[static_cast<size_t>(i) + 1];
     }
     std::nth_element(ns.begin(), ns.begin() + 15, ns.end());
     return ns[15] / MemcpyFrameNs();
