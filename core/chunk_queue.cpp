@@ -49,6 +49,7 @@ s32 ChunkQueue::Put(const void* data, s32 length) {
         ++puts_;
     }
     arrived_.notify_all();
+    TellWakeListener();
     return length;
 }
 
@@ -111,6 +112,17 @@ bool ChunkQueue::WaitForPutAfter(u32 seenPuts, u32 maxMs) {
 void ChunkQueue::Wake() {
     ++puts_;
     arrived_.notify_all();
+    TellWakeListener();
+}
+
+void ChunkQueue::TellWakeListener() {
+    std::lock_guard<std::mutex> guard(listenerLock_);
+    if (wakeListener_) wakeListener_();
+}
+
+void ChunkQueue::SetWakeListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> guard(listenerLock_);
+    wakeListener_ = std::move(listener);
 }
 
 void ChunkQueue::Nudge() {

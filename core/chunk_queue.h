@@ -6,6 +6,7 @@
 //
 // Both threads may use a queue at the same time; each queue has its own lock.
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -52,6 +53,10 @@ public:
     // Wakes a waiting reader as a put does, without bytes (the client's software cursor asks
     // its thread to show the pointer moved).
     void Nudge();
+    // Called on the putting thread after every put and everything else that wakes a waiting
+    // reader, for a reader that waits elsewhere (the client waiting for its window's input as
+    // well); null stops the calls. It must not block nor use this queue.
+    void SetWakeListener(std::function<void()> listener);
 
     // Sessions of the link. Either side can close it: once closed and drained, Get answers -1
     // and Put answers -1 without queueing. Reopen starts the next session (open, empty, the
@@ -87,6 +92,10 @@ private:
     bool closed_ = false;
 
     void Wake();
+    void TellWakeListener();
+
+    std::mutex listenerLock_;
+    std::function<void()> wakeListener_;  // under listenerLock_
 };
 
 // The two links of the process, created by the server main loop before the client thread

@@ -68,6 +68,16 @@ public:
 
     // Takes the next pending event without waiting; false when there is none.
     virtual bool PollEvent(InputEvent& event) = 0;
+    // Waits up to `timeoutMs` until an event may be pending or WakeEventWait is called, and
+    // answers true; a back end that cannot wait for its input answers false at once, and the
+    // caller sleeps its own way.
+    virtual bool WaitForEvent(u32 timeoutMs) {
+        (void)timeoutMs;
+        return false;
+    }
+    // Ends a WaitForEvent in progress, or else makes the next one return at once. Never
+    // blocks for long; any thread may call it, with the window open or not.
+    virtual void WakeEventWait() {}
 
     // Pointer position in client coordinates (may lie outside the client area).
     virtual void PointerPosition(int& x, int& y) = 0;

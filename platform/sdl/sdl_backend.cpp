@@ -4,10 +4,14 @@
 #include <SDL_syswm.h>
 #include <pthread.h>
 #include <signal.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -241,10 +245,29 @@ private:
     std::thread watcher_;
 };
 
+// The X connection's descriptor behind `window`, where its input arrives; -1 when SDL does not
+// run on X11. Xlib is the one SDL loaded, so the game does not link it.
+int DisplayConnectionFd(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return -1;
+    using ConnectionNumber = int (*)(void*);
+    auto number = reinterpret_cast<ConnectionNumber>(::dlsym(xlib, "XConnectionNumber"));
+    const int fd = number ? number(info.info.x11.display) : -1;
+    ::dlclose(xlib);
+    return fd;
+}
+
 }  // namespace
+
+SdlBackend::SdlBackend() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 SdlBackend::~SdlBackend() {
     CloseWindow();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 bool SdlBackend::StartVideo() {
@@ -330,6 +353,8 @@ bool SdlBackend::OpenWindow(const std::string& title) {
     if (const unsigned long id = NativeWindowId()) InstallXErrorHandlers(id);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
+    // The client sleeps on the display connection between frames (WaitForEvent).
+    windowInputFd_ = DisplayConnectionFd(window_);
     fullScreen_ = false;
     repaint_ = true;
     framesSent_ = 0;
@@ -337,6 +362,7 @@ bool SdlBackend::OpenWindow(const std::string& title) {
 }
 
 void SdlBackend::CloseWindow() {
+    windowInputFd_ = -1;
     void* xDisplay = nullptr;
     if (window_) {
         SDL_SysWMinfo info;
@@ -498,6 +524,35 @@ bool SdlBackend::PollEvent(InputEvent& event) {
             pending_.push_front(out);
         }
     }
+}
+
+bool SdlBackend::WaitForEvent(u32 timeoutMs) {
+    if (!videoStarted_ || windowInputFd_ < 0 || wakeFd_ < 0) return false;
+    if (!pending_.empty()) return true;
+    // Events Xlib already read off the connection (while a frame was shown, say) would not
+    // make it readable again; taking them also sends the requests still buffered.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    pollfd waits[2] = {{windowInputFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    ::poll(waits, 2, static_cast<int>(std::min<u32>(timeoutMs, 0x7FFFFFFF)));
+    if (waits[1].revents & POLLIN) {
+        u64 count = 0;
+        if (::read(wakeFd_, &count, sizeof count) < 0) {
+            // Nothing to take: another wait took it first.
+        }
+        // Cleared after the read: a wake between the two is lost, but the caller is awake
+        // and looks for what that wake announced before it waits again.
+        wakePosted_.store(false);
+    }
+    return true;
+}
+
+void SdlBackend::WakeEventWait() {
+    // Never through the window system: another client may have destroyed the window, and a
+    // request about it would leave an error for when Xlib's own handler is back.
+    if (wakeFd_ < 0 || wakePosted_.exchange(true)) return;
+    const u64 one = 1;
+    if (::write(wakeFd_, &one, sizeof one) < 0) wakePosted_.store(false);
 }
 
 void SdlBackend::PointerPosition(int& x, int& y) {

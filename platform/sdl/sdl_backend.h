@@ -6,6 +6,7 @@
 // clipboard and message boxes.
 // SDL's video subsystem is started on first use; all calls come from the client thread.
 #include <array>
+#include <atomic>
 #include <deque>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ namespace platform {
 
 class SdlBackend : public WindowBackend {
 public:
-    SdlBackend() = default;
+    SdlBackend();
     ~SdlBackend() override;
 
     int DesktopBitsPerPixel() override;
@@ -37,6 +38,10 @@ public:
     bool IsFullScreen() const override { return fullScreen_; }
 
     bool PollEvent(InputEvent& event) override;
+    // Waits on the window's X connection and on a wake counter of its own, which
+    // WakeEventWait bumps; without an X window it cannot wait and answers false.
+    bool WaitForEvent(u32 timeoutMs) override;
+    void WakeEventWait() override;
     void PointerPosition(int& x, int& y) override;
     bool HasFocus() const override;
     bool IsKeyDown(u32 virtualKey) const override;
@@ -93,6 +98,11 @@ private:
     u32 framesSent_ = 0;
     bool fullScreen_ = false;
     std::deque<InputEvent> pending_;
+    // The window's X connection, readable when input comes (-1 without an X window), and the
+    // counter another thread's wake writes to, at most once until a wait takes it.
+    int windowInputFd_ = -1;
+    const int wakeFd_;
+    std::atomic<bool> wakePosted_{false};
     // The keys as of the last key event handed out, as the game asks about them while it
     // handles its events one by one: SDL's own state runs ahead to the newest event it has
     // taken from the system, so a Ctrl released just after a key would read as never held.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -300,6 +302,33 @@ TEST(ChunkQueueLink, ASessionEndsWithItsGenerationAndANewOneStartsOpenAndEmpty) 
     EXPECT_EQ(q.GetInSession(second, buf, 16), 3);
     EXPECT_TRUE(q.CloseSession(second));
     EXPECT_EQ(q.GetInSession(second, buf, 16), -1);
+}
+
+TEST(ChunkQueueLink, EveryWakeOfTheReaderTellsTheWakeListenerUntilItIsTakenAway) {
+    ChunkQueue q;
+    int told = 0;
+    q.SetWakeListener([&told] { ++told; });
+    const u8 byte = 1;
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        int told;
+    } steps[] = {
+        {"a put", [&] { q.Put(&byte, 1); }, 1},
+        {"a refused put", [&] { q.Put(&byte, 0); }, 0},
+        {"a nudge", [&] { q.Nudge(); }, 1},
+        {"a close", [&] { q.Close(); }, 1},
+        {"a reopen", [&] { q.Reopen(); }, 1},
+        {"a put after the listener went", [&] {
+             q.SetWakeListener(nullptr);
+             q.Put(&byte, 1);
+         }, 0},
+    };
+    for (const auto& step : steps) {
+        const int before = told;
+        step.step();
+        EXPECT_EQ(told - before, step.told) << step.what;
+    }
 }
 
 TEST(ChunkQueueLink, CloseAndReopenWakeAWaitingReader) {

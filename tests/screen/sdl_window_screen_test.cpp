@@ -336,6 +336,80 @@ TEST(SdlWindowScreen, SdlEventsBecomeKeyMessagesAndCharacters) {
     backend.CloseWindow();
 }
 
+// The client sleeps in the window's event wait between frames: input ends it, and so does a
+// wake from another thread (the server's bytes), whether it comes before the wait or during
+// it. The wake itself is no input.
+TEST(SdlWindowScreen, TheEventWaitEndsOnInputOrAWakeAndAWakeIsNoInput) {
+    using Clock = std::chrono::steady_clock;
+    platform::SdlBackend backend;
+    ASSERT_TRUE(backend.OpenWindow("Varnok Online"));
+    platform::InputEvent e;
+    while (backend.PollEvent(e)) {
+    }
+    // Far longer than any of these waits may take.
+    constexpr u32 kLongWaitMs = 20000;
+    const auto waitsShort = [&] {
+        const auto start = Clock::now();
+        EXPECT_TRUE(backend.WaitForEvent(kLongWaitMs));
+        return Clock::now() - start < std::chrono::milliseconds(kLongWaitMs / 2);
+    };
+    const auto keys = [&] {
+        std::vector<u32> got;
+        while (backend.PollEvent(e))
+            if (e.type == platform::EventType::kKeyDown) got.push_back(e.key);
+        return got;
+    };
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_UP;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    EXPECT_TRUE(waitsShort()) << "input queued before the wait";
+    EXPECT_EQ(keys(), std::vector<u32>{platform::kVkUp});
+
+    backend.WakeEventWait();
+    backend.WakeEventWait();
+    EXPECT_TRUE(waitsShort()) << "a wake before the wait";
+    EXPECT_TRUE(keys().empty());
+
+    // One wake, before or during the wait, whichever the threads make of it.
+    std::thread waker([&] { backend.WakeEventWait(); });
+    const bool shortWait = waitsShort();
+    waker.join();
+    EXPECT_TRUE(shortWait) << "a wake from another thread";
+    EXPECT_TRUE(keys().empty());
+
+    // Input the X server sends while the wait sleeps: another client types a key.
+    XDisplay x;
+    ASSERT_NE(x.get(), nullptr) << "no X display";
+    const Window w = screen::FindShownWindow(x.get(), "Varnok Online", getpid(), 5000);
+    ASSERT_NE(w, 0u);
+    XSetInputFocus(x.get(), w, RevertToParent, CurrentTime);
+    XSync(x.get(), False);
+    std::thread typist([&x] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const KeyCode up = XKeysymToKeycode(x.get(), XK_Up);
+        XTestFakeKeyEvent(x.get(), up, True, CurrentTime);
+        XTestFakeKeyEvent(x.get(), up, False, CurrentTime);
+        XSync(x.get(), False);
+    });
+    // The focus change may end a wait first; the key ends one of the next.
+    std::vector<u32> typed;
+    bool eachWaitShort = true;
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (typed.empty() && Clock::now() < limit) {
+        eachWaitShort = waitsShort() && eachWaitShort;
+        typed = keys();
+    }
+    typist.join();
+    EXPECT_TRUE(eachWaitShort) << "a key typed during the wait";
+    EXPECT_EQ(typed, std::vector<u32>{platform::kVkUp});
+
+    backend.CloseWindow();
+    EXPECT_FALSE(backend.WaitForEvent(kLongWaitMs)) << "no window: the caller sleeps its own way";
+    backend.WakeEventWait();
+}
+
 // The game takes its events one at a time while the system has more waiting: a key's
 // modifiers are those held at that key's event, even when Ctrl was let go right after.
 TEST(SdlWindowScreen, KeyStateIsThatOfTheEventBeingHandled) {
