@@ -7,6 +7,7 @@
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"
 #include "platform/clock.h"
+#include "platform/window_backend.h"
 
 void PaceFrameTicks(u32 now, u32& last, u32 interval, bool frameSkipping,
                     const std::function<void(u32)>& tick) {
@@ -55,6 +56,13 @@ bool ClientMainLoop::RunPass() {
     window.RefreshPointer();
     CClientApp* app = CClientApp::Instance();
     if (app) {
+        // The frames the idle wait slept over did nothing but move the pacing on; once the
+        // frame it waited for is due, they are passed the same way.
+        const u32 now = platform::NowMs();
+        for (; idleFrames_ > 0 && platform::ElapsedMs(last_, now) >= 2ull * app->frameInterval;
+             --idleFrames_)
+            last_ += app->frameInterval;
+        idleFrames_ = 0;
         PaceFrameTicks(platform::NowMs(), last_, app->frameInterval, app->options.frameSkipping,
                        [app](u32 skip) { app->ClientTick(skip); });
     }
@@ -63,25 +71,63 @@ bool ClientMainLoop::RunPass() {
     return true;
 }
 
-u32 ClientMainLoop::IdleWaitMs(u32 now) const {
+u32 ClientMainLoop::NextRunningTickDue(u32& idleFrames) const {
     const CClientApp* app = CClientApp::Instance();
     const u32 interval = app ? app->frameInterval : kFallbackIntervalMs;
-    const u32 elapsed = platform::ElapsedMs(last_, now);
-    return elapsed >= interval ? 0 : interval - elapsed;
+    u32 due = last_ + interval;
+    idleFrames = 0;
+    // A frame less than the tick's spacing after the last tick that ran meets its gate; an
+    // interval of 1 ms skips at most the spacing's worth of them.
+    while (app && interval > 0 && idleFrames < CClientApp::kMinTickSpacingMs &&
+           platform::ElapsedMs(app->lastTickTime, due) < CClientApp::kMinTickSpacingMs) {
+        due += interval;
+        ++idleFrames;
+    }
+    return due;
+}
+
+u32 ClientMainLoop::IdleWaitMs(u32 now) const {
+    u32 idleFrames = 0;
+    const u32 due = NextRunningTickDue(idleFrames);
+    const u32 untilDue = platform::ElapsedMs(now, due);
+    // A due time behind `now` reads as a wrapped, huge difference: the tick is due.
+    return untilDue > platform::ElapsedMs(last_, due) ? 0 : untilDue;
+}
+
+u32 ClientMainLoop::PlanIdleWait(u32 now) {
+    const u32 wait = IdleWaitMs(now);
+    NextRunningTickDue(idleFrames_);
+    return wait;
 }
 
 int RunClientMainLoop(ClientMainLoop& loop) {
+    // A back end that waits for its window's input is woken by the server's bytes (and the
+    // cursor timer's nudge) as well.
+    platform::WindowBackend* const backend = &platform::Backend();
+    ChunkQueue* listened = nullptr;
+    auto listen = [&listened, backend](ChunkQueue* queue) {
+        if (queue == listened) return;
+        if (listened != nullptr) listened->SetWakeListener(nullptr);
+        if (queue != nullptr) queue->SetWakeListener([backend] { backend->WakeEventWait(); });
+        listened = queue;
+    };
     while (loop.RunPass()) {
-        // Nothing in a pass waits: sleep until the next frame is due or the server sends
-        // something, so an idle client does not spin. Input is taken at the next wake.
-        const u32 wait = loop.IdleWaitMs(platform::NowMs());
+        // Nothing in a pass waits: sleep until the next frame tick that runs is due, the
+        // server sends something or the window has input, so an idle client does not spin.
+        const u32 wait = loop.PlanIdleWait(platform::NowMs());
+        ChunkQueue* const fromServer = ServerToClientQueue;
+        listen(fromServer);
         if (wait == 0 || platform::IsManualClockInstalled()) {
             platform::Yield();
-        } else if (ServerToClientQueue != nullptr) {
-            ServerToClientQueue->WaitForPutAfter(loop.SeenPuts(), wait);
-        } else {
+        } else if (fromServer != nullptr) {
+            // Bytes put since the pass polled are read at once; one put from here on wakes
+            // either wait.
+            if (fromServer->PutCount() != loop.SeenPuts()) continue;
+            if (!backend->WaitForEvent(wait)) fromServer->WaitForPutAfter(loop.SeenPuts(), wait);
+        } else if (!backend->WaitForEvent(wait)) {
             platform::SleepMs(wait);
         }
     }
+    listen(nullptr);
     return loop.ExitCode();
 }

@@ -24,9 +24,15 @@ public:
     // The quit message's code.
     int ExitCode() const { return exitCode_; }
     u32 Last() const { return last_; }
-    // How long an idle loop may sleep after a pass at `now`: until the next frame is due
-    // (0 when it is due already).
+    // How long an idle loop may sleep after a pass at `now`: until the next frame tick that
+    // runs is due (0 when it is due already). A frame whose tick would meet the tick's own
+    // spacing (CClientApp::kMinTickSpacingMs) and do nothing is not waited for: with a 50 ms
+    // interval the loop wakes once per drawn frame, not twice.
     u32 IdleWaitMs(u32 now) const;
+    // IdleWaitMs, noting the frames it sleeps over: the next pass that comes at or after the
+    // frame it waits for first passes them as their own passes would have (moving the pacing
+    // on by their intervals), so the sleep changes neither which ticks run nor when.
+    u32 PlanIdleWait(u32 now);
     // The server-to-client put count seen before the pass polled the connection: a later
     // put holds bytes the pass has not read.
     u32 SeenPuts() const { return seenPuts_; }
@@ -35,12 +41,18 @@ public:
     static constexpr u32 kFallbackIntervalMs = 50;
 
 private:
+    // The time the next tick that runs is due, and how many frames before it would do
+    // nothing.
+    u32 NextRunningTickDue(u32& idleFrames) const;
+
     u32 last_;
+    u32 idleFrames_ = 0;
     u32 seenPuts_ = 0;
     int exitCode_ = 0;
     bool closeRequested_ = false;
 };
 
-// Runs passes until the quit message; between passes it sleeps until the next frame is due
-// or the server sends something.
+// Runs passes until the quit message; between passes it sleeps until the next frame tick that
+// runs is due, the server sends something or the window has input (a back end that can wait
+// for its input; else that input is taken at the next wake).
 int RunClientMainLoop(ClientMainLoop& loop);

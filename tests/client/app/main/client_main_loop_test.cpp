@@ -116,7 +116,10 @@ TEST_F(ClientLoopTest, AnIdleLoopSleepsUntilTheNextFrameOrTheNextPacket) {
     clock_.Advance(30);
     EXPECT_EQ(loop.IdleWaitMs(platform::NowMs()), 0u);
     ASSERT_TRUE(loop.RunPass());
-    EXPECT_EQ(loop.IdleWaitMs(platform::NowMs()), 50u);
+    // A tick ran: the frame after it would meet the tick's 76 ms spacing, so the wait runs to
+    // the one after that.
+    ASSERT_EQ(app_->realTicks, 1u);
+    EXPECT_EQ(loop.IdleWaitMs(platform::NowMs()), 100u);
     // Bytes the server sends after the pass polled wake the wait that follows it.
     const u8 packet[] = {0x55};
     ASSERT_EQ(ServerToClientQueue->Put(packet, 1), 1);
@@ -128,6 +131,61 @@ TEST_F(ClientLoopTest, AnIdleLoopSleepsUntilTheNextFrameOrTheNextPacket) {
     WakeClientLoop();
     EXPECT_TRUE(ServerToClientQueue->WaitForPutAfter(seen, 50));
     EXPECT_EQ(ServerToClientQueue->Get(drain, sizeof drain), 0);
+}
+
+// The times (from the loop's start) at which ticks ran and frames were drawn, over `spanMs` of
+// passes: one every millisecond, or only when the idle wait ends.
+struct TickTimes {
+    std::vector<u32> ticks, draws;
+    u32 passes = 0;
+};
+
+TickTimes RunPasses(CClientApp& app, platform::ManualClock& clock, u32 spanMs, bool waitIdle,
+                    u32 firstPassDelayMs) {
+    app.lastTickTime = 0;
+    app.realTicks = app.framesDrawn = 0;
+    const u32 start = platform::NowMs();
+    ClientMainLoop loop(start);
+    TickTimes times;
+    clock.Advance(firstPassDelayMs);
+    while (platform::ElapsedMs(start, platform::NowMs()) < spanMs) {
+        const u32 ticks = app.realTicks, draws = app.framesDrawn;
+        EXPECT_TRUE(loop.RunPass());
+        ++times.passes;
+        const u32 at = platform::ElapsedMs(start, platform::NowMs());
+        if (app.realTicks != ticks) times.ticks.push_back(at);
+        if (app.framesDrawn != draws) times.draws.push_back(at);
+        const u32 wait = waitIdle ? loop.PlanIdleWait(platform::NowMs()) : 1;
+        clock.Advance(std::max<u32>(wait, 1));
+    }
+    return times;
+}
+
+TEST_F(ClientLoopTest, SleepingUntilTheNextRunningTickKeepsEveryTickAndHalvesTheWakes) {
+    struct Case {
+        const char* what;
+        u32 interval;
+        bool frameSkipping;
+        u32 firstPassDelayMs;
+    };
+    const Case cases[] = {
+        {"the 50 ms interval", 50, false, 0},
+        {"the 50 ms interval, skipping frames", 50, true, 0},
+        {"a first pass two intervals late, skipping frames", 50, true, 130},
+        {"a 20 ms interval: three frames a tick do nothing", 20, false, 0},
+        {"an interval longer than the spacing", 100, false, 0},
+    };
+    for (const Case& c : cases) {
+        app_->frameInterval = c.interval;
+        app_->options.frameSkipping = c.frameSkipping;
+        const TickTimes busy = RunPasses(*app_, clock_, 2000, false, c.firstPassDelayMs);
+        const TickTimes idle = RunPasses(*app_, clock_, 2000, true, c.firstPassDelayMs);
+        EXPECT_GE(busy.ticks.size(), 19u) << c.what;
+        EXPECT_EQ(idle.ticks, busy.ticks) << c.what;
+        EXPECT_EQ(idle.draws, busy.draws) << c.what;
+        // One wake a tick that runs, and the first pass.
+        EXPECT_LE(idle.passes, idle.ticks.size() + 1) << c.what;
+    }
 }
 
 TEST_F(ClientLoopTest, MessagesAreDrainedBeforeTheConnectionIsPolled) {
