@@ -609,14 +609,22 @@ void SdlBackend::Present(const u16* buffer, u32 ringOffset, PixelFormat format) 
         textureFormat_ = format;
         repaint_ = true;
     }
-    if (!repaint_ && SameAsShown(buffer, ringOffset)) return;
+    // Only the rows from the first to the last that changed since the frame shown are
+    // converted and sent: an idle world changes a few figures' worth of them.
+    int first = 0, last = kClientHeight - 1;
+    if (!repaint_ && shown_.size() == kFramePixels) {
+        while (first < kClientHeight && RowAsShown(buffer, ringOffset, first)) ++first;
+        if (first == kClientHeight) return;
+        while (RowAsShown(buffer, ringOffset, last)) --last;
+    }
+    const SDL_Rect band{0, first, kClientWidth, last - first + 1};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(texture_, &band, &pixels, &pitch) != 0) return;
     shown_.resize(kFramePixels);
     CopyRingFrame(buffer, ringOffset, shown_.data(), kClientWidth, false);
-    for (int y = 0; y < kClientHeight; ++y) {
-        u8* row = static_cast<u8*>(pixels) + static_cast<size_t>(y) * static_cast<u32>(pitch);
+    for (int y = first; y <= last; ++y) {
+        u8* row = static_cast<u8*>(pixels) + static_cast<size_t>(y - first) * static_cast<u32>(pitch);
         const u16* from = shown_.data() + static_cast<size_t>(y) * kClientWidth;
         if (toWindow_.empty()) {
             std::memcpy(row, from, kClientWidth * sizeof(u16));
@@ -660,12 +668,14 @@ bool SdlBackend::MakeWindowTable(u32 frameFormat) {
     return true;
 }
 
-bool SdlBackend::SameAsShown(const u16* buffer, u32 ringOffset) const {
-    if (shown_.size() != kFramePixels) return false;
-    // The ring-addressed frame is the buffer from the offset on, then its start.
-    const u32 o = ringOffset % kFramePixels;
-    return std::memcmp(shown_.data(), buffer + o, (kFramePixels - o) * sizeof(u16)) == 0 &&
-           std::memcmp(shown_.data() + (kFramePixels - o), buffer, o * sizeof(u16)) == 0;
+bool SdlBackend::RowAsShown(const u16* buffer, u32 ringOffset, int y) const {
+    // The ring-addressed frame is the buffer from the offset on, then its start: a row may
+    // run over the buffer's end.
+    const u32 start = (ringOffset + static_cast<u32>(y) * kClientWidth) % kFramePixels;
+    const u32 before = std::min<u32>(kClientWidth, kFramePixels - start);
+    const u16* shown = shown_.data() + static_cast<size_t>(y) * kClientWidth;
+    return std::memcmp(shown, buffer + start, before * sizeof(u16)) == 0 &&
+           std::memcmp(shown + before, buffer, (kClientWidth - before) * sizeof(u16)) == 0;
 }
 
 void SdlBackend::SetSystemCursorVisible(bool visible) {

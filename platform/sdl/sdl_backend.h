@@ -83,8 +83,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     PixelFormat textureFormat_ = PixelFormat::k555;
-    // Whether the ring-addressed frame is the picture shown last.
-    bool SameAsShown(const u16* buffer, u32 ringOffset) const;
+    // Whether row `y` of the ring-addressed frame is that of the picture shown last.
+    bool RowAsShown(const u16* buffer, u32 ringOffset, int y) const;
     // Fills toWindow_ for a frame format (an SDL_PixelFormatEnum) when the software renderer
     // draws into a 32-bit window: true when the texture is then made in the window's format.
     bool MakeWindowTable(u32 frameFormat);

@@ -169,6 +169,22 @@ TEST(SdlWindowScreen, WindowHasTheClientSizeAndTitleAndShowsFramesPixelExact) {
             expected[p] = frame[(p + ring) % kFramePixels];
         EXPECT_EQ(WrongPixelsShown(backend, x.get(), w, frame, ring, is565, expected), 0u)
             << (is565 ? "565" : "555");
+        // Frames that change only some rows: a band, then single pixels in the first row,
+        // the row that runs over the ring buffer's end and the last row.
+        const std::vector<std::vector<std::pair<u32, u32>>> changes = {
+            {{100 * kClientWidth, 141 * kClientWidth}},
+            {{5, 6}, {kFramePixels - ring + 3, kFramePixels - ring + 4}},
+            {{kFramePixels - 1, kFramePixels}},
+        };
+        for (const auto& changed : changes) {
+            for (const auto& [from, to] : changed)
+                for (u32 p = from; p < to; ++p)
+                    expected[p] = static_cast<u16>(~expected[p] & (is565 ? 0xFFFF : 0x7FFF));
+            for (u32 p = 0; p < kFramePixels; ++p)
+                frame[(p + ring) % kFramePixels] = expected[p];
+            EXPECT_EQ(WrongPixelsShown(backend, x.get(), w, frame, ring, is565, expected), 0u)
+                << (is565 ? "565" : "555") << ", a frame changed from " << changed[0].first;
+        }
     }
     backend.CloseWindow();
 }
