@@ -58,6 +58,8 @@ void ShellSound::Init() {
     // more for a device the last start did not find.
     const bool first = !output_;
     if (first || output_->Silent()) {
+        // The mixer lets go of the device it plays into before that device is replaced.
+        if (!first) sound_.Release();
         std::string error;
         // A run without a window (no display) has no sound device either: the sound library
         // is not even asked.
