@@ -762,21 +762,32 @@ struct SixteenLanes {
     return _mm512_inserti64x4(_mm512_castsi256_si512(mask), mask, 1);
 }
 
+// The masks ShadeLanes16 works with in 512-bit registers, made once for a triangle: made where
+// they are used, they would be made again for the last group of every row.
+struct WideMasks {
+    __m512i wholeU, wholeV, halfBit, keepBits;
+};
+[[ZQ_AVX512]] inline WideMasks MakeWideMasks(const ShadeMasks& masks) {
+    return WideMasks{Wide(masks.wholeU), Wide(masks.wholeV), Wide(masks.halfBit),
+                     Wide(masks.keepBits)};
+}
+
 // The texels at the lanes' positions shaded by their light, as ShadeEight shades them: the
 // texel pairs gathered, the wanted texel and the light's factor narrowed to 16-bit lanes and
 // shaded there. For 16 lanes the answer fills a 256-bit register, for 8 a 128-bit one. Only
 // the lanes in `rowLanes` are read: those past a row's end may lie outside the texture.
 [[ZQ_AVX512]] inline __m256i ShadeLanes16(const u16* texels, const ShadeMasks& masks,
-                                          const SixteenLanes& p, __mmask16 rowLanes) {
-    const __m512i index4096 = _mm512_add_epi32(_mm512_and_si512(p.vs, Wide(masks.wholeV)),
-                                               _mm512_and_si512(p.us, Wide(masks.wholeU)));
+                                          const WideMasks& wide, const SixteenLanes& p,
+                                          __mmask16 rowLanes) {
+    const __m512i index4096 =
+        _mm512_add_epi32(_mm512_and_si512(p.vs, wide.wholeV), _mm512_and_si512(p.us, wide.wholeU));
     const __m512i pair = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), rowLanes,
                                                      _mm512_srli_epi32(index4096, 13),
                                                      reinterpret_cast<const int*>(texels), 4);
-    const __m512i half = _mm512_and_si512(_mm512_srli_epi32(index4096, 8), Wide(masks.halfBit));
+    const __m512i half = _mm512_and_si512(_mm512_srli_epi32(index4096, 8), wide.halfBit);
     const __m256i t = _mm512_cvtepi32_epi16(_mm512_srlv_epi32(pair, half));
     const __m256i keep =
-        _mm512_cvtepi32_epi16(_mm512_and_si512(_mm512_srli_epi32(p.ds, 2), Wide(masks.keepBits)));
+        _mm512_cvtepi32_epi16(_mm512_and_si512(_mm512_srli_epi32(p.ds, 2), wide.keepBits));
     return ShadeLanes(masks, t, keep);
 }
 [[ZQ_AVX512]] inline __m128i ShadeLanes8(const u16* texels, const ShadeMasks& masks, __m256i us,
@@ -793,8 +804,51 @@ struct SixteenLanes {
                    _mm256_castsi128_si256(_mm256_cvtepi32_epi16(KeepOf(masks, ds)))));
 }
 
+// Whether the triangle's rows can be set up sixteen at once in 32-bit lanes: its corners lie
+// within 2^17 pixels of the origin, so every edge's position (20.12 fixed point) and its step a
+// row fit them.
+inline bool RowsFitLanes(const TriangleWalk& w) {
+    auto fits = [](s64 x) { return x > -(s64{1} << 17) && x < (s64{1} << 17); };
+    return fits(w.t.x) && fits(w.m.x) && fits(w.b.x);
+}
+
+// The triangle's rows inside the clip as WalkRows walks them, handed to `batch(y, n, left,
+// right)` up to sixteen at a time: the rows y to y + n - 1 of one part of the triangle, with
+// the edges at row y.
+template <typename Batch>
+[[ZQ_AVX512]] inline void WalkRowBatches(const TriangleWalk& w, Batch batch) {
+    LaneEdge longEdge = MakeLaneEdge(w.t, w.b, w.middleLeft ? 0 : 1);
+    LaneEdge shortEdge = MakeLaneEdge(w.t, w.m, w.middleLeft ? 1 : 0);
+    LaneEdge& left = w.middleLeft ? shortEdge : longEdge;
+    LaneEdge& right = w.middleLeft ? longEdge : shortEdge;
+    // The rows y to end along the long edge and the short one; false at the clip's bottom.
+    auto part = [&](s64 y, s64 end) ZQ_AVX512_LAMBDA {
+        if (y < w.clip.top) {
+            const s64 rows = std::min<s64>(w.clip.top, end + 1) - y;
+            left.Advance(rows);
+            right.Advance(rows);
+            y += rows;
+        }
+        while (y <= end) {
+            if (y >= w.clip.bottom) return false;
+            const s64 n = std::min<s64>({16, end + 1 - y, w.clip.bottom - y});
+            batch(y, n, left, right);
+            left.Advance(n);
+            right.Advance(n);
+            y += n;
+        }
+        return true;
+    };
+    if (!part(w.t.y, w.m.y) || w.m.y == w.b.y) return;
+    shortEdge = MakeLaneEdge(w.m, w.b, w.middleLeft ? 1 : 0);
+    shortEdge.Step();
+    part(w.m.y + 1, w.b.y);
+}
+
 // The plain fill where the processor has 512-bit lanes and the lights fit 32-bit lanes: the
-// same pixels as FillTriangleLanesAvx2, with the same row set-up. A gather costs by the lane,
+// same pixels as FillTriangleLanesAvx2, with the same row set-up done for sixteen rows at once
+// (a row to a lane: a steep cell's rows are short, and set up one by one they cost as much as
+// their pixels), for triangles whose corners are near enough. A gather costs by the lane,
 // whether the lane's pixel is wanted or not, and on top of it the shading of a group costs
 // little: so a row takes only the lanes it needs, eight for a row of up to eight pixels and
 // sixteen a group otherwise, the last group eight where eight suffice, and masked stores
@@ -808,23 +862,18 @@ FillTriangleLanesAvx512(const BlitTarget& target, const LandTexture& texture, Tr
     const int rowShift = 6 + texture.sizeCode;
     const u16* texels = texture.texels;
     const ShadeMasks masks = MakeShadeMasks(rowShift);
+    const WideMasks wide = MakeWideMasks(masks);
     const LaneRowSetUp rows{target, walk, texels, rowShift};
     const __m512i ramp = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 
-    auto drawRow = [&](s64 y, const LaneEdge& left, const LaneEdge& right) ZQ_AVX512_LAMBDA {
-        LaneRow row;
-        if (!rows.SetUp(y, left, right, row)) return;
-        u16* const dst = row.dst;
-        const s64 count = row.count;
-        const __m128i at = row.at, step = row.step;
-        const SixteenLanes d{Lane16<1>(step), Lane16<2>(step), Lane16<0>(step)};
-        SixteenLanes p{_mm512_add_epi32(Lane16<1>(at), _mm512_mullo_epi32(ramp, d.us)),
-                       _mm512_add_epi32(Lane16<2>(at), _mm512_mullo_epi32(ramp, d.vs)),
-                       _mm512_add_epi32(Lane16<0>(at), _mm512_mullo_epi32(ramp, d.ds))};
+    // The row of `count` pixels at `dst` whose lanes {dark, u, v times the side} start at `p`
+    // and move by `d` a pixel.
+    auto drawLanes = [&](u16* dst, s64 count, SixteenLanes p,
+                         const SixteenLanes& d) ZQ_AVX512_LAMBDA {
         s64 done = 0;
         for (; count - done > 16; done += 16) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + done),
-                                ShadeLanes16(texels, masks, p, 0xFFFF));
+                                ShadeLanes16(texels, masks, wide, p, 0xFFFF));
             p.us = _mm512_add_epi32(p.us, _mm512_slli_epi32(d.us, 4));
             p.vs = _mm512_add_epi32(p.vs, _mm512_slli_epi32(d.vs, 4));
             p.ds = _mm512_add_epi32(p.ds, _mm512_slli_epi32(d.ds, 4));
@@ -839,10 +888,116 @@ FillTriangleLanesAvx512(const BlitTarget& target, const LandTexture& texture, Tr
         } else {
             const auto rowLanes = static_cast<__mmask16>((1u << rest) - 1);
             _mm256_mask_storeu_epi16(dst + done, rowLanes,
-                                     ShadeLanes16(texels, masks, p, rowLanes));
+                                     ShadeLanes16(texels, masks, wide, p, rowLanes));
         }
     };
-    WalkRows<LaneEdge>(walk, MakeLaneEdge, drawRow);
+    auto drawRow = [&](s64 y, const LaneEdge& left, const LaneEdge& right) ZQ_AVX512_LAMBDA {
+        LaneRow row;
+        if (!rows.SetUp(y, left, right, row)) return;
+        const __m128i at = row.at, step = row.step;
+        const SixteenLanes d{Lane16<1>(step), Lane16<2>(step), Lane16<0>(step)};
+        drawLanes(row.dst, row.count,
+                  SixteenLanes{_mm512_add_epi32(Lane16<1>(at), _mm512_mullo_epi32(ramp, d.us)),
+                               _mm512_add_epi32(Lane16<2>(at), _mm512_mullo_epi32(ramp, d.vs)),
+                               _mm512_add_epi32(Lane16<0>(at), _mm512_mullo_epi32(ramp, d.ds))},
+                  d);
+    };
+    if (!RowsFitLanes(walk)) {
+        WalkRows<LaneEdge>(walk, MakeLaneEdge, drawRow);
+        return;
+    }
+
+    // Up to sixteen rows from `y` on between the edges, set up together, a row to a lane,
+    // exactly as LaneRowSetUp sets up each, then drawn one by one. A row whose ends leave the
+    // texture or the shade range is set up again alone and drawn pixel by pixel.
+    const __m512i clipLeft = _mm512_set1_epi32(walk.clip.left);
+    const __m512i clipLast = _mm512_set1_epi32(walk.clip.right - 1);
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i outsideLight = _mm512_set1_epi32(static_cast<s32>(~0u << 17));
+    const __m512i outsideTexture = _mm512_set1_epi32(static_cast<s32>(~0u << (12 + rowShift)));
+    const __m128i sideShift = _mm_cvtsi32_si128(rowShift);
+    auto batch = [&](s64 y, s64 n, const LaneEdge& left, const LaneEdge& right) ZQ_AVX512_LAMBDA {
+        auto along = [&](s64 value, s64 perRow) ZQ_AVX512_LAMBDA {
+            return _mm512_add_epi32(
+                _mm512_set1_epi32(static_cast<s32>(value)),
+                _mm512_mullo_epi32(ramp, _mm512_set1_epi32(static_cast<s32>(perRow))));
+        };
+        const __m512i first = _mm512_srai_epi32(along(left.x, left.dx), 12);
+        const __m512i last = _mm512_srai_epi32(along(right.x, right.dx), 12);
+        const __m512i width = _mm512_add_epi32(_mm512_sub_epi32(last, first), one);
+        const __m512i from = _mm512_max_epi32(first, clipLeft);
+        const __m512i to = _mm512_min_epi32(_mm512_sub_epi32(last, one), clipLast);
+        const __mmask16 drawn =
+            static_cast<__mmask16>(_mm512_cmpgt_epi32_mask(width, _mm512_setzero_si512()) &
+                                   _mm512_cmple_epi32_mask(from, to) & ((u32{1} << n) - 1));
+        if (drawn == 0) return;
+        // 4096 / width rounded down, as StepOfWidth gives it: the rounded quotient of two
+        // exact floats lies at most 2^-12 / width from the true one, nearer than the nearest
+        // whole number the true one is not. Only the drawn rows' lanes divide.
+        const __m512i step = _mm512_cvttps_epi32(
+            _mm512_maskz_div_ps(drawn, _mm512_set1_ps(4096.0f), _mm512_cvtepi32_ps(width)));
+        const __m512i skipped = _mm512_sub_epi32(from, first), steps = _mm512_sub_epi32(to, from);
+        // Each value at the row's first drawn pixel, its step a pixel, and whether the row's
+        // ends leave `outside`'s range.
+        struct Value {
+            __m512i start, perPixel;
+            __mmask16 leaves;
+        };
+        auto make = [&](__m512i l, __m512i r, __m512i outside) ZQ_AVX512_LAMBDA {
+            Value v;
+            v.perPixel = _mm512_srai_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(r, l), step), 12);
+            v.start = _mm512_add_epi32(l, _mm512_mullo_epi32(skipped, v.perPixel));
+            const __m512i end = _mm512_add_epi32(v.start, _mm512_mullo_epi32(steps, v.perPixel));
+            v.leaves = _mm512_test_epi32_mask(_mm512_or_si512(v.start, end), outside);
+            return v;
+        };
+        const __m512i pickLight = _mm512_set1_epi32(0), pickU = _mm512_set1_epi32(1),
+                      pickV = _mm512_set1_epi32(2);
+        auto edgeLanes = [&](const LaneEdge& e, __m512i pick) ZQ_AVX512_LAMBDA {
+            return _mm512_add_epi32(
+                _mm512_permutexvar_epi32(pick, _mm512_castsi128_si512(e.values)),
+                _mm512_mullo_epi32(
+                    ramp, _mm512_permutexvar_epi32(pick, _mm512_castsi128_si512(e.steps))));
+        };
+        const Value light =
+            make(edgeLanes(left, pickLight), edgeLanes(right, pickLight), outsideLight);
+        const Value u = make(edgeLanes(left, pickU), edgeLanes(right, pickU), outsideTexture);
+        const Value v = make(edgeLanes(left, pickV), edgeLanes(right, pickV), outsideTexture);
+        const __mmask16 clamped = drawn & (light.leaves | u.leaves | v.leaves);
+        const __mmask16 lanes = drawn & ~clamped;
+        const __m512i darkTop = _mm512_set1_epi32((32 << 12) + 4095);
+        alignas(64) s32 fromAt[16], countOf[16], dark[16], us[16], vs[16], dDark[16], du[16],
+            dv[16];
+        _mm512_store_si512(fromAt, from);
+        _mm512_store_si512(countOf, _mm512_add_epi32(steps, one));
+        _mm512_store_si512(dark, _mm512_sub_epi32(darkTop, light.start));
+        _mm512_store_si512(us, u.start);
+        _mm512_store_si512(vs, _mm512_sll_epi32(v.start, sideShift));
+        _mm512_store_si512(dDark, _mm512_sub_epi32(_mm512_setzero_si512(), light.perPixel));
+        _mm512_store_si512(du, u.perPixel);
+        _mm512_store_si512(dv, _mm512_sll_epi32(v.perPixel, sideShift));
+        u16* const rowStart = target.pixels + y * target.rowWidth;
+        for (u32 left16 = lanes; left16 != 0; left16 &= left16 - 1) {
+            const int k = __builtin_ctz(left16);
+            const SixteenLanes d{_mm512_set1_epi32(du[k]), _mm512_set1_epi32(dv[k]),
+                                 _mm512_set1_epi32(dDark[k])};
+            drawLanes(
+                rowStart + k * target.rowWidth + fromAt[k], countOf[k],
+                SixteenLanes{
+                    _mm512_add_epi32(_mm512_set1_epi32(us[k]), _mm512_mullo_epi32(ramp, d.us)),
+                    _mm512_add_epi32(_mm512_set1_epi32(vs[k]), _mm512_mullo_epi32(ramp, d.vs)),
+                    _mm512_add_epi32(_mm512_set1_epi32(dark[k]), _mm512_mullo_epi32(ramp, d.ds))},
+                d);
+        }
+        for (u32 rest = clamped; rest != 0; rest &= rest - 1) {
+            const int k = __builtin_ctz(rest);
+            LaneEdge l = left, r = right;
+            l.Advance(k);
+            r.Advance(k);
+            drawRow(y + k, l, r);
+        }
+    };
+    WalkRowBatches(walk, batch);
 }
 #undef ZQ_AVX512
 #undef ZQ_AVX512_LAMBDA

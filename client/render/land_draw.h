@@ -4,8 +4,9 @@
 // from corner to corner. Both write the target they are given and nothing outside it. The
 // textured filler runs in 512-bit or 256-bit lanes on processors that have them (asked once
 // at run time), with each row's light and texture position set up together in 32-bit lanes
-// (every light a cell has fits them; lights far apart take the general walk), in 128-bit
-// lanes elsewhere: the same pixels either way.
+// (every light a cell has fits them; lights far apart take the general walk), and with
+// 512-bit lanes sixteen rows set up at once, in 128-bit lanes elsewhere: the same pixels
+// either way.
 #include <cstddef>
 
 #include "client/render/span_blit.h"

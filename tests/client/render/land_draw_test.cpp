@@ -322,6 +322,13 @@ TEST(LandDraw, TexturedFillMatchesThePerPixelFill) {
         // A corner far to the right: an edge step whose quotient (past 2^24) sits just below a
         // whole number, so any rounding on the way moves the edge's pixels.
         {{{35, 69, 3}, {90, 26, 2}, {15910, 20, 1}}, {4, 20, 11}, whole},
+        // Rows thousands of pixels wide, cut to the canvas: steps a pixel of widths past any
+        // table of them.
+        {{{-3000, 5, 1}, {3100, 40, 2}, {-2900, 75, 3}}, {2, 25, 9}, whole},
+        {{{-3000, 5, 1}, {3100, 40, 2}, {-2900, 75, 3}}, {2, 25, 9}, {7, 3, 61, 71}},
+        // A corner so far off that its edges' positions (20.12 fixed point) pass 2^31.
+        {{{40, 10, 1}, {600000, 40, 2}, {20, 70, 3}}, {3, 12, 28}, whole},
+        {{{-600000, 30, 4}, {60, 2, 1}, {70, 75, 3}}, {30, 1, 16}, whole},
     };
     std::vector<u16> texels(128 * 128);
     for (size_t i = 0; i < texels.size(); ++i)
