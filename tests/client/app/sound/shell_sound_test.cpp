@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "client/data/logs/client_log.h"
 #include "core/log_sink.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/window_backend.h"
 
 namespace {
 
@@ -50,6 +54,35 @@ TEST(ShellSound, NoDeviceAndNoSoundfontEachSayOnceAndTheRulesRunOn) {
     ASSERT_EQ(noted.size(), 1u);
     EXPECT_EQ(noted[0].message, "ambient loop 12");
     EXPECT_TRUE(said("music", "info").empty());
+}
+
+// A client started again in the same process (the idle benchmark starts several) first
+// without a window, then with one: the second start opens a sound device in place of the
+// silent one, and the mixer lets go of the silent one before it goes.
+TEST(ShellSound, ASecondStartWithAWindowReplacesTheSilentDeviceItPlayedInto) {
+    ::setenv("ZQ_HEADLESS", "1", 1);
+    LogCapture log(GetClientLogSink());
+    ShellSound shell;
+    shell.soundFont = "/nonexistent/none.sf2";
+    shell.Init();
+    ASSERT_TRUE(shell.Sound().Mixer().Output() != nullptr);
+    ASSERT_TRUE(shell.Sound().Mixer().Output()->Silent());
+    // Any back end with a window asks for a device again, and whether one opens or not (SDL's
+    // dummy driver stands in for one where it can), the silent one is replaced.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string savedDriver = driver ? driver : "";
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto old = platform::InstallBackend(std::make_unique<platform::SdlBackend>());
+    shell.Init();
+    EXPECT_NE(shell.Sound().Mixer().Output(), nullptr);
+    shell.SetLoopedSound(12);
+    shell.Update();
+    shell.Release();
+    platform::InstallBackend(std::move(old));
+    if (driver)
+        ::setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
