@@ -86,18 +86,19 @@ u32 ClientMainLoop::NextRunningTickDue(u32& idleFrames) const {
     return due;
 }
 
-u32 ClientMainLoop::IdleWaitMs(u32 now) const {
-    u32 idleFrames = 0;
-    const u32 due = NextRunningTickDue(idleFrames);
+u32 ClientMainLoop::WaitUntil(u32 now, u32 due) const {
     const u32 untilDue = platform::ElapsedMs(now, due);
     // A due time behind `now` reads as a wrapped, huge difference: the tick is due.
     return untilDue > platform::ElapsedMs(last_, due) ? 0 : untilDue;
 }
 
+u32 ClientMainLoop::IdleWaitMs(u32 now) const {
+    u32 idleFrames = 0;
+    return WaitUntil(now, NextRunningTickDue(idleFrames));
+}
+
 u32 ClientMainLoop::PlanIdleWait(u32 now) {
-    const u32 wait = IdleWaitMs(now);
-    NextRunningTickDue(idleFrames_);
-    return wait;
+    return WaitUntil(now, NextRunningTickDue(idleFrames_));
 }
 
 int RunClientMainLoop(ClientMainLoop& loop) {

@@ -44,6 +44,8 @@ private:
     // The time the next tick that runs is due, and how many frames before it would do
     // nothing.
     u32 NextRunningTickDue(u32& idleFrames) const;
+    // How long from `now` until `due` (0 when it has come).
+    u32 WaitUntil(u32 now, u32 due) const;
 
     u32 last_;
     u32 idleFrames_ = 0;
