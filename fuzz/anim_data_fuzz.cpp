@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         });
     }
     for (int g = 0; g < 64; ++g) {
-        const AnimDataRecord& r = table.Record(g);
+        const AnimDataRecord& r = table.Entry(g);
         // A record that advanced shows a frame below both 64 and its count.
         const int limit = r.frameCount == 0 ? 1 : (r.frameCount < 64 ? r.frameCount : 64);
         if (r.lastTick != 0 && r.currentFrame >= limit) __builtin_trap();

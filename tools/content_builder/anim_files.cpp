@@ -153,7 +153,7 @@ FigurePart PartOf(int body) {
         case 550: return FigurePart::kKettleHelm;
         case 551: return FigurePart::kGuardMail;
         case 552: return FigurePart::kApron;
-        case 553: return FigurePart::kLedger;
+        case 553: return FigurePart::kGoldPurse;
         case 600: return FigurePart::kShortHair;
         case 601: return FigurePart::kLongHair;
         case 602: return FigurePart::kPonyTail;

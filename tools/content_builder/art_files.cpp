@@ -303,7 +303,7 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kGuardMail, 1, "guard_mail"},
         {kHalberd, 1, "halberd"},
         {kApron, 1, "apron"},
-        {kLedger, 1, "ledger"},
+        {kGoldPurse, 1, "gold_purse"},
         {kBankSign, 1, "bank_sign"},
         {kMarketStall, 1, "market_stall"},
         {kFence, 1, "fence_x"},

@@ -58,8 +58,7 @@ constexpr Colours kSurcoat = {"#2e50a8", "#203a7c", "#0e1a3a"};
 constexpr Colours kGold = {"#e8c040", "#b8942c", "#4a3a10"};
 // Drawn light so that a hue gives an apron its colour; unhued it is linen white.
 constexpr Colours kLinen = {"#ecebe6", "#c6c5be", "#3c3c3c"};
-constexpr Colours kBookCover = {"#8a2a1e", "#641e14", "#2a0e08"};
-constexpr Colours kPages = {"#f2ead2", "#d2cab2", "#4a4030"};
+constexpr Colours kPurseCloth = {"#c89a30", "#9a7424", "#3a2a08"};
 
 // One shape of a frame, drawn in the order of its depth (nearer the viewer later).
 struct Shape {
@@ -856,28 +855,20 @@ void Apron(Sketch& k, const Skeleton& s) {
                   kLinen, false, 0.14);
 }
 
-// The banker's ledger: a thick red book hanging from the left fist by its top edge, turned half
-// toward the front so that its cover shows from the front and from the side, its cream pages
-// toward the front and gold on its corners.
-void Ledger(Sketch& k, const Skeleton& s) {
+// The banker's purse of gold: a fat bag of golden cloth hanging from the left fist by its
+// drawn neck, gold coins heaped at its mouth and one held up on its face, so that she reads as
+// the one who keeps the gold from every side.
+void GoldPurse(Sketch& k, const Skeleton& s) {
     const int i = 0;
     const bool far = IsFar(k, i);
-    const Vec centre = s.hand[i] + s.armDir[i] * 0.6 + Vec{-1.2, 0.8, -5.2};
-    const Vec across{-0.6, 0.8, 0}, thick{0.8, 0.6, 0}, up{0, 0, 1};
-    auto at = [&](double t, double w, double h) {
-        return centre + thick * t + across * w + up * h;
-    };
-    std::vector<Vec> box;
-    for (double t : {-1.9, 1.9})
-        for (double w : {-3.9, 3.9})
-            for (double h : {-5.4, 5.4})
-                box.push_back(at(t, w, h));
-    k.Hull(box, kBookCover, far, 0.3);
-    k.Polygon({at(-1.5, 3.95, -4.9), at(1.5, 3.95, -4.9), at(1.5, 3.95, 4.9), at(-1.5, 3.95, 4.9)},
-              kPages, far, 0.31);
-    for (double w : {-3.2, 3.2})
-        for (double h : {-4.7, 4.7})
-            k.Dot(at(-2.0, w, h), 0.8, "#e8c040", 0.32);
+    const Vec neck = s.hand[i] + s.armDir[i] * 0.6 + Vec{0, 0, -1.6};
+    const Vec centre = neck + Vec{0, 0.6, -5.4};
+    k.Segment(neck, neck + Vec{0, 0.3, -1.6}, 1.6, kPurseCloth, far, 0.3);
+    k.Ball(centre, 4.6, kPurseCloth, far, 0.3);
+    for (double w : {-1.6, 0.0, 1.6})
+        k.Ball(neck + Vec{w, 0.9, -1.4}, 1.2, kGold, far, 0.32);
+    k.Ball(centre + Vec{0, 4.4, 0.4}, 1.8, kGold, far, 0.34);
+    k.Dot(centre + Vec{0, 4.8, 0.4}, 0.7, "#fff4b0", 0.35);
 }
 
 void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pose) {
@@ -978,8 +969,8 @@ void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pos
         case FigurePart::kApron:
             Apron(k, s);
             break;
-        case FigurePart::kLedger:
-            Ledger(k, s);
+        case FigurePart::kGoldPurse:
+            GoldPurse(k, s);
             break;
         case FigurePart::kBelt:
             k.Segment(s.hip[0] + Vec{-1.5, 0.2, 2.6}, s.hip[1] + Vec{1.5, 0.2, 2.6}, 1.8,
@@ -1395,7 +1386,7 @@ GumpPicture PaperdollArt(u32 id) {
         case 550: part = FigurePart::kKettleHelm; break;
         case 551: part = FigurePart::kGuardMail; break;
         case 552: part = FigurePart::kApron; break;
-        case 553: part = FigurePart::kLedger; break;
+        case 553: part = FigurePart::kGoldPurse; break;
         case 600: part = FigurePart::kShortHair; break;
         case 601: part = FigurePart::kLongHair; break;
         case 602: part = FigurePart::kPonyTail; break;

@@ -50,7 +50,7 @@ enum class FigurePart {
     kGuardMail,   // mail under the town's blue surcoat, steel on the shoulders
     kHalberd,     // a polearm whose axe blade and spike show from every side
     kApron,       // a trade's apron from the chest to the knees
-    kLedger,      // the banker's book, carried in the left hand
+    kGoldPurse,   // the banker's purse of gold, carried in the left hand
 };
 
 // The creatures the demo draws from their own skeletons.

@@ -144,7 +144,7 @@ TileSet BuildTileSet() {
     Static(t, kGuardMail, 1, {armour, 1, 12, 13, 90, "guard's mail"});
     Static(t, kHalberd, 1, {weapon, 1, 12, 2, 70, "halberd"});
     Static(t, kApron, 1, {kTileWearable | kTileArticleAn, 1, 1, 12, 8, "apron"});
-    Static(t, kLedger, 1, {kTileWearable | kTileArticleA, 1, 2, 2, 20, "ledger"});
+    Static(t, kGoldPurse, 1, {kTileWearable | kTileArticleA, 1, 2, 2, 20, "purse of gold"});
     Static(t, kMountItems, 4, {kTileWearable, 0, 0, 25, 0, "mount"});
     for (int i = 0; i < 4; ++i)
         t.statics[kMountItems + i].animation = kMountAnimation;
@@ -220,7 +220,7 @@ const std::vector<WornAnimation>& DemoWornAnimations() {
         {kMohawk, 603}, {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
         {kDeathRobe, 511}, {kRobe, 512},   {kShield, 524},    {kStaff, 525},
         {kHalberd, 526},   {kKettleHelm, 550}, {kGuardMail, 551}, {kApron, 552},
-        {kLedger, 553},
+        {kGoldPurse, 553},
     };
     return worn;
 }

@@ -130,12 +130,12 @@ constexpr u16 kBoulder = 4981;       // a boulder in the meadow, impassable, hei
 // What the town's trades and its guards wear, so that a stranger tells them apart: the guard's
 // kettle helm (layer 6), mail with the town's surcoat (layer 13) and halberd (two-handed,
 // layer 2); the apron of the smith, the baker and the provisioner (layer 12); the banker's
-// ledger, carried in the left hand (layer 2, no weapon).
+// purse of gold, carried in the left hand (layer 2, no weapon).
 constexpr u16 kKettleHelm = 5140;
 constexpr u16 kGuardMail = 5141;
 constexpr u16 kHalberd = 5142;
 constexpr u16 kApron = 5143;
-constexpr u16 kLedger = 5144;
+constexpr u16 kGoldPurse = 5144;
 // Buildings and landmarks: the bank's sign by its door, the provisioner's market stall, a
 // split-rail fence (along x, along y), the orcs' tent and the broken wall of the meadow's ruin.
 constexpr u16 kBankSign = 5150;     // impassable, height 12

@@ -60,7 +60,7 @@ void AnimDataTable::ApplyPatchBlock(u32 block, const u8* data, size_t length) {
                      records_[block * kAnimDataBlockRecords + i]);
 }
 
-const AnimDataRecord& AnimDataTable::Record(int graphic) const {
+const AnimDataRecord& AnimDataTable::Entry(int graphic) const {
     static const AnimDataRecord none{};
     return graphic >= 0 && graphic < kAnimDataRecords ? records_[graphic] : none;
 }

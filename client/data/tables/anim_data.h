@@ -45,7 +45,7 @@ public:
     // table or when short.
     void ApplyPatchBlock(u32 block, const u8* data, size_t length);
 
-    const AnimDataRecord& Record(int graphic) const;
+    const AnimDataRecord& Entry(int graphic) const;
     // The frame offset a record shows now (its frame kept below 64 and the frame count).
     static s8 CurrentOffset(const AnimDataRecord& record);
 

@@ -139,7 +139,7 @@ void DrawEffectArt(const BlitTarget& target, int graphic, const ScreenRect& box,
 // --- the effect ----------------------------------------------------------------------------------
 
 void GraphicEffect::SetUpGraphic(int graphic, bool fixedDirection) {
-    const AnimDataRecord& a = TheAnimData().Record(graphic);
+    const AnimDataRecord& a = TheAnimData().Entry(graphic);
     firstGraphic = static_cast<u16>(graphic);
     if (a.frameCount != 0) {
         animated = true;
@@ -323,7 +323,7 @@ void GraphicEffect::FrameStep() {
     if (++frameTick < frameDelay) return;
     frameTick = 0;
     if (animated) {
-        const AnimDataRecord& a = TheAnimData().Record(firstGraphic);
+        const AnimDataRecord& a = TheAnimData().Entry(firstGraphic);
         frameDelay = a.interval;
         lastGraphic = static_cast<u16>(lastGraphic + 1);
         if (lastGraphic >= a.frameCount || lastGraphic >= 64) lastGraphic = 0;

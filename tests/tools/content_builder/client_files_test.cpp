@@ -91,9 +91,9 @@ TEST_F(ClientFilesTest, TablesReadBackThroughTheClientReaders) {
     AnimDataTable anim;
     anim.LoadAnimData(*dir_ + "animdata.mul");
     const AnimRecord fire = DemoAnimData()[demo_tiles::kCampFire];
-    EXPECT_EQ(anim.Record(demo_tiles::kCampFire).frameCount, fire.frameCount);
-    EXPECT_EQ(anim.Record(demo_tiles::kCampFire).interval, fire.interval);
-    EXPECT_EQ(anim.Record(demo_tiles::kCampFire).frames[3], fire.frames[3]);
+    EXPECT_EQ(anim.Entry(demo_tiles::kCampFire).frameCount, fire.frameCount);
+    EXPECT_EQ(anim.Entry(demo_tiles::kCampFire).interval, fire.interval);
+    EXPECT_EQ(anim.Entry(demo_tiles::kCampFire).frames[3], fire.frames[3]);
 
     // 3000 hues: the first 1024 are the server's file, byte for byte.
     const std::vector<u8>& clientHues = files_->at("hues.mul");

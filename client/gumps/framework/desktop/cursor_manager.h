@@ -55,7 +55,7 @@ public:
     // tinted by a non-zero `combatHue`, 5-5-5 bit fields; converted to 565 with `use565`) and
     // sizes the save bitmap. Answers how many records were found.
     int LoadCursorArt(u32 combatHue, bool use565);
-    const CursorRecord& Record(int index) const { return records_[index]; }
+    const CursorRecord& RecordAt(int index) const { return records_[index]; }
     const CursorImage& Image(int index) const { return images_[index]; }
 
     // --- Position and shape ----------------------------------------------------------------------

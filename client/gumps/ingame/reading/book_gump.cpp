@@ -114,7 +114,7 @@ CBookGump::~CBookGump() {
     PlayPageSound();
 }
 
-const BookPage* CBookGump::Record(int slot) const {
+const BookPage* CBookGump::PageAt(int slot) const {
     return slot >= 0 && slot < RecordCount() ? &pages_[size_t(slot)] : nullptr;
 }
 
@@ -232,7 +232,7 @@ void CBookGump::DrawPages() {
     const int room = BookPageRoom(h);
     auto drawLines = [&](int slot, const ClipRect& box, std::vector<std::string>& drawn) {
         drawn.clear();
-        const BookPage* page = Record(slot);
+        const BookPage* page = PageAt(slot);
         if (page == nullptr || h <= 0) return;
         drawn = BookPageRows(*page, box.right - box.left);
         if (static_cast<int>(drawn.size()) > room) {

@@ -75,7 +75,7 @@ public:
     bool SetPage(int slot, const std::vector<std::string>& lines);
     // The page records kept: two for a book that is not writable, one a page otherwise.
     int RecordCount() const { return static_cast<int>(pages_.size()); }
-    const BookPage* Record(int slot) const;
+    const BookPage* PageAt(int slot) const;
     bool Writable() const { return writable_; }
     // The page on the left (0: the title spread); always even for a book.
     int CurrentPage() const { return currentPage_; }

@@ -113,7 +113,7 @@ TEST_F(ClientServicesTest, ThePointerShowsInThePresentedFrame) {
     ASSERT_GE(record, 0);
     EXPECT_EQ(cursor.HotSpotX(), 100);
     EXPECT_EQ(cursor.HotSpotY(), 100);
-    const CursorImage& image = cursor.Image(cursor.Record(record).firstArt - 0x6053);
+    const CursorImage& image = cursor.Image(cursor.RecordAt(record).firstArt - 0x6053);
     const std::vector<u16>& frame = env_.Backend().Frame();
     const u16* world = BackBufferPixels();
     int drawn = 0;

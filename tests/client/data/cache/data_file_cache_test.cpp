@@ -149,7 +149,7 @@ TEST_F(DataFileCacheTest, TableAndFontPatchesReachTheirTablesWithinBounds) {
     EXPECT_EQ(TheClientTileData().Static(3 * 32).flags, 0x40u);
     EXPECT_STREQ(TheClientTileData().Static(3 * 32).name, "x");
     EXPECT_EQ(TheClientTileData().Static(88 * 32).flags, 0u);
-    EXPECT_EQ(TheAnimData().Record(16).frameCount, 3);
+    EXPECT_EQ(TheAnimData().Entry(16).frameCount, 3);
     EXPECT_EQ(fonts, std::vector<u32>{5});
     TheClientTileData().LoadTileData("");
     TheAnimData().LoadAnimData("");

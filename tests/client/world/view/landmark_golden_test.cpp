@@ -1,5 +1,5 @@
 // Golden frames of landmarks a stranger must be able to name, drawn by the world view from the
-// generated island: the healing stone alone on the square, the bank north of the town (stone
+// generated island: the healing stone and the way-stone alone on the square, the bank north of the town (stone
 // walls, roof, doorway, its sign and forecourt), the provisioner's stall, and the meadow's orcs'
 // camp and ruin.
 #include <gtest/gtest.h>
@@ -34,6 +34,13 @@ TEST_F(LandmarkGoldenTest, TheHealingStoneStandsOnTheSquare) {
     CentreOn(square.x, square.y, square.z);
     PlaceItem(0x40000001, demo_tiles::kHealingStone, square.x, square.y, square.z);
     EXPECT_TRUE(Matches("scene_healing_stone", 60, 110, 120, 140));
+}
+
+TEST_F(LandmarkGoldenTest, TheWayStoneStandsOnTheSquare) {
+    const Location square = Places().townSquare;
+    CentreOn(square.x, square.y, square.z);
+    PlaceItem(0x40000001, demo_tiles::kWayStone, square.x, square.y, square.z);
+    EXPECT_TRUE(Matches("scene_way_stone", 60, 110, 120, 140));
 }
 
 TEST_F(LandmarkGoldenTest, TheBankIsABuildingWithItsSign) {

@@ -167,8 +167,9 @@ TEST_P(TradeFiguresGoldenTest, DrawnAlone) {
                                     4 * kTileW, kTileH));
 }
 
-// The hues the town's templates give (templatestable.dat): tunics of the 60s and 70s, the
-// smith's leather apron hue 10; the guard's gear, the linen aprons and the ledger unhued.
+// The hues the town's templates give (templatestable.dat): tunics of the 60s and the 40s and
+// the banker's deep red, the smith's leather apron hue 10; the guard's gear, the linen aprons
+// and the purse unhued.
 INSTANTIATE_TEST_SUITE_P(
     Trades, TradeFiguresGoldenTest,
     ::testing::Values(
@@ -181,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         TradeFigure{"figure_provisioner",
                     401,
                     {{kLongHair, kHair}, {kTunic, 42}, {kApron, 0}, {kSkirt, kCloth}}},
-        TradeFigure{"figure_banker", 401, {{kLongHair, kHair}, {kTunic, 72}, {kLedger, 0}}}),
+        TradeFigure{"figure_banker",
+                    401,
+                    {{kLongHair, kHair}, {kTunic, 4}, {kSkirt, 58}, {kGoldPurse, 0}}}),
     [](const ::testing::TestParamInfo<TradeFigure>& info) {
         return std::string(info.param.golden).substr(7);
     });

@@ -60,7 +60,7 @@ protected:
         Cursor().SetPeace(false);
         Cursor().SetShape(shape, true);
         Cursor().MoveTo(0, 0);
-        const CursorRecord& r = Cursor().Record(Cursor().CurrentRecord());
+        const CursorRecord& r = Cursor().RecordAt(Cursor().CurrentRecord());
         Cursor().MoveTo(x + r.hotX, y + r.hotY);
     }
 
@@ -72,7 +72,7 @@ TEST_F(CursorTest, AllRecordsLoadFromTheGeneratedArts) {
     EXPECT_EQ(loaded_, CursorManager::kRecordCount);
     for (int i = 0; i < CursorManager::kRecordCount; ++i) {
         SCOPED_TRACE(i);
-        const CursorRecord& r = Cursor().Record(i);
+        const CursorRecord& r = Cursor().RecordAt(i);
         EXPECT_TRUE(r.loaded);
         EXPECT_EQ(r.width, 28);
         EXPECT_EQ(r.height, 28);
@@ -81,12 +81,12 @@ TEST_F(CursorTest, AllRecordsLoadFromTheGeneratedArts) {
         EXPECT_EQ(r.hotY, hot);
         // The peace twin shows the same kind of picture 23 arts on.
         if (i >= CursorManager::kPeaceOffset) {
-            EXPECT_EQ(r.firstArt, Cursor().Record(i - 23).firstArt + 0x17);
+            EXPECT_EQ(r.firstArt, Cursor().RecordAt(i - 23).firstArt + 0x17);
         }
     }
-    EXPECT_EQ(Cursor().Record(17).firstArt, 0x605C);
-    EXPECT_EQ(Cursor().Record(17).lastArt, 0x605D);
-    EXPECT_EQ(Cursor().Record(45).firstArt, 0x6079);
+    EXPECT_EQ(Cursor().RecordAt(17).firstArt, 0x605C);
+    EXPECT_EQ(Cursor().RecordAt(17).lastArt, 0x605D);
+    EXPECT_EQ(Cursor().RecordAt(45).firstArt, 0x6079);
     for (int k = 0; k < CursorManager::kImageCount; ++k)
         EXPECT_EQ(Cursor().Image(k).width, 28) << k;
 }
@@ -177,7 +177,7 @@ TEST_F(CursorTest, ShapesFollowModeRequestAndPointer) {
         EXPECT_EQ(Cursor().CurrentRecord(), c.record);
         EXPECT_EQ(Cursor().HotSpotX(), c.x);
         EXPECT_EQ(Cursor().HotSpotY(), c.y);
-        EXPECT_EQ(Cursor().DrawX(), c.x - Cursor().Record(c.record).hotX);
+        EXPECT_EQ(Cursor().DrawX(), c.x - Cursor().RecordAt(c.record).hotX);
     }
     // Outside the world every request shows the pointer; the wait shape holds while waiting.
     Cursor().Reset();

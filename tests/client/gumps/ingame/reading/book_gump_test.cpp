@@ -65,7 +65,7 @@ TEST_F(BookGumpTest, SpreadsOfBooksOfZeroFiveAndSixPagesTurnAndJumpToTheirEnds) 
             EXPECT_EQ(CornerShown(b, false), left != 0);
             EXPECT_EQ(CornerShown(b, true), left + 1 < c.pages);
             // The right page exists only up to the count.
-            EXPECT_EQ(b->Record(1)->lineCount, 0);
+            EXPECT_EQ(b->PageAt(1)->lineCount, 0);
             ClickAt(b, kWidth - 2, 2);
             const bool turned = i + 1 < c.spreads.size();
             EXPECT_EQ(net.ClientSent(), turned ? RequestsFor(c.spreads[i + 1], c.pages) : Bytes{});
@@ -126,7 +126,7 @@ TEST_F(BookGumpTest, APageTooLongForItsBoxIsSaidOnceNeverCutQuietly) {
     }
     ServerSendsPages(kBook, {{1, lines}});
     const int room = BookPageRoom(BookTextLineHeight());
-    const size_t rows = BookPageRows(*b->Record(1), kBookPageTextWidth).size();
+    const size_t rows = BookPageRows(*b->PageAt(1), kBookPageTextWidth).size();
     ASSERT_GT(room, 0);
     ASSERT_GT(rows, size_t(room));
     ASSERT_EQ(b->DrawnRows(1).size(), size_t(room));
@@ -170,21 +170,21 @@ TEST_F(BookGumpTest, PagesLandOnTheSpreadShownAndOthersAreIgnored) {
     ServerSendsPages(kBook,
                      {{2, {"left one", "left two"}}, {3, many}, {7, {"seven"}}, {1, {"one"}}});
     ASSERT_EQ(b->CurrentPage(), 2);
-    EXPECT_EQ(b->Record(0)->lineCount, 2);
-    EXPECT_EQ(b->Record(0)->lines[1], "left two");
+    EXPECT_EQ(b->PageAt(0)->lineCount, 2);
+    EXPECT_EQ(b->PageAt(0)->lines[1], "left two");
     // At most 20 lines of 79 characters.
-    EXPECT_EQ(b->Record(1)->lineCount, BookPage::kLines);
-    EXPECT_EQ(b->Record(1)->lines[19], longLine.substr(0, 79));
+    EXPECT_EQ(b->PageAt(1)->lineCount, BookPage::kLines);
+    EXPECT_EQ(b->PageAt(1)->lines[19], longLine.substr(0, 79));
     // Page 7 is not on show and page 1 lies before it: nothing of them is kept.
     for (int slot = 0; slot < 2; ++slot)
-        for (const std::string& line : b->Record(slot)->lines) {
+        for (const std::string& line : b->PageAt(slot)->lines) {
             EXPECT_NE(line, "seven");
             EXPECT_NE(line, "one");
         }
     // A turn empties the spread until the new pages come.
     b->NextPage();
-    EXPECT_EQ(b->Record(0)->lineCount, 0);
-    EXPECT_EQ(b->Record(1)->lineCount, 0);
+    EXPECT_EQ(b->PageAt(0)->lineCount, 0);
+    EXPECT_EQ(b->PageAt(1)->lineCount, 0);
 }
 
 TEST_F(BookGumpTest, AHeaderForAnOpenBookRetitlesItAndTypingOnlySaysWritingIsOff) {
