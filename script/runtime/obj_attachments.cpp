@@ -410,6 +410,16 @@ void CollectHandlersFor(const CObjAttachments* set, int trigger,
     CollectHandlersInto(set, trigger, out);
 }
 
+int CountHandlersFor(const CObjAttachments* set, int trigger) {
+    if (!set || trigger < 0 || trigger >= kTriggerCount) return 0;
+    int n = 0;
+    for (const CScriptInstance* i = set->scripts; i; i = i->nextAttached)
+        for (const TriggerHandler* h = i->GetClass()->handlers[static_cast<size_t>(trigger)]; h;
+             h = h->next)
+            ++n;
+    return n;
+}
+
 }  // namespace ObjScripts
 
 void FreeAttachments(CObjAttachments*& set) {

@@ -149,6 +149,8 @@ int CollectTriggerHandlers(const CObjAttachments* set, int trigger,
 // Every handler for the trigger, without the chance test.
 void CollectHandlersFor(const CObjAttachments* set, int trigger,
                         std::vector<const TriggerHandler*>& out);
+// How many handlers the set's scripts have for the trigger, without the chance test.
+int CountHandlersFor(const CObjAttachments* set, int trigger);
 // The same, for changing them (a handler belongs to its class: every object carrying the class
 // sees the change).
 void CollectHandlersFor(const CObjAttachments* set, int trigger, std::vector<TriggerHandler*>& out);

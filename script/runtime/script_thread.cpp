@@ -283,13 +283,12 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     if (!stop_) RunBody(vars_);
     g_running.head = runNext;
     --g_running.count;
-    if (stop_) {
-        // Last opened, first closed.
-        while (!openings_.empty()) {
-            const Opening o = openings_.back();
-            openings_.pop_back();
-            o.end(o.token);
-        }
+    // Whether it returned or was stopped, what the thread opened is closed as it ends, last
+    // opened first.
+    while (!openings_.empty()) {
+        const Opening o = openings_.back();
+        openings_.pop_back();
+        o.end(o.token);
     }
     s32 answer = result_;
     if (!stop_) answer = flow_ == Flow::Return ? TopWordOf(returnType_, returnValue_) : topWord_;

@@ -89,7 +89,7 @@ public:
     void Kill() override;
     // Ends the thread without a line: another thread, a teardown or the object's end did it.
     void Cancel();
-    // Notes something the thread opened and means to close itself (see
+    // Notes something the thread opened, closed for it when it ends (see
     // NoteOpenedByCurrentThread).
     void NoteOpening(void (*end)(u32 token), u32 token) { openings_.push_back({end, token}); }
     void Stop(const std::string& reason) override { StopWithError(reason, at_); }
@@ -234,7 +234,7 @@ private:
         void (*end)(u32 token);
         u32 token;
     };
-    std::vector<Opening> openings_;  // what the thread opened, ended for it when it stops
+    std::vector<Opening> openings_;  // what the thread opened, ended for it when it ends
     uintptr_t stackFloor_ = 0;  // frames below this are too near the stack's end (0: no limit)
 };
 
@@ -249,10 +249,11 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
 
 // A builtin that opens something the world holds open for the script until it closes it
 // (the effect sequence, which holds back every effect while open) notes it here with the
-// function that closes it. When the thread that opened it is stopped (a limit, a refused
-// argument, its object gone), `end(token)` is called as the thread ends: a stop never
-// leaves it open. A thread that runs to its end leaves it as the script left it; `end` checks
-// that the token still names what this thread opened. Nothing when no thread runs.
+// function that closes it. `end(token)` is called as the thread that opened it ends, whether
+// its handler returned or was stopped (a limit, a refused argument, its object gone): no
+// handler leaves it open behind it. `end` checks that the token still names what this thread
+// opened, so what the script closed itself (and maybe another opened since) stays as it is.
+// Nothing when no thread runs.
 void NoteOpenedByCurrentThread(void (*end)(u32 token), u32 token);
 
 // The running threads, innermost first.

@@ -260,6 +260,30 @@ int RunPairs(const std::vector<CScriptInstance*>& instances,
     return answer;
 }
 
+// The first trigger whose handlers in the class and on the set together pass
+// kMaxDispatchHandlers, with that sum; -1 when none does.
+int TriggerPastHandlerLimit(const CObjAttachments* set, const CScriptClass* cls, int& total) {
+    for (int trigger = 0; trigger < kTriggerCount; ++trigger) {
+        int adding = 0;
+        for (const TriggerHandler* h = cls->handlers[static_cast<size_t>(trigger)]; h; h = h->next)
+            ++adding;
+        if (adding == 0) continue;
+        total = adding + ObjScripts::CountHandlersFor(set, trigger);
+        if (total > kMaxDispatchHandlers) return trigger;
+    }
+    return -1;
+}
+
+void LogTooManyHandlers(const CScriptClass* cls, u32 serial, int trigger, int total) {
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  "script class '%.64s' is not attached to object 0x%08X: its object would have "
+                  "%d handlers of trigger %s, and one dispatch runs at most %d",
+                  cls->name.c_str(), serial, total, GetTriggerInfo(trigger).name,
+                  kMaxDispatchHandlers);
+    GetLogSink().Log(0, 0, serial, "", "script", "error", message);
+}
+
 struct CreationQueue {
     bool active = false;
     std::deque<std::pair<u32, CScriptInstance*>> entries;
@@ -367,6 +391,11 @@ const char* AttachScript(CBaseObject* object, const char* className, int fireCre
     ScriptObjectServices& objects = GetScriptObjectServices();
     CObjAttachments** slot = object ? objects.AttachmentsOf(object) : nullptr;
     if (slot && ObjScripts::FindClass(*slot, cls)) return "Script already attached of class";
+    int total = 0;
+    if (const int trigger = slot ? TriggerPastHandlerLimit(*slot, cls, total) : -1; trigger >= 0) {
+        LogTooManyHandlers(cls, objects.SerialOf(object), trigger, total);
+        return "Too many handlers of one trigger";
+    }
     CScriptInstance* instance = slot ? manager.NewScriptInstance(cls) : nullptr;
     if (!instance || !instance->Bind(object)) {
         if (instance) manager.ReleaseInstance(instance);

@@ -25,7 +25,7 @@ class CScriptList;
 // Script threads nest at most this deep; a dispatch beyond is refused and answers 1.
 constexpr int kMaxNestedScriptThreads = 64;
 // Only kMaxDispatchHandlers (script/language/trigger_table.h) collected handlers run in one
-// dispatch.
+// dispatch; AttachScript keeps every object's scripts within that number.
 
 // One value for a handler parameter.
 struct TriggerValue {
@@ -87,7 +87,11 @@ void QueueCreationTrigger(u32 serial, CScriptInstance* instance);
 void FireDeferredCreationTriggers();
 
 // Attaching scripts. Null on success, else "Failed to get script class", "Script already
-// attached of class" or "Failed to get script instance".
+// attached of class", "Too many handlers of one trigger" or "Failed to get script instance".
+// One dispatch runs at most kMaxDispatchHandlers handlers: a class whose handlers of a
+// trigger would, with those of the scripts already on the object, pass that number is refused
+// with a log line naming the class, the object and the trigger, so that no handler is ever
+// cut from a dispatch unseen.
 const char* AttachScript(CBaseObject* object, const char* className, int fireCreation);
 // Attaches the type script of the object's type when there is one; 0 when the object no
 // longer exists afterwards (its creation handler deleted it), else 1.

@@ -223,18 +223,20 @@ void SetAltitude(int x, int y, int z) {
     if (g_sectorGrid.Contains(x, y)) SetTerrainCell(nullptr, x, y, kKeepTerrainValue, z);
 }
 
-void PlaceStaticAt(int x, int y, int z, int tile, u16 hue) {
-    if (!g_sectorGrid.Contains(x, y) || !IsTile(tile) || z < -128 || z > 127) return;
+// The static placed, or null when there is none to place (off the map, no such tile).
+CStaticObject* PlaceStaticAt(int x, int y, int z, int tile, u16 hue) {
+    if (!g_sectorGrid.Contains(x, y) || !IsTile(tile) || z < -128 || z > 127) return nullptr;
     CStaticObject* s = CStaticObject::Acquire();
-    if (!s) return;
+    if (!s) return nullptr;
     s->SetType(tile);
     s->SetHue(hue);
     s->PlaceInWorld(Location(x, y, z));
+    return s;
 }
 
-void PlaceStaticAboveTerrain(int x, int y, int raise, int tile, u16 hue) {
+CStaticObject* PlaceStaticAboveTerrain(int x, int y, int raise, int tile, u16 hue) {
     const TerrainEntry* e = Cell(x, y);
-    if (e) PlaceStaticAt(x, y, e->z + raise, tile, hue);
+    return e ? PlaceStaticAt(x, y, e->z + raise, tile, hue) : nullptr;
 }
 
 std::vector<CStaticObject*> StaticsAt(int x, int y) {
@@ -586,13 +588,15 @@ bool WorldBuilder::CheckVertexGraph() {
 // ---------------------------------------------------------------- houses
 
 bool WorldBuilder::BuildWalls(const Vertex& v, const TerrainSet& wall, Anchor anchor,
-                              std::string* error) {
+                              std::vector<CStaticObject*>& placed, std::string* error) {
     const auto place = [&](int x, int y, int kind) {
         const SetMember* m = wall.RandomMemberOfKind(kind);
         if (!m)
             return Fail(error, "houses: wall set \"" + wall.name + "\" has no member of kind " +
                                    std::to_string(kind));
-        PlaceStaticAboveTerrain(x + anchor.x, y + anchor.y, 0, m->tile, wall.hue);
+        if (CStaticObject* s = PlaceStaticAboveTerrain(x + anchor.x, y + anchor.y, 0, m->tile,
+                                                       wall.hue))
+            placed.push_back(s);
         return true;
     };
     const Vertex* north = FindVertex(v.north);
@@ -620,7 +624,8 @@ bool WorldBuilder::BuildWalls(const Vertex& v, const TerrainSet& wall, Anchor an
 }
 
 bool WorldBuilder::BuildRoof(const Vertex& roofVertex, const Vertex& far, bool southward,
-                             Anchor anchor, std::string* error) {
+                             Anchor anchor, std::vector<CStaticObject*>& placed,
+                             std::string* error) {
     // Along: the axis the roof runs (y for a southward roof); across: the wall's axis.
     const auto along = [&](const Vertex& v) { return southward ? v.y : v.x; };
     const auto across = [&](const Vertex& v) { return southward ? v.x : v.y; };
@@ -663,7 +668,8 @@ bool WorldBuilder::BuildRoof(const Vertex& roofVertex, const Vertex& far, bool s
             return Fail(error, "houses: set \"" + set.name + "\" has no member of kind " +
                                    std::to_string(kind));
         const int x = (southward ? a : b) + anchor.x, y = (southward ? b : a) + anchor.y;
-        PlaceStaticAboveTerrain(x, y, raise, m->tile, set.hue);
+        if (CStaticObject* s = PlaceStaticAboveTerrain(x, y, raise, m->tile, set.hue))
+            placed.push_back(s);
         return true;
     };
     for (int i = 0; i < count; ++i) {
@@ -730,18 +736,29 @@ void WorldBuilder::JoinRoofPieces(int x, int y, const TerrainSet& roof) {
 }
 
 bool WorldBuilder::BuildHouses(Anchor anchor, std::string* error) {
+    // A build that fails leaves nothing behind: the pieces it placed before the failure go
+    // again (statics made in play are saved, so half a house would stay for good).
+    std::vector<CStaticObject*> placed;
+    const auto undo = [&placed] {
+        for (auto s = placed.rbegin(); s != placed.rend(); ++s)
+            (*s)->Release();
+        return false;
+    };
+    for (const Vertex& v : vertices_) {
+        if (!SetByIndex(v.set))
+            return Fail(error, "houses: vertex " + std::to_string(v.id) + " names no set");
+    }
     for (const Vertex& v : vertices_) {
         const TerrainSet* set = SetByIndex(v.set);
-        if (!set) return Fail(error, "houses: vertex " + std::to_string(v.id) + " names no set");
-        if (set->type == kWallSet && !BuildWalls(v, *set, anchor, error)) return false;
+        if (set->type == kWallSet && !BuildWalls(v, *set, anchor, placed, error)) return undo();
     }
     for (const Vertex& v : vertices_) {
         const TerrainSet* set = SetByIndex(v.set);
         if (set->type != kRoofSet) continue;
         if (const Vertex* s = FindVertex(v.south))
-            if (!BuildRoof(v, *s, true, anchor, error)) return false;
+            if (!BuildRoof(v, *s, true, anchor, placed, error)) return undo();
         if (const Vertex* e = FindVertex(v.east))
-            if (!BuildRoof(v, *e, false, anchor, error)) return false;
+            if (!BuildRoof(v, *e, false, anchor, placed, error)) return undo();
     }
     for (const Vertex& v : vertices_) {
         const TerrainSet* set = SetByIndex(v.set);

@@ -41,6 +41,7 @@
 #include "platform/types.h"
 
 class CPlayer;
+class CStaticObject;
 
 namespace world_building {
 
@@ -146,7 +147,7 @@ public:
     // so on).
     bool CheckVertexGraph();
     // Raises walls, roofs and roof joins on the vertices; false (logged) when a set or member
-    // the houses need is missing.
+    // the houses need is missing or a span is too long, and then nothing it placed stays.
     bool BuildHouses(Anchor anchor, std::string* error);
 
     void DrawPolygon(const Polygon& polygon, Anchor anchor);
@@ -160,9 +161,11 @@ public:
 
 private:
     const Vertex* FindVertex(int id) const;
-    bool BuildWalls(const Vertex& v, const TerrainSet& wall, Anchor anchor, std::string* error);
+    // Each adds the statics it placed to `placed`.
+    bool BuildWalls(const Vertex& v, const TerrainSet& wall, Anchor anchor,
+                    std::vector<CStaticObject*>& placed, std::string* error);
     bool BuildRoof(const Vertex& roof, const Vertex& far, bool southward, Anchor anchor,
-                   std::string* error);
+                   std::vector<CStaticObject*>& placed, std::string* error);
     void JoinRoofPieces(int x, int y, const TerrainSet& roof);
     void DrawSplineSegment(const PolygonPoint& p0, const PolygonPoint& p1, const PolygonPoint& p2,
                            const PolygonPoint& p3, Anchor anchor);

@@ -67,7 +67,7 @@ void LogTickTiming() {
 
 std::string SlowTickLog::Note(u32 now, u32 took) {
     if (took <= kSlowTickMs) return "";
-    if (anyLine && !platform::HasElapsed(lastLine, now, kLineIntervalMs)) {
+    if (took <= kStallMs && anyLine && !platform::HasElapsed(lastLine, now, kLineIntervalMs)) {
         ++unlogged;
         unloggedMax = std::max(unloggedMax, took);
         return "";

@@ -34,13 +34,17 @@ extern TickLatencyStats g_tickLatencyStats;
 // The log line of a slow world tick, one that took more than kSlowTickMs: "the world tick took
 // 40 ms (more than 10 ms)". A flood of slow ticks (a busy server ticks four times a second)
 // leaves at most one line every kLineIntervalMs; that line also counts the slow ticks logged
-// no line since the one before and gives the longest of them.
+// no line since the one before and gives the longest of them. A stall, a tick of more than
+// kStallMs, is logged at once whenever it comes: held back for the next slow tick, it would
+// never be told when a quiet minute followed it.
 struct SlowTickLog {
     static constexpr u32 kSlowTickMs = 10;
+    static constexpr u32 kStallMs = 1000;
     static constexpr u32 kLineIntervalMs = 60'000;
 
     // A tick that ended at `now` took `took` ms: the line to log (source "timing", severity
-    // "error"), or "" when the tick was not slow or a line came less than kLineIntervalMs ago.
+    // "error"), or "" when the tick was not slow, or was no stall and a line came less than
+    // kLineIntervalMs ago.
     std::string Note(u32 now, u32 took);
 
     bool anyLine = false;

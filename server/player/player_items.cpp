@@ -337,7 +337,8 @@ void CPlayer::EquipRequest(u32 serial, int layer, u32 wearerSerial) {
         // The equip handler may have taken anything away.
         if (!IsDropStillValid(this, self, wearer, wearerId, held, serial)) return;
         SendWithPlayer(held, kTriggerWasDropped, self);
-        if (IsObjectAlive(self, this)) PlayLiftSound(*this);
+        // A drop handler that took the object away ends the request without an answer.
+        if (IsObjectAlive(self, this) && IsObjectAlive(serial, held)) PlayLiftSound(*this);
         return;
     }
     if (IsObjectAlive(serial, held) && IsObjectAlive(self, this) && held->IsDetached())

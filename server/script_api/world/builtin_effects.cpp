@@ -47,8 +47,8 @@ void MobAnimation(BuiltinCall& c) {
 void Lightning(BuiltinCall& c) {
     if (CMobile* m = Mobile(c, 0, "doLighting")) DoLightning(*m);
 }
-// A handler stopped before its endSequence would leave the sequence holding back every
-// effect of the world: the thread that opened it ends it when it is stopped.
+// A handler that returns or is stopped before its endSequence would leave the sequence
+// holding back every effect of the world: the thread that opened it ends it as it ends.
 void Begin(BuiltinCall&) {
     if (const u32 opening = BeginSequence())
         NoteOpenedByCurrentThread(&EndSequenceOpenedAs, opening);

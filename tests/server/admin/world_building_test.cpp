@@ -369,6 +369,64 @@ TEST_F(WorldBuildingTest, RoofsClimbFromTheirWall) {
     EXPECT_EQ(std::count(bits.begin(), bits.end(), std::pair{510, 23}), 1);
 }
 
+// A build that fails part way, in its walls, its roof or over a vertex without a set, leaves
+// the map as it was: what it placed before the failure goes again (statics made in play are
+// saved, so half a house would stay for good); the statics there before stay.
+TEST_F(WorldBuildingTest, AFailedBuildLeavesNothingBehind) {
+    GetTileData().MutableStatic(500)->height = 20;
+    using Members = std::vector<std::pair<int, int>>;
+    const Members wall = {{0, 500}, {1, 501}, {2, 502}, {7, 507}, {10, 510}};
+    const Members roof = {{1, 601}, {2, 602}, {3, 603}};
+    struct Case {
+        const char* what;
+        Members wall, roof;
+        bool setless;
+        const char* error;
+    } const cases[] = {
+        {"the roof lacks a kind", wall, {{1, 601}, {3, 603}}, false,
+         "set \"r\" has no member of kind 2"},
+        {"a wall corner lacks a kind", {{0, 500}, {1, 501}, {10, 510}}, roof, false,
+         "wall set \"w\" has no member of kind 2"},
+        {"a vertex names no set", wall, roof, true, "vertex 5 names no set"},
+    };
+    PutStatic(12, 14, 0, 700);  // on the wall's row
+    PutStatic(13, 12, 4, 700);  // under the roof
+    const auto all = [this] {
+        std::vector<std::vector<std::pair<int, int>>> cells;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                cells.push_back(Statics(x, y));
+        return cells;
+    };
+    const auto before = all();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldBuilder b;
+        b.AddSet(Set("w", kWallSet, c.wall));
+        b.AddSet(Set("r", kRoofSet, c.roof));
+        if (c.setless) b.AddVertex({30, 30, 9, 5, 0, 0, 0, 0});
+        b.AddVertex({10, 14, 0, 1, 0, 0, 0, 2});  // the wall, 10 to 14; built after vertex 2
+        b.AddVertex({14, 14, 0, 2, 0, 0, 1, 0});
+        b.AddVertex({12, 10, 1, 3, 0, 4, 0, 0});  // the roof's ridge over it
+        b.AddVertex({12, 14, 1, 4, 3, 0, 0, 0});
+        std::string error;
+        EXPECT_FALSE(b.BuildHouses({0, 0}, &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_TRUE(all() == before);
+    }
+    // With every member there the same house stands.
+    WorldBuilder b;
+    b.AddSet(Set("w", kWallSet, wall));
+    b.AddSet(Set("r", kRoofSet, roof));
+    b.AddVertex({10, 14, 0, 1, 0, 0, 0, 2});
+    b.AddVertex({14, 14, 0, 2, 0, 0, 1, 0});
+    b.AddVertex({12, 10, 1, 3, 0, 4, 0, 0});
+    b.AddVertex({12, 14, 1, 4, 3, 0, 0, 0});
+    std::string error;
+    ASSERT_TRUE(b.BuildHouses({0, 0}, &error)) << error;
+    EXPECT_FALSE(all() == before);
+}
+
 // Roof joins: of the roof pieces at a cell those below the highest go; two at the top become
 // one join piece by their kinds, a {3, 7} pair by which neighbour is free of kind 3 and 7.
 TEST_F(WorldBuildingTest, RoofPiecesMeetingAtACellJoin) {

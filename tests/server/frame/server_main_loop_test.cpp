@@ -238,6 +238,27 @@ TEST_F(ServerLoopTest, AFloodOfSlowTicksLeavesALineAMinuteCountingTheOthers) {
     EXPECT_EQ(lines, expected);
 }
 
+TEST_F(ServerLoopTest, AStallIsLoggedAtOnceEvenWithinTheLineInterval) {
+    // A slow tick is logged; seconds later, well within the minute, one more slow tick is held
+    // back and then a tick stalls for 1.5 s; quiet ticks follow and the run ends before the
+    // minute is out. The stall has its line at once, counting the one held back.
+    Run(
+        1,
+        [this] {
+            if (ticks.size() >= 30) RequestQuit();
+        },
+        [](std::size_t n) -> u32 { return n == 2 ? 30 : n == 5 ? 40 : n == 9 ? 1500 : 0; });
+    std::vector<std::string> lines;
+    for (const LogRecord& r : log.FromSource("timing"))
+        lines.push_back(r.message);
+    const std::vector<std::string> expected = {
+        "the world tick took 30 ms (more than 10 ms)",
+        "the world tick took 1500 ms (more than 10 ms); 1 more slow tick since the last line, "
+        "the longest 40 ms",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(ServerLoopTest, TheWorldTickIsTheTimeManagerWhichReportsTickTiming) {
     g_timeManager.SetPulseNum(0);
     int result = Run(

@@ -330,8 +330,9 @@ TEST_F(PlayerItemsTest, EquippingPutsOnlyTheHeldObjectOnTheOwnBody) {
     EXPECT_EQ(bob->GetLayer(1), sword);
 }
 
-// Putting on and taking off run the equip and unequip handlers: one that deletes the player,
-// the object or the wearer ends the request without an answer and moves nothing else.
+// Putting on and taking off run the equip and unequip handlers, and a put-on the drop handler:
+// one that deletes the player, the object or the wearer ends the request without an answer
+// (no lift sound for an object gone) and moves nothing else.
 TEST_F(PlayerItemsTest, EquipAndUnequipHandlersDeletingThingsStopTheRequest) {
     ObjectSwitchGuard allowed(ObjectSwitch::kPlayerDeleteAllowed, true);
     struct Case {
@@ -344,6 +345,8 @@ TEST_F(PlayerItemsTest, EquipAndUnequipHandlersDeletingThingsStopTheRequest) {
         {"equip deletes the wearer", kTriggerEquip, 2},
         {"unequip deletes the player", kTriggerUnequip, 0},
         {"unequip deletes the sword", kTriggerUnequip, 1},
+        {"wasdropped deletes the player", kTriggerWasDropped, 0},
+        {"wasdropped deletes the sword", kTriggerWasDropped, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,7 +361,7 @@ TEST_F(PlayerItemsTest, EquipAndUnequipHandlersDeletingThingsStopTheRequest) {
             if (CItem* gone = g_objectManager.FindBySerial(serials[c.victim])) gone->DeleteSelf();
         };
         std::vector<u8> p;
-        if (c.trigger == kTriggerEquip) {
+        if (c.trigger != kTriggerUnequip) {
             EXPECT_EQ(LiftSerial(sword->GetSerial(), 0, eve), (Packets{"sound 87"}));
             p = {0x13};
             Put32(p, sword->GetSerial());

@@ -1,7 +1,8 @@
 // A script thread stopped in the running world: a builtin that refuses its arguments and ends
 // the handler says so in one line naming the builtin, the class, the trigger and the
 // statement (an object that went ends its handler without a word), and an effect sequence
-// the stopped handler opened is ended for it, so that it never holds back the world's effects.
+// a handler opened is ended for it when it is stopped or returns, so that it never holds back
+// the world's effects.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,13 +37,21 @@ trigger use {
 )";
 
 // Opens the sequence, adds lightning on the NPC, then is stopped by the case's statement before
-// its endSequence; kind 9 opens it and returns.
+// its endSequence; kind 9 opens it and returns, kind 8 has the item in "other" run its own use
+// handler inside (which finds the sequence open) and adds lightning again before it returns.
+// Kind 10 opens nothing: a sound and lightning at the NPC.
 constexpr const char* kSequences = R"(
 trigger use {
     obj npc = getObjVar(this, "npc");
+    obj other;
     list empty;
     int kind = getObjVar(this, "kind");
     int i = 0;
+    if (kind == 10) {
+        sfx(getLocation(npc), 5, 0);
+        doLightning(npc);
+        return 1;
+    }
     beginSequence();
     doLightning(npc);
     switch (kind) {
@@ -50,6 +59,11 @@ trigger use {
         case 1: i = empty[3]; break;
         case 2: deleteObject(this); break;
         case 3: doDamage(this, NULL(), 5); break;
+        case 8:
+            other = getObjVar(this, "other");
+            scriptTrig(other, 23, this);
+            doLightning(npc);
+            return 1;
         case 9: return 1;
     }
     endSequence(7);
@@ -72,21 +86,24 @@ protected:
         g_effectSequence.Clear();
         ProbeScriptTest::TearDown();
     }
-    // A new item with the class, the NPC and the kind as its variables; its use handler's answer.
-    int Run(const char* cls, int kind, CItem** made = nullptr) {
+    // A new item with the class, the NPC and the kind as its variables (and `other` when
+    // given); its use handler's answer.
+    int Run(const char* cls, int kind, CItem** made = nullptr, CItem* other = nullptr) {
         CItem* item = Scripted(cls, 21, 21);
         SetObjectVar(item, "npc", npc);
         SetIntVar(item, "kind", kind);
+        if (other) SetObjectVar(item, "other", other);
         if (made) *made = item;
         return Use(item);
     }
-    // The ids of the effect packets (0x70) and sequence markers (0x7B) Ann received, the
-    // markers with their value.
+    // The effect packets (0x70), sequence markers (0x7B, with their value) and sounds (0x54)
+    // Ann received, in order.
     std::string Effects() {
         std::string out;
         for (const auto& p : Received(ann)) {
             if (p[0] == 0x70) out += "effect ";
             if (p[0] == 0x7B) out += "marker " + std::to_string(p.back()) + " ";
+            if (p[0] == 0x54) out += "sound ";
         }
         return out;
     }
@@ -143,14 +160,30 @@ TEST_F(ScriptStops, AStoppedHandlerEndsTheSequenceItOpened) {
     SetScriptStepBudget(savedSteps);
 }
 
-TEST_F(ScriptStops, AStoppedHandlerLeavesASequenceAnotherOpenedAsItIs) {
-    // One handler opens the sequence and returns; the next one's own begin finds it open, and
-    // it is stopped: the sequence stays with the first, still collecting.
-    Run("sequences", 9);
-    Run("sequences", 1);
-    EXPECT_TRUE(g_effectSequence.IsOpen());
-    EXPECT_EQ(g_effectSequence.Records().size(), 2u);
-    EXPECT_EQ(Effects(), "");
+TEST_F(ScriptStops, AHandlerThatReturnsEndsTheSequenceItOpened) {
+    // `beginSequence(); return 1;`: what it held goes out framed as it returns, and what the
+    // world shows after it (a sound, lightning) reaches Ann at once, as does another's sequence.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Run("sequences", 9), 1) << round;
+        EXPECT_FALSE(g_effectSequence.IsOpen()) << round;
+        EXPECT_EQ(Effects(), "marker 0 effect marker 1 ") << round;
+        EXPECT_EQ(Run("sequences", 10), 1) << round;
+        EXPECT_EQ(Effects(), "sound effect ") << round;
+        Run("sequences", 1);  // stopped: its sequence is sent for it
+        EXPECT_EQ(Effects(), "marker 0 effect marker 1 ") << round;
+    }
+}
+
+TEST_F(ScriptStops, AHandlerLeavesASequenceAnotherOpenedToItsOpener) {
+    // The outer handler opens the sequence; the inner one, run from it, finds it open, adds its
+    // lightning and is stopped: the sequence stays with the outer one, which adds more and
+    // returns, and only then does it go out, all three records in one.
+    CItem* inner = Scripted("sequences", 22, 22);
+    SetObjectVar(inner, "npc", npc);
+    SetIntVar(inner, "kind", 1);
+    EXPECT_EQ(Run("sequences", 8, nullptr, inner), 1);
+    EXPECT_FALSE(g_effectSequence.IsOpen());
+    EXPECT_EQ(Effects(), "marker 0 effect effect effect marker 1 ");
 }
 
 }  // namespace

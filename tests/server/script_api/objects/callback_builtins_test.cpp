@@ -1,7 +1,12 @@
 // Timed callbacks from compiled scripts: scheduling in seconds and in ticks, replacing,
-// asking and removing, on placed and detached objects; and the two small helpers.
+// asking and removing, on placed and detached objects; the limit of handlers a callback
+// dispatch runs; and the two small helpers.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "core/log_sink.h"
 #include "server/script_api/players/transfer_triggers.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/time/timed_callbacks.h"
@@ -68,6 +73,48 @@ trigger callback(2) {
     EXPECT_EQ(firedAt2, 6);
     EXPECT_EQ(firedAt1, 9);
     EXPECT_EQ(VarInt(timer, "fired2"), 1) << "replaced, not added";
+}
+
+// Callback handlers keyed first..last, each keeping its key in "ran".
+std::string CallbackHandlers(int first, int last) {
+    std::string out;
+    for (int k = first; k <= last; ++k)
+        out += "trigger callback(" + std::to_string(k) + ") { setObjVar(this, \"ran\", " +
+               std::to_string(k) + "); return 1; }\n";
+    return out;
+}
+
+// One dispatch runs at most 64 handlers: two classes of 40 callback handlers, each accepted by
+// the compiler, would have 80 on one object and cut some. The second is refused with a line,
+// one that fills the object to exactly 64 is taken, and the first class's earliest handler,
+// the last of the 64 in a dispatch, still runs.
+TEST_F(CallbackBuiltins, AClassThatWouldPushATriggerPast64HandlersIsNotAttached) {
+    Compile({{"first", "trigger use {\n"
+                       "    attachScript(this, \"second\");\n"
+                       "    attachScript(this, \"third\");\n"
+                       "    callback(this, 1, 1);\n"
+                       "    return 1;\n"
+                       "}\n" +
+                           CallbackHandlers(1, 40)},
+             {"second", CallbackHandlers(41, 80)},
+             {"third", CallbackHandlers(41, 64)}});
+    CItem* item = Scripted("first");
+    LogCapture log;
+    Use(item);
+    EXPECT_EQ(ScriptNames(item), (std::vector<std::string>{"third", "first"}));
+    const std::vector<LogRecord> lines = log.FromSource("script");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].serial, item->GetSerial());
+    for (const char* part : {"'second' is not attached", "80 handlers of trigger callback",
+                             "at most 64"})
+        EXPECT_NE(lines[0].message.find(part), std::string::npos) << lines[0].message;
+    for (int pulse = 0; pulse < 12 && VarInt(item, "ran") != 1; ++pulse)
+        RunAllCallbacks();
+    EXPECT_EQ(VarInt(item, "ran"), 1);
+
+    // The refusal is the attachment's answer to the server's own callers too.
+    EXPECT_STREQ(AttachScript(item, "second", 0), "Too many handlers of one trigger");
+    EXPECT_EQ(ScriptNames(item), (std::vector<std::string>{"third", "first"}));
 }
 
 }  // namespace

@@ -131,6 +131,9 @@ TEST_F(EScriptBuiltin, RefusalsReachThePlayerWhoRanTheScript) {
     RunFor(ann->GetSerial(), "nosuch", "");
     EXPECT_EQ(Messages(ann), std::vector<std::string>{"EScr: failed to open [nosuch]"});
     EXPECT_TRUE(Messages(bob).empty());
+    // The name as it was given, an empty one too.
+    RunFor(ann->GetSerial(), "", "");
+    EXPECT_EQ(Messages(ann), std::vector<std::string>{"EScr: failed to open []"});
 
     g_serverConfig.terrain = 0;
     const int start = Altitude(20, 20);

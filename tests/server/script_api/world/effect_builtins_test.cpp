@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/rules/effect_sequence.h"
+#include "server/rules/effects.h"
 #include "server/world/mobiles/npc.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/probe_script_fixture.h"
@@ -130,8 +131,10 @@ TEST_F(EffectBuiltins, OutsideASequenceEachEffectIsOnePacket) {
 }
 
 TEST_F(EffectBuiltins, InsideASequenceEffectsAreRecordsSentTogetherAtItsEnd) {
+    // Held open across the handlers below (a handler's own sequence ends with it); a begin
+    // inside does not nest: one end closes it.
+    BeginSequence();
     Run(20);
-    Run(20);  // a second begin does not nest: one end closes it
     for (int kind = 0; kind <= 12; ++kind)
         Run(kind);
     EXPECT_TRUE(Received(ann).empty()) << "nothing goes out before the end";
