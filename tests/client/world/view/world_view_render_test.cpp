@@ -221,8 +221,8 @@ TEST_F(WorldViewRenderTest, DeathFadeGoldens) {
 }
 
 // With the running client's hooks the world view draws what its gump marks: the movable item
-// under the pointer in hue 52, and the mobile under the pointer in war mode in its highlight
-// hue; each looks as the same object with that hue of its own, and as itself again once the
+// under the pointer in hue 52, and the mobile under the pointer in war mode or under a target
+// cursor in its highlight hue; each looks as the same object with that hue of its own, and as itself again once the
 // pointer leaves.
 TEST_F(WorldViewRenderTest, ThePointedItemAndTheHighlightedMobileAreDrawnInTheirMarkingHues) {
     const Location door = Places().houseDoor;
@@ -257,14 +257,16 @@ TEST_F(WorldViewRenderTest, ThePointedItemAndTheHighlightedMobileAreDrawnInTheir
         CClientObject* object;
         u16* ownHue;
         u16 markingHue;  // the object's own hue that looks the same (a blit hue plus one)
-        bool war;
+        bool war, target;
     } cases[] = {
-        {"the movable item under the pointer", item, &item->hue, 53, false},
-        {"the mobile under the pointer in war mode", mobile, &mobile->hue, highlight, true},
+        {"the movable item under the pointer", item, &item->hue, 53, false, false},
+        {"the mobile under the pointer in war mode", mobile, &mobile->hue, highlight, true, false},
+        {"the mobile under a target cursor", mobile, &mobile->hue, highlight, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ThePlayer()->warMode = c.war ? 1 : 0;
+        TheClientWorld().targeting = c.target;
         const auto [px, py] = pointOn(*c.object);
         ASSERT_GE(px, 0) << "the object is drawn somewhere";
         view->OnMouseOver(px, py);
@@ -281,6 +283,7 @@ TEST_F(WorldViewRenderTest, ThePointedItemAndTheHighlightedMobileAreDrawnInTheir
     }
     // In peace the mobile under the pointer is not marked.
     ThePlayer()->warMode = 0;
+    TheClientWorld().targeting = false;
     const auto [px, py] = pointOn(*mobile);
     view->OnMouseOver(px, py);
     EXPECT_TRUE(Frame() == plain) << "a mobile under the pointer in peace";
