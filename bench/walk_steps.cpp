@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/net/link/client_link.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/view/world_view_frame.h"
@@ -39,10 +40,10 @@ double FrameCopyNs() {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / 200;
 }
 
-// The renderer's dirty rectangles and ring scroll, counting the pixels each scroll exposes.
-class ExposedPixels : public WorldHooks {
+// The running client's hooks, counting the pixels each scroll exposes; figures take a tile's
+// box and make no sound.
+class ExposedPixels : public ShellWorldHooks {
 public:
-    void InvalidateRect(const ScreenRect& r) override { AddDirtyRect(r); }
     void InvalidateWorldView() override {
         exposed += 640 * 480;
         ::InvalidateWorldView();
@@ -54,9 +55,6 @@ public:
     bool FigureBox(const CClientContainer&, ScreenRect&) override { return false; }
     void PlaySound(int, bool, int, int, int) override {}
     void ShowMessage(const std::string&, const std::string&) override {}
-    void BarkAdded(u32, const std::string&) override {}
-    void MobileGone(u32) override {}
-    int PlayerStepFrames() override { return TheWalkQueue().stepFrames; }
     long long exposed = 0;
 };
 

@@ -4,9 +4,6 @@
 // bubble that shows a record on the screen is made, moved and closed by the views the shell
 // installs (the gump desktop's bubbles). A record lives as long as its bubble: a bubble that
 // expires or is trimmed drops its record through DropBark.
-//
-// The default views say once in the client log that the bubbles are not built and keep the
-// records (nothing expires them then; of the system lines only the newest kKeptSystemLines).
 #include "platform/types.h"
 
 class CClientObject;
@@ -14,29 +11,24 @@ struct OverheadText;
 
 class BarkViews {
 public:
-    // The system lines the default views keep (object chains are capped where they grow).
-    static constexpr int kKeptSystemLines = 16;
     virtual ~BarkViews() = default;
     // `bark` has just become the newest of the chain of `object` (null: the system lines):
     // its bubble is made and the record's lifetime set. False when no bubble can be shown
     // (the object lies in a container or on a mobile whose window is closed): the caller
     // drops the record.
-    virtual bool Show(CClientObject* object, OverheadText& bark);
+    virtual bool Show(CClientObject* object, OverheadText& bark) = 0;
     // The record is going (trimmed by a new text, replaced, its object gone): its bubble
     // closes without laying its chain out again. The caller deletes the record.
-    virtual void Forget(OverheadText& bark);
+    virtual void Forget(OverheadText& bark) = 0;
     // The object moved: its bubbles follow it and its chain is stacked again.
-    virtual void Follow(CClientObject& object);
+    virtual void Follow(CClientObject& object) = 0;
     // The view scrolled: every bubble follows its object.
-    virtual void FollowAll();
-
-private:
-    bool said_ = false;
-    void SayNotBuilt();
+    virtual void FollowAll() = 0;
 };
 
+// The views installed (stops the program when none are).
 BarkViews& TheBarkViews();
-// Installs views (kept alive by the caller; null puts back the default); answers the previous.
+// Installs views (kept alive by the caller; null leaves none); answers the previous.
 BarkViews* SetBarkViews(BarkViews* views);
 
 // The head of the chain the record belongs to: the object's newest text, or the system lines'

@@ -1,11 +1,8 @@
 #pragma once
 // What the movement and effect packets, and the steps of the walk, ask of weather, sound, the
-// graphic effects, lights, bark texts and gumps. This class itself records every call (tests
-// install one); the running client's starts the effects and marks the lights itself and says
-// once per subsystem not built yet in the client log.
-#include <set>
+// graphic effects, lights, bark texts and gumps. The shell installs its answers
+// (shell_world_effects.h).
 #include <string>
-#include <vector>
 
 #include "client/world/client_location.h"
 #include "platform/types.h"
@@ -31,65 +28,33 @@ struct MissileRequest {
 class WorldEffects {
 public:
     virtual ~WorldEffects() = default;
-    virtual void SetWeather(int type, int count, int temperature);
-    virtual void SetLoopedSound(int sound);
-    virtual void StartGraphicEffect(const GraphicEffectRequest& request);
-    virtual void StartMissile(const MissileRequest& request);
+    virtual void SetWeather(int type, int count, int temperature) = 0;
+    virtual void SetLoopedSound(int sound) = 0;
+    virtual void StartGraphicEffect(const GraphicEffectRequest& request) = 0;
+    virtual void StartMissile(const MissileRequest& request) = 0;
     // A centred waiting gump with a text ("not sequencing!").
-    virtual void ShowWaitingGump(const std::string& text);
+    virtual void ShowWaitingGump(const std::string& text) = 0;
 
     // --- what a step asks --------------------------------------------------------------------
     // The view scrolled by (dx, dy) (old minus new scroll offsets): weather particles and
     // moving effects follow.
-    virtual void ShiftForScroll(int dx, int dy);
+    virtual void ShiftForScroll(int dx, int dy) = 0;
     // The bark texts laid out again after the view moved.
-    virtual void LayOutBarks();
+    virtual void LayOutBarks() = 0;
     // A mobile that stepped: its barks follow it.
-    virtual void BarksFollow(u32 serial);
+    virtual void BarksFollow(u32 serial) = 0;
     // The lights a mobile wears are drawn anew.
-    virtual void InvalidateWornLights(u32 serial);
+    virtual void InvalidateWornLights(u32 serial) = 0;
     // Container gumps whose object is no longer in reach close (after a step request).
-    virtual void CloseContainersOutOfReach();
-
-    std::vector<std::string> calls;
-    std::vector<GraphicEffectRequest> effects;
-    std::vector<MissileRequest> missiles;
-
-protected:
-    void Record(const std::string& call) { calls.push_back(call); }
+    virtual void CloseContainersOutOfReach() = 0;
 };
 
-// The running client's effects: graphic effects, lights, bark texts and container windows are
-// the world's own; nothing is kept (the recording base would grow for ever), and each part not
-// built here says so once in the client log. The shell derives its own from it for the weather
-// and the looped sound.
-class RunningWorldEffects : public WorldEffects {
-public:
-    void SetWeather(int, int, int) override { Say("weather"); }
-    void SetLoopedSound(int) override { Say("sound"); }
-    void StartGraphicEffect(const GraphicEffectRequest& request) override;
-    void StartMissile(const MissileRequest& request) override;
-    void ShowWaitingGump(const std::string&) override { Say("waiting gump"); }
-    // The moving effects follow the view.
-    void ShiftForScroll(int dx, int dy) override;
-    // The speech bubbles are the bark views' (bark_views.h).
-    void LayOutBarks() override;
-    void BarksFollow(u32 serial) override;
-    void InvalidateWornLights(u32 serial) override;
-    // The container windows are the gumps' (world_hooks.h).
-    void CloseContainersOutOfReach() override;
-
-protected:
-    void Say(const char* what);
-
-private:
-    std::set<std::string> said_;
-};
-
+// The effects installed (stops the program when none are).
 WorldEffects& TheWorldEffects();
 // Starts a graphic effect of packet 0x70 (kind 0 flying, 1 a bolt on the source mobile, 2 at
 // the source location, 3 on the source mobile; others ignored).
 void StartEffect(const GraphicEffectRequest& request);
-// Installs effects (the caller keeps them alive; null puts back the running stand-in);
-// answers the previous ones.
+// Starts a missile between two places or mobiles (those that are known).
+void StartMissile(const MissileRequest& request);
+// Installs effects (the caller keeps them alive; null leaves none); answers the previous ones.
 WorldEffects* SetWorldEffects(WorldEffects* effects);

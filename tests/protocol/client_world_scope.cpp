@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/cache/client_data_start.h"
 #include "client/data/cache/data_file_cache.h"
 #include "client/render/dirty_rects.h"
@@ -11,7 +12,9 @@
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 
-ClientWorldScope::ClientWorldScope(u16 background) : screen(kWorldViewPixels, background) {
+ClientWorldScope::ClientWorldScope(u16 background)
+    : screen(kWorldViewPixels, background), hooks_(std::make_unique<ShellWorldHooks>()) {
+    previousHooks_ = SetWorldHooks(hooks_.get());
     const std::string dir = std::string(ZQ_RUN_DIR) + "/";
     StartClientDataFrom(dir);
     ResetDirtyRects();
@@ -30,6 +33,7 @@ ClientWorldScope::~ClientWorldScope() {
     ResetDirtyRects();
     SetBlitHueTable(nullptr, 0, 32);
     TheDataCache().Shutdown();
+    SetWorldHooks(previousHooks_);
 }
 
 std::vector<u16> ClientWorldScope::Shown() const {

@@ -1,13 +1,16 @@
 #pragma once
 // The client's side of an in-process game for the protocol tests that look at the client world
 // or its picture: the run directory's install (data files, tile data, hues), the player object
-// the shell makes at start-up, and the world view drawing into a screen of the test's own.
+// the shell makes at start-up, the running client's world hooks (the model's changes reach the
+// renderer), and the world view drawing into a screen of the test's own.
 // Kept apart from the server headers, whose names overlap the client's.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
+
+class WorldHooks;
 
 class ClientWorldScope {
 public:
@@ -30,4 +33,8 @@ public:
     std::string Describe() const;
 
     std::vector<u16> screen;
+
+private:
+    std::unique_ptr<WorldHooks> hooks_;
+    WorldHooks* previousHooks_ = nullptr;
 };

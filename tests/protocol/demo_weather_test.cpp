@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/world/world_effects.h"
+#include "tests/doubles/client/recording_world_effects.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_weather.h"
 
@@ -32,7 +32,7 @@ protected:
         return out;
     }
 
-    WorldEffects effects;
+    RecordingWorldEffects effects;
 
 private:
     WorldEffects* saved_ = nullptr;

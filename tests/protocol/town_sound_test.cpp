@@ -17,8 +17,8 @@
 #include "client/sound/music_player.h"
 #include "client/sound/sound_manager.h"
 #include "client/world/walking/walk_queue.h"
-#include "client/world/world_effects.h"
-#include "client/world/world_hooks.h"
+#include "tests/doubles/client/recording_world_effects.h"
+#include "tests/doubles/client/recording_world_hooks.h"
 #include "platform/audio_output.h"
 #include "server/frame/time_manager.h"
 #include "tests/protocol/demo_world_play_fixture.h"
@@ -67,7 +67,7 @@ private:
 };
 
 // The packets' requests go to the real sound manager and music player.
-class SoundEffects : public WorldEffects {
+class SoundEffects : public RecordingWorldEffects {
 public:
     explicit SoundEffects(CSoundManager& s) : sound(s) {}
     void SetLoopedSound(int id) override { sound.SetLoopedSound(u16(id)); }
@@ -86,7 +86,7 @@ struct HeardStep {
     int volume = 0;
 };
 
-class SoundHooks : public WorldHooks {
+class SoundHooks : public RecordingWorldHooks {
 public:
     SoundHooks(CSoundManager& s, CMusicPlayer& m) : sound(s), music(m) {}
     void PlayMusic(int piece, bool repeat, bool forced) override {

@@ -1,6 +1,9 @@
 #include "client/app/hooks/shell_world_hooks.h"
 
+#include <algorithm>
+
 #include "client/app/hooks/shell_board_windows.h"
+#include "client/app/shell/client_app.h"
 #include "client/app/shell/keyboard_commands.h"
 #include "client/app/sound/shell_sound.h"
 
@@ -19,10 +22,15 @@
 #include "client/gumps/ingame/world/status_gump.h"
 #include "client/gumps/ingame/world/trade_gump.h"
 #include "client/gumps/ingame/world/war_mode.h"
+#include "client/data/message_box.h"
+#include "client/render/dirty_rects.h"
+#include "client/world/effects/graphic_effect.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
+#include "client/world/view/mobile_draw.h"
 #include "client/world/view/picking.h"
 #include "client/world/walking/reach.h"
+#include "client/world/walking/walk_queue.h"
 
 namespace {
 
@@ -70,6 +78,31 @@ void UpdateVendorShops(u32 container, u32 item) {
 }
 
 }  // namespace
+
+// --- The renderer ------------------------------------------------------------------------------
+
+void ShellWorldHooks::InvalidateRect(const ScreenRect& r) {
+    AddDirtyRect(r);
+}
+
+void ShellWorldHooks::InvalidateWorldView() {
+    ::InvalidateWorldView();
+}
+
+void ShellWorldHooks::ScrollWorldView(int dx, int dy) {
+    ::ScrollWorldView(dx, dy);
+}
+
+void ShellWorldHooks::ClearScreenBuffer() {
+    NoteWorldViewChange();
+    if (u16* screen = WorldViewScreen()) std::fill(screen, screen + kWorldViewPixels, u16{0});
+}
+
+bool ShellWorldHooks::FigureBox(const CClientContainer& figure, ScreenRect& box) {
+    return FigureScreenBox(figure, box);
+}
+
+// --- The gump desktop --------------------------------------------------------------------------
 
 void ShellWorldHooks::CloseOnEscapeGumps() {
     TheGumpDesktop().CloseOnEscape();
@@ -125,6 +158,14 @@ void ShellWorldHooks::DeleteGumpsOf(u32 serial) {
         [serial](CGump* g) { return g->object == serial && !g->IsKind(GumpKind::kBark); });
 }
 
+void ShellWorldHooks::ShowMessage(const std::string& text, const std::string& caption) {
+    ShowMessageBox(text, caption, false);
+}
+
+void ShellWorldHooks::BarkAdded(u32, const std::string&) {}
+
+void ShellWorldHooks::SystemMessage(const std::string&) {}
+
 // --- Container windows -------------------------------------------------------------------------
 
 void ShellWorldHooks::ContainerItemAdded(u32 container, u32 item) {
@@ -174,6 +215,12 @@ void ShellWorldHooks::StopWeather() {
     TheClientWeather().Stop();
 }
 
+// Before the client app is made (the start's first steps) the option's default holds.
+bool ShellWorldHooks::FootstepsOn() {
+    const CClientApp* app = CClientApp::Instance();
+    return app == nullptr || app->options.footsteps;
+}
+
 bool ShellWorldHooks::RaiseCourseGump(u32 mapItem) {
     CCourseGump* course = FindCourseGump(mapItem);
     if (course == nullptr) return false;
@@ -198,6 +245,34 @@ bool ShellWorldHooks::PointerWorldTile(int& x, int& y) {
     x = land->loc.x;
     y = land->loc.y;
     return true;
+}
+
+// --- What the world-view gump marks ------------------------------------------------------------
+
+u32 ShellWorldHooks::MarkedObjectSerial() {
+    const CMapGump* view = TheMapGump();
+    return view != nullptr ? view->HoveredItem() : 0;
+}
+
+u32 ShellWorldHooks::MarkedMobileSerial() {
+    const CMapGump* view = TheMapGump();
+    return view != nullptr ? view->HighlightedMobile() : 0;
+}
+
+// --- Effects and walking -----------------------------------------------------------------------
+
+void ShellWorldHooks::MobileGone(u32) {}
+
+void ShellWorldHooks::DeleteMovingEffects() {
+    TheGraphicEffects().DeleteAll();
+}
+
+void ShellWorldHooks::ResetWalkQueue() {
+    TheWalkQueue().Reset(-1, -1, -1, -1);
+}
+
+int ShellWorldHooks::PlayerStepFrames() {
+    return TheWalkQueue().stepFrames;
 }
 
 // --- Keyboard commands -------------------------------------------------------------------------

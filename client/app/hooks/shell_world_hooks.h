@@ -1,15 +1,24 @@
 #pragma once
-// The running client's answers to the world model that reach the gump desktop: the windows
-// that close on Escape, the modal window (the death menu), the dragged object's window and the
-// system lines' bubbles, as the death notice and a refused drag clear them; the player's
+// The running client's answers to the world model: the renderer's dirty rectangles and
+// ring-scrolled screen buffer; the gump desktop's windows that close on Escape, the modal
+// window (the death menu), the dragged object's window and the system lines' bubbles, as the death notice and a refused drag clear them; the player's
 // paperdolls, status windows and amount chooser; container windows (also the two sides of a
 // trade window) and the vendors' shop windows, which follow their goods; the trade window of
-// a partner that leaves; the land tile under the pointer for the placement preview. Everything else
-// keeps RunningWorldHooks' answer.
+// a partner that leaves; the land tile under the pointer for the placement preview and the
+// objects the world-view gump marks; sound and music and the Footsteps option; the walk queue
+// and the moving effects.
 #include "client/world/world_hooks.h"
 
-class ShellWorldHooks : public RunningWorldHooks {
+class ShellWorldHooks : public WorldHooks {
 public:
+    // --- the renderer ------------------------------------------------------------------------
+    void InvalidateRect(const ScreenRect& rect) override;
+    void InvalidateWorldView() override;
+    void ScrollWorldView(int dx, int dy) override;
+    void ClearScreenBuffer() override;
+    bool FigureBox(const CClientContainer& figure, ScreenRect& box) override;
+
+    // --- the gump desktop --------------------------------------------------------------------
     void CloseOnEscapeGumps() override;
     // The modal window goes (an open death menu).
     void DeleteChoiceGump() override;
@@ -26,6 +35,12 @@ public:
     // Every top-level window of an object that leaves (or hides) goes with it; its speech
     // bubbles are left to its chain of texts. A trade partner's window cancels the trade.
     void DeleteGumpsOf(u32 serial) override;
+    // The player acknowledges the box; the game goes on.
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    // The journal and the bubbles take these texts themselves (journal.h, bark_views.h):
+    // nothing more is done.
+    void BarkAdded(u32 object, const std::string& text) override;
+    void SystemMessage(const std::string& text) override;
 
     // --- container windows -----------------------------------------------------------------
     // The open window of the container shows the item that came in or moved; a vendor's shop
@@ -40,6 +55,8 @@ public:
     void PlayFootstep(int sound, bool panned, int x, int y, int z) override;
     void PlayMusic(int piece, bool repeat, bool forced) override;
     void StopWeather() override;
+    // The player's own option, switched by the options window and the macro command.
+    bool FootstepsOn() override;
     // --- course maps and the radar ----------------------------------------------------------
     // Using a map whose course window is open raises that window (restored when minimised).
     bool RaiseCourseGump(u32 mapItem) override;
@@ -48,6 +65,19 @@ public:
     // --- the placement preview ---------------------------------------------------------------
     // The land tile under the pointer's hot spot while the world-view gump is the window there.
     bool PointerWorldTile(int& x, int& y) override;
+    // --- what the world-view gump marks -------------------------------------------------------
+    // The movable item under the pointer (drawn in hue 52).
+    u32 MarkedObjectSerial() override;
+    // The mobile under the pointer in war mode or with a target cursor up.
+    u32 MarkedMobileSerial() override;
+
+    // --- effects and walking -------------------------------------------------------------------
+    // The effects shown on a mobile end with the mobile itself (client_mobile.cpp): nothing
+    // more is done.
+    void MobileGone(u32 serial) override;
+    void DeleteMovingEffects() override;
+    void ResetWalkQueue() override;
+    int PlayerStepFrames() override;
 
     // --- keyboard commands -------------------------------------------------------------------
     void SetWarMode(int mode) override;

@@ -1,6 +1,5 @@
 #include "client/world/objects/display_object.h"
 
-#include "client/data/logs/client_log.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/see_through_circle.h"
 #include "client/world/objects/cell_grid.h"
@@ -10,13 +9,6 @@ bool DrawingSlice = false;
 
 CDisplayObject::~CDisplayObject() {
     if (inCell) UnlinkFromCell();
-}
-
-void CDisplayObject::Draw(const BlitTarget&, const ScreenRect&) {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    LogClientError("world", "world-view drawing: not built yet");
 }
 
 bool CDisplayObject::IsBoxOutside(const ScreenRect& rect) const {

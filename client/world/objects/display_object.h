@@ -23,8 +23,8 @@ public:
 
     // Ends the object's life: pooled classes return to their pool, others delete themselves.
     virtual void Destroy() { delete this; }
-    // Draws the object clipped to a window rectangle (the renderer fills these in).
-    virtual void Draw(const BlitTarget& target, const ScreenRect& clip);
+    // Draws the object clipped to a window rectangle.
+    virtual void Draw(const BlitTarget& target, const ScreenRect& clip) = 0;
     virtual void UpdateScreenBox() = 0;
     virtual void PlaceInCell();
     virtual void RemoveFromCell();

@@ -2,6 +2,8 @@
 // scrolling, the requests a running death fade drops, and the count of the view's changes.
 #include "client/render/dirty_rects.h"
 
+#include "client/app/hooks/shell_world_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,13 +31,23 @@ std::vector<ScreenRect> Listed() {
     return out;
 }
 
+// The running client's world hooks are installed: the world model's requests reach the
+// renderer.
 class DirtyRectsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetDirtyRects(); }
+    void SetUp() override {
+        ResetDirtyRects();
+        previousHooks_ = SetWorldHooks(&shellHooks_);
+    }
     void TearDown() override {
+        SetWorldHooks(previousHooks_);
         ResetDirtyRects();
         DeathFadeStep = 0;
     }
+
+private:
+    ShellWorldHooks shellHooks_;
+    WorldHooks* previousHooks_ = nullptr;
 };
 
 TEST_F(DirtyRectsTest, RectanglesAreSplitAtTheSeam) {
@@ -264,10 +276,8 @@ TEST_F(DirtyRectsTest, ARefreshWritesTheRectangleThroughTheRing) {
     SetWorldViewScreen(nullptr);
 }
 
-// The running client's world hooks (none installed) hand the world model's requests to the
-// renderer.
+// The running client's world hooks hand the world model's requests to the renderer.
 TEST_F(DirtyRectsTest, TheRunningClientsWorldHooksReachTheRenderer) {
-    WorldHooks* old = SetWorldHooks(nullptr);
     std::vector<u16> screen(kWorldViewPixels, 0x7FFF);
     SetWorldViewScreen(screen.data());
     TheWorldHooks().InvalidateRect({10, 20, 30, 40});
@@ -279,7 +289,6 @@ TEST_F(DirtyRectsTest, TheRunningClientsWorldHooksReachTheRenderer) {
     TheWorldHooks().InvalidateWorldView();
     EXPECT_TRUE(FullRedrawPending);
     SetWorldViewScreen(nullptr);
-    SetWorldHooks(old);
 }
 
 TEST_F(DirtyRectsTest, AFadeDropsEveryRequest) {

@@ -1,9 +1,9 @@
 #pragma once
 // The running world hooks with the pointer over a tile of the world view (while `over`), for
 // tests and benchmarks of what follows the pointer: a placement preview, a highlight.
-#include "client/world/world_hooks.h"
+#include "client/app/hooks/shell_world_hooks.h"
 
-class PointerHooks : public RunningWorldHooks {
+class PointerHooks : public ShellWorldHooks {
 public:
     explicit PointerHooks(bool over = true) : over(over) {}
     bool PointerWorldTile(int& x, int& y) override {

@@ -15,6 +15,7 @@
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_world.h"
 #include "platform/clock.h"
+#include "tests/doubles/client/recording_world_hooks.h"
 #include "tools/content_builder/map_files.h"
 
 class WorldFixture : public ::testing::Test {
@@ -115,7 +116,7 @@ protected:
         TheSweepCounts() = SweepCounts{};
     }
 
-    WorldHooks hooks;
+    RecordingWorldHooks hooks;
     // The manual clock the fixture installs (it starts at 1000).
     platform::ManualClock& Clock() { return *clock_; }
 

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "client/app/hooks/shell_options.h"
 #include "client/app/main/client_services.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_services.h"
 #include "client/app/shell/keyboard_commands.h"
+#include "client/app/sound/shell_sound.h"
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/anim_info.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
@@ -171,6 +173,46 @@ TEST_F(ShellWorldAnswers, StepsWithoutAPaceRunWhenThePointerIsFar) {
             EXPECT_EQ(sent[0].body[0], p.runs ? 0x82 : 0x02) << a.what << ", pointer " << p.where;
         }
     }
+    CClientApp::DestroyInstance();
+}
+
+// The player's footsteps are heard while the Footsteps option is on, as zq.cfg starts it and as
+// the options window sets it; the four frames of a walking step play the first step's sound.
+TEST_F(ShellWorldAnswers, WalkingPlaysFootstepsOnlyWhileTheOptionIsOn) {
+    FlatLand(20, 20, 6);
+    PlayerAt(20, 20, 0, 2);
+    env_.WriteFile("zq.cfg", "Footsteps=off\n");
+    CClientApp::CreateInstance().inGame = true;
+    ShellSound sound;
+    sound.soundFont = "/nonexistent/none.sf2";
+    sound.Init();
+    std::vector<int> asked;
+    std::vector<u8> record(40 + 2000, 1);
+    sound.Sound().SetRecordSource([&](int id, s32* length) -> const u8* {
+        asked.push_back(id);
+        *length = s32(record.size());
+        return record.data();
+    });
+    // One step east, its animation played out and the server's acknowledgement.
+    auto stepEast = [&] {
+        asked.clear();
+        TheWalkQueue().RequestWalk(3, 0);
+        TickUntilShown();
+        TheWalkQueue().Acknowledge(TheWalkQueue().nextSequence - 1);
+        return asked;
+    };
+    EXPECT_EQ(stepEast(), std::vector<int>{}) << "Footsteps=off in zq.cfg";
+    ShellOptionsServices options;
+    OptionSettings on = options.Settings();
+    EXPECT_FALSE(on.footsteps);
+    on.footsteps = true;
+    options.Apply(on);
+    EXPECT_EQ(stepEast(), std::vector<int>{299}) << "switched on in the options window";
+    OptionSettings off = options.Settings();
+    off.footsteps = false;
+    options.Apply(off);
+    EXPECT_EQ(stepEast(), std::vector<int>{}) << "switched off in the options window";
+    sound.Release();
     CClientApp::DestroyInstance();
 }
 

@@ -85,7 +85,7 @@ TEST_F(ContainerPacketHandlersTest, ContainerItemGoesIntoItsContainer) {
 }
 
 // Counts the container windows' per-item updates that arrive outside a contents list.
-class ListingHooks : public WorldHooks {
+class ListingHooks : public RecordingWorldHooks {
 public:
     void ContainerItemAdded(u32, u32) override {
         ++added;

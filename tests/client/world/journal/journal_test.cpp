@@ -13,6 +13,7 @@
 #include "client/world/objects/client_object.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/kept_bark_views.h"
 
 namespace {
 
@@ -201,13 +202,13 @@ TEST_F(JournalTest, SystemMessagesNeedAValidFont) {
 // Without bubbles to expire them, the system lines keep only the newest few records: every
 // line said would otherwise stay for good.
 TEST_F(JournalTest, WithoutBubblesOnlyTheNewestSystemLinesAreKept) {
-    const int said = 3 * BarkViews::kKeptSystemLines;
+    const int said = 3 * KeptBarkViews::kKeptSystemLines;
     for (int i = 0; i < said; ++i)
         ShowSystemMessage(0, 3, "line " + std::to_string(i));
     int kept = 0;
     for (const OverheadText* b = BarkChainOf(nullptr); b != nullptr; b = b->older)
         ++kept;
-    EXPECT_EQ(kept, BarkViews::kKeptSystemLines);
+    EXPECT_EQ(kept, KeptBarkViews::kKeptSystemLines);
     ASSERT_NE(BarkChainOf(nullptr), nullptr);
     EXPECT_EQ(BarkChainOf(nullptr)->text, "line " + std::to_string(said - 1));
     EXPECT_EQ(TheJournal().Count(), size_t(said)) << "every line enters the journal";

@@ -16,7 +16,7 @@ std::vector<CDisplayObject*> CellList(int x, int y) {
 }
 
 // Recording hooks that give figures a fixed box reaching `below` pixels under the band start.
-class TallFigureHooks : public WorldHooks {
+class TallFigureHooks : public RecordingWorldHooks {
 public:
     bool FigureBox(const CClientContainer& f, ScreenRect& box) override {
         const int bandStart = f.rowKey * 22 + 20 - 4 * f.loc.z;

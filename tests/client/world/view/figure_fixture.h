@@ -12,7 +12,7 @@
 #include "tools/content_builder/tile_set.h"
 
 // Recording hooks whose figure boxes are the drawing's.
-class FigureHooks : public WorldHooks {
+class FigureHooks : public RecordingWorldHooks {
 public:
     bool FigureBox(const CClientContainer& figure, ScreenRect& box) override {
         return FigureScreenBox(figure, box);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/app/shell/client_app.h"
 #include "tests/client/world/view/figure_fixture.h"
 
@@ -318,7 +319,8 @@ TEST_F(MobileDrawTest, APlayersRunningBitDoesNotReachPastTheEightFacings) {
 TEST_F(MobileDrawTest, TheRunningClientsHooksGiveFiguresTheirDrawnBox) {
     CClientMobile* m = NewMobile(0x90, 400, 40, 40, 4);
     const ScreenRect drawn = m->box;
-    WorldHooks* recording = SetWorldHooks(nullptr);  // the running client's hooks
+    ShellWorldHooks running;
+    WorldHooks* recording = SetWorldHooks(&running);
     m->RemoveFromCell();
     m->PlaceInCell();
     EXPECT_EQ(m->box.top, drawn.top);

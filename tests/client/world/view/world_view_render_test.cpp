@@ -5,7 +5,13 @@
 
 #include <vector>
 
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/ingame/world/map_gump.h"
+#include "client/gumps/ingame/world/map_gump_walker.h"
 #include "client/world/multis/multi_placement.h"
+#include "client/world/objects/client_mobile.h"
+#include "client/world/view/mobile_draw.h"
+#include "client/world/view/picking.h"
 #include "client/world/view/world_view_frame.h"
 #include "client/world/world_hooks.h"
 #include "golden_frame.h"
@@ -13,6 +19,24 @@
 #include "tests/client/world/view/world_view_scene.h"
 
 namespace {
+
+// The world-view gump's picking as the running client's: what is drawn at the point. Its walk
+// and path entries are not asked here.
+class DrawnPickWalker : public MapGumpWalker {
+public:
+    bool Busy() override { return false; }
+    void WalkToward(int, bool) override {}
+    void RequestWalk(int, bool) override {}
+    int QueuedSteps() override { return 0; }
+    bool PathTo(const ClientLocation&, std::vector<ClientLocation>&) override { return false; }
+    CClientObject* PickWorldObject(int x, int y) override {
+        CDisplayObject* o = PickObjectAt(x, y, true);
+        return o != nullptr && !o->IsLand() ? static_cast<CClientObject*>(o) : nullptr;
+    }
+    bool PickLocation(int, int, ClientLocation&) override { return false; }
+    CDisplayObject* PickAnyObject(int x, int y) override { return PickObjectAt(x, y, false); }
+    std::optional<u32> ViewChangeCount() override { return std::nullopt; }
+};
 
 class WorldViewRenderTest : public WorldViewScene {
 protected:
@@ -144,7 +168,7 @@ TEST_F(WorldViewRenderTest, APreviewFollowingThePointerRedrawsItsBoxAndEqualsAFu
             differing += full[i] != shown[i];
         EXPECT_EQ(differing, 0u) << "step " << step;
     }
-    SetWorldHooks(nullptr);
+    SetWorldHooks(&shellHooks);
 }
 
 TEST_F(WorldViewRenderTest, TownStreetGolden) {
@@ -194,6 +218,77 @@ TEST_F(WorldViewRenderTest, DeathFadeGoldens) {
         ResetWorld();
         ResetDirtyRects();
     }
+}
+
+// With the running client's hooks the world view draws what its gump marks: the movable item
+// under the pointer in hue 52, and the mobile under the pointer in war mode or under a target
+// cursor in its highlight hue; each looks as the same object with that hue of its own, and as itself again once the
+// pointer leaves.
+TEST_F(WorldViewRenderTest, ThePointedItemAndTheHighlightedMobileAreDrawnInTheirMarkingHues) {
+    const Location door = Places().houseDoor;
+    const Location at{s16(door.x + 2), s16(door.y + 3), door.z};
+    CentreOn(at.x, at.y, at.z);
+    CClientItem* item = PlaceItem(0x40000020, SmallStaticGraphics(1)[0], at.x + 1, at.y, at.z);
+    item->statusFlags |= 0x20;  // movable whatever its weight
+    ASSERT_TRUE(item->IsMovable());
+    auto* mobile = new CClientMobile(0x30, 400, 0);
+    mobile->notoriety = 1;
+    mobile->idle = 1;
+    mobile->PlaceInWorld(ClientLocation{s16(at.x - 1), s16(at.y + 1), at.z});
+    const u16 highlight = GetHighlightHue(*mobile);
+    ASSERT_NE(highlight, 0);
+
+    DrawnPickWalker walker;
+    MapGumpWalker* oldWalker = SetMapGumpWalker(&walker);
+    CMapGump* view = TheGumpDesktop().Open<CMapGump>();
+    view->visible = true;
+    // A point of the view where the object itself is drawn.
+    auto pointOn = [](const CClientObject& o) {
+        for (int y = o.box.top; y < o.box.bottom; ++y)
+            for (int x = o.box.left; x < o.box.right; ++x)
+                if (PickObjectAt(x - ViewScrollX, y - ViewScrollY, true) == &o)
+                    return std::pair<int, int>{x - ViewScrollX, y - ViewScrollY};
+        return std::pair<int, int>{-1, -1};
+    };
+    RefreshDirtyRects();
+    const std::vector<u16> plain = Unrolled();
+    struct Case {
+        const char* what;
+        CClientObject* object;
+        u16* ownHue;
+        u16 markingHue;  // the object's own hue that looks the same (a blit hue plus one)
+        bool war, target;
+    } cases[] = {
+        {"the movable item under the pointer", item, &item->hue, 53, false, false},
+        {"the mobile under the pointer in war mode", mobile, &mobile->hue, highlight, true, false},
+        {"the mobile under a target cursor", mobile, &mobile->hue, highlight, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThePlayer()->warMode = c.war ? 1 : 0;
+        TheClientWorld().targeting = c.target;
+        const auto [px, py] = pointOn(*c.object);
+        ASSERT_GE(px, 0) << "the object is drawn somewhere";
+        view->OnMouseOver(px, py);
+        const std::vector<u16> marked = Frame();
+        EXPECT_TRUE(marked != plain) << "drawn marked";
+        view->OnMouseLeave();
+        EXPECT_TRUE(Frame() == plain) << "the pointer left";
+        *c.ownHue = c.markingHue;
+        c.object->Invalidate();
+        EXPECT_TRUE(Frame() == marked) << "drawn as with the marking hue of its own";
+        *c.ownHue = 0;
+        c.object->Invalidate();
+        EXPECT_TRUE(Frame() == plain) << "its own hue taken back";
+    }
+    // In peace the mobile under the pointer is not marked.
+    ThePlayer()->warMode = 0;
+    TheClientWorld().targeting = false;
+    const auto [px, py] = pointOn(*mobile);
+    view->OnMouseOver(px, py);
+    EXPECT_TRUE(Frame() == plain) << "a mobile under the pointer in peace";
+    TheGumpDesktop().DeleteAllGumps();
+    SetMapGumpWalker(oldWalker);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/cache/client_data_start.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/render/dirty_rects.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         InstalledWorldFixture::SetUp();
         // The running client's hooks: the world model's requests reach the renderer.
-        SetWorldHooks(nullptr);
+        SetWorldHooks(&shellHooks);
         LoadClientDataTablesFrom(env_->InstallDir());
         std::ifstream in(env_->InstallDir() + "tiledata.mul", std::ios::binary);
         tiles_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -109,6 +110,8 @@ protected:
         return fresh;
     }
 
+    // The running client's world hooks, installed for the scene.
+    ShellWorldHooks shellHooks;
     std::vector<u16> screen = std::vector<u16>(kWorldViewPixels, kUnpainted);
 
 private:

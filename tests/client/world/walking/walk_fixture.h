@@ -7,12 +7,12 @@
 #include "client/net/handlers/movement_packet_handlers.h"
 #include "client/world/walking/path_search.h"
 #include "client/world/walking/walk_queue.h"
-#include "client/world/world_effects.h"
+#include "tests/doubles/client/recording_world_effects.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/world_fixture.h"
 
 // The hooks of the running client's walk: the player's start cell follows the queue's step.
-class WalkHooks : public WorldHooks {
+class WalkHooks : public RecordingWorldHooks {
 public:
     int PlayerStepFrames() override { return TheWalkQueue().stepFrames; }
     void ResetWalkQueue() override {
@@ -34,7 +34,7 @@ protected:
 
     WalkFixture() {
         SetWorldHooks(&walkHooks);
-        SetWorldEffects(&effects);
+        oldEffects_ = SetWorldEffects(&effects);
         SetStatic(kStaticBlocker, kClientTileImpassable, 20);
         net.link.OpenLocalConnection();
         CWalkQueue& q = TheWalkQueue();
@@ -56,7 +56,7 @@ protected:
         SetRunByPointer(nullptr);
         LoadAnimInfo(nullptr, 0);
         ResetWorld();
-        SetWorldEffects(nullptr);
+        SetWorldEffects(oldEffects_);
         SetWorldHooks(&hooks);
     }
 
@@ -119,7 +119,8 @@ protected:
     }
 
     WalkHooks walkHooks;
-    WorldEffects effects;
+    RecordingWorldEffects effects;
+    WorldEffects* oldEffects_ = nullptr;
     LinkFixture net;
     bool pointerFar = false;
 };

@@ -12,8 +12,9 @@
 
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/skills/skill_group_table.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/ingame/player/skill_gump.h"
-#include "client/world/world_hooks.h"
+#include "tests/doubles/client/recording_world_hooks.h"
 #include "platform/clock.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"
@@ -31,6 +32,8 @@ class SkillGumpTest : public GumpDesktopTest {
 protected:
     void SetUp() override {
         GumpDesktopTest::SetUp();
+        // A window an earlier test moved must not lend its place to this one's.
+        ForgetOwnWindowPlaces();
         directory = std::filesystem::temp_directory_path() /
                     ("zq_skill_gump_" + std::to_string(::getpid()) + "_" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -142,7 +145,7 @@ protected:
 
     platform::ManualClock clock{1000};
     std::filesystem::path directory;
-    WorldHooks worldHooks;
+    RecordingWorldHooks worldHooks;
     WorldHooks* previousHooks = nullptr;
     SkillRecordReader previousReader;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "client/gumps/framework/controls/dumb_gump.h"
-#include "client/world/world_hooks.h"
+#include "tests/doubles/client/recording_world_hooks.h"
 #include "platform/random.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
@@ -36,7 +36,7 @@ protected:
         return out;
     }
 
-    WorldHooks hooks;
+    RecordingWorldHooks hooks;
     ClientWeather weather;
 
 private:

@@ -15,6 +15,7 @@
 
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/app/hooks/shell_world_hooks.h"
+#include "client/app/sound/shell_world_effects.h"
 #include "client/data/logs/window_trace.h"
 #include "client/data/pictures/pixel_spans.h"
 #include "client/world/world_effects.h"
@@ -241,7 +242,8 @@ TEST_F(ContainerGumpTest, AStepClosesTheBankBoxAndFarContainers) {
     ASSERT_NE(Open(kFar, 62), nullptr);
     EXPECT_EQ(TheBankBoxGump(), FindContainerGump(kBank));
     TheClientWorld().UpdateObject(kFar, kChest, 0, 1, 14, 10, 0, 0, 0, 0);
-    TheWorldEffects().CloseContainersOutOfReach();
+    ShellWorldEffects effects;
+    effects.CloseContainersOutOfReach();
     EXPECT_EQ(FindContainerGump(kFar), nullptr);
     EXPECT_NE(FindContainerGump(kNear), nullptr);
     shell.DeleteBankBoxGump();
