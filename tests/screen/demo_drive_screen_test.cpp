@@ -57,6 +57,9 @@ protected:
     // wall, a roof over all of it.
     void HouseLeg() {
         ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the house"));
+        // Round the inn's south-east corner to its door: the inn's walls stand between. One
+        // double right click walks all of it, unless a townsperson steps in the way.
+        PathInOneDoubleClick(kBeforeInnDoor, "round the inn's corner");
         ASSERT_NO_FATAL_FAILURE(ToTheInnDoor());
         hand_->MoveTo(kPointerParked);
         hand_->Settle();
