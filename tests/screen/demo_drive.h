@@ -844,11 +844,12 @@ protected:
                               0;
         // The spot is read under the pointer while the first step scrolls the view: it may
         // lie a tile off the one aimed at, and the path ends beside a tile a townsperson took.
-        if (!hindered)
+        if (!hindered) {
             EXPECT_LE(TileDistance(Here(), goal), 2)
                 << "leg " << leg << ": from " << from.x << "," << from.y << " the walk ended at "
                 << Here().x << "," << Here().y << ", clicked " << goal.x << "," << goal.y << "\n"
                 << e2e::MoveTraceText(trace_.Leg());
+        }
         return hindered;
     }
 

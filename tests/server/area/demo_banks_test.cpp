@@ -268,9 +268,11 @@ TEST_F(DemoBanksTest, TheCriersMoonsMoveOnOneWayThroughAWholeDay) {
     CItem* horn = g_objectManager.GetTemplateHead(1016);
     ASSERT_NE(horn, nullptr);
     // The crier's words read the moons of this test's clock.
-    g_moons.SetClock([this](int& hour, int& minute) {
-        hour = tm.GetHour();
-        minute = tm.GetMinute();
+    static const CTimeManager* clock;
+    clock = &tm;
+    g_moons.SetClock([](int& hour, int& minute) {
+        hour = clock->GetHour();
+        minute = clock->GetMinute();
     });
     const Location at = horn->GetLocation();
     CPlayer* listener = ConnectedCharacter("Listener", Location(at.x + 1, at.y + 1, at.z));

@@ -445,7 +445,8 @@ TEST_F(DemoScripts, TheShrineBringsAGhostBackAndTheWayToItIsTold) {
     EXPECT_FALSE(Has(Texts(), way)) << "told before the death screen was answered";
     sendTrigger(robe, kTriggerCallback, look);
     EXPECT_FALSE(Has(Texts(), way)) << "told while the death screen still shows";
-    ann->UnfreezeGhost();
+    // The death screen answered: the ghost walks.
+    ann->SetMobFlag(kMobFrozen, false);
     sendTrigger(robe, kTriggerCallback, look);
     EXPECT_TRUE(Has(Texts(), way)) << "the journal keeps the way to the shrine";
     EXPECT_TRUE(Has(use(-4, 0), "Come closer to the shrine."));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/data/client_settings.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
@@ -25,6 +26,7 @@
 #include "client/world/objects/client_mobile.h"
 #include "platform/keys.h"
 #include "tests/client/app/client_test_env.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/world_fixture.h"
 
@@ -355,7 +357,10 @@ TEST_F(MapGumpTest, ADoubleRightClickFollowsAPathWithAtMostThreeStepsQueued) {
     EXPECT_FALSE(map->FollowingPath());
 
     // No path: a system line says so, nothing followed.
+    walker.queued = 0;
     walker.path.clear();
+    const std::vector<u8> fonts = FixtureFontsMulIn({3});
+    GetFontTable().LoadBytes(fonts.data(), fonts.size());
     TheJournal().Reset();
     clock.Advance(1000);
     RightDown(400, 300);
@@ -365,6 +370,8 @@ TEST_F(MapGumpTest, ADoubleRightClickFollowsAPathWithAtMostThreeStepsQueued) {
     ASSERT_FALSE(TheJournal().Entries().empty());
     EXPECT_EQ(TheJournal().Entries().back().text, "Can't get there.");
     EXPECT_FALSE(map->FollowingPath());
+    TheJournal().Reset();
+    GetFontTable().Clear();
 }
 
 // The double click's first press asks for a step toward the pointer; the second comes while
