@@ -817,15 +817,31 @@ protected:
             ADD_FAILURE() << "leg " << leg << "\n" << e2e::MoveTraceText(trace_.Leg());
             return true;
         }
+        // The player faces the pointer first (a key's press only turns it), so that the first
+        // press's step is a move, still being shown when the second press comes.
+        {
+            const int toward = WorldDirectionOfPointer(ScreenOf(goal, Here()));
+            const auto all = trace_.Read();
+            const auto* last = e2e::LastMoveTraceLine(all, "client", "request");
+            if (!last || (last->direction & 7) != toward) {
+                static constexpr KeySym kKeyOf[8] = {XK_Prior, XK_Right, XK_Next, XK_Down,
+                                                     XK_End,   XK_Left,  XK_Home, XK_Up};
+                trace_.StartLeg();
+                WalkKey(kKeyOf[toward], leg + " (facing the pointer)");
+            }
+        }
         trace_.StartLeg();
         const size_t start = trace_.Lines();
         const Tile from = Here();
         hand_->MoveTo(ScreenOf(goal, from));
         hand_->Settle();
-        for (int i = 0; i < 2; ++i) {
-            hand_->Button(3, true);
-            hand_->Button(3, false);
-        }
+        // A hand's double click: the second press comes once the first one's step toward
+        // the pointer has been asked for (well within the double click's time).
+        hand_->Button(3, true);
+        hand_->Button(3, false);
+        Poll(250, [&] { return trace_.CountSince(start, "client", "request") > 0; });
+        hand_->Button(3, true);
+        hand_->Button(3, false);
         const bool asked =
             Poll(5000, [&] { return trace_.CountSince(start, "client", "request") > 0; });
         EXPECT_TRUE(asked) << "leg " << leg << ": the double right click asked for no step";
@@ -844,6 +860,7 @@ protected:
                               0;
         // The spot is read under the pointer while the first step scrolls the view: it may
         // lie a tile off the one aimed at, and the path ends beside a tile a townsperson took.
+        if (hindered) std::printf("leg %s: a step was refused on the way\n", leg.c_str());
         if (!hindered) {
             EXPECT_LE(TileDistance(Here(), goal), 2)
                 << "leg " << leg << ": from " << from.x << "," << from.y << " the walk ended at "
