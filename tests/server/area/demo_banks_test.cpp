@@ -270,6 +270,10 @@ TEST_F(DemoBanksTest, TheCriersMoonsMoveOnOneWayThroughAWholeDay) {
     // The crier's words read the moons of this test's clock.
     static const CTimeManager* clock;
     clock = &tm;
+    // At the end the moons go back to the world's clock, which outlives this test's.
+    struct BackToTheWorldClock {
+        ~BackToTheWorldClock() { clock = &g_timeManager; }
+    } back;
     g_moons.SetClock([](int& hour, int& minute) {
         hour = clock->GetHour();
         minute = clock->GetMinute();
