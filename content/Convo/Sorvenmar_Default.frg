@@ -11,7 +11,7 @@
         "The smith works by the river. Follow the sound of the hammer."
     }
     #key "*moon*" {
-        "Two moons cross our sky: Corvane the swift and Ilvessa the slow."
+        "Two moons cross our sky: Ilvessa the swift and Corvane the slow."
     }
     #key "*time*", "*hour*" {
         "By my reckoning it is [time]."

@@ -806,6 +806,70 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ExpectAgreement(leg));
     }
 
+    // One double right click on `goal` as a player makes it, without first facing away: the
+    // first press asks for a step toward the pointer, still being shown when the second press
+    // comes, and the path is then planned from where that step ends and walked whole. A
+    // townsperson on the way may stop the walk (the client's "blocked" or the server's
+    // refusal): only an unhindered walk must reach the goal. Answers whether it was hindered.
+    bool PathInOneDoubleClick(Tile goal, const std::string& leg) {
+        hand_->MoveTo(ScreenOf(goal, Here()));
+        if (!Quiet()) {
+            ADD_FAILURE() << "leg " << leg << "\n" << e2e::MoveTraceText(trace_.Leg());
+            return true;
+        }
+        // The player faces the pointer first (a key's press only turns it), so that the first
+        // press's step is a move, still being shown when the second press comes.
+        {
+            const int toward = WorldDirectionOfPointer(ScreenOf(goal, Here()));
+            const auto all = trace_.Read();
+            const auto* last = e2e::LastMoveTraceLine(all, "client", "request");
+            if (!last || (last->direction & 7) != toward) {
+                static constexpr KeySym kKeyOf[8] = {XK_Prior, XK_Right, XK_Next, XK_Down,
+                                                     XK_End,   XK_Left,  XK_Home, XK_Up};
+                trace_.StartLeg();
+                WalkKey(kKeyOf[toward], leg + " (facing the pointer)");
+            }
+        }
+        trace_.StartLeg();
+        const size_t start = trace_.Lines();
+        const Tile from = Here();
+        hand_->MoveTo(ScreenOf(goal, from));
+        hand_->Settle();
+        // A hand's double click: the second press comes once the first one's step toward
+        // the pointer has been asked for (well within the double click's time).
+        hand_->Button(3, true);
+        hand_->Button(3, false);
+        Poll(250, [&] { return trace_.CountSince(start, "client", "request") > 0; });
+        hand_->Button(3, true);
+        hand_->Button(3, false);
+        const bool asked =
+            Poll(5000, [&] { return trace_.CountSince(start, "client", "request") > 0; });
+        EXPECT_TRUE(asked) << "leg " << leg << ": the double right click asked for no step";
+        EXPECT_TRUE(Quiet()) << "leg " << leg << ": the walk never ended\n"
+                             << e2e::MoveTraceText(trace_.Leg());
+        hand_->MoveTo(kPointerParked);
+        // What stopped a step once the walk began (the first press's own step may only meet
+        // the wall: that one is not the path's).
+        size_t firstRequest = start;
+        const auto all = trace_.Read();
+        while (firstRequest < all.size() && !(all[firstRequest].side == "client" &&
+                                              all[firstRequest].event == "request"))
+            ++firstRequest;
+        const bool hindered = trace_.CountSince(firstRequest, "client", "blocked") +
+                                  trace_.CountSince(firstRequest, "server", "refuse") >
+                              0;
+        // The spot is read under the pointer while the first step scrolls the view: it may
+        // lie a tile off the one aimed at, and the path ends beside a tile a townsperson took.
+        if (hindered) std::printf("leg %s: a step was refused on the way\n", leg.c_str());
+        if (!hindered) {
+            EXPECT_LE(TileDistance(Here(), goal), 2)
+                << "leg " << leg << ": from " << from.x << "," << from.y << " the walk ended at "
+                << Here().x << "," << Here().y << ", clicked " << goal.x << "," << goal.y << "\n"
+                << e2e::MoveTraceText(trace_.Leg());
+        }
+        return hindered;
+    }
+
     // From the empty character list through every creation screen into the world, as a
     // player does it: New, a name, a profession, the stats (strength where `strength` is
     // clicked on its slider), a skill, the looks and the city.

@@ -56,7 +56,11 @@ protected:
     // The inn: a house whose door (a town object, closed) is in the middle of its south
     // wall, a roof over all of it.
     void HouseLeg() {
-        ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the house"));
+        // From east of the inn round its south-east corner to its door: the inn's walls stand
+        // between. One double right click walks all of it, unless a townsperson steps in the
+        // way. (Three tiles off the wall, the first press's step toward the pointer is free.)
+        ASSERT_NO_FATAL_FAILURE(PathTo({383, 584}, "east of the house"));
+        PathInOneDoubleClick(kBeforeInnDoor, "round the inn's corner");
         ASSERT_NO_FATAL_FAILURE(ToTheInnDoor());
         hand_->MoveTo(kPointerParked);
         hand_->Settle();

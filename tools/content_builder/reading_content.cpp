@@ -50,7 +50,7 @@ const DemoPost kPosts[] = {
     {"Odel", 0x45, {3, 16, 40}, "Re: Lost: a silver ring",
      {"A ring was seen by the", "well's rim this", "morning. Ask the crier."}, 3},
     {"Ysolde", 0x6E, {4, 10, 5}, "The way-stone",
-     {"The stone in the square", "asks your name and", "shows you the way."}, -1},
+     {"The stone in the square", "asks which way you", "seek and points it."}, -1},
     {"Corvin", 0x3B0, {4, 13, 30}, "Ore from the hills",
      {"The smith buys iron", "ore. Bring it by the", "cart north of the", "smithy."}, -1},
     {"Maren", 0x21, {5, 7, 15}, "Fishing at the bridge",

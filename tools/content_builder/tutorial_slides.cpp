@@ -45,8 +45,10 @@ void Text(CFontTable& fonts, std::vector<u16>& p, int font, int x, int y, const 
                    ClipRect{0, 0, kWidth, kHeight});
 }
 
-// The slide's picture (content/art/<name>.svg) in its place under the text.
-constexpr int kPictureX = 200, kPictureY = 236, kPictureWidth = 240, kPictureHeight = 140;
+// The slide's picture (content/art/<name>.svg) in its place under the text, centred, its
+// frame clear of the slide's own frame below it.
+constexpr int kPictureWidth = 216, kPictureHeight = 126;
+constexpr int kPictureX = (kWidth - kPictureWidth) / 2, kPictureY = 236;
 
 // The drawing at the slides' picture size, rendered once a process: the skills' slides share
 // two drawings.

@@ -35,6 +35,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "tools/content_builder/terrain.h"
+#include "tests/server/player/player_walk_support.h"
 
 namespace {
 
@@ -257,6 +258,70 @@ TEST_F(DemoBanksTest, TheCrierCallsAtEachPhaseChange) {
     EXPECT_EQ(heard, want);
     EXPECT_EQ(CMoons::CorvanePhaseAt(12, 10), CMoons::CorvanePhaseAt(12, 0));
     EXPECT_NE(CMoons::CorvanePhaseAt(12, 20), CMoons::CorvanePhaseAt(12, 10));
+}
+
+// A character standing by the crier's horn hears it call the moons through a whole game day
+// and its midnight: six rounds of Corvane and eighteen of Ilvessa. Each call names the phases
+// at that hour, and they only move on: Ilvessa a phase at every call (each ten game minutes),
+// Corvane a phase at every third, never back and never skipping one.
+TEST_F(DemoBanksTest, TheCriersMoonsMoveOnOneWayThroughAWholeDay) {
+    CItem* horn = g_objectManager.GetTemplateHead(1016);
+    ASSERT_NE(horn, nullptr);
+    // The crier's words read the moons of this test's clock.
+    static const CTimeManager* clock;
+    clock = &tm;
+    // At the end the moons go back to the world's clock, which outlives this test's.
+    struct BackToTheWorldClock {
+        ~BackToTheWorldClock() { clock = &g_timeManager; }
+    } back;
+    g_moons.SetClock([](int& hour, int& minute) {
+        hour = clock->GetHour();
+        minute = clock->GetMinute();
+    });
+    const Location at = horn->GetLocation();
+    CPlayer* listener = ConnectedCharacter("Listener", Location(at.x + 1, at.y + 1, at.z));
+    ASSERT_NE(listener, nullptr);
+    const std::string kCall = "Hear ye! Corvane stands ";
+    struct Call {
+        int corvane, ilvessa;
+    };
+    std::vector<Call> calls;
+    auto listen = [&] {
+        for (const std::string& text : ReceivedBy(listener).Messages()) {
+            if (text.rfind(kCall, 0) != 0) continue;
+            // "<Corvane's glyph>, Ilvessa <Ilvessa's glyph>": the glyphs are 128 + phase.
+            const size_t second = text.find(", Ilvessa ");
+            ASSERT_NE(second, std::string::npos) << text;
+            ASSERT_EQ(text.size(), second + 11) << text;
+            calls.push_back({static_cast<u8>(text[kCall.size()]) - 128,
+                             static_cast<u8>(text[second + 10]) - 128});
+        }
+    };
+    const int kDay = 24 * 60 * kPulsesPerGameMinute;
+    for (int pulse = 0; pulse < kDay + 21 * kPulsesPerGameMinute; pulse += kPulsesPerGameMinute) {
+        Pulses(kPulsesPerGameMinute);
+        ASSERT_NO_FATAL_FAILURE(listen());
+    }
+    // The first look and one call every ten minutes of a day and twenty minutes more.
+    ASSERT_EQ(calls.size(), 1u + 144 + 2);
+    int corvaneSteps = 0;
+    for (size_t i = 1; i < calls.size(); ++i) {
+        SCOPED_TRACE("call " + std::to_string(i));
+        const Call& was = calls[i - 1];
+        const Call& now = calls[i];
+        ASSERT_TRUE(now.corvane >= 0 && now.corvane < 8 && now.ilvessa >= 0 && now.ilvessa < 8);
+        EXPECT_EQ(now.ilvessa, (was.ilvessa + 1) % 8);
+        const int corvaneMoved = (now.corvane - was.corvane + 8) % 8;
+        EXPECT_LE(corvaneMoved, 1);
+        corvaneSteps += corvaneMoved;
+        // Corvane's steps keep a beat of three calls, midnight too.
+        if (corvaneMoved == 1 && i >= 3) {
+            EXPECT_EQ(calls[i - 3].corvane, was.corvane);
+        }
+    }
+    const int turns = static_cast<int>(calls.size()) - 1;
+    EXPECT_GE(corvaneSteps, turns / 3);
+    EXPECT_LE(corvaneSteps, (turns + 2) / 3);
 }
 
 }  // namespace

@@ -413,9 +413,10 @@ TEST_F(DemoScripts, AWordOfTradeOpensTheNearerShop) {
     EXPECT_EQ(opened("let us trade"), std::vector<u32>{smith->GetSerial()});
 }
 
-// A dying character's shroud tells the ghost the way to the shrine, and the town's sign
-// names it too. The ghost is told to come closer from afar and is resurrected beside it (the
-// out-of-reach use, which the dead still have); the living only hear what it is for.
+// A dying character's shroud tells the ghost the way to the shrine once it walks, and the
+// town's sign names it too. The ghost is told to come closer from afar and is resurrected
+// beside it (the out-of-reach use, which the dead still have); the living only hear what it
+// is for.
 TEST_F(DemoScripts, TheShrineBringsAGhostBackAndTheWayToItIsTold) {
     const std::string way =
         "Thou art a ghost: touch the shrine on the town square's south side to live again.";
@@ -435,6 +436,18 @@ TEST_F(DemoScripts, TheShrineBringsAGhostBackAndTheWayToItIsTold) {
 
     ann->Kill(nullptr, 1);
     ASSERT_TRUE(ann->IsGhost());
+    // The shroud's line waits while the death screen shows (the client says "You are dead."
+    // there), looking again each second, and comes once the ghost walks.
+    CItem* robe = ann->GetLayer(22);
+    ASSERT_NE(robe, nullptr);
+    ScriptTriggerArgs look;
+    look.key = 1;
+    EXPECT_FALSE(Has(Texts(), way)) << "told before the death screen was answered";
+    sendTrigger(robe, kTriggerCallback, look);
+    EXPECT_FALSE(Has(Texts(), way)) << "told while the death screen still shows";
+    // The death screen answered: the ghost walks.
+    ann->SetMobFlag(kMobFrozen, false);
+    sendTrigger(robe, kTriggerCallback, look);
     EXPECT_TRUE(Has(Texts(), way)) << "the journal keeps the way to the shrine";
     EXPECT_TRUE(Has(use(-4, 0), "Come closer to the shrine."));
     EXPECT_TRUE(ann->calls.empty());

@@ -4,10 +4,14 @@
 // the resynchronisation after a teleport, and a mobile shoved out of the way.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/loop_state.h"
+#include "server/area/region_area_services.h"
+#include "server/area/regions.h"
 #include "server/net/connection/socket.h"
 #include "server/net/requests/client_dispatcher.h"
 #include "server/net/requests/packet_framer.h"
@@ -154,6 +158,44 @@ TEST_F(DemoWalkTest, ACharacterWalksThroughTheTown) {
     EXPECT_EQ(last.Messages(), std::vector<std::string>{
                                    "Being perfectly rested, you shove Villager out of the way."});
     EXPECT_EQ(rested - p->GetCurFatigue(), 10);
+}
+
+// The shipped regions: a character walking from the town up the path through the north gate
+// to the bank's door stays under the guards' protection all the way, and is told nothing of
+// leaving it; the guards' word on the way in still comes.
+TEST_F(DemoWalkTest, TheBankAndThePathToItLieUnderTheGuards) {
+    std::ifstream file(std::string(ZQ_SOURCE_DIR) + "/content/regions.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    g_regionManager.LoadText(text.str());
+    RegionAreaServices regions;
+    AreaServices* before = SetAreaServices(&regions);
+    const Location door = places->bankDoor;
+    // Up the path's west lane (the gate's guard stands on its middle), past the banker on her
+    // forecourt, west along the row below the bank's sign, and north into the doorway.
+    const int lane = door.x + 4;
+    CPlayer* p = Character("Saver", Location(lane, door.y + 27, 0));
+    Answers(p);
+    std::vector<std::string> told;
+    const auto walk = [&](int direction, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            const std::string answer = Step(p, direction);
+            ASSERT_EQ(answer.rfind("22 ", 0), 0u)
+                << "refused at " << p->GetLocation().x << "," << p->GetLocation().y;
+            for (const std::string& m : last.Messages())
+                told.push_back(m);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(walk(0, 25));
+    ASSERT_NO_FATAL_FAILURE(walk(6, 1 + 4));
+    ASSERT_NO_FATAL_FAILURE(walk(0, 1 + 2));
+    EXPECT_EQ(p->GetLocation().x, door.x);
+    EXPECT_EQ(p->GetLocation().y, door.y);
+    EXPECT_TRUE(g_regionManager.IsInJusticeRegion(p->GetLocation()));
+    EXPECT_EQ(told,
+              std::vector<std::string>{"You are now under the protection of the town guards."});
+    g_regionManager.Clear();
+    SetAreaServices(before);
 }
 
 }  // namespace

@@ -67,6 +67,13 @@ TEST(TutorialSlides, EachGeneralSlideShowsItsOwnPicture) {
                 area.push_back(pixels[static_cast<size_t>(y) * 640 + x]);
         EXPECT_GT(std::set<u16>(area.begin(), area.end()).size(), 12u);
         EXPECT_TRUE(pictures.insert(area).second);
+        // The picture's frame stands clear of the slide's frame: rows of the plain box lie
+        // between them (the box's frame is two pixels, its bottom edge at row 378).
+        std::set<u16> gap;
+        for (int y = 368; y < 378; ++y)
+            for (int x = 62; x < 578; ++x)
+                gap.insert(pixels[static_cast<size_t>(y) * 640 + x]);
+        EXPECT_EQ(gap.size(), 1u) << "the picture reaches the slide's bottom edge";
     }
 }
 

@@ -19,6 +19,7 @@
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/view/mobile_draw.h"
+#include "client/world/journal/system_message.h"
 #include "client/world/walking/walk_queue.h"
 #include "core/packet_writer.h"
 #include "platform/clock.h"
@@ -151,7 +152,8 @@ void CMapGump::OnDrag(int px, int py) {
 }
 
 void CMapGump::OnHover() {
-    if (rightDown_ || walking_) {
+    // The second press of a double right click asks for a path, not for another step.
+    if ((rightDown_ && rightClicks_ < 2) || walking_) {
         walking_ = false;
         WalkTowardPointer();
     }
@@ -209,7 +211,7 @@ void CMapGump::OnRightDown(int px, int py) {
     }
     rightPressX_ = px;
     rightPressY_ = py;
-    walking_ = true;
+    walking_ = rightClicks_ == 1;
 }
 
 void CMapGump::OnRightUp(int px, int py) {
@@ -236,20 +238,34 @@ void CMapGump::OnRightUp(int px, int py) {
 
 void CMapGump::EndPath() {
     following_ = false;
+    goalWaiting_ = false;
     path_.clear();
     facing_.clear();
     node_ = 0;
 }
 
 void CMapGump::PathfindTo(int px, int py) {
-    if (!TheClientSettings().options.allowPathfind || following_) return;
+    if (!TheClientSettings().options.allowPathfind) return;
     MapGumpWalker& walker = TheMapGumpWalker();
-    if (walker.Busy()) return;
+    // The spot is read now, while the picture still shows it where it was clicked; a new
+    // double click replaces the path being walked.
     ClientLocation goal;
     if (!walker.PickLocation(px, py, goal)) return;
+    EndPath();
+    // The double click's first press has asked for a step toward the pointer, and the path
+    // must start where that step ends: it is planned once the steps asked are done.
+    waitingGoal_ = goal;
+    goalWaiting_ = true;
+    PlanWaitingPath();
+}
+
+void CMapGump::PlanWaitingPath() {
+    MapGumpWalker& walker = TheMapGumpWalker();
+    if (!goalWaiting_ || walker.Busy() || walker.QueuedSteps() > 0) return;
+    goalWaiting_ = false;
     std::vector<ClientLocation> path;
-    if (!walker.PathTo(goal, path) || path.empty()) {
-        BarkOverPlayer("Can't get there");
+    if (!walker.PathTo(waitingGoal_, path) || path.empty()) {
+        ShowSystemMessage(0, 3, "Can't get there.");
         EndPath();
         return;
     }
@@ -263,6 +279,7 @@ void CMapGump::PathfindTo(int px, int py) {
 }
 
 void CMapGump::FollowPathStep() {
+    PlanWaitingPath();
     MapGumpWalker& walker = TheMapGumpWalker();
     if (!following_ || walker.QueuedSteps() >= kMaxQueuedOnPath) return;
     if (node_ + 1 >= path_.size()) {

@@ -58,8 +58,10 @@ public:
     // The questions before targeting or attacking an innocent; each remembers the serial.
     void ConfirmTarget(u32 serial);
     void ConfirmAttack(u32 serial);
+    // A double right click's path to the spot under (x, y): planned once the steps already
+    // asked are done, and walked whole; where there is no way, a system line says so.
     void PathfindTo(int x, int y);
-    // Once per frame tick: the next request of a path being followed.
+    // Once per frame tick: the waiting path planned, or the next request of one followed.
     void FollowPathStep();
 
     // What the world view draws marked: the mobile under the pointer in war mode or with a
@@ -77,6 +79,8 @@ private:
     static bool Moved(int x, int y, int fromX, int fromY);
     void WalkTowardPointer();
     void EndPath();
+    // Plans the path to the spot a double right click asked for once no step is pending.
+    void PlanWaitingPath();
     ClientLink* LinkInUse() const;
     void Send(const PacketWriter& packet);
     void SendUse(u32 serial);
@@ -107,6 +111,8 @@ private:
     // The path being followed: its nodes from the start, the current node and the facing
     // noted at each node (a request in a new direction only turns the player).
     bool following_ = false;
+    bool goalWaiting_ = false;
+    ClientLocation waitingGoal_;
     std::vector<ClientLocation> path_;
     std::vector<int> facing_;
     size_t node_ = 0;

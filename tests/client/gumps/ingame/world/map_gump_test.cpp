@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/data/client_settings.h"
+#include "client/data/text/fonts.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
@@ -21,9 +22,11 @@
 #include "client/gumps/windows/yes_no_gump.h"
 #include "client/net/link/client_link.h"
 #include "client/world/bark_views.h"
+#include "client/world/journal/journal.h"
 #include "client/world/objects/client_mobile.h"
 #include "platform/keys.h"
 #include "tests/client/app/client_test_env.h"
+#include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/world_fixture.h"
 
@@ -353,15 +356,61 @@ TEST_F(MapGumpTest, ADoubleRightClickFollowsAPathWithAtMostThreeStepsQueued) {
     EXPECT_EQ(walker.calls, (std::vector<std::string>{"step 3 walk", "step 3 walk"}));
     EXPECT_FALSE(map->FollowingPath());
 
-    // No path: said over the player, nothing followed.
+    // No path: a system line says so, nothing followed.
+    walker.queued = 0;
     walker.path.clear();
+    const std::vector<u8> fonts = FixtureFontsMulIn({3});
+    GetFontTable().LoadBytes(fonts.data(), fonts.size());
+    TheJournal().Reset();
     clock.Advance(1000);
     RightDown(400, 300);
     RightUp(400, 300);
     RightDown(400, 300);
     RightUp(400, 300);
-    EXPECT_EQ(LastBark(), "Can't get there");
+    ASSERT_FALSE(TheJournal().Entries().empty());
+    EXPECT_EQ(TheJournal().Entries().back().text, "Can't get there.");
     EXPECT_FALSE(map->FollowingPath());
+    TheJournal().Reset();
+    GetFontTable().Clear();
+}
+
+// The double click's first press asks for a step toward the pointer; the second comes while
+// that step is still shown and unanswered. The path is planned once the step is done, from
+// where it ended, and walked to its end; the second press asks for no step of its own.
+TEST_F(MapGumpTest, ADoubleRightClickDuringItsOwnFirstStepStillWalksThePathWhole) {
+    auto& clock = Clock();
+    clock.Advance(5000);
+    player->direction = 2;
+    walker.path = {{10, 10, 0}, {11, 10, 0}, {12, 10, 0}, {13, 10, 0}};
+    RightDown(600, 240);
+    RightUp(600, 240);
+    Tick(600, 240);
+    ASSERT_EQ(walker.calls, (std::vector<std::string>{"toward 2 run"}));
+    walker.busy = true;
+    clock.Advance(100);
+    RightDown(600, 240);
+    Tick(600, 240);
+    RightUp(600, 240);
+    EXPECT_EQ(walker.calls.size(), 1u) << "the second press stepped too";
+    EXPECT_TRUE(walker.goals.empty()) << "planned before the first step was done";
+    // Still waiting while the step is shown, then while it is unanswered.
+    map->FollowPathStep();
+    walker.busy = false;
+    map->FollowPathStep();
+    EXPECT_TRUE(walker.goals.empty());
+    walker.queued = 0;
+    walker.calls.clear();
+    for (int i = 0; i < 5 && walker.queued < 3; ++i)
+        map->FollowPathStep();
+    ASSERT_EQ(walker.goals.size(), 1u);
+    EXPECT_EQ(walker.goals[0], (ClientLocation{60, 24, 0}));
+    EXPECT_TRUE(map->FollowingPath());
+    EXPECT_EQ(walker.calls,
+              (std::vector<std::string>{"step 2 run", "step 2 run", "step 2 run"}));
+    walker.queued = 0;
+    for (int i = 0; i < 3; ++i)
+        map->FollowPathStep();
+    EXPECT_FALSE(map->FollowingPath()) << "the path ended before its last node";
 }
 
 TEST_F(MapGumpTest, AltClickFollowsAltControlClickIsAnOrdinaryClick) {
