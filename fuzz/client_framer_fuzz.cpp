@@ -1,13 +1,14 @@
 // Server bytes into the client's link: Huffman decoding (when the first byte asks for it),
-// framing with the pause, and dispatch to recording slots and the real handlers (login,
-// world, movement, text, Unicode speech, prompts, status, books, boards, containers, trade,
-// windows, signs, name answers and group messages, placement targets and an edit server's data
-// patches, the chat service's messages and lines into the real chat windows, profiles), with
-// recording text windows open for the seeds' book, board and mobile, object
-// windows that answer "open" for some serials so the object handlers' find-or-open branches
-// run, and a field waiting for a name. The first byte also chooses the edit-server path and
-// how the bytes are cut into chunks. The patches write into a scratch install of small data
-// files (never the generated one), and a placement state takes the placement targets.
+// framing with the pause, and dispatch to the real handlers (login, world, movement, text,
+// Unicode speech, prompts, status, books, boards, containers, trade, windows, signs, name
+// answers and group messages, placement targets and an edit server's data patches, the chat
+// service's messages and lines into the real chat windows, profiles), with recording login
+// screens and hooks, recording text windows open for the seeds' book, board and mobile,
+// object windows that answer "open" for some serials so the object handlers' find-or-open
+// branches run, and a field waiting for a name. The first byte also chooses the edit-server
+// path and how the bytes are cut into chunks. The patches write into a scratch install of
+// small data files (never the generated one), and a placement state takes the placement
+// targets.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -23,8 +24,6 @@
 #include "client/net/input/target_cursor.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
-#include "client/net/login/client_login_hooks.h"
-#include "client/net/login/login_front_end.h"
 #include "client/net/login/login_packet_handlers.h"
 #include "client/net/object_window_hooks.h"
 #include "client/world/effects/effect_sequence.h"
@@ -36,7 +35,9 @@
 #include "core/protocol/packet_table.h"
 #include "fuzz/client_fuzz_support.h"
 #include "tests/client/net/link/huffman_test_encoder.h"
-#include "tests/client/net/text_window_fake.h"
+#include "tests/doubles/client/recording_login_front_end.h"
+#include "tests/doubles/client/recording_login_hooks.h"
+#include "tests/doubles/client/text_window_fake.h"
 
 namespace {
 
@@ -278,9 +279,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         textWindows.books[kSeedWritableBook].state = {true, 3, 1};
         textWindows.boards[kSeedBoard];
         textWindows.optionsOpen = true;
-        LoginFrontEnd frontEnd;
-        ClientLoginHooks hooks;
-        ClientLink link(&frontEnd, &hooks);
+        RecordingLoginFrontEnd frontEnd;
+        RecordingLoginHooks hooks;
+        ClientLink link(hooks, &frontEnd);
         link.Stream().compression = (mode & 1) != 0;
         // The relay's network path stays out: only its refusal runs here.
         LoginPacketHandlers relay(link);

@@ -27,6 +27,19 @@ public:
     size_t typed = 0;
 };
 
+// The speech line's shell without a window: the typing line shows nowhere, nobody plays,
+// nothing is open or held.
+class WindowlessLineHost : public SpeechLineHost {
+public:
+    void UpdateBark(const std::string&, const std::string&, bool, u16, u16) override {}
+    void UpdateUnicodeBark(const std::string&, const std::u16string&, bool, u16, u16) override {}
+    bool CharacterPlaying() override { return false; }
+    bool ModalGumpOpen() override { return false; }
+    bool KeyboardFocusTaken() override { return false; }
+    bool CtrlHeld() override { return false; }
+    void MenuCommand(u32) override {}
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     static SpeechHost host;
     SetGumpHostServices(&host);
+    static WindowlessLineHost lineHost;
+    SetSpeechLineHost(&lineHost);
     CSpeechLine line;
     SetTheSpeechLine(&line);
     host.typed = 0;
@@ -47,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = PasteLength(text);
     PasteClipboard();
     SetTheSpeechLine(nullptr);
+    SetSpeechLineHost(nullptr);
     SetGumpHostServices(nullptr);
     if (n > 240 || n > text.size()) __builtin_trap();
     if (text.substr(0, n).find('\r') != std::string::npos) __builtin_trap();

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
-#include <set>
 
 namespace {
 thread_local LinkReportCapture* g_capture = nullptr;
@@ -13,16 +11,6 @@ void ReportLink(const std::string& line) {
     LinkReportCapture* capture = g_capture;
     if (capture) capture->lines_.push_back(line);
     if (!capture || !capture->quiet_) std::fprintf(stderr, "zqdemo: %s\n", line.c_str());
-}
-
-void ReportLinkOnce(const std::string& line) {
-    static std::mutex lock;
-    static std::set<std::string> said;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!said.insert(line).second && !g_capture) return;
-    }
-    ReportLink(line);
 }
 
 LinkReportCapture::LinkReportCapture() : previous_(g_capture) {

@@ -5,8 +5,6 @@
 #include <vector>
 
 void ReportLink(const std::string& line);
-// Reports the line once per process (a part not built yet says so once).
-void ReportLinkOnce(const std::string& line);
 
 class LinkReportCapture {
 public:

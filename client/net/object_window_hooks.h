@@ -7,11 +7,7 @@
 // the packets sent); a window is always named by the serial of its object and found again at
 // each use, never kept by pointer.
 //
-// This class itself is the running client's answer for every window kind not built yet: each
-// call says once in the link's report that its window kind is not built, opens nothing and
-// answers "none open". The shell installs a subclass with the windows that exist; tests
-// install a recording one.
-#include <set>
+// The shell installs its windows (ShellObjectWindows); tests get a recording double.
 #include <string>
 #include <vector>
 
@@ -62,78 +58,67 @@ public:
     // --- the desktop ----------------------------------------------------------------------
     // Opens or raises the window of an object (0 for none) and a gump id; `container` asks
     // for a container window.
-    virtual void OpenGump(u32 object, int gumpId, bool container);
+    virtual void OpenGump(u32 object, int gumpId, bool container) = 0;
     // Closes the radar window when it is open.
-    virtual void CloseRadar();
+    virtual void CloseRadar() = 0;
 
     // --- containers and spellbooks ---------------------------------------------------------
     // The open window of a container shows its whole contents again (a spellbook refreshes
     // its pages, a container window redraws its area); false when none is open.
-    virtual bool RefreshContainerWindow(u32 container);
-    virtual void OpenSpellbook(u32 book);
+    virtual bool RefreshContainerWindow(u32 container) = 0;
+    virtual void OpenSpellbook(u32 book) = 0;
 
     // --- shops ----------------------------------------------------------------------------
     // Closes the first open shop window of a vendor; `all` closes every one.
-    virtual void CloseShopWindows(u32 vendor, bool all);
+    virtual void CloseShopWindows(u32 vendor, bool all) = 0;
     // Empties the shopping lists of a vendor's open shop windows and redraws them.
-    virtual void ClearShopLists(u32 vendor);
-    virtual void OpenSellWindow(u32 vendor, const std::vector<SellOffer>& offers);
+    virtual void ClearShopLists(u32 vendor) = 0;
+    virtual void OpenSellWindow(u32 vendor, const std::vector<SellOffer>& offers) = 0;
 
     // --- secure trade ---------------------------------------------------------------------
     virtual void OpenTradeWindow(u32 partner, u32 ownBox, u32 partnerBox,
-                                 const std::string& name);
+                                 const std::string& name) = 0;
     // The trade window one of whose boxes is `box`: closed, or its two check boxes set.
-    virtual void CloseTradeWindow(u32 box);
-    virtual void SetTradeChecks(u32 box, bool first, bool second);
+    virtual void CloseTradeWindow(u32 box) = 0;
+    virtual void SetTradeChecks(u32 box, bool first, bool second) = 0;
 
     // --- menus, prompts and server gumps --------------------------------------------------
-    virtual void OpenPictureMenu(const ServerMenu& menu);
+    virtual void OpenPictureMenu(const ServerMenu& menu) = 0;
     // A menu of texts; it becomes the current choice window.
-    virtual void OpenTextMenu(const ServerMenu& menu);
-    virtual void OpenHuePicker(u32 serial, u16 value, u16 graphic);
-    virtual void OpenTextQuery(const TextQuery& query);
-    virtual void OpenServerGump(const ServerGumpRequest& request);
+    virtual void OpenTextMenu(const ServerMenu& menu) = 0;
+    virtual void OpenHuePicker(u32 serial, u16 value, u16 graphic) = 0;
+    virtual void OpenTextQuery(const TextQuery& query) = 0;
+    virtual void OpenServerGump(const ServerGumpRequest& request) = 0;
 
     // --- course maps ----------------------------------------------------------------------
-    virtual void OpenCourseMap(u32 mapItem, u16 gumpId, const u16 values[6]);
-    virtual bool CourseMapOpen(u32 mapItem);
-    virtual void RedrawCoursePins(u32 mapItem);
-    virtual void SetCourseEditMode(u32 mapItem, bool on);
+    virtual void OpenCourseMap(u32 mapItem, u16 gumpId, const u16 values[6]) = 0;
+    virtual bool CourseMapOpen(u32 mapItem) = 0;
+    virtual void RedrawCoursePins(u32 mapItem) = 0;
+    virtual void SetCourseEditMode(u32 mapItem, bool on) = 0;
 
     // --- paperdolls -----------------------------------------------------------------------
     // Restores and raises the open paperdoll of a mobile; false when none is open.
-    virtual bool RaisePaperdoll(u32 mobile);
-    virtual void OpenPaperdoll(u32 mobile, bool player, const std::string& text, u8 flag);
+    virtual bool RaisePaperdoll(u32 mobile) = 0;
+    virtual void OpenPaperdoll(u32 mobile, bool player, const std::string& text, u8 flag) = 0;
 
     // --- signs ----------------------------------------------------------------------------
-    virtual bool SignWindowOpen(u32 object);
+    virtual bool SignWindowOpen(u32 object) = 0;
     // A sign window at (100, 100) of a gump art with its two texts; `object` 0 for none.
-    virtual void OpenSign(u32 object, u16 art, const std::string& title, const std::string& text);
+    virtual void OpenSign(u32 object, u16 art, const std::string& title,
+                          const std::string& text) = 0;
 
     // --- the field waiting for a mobile's name --------------------------------------------
     // The input field that asked for a mobile's name shows the server's answer and is redrawn.
-    virtual void FillNameField(const std::string& name);
+    virtual void FillNameField(const std::string& name) = 0;
 
     // --- the shell ------------------------------------------------------------------------
     // The pointer takes the target shape (on) or the normal one.
-    virtual void ShowTargetCursor(bool on);
+    virtual void ShowTargetCursor(bool on) = 0;
     // Whether the player ignores the mobile of the serial.
-    virtual bool IsIgnored(u32 serial);
-
-    // The window kinds that said they are not built, in the order they first said it.
-    const std::vector<std::string>& NotBuiltKinds() const { return notBuilt_; }
-
-protected:
-    // Says once, for this object, that a window kind is not built yet.
-    void NotBuilt(const char* kind);
-
-private:
-    std::set<std::string> said_;
-    std::vector<std::string> notBuilt_;
+    virtual bool IsIgnored(u32 serial) = 0;
 };
 
-// The hooks in force (never null).
+// The hooks installed (asking with none installed stops the program).
 ObjectWindowHooks& TheObjectWindowHooks();
-// Installs hooks (the caller keeps them alive; null puts back the not-built ones); answers
-// the previous ones.
+// Installs hooks (the caller keeps them alive; null leaves none); answers the previous ones.
 ObjectWindowHooks* SetObjectWindowHooks(ObjectWindowHooks* hooks);

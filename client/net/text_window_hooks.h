@@ -5,9 +5,7 @@
 // its window by object serial (or it is a single window), so a handler never holds a window
 // across packets and a window whose object left is simply not found.
 //
-// This class itself is the running one while those windows are not built: a query answers
-// that no window is open, and each window kind says once, the first time it is asked for,
-// that it is not built yet. Tests install a recording fake instead.
+// The shell installs its windows (ShellStatusWindows); tests get a recording double.
 #include <array>
 #include <string>
 #include <utility>
@@ -15,19 +13,6 @@
 
 #include "client/net/client_state_record.h"
 #include "platform/types.h"
-
-enum class TextWindowKind {
-    kStatus,
-    kShop,
-    kSkills,
-    kBook,
-    kBoard,
-    kBoardMessage,
-    kOptions,
-    kTextPopup,
-};
-inline constexpr int kTextWindowKindCount = 8;
-const char* TextWindowKindName(TextWindowKind kind);
 
 // Hits, mana and stamina with their maxima; `pairs` says which of them the packet carried.
 struct StatBars {
@@ -76,73 +61,63 @@ public:
     // --- status and shop windows ----------------------------------------------------------------
     // Every open status window of `status.serial` takes the record (its name field editable
     // when `renamable`) and is refreshed.
-    virtual void UpdateStatusWindows(const StatusRecord& status, bool renamable);
+    virtual void UpdateStatusWindows(const StatusRecord& status, bool renamable) = 0;
     // Every open status window of the mobile takes the pairs sent and is refreshed.
-    virtual void UpdateStatusBars(u32 mobile, const StatBars& bars);
+    virtual void UpdateStatusBars(u32 mobile, const StatBars& bars) = 0;
     // Every shop window shows this money value and redraws its money line.
-    virtual void SetShopMoney(u16 gold);
+    virtual void SetShopMoney(u16 gold) = 0;
 
     // --- the skill window -----------------------------------------------------------------------
-    virtual bool SkillWindowOpen();
+    virtual bool SkillWindowOpen() = 0;
     // To the front, and restored when minimised.
-    virtual void RaiseSkillWindow();
+    virtual void RaiseSkillWindow() = 0;
     // Every line redrawn from the values it shows.
-    virtual void RefreshSkillWindow();
+    virtual void RefreshSkillWindow() = 0;
     // A new skill window at (100, 100) showing the client's values.
-    virtual void OpenSkillWindow();
+    virtual void OpenSkillWindow() = 0;
     // A new skill window at (100, 100) showing values of its own (another's skills).
-    virtual void OpenSkillValuesWindow(const std::array<u16, SkillRecords::kSkills>& values);
+    virtual void OpenSkillValuesWindow(const std::array<u16, SkillRecords::kSkills>& values) = 0;
 
     // --- book windows ---------------------------------------------------------------------------
     // False when no window of the book is open.
-    virtual bool FindBookWindow(u32 book, BookWindowState& state);
+    virtual bool FindBookWindow(u32 book, BookWindowState& state) = 0;
     // The open window of the book takes the title and author and is redrawn.
-    virtual void RetitleBookWindow(u32 book, const std::string& title, const std::string& author);
+    virtual void RetitleBookWindow(u32 book, const std::string& title,
+                                   const std::string& author) = 0;
     // A new book window at (0, 0).
-    virtual void OpenBookWindow(const BookHeader& header);
+    virtual void OpenBookWindow(const BookHeader& header) = 0;
     // Page `slot` (from 0, inside the book) of the open window takes the lines (at most 20;
     // the page's later lines become empty).
-    virtual void SetBookPage(u32 book, int slot, const std::vector<std::string>& lines);
-    virtual void RedrawBookWindow(u32 book);
+    virtual void SetBookPage(u32 book, int slot, const std::vector<std::string>& lines) = 0;
+    virtual void RedrawBookWindow(u32 book) = 0;
 
     // --- board windows --------------------------------------------------------------------------
     // Every open window of the board comes to the front; answers how many there were.
-    virtual int RaiseBoardWindows(u32 board);
-    virtual void OpenBoardWindow(u32 board, const std::string& name);
-    virtual bool BoardWindowOpen(u32 board);
+    virtual int RaiseBoardWindows(u32 board) = 0;
+    virtual void OpenBoardWindow(u32 board, const std::string& name) = 0;
+    virtual bool BoardWindowOpen(u32 board) = 0;
     // The open window of the board lists one more message.
-    virtual void AddBoardSummary(const BoardSummary& summary);
+    virtual void AddBoardSummary(const BoardSummary& summary) = 0;
     // A message body arrived, of a message the client holds or not: the request the board
     // windows wait on is answered.
-    virtual void EndBoardMessageRequest();
+    virtual void EndBoardMessageRequest() = 0;
     // A message window, with the value the board window remembered when the player asked
     // for the message.
-    virtual void OpenBoardMessage(const BoardMessage& message);
+    virtual void OpenBoardMessage(const BoardMessage& message) = 0;
 
     // --- the options window ---------------------------------------------------------------------
-    virtual bool OptionsWindowOpen();
+    virtual bool OptionsWindowOpen() = 0;
     // Edit list `list` (0 or 1) is emptied and takes these entries.
-    virtual void FillOptionsList(int list, const std::vector<std::string>& entries);
-    virtual void ColourOptionsEntry(int list, int index, u16 hue);
+    virtual void FillOptionsList(int list, const std::vector<std::string>& entries) = 0;
+    virtual void ColourOptionsEntry(int list, int index, u16 hue) = 0;
     // Every entry of the list whose text equals `name`, ignoring case, takes the hue.
-    virtual void ColourOptionsEntriesNamed(int list, const std::string& name, u16 hue);
+    virtual void ColourOptionsEntriesNamed(int list, const std::string& name, u16 hue) = 0;
 
     // --- the text pop-up ------------------------------------------------------------------------
-    virtual void OpenTextPopup(int x, int y, int width, int height, const std::u16string& text);
-
-    // The kinds that said they are not built, in the order they first did.
-    const std::vector<TextWindowKind>& NotBuiltSaid() const { return notBuiltSaid_; }
-
-protected:
-    void NotBuilt(TextWindowKind kind);
-
-private:
-    std::array<bool, kTextWindowKindCount> said_{};
-    std::vector<TextWindowKind> notBuiltSaid_;
+    virtual void OpenTextPopup(int x, int y, int width, int height, const std::u16string& text) = 0;
 };
 
-// The hooks in force (never null).
+// The hooks installed (asking with none installed stops the program).
 TextWindowHooks& TheTextWindowHooks();
-// Installs hooks (the caller keeps them alive; null puts back the running ones); answers the
-// previous ones.
+// Installs hooks (the caller keeps them alive; null leaves none); answers the previous ones.
 TextWindowHooks* SetTextWindowHooks(TextWindowHooks* hooks);

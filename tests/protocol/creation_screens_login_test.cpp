@@ -24,12 +24,12 @@
 #include "client/gumps/frontend/flow/gump_login_front_end.h"
 #include "client/gumps/frontend/flow/link_login_actions.h"
 #include "client/gumps/frontend/flow/screen_flow.h"
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/gumps/frontend/front_end_screens.h"
 #include "client/gumps/frontend/login/acct_login_gump.h"
 #include "client/gumps/frontend/login/login_gump.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/frontend/screen_input.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/protocol/server_thread_fixture.h"
 

@@ -15,12 +15,12 @@
 
 #include "client/app/main/client_link_services.h"
 #include "client/data/tables/tile_data.h"
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/link/client_link.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "core/packet_writer.h"
 #include "tests/client/world/installed_world_fixture.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_thread.h"
 #include "tests/protocol/tester_creation.h"
@@ -150,7 +150,7 @@ protected:
 
     std::vector<std::vector<u8>> got;
     WorldEntryHooks hooks;
-    ClientLink link{nullptr, &hooks};
+    ClientLink link{hooks};
     ScriptedLoginDriver driver{link};
     ServerThread server_;
 };

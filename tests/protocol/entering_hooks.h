@@ -1,11 +1,11 @@
 #pragma once
 // The running client's login steps, with a note that the world was entered.
-#include "client/app/main/client_link_services.h"
+#include "tests/protocol/world_entry_hooks.h"
 
-class EnteringHooks : public ShellLoginHooks {
+class EnteringHooks : public NotedShellLoginHooks {
 public:
     void EnterWorld(const EnterWorldInfo& info) override {
-        ShellLoginHooks::EnterWorld(info);
+        NotedShellLoginHooks::EnterWorld(info);
         entered = true;
     }
     bool entered = false;

@@ -7,13 +7,14 @@
 
 #include <string>
 
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"
 #include "core/process_link.h"
 #include "server/net/connection/socket.h"
 #include "server/net/services/local_connection.h"
+#include "tests/doubles/client/recording_login_hooks.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/server/net/net_test_support.h"
 
@@ -52,8 +53,8 @@ protected:
         return list;
     }
     LinkReportCapture reports;
-    ClientLoginHooks hooks;
-    ClientLink link{nullptr, &hooks};
+    RecordingLoginHooks hooks;
+    ClientLink link{hooks};
     ScriptedLoginDriver driver{link};
 
 private:

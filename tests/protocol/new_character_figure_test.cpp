@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "client/app/main/client_link_services.h"
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/link/client_link.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/objects/cell_grid.h"
@@ -21,6 +20,7 @@
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
 #include "golden_frame.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/client_world_scope.h"
 #include "tests/protocol/entering_hooks.h"
 #include "tests/protocol/server_player_place.h"
@@ -64,7 +64,7 @@ protected:
 
     std::unique_ptr<ClientWorldScope> client_;
     EnteringHooks hooks;
-    ClientLink link{nullptr, &hooks};
+    ClientLink link{hooks};
     ScriptedLoginDriver driver{link};
     ServerThread server_;
 };

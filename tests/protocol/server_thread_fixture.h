@@ -12,6 +12,7 @@
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"
+#include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/protocol/server_thread.h"
 
 // Generous for a loaded machine; a passing run takes a fraction of it.
@@ -37,8 +38,8 @@ protected:
     }
 
     LinkReportCapture reports;
-    ClientLoginHooks hooks;
-    ClientLink link{nullptr, &hooks};
+    RecordingLoginHooks hooks;
+    ClientLink link{hooks};
 
 private:
     ServerThread server_;

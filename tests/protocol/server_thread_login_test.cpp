@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
 #include "server/server_config.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/protocol/server_thread_fixture.h"
 

@@ -15,6 +15,8 @@
 #include "core/protocol/packet_table.h"
 #include "server/net/packets/login_packets.h"
 #include "server/server_config.h"
+#include "tests/doubles/client/recording_login_front_end.h"
+#include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/server/net/server_packet_samples.h"
 
 namespace {
@@ -400,10 +402,10 @@ TEST_F(ServerToClientFieldsTest, ObjectInformationCarriesItsOptionalFieldsByThei
 }
 
 // Keeps what the world entry hands to the client world.
-struct EnterWorldHooks : ClientLoginHooks {
+struct EnterWorldHooks : RecordingLoginHooks {
     void EnterWorld(const EnterWorldInfo& info) override {
         entered = info;
-        ClientLoginHooks::EnterWorld(info);
+        RecordingLoginHooks::EnterWorld(info);
     }
     EnterWorldInfo entered;
 };
@@ -411,8 +413,8 @@ struct EnterWorldHooks : ClientLoginHooks {
 TEST_F(ServerToClientFieldsTest, TheClientsLoginHandlersReadTheServersPackets) {
     LinkReportCapture reports;
     EnterWorldHooks hooks;
-    LoginFrontEnd screens;
-    ClientLink link(&screens, &hooks);
+    RecordingLoginFrontEnd screens;
+    ClientLink link(hooks, &screens);
     auto deliver = [&](const std::function<bool(PacketWriter&)>& build) {
         BuiltPacket built;
         ASSERT_TRUE(build(built.w));

@@ -9,6 +9,7 @@
 #include "server/net/packets/text_packets.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/recording_login_hooks.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ protected:
         ASSERT_TRUE(w.Ok());
         link.Dispatcher().Dispatch(w.Data(), w.Length());
     }
-    ClientLink link;
+    RecordingLoginHooks loginHooks;
+    ClientLink link{loginHooks};
     u8 buffer[1200];
 };
 

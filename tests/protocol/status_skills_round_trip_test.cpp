@@ -13,14 +13,14 @@
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/app/hooks/shell_status_windows.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/world/walking/walk_queue.h"
-#include "tests/client/net/text_window_fake.h"
 #include "tests/client/world/installed_world_fixture.h"
+#include "tests/doubles/client/scripted_login_driver.h"
+#include "tests/doubles/client/text_window_fake.h"
 #include "tests/protocol/server_player_place.h"
 #include "tests/protocol/server_thread.h"
 #include "tests/protocol/tester_creation.h"
@@ -70,7 +70,7 @@ protected:
     LinkReportCapture reports;
     TextWindowFake windows;
     WorldEntryHooks hooks;
-    ClientLink link{nullptr, &hooks};
+    ClientLink link{hooks};
     ScriptedLoginDriver driver{link};
     ServerThread server_;
 };

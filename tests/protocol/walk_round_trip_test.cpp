@@ -16,7 +16,6 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/text/fonts.h"
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/input/speech_line.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
@@ -29,6 +28,8 @@
 #include "e2e/move_trace_lines.h"
 #include "platform/keys.h"
 #include "tests/client/world/installed_world_fixture.h"
+#include "tests/doubles/client/recording_speech_host.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/server_player_place.h"
 #include "tests/protocol/server_thread.h"
 #include "tests/protocol/tester_creation.h"
@@ -40,11 +41,9 @@ constexpr auto kWaitLimit = std::chrono::seconds(10);
 
 // The walk keys reach the walk queue through the speech line, as the running client's do; Ctrl
 // is held when the test says so.
-class WalkKeysHost : public SpeechLineHost {
+class WalkKeysHost : public RecordingSpeechHost {
 public:
-    bool CharacterPlaying() override { return true; }
-    bool CtrlHeld() override { return ctrl; }
-    bool ctrl = false;
+    WalkKeysHost() { playing = true; }
 };
 
 class WalkRoundTripTest : public InstalledWorldFixture {
@@ -146,7 +145,7 @@ protected:
     SpeechLineHost* oldHost_ = nullptr;
     LinkReportCapture reports;
     WorldEntryHooks hooks;
-    ClientLink link{nullptr, &hooks};
+    ClientLink link{hooks};
     ScriptedLoginDriver driver{link};
 
 private:

@@ -8,13 +8,13 @@
 #include <thread>
 
 #include "client/app/main/client_link_services.h"
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/link/client_link.h"
 #include "client/render/dirty_rects.h"
 #include "client/world/view/world_view_frame.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
 #include "golden_frame.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/client_world_scope.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/protocol/entering_hooks.h"
@@ -50,7 +50,7 @@ protected:
 
     std::unique_ptr<ClientWorldScope> client_;
     EnteringHooks hooks;
-    ClientLink link{nullptr, &hooks};
+    ClientLink link{hooks};
     ScriptedLoginDriver driver{link};
 
 private:

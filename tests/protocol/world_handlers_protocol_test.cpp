@@ -8,6 +8,7 @@
 #include "server/net/packets/effect_packets.h"
 #include "server/net/packets/object_packets.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/recording_login_hooks.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ protected:
         return static_cast<CClientMobile*>(
             TheClientWorld().UpdateObject(serial, u16(body), 0, 0, 12, 10, 0, 0, 0, 0));
     }
-    ClientLink link;
+    RecordingLoginHooks loginHooks;
+    ClientLink link{loginHooks};
     CClientPlayer* player;
     u8 buffer[512];
 };

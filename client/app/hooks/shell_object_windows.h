@@ -1,14 +1,12 @@
 #pragma once
-// The running client's answers to the object handlers' window requests: the gump desktop
-// opens and raises the windows of objects and art ids, opens signs and closes the radar, a
-// container window or a spellbook shows a new contents list, spellbooks, server-made
-// gumps and course maps open; the
-// client application shows the target cursor and keeps the ignore list; paperdolls open and
-// rise for the paperdoll packet; vendors' shop windows close, clear and open for selling; the
-// trade window opens, closes and takes the accept states; server menus and text queries open
-// their windows; the server's hue request opens the hue picker; a picked mobile's name fills
-// the field that asked. The window kinds not built yet keep ObjectWindowHooks' own answer (said
-// once, nothing opened).
+// The running client's answers to the object handlers' window requests, one for every
+// kind: the gump desktop opens and raises the windows of objects and art ids, opens signs and
+// closes the radar; a container window or a spellbook shows a new contents list; spellbooks,
+// server-made gumps and course maps open; the client application shows the target cursor and
+// keeps the ignore list; paperdolls open and rise for the paperdoll packet; vendors' shop
+// windows close, clear and open for selling; the trade window opens, closes and takes the
+// accept states; server menus and text queries open their windows; the server's hue request
+// opens the hue picker; a picked mobile's name fills the field that asked.
 #include "client/net/object_window_hooks.h"
 
 class ShellObjectWindows : public ObjectWindowHooks {

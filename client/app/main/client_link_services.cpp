@@ -18,7 +18,6 @@
 #include "platform/browser_launch.h"
 
 void ShellLoginHooks::SetWindowTitle(const std::string& text) {
-    ClientLoginHooks::SetWindowTitle(text);
     SetClientWindowTitle(text.c_str());
 }
 
@@ -27,22 +26,18 @@ bool ShellLoginHooks::HardwareProfileChanged(const HardwareProfile& fresh) {
 }
 
 void ShellLoginHooks::QuitClient() {
-    ClientLoginHooks::QuitClient();
     TheMainWindow().PostQuit(0);
 }
 
 void ShellLoginHooks::ShowMessage(const std::string& text, const std::string& caption) {
-    ClientLoginHooks::ShowMessage(text, caption);
     ShowMessageBox(text, caption, false);
 }
 
 void ShellLoginHooks::SetInWorld(bool on) {
-    ClientLoginHooks::SetInWorld(on);
     if (CClientApp* app = CClientApp::Instance()) app->inWorld = on;
 }
 
 void ShellLoginHooks::SetInGame(bool on) {
-    ClientLoginHooks::SetInGame(on);
     if (CClientApp* app = CClientApp::Instance()) app->inGame = on;
 }
 
@@ -54,8 +49,7 @@ void ShellLoginHooks::EnterWorld(const EnterWorldInfo& info) {
                                 info.direction, info.map);
 }
 
-void ShellLoginHooks::FinishLogin(int chosenSlot) {
-    Record("FinishLogin " + std::to_string(chosenSlot));
+void ShellLoginHooks::FinishLogin(int) {
     GetClientSubsystemServices().ReadMacros(TheClientSettings().installDir);
     GetGumpHostServices().RefreshSpeechLineBark();
     CGumpDesktop& desktop = TheGumpDesktop();
@@ -71,7 +65,6 @@ void ShellLoginHooks::ServerChange(const u16 bounds[4], u8 map) {
 }
 
 void ShellLoginHooks::OpenUrl(const std::string& url) {
-    Record("OpenUrl " + url);
     switch (platform::OpenWebPage(url)) {
         case platform::BrowserLaunch::kFailed:
             ShowWaitingGump("Web browser not found!", nullptr, 0, false);
@@ -116,7 +109,7 @@ ClientLinkServices::~ClientLinkServices() {
 }
 
 void ClientLinkServices::CreateConnection() {
-    link_.reset(new ClientLink(nullptr, &hooks_));
+    link_.reset(new ClientLink(hooks_));
     SetTheClientLink(link_.get());
     if (CClientApp* app = CClientApp::Instance()) {
         const ClientOptions& o = app->options;

@@ -1,50 +1,20 @@
 #include "client/net/handlers/chat_packet_handlers.h"
 
-#include <algorithm>
-
-#include "client/net/link_report.h"
 #include "client/net/server_packet_dispatcher.h"
 #include "client/world/objects/client_mobile.h"
 #include "core/packet_reader.h"
+#include "core/service_slot.h"
 
 namespace {
-
-ChatWindowHooks& RunningHooks() {
-    static ChatWindowHooks hooks;
-    return hooks;
-}
-
-ChatWindowHooks* g_hooks = nullptr;
-
+ServiceSlot<ChatWindowHooks> g_hooks;
 }  // namespace
 
-void ChatWindowHooks::NotBuilt(const char* kind) {
-    if (std::find(notBuiltSaid_.begin(), notBuiltSaid_.end(), kind) != notBuiltSaid_.end())
-        return;
-    notBuiltSaid_.emplace_back(kind);
-    ReportLink(std::string("The ") + kind + " is not built yet.");
-}
-
-void ChatWindowHooks::ChatMessage(u16, const std::u16string&, const std::u16string&) {
-    NotBuilt("chat window");
-}
-
-void ChatWindowHooks::ChatText(u16, const std::u16string&) {
-    NotBuilt("chat window");
-}
-
-void ChatWindowHooks::OpenProfile(u32, const std::u16string&, const std::u16string&, bool) {
-    NotBuilt("profile window");
-}
-
 ChatWindowHooks& TheChatWindowHooks() {
-    return g_hooks != nullptr ? *g_hooks : RunningHooks();
+    return g_hooks.Get();
 }
 
 ChatWindowHooks* SetChatWindowHooks(ChatWindowHooks* hooks) {
-    ChatWindowHooks* const previous = g_hooks;
-    g_hooks = hooks;
-    return previous;
+    return g_hooks.Set(hooks);
 }
 
 bool ReadChatText(PacketReader& r, std::u16string& out) {

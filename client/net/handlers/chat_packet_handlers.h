@@ -6,12 +6,9 @@
 // text has no 0 unit before its end is dropped (the handler stops there). They reach the
 // chat and profile windows through ChatWindowHooks.
 //
-// ChatWindowHooks itself is the running one while those windows are not built: each kind
-// says once, the first time it is asked for, that it is not built yet. The shell installs the
-// chat's windows; tests install a recording fake.
+// The shell installs the chat's windows (ChatWindows); tests get a recording double.
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "platform/types.h"
 
@@ -22,27 +19,18 @@ class ChatWindowHooks {
 public:
     virtual ~ChatWindowHooks() = default;
     // A chat message by number with its two parameters (0xB2).
-    virtual void ChatMessage(u16 number, const std::u16string& first, const std::u16string& second);
+    virtual void ChatMessage(u16 number, const std::u16string& first,
+                             const std::u16string& second) = 0;
     // A chat line of a speaker type (0xB3).
-    virtual void ChatText(u16 speakerType, const std::u16string& text);
+    virtual void ChatText(u16 speakerType, const std::u16string& text) = 0;
     // A character's profile (0xB8); `own` when it is the player's.
     virtual void OpenProfile(u32 serial, const std::u16string& title, const std::u16string& body,
-                             bool own);
-
-    // The kinds that said they are not built, in the order they first did.
-    const std::vector<std::string>& NotBuiltSaid() const { return notBuiltSaid_; }
-
-protected:
-    void NotBuilt(const char* kind);
-
-private:
-    std::vector<std::string> notBuiltSaid_;
+                             bool own) = 0;
 };
 
-// The hooks in force (never null).
+// The hooks installed (asking with none installed stops the program).
 ChatWindowHooks& TheChatWindowHooks();
-// Installs hooks (the caller keeps them alive; null puts back the running ones); answers the
-// previous ones.
+// Installs hooks (the caller keeps them alive; null leaves none); answers the previous ones.
 ChatWindowHooks* SetChatWindowHooks(ChatWindowHooks* hooks);
 
 // The longest chat or profile text kept, in units.

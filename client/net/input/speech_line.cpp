@@ -4,7 +4,6 @@
 
 #include "client/data/client_settings.h"
 #include "client/data/client_version.h"
-#include "client/data/logs/client_log.h"
 #include "client/data/text/fonts.h"
 #include "client/data/text/unicode_fonts.h"
 #include "client/data/text/ustr.h"
@@ -16,13 +15,10 @@
 #include "client/world/objects/client_world.h"
 #include "client/world/walking/walk_queue.h"
 #include "core/packet_writer.h"
+#include "core/service_slot.h"
 #include "platform/keys.h"
 
 namespace {
-
-void SayNotBuilt(const char* what) {
-    LogClientError("speech line", (std::string(what) + ": not built yet").c_str());
-}
 
 constexpr u32 kVkF4 = platform::kVkF1 + 3;
 constexpr u32 kVkQ = platform::kVkA + ('Q' - 'A');
@@ -52,8 +48,7 @@ void SayLine(const std::string& text) {
     ShowSystemMessage(0, CSpeechLine::kFont, text);
 }
 
-SpeechLineHost g_defaultHost;
-SpeechLineHost* g_host = nullptr;
+ServiceSlot<SpeechLineHost> g_host;
 CSpeechLine* g_speechLine = nullptr;
 
 }  // namespace
@@ -63,49 +58,12 @@ PendingPrompt& ThePendingPrompt() {
     return prompt;
 }
 
-// --- The host's own answers ---------------------------------------------------------------------
-
-void SpeechLineHost::NotBuiltYet(const char* what) {
-    if (notBuiltSaid_.insert(what).second) SayNotBuilt(what);
-}
-
-void SpeechLineHost::UpdateBark(const std::string&, const std::string&, bool, u16, u16) {
-    NotBuiltYet("typing line");
-}
-
-void SpeechLineHost::UpdateUnicodeBark(const std::string&, const std::u16string&, bool, u16,
-                                       u16) {
-    NotBuiltYet("typing line");
-}
-
-bool SpeechLineHost::CharacterPlaying() {
-    return false;
-}
-
-bool SpeechLineHost::ModalGumpOpen() {
-    return false;
-}
-
-bool SpeechLineHost::KeyboardFocusTaken() {
-    return false;
-}
-
-bool SpeechLineHost::CtrlHeld() {
-    return false;
-}
-
-void SpeechLineHost::MenuCommand(u32) {
-    NotBuiltYet("menu commands");
-}
-
 SpeechLineHost& TheSpeechLineHost() {
-    return g_host ? *g_host : g_defaultHost;
+    return g_host.Get();
 }
 
 SpeechLineHost* SetSpeechLineHost(SpeechLineHost* host) {
-    SpeechLineHost* previous = g_host;
-    g_host = host;
-    return previous;
+    return g_host.Set(host);
 }
 
 CSpeechLine* TheSpeechLine() {

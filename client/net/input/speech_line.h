@@ -11,7 +11,6 @@
 //
 // Command mode is entered only through SetMode: a "." typed first stays an ordinary
 // character, so ".where" is spoken.
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,37 +26,28 @@ struct PendingPrompt {
 };
 PendingPrompt& ThePendingPrompt();
 
-// What the speech line asks of the windows and the shell above it. This class itself: no
-// player, no window open, no modifier held; the typing line and the window's menu commands
-// are not built here (each said once in the client log). The shell installs the real ones;
-// tests install a recording one.
+// What the speech line asks of the windows and the shell above it. The shell installs its
+// answers (ShellSpeechLineHost); tests get a recording double.
 class SpeechLineHost {
 public:
     virtual ~SpeechLineHost() = default;
     // The typing line shows `prefix` + `text` (+ "_" when `caret`) in the hue and font.
-    virtual void UpdateBark(const std::string& prefix, const std::string& text, bool caret,
-                            u16 hue, u16 font);
+    virtual void UpdateBark(const std::string& prefix, const std::string& text, bool caret, u16 hue,
+                            u16 font) = 0;
     // The same for a line of 16-bit characters.
     virtual void UpdateUnicodeBark(const std::string& prefix, const std::u16string& text,
-                                   bool caret, u16 hue, u16 font);
-    virtual bool CharacterPlaying();
-    virtual bool ModalGumpOpen();
+                                   bool caret, u16 hue, u16 font) = 0;
+    virtual bool CharacterPlaying() = 0;
+    virtual bool ModalGumpOpen() = 0;
     // A window holds the keyboard focus (typed keys go to it; the line shows no caret).
-    virtual bool KeyboardFocusTaken();
-    virtual bool CtrlHeld();
+    virtual bool KeyboardFocusTaken() = 0;
+    virtual bool CtrlHeld() = 0;
     // A menu command of the client window (101: full screen).
-    virtual void MenuCommand(u32 command);
-
-protected:
-    // Says once, in the client log, that a part the line needs is not built.
-    void NotBuiltYet(const char* what);
-
-private:
-    std::set<std::string> notBuiltSaid_;
+    virtual void MenuCommand(u32 command) = 0;
 };
+// The host installed (asking with none installed stops the program).
 SpeechLineHost& TheSpeechLineHost();
-// Installs a host (kept alive by the caller; null puts back the default one); answers the
-// previous one.
+// Installs a host (kept alive by the caller; null leaves none); answers the previous one.
 SpeechLineHost* SetSpeechLineHost(SpeechLineHost* host);
 
 class CSpeechLine {

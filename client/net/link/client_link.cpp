@@ -1,9 +1,9 @@
 #include "client/net/link/client_link.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 #include "client/data/logs/window_trace.h"
-#include "client/net/login/client_login_hooks.h"
 #include "client/net/link/client_packets.h"
 #include "client/net/handlers/container_packet_handlers.h"
 #include "client/net/handlers/data_patch_handlers.h"
@@ -24,21 +24,12 @@
 #include "core/packet_reader.h"
 #include "core/packet_writer.h"
 #include "core/process_link.h"
+#include "core/service_slot.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 
-ClientLink::ClientLink(LoginFrontEnd* frontEnd, ClientLoginHooks* hooks)
-    : ownFrontEnd_(frontEnd ? nullptr : new LoginFrontEnd),
-      ownHooks_(hooks ? nullptr : new ClientLoginHooks),
-      frontEnd_(frontEnd ? frontEnd : ownFrontEnd_.get()),
-      hooks_(hooks ? hooks : ownHooks_.get()),
-      connection_(NewConnection()) {
-    for (int id = 0; id < 256; ++id) {
-        if (ServerPacketDispatcher::Accepts(id) && id != kPausePacketId) {
-            dispatcher_.SetSlot(
-                id, [this](const u8* packet, size_t length) { RecordUnhandled(packet, length); });
-        }
-    }
+ClientLink::ClientLink(ClientLoginHooks& hooks, LoginFrontEnd* frontEnd)
+    : hooks_(&hooks), frontEnd_(frontEnd), connection_(NewConnection()) {
     handlers_.reset(new LoginPacketHandlers(*this));
     handlers_->Install(dispatcher_);
     worldHandlers_.reset(new WorldPacketHandlers(*this));
@@ -69,9 +60,9 @@ ClientLink::ClientLink(LoginFrontEnd* frontEnd, ClientLoginHooks* hooks)
 
 ClientLink::~ClientLink() = default;
 
-void ClientLink::SetFrontEnd(LoginFrontEnd* frontEnd) {
-    if (!frontEnd && !ownFrontEnd_) ownFrontEnd_.reset(new LoginFrontEnd);
-    frontEnd_ = frontEnd ? frontEnd : ownFrontEnd_.get();
+LoginFrontEnd& ClientLink::FrontEnd() {
+    if (frontEnd_ == nullptr) ServiceSlotEmpty(typeid(LoginFrontEnd).name());
+    return *frontEnd_;
 }
 
 bool ClientLink::EditServerSet() {
@@ -163,15 +154,6 @@ void ClientLink::RefusePacket(const PacketReader& reader) {
                   reader.Id(), reader.FailOffset());
     ReportLink(text);
     CloseConnection();
-}
-
-void ClientLink::RecordUnhandled(const u8* packet, size_t length) {
-    const u8 id = packet[0];
-    char text[64];
-    std::snprintf(text, sizeof text, "Server packet 0x%02X is not handled yet.", id);
-    ReportLinkOnce(text);
-    ++unhandledCount_[id];
-    lastUnhandled_[id].assign(packet, packet + length);
 }
 
 namespace {

@@ -1,9 +1,7 @@
 #pragma once
 // The client's side of the game link: the current connection (and the one a relay replaced),
-// the state all connections share, the dispatcher with a slot for every accepted server
-// packet, the client state record and the login flags. Packets whose handlers belong to
-// later parts of the client are recorded (and said once to be unhandled) until they land.
-#include <array>
+// the state all connections share, the dispatcher with a handler for every accepted server
+// packet, the client state record and the login flags.
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,8 +34,9 @@ class PacketWriter;
 
 class ClientLink : public WalkRequestLink, public WorldRequestLink {
 public:
-    // Front end and hooks stay the caller's; null uses recording ones of the link's own.
-    explicit ClientLink(LoginFrontEnd* frontEnd = nullptr, ClientLoginHooks* hooks = nullptr);
+    // The hooks and the front end stay the caller's; the front end may come later
+    // (SetFrontEnd), before the first packet that needs it.
+    explicit ClientLink(ClientLoginHooks& hooks, LoginFrontEnd* frontEnd = nullptr);
     ~ClientLink() override;
     ClientLink(const ClientLink&) = delete;
     ClientLink& operator=(const ClientLink&) = delete;
@@ -80,9 +79,10 @@ public:
     TargetCursor& Target() { return *target_; }
     SpeechPacketHandlers& SpeechHandlers() { return *speechHandlers_; }
     ClientStreamState& Stream() { return stream_; }
-    LoginFrontEnd& FrontEnd() { return *frontEnd_; }
-    // Puts a front end in force (null: the link's own recording one); the caller keeps it.
-    void SetFrontEnd(LoginFrontEnd* frontEnd);
+    // The front end in force; asking with none set stops the program.
+    LoginFrontEnd& FrontEnd();
+    // Puts a front end in force (null: none); the caller keeps it.
+    void SetFrontEnd(LoginFrontEnd* frontEnd) { frontEnd_ = frontEnd; }
     ClientLoginHooks& Hooks() { return *hooks_; }
     ClientStateRecord state;
 
@@ -98,20 +98,13 @@ public:
     u32 loginServerAddress = 0;
     u16 loginServerPort = 0;
 
-    // Packets of accepted ids whose handlers are not built yet: how many came, and the last.
-    int UnhandledCount(int id) const { return unhandledCount_[u8(id)]; }
-    const std::vector<u8>& LastUnhandled(int id) const { return lastUnhandled_[u8(id)]; }
-
 private:
     void Retire(std::unique_ptr<ClientConnection> connection);
-    void RecordUnhandled(const u8* packet, size_t length);
 
     ServerPacketDispatcher dispatcher_;
     ClientStreamState stream_;
-    std::unique_ptr<LoginFrontEnd> ownFrontEnd_;
-    std::unique_ptr<ClientLoginHooks> ownHooks_;
-    LoginFrontEnd* frontEnd_;
     ClientLoginHooks* hooks_;
+    LoginFrontEnd* frontEnd_;
     std::unique_ptr<ClientConnection> connection_;
     std::unique_ptr<ClientConnection> previous_;
     // Connections replaced while their own poll may still be on the stack; freed at the
@@ -131,8 +124,6 @@ private:
     std::unique_ptr<SpeechPacketHandlers> speechHandlers_;
     std::unique_ptr<ChatPacketHandlers> chatHandlers_;
     SendTap sendTap_;
-    std::array<int, 256> unhandledCount_{};
-    std::array<std::vector<u8>, 256> lastUnhandled_;
 };
 
 // The running client's link, or null: the shell names it while its connection exists.

@@ -1,8 +1,8 @@
 #pragma once
 // What the login packet handlers ask of the login screens: the character list, the message
-// notices, the account-login and character-creation screens, the server chooser and tips.
-// This class itself records every call (and says once that the screens are not built yet);
-// the login screens replace it, tests drive the login with ScriptedLoginDriver.
+// notices, the account-login and character-creation screens and the server chooser. The
+// client's are the login screens (GumpLoginFrontEnd); tests give a recording double, or drive
+// the login with a scripted one.
 #include <string>
 #include <vector>
 
@@ -32,38 +32,24 @@ public:
     virtual ~LoginFrontEnd() = default;
 
     // A new character list, not shown yet; AddCharacter fills it.
-    virtual void CreateCharacterList();
-    virtual void AddCharacter(const std::string& name, const std::string& password, int slot);
-    virtual void RemoveCharacter(int slot);
+    virtual void CreateCharacterList() = 0;
+    virtual void AddCharacter(const std::string& name, const std::string& password, int slot) = 0;
+    virtual void RemoveCharacter(int slot) = 0;
     // The new list becomes the shown one, at the front.
-    virtual void ShowCharacterList();
-    virtual bool HasCharacterList() const { return hasList_; }
-    virtual void DeleteCharacterList();
-    virtual void SetCharacterListVisible();
+    virtual void ShowCharacterList() = 0;
+    virtual bool HasCharacterList() const = 0;
+    virtual void DeleteCharacterList() = 0;
+    virtual void SetCharacterListVisible() = 0;
     // As if the player pressed Enter on the character list: plays the chosen character.
-    virtual void CharacterListFieldEnter();
+    virtual void CharacterListFieldEnter() = 0;
 
-    virtual void DeleteCurrentNotice();
-    virtual void ShowNotice(const LoginNotice& notice);
+    virtual void DeleteCurrentNotice() = 0;
+    virtual void ShowNotice(const LoginNotice& notice) = 0;
 
-    virtual bool HasAccountLogin() const { return hasAccountLogin_; }
-    virtual void HideAccountLogin();
-    virtual void DeleteCharacterCreation();
+    virtual bool HasAccountLogin() const = 0;
+    virtual void HideAccountLogin() = 0;
+    virtual void DeleteCharacterCreation() = 0;
 
     virtual void ShowServerChoice(const std::string& title, int art, int value,
-                                  const std::vector<ServerChoiceItem>& items);
-
-    // Every call, one line each ("AddCharacter Tester 0", "ShowNotice <text>", ...).
-    std::vector<std::string> calls;
-    std::vector<LoginNotice> notices;
-    std::vector<ServerChoiceItem> serverChoice;
-    void SetHasAccountLogin(bool on) { hasAccountLogin_ = on; }
-    bool HasPendingCharacterList() const { return hasPendingList_; }
-
-protected:
-    void Record(const std::string& call);
-
-    bool hasList_ = false;
-    bool hasPendingList_ = false;
-    bool hasAccountLogin_ = false;
+                                  const std::vector<ServerChoiceItem>& items) = 0;
 };

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"
 #include "core/byte_order.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
+#include "tests/doubles/client/recording_login_hooks.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 
 using Bytes = std::vector<u8>;
 
@@ -104,8 +105,8 @@ public:
 
     LinkReportCapture reports;
     ChunkQueue toServer, fromServer;
-    ClientLoginHooks hooks;
-    ClientLink link{nullptr, &hooks};
+    RecordingLoginHooks hooks;
+    ClientLink link{hooks};
     ScriptedLoginDriver driver{link};
 
 private:

@@ -8,24 +8,17 @@
 #include "client/net/link_report.h"
 #include "tests/client/net/text_packet_builder.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/recording_login_hooks.h"
+#include "tests/doubles/client/text_window_fake.h"
 
 namespace {
-
-// The window kinds the handlers reach that are not built yet. A window issue that builds one
-// takes it off this list (the list only shrinks).
-const std::vector<TextWindowKind> kNotBuilt = {
-    TextWindowKind::kStatus,  TextWindowKind::kShop,      TextWindowKind::kSkills,
-    TextWindowKind::kBook,    TextWindowKind::kBoard,     TextWindowKind::kBoardMessage,
-    TextWindowKind::kOptions, TextWindowKind::kTextPopup,
-};
 
 class TextWindowHooksTest : public WorldFixture {
 protected:
     TextWindowHooksTest() : player(PlayerInStillWorld()) {
-        previous = SetTextWindowHooks(&running);
+        windows.optionsOpen = true;
         TheClientWorld().UpdateObject(kItem, 0x0FEF, 0, 1, 11, 10, 0, 0, 0, 0);
     }
-    ~TextWindowHooksTest() override { SetTextWindowHooks(previous); }
     void Send(const std::vector<u8>& bytes) {
         link.Dispatcher().Dispatch(bytes.data(), bytes.size());
     }
@@ -63,26 +56,25 @@ protected:
 
     static constexpr u32 kItem = 0x40000500;
     LinkReportCapture reports;
-    TextWindowHooks running;
-    TextWindowHooks* previous = nullptr;
-    ClientLink link;
+    TextWindowFake windows;
+    RecordingLoginHooks loginHooks;
+    ClientLink link{loginHooks};
     CClientPlayer* player;
 };
 
-TEST_F(TextWindowHooksTest, EveryWindowKindNotBuiltSaysSoOnce) {
+// Each window packet reaches its window kind through the hooks, and the link reports nothing.
+TEST_F(TextWindowHooksTest, EveryWindowPacketReachesItsWindowKind) {
     SendEveryWindowPacket();
-    std::vector<TextWindowKind> said = running.NotBuiltSaid();
-    std::sort(said.begin(), said.end());
-    EXPECT_EQ(said, kNotBuilt);
-    for (TextWindowKind kind : kNotBuilt) {
-        const std::string line =
-            std::string("The ") + TextWindowKindName(kind) + " is not built yet.";
-        EXPECT_EQ(reports.Count(line), 1) << line;
+    for (const char* call :
+         {"UpdateStatusWindows", "UpdateStatusBars", "OpenSkillWindow", "OpenBookWindow",
+          "OpenBoardWindow", "OpenBoardMessage", "FillOptionsList", "OpenTextPopup"}) {
+        EXPECT_NE(std::find(windows.calls.begin(), windows.calls.end(), call), windows.calls.end())
+            << call;
     }
-    EXPECT_EQ(reports.Lines().size(), kNotBuilt.size());
+    EXPECT_TRUE(reports.Lines().empty());
 }
 
-TEST_F(TextWindowHooksTest, TheRecordsAreWrittenWhileTheWindowsAreNotBuilt) {
+TEST_F(TextWindowHooksTest, TheRecordsAreWrittenWhateverTheWindowsShow) {
     SendEveryWindowPacket();
     EXPECT_EQ(link.state.status.name, "Me");
     EXPECT_EQ(player->hits, 4);

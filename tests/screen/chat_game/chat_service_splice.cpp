@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "client/app/shell/client_app.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/link_poll_splice.h"
-#include "client/net/login/client_login_hooks.h"
 #include "tests/support/scripted_chat_service.h"
 
 namespace {
@@ -54,7 +54,8 @@ public:
                 return FromClient(packet, length);
             });
         }
-        if (!link.Hooks().inGame) return;
+        const CClientApp* app = CClientApp::Instance();
+        if (app == nullptr || !app->inGame) return;
         if (!started_) {
             started_ = true;
             service_.Start();

@@ -154,7 +154,6 @@ void GumpLoginFrontEnd::DeleteCharacterCreation() {
 
 void GumpLoginFrontEnd::ShowServerChoice(const std::string& title, int art, int,
                                          const std::vector<ServerChoiceItem>& items) {
-    serverChoice = items;
     CGumpDesktop& desktop = TheGumpDesktop();
     DeleteCurrentFrontEndNotice();
     // Without the sort buttons' art the list still opens, behind a message that says so.

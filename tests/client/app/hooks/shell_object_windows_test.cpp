@@ -39,18 +39,16 @@ void AskForEveryWindow(ObjectWindowHooks& w) {
     w.IsIgnored(0x20);
 }
 
-// The window kinds the running client cannot open yet. A window issue that builds one takes
-// it off this list; nothing is ever added.
-TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
+// Every window kind the object handlers ask for opens in the running client, and none of them
+// reports anything on the link.
+TEST(ShellObjectWindows, OpensEveryWindowKindAndReportsNothing) {
     TheGumpDesktop().DeleteAllGumps();  // what earlier tests left
     LinkReportCapture reports;
     ShellObjectWindows windows;
     AskForEveryWindow(windows);
-    const std::vector<std::string> notBuilt = {};
-    EXPECT_EQ(windows.NotBuiltKinds(), notBuilt);
-    EXPECT_EQ(reports.Lines().size(), notBuilt.size());
+    EXPECT_TRUE(reports.Lines().empty());
     AskForEveryWindow(windows);
-    EXPECT_EQ(reports.Lines().size(), notBuilt.size());
+    EXPECT_TRUE(reports.Lines().empty());
     // The windows opened: the two rounds' signs (the handler asks before opening), menus,
     // hue pickers, queries and server gumps; one sell window with its bill (the second round
     // closes the first's), no trade window (each round closes the one it opened), and one spellbook and
@@ -75,20 +73,6 @@ TEST(ShellObjectWindows, ListsTheWindowKindsNotBuiltAndSaysEachOnce) {
     EXPECT_TRUE(windows.SignWindowOpen(0x40000005));
     EXPECT_FALSE(windows.SignWindowOpen(0x40000006));
     TheGumpDesktop().DeleteAllGumps();
-}
-
-// Without a shell every request says its kind is not built and answers "none open".
-TEST(ShellObjectWindows, TheLinksOwnAnswersOpenNothing) {
-    LinkReportCapture reports;
-    ObjectWindowHooks bare;
-    AskForEveryWindow(bare);
-    EXPECT_FALSE(bare.RefreshContainerWindow(1));
-    EXPECT_FALSE(bare.CourseMapOpen(1));
-    EXPECT_FALSE(bare.RaisePaperdoll(1));
-    EXPECT_FALSE(bare.IsIgnored(1));
-    EXPECT_EQ(bare.NotBuiltKinds().front(), "gump desktop");
-    EXPECT_FALSE(bare.SignWindowOpen(1));
-    EXPECT_EQ(bare.NotBuiltKinds().size(), 16u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // player asked for arrives, is raised and redrawn by later lists, another mobile's list opens a
 // window of its own), the shell's world hooks behind the death notice, and the window factory's
 // fighting bar and skill request.
-#include "client/app/hooks/shell_skill_windows.h"
+#include "client/app/hooks/shell_status_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ protected:
     }
 
     LinkFixture net;
-    ShellSkillWindows windows;
+    ShellStatusWindows windows;
     TextWindowHooks* previousWindows = nullptr;
 };
 

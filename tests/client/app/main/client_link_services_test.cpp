@@ -27,6 +27,16 @@ public:
     }
 };
 
+// The running hooks, noting that the entry came to its end.
+class InGameNotingHooks : public ShellLoginHooks {
+public:
+    void SetInGame(bool on) override {
+        inGame = on;
+        ShellLoginHooks::SetInGame(on);
+    }
+    bool inGame = false;
+};
+
 class LoginDesktopTest : public GumpDesktopTest {
 protected:
     void SetUp() override {
@@ -63,8 +73,8 @@ protected:
     FactoryHost factory;  // installed over the fixture's host
     LinkReportCapture reports;
     ChunkQueue toServer, fromServer;
-    ShellLoginHooks hooks;
-    ClientLink link{nullptr, &hooks};
+    InGameNotingHooks hooks;
+    ClientLink link{hooks};
 };
 
 TEST_F(LoginDesktopTest, TheEntrysEndClosesTheFrontEndAndReopensTheSavedDesktop) {

@@ -11,8 +11,9 @@
 #include "client/world/objects/cell_grid.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/text_packet_builder.h"
-#include "tests/client/net/text_window_fake.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/recording_login_hooks.h"
+#include "tests/doubles/client/text_window_fake.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ protected:
 
     LinkReportCapture reports;
     TextWindowFake windows;
-    ClientLink link;
+    RecordingLoginHooks loginHooks;
+    ClientLink link{loginHooks};
     CClientPlayer* player;
 };
 

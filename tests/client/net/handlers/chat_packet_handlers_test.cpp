@@ -8,43 +8,9 @@
 #include "client/world/objects/client_mobile.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/recording_chat_hooks.h"
 
 namespace {
-
-class RecordingChatHooks : public ChatWindowHooks {
-public:
-    RecordingChatHooks() : previous_(SetChatWindowHooks(this)) {}
-    ~RecordingChatHooks() override { SetChatWindowHooks(previous_); }
-    RecordingChatHooks(const RecordingChatHooks&) = delete;
-    RecordingChatHooks& operator=(const RecordingChatHooks&) = delete;
-
-    void ChatMessage(u16 number, const std::u16string& first,
-                     const std::u16string& second) override {
-        messages.push_back({number, first, second});
-    }
-    void ChatText(u16 type, const std::u16string& text) override {
-        texts.emplace_back(type, text);
-    }
-    void OpenProfile(u32 serial, const std::u16string& title, const std::u16string& body,
-                     bool own) override {
-        profiles.push_back({serial, title, body, own});
-    }
-    struct Message {
-        u16 number;
-        std::u16string first, second;
-    };
-    struct Profile {
-        u32 serial;
-        std::u16string title, body;
-        bool own;
-    };
-    std::vector<Message> messages;
-    std::vector<std::pair<u16, std::u16string>> texts;
-    std::vector<Profile> profiles;
-
-private:
-    ChatWindowHooks* previous_;
-};
 
 void PutUnits(Bytes& out, const std::u16string& text, bool terminated = true) {
     for (char16_t c : text)
@@ -81,7 +47,8 @@ TEST_F(ChatPacketHandlersTest, MessagesAndLinesReachTheChat) {
     Bytes open(64, 0);
     open[0] = 0xB5;
     net.ServerSends(open);
-    EXPECT_EQ(net.link.UnhandledCount(0xB5), 0);
+    EXPECT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.texts.size(), 1u);
     EXPECT_TRUE(net.link.Connection().IsOpen());
 }
 

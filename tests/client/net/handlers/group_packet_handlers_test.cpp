@@ -50,7 +50,6 @@ TEST_F(GroupPacketHandlersTest, EachMessageShowsOverItsObject) {
     }
     // A short packet cannot come: the id's length is fixed, so the framer waits for the rest.
     EXPECT_TRUE(net.link.Connection().IsOpen());
-    EXPECT_EQ(net.link.UnhandledCount(0x39), 0);
 }
 
 // The companion is looked up when the message comes: one that left says nothing.

@@ -156,13 +156,13 @@ TEST_F(MovementPacketHandlersTest, AnimationWeatherMusicTimeAndPing) {
     EXPECT_EQ(Handlers().gameMinute, 45);
     EXPECT_EQ(Handlers().gameSecond, 30);
     net.ServerSends(ServerPacket(0x73, {4}, false));
-    EXPECT_EQ(net.link.UnhandledCount(0x73), 0);
+    EXPECT_TRUE(net.link.Connection().IsOpen());
 }
 
 TEST_F(MovementPacketHandlersTest, TheServersOwnStepIsTakenWithoutARequest) {
     // The running client's hooks hand 0x97 to the walk queue.
     ShellLoginHooks shell;
-    ClientLink link{nullptr, &shell};
+    ClientLink link{shell};
     link.OpenLocalConnection();
     CClientPlayer* p = PlayerAt(10, 10, 0, 2);
     FlatLand(10, 10, 2);

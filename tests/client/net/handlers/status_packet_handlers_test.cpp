@@ -6,8 +6,9 @@
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "tests/client/net/text_packet_builder.h"
-#include "tests/client/net/text_window_fake.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/recording_login_hooks.h"
+#include "tests/doubles/client/text_window_fake.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ protected:
 
     LinkReportCapture reports;
     TextWindowFake windows;
-    ClientLink link;
+    RecordingLoginHooks loginHooks;
+    ClientLink link{loginHooks};
     CClientPlayer* player;
 };
 

@@ -12,6 +12,7 @@
 #include "client/world/objects/action_sequencer.h"
 #include "tests/client/net/packet_bytes.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/recording_login_hooks.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ protected:
         return p.Variable();
     }
 
-    ClientLink link;
+    RecordingLoginHooks loginHooks;
+    ClientLink link{loginHooks};
     CClientPlayer* player;
 };
 

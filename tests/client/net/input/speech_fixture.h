@@ -12,39 +12,7 @@
 #include "core/protocol/packet_table.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/world/walking/walk_fixture.h"
-
-class RecordingSpeechHost : public SpeechLineHost {
-public:
-    struct Shown {
-        std::string prefix, text;
-        bool caret;
-        u16 hue, font;
-    };
-    void UpdateBark(const std::string& prefix, const std::string& text, bool caret, u16 hue,
-                    u16 font) override {
-        shown.push_back({prefix, text, caret, hue, font});
-    }
-    void UpdateUnicodeBark(const std::string& prefix, const std::u16string& text, bool caret,
-                           u16 hue, u16 font) override {
-        wideShown.push_back({prefix, text, caret, hue, font});
-    }
-    bool CharacterPlaying() override { return playing; }
-    bool ModalGumpOpen() override { return modal; }
-    bool KeyboardFocusTaken() override { return focus; }
-    bool CtrlHeld() override { return ctrl; }
-    void MenuCommand(u32 command) override { commands.push_back(command); }
-
-    struct WideShown {
-        std::string prefix;
-        std::u16string text;
-        bool caret;
-        u16 hue, font;
-    };
-    std::vector<Shown> shown;
-    std::vector<WideShown> wideShown;
-    std::vector<u32> commands;
-    bool playing = true, modal = false, focus = false, ctrl = false;
-};
+#include "tests/doubles/client/recording_speech_host.h"
 
 // One packet the client sent, as the server frames it.
 struct ClientPacket {
@@ -60,6 +28,7 @@ protected:
         // The speech font (3) and the journal's (9).
         const std::vector<u8> fonts = FixtureFontsMulIn({3, 9});
         GetFontTable().LoadBytes(fonts.data(), fonts.size());
+        host.playing = true;
         oldHost_ = SetSpeechLineHost(&host);
         Clean();
         TheClientWorld().speech = SpeechStyle{kSpeechHue, 3, kEmoteHue, 3};

@@ -195,16 +195,21 @@ TEST(ClientLink, TheClientWorldsOwnRequestsGoOutThroughTheRunningLink) {
     EXPECT_EQ(RunningWorldRequestLink(), nullptr);
 }
 
-TEST(ClientLink, TheLastIdWithoutAHandlerNowReachesItsHandler) {
+// Every id the client accepts has its handler (the pause, 0x33, is the framer's own); an id
+// without one would be taken off the stream and do nothing.
+TEST(ClientLink, EveryAcceptedIdHasItsHandler) {
     LinkFixture f;
+    for (int id = 0; id < 256; ++id) {
+        if (!ServerPacketDispatcher::Accepts(id) || id == kPausePacketId) continue;
+        EXPECT_TRUE(bool(f.link.Dispatcher().Slot(id))) << "server packet " << id;
+    }
     f.link.OpenLocalConnection();
-    // 0xB5 was the last accepted id recorded as not handled; the chat reads and ignores it.
+    // The chat reads 0xB5 and ignores it; the link stays and reports nothing.
     Bytes open(64, 0);
     open[0] = 0xB5;
     open[4] = 9;
     f.ServerSends(open);
-    EXPECT_EQ(f.link.UnhandledCount(0xB5), 0);
-    EXPECT_FALSE(f.reports.Has("Server packet 0xB5 is not handled yet."));
+    EXPECT_TRUE(f.reports.Lines().empty());
     EXPECT_TRUE(f.link.Connection().IsOpen());
 }
 
@@ -229,12 +234,14 @@ TEST(ClientLink, NothingIsDispatchedAfterAHandlerClosedTheConnection) {
     LinkFixture f(0);
     f.link.OpenLocalConnection();
     Bytes stream = CharacterList({}, 0, {}, {});
-    Bytes action(14, 0);  // a packet whose handler is not built yet, so it would be counted
+    Bytes action(14, 0);  // a packet whose arrival the test counts
     action[0] = 0x6E;
     stream.insert(stream.end(), action.begin(), action.end());
+    int actions = 0;
+    f.link.Dispatcher().SetSlot(0x6E, [&actions](const u8*, size_t) { ++actions; });
     f.ServerSends(stream);
     EXPECT_FALSE(f.link.Connection().IsOpen());
-    EXPECT_EQ(f.link.UnhandledCount(0x6E), 0);
+    EXPECT_EQ(actions, 0);
     EXPECT_EQ(f.link.Connection().ReceiveCount(), 0u);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/hooks/shell_board_windows.h"
+#include "client/app/hooks/shell_status_windows.h"
 #include "client/gumps/ingame/reading/board_gump.h"
 #include "client/gumps/ingame/reading/board_message_gump.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
@@ -143,7 +143,7 @@ protected:
         return n;
     }
 
-    ShellBoardWindows boards;
+    ShellStatusWindows boards;
 
 private:
     TextWindowHooks* previousText_;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/hooks/shell_book_windows.h"
+#include "client/app/hooks/shell_status_windows.h"
 #include "client/gumps/ingame/reading/book_gump.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
@@ -89,7 +89,7 @@ protected:
         g->OnLeftUp(px, py);
     }
 
-    ShellBookWindows books;
+    ShellStatusWindows books;
 
 private:
     TextWindowHooks* previousText_;

@@ -1,4 +1,4 @@
-#include "client/gumps/frontend/flow/scripted_login_driver.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 
 #include "client/net/link/client_link.h"
 #include "core/packet_writer.h"
@@ -33,7 +33,7 @@ void ScriptedLoginDriver::Play(int slot) {
 }
 
 void ScriptedLoginDriver::CharacterListFieldEnter() {
-    LoginFrontEnd::CharacterListFieldEnter();
+    RecordingLoginFrontEnd::CharacterListFieldEnter();
     if (script_.empty()) return Play(link_.state.chosenSlot);
     Step step = script_.front();
     script_.pop_front();

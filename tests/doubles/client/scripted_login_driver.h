@@ -7,11 +7,11 @@
 #include <string>
 
 #include "client/net/link/client_packets.h"
-#include "client/net/login/login_front_end.h"
+#include "tests/doubles/client/recording_login_front_end.h"
 
 class ClientLink;
 
-class ScriptedLoginDriver : public LoginFrontEnd {
+class ScriptedLoginDriver : public RecordingLoginFrontEnd {
 public:
     explicit ScriptedLoginDriver(ClientLink& link) : link_(link) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 // A recording stand-in for the text windows: the windows a test opens are kept by object
 // serial (as the real ones are found), and every call that reaches one is written down.
-// Installed while it lives.
+// Installed while it lives; a fresh one is every test's default (nothing open).
 #include <map>
 #include <string>
 #include <vector>
