@@ -76,8 +76,9 @@ void ShellOptionsServices::Apply(const OptionSettings& s) {
 }
 
 int ShellOptionsServices::SoundVolume() {
-    ShellSound* sound = TheShellSound();
-    return sound != nullptr ? sound->Sound().Volume() : OptionsServices::SoundVolume();
+    if (ShellSound* sound = TheShellSound()) return sound->Sound().Volume();
+    const CClientApp* app = CClientApp::Instance();
+    return app != nullptr ? app->options.soundVol : 255;
 }
 
 void ShellOptionsServices::SetSoundVolume(int volume) {
@@ -86,8 +87,9 @@ void ShellOptionsServices::SetSoundVolume(int volume) {
 }
 
 int ShellOptionsServices::MusicVolume() {
-    ShellSound* sound = TheShellSound();
-    return sound != nullptr ? sound->Music().Volume() : OptionsServices::MusicVolume();
+    if (ShellSound* sound = TheShellSound()) return sound->Music().Volume();
+    const CClientApp* app = CClientApp::Instance();
+    return app != nullptr ? app->options.musicVol : 255;
 }
 
 void ShellOptionsServices::SetMusicVolume(int volume) {
