@@ -28,6 +28,7 @@
 #include "client/gumps/ingame/world/container_gump.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
+#include "tests/doubles/client/stand_alone_gump_host.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/client_files.h"
 #include "tools/content_builder/terrain.h"
@@ -140,7 +141,7 @@ private:
 };
 
 // Files named by the windows come from an install directory.
-class InstallHost : public GumpHostServices {
+class InstallHost : public StandAloneGumpHost {
 public:
     explicit InstallHost(std::string dir)
         : dir_(std::move(dir)), previous_(SetGumpHostServices(this)) {}

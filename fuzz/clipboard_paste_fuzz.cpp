@@ -14,11 +14,12 @@
 #include "client/net/input/speech_line.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/window_backend.h"
+#include "tests/doubles/client/stand_alone_gump_host.h"
 
 namespace {
 
 // Typed characters go to the speech line, as in the running client.
-class SpeechHost : public GumpHostServices {
+class SpeechHost : public StandAloneGumpHost {
 public:
     void SpeechLineCharacter(u32 character) override {
         ++typed;
@@ -55,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSpeechLine line;
     SetTheSpeechLine(&line);
     host.typed = 0;
-    const std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data), size)
-                                      : std::string();
+    const std::string text =
+        size > 0 ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
     backend->SetClipboardText(text);
     TheGumpDesktop().ClearKeyboardFocus();
     const size_t n = PasteLength(text);
@@ -74,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" void ZqFuzzSeeds(void (*emit)(const uint8_t* data, size_t size)) {
     const std::string seeds[] = {"Hail, traveller!", std::string(300, 'a'), "one\rtwo",
                                  "\xF8\xF9\xFA walk", ".bow"};
-    for (const std::string& s : seeds) emit(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    for (const std::string& s : seeds)
+        emit(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }

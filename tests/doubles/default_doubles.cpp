@@ -30,11 +30,22 @@ class Installer : public testing::EmptyTestEventListener {
     }
 };
 
+// A threadsafe death test runs its one test again in a process of its own, where the listeners
+// hear nothing: there the doubles are installed once, before that test.
+class DeathTestProcessInstaller : public testing::Environment {
+    void SetUp() override {
+        if (GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+        for (Steps& s : Registered())
+            s.install();
+    }
+};
+
 }  // namespace
 
 bool RegisterDefaultSteps(std::function<void()> install, std::function<void()> remove) {
     static const bool listening = [] {
         testing::UnitTest::GetInstance()->listeners().Append(new Installer);
+        testing::AddGlobalTestEnvironment(new DeathTestProcessInstaller);
         return true;
     }();
     (void)listening;

@@ -9,7 +9,6 @@
 #include "client/app/main/client_main.h"
 #include "client/app/main/intro_movie_hook.h"
 #include "client/app/shell/client_app.h"
-#include "client/app/shell/client_subsystem_trace.h"
 #include "client/app/shell/main_window.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"
@@ -17,6 +16,7 @@
 #include "movie_test_files.h"
 #include "platform/client_window.h"
 #include "platform/clock.h"
+#include "tests/doubles/client/client_subsystem_trace.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/data/client_settings.h"
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/text/fonts.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
@@ -30,6 +31,7 @@
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/frontend/screen_input.h"
 #include "tests/doubles/client/scripted_login_driver.h"
+#include "tests/doubles/client/recording_gump_host.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/protocol/server_thread_fixture.h"
 
@@ -56,21 +58,25 @@ bool IndexedRecord(const std::vector<u8>& index, const std::vector<u8>& data, in
 }
 
 // The CD data directory is the run directory, where the content builder put the tutorial.
-class RunDirHost : public GumpHostServices {
+// No player and no slot chosen until the screens choose one; the install's files are the client
+// settings'.
+class RunDirHost : public RecordingGumpHost {
 public:
-    RunDirHost() : previous_(SetGumpHostServices(this)) {}
-    ~RunDirHost() override { SetGumpHostServices(previous_); }
-    RunDirHost(const RunDirHost&) = delete;
-    RunDirHost& operator=(const RunDirHost&) = delete;
+    RunDirHost() {
+        playerSerial = 0;
+        playerBody = 0;
+        enteredWorld = false;
+        slot = -1;
+    }
+    std::string MakeHDPath(const std::string& name) override {
+        return TheClientSettings().MakeHDPath(name);
+    }
     std::string MakeCDPath(const std::string& name) override {
         std::string path = std::string(ZQ_RUN_DIR) + "/" + name;
         for (char& c : path)
             if (c == '\\') c = '/';
         return path;
     }
-
-private:
-    GumpHostServices* previous_;
 };
 
 class CreationScreensLoginTest : public ServerThreadFixture {

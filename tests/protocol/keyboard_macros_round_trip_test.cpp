@@ -9,14 +9,18 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/world/war_mode.h"
 #include "platform/keys.h"
+#include "tests/doubles/client/recording_gump_host.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 
 namespace {
 
 // The game has begun for the macros' in-game test.
-class InGameHost : public GumpHostServices {
+class InGameHost : public RecordingGumpHost {
 public:
-    bool InGame() override { return true; }
+    InGameHost() {
+        inGame = true;
+        playerSerial = 0;
+    }
 };
 
 class KeyboardMacrosRoundTripTest : public DemoWorldPlayFixture {
@@ -35,7 +39,8 @@ protected:
     }
     size_t Count(u8 id) const {
         size_t n = 0;
-        for (const auto& p : got) n += !p.empty() && p[0] == id;
+        for (const auto& p : got)
+            n += !p.empty() && p[0] == id;
         return n;
     }
     bool Key(u32 vk) { return TheKeyboardCommands().RunMacroForKey(vk, false, false, false); }
@@ -55,8 +60,8 @@ TEST_F(KeyboardMacrosRoundTripTest, TheDemoKeysReachTheServerAndItsAnswersCome) 
     ASSERT_TRUE(Key(platform::kVkF1));
     EXPECT_TRUE(WaitFor([&] {
         for (const auto& p : got)
-            if (p[0] == 0x1C && std::string(p.begin(), p.end()).find("Hail, traveller!") !=
-                                    std::string::npos)
+            if (p[0] == 0x1C &&
+                std::string(p.begin(), p.end()).find("Hail, traveller!") != std::string::npos)
                 return true;
         return false;
     }));

@@ -21,7 +21,6 @@
 
 #include "client/app/main/client_main.h"
 #include "client/app/main/intro_movie_hook.h"
-#include "client/app/shell/client_subsystem_trace.h"
 #include "core/process_link.h"
 #include "e2e/process_runner.h"
 #include "movie/intro_movie.h"
@@ -30,6 +29,7 @@
 #include "platform/png_file.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_backend.h"
+#include "tests/doubles/client/client_subsystem_trace.h"
 
 // X11 last: its macros (None, Status, ...) clash with names in the headers above.
 #include <X11/Xlib.h>

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "client/app/shell/client_app.h"
+#include "client/app/shell/client_config.h"
 #include "client/app/shell/keyboard_commands.h"
 #include "client/app/shell/main_window.h"
 #include "client/app/sound/shell_sound.h"
 #include "client/data/client_settings.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/render/dirty_rects.h"
+#include "client/render/see_through_circle.h"
 #include "client/world/objects/client_world.h"
 
 OptionSettings ShellOptionsServices::Settings() {
@@ -55,6 +57,7 @@ void ShellOptionsServices::Apply(const OptionSettings& s) {
     o.notorietyQuery = s.notorietyQuery;
     o.footsteps = s.footsteps;
     o.useCircleTrans = s.useCircleTrans;
+    TheSeeThroughCircle().enabled = s.useCircleTrans;
     InvalidateWorldView();
     o.filterPWOn = s.filterPWOn;
     o.obscenityFilter = s.obscenityFilter;
@@ -76,8 +79,9 @@ void ShellOptionsServices::Apply(const OptionSettings& s) {
 }
 
 int ShellOptionsServices::SoundVolume() {
-    ShellSound* sound = TheShellSound();
-    return sound != nullptr ? sound->Sound().Volume() : OptionsServices::SoundVolume();
+    if (ShellSound* sound = TheShellSound()) return sound->Sound().Volume();
+    const CClientApp* app = CClientApp::Instance();
+    return app != nullptr ? app->options.soundVol : 255;
 }
 
 void ShellOptionsServices::SetSoundVolume(int volume) {
@@ -86,8 +90,9 @@ void ShellOptionsServices::SetSoundVolume(int volume) {
 }
 
 int ShellOptionsServices::MusicVolume() {
-    ShellSound* sound = TheShellSound();
-    return sound != nullptr ? sound->Music().Volume() : OptionsServices::MusicVolume();
+    if (ShellSound* sound = TheShellSound()) return sound->Music().Volume();
+    const CClientApp* app = CClientApp::Instance();
+    return app != nullptr ? app->options.musicVol : 255;
 }
 
 void ShellOptionsServices::SetMusicVolume(int volume) {
@@ -107,9 +112,34 @@ void ShellOptionsServices::SetMacros(const std::vector<Macro>& macros) {
     TheKeyboardCommands().macros = macros;
 }
 
+namespace {
+
+const char* OnOff(bool on) {
+    return on ? "on" : "off";
+}
+
+// The window's settings as zq.cfg keeps them (the filter password scrambled), read back at the
+// next start.
+std::vector<ConfigEntry> WindowConfigEntries(const ClientOptions& o) {
+    return {{kCfgSound, OnOff(o.sound)},
+            {kCfgSoundVol, std::to_string(o.soundVol)},
+            {kCfgMusic, OnOff(o.music)},
+            {kCfgMusicVol, std::to_string(o.musicVol)},
+            {kCfgFullScreen, OnOff(o.fullScreen)},
+            {kCfgFootsteps, OnOff(o.footsteps)},
+            {kCfgUseCircleTrans, o.useCircleTrans ? "yes" : "no"},
+            {kCfgNotorietyQuery, OnOff(o.notorietyQuery)},
+            {kCfgObscenityFilter, OnOff(o.obscenityFilter)},
+            {kCfgFilterPWOn, OnOff(o.filterPWOn)},
+            {kCfgFilterPassword, ScrambleText(o.filterPassword)}};
+}
+
+}  // namespace
+
 bool ShellOptionsServices::SaveFiles(std::string* error) {
     CClientApp* app = CClientApp::Instance();
     if (app == nullptr) return true;
+    if (!WriteConfigEntries(*app, WindowConfigEntries(app->options), error)) return false;
     const int slot = GetGumpHostServices().ChosenSlot();
     if (slot >= 0 && slot < 5) {
         app->slotSpeechHues[slot] = TheClientWorld().speech.speechHue;

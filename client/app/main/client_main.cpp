@@ -17,7 +17,6 @@
 #include "client/data/pictures/back_buffer.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
-#include "client/render/see_through_circle.h"
 #include "client/world/objects/client_mobile.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"
@@ -27,14 +26,6 @@
 #include "platform/window_backend.h"
 
 namespace {
-
-// The see-through circle's options: on or off, its radius and its centre.
-void ApplySeeThroughCircleOptions(const ClientOptions& o) {
-    SeeThroughCircle& circle = TheSeeThroughCircle();
-    circle.enabled = o.useCircleTrans;
-    if (o.circleTransRadiusSet) circle.SetRadius(o.circleTransRadius);
-    if (o.circleTransPosSet) circle.SetCentre(o.circleTransX, o.circleTransY);
-}
 
 // Held for the life of the process once taken: the system drops it when the process ends.
 platform::InstanceLock& ClientInstanceLock() {
@@ -87,7 +78,6 @@ int RunClientWithInstalledServices(const ProcessArgs& args) {
     CClientApp& app = CClientApp::CreateInstance();
     // The pixel format is fixed for the process from the option read just now.
     SetPixelFormat565(app.options.use565);
-    ApplySeeThroughCircleOptions(app.options);
     // The configured edit-server address stands unless the server has set its own.
     if (ClientServerAddress.load() == 0 && app.options.editServerAddress != 0) {
         ClientServerAddress.store(app.options.editServerAddress);

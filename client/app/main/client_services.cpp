@@ -22,7 +22,9 @@
 #include "client/data/cache/client_data_start.h"
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/client_settings.h"
+#include "client/data/client_utils.h"
 #include "client/data/logs/client_log.h"
+#include "client/data/message_box.h"
 #include "client/data/pictures/back_buffer.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/skills/skill_group_table.h"
@@ -88,18 +90,31 @@ CGump* MakeJournalWindow(int artId, bool container) {
     return journal;
 }
 
-// What the gumps ask of the running client: the shell's cursor modes, quit message,
-// presentation, target cursor and game state, the player object of the client world, the slot
-// chosen on the character list, and the action sequencer's step.
+// What the gumps ask of the running client: the client settings' options and paths, the shell's
+// cursor modes, quit message, message boxes, presentation, target cursor and game state, the
+// player object of the client world, the slot chosen on the character list, and the action
+// sequencer's step.
 class ClientGumpHost : public GumpHostServices {
 public:
+    bool AutoArrangeMinimized() override {
+        return TheClientSettings().options.autoArrangeMinimized;
+    }
+    bool OffsetGumps() override { return TheClientSettings().options.offsetGumps; }
+    void ShowMessageBox(const std::string& text, const std::string& caption) override {
+        ::ShowMessageBox(text, caption, false);
+    }
+    int RandomBelow(int n) override { return ClientRandomBelow(n); }
+    u32 DoubleClickTimeMs() override { return platform::Backend().DoubleClickTimeMs(); }
+    std::string MakeHDPath(const std::string& name) override {
+        return TheClientSettings().MakeHDPath(name);
+    }
+    std::string MakeCDPath(const std::string& name) override {
+        return TheClientSettings().MakeCDPath(name);
+    }
     void SetCursorMode(int mode) override {
         if (CClientApp* app = CClientApp::Instance()) app->SetCursorMode(mode);
     }
-    void PostQuit() override {
-        GumpHostServices::PostQuit();
-        TheMainWindow().PostQuit(0);
-    }
+    void PostQuit() override { TheMainWindow().PostQuit(0); }
     void Present(const u16* screen, u32 ringOffset) override {
         PresentFrame(const_cast<u16*>(screen), ringOffset);
     }
@@ -157,7 +172,7 @@ public:
         }
         if (artId == CClientCfgGump::kArt)
             return TheGumpDesktop().Make<CClientCfgGump>(CClientCfgGump::kX, CClientCfgGump::kY);
-        return GumpHostServices::MakeWindow(artId, object, width, height, container);
+        return nullptr;
     }
     CGump* MakeStatusWindow(u32 serial, bool small) override {
         return TheGumpDesktop().Make<CStatusGump>(serial, small);
@@ -272,8 +287,7 @@ private:
 
 // The running client's subsystem entry points: the connection with the login screens on it,
 // the frame's steps of the walk queue, the path walkers, the mobiles, the gump desktop and the
-// world view, sound, music and weather, and the walk keys. The others keep
-// ClientSubsystemServices' empty answers until they land.
+// world view, sound, music and weather, the speech line, macros and war mode.
 class RunningClientSubsystems : public ClientSubsystemServices {
 public:
     // The link goes while the front end and the actions it uses still exist.
@@ -295,6 +309,8 @@ public:
         actions_.reset();
     }
     void PollConnection() override { connection_.PollConnection(); }
+    // The shell reads the word lists itself; the step only marks the place in the start-up.
+    void LoadWordListsDone() override {}
     bool ConnectionCompressionOn() override { return connection_.ConnectionCompressionOn(); }
     void SendKeepAlive(int argument) override { connection_.SendKeepAlive(argument); }
 
@@ -364,7 +380,7 @@ public:
         TheKeyboardCommands().RunMacro(static_cast<int>(number));
     }
     // A key goes to the options window's key field only while that window is open; with none
-    // open there is nothing to capture (the window itself says it is not built when opened).
+    // open there is nothing to capture.
     bool OptionsGumpCaptureKey(u32 virtualKey, u32 keyData) override {
         CGump* g = TheGumpDesktop().optionsGump;
         CClientCfgGump* options = g != nullptr ? g->As<CClientCfgGump>() : nullptr;

@@ -12,6 +12,7 @@
 #include "client/app/shell/full_screen_display.h"
 #include "client/data/text/client_word_lists.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/render/see_through_circle.h"
 #include "client/world/objects/client_world.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"
@@ -67,6 +68,14 @@ void CheckNoOtherClientWindow() {
         // Not a second copy: the settings directory cannot hold the lock file.
         std::fprintf(stderr, "zqdemo: cannot make the window lock in %s\n", dir.c_str());
     }
+}
+
+// The see-through circle's options: on or off, its radius and its centre.
+void ApplySeeThroughCircleOptions(const ClientOptions& o) {
+    SeeThroughCircle& circle = TheSeeThroughCircle();
+    circle.enabled = o.useCircleTrans;
+    if (o.circleTransRadiusSet) circle.SetRadius(o.circleTransRadius);
+    if (o.circleTransPosSet) circle.SetCentre(o.circleTransX, o.circleTransY);
 }
 
 }  // namespace
@@ -130,8 +139,10 @@ CClientApp& CClientApp::CreateInstance() {
     // Without an install directory no configuration is read: an object with defaults.
     DestroyInstance();
     g_app = new CClientApp(installed ? exePath.substr(0, slash + 1) : std::string(), installed);
-    // The layers below the shell read its options and paths from here on.
+    // The layers below the shell read its options and paths from here on, and the see-through
+    // circle is as they say.
     SetClientSettings(g_app->Settings());
+    ApplySeeThroughCircleOptions(g_app->options);
     return *g_app;
 }
 

@@ -8,6 +8,9 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "client/app/shell/client_app.h"
 
@@ -474,4 +477,74 @@ bool ReadConfigFile(CClientApp& app, bool mainFile) {
     return true;
 }
 
-void SaveConfigEntry(int) {}
+namespace {
+
+// The key of a configuration line as ReadConfigText finds it, or kCfgNotFound.
+int LineKey(std::string_view line) {
+    static constexpr std::string_view kKeySeparators = " \t\n\r\f=";
+    const size_t ks = line.find_first_not_of(kKeySeparators);
+    if (ks == std::string_view::npos) return kCfgNotFound;
+    size_t ke = line.find_first_of(kKeySeparators, ks);
+    if (ke == std::string_view::npos) ke = line.size();
+    return FindConfigKey(line.substr(ks, ke - ks));
+}
+
+const char* KeyName(int id) {
+    for (const KeyEntry& k : kKeys)
+        if (k.id == id) return k.key;
+    return nullptr;
+}
+
+}  // namespace
+
+bool WriteConfigEntries(const CClientApp& app, const std::vector<ConfigEntry>& entries,
+                        std::string* error) {
+    const std::string path = app.MakeHDPath("zq.cfg");
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<bool> written(entries.size(), false);
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = next;
+        const int id = LineKey(line.substr(0, kMaxConfigLine));
+        bool replaced = false;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].id != id) continue;
+            replaced = true;
+            if (!written[i]) out.append(KeyName(id)).append("=").append(entries[i].value) += '\n';
+            written[i] = true;
+        }
+        if (!replaced) out.append(line) += '\n';
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const char* key = KeyName(entries[i].id);
+        if (written[i] || key == nullptr) continue;
+        out.append(key).append("=").append(entries[i].value) += '\n';
+        written[i] = true;
+    }
+    // A whole new file replaces the old one, so a failed write leaves the old one whole.
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << out;
+        file.close();
+        if (!file.fail()) {
+            std::error_code ec;
+            std::filesystem::rename(temporary, path, ec);
+            if (!ec) return true;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    if (error) *error = "Could not write " + path;
+    return false;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The client's options and the readers of its two configuration files, zq.cfg and then
 // login.cfg in the install directory: one "Key=Value" (or "Key Value") per line, matched
-// case-insensitively against a fixed table of keys. The client never writes them.
+// case-insensitively against a fixed table of keys. The options window writes its settings
+// back into zq.cfg for the next start; login.cfg is never written.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,20 @@ enum ConfigKeyId : int {
     kCfgCdRomDataPath = 0,
     kCfgPlayerName = 3,
     kCfgPassword = 4,
+    kCfgSound = 5,
+    kCfgSoundVol = 6,
+    kCfgMusic = 7,
+    kCfgMusicVol = 8,
+    kCfgObscenityFilter = 9,
+    kCfgFilterPassword = 11,
+    kCfgFullScreen = 15,
     kCfgEditServer = 17,
     kCfgLoginServer = 25,
     kCfgBackupLoginServer = 26,
+    kCfgNotorietyQuery = 37,
+    kCfgUseCircleTrans = 38,
+    kCfgFilterPWOn = 41,
+    kCfgFootsteps = 42,
     kCfgAssumePlayAsGhost = 79,
     kCfgNotFound = 80,
 };
@@ -44,8 +56,17 @@ void ApplyConfigEntry(CClientApp& app, int id, std::string_view value, bool main
 bool ReadConfigFile(CClientApp& app, bool mainFile);
 // Applies every line of a configuration text as ReadConfigFile does.
 void ReadConfigText(CClientApp& app, std::string_view text, bool mainFile);
-// Called by the login and options screens after an option changed; nothing is written.
-void SaveConfigEntry(int id);
+// One option line of the main file: a key of the table and its value text.
+struct ConfigEntry {
+    int id;
+    std::string value;
+};
+// Writes options into zq.cfg in the install directory for the next start: each entry takes the
+// place of the file's first line of its key (later lines of that key go) or is added at the end;
+// every other line stays as it was. False, with the reason, when the file could not be written;
+// it is then left as it was.
+bool WriteConfigEntries(const CClientApp& app, const std::vector<ConfigEntry>& entries,
+                        std::string* error);
 
 // Value readers of the configuration forms, also used elsewhere.
 bool ParseSwitch(std::string_view value);

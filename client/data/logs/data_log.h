@@ -1,6 +1,6 @@
 #pragma once
 // The data layer's log lines: conditions the client survives but someone should hear about
-// (a tile block that could not be written to disk, a part not built yet). Lines go to stderr;
+// (a tile block that could not be written to disk, a record it had to skip). Lines go to stderr;
 // a test can watch them with DataLogCapture.
 #include <string>
 #include <vector>

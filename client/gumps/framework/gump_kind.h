@@ -10,8 +10,7 @@ enum class GumpKind : u8 {
     // A gump of no kind of its own: plain art the desktop opens, test gumps.
     kPlain,
 
-    // The kinds the framework and the windows look for; most of their windows are not built
-    // yet.
+    // The kinds the framework and the windows look for.
     kGeneric,  // a server-described generic gump
     kMap,      // the world view behind every other gump
     kInput,    // the typing line
@@ -70,7 +69,7 @@ enum class GumpKind : u8 {
     kTutorial,
     kMultChoice,
     kDeathMenu,
-    kResize,  // the rubber band of a window being resized
+    kResize,        // the rubber band of a window being resized
     kObjPicker,     // a server menu of pictures
     kStringPicker,  // a server menu of texts
     kStringQuery,   // a server's text query

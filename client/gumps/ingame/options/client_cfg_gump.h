@@ -72,7 +72,8 @@ public:
     void MusicVolumeUp();
     void PickSpeechHue();
     void PickEmoteHue();
-    // A sample colour changed (picker, construction, Defaults); nothing depends on it yet.
+    // A sample colour changed (picker, construction, Defaults); the client takes the colour
+    // only at Apply or Okay, so nothing follows it here.
     void OnSampleHueChanged() {}
 
     // --- page 2

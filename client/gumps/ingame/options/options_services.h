@@ -2,9 +2,8 @@
 // What the options window reads and changes of the running client: its switches, colours,
 // word lists and filter password (read when the window is built, written back by Apply), the
 // volumes (changed at once while a slider moves), the macro list, and the files Okay writes.
-// The shell installs the running services; this class itself answers with the settings a
-// fresh client starts with and says once, when first asked to change or save something, that
-// the shell's half is not built.
+// The shell installs the running services (shell_options.h); tests install a double
+// (tests/doubles/client).
 #include <string>
 #include <vector>
 
@@ -36,31 +35,27 @@ class OptionsServices {
 public:
     virtual ~OptionsServices() = default;
 
-    virtual OptionSettings Settings();
+    virtual OptionSettings Settings() = 0;
     // Takes every setting: sound and music are switched only when they differ, the screen
     // mode only when full screen differs from the one in force; the world view is redrawn.
-    virtual void Apply(const OptionSettings& settings);
+    virtual void Apply(const OptionSettings& settings) = 0;
 
     // Volumes 0..255, in force at once.
-    virtual int SoundVolume();
-    virtual void SetSoundVolume(int volume);
-    virtual int MusicVolume();
-    virtual void SetMusicVolume(int volume);
-    virtual void PlaySound(int id);
+    virtual int SoundVolume() = 0;
+    virtual void SetSoundVolume(int volume) = 0;
+    virtual int MusicVolume() = 0;
+    virtual void SetMusicVolume(int volume) = 0;
+    virtual void PlaySound(int id) = 0;
 
-    virtual std::vector<Macro> Macros();
-    virtual void SetMacros(const std::vector<Macro>& macros);
+    virtual std::vector<Macro> Macros() = 0;
+    virtual void SetMacros(const std::vector<Macro>& macros) = 0;
 
     // Okay's files: the present colours into the chosen slot of chardata.mul, macros.txt,
     // obscene.lst and ignore.lst. False with the first file that could not be written.
-    virtual bool SaveFiles(std::string* error);
-
-protected:
-    void NotBuilt(const char* what);
+    virtual bool SaveFiles(std::string* error) = 0;
 };
 
-// The services in force (never null).
+// The services installed (the program stops when there are none).
 OptionsServices& TheOptionsServices();
-// Installs services (kept alive by the caller; null puts back the built-in ones); answers the
-// previous ones.
+// Installs services (kept alive by the caller; null leaves none); answers the previous ones.
 OptionsServices* SetOptionsServices(OptionsServices* services);

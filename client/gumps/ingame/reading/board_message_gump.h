@@ -11,7 +11,8 @@
 // characters. Frame 1 holds the scroll with its header, frame 0 (drawn) is frame 1 with the
 // body lines on it.
 //
-// The demo has no posting on a board: nothing in the game opens a message window to write in.
+// Writing a message is not offered: the board's post area tells the player so (board_gump.h),
+// and nothing in the game opens a message window to write in.
 #include <string>
 #include <vector>
 

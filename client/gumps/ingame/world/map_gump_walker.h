@@ -1,12 +1,9 @@
 #pragma once
 // What the world-view gump asks of the walk queue, the path search and the world view's
-// picking: one interface, so the gump's rules can be driven and observed without them. Until
-// those subsystems are installed here, the one in force is this class itself: each entry says
-// once in the client log that it is not built yet and answers "nothing".
-#include <mutex>
+// picking: one interface, so the gump's rules can be driven and observed without them. The
+// running client installs the shell's (client_services.cpp); tests install a double
+// (tests/doubles/client).
 #include <optional>
-#include <set>
-#include <string>
 #include <vector>
 
 #include "client/world/client_location.h"
@@ -20,40 +17,35 @@ public:
 
     // --- walk queue -----------------------------------------------------------------------------
     // The walk queue is frozen, or a queued step is still being animated.
-    virtual bool Busy();
+    virtual bool Busy() = 0;
     // One step toward a screen direction (0 up, clockwise), only when the queue is idle; `run`
     // when the pointer is far from the centre.
-    virtual void WalkToward(int screenDirection, bool run);
+    virtual void WalkToward(int screenDirection, bool run) = 0;
     // A step request in a world direction (0 north, clockwise).
-    virtual void RequestWalk(int worldDirection, bool run);
+    virtual void RequestWalk(int worldDirection, bool run) = 0;
     // Steps queued and not yet acknowledged.
-    virtual int QueuedSteps();
+    virtual int QueuedSteps() = 0;
 
     // --- path search ----------------------------------------------------------------------------
     // A path from the map centre, advanced by the queued moves, to the goal (500 expansions, the
     // goal itself first, then a node next to it): the nodes from the start to the end. False
     // when there is none.
-    virtual bool PathTo(const ClientLocation& goal, std::vector<ClientLocation>& path);
+    virtual bool PathTo(const ClientLocation& goal, std::vector<ClientLocation>& path) = 0;
 
     // --- world view picking ---------------------------------------------------------------------
     // The object drawn at a screen point (no land), or null.
-    virtual CClientObject* PickWorldObject(int x, int y);
+    virtual CClientObject* PickWorldObject(int x, int y) = 0;
     // The location of what is drawn at a screen point, land tiles included; false for none.
-    virtual bool PickLocation(int x, int y, ClientLocation& at);
+    virtual bool PickLocation(int x, int y, ClientLocation& at) = 0;
     // What is drawn at a screen point, land tiles included (a target cursor's pick), or null.
-    virtual CDisplayObject* PickAnyObject(int x, int y);
+    virtual CDisplayObject* PickAnyObject(int x, int y) = 0;
     // A count that moves whenever a pick at a point might answer otherwise (the view drawn,
     // marked or scrolled, objects entering or leaving cells): while it and the point stay,
     // the pointer's pick is not redone. Empty when unknown: every pointer rest picks again.
-    virtual std::optional<u32> ViewChangeCount() { return std::nullopt; }
-
-private:
-    void NotBuiltYet(const char* entryPoint);
-    std::mutex lock_;
-    std::set<std::string> said_;
+    virtual std::optional<u32> ViewChangeCount() = 0;
 };
 
-// The implementation in force (never null).
+// The implementation installed (the program stops when there is none).
 MapGumpWalker& TheMapGumpWalker();
-// Installs one (the caller keeps it alive; null puts back the empty one); answers the previous.
+// Installs one (the caller keeps it alive; null leaves none); answers the previous.
 MapGumpWalker* SetMapGumpWalker(MapGumpWalker* walker);

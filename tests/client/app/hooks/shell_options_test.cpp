@@ -6,17 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "client/app/client_test_env.h"
 #include "client/app/shell/client_app.h"
+#include "client/app/shell/full_screen_display.h"
 #include "client/app/shell/keyboard_commands.h"
+#include "client/app/shell/main_window.h"
+#include "client/app/sound/shell_sound.h"
 #include "client/data/client_settings.h"
 #include "client/data/skills/macro_file.h"
-#include "client/gumps/ingame/options/client_cfg_gump.h"
+#include "client/data/text/client_word_lists.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
+#include "client/gumps/framework/controls/toggle_control_gump.h"
+#include "client/gumps/ingame/options/client_cfg_gump.h"
 #include "client/gumps/ingame/options/edit_list_gump.h"
 #include "client/gumps/ingame/options/macro_list_gump.h"
-#include "client/gumps/framework/controls/toggle_control_gump.h"
+#include "client/render/see_through_circle.h"
 #include "client/world/objects/client_world.h"
-#include "client/app/client_test_env.h"
+#include "core/process_link.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
@@ -102,6 +112,167 @@ TEST_F(ShellOptionsTest, ApplyHandsTheSwitchesDown) {
     EXPECT_EQ(TheClientSettings().options.notorietyQuery, !before);
     EXPECT_EQ(CClientApp::Instance()->options.notorietyQuery, !before);
     EXPECT_TRUE(TheClientSettings().options.obscenityFilter);
+}
+
+// The running client as the start builds it, with the shell's own window, sound and options
+// services, and a start again from the files the last Okay wrote.
+class ShellOptionsRestartTest : public ShellOptionsTest {
+protected:
+    void SetUp() override {
+        ShellOptionsTest::SetUp();
+        speechHue_ = TheClientWorld().speech.speechHue;
+        emoteHue_ = TheClientWorld().speech.emoteHue;
+        CClientApp::DestroyInstance();
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        ShellOptionsTest::TearDown();
+        TheSeeThroughCircle().enabled = false;
+        TheClientWorld().speech.speechHue = speechHue_;
+        TheClientWorld().speech.emoteHue = emoteHue_;
+    }
+    // A client start's steps that read the files: the configuration, the character colours
+    // (the character of slot 2 chosen), the word lists and the macros; the window made as the
+    // options say, the sound started from them.
+    void Start() {
+        CClientApp& app = CClientApp::CreateInstance();
+        app.LoadWordLists();
+        TheKeyboardCommands().ReadMacros(app.installDir);
+        app.ChooseCharacterSlot(2);
+        TheMainWindow().Create(ProcessArgs{}, app);
+        sound_ = std::make_unique<ShellSound>();
+        sound_->soundFont = env.Dir() + "/no_soundfont.sf2";
+        sound_->Init();
+    }
+    // The client goes away; what only the files may bring back is put back to a fresh
+    // process's state.
+    void Stop() {
+        TheGumpDesktop().DeleteAllGumps();
+        sound_.reset();
+        TheMainWindow().KillCursorTimer();
+        ReleaseFullScreenDisplay();
+        CClientApp::DestroyInstance();
+        TheKeyboardCommands() = KeyboardCommands{};
+        TheSeeThroughCircle().enabled = false;
+        TheClientWorld().speech.speechHue = speechHue_;
+        TheClientWorld().speech.emoteHue = emoteHue_;
+    }
+    void Restart() {
+        Stop();
+        Start();
+    }
+
+    std::unique_ptr<ShellSound> sound_;
+    u16 speechHue_ = 0, emoteHue_ = 0;
+};
+
+struct OptionCase {
+    const char* option;
+    std::function<void(CClientCfgGump&)> set;  // as the player sets it in the window
+    std::function<bool()> inForce;             // asked of the running client
+};
+
+TEST_F(ShellOptionsRestartTest, EveryOptionTakesEffectOnOkayAndAgainAtTheNextStart) {
+    auto toggle = [](CToggleControlGump* CClientCfgGump::*control) {
+        return [control](CClientCfgGump& w) { (w.*control)->OnLeftUp(0, 0); };
+    };
+    auto options = [] { return CClientApp::Instance()->options; };
+    int soundVolume = -1, musicVolume = -1;
+    Macro key = MacroForScanCode(0x3C, false, false, false);
+    const OptionCase cases[] = {
+        // The volumes first: a sound or music switch turned off hides its slider.
+        {"sound volume",
+         [&](CClientCfgGump& w) {
+             for (int i = 0; i < 20; ++i)
+                 w.SoundVolumeDown();
+             soundVolume = TheShellSound()->Sound().Volume();
+         },
+         [&] { return soundVolume < 255 && TheShellSound()->Sound().Volume() == soundVolume; }},
+        {"music volume",
+         [&](CClientCfgGump& w) {
+             for (int i = 0; i < 30; ++i)
+                 w.MusicVolumeDown();
+             musicVolume = TheShellSound()->Music().Volume();
+         },
+         [&] { return musicVolume < 255 && TheShellSound()->Music().Volume() == musicVolume; }},
+        {"Sound off", toggle(&CClientCfgGump::soundToggle),
+         [] { return !TheShellSound()->SoundOn(); }},
+        {"Music off", toggle(&CClientCfgGump::musicToggle),
+         [] { return !TheShellSound()->Music().IsEnabled(); }},
+        {"FullScreen on", toggle(&CClientCfgGump::fullScreenToggle),
+         [] { return TheFullScreenDisplay().active; }},
+        {"Footsteps off", toggle(&CClientCfgGump::footstepsToggle),
+         [&] { return !options().footsteps && !TheClientSettings().options.footsteps; }},
+        {"UseCircleTrans on", toggle(&CClientCfgGump::circleToggle),
+         [] { return TheSeeThroughCircle().enabled; }},
+        {"NotorietyQuery on", toggle(&CClientCfgGump::notorietyToggle),
+         [] { return TheClientSettings().options.notorietyQuery; }},
+        {"obscenity filter on", toggle(&CClientCfgGump::obscenityToggle),
+         [] { return TheClientWordLists().ObscenityFilterOn(); }},
+        {"filter lock with a password",
+         [](CClientCfgGump& w) {
+             w.BeginSetFilterPassword();
+             w.newPasswordField->SetText("Abc");
+             w.verifyPasswordField->SetText("Abc");
+             w.ConfirmFilterPassword();
+             w.lockToggle->OnLeftUp(0, 0);
+         },
+         [] {
+             // The lock asks for the password before the filter page of a window built now.
+             CClientCfgGump* w = TheGumpDesktop().Open<CClientCfgGump>(150, 150);
+             const bool locked =
+                 w->filterTabPage == CClientCfgGump::kUnlockPage && w->filterPassword == "Abc";
+             TheGumpDesktop().Close(w);
+             return locked;
+         }},
+        {"speech colour", [](CClientCfgGump& w) { w.speechHue = 0x0481; },
+         [] { return TheClientWorld().speech.speechHue == 0x0481; }},
+        {"emote colour", [](CClientCfgGump& w) { w.emoteHue = 0x0482; },
+         [] { return TheClientWorld().speech.emoteHue == 0x0482; }},
+        {"ignore list",
+         [](CClientCfgGump& w) {
+             CInputControlGump* spare = w.ignoreList->RowField(w.ignoreList->Count() - 1);
+             spare->number = 0x0000BEEF;
+             spare->SetText("Townsperson");
+             w.ignoreList->OnControlChanged(spare);
+         },
+         [] { return CClientApp::Instance()->IsIgnored(0xBEEF); }},
+        {"obscene words",
+         [](CClientCfgGump& w) { w.profanityList->RowField(0)->SetText("blimey"); },
+         [] {
+             const std::vector<std::string>& words = CClientApp::Instance()->obsceneWords;
+             return std::find(words.begin(), words.end(), "blimey") != words.end();
+         }},
+        {"macro",
+         [&](CClientCfgGump& w) {
+             w.AddMacro();
+             TheGumpDesktop().SetKeyboardFocus(w.keyField);
+             w.CaptureKey(key.virtualKey, key.keyCode);
+             w.ctrlToggle->OnLeftUp(0, 0);
+             w.stepList->Clear();
+             w.stepList->AddStep(1, 0, "Well met");
+             w.stepList->AddStep(0, 0, "");
+             w.OnControlChanged(w.stepList);
+         },
+         [&] {
+             for (const Macro& m : TheKeyboardCommands().macros)
+                 if (m.virtualKey == key.virtualKey && m.ctrl && m.actions.size() == 1 &&
+                     m.actions[0].text == "Well met")
+                     return true;
+             return false;
+         }},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.option);
+        ASSERT_FALSE(c.inForce()) << "in force before it was chosen";
+        CClientCfgGump* w = TheGumpDesktop().Open<CClientCfgGump>(150, 150);
+        c.set(*w);
+        w->Okay();
+        EXPECT_TRUE(c.inForce()) << "not in force when Okay was pressed";
+        Restart();
+        EXPECT_TRUE(c.inForce()) << "not in force at the next start";
+    }
 }
 
 }  // namespace

@@ -5,25 +5,25 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "client/app/client_test_env.h"
+#include "client/app/main/language_start.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/full_screen_display.h"
-#include "client/app/main/language_start.h"
 #include "client/app/shell/main_window.h"
 #include "client/data/text/fonts.h"
+#include "client/data/text/language_manager.h"
 #include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/data/text/language_manager.h"
 #include "client/net/link/local_link.h"
-#include "client/app/shell/client_subsystem_trace.h"
-#include "client/app/client_test_env.h"
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"
 #include "platform/client_window.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
-#include "platform/paths.h"
 #include "platform/keys.h"
+#include "platform/paths.h"
+#include "tests/doubles/client/client_subsystem_trace.h"
 
 namespace {
 
@@ -369,7 +369,8 @@ TEST_F(ClientLoopTest, TitleNamesTheAccount) {
 TEST_F(ClientLoopTest, LanguageSectionsLoadAndAFatalLookupEndsTheClientWithCodeOne) {
     std::filesystem::create_directories(env_.Dir() + "/lang");
     env_.WriteFile("lang/genhelp.txt", "section genhelp English\nstring 0 Use things.\nend\n");
-    env_.WriteFile("lang/gt_0000.txt", "section gt_0000 English\nstring 0 OK\nstring 1 Cancel\nend\n");
+    env_.WriteFile("lang/gt_0000.txt",
+                   "section gt_0000 English\nstring 0 OK\nstring 1 Cancel\nend\n");
     StartLanguageSections(env_.InstallDir());
     LanguageManager& languages = TheLanguageManager();
     EXPECT_TRUE(languages.Initialised());

@@ -7,11 +7,11 @@
 #include <new>
 #include <thread>
 
-#include "client/world/objects/client_world.h"
-#include "client_subsystem_trace.h"
 #include "client/app/client_test_env.h"
+#include "client/world/objects/client_world.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
+#include "tests/doubles/client/client_subsystem_trace.h"
 
 namespace {
 

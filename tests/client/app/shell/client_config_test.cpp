@@ -123,6 +123,37 @@ TEST(ClientConfig, FilesAreReadInOrderAndMissingOrGarbageFilesAreHarmless) {
     EXPECT_FALSE(app.options.music);
 }
 
+// The options written back take the place of their keys' lines (a repeated key's later lines
+// go, so they cannot override the new value) or are added; every other line, comments and
+// unknown keys included, stays; a start reads the new values.
+TEST(ClientConfig, WrittenEntriesReplaceTheirLinesAndKeepTheRest) {
+    ClientTestEnv env;
+    env.WriteFile("zq.cfg",
+                  "; the player's file\r\nSound=on\r\nPlayerName=Ann\nsound off\n"
+                  "NoSuchKey=1\nUseCircleTrans=no");
+    const CClientApp app(env.InstallDir());
+    std::string error;
+    ASSERT_TRUE(WriteConfigEntries(
+        app, {{kCfgSound, "off"}, {kCfgUseCircleTrans, "yes"}, {kCfgFootsteps, "off"}}, &error))
+        << error;
+    EXPECT_EQ(env.ReadFile("zq.cfg"),
+              "; the player's file\nSound=off\nPlayerName=Ann\nNoSuchKey=1\n"
+              "UseCircleTrans=yes\nFootsteps=off\n");
+    const CClientApp again(env.InstallDir());
+    EXPECT_FALSE(again.options.sound);
+    EXPECT_TRUE(again.options.useCircleTrans);
+    EXPECT_FALSE(again.options.footsteps);
+    EXPECT_EQ(again.playerName, "Ann");
+}
+
+TEST(ClientConfig, AFileThatCannotBeWrittenIsNamedAndLeftAsItWas) {
+    ClientTestEnv env;
+    const CClientApp app(env.InstallDir() + "no_such_directory/");
+    std::string error;
+    EXPECT_FALSE(WriteConfigEntries(app, {{kCfgSound, "off"}}, &error));
+    EXPECT_EQ(error, "Could not write " + env.InstallDir() + "no_such_directory/zq.cfg");
+}
+
 TEST(ClientConfig, KeyLookupAndValueForms) {
     EXPECT_EQ(FindConfigKey("USE565"), 21);
     EXPECT_EQ(FindConfigKey("AssumePlayAsGhost"), 79);

@@ -12,72 +12,10 @@
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/gump_host_services.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/data/text/font_fixture.h"
+#include "tests/doubles/client/recording_gump_host.h"
 #include "tools/content_builder/gump_art_writer.h"
-
-// Records instead of showing, quitting or boxing; the player and the slot are steerable.
-class RecordingGumpHost : public GumpHostServices {
-public:
-    RecordingGumpHost() : previous_(SetGumpHostServices(this)) {}
-    ~RecordingGumpHost() override { SetGumpHostServices(previous_); }
-    RecordingGumpHost(const RecordingGumpHost&) = delete;
-    RecordingGumpHost& operator=(const RecordingGumpHost&) = delete;
-
-    bool AutoArrangeMinimized() override { return autoArrange; }
-    bool OffsetGumps() override { return offsetGumps; }
-    void SetCursorMode(int mode) override { Record("CursorMode " + std::to_string(mode)); }
-    void PostQuit() override { Record("PostQuit"); }
-    void ShowMessageBox(const std::string& text, const std::string&) override {
-        Record("MessageBox " + text);
-    }
-    int RandomBelow(int n) override {
-        if (n < 1) return 0;
-        if (!scripted.empty()) {
-            const int draw = scripted.front();
-            scripted.erase(scripted.begin());
-            return draw % n;
-        }
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 16) % static_cast<u32>(n));
-    }
-    u32 DoubleClickTimeMs() override { return 500; }
-    std::string MakeHDPath(const std::string& name) override { return directory + "/" + name; }
-    // Keeps the presented frame in screen order.
-    void Present(const u16* screen, u32 ringOffset) override {
-        ++presents;
-        presented.resize(CGumpDesktop::kScreenPixels);
-        for (int i = 0; i < CGumpDesktop::kScreenPixels; ++i)
-            presented[static_cast<size_t>(i)] =
-                screen[(static_cast<u32>(i) + ringOffset) % CGumpDesktop::kScreenPixels];
-    }
-    void RefreshSpeechLineBark() override {}
-    u32 PlayerSerial() override { return playerSerial; }
-    int PlayerBody() override { return playerBody; }
-    bool EnteredWorldThisRun() override { return enteredWorld; }
-    int ChosenSlot() override { return slot; }
-    u32 BackpackSerial() override { return backpackSerial; }
-    bool ObjectIsContainer(u32) override { return false; }
-    bool ObjectIsMobile(u32) override { return false; }
-
-    bool autoArrange = true;
-    bool offsetGumps = true;
-    u32 seed = 1;
-    // Draws answered first, in order, before the generator's.
-    std::vector<int> scripted;
-    u32 playerSerial = 0x1234;
-    int playerBody = 400;
-    bool enteredWorld = true;
-    int slot = 0;
-    u32 backpackSerial = 0;
-    std::string directory = "/tmp";
-    int presents = 0;
-    std::vector<u16> presented;
-
-private:
-    GumpHostServices* previous_;
-};
 
 // Gump art for tests: solid rectangles, optionally with a see-through column at the left.
 class FixtureGumpArt : public GumpRecordsSource {

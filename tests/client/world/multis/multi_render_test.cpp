@@ -14,15 +14,16 @@
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/ingame/world/map_gump.h"
 #include "client/gumps/ingame/world/map_gump_walker.h"
-#include "client/world/view/picking.h"
 #include "client/world/multis/multi_parts.h"
 #include "client/world/multis/multi_placement.h"
+#include "client/world/view/picking.h"
 #include "client/world/view/world_view_frame.h"
 #include "golden_frame.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/multis/multi_fixture.h"
 #include "tests/client/world/pointer_hooks.h"
 #include "tests/client/world/view/world_view_scene.h"
+#include "tests/doubles/client/still_map_gump_walker.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ protected:
         // A house: a master, a 3 x 3 floor and a raised corner piece, one piece not a member.
         std::vector<FixturePart> house = {{u16(g_[0]), 0, 0, 0}};
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) house.push_back({u16(g_[1]), s16(dx), s16(dy), 0});
+            for (int dx = -1; dx <= 1; ++dx)
+                house.push_back({u16(g_[1]), s16(dx), s16(dy), 0});
         house.push_back({u16(g_[2]), 1, -1, 10});
         house.push_back({u16(g_[3]), -2, 0, 0, 0});
         WriteMultiRecord(kHouse, MultiRecordBytes(house));
@@ -141,8 +143,8 @@ TEST_F(MultiRenderTest, RefreshesWithAMovingMultiAndThePreviewEqualAFullRedraw) 
         int boatDx, boatDy, pointerDx, pointerDy, scrollX, scrollY;
         bool over;
     } steps[] = {
-        {0, 0, 0, 0, 0, 0, true},    {1, 0, 1, 0, 0, 0, true},   {1, 0, 1, 1, -44, 0, true},
-        {0, 1, -2, 1, 0, 0, true},   {0, 0, 0, 0, 0, 0, false},  {-1, 0, 3, -1, 22, 22, true},
+        {0, 0, 0, 0, 0, 0, true},    {1, 0, 1, 0, 0, 0, true},      {1, 0, 1, 1, -44, 0, true},
+        {0, 1, -2, 1, 0, 0, true},   {0, 0, 0, 0, 0, 0, false},     {-1, 0, 3, -1, 22, 22, true},
         {0, -1, 3, -1, 0, 0, true},  {2, 2, -4, 0, -22, -22, true}, {0, 0, -4, 0, 0, 0, true},
         {-2, 0, 0, 3, 44, 0, false}, {0, 0, 1, 1, 0, 0, true},
     };
@@ -170,14 +172,15 @@ TEST_F(MultiRenderTest, RefreshesWithAMovingMultiAndThePreviewEqualAFullRedraw) 
         ASSERT_EQ(std::count(full.begin(), full.end(), kUnpainted), 0) << frame;
         const std::vector<u16> shown = Unrolled();
         size_t differing = 0;
-        for (size_t i = 0; i < full.size(); ++i) differing += full[i] != shown[i];
+        for (size_t i = 0; i < full.size(); ++i)
+            differing += full[i] != shown[i];
         EXPECT_EQ(differing, 0u) << "after frame " << frame;
     }
     placement.ClearList();
 }
 
 // The world view's picking as the running client does it.
-class PickingWalker : public MapGumpWalker {
+class PickingWalker : public StillMapGumpWalker {
 public:
     CDisplayObject* PickAnyObject(int x, int y) override { return PickObjectAt(x, y, false); }
     CClientObject* PickWorldObject(int x, int y) override {
@@ -189,14 +192,25 @@ public:
 std::vector<u8> Be(std::initializer_list<std::pair<u32, int>> fields) {
     std::vector<u8> out;
     for (const auto& [value, bytes] : fields)
-        for (int i = bytes - 1; i >= 0; --i) out.push_back(u8(value >> (8 * i)));
+        for (int i = bytes - 1; i >= 0; --i)
+            out.push_back(u8(value >> (8 * i)));
     return out;
 }
 
 // 0x99: type, cursor id, unused words, multi id, offsets.
 std::vector<u8> MultiTarget(u32 cursor, int multi) {
-    return Be({{0x99, 1}, {1, 1}, {cursor, 4}, {0, 4}, {0, 2}, {0, 2}, {0, 2}, {0, 2},
-               {u32(multi), 2}, {0, 2}, {0, 2}, {0, 2}});
+    return Be({{0x99, 1},
+               {1, 1},
+               {cursor, 4},
+               {0, 4},
+               {0, 2},
+               {0, 2},
+               {0, 2},
+               {0, 2},
+               {u32(multi), 2},
+               {0, 2},
+               {0, 2},
+               {0, 2}});
 }
 
 class PlacementPeerTest : public MultiRenderTest {
@@ -270,9 +284,15 @@ TEST_F(PlacementPeerTest, TheServersMultiTargetIsPlacedWhereThePlayerClicks) {
     Clock().Advance(1000);
     TheCursorManager().MoveTo(px, py);
     TheCursorManager().TickHover();
-    const std::vector<u8> expected =
-        Be({{0x6C, 1}, {1, 1}, {0x0A0B0C0D, 4}, {0, 1}, {0, 4}, {u32(u16(tile.x)), 2},
-            {u32(u16(tile.y)), 2}, {u32(u16(tile.z)), 2}, {0, 2}});
+    const std::vector<u8> expected = Be({{0x6C, 1},
+                                         {1, 1},
+                                         {0x0A0B0C0D, 4},
+                                         {0, 1},
+                                         {0, 4},
+                                         {u32(u16(tile.x)), 2},
+                                         {u32(u16(tile.y)), 2},
+                                         {u32(u16(tile.z)), 2},
+                                         {0, 2}});
     EXPECT_EQ(peer_.ClientSent(), expected);
     EXPECT_FALSE(TheClientWorld().targeting);
 }
@@ -282,8 +302,8 @@ TEST_F(PlacementPeerTest, APatchedMultiIsPreviewedFromItsNewRecord) {
     std::vector<u8> patch = Be({{0x92, 1}, {0, 2}, {u32(kHouse), 4}, {0, 4}});
     for (const auto& part : {std::vector<u32>{u32(g_[3]), 0, 0, 0, 1},
                              std::vector<u32>{u32(g_[2]), 0xFFFF, 0, 5, 1}}) {
-        const std::vector<u8> bytes = Be({{part[0], 2}, {part[1], 2}, {part[2], 2}, {part[3], 2},
-                                          {part[4], 4}});
+        const std::vector<u8> bytes =
+            Be({{part[0], 2}, {part[1], 2}, {part[2], 2}, {part[3], 2}, {part[4], 4}});
         patch.insert(patch.end(), bytes.begin(), bytes.end());
     }
     patch[1] = u8(patch.size() >> 8);

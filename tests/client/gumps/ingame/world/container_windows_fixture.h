@@ -19,6 +19,7 @@
 #include "client/gumps/ingame/world/map_gump.h"
 #include "client/gumps/ingame/world/map_gump_walker.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
+#include "tests/doubles/client/still_map_gump_walker.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/client_files.h"
 
@@ -41,17 +42,17 @@ constexpr int kWall = 0x0054;    // impassable
 constexpr int kCoins = 3821;
 constexpr int kBoardPiece = 13700;  // gump art 2331
 constexpr Art kArts[] = {
-    {kPack, 30, 30, 0x7C00},   {kPouch, 20, 20, 0x7C01},  {kChest, 30, 24, 0x7C02},
-    {kCorpse, 40, 20, 0x7C03}, {kGem, 20, 20, 0x03E0},    {kArrows, 10, 10, 0x001F},
-    {kPlank, 150, 10, 0x4210}, {kTable, 20, 20, 0x2108},  {kWall, 20, 20, 0x1084},
+    {kPack, 30, 30, 0x7C00},   {kPouch, 20, 20, 0x7C01},     {kChest, 30, 24, 0x7C02},
+    {kCorpse, 40, 20, 0x7C03}, {kGem, 20, 20, 0x03E0},       {kArrows, 10, 10, 0x001F},
+    {kPlank, 150, 10, 0x4210}, {kTable, 20, 20, 0x2108},     {kWall, 20, 20, 0x1084},
     {kCoins, 10, 10, 0x7FE0},  {kCoins + 1, 12, 12, 0x7FE1}, {kCoins + 2, 14, 14, 0x7FE2},
-    {0x0100, 20, 20, 0x7C04},  {0x0103, 10, 10, 0x7C05},  {0x0104, 30, 30, 0x7C06},
+    {0x0100, 20, 20, 0x7C04},  {0x0103, 10, 10, 0x7C05},     {0x0104, 30, 30, 0x7C06},
 };
 }  // namespace fixture_items
 
 // The world view's picking as the drag picture sees it: screen boxes that name objects by
 // serial (so a taken-up object is no longer there), and the ground under a point.
-class BoxWalker : public MapGumpWalker {
+class BoxWalker : public StillMapGumpWalker {
 public:
     struct Box {
         int left, top, right, bottom;
@@ -89,7 +90,8 @@ protected:
                 IndexedRecord{true, EncodeStaticArt(pixels.data(), a.width, a.height), 0};
         }
         InstallArt(records);
-        for (int g : {kPack, kPouch, kChest, kCorpse}) SetStatic(g, kClientTileContainer);
+        for (int g : {kPack, kPouch, kChest, kCorpse})
+            SetStatic(g, kClientTileContainer);
         SetStatic(kArrows, kClientTileStackable);
         SetStatic(kCoins, kClientTileStackable);
         SetStatic(kTable, kClientTileSurface, 6);
@@ -146,8 +148,8 @@ protected:
     // An item put into a container as packet 0x25 does.
     CClientObject* Put(u32 serial, int graphic, u32 container, int x, int y, u16 amount = 1,
                        u16 hue = 0) {
-        return TheClientWorld().AddContainedObject(serial, static_cast<u16>(graphic), 0, amount,
-                                                   x, y, container, hue);
+        return TheClientWorld().AddContainedObject(serial, static_cast<u16>(graphic), 0, amount, x,
+                                                   y, container, hue);
     }
     // The container's window as packet 0x24 opens it.
     CContainerGump* Open(u32 container, int art) {

@@ -29,13 +29,14 @@
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/still_map_gump_walker.h"
 
 namespace {
 
 // The walk queue, the path search and the world view's picking as the gump sees them: objects
 // picked by screen boxes (looked up by serial, so a destroyed one is no longer there), every
 // walk call recorded, and a queue whose steps stay queued until the test acknowledges them.
-class RecordingWalker : public MapGumpWalker {
+class RecordingWalker : public StillMapGumpWalker {
 public:
     struct Box {
         int left, top, right, bottom;
