@@ -39,7 +39,7 @@ CPlayer::~CPlayer() {
 }
 
 void CPlayer::SetName(const char* name) {
-    std::snprintf(name_, sizeof name_, "%s", name ? name : "");
+    std::snprintf(name_, sizeof name_, "%.*s", static_cast<int>(kMaxNameBytes), name ? name : "");
 }
 
 void CPlayer::SetAccountName(const char* name) {
