@@ -1,5 +1,7 @@
 #include "core/log_sink.h"
 
+#include "core/log_text.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -47,38 +49,6 @@ int LogSink::Log(u32 playerNumber, u8 playerSlot, u32 serial, const char* actorN
     if (observer_ != nullptr) observer_->OnLogEntry(entry);
     if (output_ != nullptr) output_->Write(entry);
     return 0;
-}
-
-// Built by appending piece by piece: a temporary joined with `"..." + std::string` trips the
-// optimiser's false overlap warning in the release build.
-std::string CutForLog(std::string_view message) {
-    if (message.size() <= kMaxLogMessageBytes) return std::string(message);
-    // The end names where it happened (the class, the statement): it is kept too.
-    constexpr size_t kTail = kMaxLogMessageBytes / 4;
-    constexpr size_t kHead = kMaxLogMessageBytes - kTail;
-    std::string out;
-    out.reserve(kMaxLogMessageBytes + 48);
-    out.append(message.substr(0, kHead));
-    out.append("... (");
-    out.append(std::to_string(message.size() - kHead - kTail));
-    out.append(" bytes left out) ...");
-    out.append(message.substr(message.size() - kTail));
-    return out;
-}
-
-std::string QuoteForLog(std::string_view text) {
-    std::string out;
-    out.reserve(kLogQuoteBytes + 32);
-    out.push_back('"');
-    out.append(text.substr(0, kLogQuoteBytes));
-    if (text.size() <= kLogQuoteBytes) {
-        out.push_back('"');
-        return out;
-    }
-    out.append("...\" (");
-    out.append(std::to_string(text.size()));
-    out.append(" bytes)");
-    return out;
 }
 
 LogOutput* LogSink::SetOutput(LogOutput* output) {

@@ -5,7 +5,6 @@
 // file, core/log_file.h; tests set none, so their runs write nothing); a test can watch the
 // entries through an observer (LogCapture) besides.
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -56,17 +55,6 @@ private:
     LogObserver* observer_ = nullptr;
     LogOutput* output_ = nullptr;
 };
-
-// A message longer than this is cut in its middle when logged (its start and its end kept, the
-// count of bytes left out between them), so a line quoting a script's 64 KiB string does not
-// write it whole.
-constexpr size_t kMaxLogMessageBytes = 1024;
-// The message as the sink logs it.
-std::string CutForLog(std::string_view message);
-// A value quoted in a log line: in quotes, at most kLogQuoteBytes of it, and for a longer one
-// its start and its length.
-constexpr size_t kLogQuoteBytes = 64;
-std::string QuoteForLog(std::string_view text);
 
 // The one log of the server (server thread only).
 LogSink& GetLogSink();

@@ -7,6 +7,7 @@
 
 #include "core/byte_buffer.h"
 #include "core/log_sink.h"
+#include "core/log_text.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_thread.h"

@@ -3,7 +3,6 @@
 // is a container (its backpack contents) with 30 equipment layers, stats, vitals and skills,
 // notoriety, fame and karma, combat lists and followers. Stats, vitals and skills live in
 // mobile_stats.cpp, stepping in mobile_stepping.cpp; death comes with the player and NPC work.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -440,13 +439,8 @@ public:
     // 1 when the mobile is still the result (template_creation.cpp).
     int BecomeTemplate(int number, int replace);
     // The mobile's name (players keep theirs in CPlayer), sex, attitude and sound ids, set by
-    // creation from templates; they live among the fields the save keeps. A name is at most
-    // kMaxNameBytes, as the packets carry it: a longer one (a script's setRealName, a staff
-    // command, a pet's rename) is cut where it is set, so no name can grow the save.
-    static constexpr size_t kMaxNameBytes = 30;
-    virtual void SetName(const char* name) {
-        saveExtras.name.assign(name ? name : "", name ? strnlen(name, kMaxNameBytes) : 0);
-    }
+    // creation from templates; they live among the fields the save keeps.
+    virtual void SetName(const char* name) { saveExtras.name = name ? name : ""; }
     int GetSex() const { return saveExtras.sex; }  // 0 male, 1 female, 2 other
     void SetSex(int sex) { saveExtras.sex = static_cast<u8>(sex); }
     int GetAttitude() const { return saveExtras.attitude; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/log_sink.h"
+#include "core/log_text.h"
 #include "core/random_numbers.h"
 #include "core/spatial_grid.h"
 #include "script/runtime/obj_attachments.h"
@@ -195,6 +196,13 @@ void CNPC::SetState(int state) {
     ai.previousState = ai.state;
     ai.state = state;
 }
+
+namespace {
+// A fragment's name is cut to what the save keeps of one, and an NPC holds at most this many:
+// no script can grow the save through them.
+constexpr size_t kMaxFragmentBytes = 119;
+constexpr size_t kMaxFragments = 128;
+}  // namespace
 
 void CNPC::AddFragment(const char* name) {
     while (name && (*name == ' ' || *name == '\t'))

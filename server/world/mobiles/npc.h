@@ -182,11 +182,7 @@ public:
     void SetState(int state);
     int GetState() const { return ai.state; }
 
-    // Conversation fragments, job, town and flee value: set by creation from templates. A
-    // fragment's name is cut to kMaxFragmentBytes (the longest the save keeps), and an NPC
-    // holding kMaxFragments takes no more (a line in the log says so).
-    static constexpr size_t kMaxFragmentBytes = 119;
-    static constexpr size_t kMaxFragments = 128;
+    // Conversation fragments, job, town and flee value: set by creation from templates.
     void AddFragment(const char* name);
     // Removes every entry equal to the name.
     void RemoveFragment(const char* name);

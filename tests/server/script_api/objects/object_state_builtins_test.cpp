@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/log_sink.h"
+#include "core/log_text.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/persistence/world_save.h"
@@ -56,8 +57,8 @@ trigger use {
     for (CNPC* npc : npcs) {
         EXPECT_EQ(VarInt(Probe("huge", npc->GetSerial()), "name"), 30);
         EXPECT_EQ(std::string(npc->GetRealName()), std::string(30, 'n'));
-        ASSERT_EQ(npc->GetFragments().size(), CNPC::kMaxFragments);
-        EXPECT_EQ(npc->GetFragments().front().size(), CNPC::kMaxFragmentBytes);
+        ASSERT_EQ(npc->GetFragments().size(), 128u);
+        EXPECT_EQ(npc->GetFragments().front().size(), 119u) << "what the save keeps of one";
     }
     EXPECT_EQ(VarInt(Probe("huge", ann->GetSerial()), "name"), 30) << "a player's name too";
     bool refused = false;
