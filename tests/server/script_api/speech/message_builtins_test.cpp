@@ -106,9 +106,12 @@ TEST_F(MessageBuiltins, AHostileBroadcastIsBoundedInItsNameReceiversAndCopies) {
          "script message \"count\" stopped after 1024 receivers", true},
         {"multiMessageToRange(at, -1, \"count\", big);", 12, -1, "stopped after 3 receivers", true},
     };
+    std::vector<std::string> bodies;
+    for (const Case& c : cases)
+        bodies.push_back(longName + bigList + c.body);
+    CompileCallers(bodies);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        CompileCallers({longName + bigList + c.body});
         std::vector<CItem*> ears;
         for (int k = 0; k < c.ears; ++k)
             ears.push_back(Ear(20 + k % 7, 20 + (k / 7) % 7));
@@ -116,7 +119,7 @@ TEST_F(MessageBuiltins, AHostileBroadcastIsBoundedInItsNameReceiversAndCopies) {
         for (int k = 0; k < 200; ++k)
             PlacedItem(20 + k % 7, 20, 0);
         CItem* witness = PlacedItem(40, 40, 0);
-        CItem* caller = Scripted("caller0", 50, 50);
+        CItem* caller = Scripted(("caller" + std::to_string(i)).c_str(), 50, 50);
         ObjVars::Set(caller->ScriptAttachments(), "t", kTypeObject,
                      ScriptListValue::Int(static_cast<s32>(ears[0]->GetSerial())));
         ObjVars::Set(caller->ScriptAttachments(), "w", kTypeObject,
@@ -144,14 +147,16 @@ TEST_F(MessageBuiltins, ABroadcastStopsWhereTheCallersTimeRunsOut) {
         }
     } ticker;
     ticker.clock = &clock;
-    for (const char* body : {"multiMessageToRange(at, 10, \"slow\", a);",
-                             "messageToRange(at, 10, \"slow\", a);"}) {
-        CompileCallers({body});
+    const std::vector<std::string> bodies = {"multiMessageToRange(at, 10, \"slow\", a);",
+                                             "messageToRange(at, 10, \"slow\", a);"};
+    CompileCallers(bodies);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const std::string& body = bodies[i];
         std::vector<CItem*> ears;
         for (int k = 0; k < 10; ++k)
             ears.push_back(Ear(20 + k, 21));
         CItem* witness = PlacedItem(40, 40, 0);
-        CItem* caller = Scripted("caller0", 50, 50);
+        CItem* caller = Scripted(("caller" + std::to_string(i)).c_str(), 50, 50);
         ObjVars::Set(caller->ScriptAttachments(), "w", kTypeObject,
                      ScriptListValue::Int(static_cast<s32>(witness->GetSerial())));
         const u32 savedBudget = SetScriptTimeBudget(100);
