@@ -60,7 +60,9 @@ trigger use {
         ASSERT_EQ(npc->GetFragments().size(), 128u);
         EXPECT_EQ(npc->GetFragments().front().size(), 119u) << "what the save keeps of one";
     }
-    EXPECT_EQ(VarInt(Probe("huge", ann->GetSerial()), "name"), 30) << "a player's name too";
+    // A player's name is cut the same way (the test's player answers a name of its own).
+    Probe("huge", ann->GetSerial());
+    EXPECT_EQ(std::string(ann->CPlayer::GetRealName()), std::string(30, 'n'));
     bool refused = false;
     for (const LogRecord& r : log.Entries()) {
         refused = refused || r.message.find("an NPC holds at most 128") != std::string::npos;
