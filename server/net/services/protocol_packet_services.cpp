@@ -16,6 +16,7 @@
 #include "server/net/speech/speech.h"
 #include "server/net/speech/unicode_speech.h"
 #include "server/world/items/container.h"
+#include "server/world/items/trade_session.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
@@ -52,7 +53,7 @@ void SendToHearersOf(const CBaseObject& speaker, const PacketWriter& w) {
 }
 
 // An item inside a container is known only to the players who were sent that container's
-// window and are near it: its owner too learns nothing of a pack he never opened, and nobody
+// window and are near it (a trade's boxes and what they hold: the two traders): its owner too learns nothing of a pack he never opened, and nobody
 // learns what a shopkeeper keeps in its cash box. Empty for an item in no container (in the
 // world, or worn: those are seen by everyone near).
 bool IsContained(const CItem* item) {
@@ -60,6 +61,13 @@ bool IsContained(const CItem* item) {
 }
 
 std::vector<CPlayer*> ContentViewers(const CItem& item, const Location& at) {
+    // A trade's boxes are shown to both traders, and to nobody else.
+    if (const CTradeSession* trade = item.GetTradeSession()) return trade->Players();
+    // What lies in a mobile itself (not worn, not in its pack) is its own player's.
+    if (CMobile* holder = item.GetContainer()->AsMobile()) {
+        CPlayer* player = holder->AsPlayer();
+        return player ? std::vector<CPlayer*>{player} : std::vector<CPlayer*>{};
+    }
     const u32 container = item.GetContainer()->GetSerial();
     std::vector<CPlayer*> near;
     GetPlayerRegistry().CollectInRange(near, at, kObjectPacketRadius);
