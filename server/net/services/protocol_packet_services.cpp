@@ -69,11 +69,16 @@ std::vector<CPlayer*> ContentViewers(const CItem& item, const Location& at) {
         return player ? std::vector<CPlayer*>{player} : std::vector<CPlayer*>{};
     }
     const u32 container = item.GetContainer()->GetSerial();
+    // The player who carries it keeps his own pack's record (his client shows it again when
+    // he opens it).
+    CMobile* top = item.GetTopMobile();
+    CPlayer* carrier = top ? top->AsPlayer() : nullptr;
     std::vector<CPlayer*> near;
     GetPlayerRegistry().CollectInRange(near, at, kObjectPacketRadius);
     std::vector<CPlayer*> viewers;
+    if (carrier) viewers.push_back(carrier);
     for (CPlayer* p : near)
-        if (p->HasOpenedContainer(container)) viewers.push_back(p);
+        if (p != carrier && p->HasOpenedContainer(container)) viewers.push_back(p);
     return viewers;
 }
 
