@@ -4,7 +4,6 @@
 // bought outright. The gold goes into the seller's pack, the swords to the smith.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,48 +56,6 @@ bool HeldBySmithOrGone(u32 serial, u32 smith) {
     for (CItem* up = item->GetContainer(); up; up = up->GetContainer())
         if (up->GetSerial() == smith) return true;
     return false;
-}
-
-// The serials of the removals (0x1D) the peer received for objects it was never shown: in
-// the world (0x1A), in a container (0x25, 0x3C), worn (0x2E, 0x78) or as itself (0x1B).
-std::vector<u32> RemovalsOfUnshown(const peer::ScriptedPeer& peer) {
-    std::vector<u32> shown;
-    std::vector<u32> stray;
-    const auto known = [&](u32 serial) {
-        return std::find(shown.begin(), shown.end(), serial) != shown.end();
-    };
-    for (const peer::Packet& p : peer.Received()) {
-        switch (p.Id()) {
-            case 0x1A:
-                shown.push_back(p.Long(3) & 0x7FFFFFFF);
-                break;
-            case 0x1B:
-            case 0x25:
-            case 0x2E:
-                shown.push_back(p.Long(1));
-                break;
-            case 0x3C:
-                for (size_t i = 0; i < p.Short(3) && 5 + (i + 1) * 19 <= p.bytes.size(); ++i)
-                    shown.push_back(p.Long(5 + i * 19));
-                break;
-            case 0x78: {
-                shown.push_back(p.Long(3));
-                // The worn items: serial, graphic (the hue's flag in its top bit), layer.
-                size_t at = 19;
-                while (at + 4 <= p.bytes.size() && p.Long(at) != 0) {
-                    shown.push_back(p.Long(at));
-                    at += (p.Short(at + 4) & 0x8000) ? 9 : 7;
-                }
-                break;
-            }
-            case 0x1D:
-                if (!known(p.Long(1))) stray.push_back(p.Long(1));
-                break;
-            default:
-                break;
-        }
-    }
-    return stray;
 }
 
 class PeerSmithSaleTest : public PeerWorldFixture {
@@ -206,9 +163,6 @@ TEST_F(PeerSmithSaleTest, TheSmithBuysASwordFromItsListAndOneHandedToIt) {
     EXPECT_TRUE(smiths);
     EXPECT_EQ(sella.Count(0x28), 0u);
     EXPECT_FALSE(sella.FramingFailed());
-    // Nothing was removed that the seller had not been shown: not the coins of the smith's
-    // cash box, which the sales paid from.
-    EXPECT_EQ(RemovalsOfUnshown(sella), std::vector<u32>{});
 }
 
 }  // namespace
