@@ -22,11 +22,10 @@
 
 // The classes (name, source) compiled and served to the script manager; false, with the
 // compiler's messages on stderr, when they do not compile. `source` must outlive the run.
-inline bool StartBenchScripts(MemoryClassSource& source,
-                              std::initializer_list<std::pair<const char*, const char*>> classes) {
-    InstallServerServices();
-    g_sectorGrid.Build(0, 0, 64, 64);
-    g_mobileTable.CreateGrid(0, 0, 64, 64);
+// CompileBenchScripts serves them to a world already made, with the budgets as the game has
+// them; StartBenchScripts makes the 64 x 64 world first and lifts the budgets.
+inline bool CompileBenchScripts(MemoryClassSource& source,
+                                std::initializer_list<std::pair<const char*, const char*>> classes) {
     ScriptCompiler compiler;
     std::string errors;
     for (const auto& [name, text] : classes)
@@ -39,6 +38,15 @@ inline bool StartBenchScripts(MemoryClassSource& source,
     source.strings = compiler.Strings().ToText();
     source.files = compiler.TokenFiles();
     GetScriptManager().SetClassSource(&source);
+    return true;
+}
+
+inline bool StartBenchScripts(MemoryClassSource& source,
+                              std::initializer_list<std::pair<const char*, const char*>> classes) {
+    InstallServerServices();
+    g_sectorGrid.Build(0, 0, 64, 64);
+    g_mobileTable.CreateGrid(0, 0, 64, 64);
+    if (!CompileBenchScripts(source, classes)) return false;
     SetScriptStepBudget(1'000'000'000);
     SetScriptTimeBudget(600'000);
     return true;

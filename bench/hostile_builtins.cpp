@@ -21,6 +21,10 @@
 // calls are reported apart, as huge_list_call_ms and its cost per item, and are not judged
 // against the 5 ms of a call on the hostile values themselves. ZQ_BENCH_TRACE=1 prints each call before it is made;
 // ZQ_BENCH_ONLY=name,name calls only the builtins named.
+//
+// BM_HostileCallsInUsedWorld runs the same set in a world that earlier hostile calls have
+// worked on, with the hostile broadcasts run from real script threads; its worst tick is
+// judged against 100 ms (see its own comment).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +38,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_scripts.h"
 #include "bench/demo_island.h"
 #include "bench/thread_cpu.h"
 #include "core/custr.h"
@@ -44,6 +49,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
+#include "script/runtime/triggers.h"
 #include "server/frame/server_services.h"
 #include "server/rules/effect_sequence.h"
 #include "server/script_api/world/script_arrays.h"
@@ -360,33 +366,102 @@ bool LoadDemoIsland() {
     return LoadDemoIslandWorld();
 }
 
-void BM_HostileArguments(benchmark::State& state) {
-    if (!LoadDemoIsland()) {
-        state.SkipWithError("the demo island does not load");
-        return;
+// Which builtins a run calls: all, or those ZQ_BENCH_ONLY names.
+bool Chosen(const char* name) {
+    const char* only = std::getenv("ZQ_BENCH_ONLY");
+    if (!only) return true;
+    const size_t length = std::strlen(name);
+    for (const char* p = only; *p;) {
+        const char* end = std::strchr(p, ',');
+        if (!end) end = p + std::strlen(p);
+        if (static_cast<size_t>(end - p) == length && std::strncmp(p, name, length) == 0)
+            return true;
+        p = *end ? end + 1 : end;
     }
+    return false;
+}
+
+// Loads the island and binds the builtins; false, with the reason in `error`, when either
+// fails.
+bool StartHostileWorld(std::vector<BuiltinBinding>& bindings, std::string& error) {
+    if (!LoadDemoIsland()) {
+        error = "the demo island does not load";
+        return false;
+    }
+    if (!BindLanguageBuiltins(error) || !BindWorldBuiltins(error)) return false;
+    bindings = WorldBuiltins();
+    for (const BuiltinBinding& b : LanguageBuiltins())
+        bindings.push_back(b);
+    return true;
+}
+
+// Calls every case of every chosen builtin and notes each call's time. On a fresh world each
+// case runs kRepeats times on objects made anew, the world cleared after each run, and keeps
+// its least time; in a used world each case runs once on the world as the calls before it left
+// it (the objects a call may name are made anew for each builtin, the earlier ones left where
+// the calls left them: a world that hostile scripts have filled with objects).
+size_t CallEveryCase(const std::vector<BuiltinBinding>& bindings, Values& values, bool fresh,
+                     std::vector<Timed>& out) {
+    const bool trace = std::getenv("ZQ_BENCH_TRACE") != nullptr;
+    const int repeats = fresh ? kRepeats : 1;
+    size_t calls = 0;
+    for (const BuiltinBinding& b : bindings) {
+        const BuiltinRecord* row = FindBuiltin(b.name, b.signature);
+        if (!row || IsControlFlow(*row) || !Chosen(row->name)) continue;
+        if (!fresh) values.objects = MakeObjects();
+        // An argument of any type is an int, a string, a place or a list in turn.
+        std::vector<std::vector<ArgKind>> variants = {KindsOf(*row, ArgKind::Int)};
+        for (ArgKind any : {ArgKind::String, ArgKind::Location, ArgKind::List}) {
+            std::vector<ArgKind> kinds = KindsOf(*row, any);
+            if (kinds != variants.front()) variants.push_back(kinds);
+        }
+        for (const std::vector<ArgKind>& kinds : variants) {
+            for (const std::vector<Arg>& args : Cases(kinds, values)) {
+                if (trace) std::fprintf(stderr, "%s\n", Describe(*row, values, args).c_str());
+                double least = 1e300;
+                double leastCpu = 1e300;
+                for (int r = 0; r < repeats; ++r) {
+                    if (fresh) values.objects = MakeObjects();
+                    Host host(values, args);
+                    const double cpuStart = ThreadCpuMs();
+                    const auto start = std::chrono::steady_clock::now();
+                    CallBuiltin(host, *row, b.handler);
+                    const auto end = std::chrono::steady_clock::now();
+                    leastCpu = std::min(leastCpu, ThreadCpuMs() - cpuStart);
+                    least = std::min(
+                        least, std::chrono::duration<double, std::milli>(end - start).count());
+                    if (fresh) ClearWorld();
+                    ++calls;
+                }
+                out.push_back({least, leastCpu, Describe(*row, values, args), TakesHugeList(args)});
+            }
+        }
+    }
+    return calls;
+}
+
+void SortSlowestFirst(std::vector<Timed>& timed) {
+    std::sort(timed.begin(), timed.end(),
+              [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
+}
+
+void PrintSlowest(const std::vector<Timed>& worst, bool hugeList, int count) {
+    int shown = 0;
+    for (size_t i = 0; i < worst.size() && shown < count; ++i) {
+        if (worst[i].hugeList != hugeList) continue;
+        std::fprintf(stderr, "  %9.3f ms (thread %7.3f ms)  %s\n", worst[i].ms, worst[i].cpuMs,
+                     worst[i].call.c_str());
+        ++shown;
+    }
+}
+
+void BM_HostileArguments(benchmark::State& state) {
+    std::vector<BuiltinBinding> bindings;
     std::string error;
-    if (!BindLanguageBuiltins(error) || !BindWorldBuiltins(error)) {
+    if (!StartHostileWorld(bindings, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    std::vector<BuiltinBinding> bindings = WorldBuiltins();
-    for (const BuiltinBinding& b : LanguageBuiltins())
-        bindings.push_back(b);
-    const bool trace = std::getenv("ZQ_BENCH_TRACE") != nullptr;
-    const char* only = std::getenv("ZQ_BENCH_ONLY");
-    const auto chosen = [only](const char* name) {
-        if (!only) return true;
-        const size_t length = std::strlen(name);
-        for (const char* p = only; *p;) {
-            const char* end = std::strchr(p, ',');
-            if (!end) end = p + std::strlen(p);
-            if (static_cast<size_t>(end - p) == length && std::strncmp(p, name, length) == 0)
-                return true;
-            p = *end ? end + 1 : end;
-        }
-        return false;
-    };
     Values values;
     values.objects = MakeObjects();
     values.FillLists(values.objects);
@@ -395,41 +470,9 @@ void BM_HostileArguments(benchmark::State& state) {
     size_t calls = 0;
     for (auto _ : state) {
         worst.clear();
-        for (const BuiltinBinding& b : bindings) {
-            const BuiltinRecord* row = FindBuiltin(b.name, b.signature);
-            if (!row || IsControlFlow(*row) || !chosen(row->name)) continue;
-            // An argument of any type is an int, a string, a place or a list in turn.
-            std::vector<std::vector<ArgKind>> variants = {KindsOf(*row, ArgKind::Int)};
-            for (ArgKind any : {ArgKind::String, ArgKind::Location, ArgKind::List}) {
-                std::vector<ArgKind> kinds = KindsOf(*row, any);
-                if (kinds != variants.front()) variants.push_back(kinds);
-            }
-            for (const std::vector<ArgKind>& kinds : variants) {
-                for (const std::vector<Arg>& args : Cases(kinds, values)) {
-                    if (trace) std::fprintf(stderr, "%s\n", Describe(*row, values, args).c_str());
-                    double least = 1e300;
-                    double leastCpu = 1e300;
-                    for (int r = 0; r < kRepeats; ++r) {
-                        values.objects = MakeObjects();
-                        Host host(values, args);
-                        const double cpuStart = ThreadCpuMs();
-                        const auto start = std::chrono::steady_clock::now();
-                        CallBuiltin(host, *row, b.handler);
-                        const auto end = std::chrono::steady_clock::now();
-                        leastCpu = std::min(leastCpu, ThreadCpuMs() - cpuStart);
-                        least = std::min(
-                            least, std::chrono::duration<double, std::milli>(end - start).count());
-                        ClearWorld();
-                        ++calls;
-                    }
-                    worst.push_back(
-                        {least, leastCpu, Describe(*row, values, args), TakesHugeList(args)});
-                }
-            }
-        }
+        calls += CallEveryCase(bindings, values, true, worst);
     }
-    std::sort(worst.begin(), worst.end(),
-              [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
+    SortSlowestFirst(worst);
     std::fprintf(stderr, "%zu calls; the slowest (least of %d runs each):\n", calls, kRepeats);
     const Timed* judged = nullptr;
     const Timed* huge = nullptr;
@@ -440,13 +483,7 @@ void BM_HostileArguments(benchmark::State& state) {
     for (const bool hugeList : {false, true}) {
         std::fprintf(stderr, hugeList ? " handed the %d-item list:\n" : " on the hostile values:\n",
                      kHugeListItems);
-        int shown = 0;
-        for (size_t i = 0; i < worst.size() && shown < 12; ++i) {
-            if (worst[i].hugeList != hugeList) continue;
-            std::fprintf(stderr, "  %9.3f ms (thread %7.3f ms)  %s\n", worst[i].ms, worst[i].cpuMs,
-                         worst[i].call.c_str());
-            ++shown;
-        }
+        PrintSlowest(worst, hugeList, 12);
     }
     if (huge) {
         std::fprintf(stderr, "huge_list_call_ms %.3f (%.1f ns an item; thread %.3f ms): %s\n",
@@ -461,3 +498,137 @@ void BM_HostileArguments(benchmark::State& state) {
 BENCHMARK(BM_HostileArguments)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
+
+// The hostile set in a world that hostile calls have already worked on. The island first gets
+// kListeners items that answer a script message, and the hostile broadcasts run from a real
+// script thread on it (fresh); then the whole hostile set runs once without the world being
+// cleared between calls, leaving everything it made; then the hostile set and the broadcasts
+// run again in that world. Each call, and each broadcast handler's run, is the longest it can
+// hold a world tick: the worst of the used world is judged against 100 ms. A handler stopped
+// by its time budget (2 s, the handler limit) is the documented exception: it is reported, not
+// judged (none of these handlers should come near it).
+constexpr double kTickGoalMs = 100.0;
+constexpr int kListeners = 200;
+
+constexpr const char* kListener = R"(
+trigger message("ping") {
+    return 1;
+}
+)";
+// Each broadcast class builds its hostile values first: a 64 KiB name and a list holding a
+// 4 MiB string.
+#define HOSTILE_VALUES                                    \
+    "string s = \"q\";\n"                                 \
+    "while (strlen(s) < 4194304) { s = s + s; }\n"        \
+    "list l;\n"                                           \
+    "append(l, s);\n"                                     \
+    "string name = \"p\";\n"                              \
+    "while (strlen(name) < 65536) { name = name + name; }\n" \
+    "loc at = 0, 0, 0;\n"
+constexpr const char* kLongNameWholeGrid =
+    "trigger use {\n" HOSTILE_VALUES "multiMessageToRange(at, 2147483647, name, l);\nreturn 1;\n}\n";
+constexpr const char* kBigListWholeGrid =
+    "trigger use {\n" HOSTILE_VALUES "multiMessageToRange(at, 2147483647, \"ping\", l);\nreturn 1;\n}\n";
+constexpr const char* kBigListRangeMinusOne =
+    "trigger use {\n" HOSTILE_VALUES "multiMessageToRange(at, -1, \"ping\", l);\nreturn 1;\n}\n";
+constexpr const char* kBigListMessageToRange =
+    "trigger use {\n" HOSTILE_VALUES "messageToRange(at, 2147483647, \"ping\", l);\nreturn 1;\n}\n";
+#undef HOSTILE_VALUES
+
+constexpr std::pair<const char*, const char*> kBroadcastClasses[] = {
+    {"hb_name", kLongNameWholeGrid},
+    {"hb_list", kBigListWholeGrid},
+    {"hb_minus", kBigListRangeMinusOne},
+    {"hb_range", kBigListMessageToRange},
+};
+
+// Runs each broadcast class's use handler on an item of its own, timed alone.
+void RunBroadcasts(std::vector<Timed>& out) {
+    for (const auto& [name, text] : kBroadcastClasses) {
+        (void)text;
+        CItem* caster = g_objectManager.CreateItem(100);
+        caster->PlaceInWorld(Location(kTownX, kTownY, 0));
+        AttachScript(caster, name, 0);
+        const double cpuStart = ThreadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        UseItem(caster);
+        const auto end = std::chrono::steady_clock::now();
+        out.push_back({std::chrono::duration<double, std::milli>(end - start).count(),
+                       ThreadCpuMs() - cpuStart, std::string("use of ") + name, false});
+        caster->DeleteSelf();
+    }
+}
+
+size_t WorldObjectCount() {
+    std::vector<u32> serials;
+    g_objectManager.CollectAllSerials(serials);
+    return serials.size();
+}
+
+void BM_HostileCallsInUsedWorld(benchmark::State& state) {
+    std::vector<BuiltinBinding> bindings;
+    std::string error;
+    if (!StartHostileWorld(bindings, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    static MemoryClassSource source;
+    if (!CompileBenchScripts(source, {{"hb_listen", kListener},
+                                      {"hb_name", kLongNameWholeGrid},
+                                      {"hb_list", kBigListWholeGrid},
+                                      {"hb_minus", kBigListRangeMinusOne},
+                                      {"hb_range", kBigListMessageToRange}})) {
+        state.SkipWithError("the broadcast classes do not compile");
+        return;
+    }
+    for (int i = 0; i < kListeners; ++i) {
+        CItem* listener = g_objectManager.CreateItem(100);
+        listener->PlaceInWorld(Location(8 + (i * 37) % 1000, 8 + (i * 53) % 1000, 0));
+        AttachScript(listener, "hb_listen", 0);
+    }
+    Values values;
+    values.objects = MakeObjects();
+    values.FillLists(values.objects);
+    std::vector<Timed> fresh;
+    std::vector<Timed> worn;
+    std::vector<Timed> used;
+    size_t calls = 0;
+    size_t freshObjects = 0, usedObjects = 0;
+    for (auto _ : state) {
+        fresh.clear();
+        worn.clear();
+        used.clear();
+        freshObjects = WorldObjectCount();
+        RunBroadcasts(fresh);
+        calls += CallEveryCase(bindings, values, false, worn);
+        usedObjects = WorldObjectCount();
+        RunBroadcasts(used);
+        calls += CallEveryCase(bindings, values, false, used);
+    }
+    SortSlowestFirst(fresh);
+    SortSlowestFirst(worn);
+    SortSlowestFirst(used);
+    std::fprintf(stderr, "%zu calls; the broadcasts on the fresh world (%zu objects):\n", calls,
+                 freshObjects);
+    PrintSlowest(fresh, false, 4);
+    std::fprintf(stderr, " the slowest while the hostile set wore the world:\n");
+    PrintSlowest(worn, false, 6);
+    PrintSlowest(worn, true, 3);
+    std::fprintf(stderr, " the slowest in the used world (%zu objects):\n", usedObjects);
+    PrintSlowest(used, false, 12);
+    PrintSlowest(used, true, 4);
+    if (!fresh.empty()) state.counters["fresh_worst_tick_ms"] = fresh.front().ms;
+    if (!used.empty()) {
+        // The processor time of the thread in the worst call: the figure a loaded machine
+        // leaves least changed.
+        double worstCpu = 0;
+        for (const Timed& t : used)
+            worstCpu = std::max(worstCpu, t.cpuMs);
+        state.counters["used_world_worst_thread_ms"] = worstCpu;
+        std::fprintf(stderr, "used_world_worst_thread_ms: %.3f ms\n", worstCpu);
+        state.SetLabel(used.front().call);
+        ReportAgainstGoal(state, "used_world_worst_tick_ms", used.front().ms, kTickGoalMs, "ms",
+                          Runs::kFixed);
+    }
+}
+BENCHMARK(BM_HostileCallsInUsedWorld)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,5 +1,7 @@
 #include "core/log_sink.h"
 
+#include "core/log_text.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -37,6 +39,11 @@ bool ReadDecimal(const char* text, int& out) {
 int LogSink::Log(u32 playerNumber, u8 playerSlot, u32 serial, const char* actorName,
                  const char* source, const char* severity, const char* message) {
     if (observer_ == nullptr && output_ == nullptr) return 0;
+    std::string cut;
+    if (message && std::strlen(message) > kMaxLogMessageBytes) {
+        cut = CutForLog(message);
+        message = cut.c_str();
+    }
     LogEntryView entry{playerNumber,    playerSlot,        serial,          OrEmpty(actorName),
                        OrEmpty(source), OrEmpty(severity), OrEmpty(message)};
     if (observer_ != nullptr) observer_->OnLogEntry(entry);

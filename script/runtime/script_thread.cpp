@@ -330,11 +330,23 @@ bool CScriptThread::Checkpoint(const ScriptNode* at) {
     }
     nextCheck_ = stepsLeft_ > kTimeCheckStatements ? stepsLeft_ - kTimeCheckStatements : -1;
     if (TimeLeft(platform::NowMs()) == 0) {
-        StopWithError("script thread ran longer than " + std::to_string(allowedMs_) +
-                          " ms in one run",
-                      at);
+        StopOutOfTime(at);
         return false;
     }
+    return true;
+}
+
+void CScriptThread::StopOutOfTime(const ScriptNode* at) {
+    StopWithError("script thread ran longer than " + std::to_string(allowedMs_) + " ms in one run",
+                  at);
+}
+
+bool StopRunningThreadOutOfTime() {
+    CScriptThread* t = g_running.head;
+    if (!t) return false;
+    // A thread stopped already (its object went) is left to its builtin's own rule.
+    if (t->stop_ || t->TimeLeft(platform::NowMs()) != 0) return false;
+    t->StopOutOfTime(t->at_);
     return true;
 }
 

@@ -132,6 +132,8 @@ private:
     // The checks made every kTimeCheckStatements statements and at the step budget's end:
     // false when the thread has been stopped at the statement.
     bool Checkpoint(const ScriptNode* at);
+    // Stops the thread at the statement with the time budget's log line.
+    void StopOutOfTime(const ScriptNode* at);
     // The milliseconds this activation may still run at the given time.
     u32 TimeLeft(u32 now) const;
     // Evaluates an expression; answers its value type (void and unknown carry nothing).
@@ -197,6 +199,7 @@ private:
     // limits; an oversized one is emptied and the thread stopped.
     bool ValuesFit(BuiltinCall& call, u8 resultType);
     friend bool StopCurrentThreadImpl(const std::string& reason);
+    friend bool StopRunningThreadOutOfTime();
     void AddTemp(u8 type, void* object) { temps_.push_back(Temp{type, object}); }
 
     CScriptInstance* instance_;
@@ -255,6 +258,13 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
 // opened, so what the script closed itself (and maybe another opened since) stays as it is.
 // Nothing when no thread runs.
 void NoteOpenedByCurrentThread(void (*end)(u32 token), u32 token);
+
+// A builtin whose one call loops over many objects or bytes (a broadcast to a square of the
+// world) asks this between steps, since the time budget is otherwise read only between
+// statements: when the running activation has spent its time budget, the thread is stopped
+// with the budget's log line and the answer is true (the builtin returns at once). False
+// with no running thread, and for a thread stopped already.
+bool StopRunningThreadOutOfTime();
 
 // The running threads, innermost first.
 CScriptThread* CurrentScriptThread();

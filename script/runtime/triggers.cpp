@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <span>
 
@@ -325,6 +326,18 @@ int sendTrigger(CBaseObject* object, int trigger, const ScriptTriggerArgs& args,
 
 int SendScriptMessage(CBaseObject* target, u32 sender, const char* message,
                       const std::vector<TriggerValue>& values, const char* format, int* ran) {
+    // An object without scripts has no handler: nothing of the message is copied for it (a
+    // broadcast's square may hold thousands of such objects).
+    CObjAttachments** slot = target ? GetScriptObjectServices().AttachmentsOf(target) : nullptr;
+    if (!slot || !*slot || !(*slot)->scripts) return 1;
+    ScriptTriggerArgs args;
+    args.select = message ? message : "";
+    if (format && std::strcmp(format, "x") == 0 && !values.empty()) {
+        // The list as it is: the handler's parameter is packed from it (a copy), so it is not
+        // copied twice.
+        args.params = {TriggerValue::Obj(sender), TriggerValue::List(values[0].list)};
+        return sendTrigger(target, kTriggerMessage, args, ran);
+    }
     CScriptList list;
     size_t next = 0;
     for (const char* f = format ? format : ""; *f && next < values.size(); ++f) {
@@ -352,8 +365,6 @@ int SendScriptMessage(CBaseObject* target, u32 sender, const char* message,
         }
         ++next;
     }
-    ScriptTriggerArgs args;
-    args.select = message ? message : "";
     args.params = {TriggerValue::Obj(sender), TriggerValue::List(&list)};
     return sendTrigger(target, kTriggerMessage, args, ran);
 }

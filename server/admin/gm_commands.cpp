@@ -13,6 +13,7 @@
 #include "server/world/map/map_queries.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_name.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/dice.h"
@@ -137,7 +138,7 @@ bool ApplySetRow(CItem& object, const std::string& var, const std::string& value
     } else if (var == "changekarma") {
         m->ChangeKarma(value);
     } else if (var == "name") {
-        m->SetName(valueText.c_str());
+        SetMobileName(*m, valueText.c_str());
     } else if (var == "body") {
         m->SetType(value);
     } else if (var == "hunger") {

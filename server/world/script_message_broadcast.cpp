@@ -7,7 +7,10 @@
 
 #include "core/byte_buffer.h"
 #include "core/log_sink.h"
+#include "core/log_text.h"
+#include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
+#include "script/runtime/script_thread.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/item.h"
 #include "server/world/map/sector_grid.h"
@@ -46,12 +49,27 @@ void LogBadBlock(const char* why) {
                      (std::string("script message block dropped: ") + why).c_str());
 }
 
-void SendTo(const std::vector<u32>& serials, u32 sender, const char* name,
+bool HasScripts(const CItem* item) {
+    const CObjAttachments* set = item->ScriptAttachments();
+    return set && set->scripts;
+}
+
+void SendTo(const std::vector<u32>& serials, u32 sender, const std::string& name,
             const CScriptList& args) {
     const std::vector<TriggerValue> values = {TriggerValue::List(&args)};
+    const size_t allowed = BroadcastReceiverBound(name, args);
+    size_t sent = 0;
     for (u32 serial : serials) {
-        if (CItem* object = g_objectManager.FindBySerial(serial))
-            SendScriptMessage(object, sender, name, values, "x");
+        if (sent == allowed) {
+            LogBroadcastCut(name, sent);
+            return;
+        }
+        // A broadcast is one builtin call: it stops where its handler's time runs out.
+        if (StopRunningThreadOutOfTime()) return;
+        CItem* object = g_objectManager.FindBySerial(serial);
+        if (!object || !HasScripts(object)) continue;
+        SendScriptMessage(object, sender, name.c_str(), values, "x");
+        ++sent;
     }
 }
 
@@ -60,7 +78,7 @@ void CollectOnTile(std::vector<u32>& out, int x, int y) {
     if (!g_sectorGrid.Contains(x, y)) return;
     for (CItem* item = g_sectorGrid.CellAt(x, y)->objects; item; item = item->GetNextSibling()) {
         const Location& at = item->GetLocation();
-        if (at.x == x && at.y == y) out.push_back(item->GetSerial());
+        if (at.x == x && at.y == y && HasScripts(item)) out.push_back(item->GetSerial());
     }
 }
 
@@ -85,7 +103,8 @@ void CollectInSquare(std::vector<u32>& out, int x, int y, u32 range) {
             if (!cell) continue;
             for (CItem* item = cell->objects; item; item = item->GetNextSibling()) {
                 const Location& at = item->GetLocation();
-                if (at.x >= xLow && at.x <= xHigh && at.y >= yLow && at.y <= yHigh)
+                if (at.x >= xLow && at.x <= xHigh && at.y >= yLow && at.y <= yHigh &&
+                    HasScripts(item))
                     found.push_back({at.y, at.x, item->GetSerial()});
             }
         }
@@ -99,6 +118,29 @@ void CollectInSquare(std::vector<u32>& out, int x, int y, u32 range) {
 }
 
 }  // namespace
+
+size_t BroadcastReceiverBound(const std::string& name, const CScriptList& args) {
+    // One receiver's copy: its list, packed for its handler, and the name.
+    const ScriptListWeight w = args.Weight();
+    const size_t each = name.size() +
+                        sizeof(CScriptListNode) * static_cast<size_t>(std::max(w.items, 1)) +
+                        static_cast<size_t>(std::max(w.textBytes, 0));
+    return std::min(kMaxBroadcastReceivers, std::max<size_t>(1, kMaxBroadcastCopyBytes / each));
+}
+
+void LogBroadcastCut(const std::string& name, size_t sent) {
+    GetLogSink().Log(0, 0, 0, "", "script", "warning",
+                     ("script message " + QuoteForLog(name) + " stopped after " +
+                      std::to_string(sent) + " receivers: one broadcast reaches at most " +
+                      std::to_string(kMaxBroadcastReceivers) + " and copies at most " +
+                      std::to_string(kMaxBroadcastCopyBytes >> 20) + " MiB of its message")
+                         .c_str());
+}
+
+std::string MessageNameTooLong(size_t bytes) {
+    return "a message name of " + std::to_string(bytes) + " bytes (at most " +
+           std::to_string(kMaxScriptMessageNameBytes) + ")";
+}
 
 void BuildMessageBlock(CByteBuffer& out, MessageForm form, u32 target, const Location& at,
                        int range, const char* name, const CScriptList& args) {
@@ -134,6 +176,10 @@ bool DeliverMessageBlock(MessageForm form, u32 sender, const u8* block, size_t l
         LogBadBlock("the message name runs past the block");
         return false;
     }
+    if (n - 1 > kMaxScriptMessageNameBytes) {
+        LogBadBlock(MessageNameTooLong(n - 1).c_str());
+        return false;
+    }
     const std::string name(reinterpret_cast<const char*>(r.p), n - 1);
     r.p += n;
     const u32 k = r.U32();
@@ -160,15 +206,20 @@ bool DeliverMessageBlock(MessageForm form, u32 sender, const u8* block, size_t l
             CollectInSquare(receivers, x, y, range);
             break;
     }
-    SendTo(receivers, sender, name.c_str(), args);
+    SendTo(receivers, sender, name, args);
     return true;
 }
 
 namespace {
 void Broadcast(MessageForm form, u32 target, const Location& at, int range, u32 sender,
                const char* name, const CScriptList& args) {
+    if (!name) name = "";
+    if (std::strlen(name) > kMaxScriptMessageNameBytes) {
+        LogBadBlock(MessageNameTooLong(std::strlen(name)).c_str());
+        return;
+    }
     CByteBuffer block;
-    BuildMessageBlock(block, form, target, at, range, name ? name : "", args);
+    BuildMessageBlock(block, form, target, at, range, name, args);
     DeliverMessageBlock(form, sender, block.Data(), static_cast<size_t>(block.Length()));
 }
 }  // namespace

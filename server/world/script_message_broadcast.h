@@ -10,13 +10,30 @@
 // (little-endian; n counts the name with its zero byte, k the list's elements, args is the
 // list text with its zero byte). Receivers are collected first and each looked up again by
 // serial before its trigger, so a handler deleting a later receiver just skips it.
+//
+// A broadcast's work is bounded whatever its square: only objects with scripts are collected,
+// at most kMaxBroadcastReceivers of them get the message, and fewer when their copies of the
+// message would pass kMaxBroadcastCopyBytes (a line in the log says where it stopped); run
+// from a script it also stops where the handler's time budget runs out. A message name longer
+// than kMaxScriptMessageNameBytes is refused with a log line (no handler could name it).
 #include <cstddef>
+#include <string>
 
 #include "core/location.h"
 #include "platform/types.h"
 
 class CByteBuffer;
 class CScriptList;
+
+constexpr size_t kMaxScriptMessageNameBytes = 255;
+constexpr size_t kMaxBroadcastReceivers = 1024;
+constexpr size_t kMaxBroadcastCopyBytes = size_t{16} << 20;
+// The refusal's reason for a name of that many bytes.
+std::string MessageNameTooLong(size_t bytes);
+// How many receivers with scripts one broadcast of the message reaches at most, and the log
+// line of a broadcast stopped there (messageToRange keeps the same bound).
+size_t BroadcastReceiverBound(const std::string& name, const CScriptList& args);
+void LogBroadcastCut(const std::string& name, size_t sent);
 
 void SendMultiMessage(u32 target, u32 sender, const char* name, const CScriptList& args);
 void SendMultiMessageToLoc(const Location& at, u32 sender, const char* name,

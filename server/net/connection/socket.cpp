@@ -1,9 +1,11 @@
 #include "server/net/connection/socket.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/chunk_queue.h"
+#include "core/log_sink.h"
 #include "core/protocol/packet_table.h"
 #include "platform/clock.h"
 #include "platform/tcp_socket.h"
@@ -53,6 +55,20 @@ CSocket::~CSocket() {
 
 void CSocket::QueuePacket(const u8* data, size_t length) {
     if (data == nullptr || length == 0) return;
+    if (handle != kLocalSocketValue) {
+        if (IsMarkedForClosing()) return;
+        if (queuedBytes + length > kMaxQueuedBytes) {
+            GetLogSink().Log(0, 0, 0, "", "network", "error",
+                             ("connection " + std::to_string(handle) + " closed: " +
+                              std::to_string(queuedBytes + length) +
+                              " bytes would wait to be sent, more than the " +
+                              std::to_string(kMaxQueuedBytes) +
+                              " a connection may have queued (its client does not read)")
+                                 .c_str());
+            state = kSocketClosing;
+            return;
+        }
+    }
     u8* copy = new u8[length];
     std::memcpy(copy, data, length);
     SendQueueNode* node = AllocSendQueueNode();
@@ -195,13 +211,14 @@ void CUserSock::ReceiveUserSock() {
     const size_t room = kReceiveBufferSize - received;
     if (room > 0) {
         const long got = ReceiveRaw(buffer + received, room);
-        if (got == 0) return;
+        if (got == 0 && !HasPendingInput()) return;
         if (got < 0) {
             state = kSocketClosing;
             return;
         }
         received += static_cast<u32>(got);
     }
+    // Nothing new may still leave whole packets that an earlier pass's share left waiting.
     if (received < 1) return;
     const int length = PacketFramedLength(buffer, received);
     if (length == 0 || (length > 0 && received >= static_cast<u32>(length))) {
@@ -209,6 +226,12 @@ void CUserSock::ReceiveUserSock() {
     } else if (received == kReceiveBufferSize) {
         state = kSocketClosing;  // a full buffer without one whole packet
     }
+}
+
+bool CUserSock::HasPendingInput() const {
+    if (received < 1 || IsMarkedForClosing()) return false;
+    const int length = PacketFramedLength(buffer, received);
+    return length > 0 && received >= static_cast<u32>(length);
 }
 
 long CUserSock::SendRaw(const u8* data, size_t count) {

@@ -23,6 +23,14 @@ struct SendQueueNode;
 inline constexpr int kLocalSocketValue = 0xBEEF;      // the local link's pseudo-handle
 inline constexpr u32 kLocalPeerAddress = 0x7F000001;  // 127.0.0.1
 inline constexpr size_t kReceiveBufferSize = 65536;
+// A network connection whose send queue would hold more than this is closed, with a line in
+// the log: its client does not read what it is sent, and the server keeps no more for it.
+// (The local link's queue goes to the built-in client in the same process and is not bound.)
+inline constexpr u32 kMaxQueuedBytes = u32{2} << 20;
+// One connection's share of each pass of the network: at most this many of its packets are
+// handled, the rest stays in its receive buffer for the next pass, so one client's flood of
+// requests cannot hold the world's pulse, nor starve the other connections.
+inline constexpr int kPacketsPerPass = 32;
 
 enum SocketStateValue : u32 {
     kSocketOpen = 0,
@@ -44,12 +52,16 @@ public:
     // Sends queued packets until the queue is empty or the handle cannot take more now.
     virtual void FlushSendQueue();
     virtual bool HasPendingOutput() const { return oldest != nullptr; }
+    // Whole packets wait in the receive buffer (left for this pass by the share).
+    virtual bool HasPendingInput() const { return false; }
     // Sets state bit 0 and closes the handle.
     virtual void Close();
     // Run by the reaper just before it deletes the socket.
     virtual void OnReaped() {}
 
-    // Appends a private copy of `length` bytes (wire form) at the newest end of the queue.
+    // Appends a private copy of `length` bytes (wire form) at the newest end of the queue. A
+    // network connection whose queue would pass kMaxQueuedBytes is marked for closing instead,
+    // with a log line; a connection marked for closing queues nothing more.
     void QueuePacket(const u8* data, size_t length);
 
     // Connects to address:port (host order) on a new TCP socket; TCP_NODELAY unless
@@ -97,8 +109,10 @@ public:
     void Close() override;
     void OnReaped() override;
 
-    // Takes what arrived (at most the free room of the buffer) and frames the packets in it.
+    // Takes what arrived (at most the free room of the buffer) and frames the packets in it,
+    // at most kPacketsPerPass of them.
     void ReceiveUserSock();
+    bool HasPendingInput() const override;
 
     bool IsLocalLink() const { return local_; }
     u32 PeerAddress() const { return peerAddress; }

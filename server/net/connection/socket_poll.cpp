@@ -17,6 +17,7 @@ int PollNetwork(u32 microseconds) {
 int SocketSelectPoll(u32 timeoutMicroseconds, bool withRead) {
     std::vector<platform::SocketPollEntry> entries;
     std::vector<CSocket*> sockets;
+    bool inputWaits = false;
     for (CSocket* s = SocketList.head; s && entries.size() < kMaxPolledSockets; s = s->next) {
         if ((s->state & 1) || s->handle == -1 || s->handle == kLocalSocketValue) continue;
         platform::SocketPollEntry e;
@@ -25,19 +26,24 @@ int SocketSelectPoll(u32 timeoutMicroseconds, bool withRead) {
         e.wantWrite = s->HasPendingOutput();
         entries.push_back(e);
         sockets.push_back(s);
+        inputWaits = inputWaits || (withRead && s->HasPendingInput());
     }
     if (!entries.empty()) {
-        const int ready = platform::PollSockets(entries.data(), entries.size(),
-                                                static_cast<int>(timeoutMicroseconds / 1000));
+        // Packets a connection's share left for this pass are served without waiting.
+        const int ready =
+            platform::PollSockets(entries.data(), entries.size(),
+                                  inputWaits ? 0 : static_cast<int>(timeoutMicroseconds / 1000));
         if (ready < 0) return platform::LastSocketError();
-        if (ready > 0) {
+        if (ready > 0 || inputWaits) {
             // Served in list order. Serving only marks sockets; the reaper alone deletes.
             for (size_t i = 0; i < sockets.size(); ++i) {
                 CSocket* s = sockets[i];
                 const platform::SocketPollEntry& e = entries[i];
                 if (e.failed && !e.readable) s->Close();
                 if (!(s->state & 1) && e.writable) s->FlushSendQueue();
-                if (withRead && !(s->state & 1) && (e.readable || e.failed)) s->OnReadable();
+                if (withRead && !(s->state & 1) &&
+                    (e.readable || e.failed || s->HasPendingInput()))
+                    s->OnReadable();
             }
         }
     }

@@ -47,7 +47,8 @@ void FrameUserSockInput(CUserSock& socket) {
     u8* const buffer = socket.buffer;
     const size_t received = socket.received;
     size_t at = 0;
-    while (at < received) {
+    int handled = 0;
+    while (at < received && handled < kPacketsPerPass) {
         const u8* packet = buffer + at;
         const size_t available = received - at;
         const u8 id = packet[0];
@@ -73,6 +74,7 @@ void FrameUserSockInput(CUserSock& socket) {
             DispatchClientPacket(*socket.player, id, reader);
         }
         at += size;
+        ++handled;
         CheckHandlerRead(socket, reader);
         if (socket.IsMarkedForClosing()) break;
     }

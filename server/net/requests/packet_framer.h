@@ -15,8 +15,9 @@ bool IsPreLoginId(u8 id);
 // Whether the 32-bit field right after the header of a whole packet is the login marker.
 bool HasLoginMarker(const u8* packet, size_t length);
 
-// Frames every whole packet at the head of the socket's buffer, dispatches it and keeps the
-// unframed rest at the start of the buffer. Stops at a refused packet or a marker that is
+// Frames the whole packets at the head of the socket's buffer (at most kPacketsPerPass, the
+// connection's share of a pass), dispatches them and keeps the rest at the start of the
+// buffer. Stops at a refused packet or a marker that is
 // wrong (the socket is marked for closing and the packet stays), at an incomplete packet, or
 // when a handler marked the socket. Bytes without a packet length are counted in
 // badPacketCount and dropped one at a time.

@@ -16,6 +16,8 @@
 #include "server/net/speech/speech.h"
 #include "server/net/speech/unicode_speech.h"
 #include "server/world/items/container.h"
+#include "server/world/items/trade_session.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 
@@ -50,6 +52,36 @@ void SendToHearersOf(const CBaseObject& speaker, const PacketWriter& w) {
     SendPacketToPlayersInSight(w, from, kObjectPacketRadius);
 }
 
+// An item inside a container is known only to the players who were sent that container's
+// window and are near it (a trade's boxes and what they hold: the two traders): its owner too learns nothing of a pack he never opened, and nobody
+// learns what a shopkeeper keeps in its cash box. Empty for an item in no container (in the
+// world, or worn: those are seen by everyone near).
+bool IsContained(const CItem* item) {
+    return item && item->GetContainer() && item->GetContainer()->AsContainer();
+}
+
+std::vector<CPlayer*> ContentViewers(const CItem& item, const Location& at) {
+    // A trade's boxes are shown to both traders, and to nobody else.
+    if (const CTradeSession* trade = item.GetTradeSession()) return trade->Players();
+    // What lies in a mobile itself (not worn, not in its pack) is its own player's.
+    if (CMobile* holder = item.GetContainer()->AsMobile()) {
+        CPlayer* player = holder->AsPlayer();
+        return player ? std::vector<CPlayer*>{player} : std::vector<CPlayer*>{};
+    }
+    const u32 container = item.GetContainer()->GetSerial();
+    // The player who carries it keeps his own pack's record (his client shows it again when
+    // he opens it).
+    CMobile* top = item.GetTopMobile();
+    CPlayer* carrier = top ? top->AsPlayer() : nullptr;
+    std::vector<CPlayer*> near;
+    GetPlayerRegistry().CollectInRange(near, at, kObjectPacketRadius);
+    std::vector<CPlayer*> viewers;
+    if (carrier) viewers.push_back(carrier);
+    for (CPlayer* p : near)
+        if (p != carrier && p->HasOpenedContainer(container)) viewers.push_back(p);
+    return viewers;
+}
+
 }  // namespace
 
 void ProtocolPacketServices::SendObjectInfo(CItem* item, const Location& at) {
@@ -64,6 +96,13 @@ void ProtocolPacketServices::SendDeleteObject(u32 serial, const Location& at, CP
     u8 buffer[kDeleteObjectLength];
     PacketWriter w(buffer, sizeof buffer);
     BuildDeleteObjectPacket(w, serial);
+    const CItem* item = g_objectManager.FindBySerial(serial);
+    if (IsContained(item)) {
+        std::vector<CPlayer*> viewers = ContentViewers(*item, at);
+        std::erase(viewers, except);
+        SendPacketToPlayers(viewers, w);
+        return;
+    }
     SendNear(w, at, except);
 }
 
@@ -92,21 +131,9 @@ void WithContainerItemPacket(CItem* item, Send send) {
 }
 
 void ProtocolPacketServices::SendContainerItem(CItem* item, const Location& at) {
-    // Contents go only to those who may see them: the player who carries them (their owner or
-    // holder) and the players near them who were sent the container's window. Nobody else
-    // learns what a shopkeeper keeps in its cash box or another's pack holds.
+    // Contents go only to those who may see them (ContentViewers).
     WithContainerItemPacket(item, [&](const PacketWriter& w) {
-        const u32 container = item->GetContainer()->GetSerial();
-        CMobile* top = item->GetTopMobile();
-        CPlayer* carrier = top ? top->AsPlayer() : nullptr;
-        std::vector<CPlayer*> near;
-        GetPlayerRegistry().CollectInRange(near, at, kObjectPacketRadius);
-        std::vector<CPlayer*> viewers;
-        if (carrier) viewers.push_back(carrier);
-        for (CPlayer* p : near) {
-            if (p != carrier && p->HasOpenedContainer(container)) viewers.push_back(p);
-        }
-        SendPacketToPlayers(viewers, w);
+        SendPacketToPlayers(ContentViewers(*item, at), w);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/mobile_alignment.h"
+#include "server/world/mobiles/mobile_name.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
@@ -96,7 +97,7 @@ void GetRealName(BuiltinCall& c) {
 void SetRealName(BuiltinCall& c) {
     CMobile* m = Mobile(c, nullptr);
     if (!m) return;
-    m->SetName(c.Str(1).CText());
+    SetMobileName(*m, c.Str(1).CText());
     if (CPlayer* p = m->AsPlayer()) GetPacketServices().SendPlayerStatus(p);
 }
 // setRealNameFromTemplate (mobile, list): a name drawn from the numbered name list for the

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "core/log_sink.h"
+#include "core/log_text.h"
 #include "core/random_numbers.h"
 #include "core/spatial_grid.h"
 #include "script/runtime/obj_attachments.h"
@@ -193,10 +197,24 @@ void CNPC::SetState(int state) {
     ai.state = state;
 }
 
+namespace {
+// A fragment's name is cut to what the save keeps of one, and an NPC holds at most this many:
+// no script can grow the save through them.
+constexpr size_t kMaxFragmentBytes = 119;
+constexpr size_t kMaxFragments = 128;
+}  // namespace
+
 void CNPC::AddFragment(const char* name) {
     while (name && (*name == ' ' || *name == '\t'))
         ++name;
-    ai.fragments.emplace_back(name ? name : "");
+    if (ai.fragments.size() >= kMaxFragments) {
+        GetLogSink().Log(0, 0, GetSerial(), "", "script", "error",
+                         ("conversation fragment " + QuoteForLog(name ? name : "") +
+                          " not added: an NPC holds at most " + std::to_string(kMaxFragments))
+                             .c_str());
+        return;
+    }
+    ai.fragments.emplace_back(name ? name : "", name ? strnlen(name, kMaxFragmentBytes) : 0);
 }
 
 void CNPC::RemoveFragment(const char* name) {

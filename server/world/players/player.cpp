@@ -7,6 +7,7 @@
 #include "server/world/map/map_queries.h"
 #include "server/world/map/map_step.h"
 #include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/mobile_name.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_texts.h"
@@ -39,7 +40,7 @@ CPlayer::~CPlayer() {
 }
 
 void CPlayer::SetName(const char* name) {
-    std::snprintf(name_, sizeof name_, "%s", name ? name : "");
+    std::snprintf(name_, sizeof name_, "%.*s", static_cast<int>(kMaxMobileNameBytes), name ? name : "");
 }
 
 void CPlayer::SetAccountName(const char* name) {

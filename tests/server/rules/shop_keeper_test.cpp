@@ -96,6 +96,28 @@ protected:
         ReceivedBy(p);
         return p;
     }
+    // The removals (0x1D) a customer got about objects he was never shown: every one in the
+    // shop's own containers.
+    static std::vector<u32> UnshownObjects(const Received& got, CPlayer* customer,
+                                           const std::vector<u32>& shownBefore) {
+        (void)customer;
+        std::vector<u32> unshown;
+        for (const auto& p : got.Of(0x1D)) {
+            const u32 serial = Be32(p, 1);
+            if (std::find(shownBefore.begin(), shownBefore.end(), serial) == shownBefore.end())
+                unshown.push_back(serial);
+        }
+        return unshown;
+    }
+    // What the customer's client was shown of his pack: its contents, when he opened it.
+    static std::vector<u32> ShownInPack(CPlayer* customer) {
+        std::vector<u32> shown;
+        const CContainer* pack = Layer(customer, kShopBackpackLayer);
+        if (!pack) return shown;
+        for (CItem* i = pack->GetFirstChild(); i; i = i->GetNextSibling())
+            shown.push_back(i->GetSerial());
+        return shown;
+    }
     static CContainer* Layer(CMobile* m, int layer) {
         CItem* worn = m->GetLayer(layer);
         return worn ? worn->AsContainer() : nullptr;
@@ -438,9 +460,12 @@ TEST_F(ShopKeeperTest, ABuyerPaysFromThePackAndGetsTheGoods) {
     GiveCarriedGold(ann, 2 * price + 7);
     const int shopBank = smith->GetBankGold();
     const int before = ann->CountCarried(demo_tiles::kLongSword);
+    const std::vector<u32> shown = ShownInPack(ann);
 
     smith->Buy(ann, {{kShopStockLayer, sword->GetSerial(), 2}});
     const Received got = ReceivedBy(ann);
+    // Nothing about the coins of the smith's cash box, nor of a pack never opened.
+    EXPECT_EQ(UnshownObjects(got, ann, shown), std::vector<u32>{});
     EXPECT_EQ(SaidBy(got, smith->GetSerial()).back(),
               "The total of thy purchase is " + std::to_string(2 * price) +
                   " gold.  My thanks for the patronage.");
@@ -576,8 +601,10 @@ TEST_F(ShopKeeperTest, SellingPaysHalfAndTakesOnlyWhatTheShopBuys) {
 
     const int stockBefore = smith->GetStockUnits(demo_tiles::kLongSword);
     const std::string swordName = sword->GetName(0);
+    const std::vector<u32> shown = ShownInPack(ann);
     smith->SellItems(ann, {{sword->GetSerial(), 1}});
     const Received got = ReceivedBy(ann);
+    EXPECT_EQ(UnshownObjects(got, ann, shown), std::vector<u32>{});
     // The player is told what went for how much, as a purchase is told.
     const std::vector<std::string> said = SaidBy(got, smith->GetSerial());
     ASSERT_FALSE(said.empty());

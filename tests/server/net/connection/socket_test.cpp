@@ -311,6 +311,135 @@ TEST_F(SocketTest, AConnectedSocketDrainsItsQueueToThePeer) {
     EXPECT_EQ(refused->handle, -1);
 }
 
+// A network client of the server's listener: its own end and the server's CUserSock.
+struct NetworkPeer {
+    platform::SocketHandle client = platform::kNoSocket;
+    CUserSock* server = nullptr;
+};
+
+NetworkPeer ConnectPeer(CListenSocket* listener) {
+    NetworkPeer peer;
+    peer.client = platform::OpenTcpSocket();
+    if (!platform::ConnectTo(peer.client, 0x7F000001, listener->port)) return peer;
+    platform::SocketPollEntry e;
+    e.handle = listener->handle;
+    e.wantRead = true;
+    if (platform::PollSockets(&e, 1, 2000) == 1) peer.server = listener->Accept();
+    return peer;
+}
+
+// What the peer's client end can read now.
+size_t ReadAvailable(platform::SocketHandle client) {
+    size_t total = 0;
+    for (;;) {
+        platform::SocketPollEntry e;
+        e.handle = client;
+        e.wantRead = true;
+        if (platform::PollSockets(&e, 1, 0) != 1 || !e.readable) return total;
+        u8 buf[8192];
+        const long got = platform::ReceiveBytes(client, buf, sizeof buf);
+        if (got <= 0) return total;
+        total += static_cast<size_t>(got);
+    }
+}
+
+bool InSocketList(const CSocket* socket) {
+    for (CSocket* s = SocketList.head; s; s = s->next)
+        if (s == socket) return true;
+    return false;
+}
+
+// A client that never reads: once the system's buffers are full the server's queue for it
+// grows, and at its bound the connection is closed with a log line instead of growing on.
+TEST_F(SocketTest, AConnectionWhoseClientNeverReadsIsClosedAtTheQueuesBound) {
+    CListenSocket* listener = new CListenSocket;
+    ASSERT_TRUE(listener->Init(0, 8));
+    NetworkPeer peer = ConnectPeer(listener);
+    ASSERT_NE(peer.server, nullptr);
+    LogCapture log;
+    std::vector<u8> big(0x8000, 0);
+    big[0] = 0xA6;  // a tip window: a long packet of the server's
+    big[1] = 0x80;
+    big[2] = 0x00;
+    const CUserSock* server = peer.server;
+    u32 mostQueued = 0;
+    bool closed = false;
+    for (int pass = 0; pass < 2000 && !closed; ++pass) {
+        for (int k = 0; k < 4 && InSocketList(server) && !server->IsMarkedForClosing(); ++k) {
+            peer.server->QueuePacket(big.data(), big.size());
+            mostQueued = std::max(mostQueued, server->queuedBytes);
+        }
+        if (!InSocketList(server) || server->IsMarkedForClosing()) closed = true;
+        SocketSelectPoll(0, true);
+        if (!InSocketList(server)) closed = true;
+    }
+    ASSERT_TRUE(closed) << "the queue stopped at " << mostQueued;
+    EXPECT_LE(mostQueued, kMaxQueuedBytes);
+    SocketSelectPoll(0, true);
+    EXPECT_FALSE(InSocketList(server)) << "the reaper takes the closed connection";
+    bool logged = false;
+    for (const LogRecord& r : log.Entries())
+        logged = logged || r.message.find("a connection may have queued") != std::string::npos;
+    EXPECT_TRUE(logged);
+    platform::CloseSocket(peer.client);
+}
+
+// One client's flood of requests is handled a share at a time, one share a pass, without
+// anything dropped; another client's request is answered in the first pass all the same.
+TEST_F(SocketTest, AFloodingClientGetsItsShareOfEachPassAndTheOthersAreServed) {
+    CListenSocket* listener = new CListenSocket;
+    ASSERT_TRUE(listener->Init(0, 8));
+    registry.Add("Ann", 0x7F000001);
+    NetworkPeer flood = ConnectPeer(listener);
+    NetworkPeer quiet = ConnectPeer(listener);
+    ASSERT_NE(flood.server, nullptr);
+    ASSERT_NE(quiet.server, nullptr);
+    const std::vector<u8> login = Packet(0x80);
+    constexpr int kRequests = 1000;  // fits the server's receive buffer
+    std::vector<u8> burst;
+    for (int i = 0; i < kRequests; ++i)
+        burst.insert(burst.end(), login.begin(), login.end());
+    ASSERT_LE(burst.size(), kReceiveBufferSize);
+    ASSERT_EQ(platform::SendBytes(flood.client, burst.data(), burst.size()), long(burst.size()));
+    // The whole burst waits at the server's end before the first pass.
+    for (int i = 0; i < 100; ++i) {
+        platform::SocketPollEntry e;
+        e.handle = flood.server->handle;
+        e.wantRead = true;
+        if (platform::PollSockets(&e, 1, 20) == 1) break;
+    }
+    ASSERT_EQ(platform::SendBytes(quiet.client, login.data(), login.size()), long(login.size()));
+    size_t answered = 0;
+    size_t answerBytes = 0;  // one answer's size, from the quiet client's
+    int passes = 0;
+    int quietAnsweredAt = -1;
+    while (passes < 400 && (answerBytes == 0 || answered < kRequests * answerBytes)) {
+        const u32 queuedBefore = flood.server->queuedBytes;
+        SocketSelectPoll(20000, true);
+        ++passes;
+        // What this pass queued for the flooding client: a share's answers at most.
+        if (answerBytes > 0) {
+            EXPECT_LE(flood.server->queuedBytes, queuedBefore + kPacketsPerPass * answerBytes)
+                << "pass " << passes;
+        }
+        if (quietAnsweredAt < 0) {
+            const size_t got = ReadAvailable(quiet.client);
+            if (got > 0) {
+                answerBytes = got;
+                quietAnsweredAt = passes;
+            }
+        }
+        answered += ReadAvailable(flood.client);
+    }
+    ASSERT_GT(answerBytes, 0u);
+    EXPECT_LE(quietAnsweredAt, 3) << "the quiet client waited for the flood";
+    EXPECT_EQ(answered, kRequests * answerBytes) << "every request was answered, none dropped";
+    EXPECT_GE(passes, kRequests / kPacketsPerPass) << "the flood took a share a pass";
+    EXPECT_EQ(flood.server->badPacketCount, 0u);
+    platform::CloseSocket(flood.client);
+    platform::CloseSocket(quiet.client);
+}
+
 class SightTest : public WorldTest {
 protected:
     void SetUp() override {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "server/net/connection/socket.h"
 #include "tests/server/net/net_test_support.h"
 
@@ -144,7 +146,10 @@ TEST_F(FramerTest, LengthsIdsFilterAndMarker) {
     }
 }
 
-TEST_F(FramerTest, ABufferFullOfPacketsIsFramedInOneCallAndTheRestMovedDownOnce) {
+// A buffer full of packets is framed a share at a time: each call handles at most
+// kPacketsPerPass of them and moves the rest down, and calls without new bytes go on with the
+// rest until only the unfinished packet is left.
+TEST_F(FramerTest, ABufferFullOfPacketsIsFramedAShareACallAndTheRestWaits) {
     CreateLocalUserSock();
     CUserSock* s = Local();
     LinkPlayerToSocket(registry.Add("Bo"), s);
@@ -154,10 +159,22 @@ TEST_F(FramerTest, ABufferFullOfPacketsIsFramedInOneCallAndTheRestMovedDownOnce)
     while (bytes.size() + 2 <= 65534)
         bytes.insert(bytes.end(), {0x73, 0x00});
     bytes.push_back(0x73);
+    const u32 whole = static_cast<u32>(bytes.size() / 2);
+    const u32 share = 2 * kPacketsPerPass;  // the bytes of one call's keep-alives
     ClientSends(bytes);
     s->OnReadable();
+    u32 calls = 1;
+    EXPECT_EQ(s->received, bytes.size() - share) << "everything read, one share framed";
+    while (s->received > 1 && calls < 5000) {
+        const u32 before = s->received;
+        s->OnReadable();
+        ++calls;
+        EXPECT_EQ(before - s->received, std::min(before - 1, share)) << "call " << calls;
+    }
     EXPECT_EQ(s->received, 1u);
+    EXPECT_EQ(calls, (whole + kPacketsPerPass - 1) / kPacketsPerPass);
     EXPECT_EQ(s->buffer[0], 0x73);
+    EXPECT_FALSE(s->HasPendingInput());
     ClientSends({0x00});
     s->OnReadable();
     EXPECT_EQ(s->received, 0u);

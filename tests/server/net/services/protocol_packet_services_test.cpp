@@ -191,9 +191,8 @@ TEST_F(ObjectPacketTest, AStackMovedIntoABagAndAHatPutOnAsTheClientReadsThem) {
     EXPECT_EQ(Ids(far), "");
 }
 
-// An item coming into a container reaches only those who may see it: the player carrying it
-// and the players near it who were sent the container's window. A plain item shows as one,
-// whatever its graphic's quantity word holds.
+// An item coming into a container, or leaving it, reaches only those who may see it: its
+// carrier and the players near it who were sent the container's window. A plain item shows as one, whatever its graphic's quantity word holds.
 TEST_F(ObjectPacketTest, ContainerContentsGoOnlyToThoseWhoMaySeeThem) {
     constexpr int kTunicLike = 120;
     GetTileData().MutableStatic(kTunicLike)->value = 2;  // a wieldable's weapon record
@@ -210,18 +209,28 @@ TEST_F(ObjectPacketTest, ContainerContentsGoOnlyToThoseWhoMaySeeThem) {
     struct Case {
         const char* what;
         CItem* into;
+        bool annOpened;  // Ann was sent the container's window first
         std::string ann, near, far;
     } cases[] = {
-        {"into the carrier's own pack", pack, "25 11", "", ""},
-        {"into a shopkeeper's cash box", cashBox, "", "", ""},
-        {"into a chest nobody near has open", chest, "", "", ""},
+        {"into the carrier's own pack, never opened", pack, false, "25 11", "", ""},
+        {"into the carrier's own pack, opened", pack, true, "25 11", "", ""},
+        {"into a shopkeeper's cash box", cashBox, false, "", "", ""},
+        {"into a chest nobody near has open", chest, false, "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(NewItem(kTunicLike)->AddToContainer(c.into, Location(5, 6, 0)));
+        if (c.annOpened) ann->NoteOpenedContainer(c.into->GetSerial());
+        CItem* tunic = NewItem(kTunicLike);
+        ASSERT_TRUE(tunic->AddToContainer(c.into, Location(5, 6, 0)));
         EXPECT_EQ(Ids(ann), c.ann);
         EXPECT_EQ(Ids(near), c.near);
         EXPECT_EQ(Ids(far), c.far);
+        // Leaving it: the removal goes to the same players.
+        tunic->RemoveFromWorld();
+        EXPECT_EQ(Ids(ann), c.ann.substr(0, 2) == "25" ? "1D 11" : c.ann);
+        EXPECT_EQ(Ids(near), c.near);
+        EXPECT_EQ(Ids(far), c.far);
+        tunic->DeleteSelf();
     }
 
     // Opening the chest's window lets Near see what comes into it, with the amount held.

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/log_sink.h"
+#include "core/log_text.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_templates.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
@@ -27,6 +29,51 @@ protected:
         return RunProbe(cls, user, o, n);
     }
 };
+
+// A hostile script names NPCs and gives them conversation fragments with strings of the
+// language's largest size, over and over: every text is cut where it is set (a name to what the
+// packets carry, a fragment to what the save keeps, and no more fragments past the bound), so
+// what the world's save writes stays small.
+TEST_F(ObjectStateBuiltins, HostileNamesAndFragmentsAreCutWhereTheyAreSet) {
+    Compile({{"huge", R"(
+trigger use {
+    string s = "n";
+    while (strlen(s) < 16777216) { s = s + s; }
+    int i = 0;
+    while (i < 200) {
+        setRealName(user, s);
+        addFragment(user, s);
+        i++;
+    }
+    setObjVar(this, "name", strlen(getRealName(user)));
+    return 1;
+}
+)"}});
+    std::vector<CNPC*> npcs;
+    for (int k = 0; k < 6; ++k)
+        npcs.push_back(PlacedNpc(12 + k, 12));
+    FakePlayer* ann = Player("Ann", 20, 20);
+    LogCapture log;
+    for (CNPC* npc : npcs) {
+        EXPECT_EQ(VarInt(Probe("huge", npc->GetSerial()), "name"), 30);
+        EXPECT_EQ(std::string(npc->GetRealName()), std::string(30, 'n'));
+        ASSERT_EQ(npc->GetFragments().size(), 128u);
+        EXPECT_EQ(npc->GetFragments().front().size(), 119u) << "what the save keeps of one";
+    }
+    // A player's name is cut the same way (the test's player answers a name of its own).
+    Probe("huge", ann->GetSerial());
+    EXPECT_EQ(std::string(ann->CPlayer::GetRealName()), std::string(30, 'n'));
+    bool refused = false;
+    for (const LogRecord& r : log.Entries()) {
+        refused = refused || r.message.find("an NPC holds at most 128") != std::string::npos;
+        EXPECT_LE(r.message.size(), kMaxLogMessageBytes + 64) << "a log line quotes it whole";
+    }
+    EXPECT_TRUE(refused);
+    std::vector<u8> index;
+    std::string records;
+    BuildDynamicRecords(index, records);
+    EXPECT_LT(records.size(), size_t{1} << 20);
+}
 
 TEST_F(ObjectStateBuiltins, HiddenAndInvisibleAreOneStateForEveryObject) {
     Compile({{"hide", R"(

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/byte_buffer.h"
+#include "core/log_sink.h"
+#include "platform/clock.h"
 #include "script/runtime/script_list.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
@@ -26,6 +28,17 @@ trigger message("ping") {
 trigger message("wipe") {
     obj victim = args[0];
     deleteObjectNoFall(victim);
+    int heard = getObjVar(this, "heard");
+    setObjVar(this, "heard", heard + 1);
+    return 1;
+}
+trigger message("count") {
+    int heard = getObjVar(this, "heard");
+    setObjVar(this, "heard", heard + 1);
+    return 1;
+}
+trigger message("slow") {
+    logEntry(0, 0, this, "", "", "", "slow ear");
     int heard = getObjVar(this, "heard");
     setObjVar(this, "heard", heard + 1);
     return 1;
@@ -55,7 +68,109 @@ protected:
         Compile(sources);
     }
     CItem* Ear(int x, int y) { return Scripted("ear", x, y); }
+    // How many of the ears heard at least once.
+    static int Heard(const std::vector<CItem*>& ears) {
+        int n = 0;
+        for (CItem* ear : ears)
+            n += VarInt(ear, "heard") > 0;
+        return n;
+    }
+    static bool Logged(const LogCapture& log, const std::string& part) {
+        for (const LogRecord& r : log.Entries())
+            if (r.message.find(part) != std::string::npos) return true;
+        return false;
+    }
 };
+
+// A hostile broadcast's work is bounded: its name, how many objects it reaches, and how much
+// of its list it copies to them; objects without scripts cost it nothing.
+TEST_F(MessageBuiltins, AHostileBroadcastIsBoundedInItsNameReceiversAndCopies) {
+    struct Case {
+        const char* body;
+        int ears;
+        int heard;  // -1: as many as the copy bound lets through
+        const char* logged;
+        bool callerGoesOn;
+    };
+    const std::string longName = "string n = \"p\"; while (strlen(n) < 256) { n = n + n; }\n";
+    const std::string bigList =
+        "string s = \"q\"; while (strlen(s) < 4194304) { s = s + s; }\n list big; append(big, s);\n";
+    const Case cases[] = {
+        {"multiMessageToRange(at, -1, n, a);", 3, 0, "a message name of 256 bytes (at most 255)",
+         false},
+        {"messageToRange(at, 2147483647, n, a);", 3, 0, "a message name of 256 bytes", false},
+        {"multiMessage(t, n, a);", 3, 0, "a message name of 256 bytes", false},
+        {"multiMessageToRange(at, 2147483647, \"count\", a);", 1030, 1024,
+         "script message \"count\" stopped after 1024 receivers", true},
+        {"messageToRange(at, 100, \"count\", a);", 1030, 1024,
+         "script message \"count\" stopped after 1024 receivers", true},
+        {"multiMessageToRange(at, -1, \"count\", big);", 12, -1, "stopped after 3 receivers", true},
+    };
+    std::vector<std::string> bodies;
+    for (const Case& c : cases)
+        bodies.push_back(longName + bigList + c.body);
+    CompileCallers(bodies);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::vector<CItem*> ears;
+        for (int k = 0; k < c.ears; ++k)
+            ears.push_back(Ear(20 + k % 7, 20 + (k / 7) % 7));
+        // Objects without scripts on the same tiles are passed over.
+        for (int k = 0; k < 200; ++k)
+            PlacedItem(20 + k % 7, 20, 0);
+        CItem* witness = PlacedItem(40, 40, 0);
+        CItem* caller = Scripted(("caller" + std::to_string(i)).c_str(), 50, 50);
+        ObjVars::Set(caller->ScriptAttachments(), "t", kTypeObject,
+                     ScriptListValue::Int(static_cast<s32>(ears[0]->GetSerial())));
+        ObjVars::Set(caller->ScriptAttachments(), "w", kTypeObject,
+                     ScriptListValue::Int(static_cast<s32>(witness->GetSerial())));
+        LogCapture log;
+        Use(caller);
+        EXPECT_EQ(Heard(ears), c.heard < 0 ? 3 : c.heard) << c.body;
+        EXPECT_TRUE(Logged(log, c.logged)) << c.body;
+        EXPECT_EQ(VarInt(witness, "after") == 1, c.callerGoesOn) << c.body;
+        DeleteAllObjects();
+    }
+}
+
+// A broadcast is one builtin call, but the handler's time budget holds inside it: receivers'
+// handlers that take the time (here each log line costs 30 ms on the clock) stop it where the
+// budget runs out, and the caller is stopped with the budget's line.
+TEST_F(MessageBuiltins, ABroadcastStopsWhereTheCallersTimeRunsOut) {
+    platform::ManualClock clock(1000);
+    struct Ticker : LogObserver {
+        platform::ManualClock* clock = nullptr;
+        LogObserver* next = nullptr;
+        void OnLogEntry(const LogEntryView& e) override {
+            if (std::string(e.message).find("slow ear") != std::string::npos) clock->Advance(30);
+            if (next) next->OnLogEntry(e);
+        }
+    } ticker;
+    ticker.clock = &clock;
+    const std::vector<std::string> bodies = {"multiMessageToRange(at, 10, \"slow\", a);",
+                                             "messageToRange(at, 10, \"slow\", a);"};
+    CompileCallers(bodies);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const std::string& body = bodies[i];
+        std::vector<CItem*> ears;
+        for (int k = 0; k < 10; ++k)
+            ears.push_back(Ear(20 + k, 21));
+        CItem* witness = PlacedItem(40, 40, 0);
+        CItem* caller = Scripted(("caller" + std::to_string(i)).c_str(), 50, 50);
+        ObjVars::Set(caller->ScriptAttachments(), "w", kTypeObject,
+                     ScriptListValue::Int(static_cast<s32>(witness->GetSerial())));
+        const u32 savedBudget = SetScriptTimeBudget(100);
+        LogCapture log;
+        ticker.next = GetLogSink().SetObserver(&ticker);
+        Use(caller);
+        GetLogSink().SetObserver(ticker.next);
+        SetScriptTimeBudget(savedBudget);
+        EXPECT_EQ(Heard(ears), 4) << body;
+        EXPECT_EQ(VarInt(witness, "after"), -12345) << body << ": the caller went on";
+        EXPECT_TRUE(Logged(log, "script thread ran longer than 100 ms in one run")) << body;
+        DeleteAllObjects();
+    }
+}
 
 TEST_F(MessageBuiltins, EachFormReachesItsReceivers) {
     const std::vector<std::string> bodies = {
