@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <regex>
 
 #include "layering/source_tree.h"
 
@@ -12,6 +11,27 @@ namespace source_rules {
 namespace fs = std::filesystem;
 
 namespace {
+
+bool IsNamePart(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// A member named Record taking arguments, or a list of recorded calls.
+bool KeepsARecorder(const std::string& line) {
+    for (size_t at = line.find("Record("); at != std::string::npos;
+         at = line.find("Record(", at + 1))
+        if (at == 0 || !IsNamePart(line[at - 1])) return true;
+    const std::string list = "std::vector<std::string>";
+    for (size_t at = line.find(list); at != std::string::npos; at = line.find(list, at + 1)) {
+        size_t name = at + list.size();
+        while (name < line.size() && std::isspace(static_cast<unsigned char>(line[name])))
+            ++name;
+        if (line.compare(name, 5, "calls") == 0 &&
+            (name + 5 == line.size() || !IsNamePart(line[name + 5])))
+            return true;
+    }
+    return false;
+}
 
 bool SaysNotBuilt(std::string line) {
     std::transform(line.begin(), line.end(), line.begin(),
@@ -22,8 +42,6 @@ bool SaysNotBuilt(std::string line) {
 }  // namespace
 
 std::vector<std::string> FindStaging(const fs::path& root, const AllowedAbsences& allowed) {
-    // A member named Record taking arguments, or a list of recorded calls.
-    static const std::regex kRecorder(R"((^|[^A-Za-z0-9_])Record\(|std::vector<std::string>\s+calls\b)");
     std::vector<std::string> found;
     std::map<std::string, int> absences;
     for (const fs::path& path : source_tree::SourceFiles(
@@ -38,7 +56,7 @@ std::vector<std::string> FindStaging(const fs::path& root, const AllowedAbsences
                 ++absences[file];
                 if (!allowed.count(file)) found.push_back(where + "says a part is not built");
             }
-            if (header && std::regex_search(line, kRecorder))
+            if (header && KeepsARecorder(line))
                 found.push_back(where + "keeps a recorder");
         }
     }
