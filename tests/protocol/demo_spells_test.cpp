@@ -1,7 +1,9 @@
 // The two spells of a new character's spellbook cast from the client, with both halves real and
 // the shipped scripts: Mend Cut after a fight asks with the target cursor whom to mend, and
 // the player picked gets hit points back for the spell's mana, with the glow on it and the
-// chime; Kindle at night spends its mana and lights the dark view around the caster.
+// chime; Kindle at night spends its mana and lights the dark view around the caster. A caster
+// standing still sees, by the client's own frames, the dusk come, the Kindle lighten the whole
+// view by its shades, and the night darken it again by what the Kindle does not make up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,8 +24,8 @@ constexpr int kYoungWolf = 504;
 constexpr int kKindle = 1, kMend = 2;
 constexpr int kMendMana = 4, kMendHeals = 10, kKindleMana = 3, kKindleLight = 12;
 constexpr u16 kBurst = 14027, kChime = 498, kFlame = 14036, kRush = 561;
-// The depth of the night (the darkness of nine in the evening on).
-constexpr int kNight = 20;
+// The depth of the night (the darkness of nine in the evening on) and the dusk's.
+constexpr int kNight = 20, kDusk = 8;
 
 class DemoSpellsTest : public DemoWorldViewFixture {
 protected:
@@ -187,11 +189,54 @@ TEST_F(DemoSpellsTest, KindleAtNightLightsTheViewForItsMana) {
     ASSERT_TRUE(OnServer([] { SetServerPlayerMana(kName, 0); }));
     got.clear();
     CastByNumber(kKindle);
-    ASSERT_TRUE(
-        PulsesUntil([&] { return Heard("You have not enough mana to cast Kindle."); }, 20))
+    ASSERT_TRUE(PulsesUntil([&] { return Heard("You have not enough mana to cast Kindle."); }, 20))
         << ::testing::PrintToString(Texts());
     EXPECT_FALSE(Heard("Let there be light!"));
     EXPECT_LT(Vitals().mana, kKindleMana);
+}
+
+TEST_F(DemoSpellsTest, AStandingCastersFramesTakeTheDuskAndTheNightBeyondHisKindle) {
+    UseTheRunningClientsHooks();
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_TRUE(OnServer([] { SetServerSpawning(false); }));
+    ASSERT_NO_FATAL_FAILURE(Record({0x1C}));
+    unsigned book = 0;
+    ASSERT_TRUE(OnServer([&] { book = ServerSpellbook(kName); }));
+    ASSERT_NE(book, 0u) << "no spellbook in the pack";
+    // Nothing here redraws the view: only the frame step draws, and only what the client
+    // marked dirty. The view of the entry, drawn whole, in the morning's daylight.
+    ASSERT_TRUE(DrawnFramesUntil([&] { return DirtyRectCount() == 0 && Brightness(Shown()) > 0; }));
+    ASSERT_EQ(TheClientWorld().globalLight, 0);
+    const long day = Brightness(Shown());
+
+    // Five in the afternoon: the world's look at the light finds dusk, and the standing
+    // player's frames darken with it.
+    int dusk = 0;
+    ASSERT_TRUE(OnServer([&] { dusk = SetServerHourAndLookAtTheLight(17); }));
+    ASSERT_EQ(dusk, kDusk);
+    ASSERT_TRUE(DrawnFramesUntil([&] { return TheClientWorld().globalLight == dusk; }));
+    const long evening = Brightness(Shown());
+    EXPECT_LT(evening, day * 9 / 10) << "the dusk never reached the frames";
+
+    // The Kindle's light is the caster's own, and the client takes it off the darkness of his
+    // whole view: twelve shades outweigh the dusk's eight, and the view is as by day.
+    CastFromBook(kKindle, book);
+    ASSERT_TRUE(PulsesUntil([&] { return Heard("A warm light kindles about you."); }, 20))
+        << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(DrawnFramesUntil([&] { return TheClientWorld().personalLight == kKindleLight; }));
+    const long kindled = Brightness(Shown());
+    EXPECT_GT(kindled, day * 9 / 10) << "the Kindle's light did not reach the frames";
+
+    // The night's darkness is more than the Kindle makes up: the frames darken again, to the
+    // dusk's darkness and no further.
+    int night = 0;
+    ASSERT_TRUE(OnServer([&] { night = SetServerHourAndLookAtTheLight(22); }));
+    ASSERT_EQ(night, kNight);
+    ASSERT_TRUE(DrawnFramesUntil([&] { return TheClientWorld().globalLight == night; }));
+    EXPECT_EQ(BaseDarkness(), kNight - kKindleLight);
+    const long kindledNight = Brightness(Shown());
+    EXPECT_LT(kindledNight, kindled * 9 / 10) << "the night never reached the frames";
+    EXPECT_GT(kindledNight, evening * 9 / 10) << "darker than the dusk under the Kindle";
 }
 
 }  // namespace

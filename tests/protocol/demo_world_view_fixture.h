@@ -1,9 +1,12 @@
 #pragma once
 // The shipped demo world played with both halves real, and the client's world view drawn as the
 // window draws it (hues and light images loaded beside the tile data) into a screen of its own,
-// for tests that look at what the player sees: its brightness at an hour, in a light.
+// for tests that look at what the player sees: its brightness at an hour, in a light. The view
+// is drawn either whole on demand or, as the running client draws it, by the frame step alone.
+#include <functional>
 #include <vector>
 
+#include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/cache/client_data_start.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
@@ -20,6 +23,7 @@ protected:
         SetWorldViewScreen(screen_.data());
     }
     void TearDown() override {
+        if (previousHooks_ != nullptr) SetWorldHooks(previousHooks_);
         SetWorldViewScreen(nullptr);
         ResetDirtyRects();
         DemoWorldPlayFixture::TearDown();
@@ -30,6 +34,21 @@ protected:
         ThePlayer()->UpdateStep();
         InvalidateWorldView();
         RefreshDirtyRects();
+        return Shown();
+    }
+    // The running client's world hooks from now on (the test's own come back at the end): what
+    // the client marks dirty reaches the renderer, for tests that draw by the frame step alone.
+    void UseTheRunningClientsHooks() { previousHooks_ = SetWorldHooks(&shellHooks_); }
+    // Client frames, each the link polled and then the world view's frame step (which redraws
+    // only what the client itself marked dirty), until `done` holds, within the wait's bound.
+    bool DrawnFramesUntil(const std::function<bool()>& done) {
+        return WaitFor([&] {
+            DrawWorldViewFrame(frameStep_);
+            return done();
+        });
+    }
+    // The screen as the frame steps left it, in the order the screen shows it.
+    std::vector<u16> Shown() const {
         std::vector<u16> out(kWorldViewPixels);
         for (s32 p = 0; p < kWorldViewPixels; ++p)
             out[p] = screen_[(p + RingOffset) % kWorldViewPixels];
@@ -44,4 +63,21 @@ protected:
     }
 
     std::vector<u16> screen_ = std::vector<u16>(kWorldViewPixels, 0);
+
+private:
+    // The frame step's needs beyond the world view: connected, 555 pixels, no death and no
+    // gumps in these tests.
+    class WorldOnlyFrame : public WorldViewFrameHooks {
+    public:
+        bool HasConnection() override { return true; }
+        bool Use565() override { return false; }
+        void ShowDeadText() override {}
+        bool AssumePlayAsGhost() override { return false; }
+        void OpenDeathMenu() override {}
+        void SendPlayAsGhost() override {}
+        void DrawGumps() override {}
+    };
+    WorldOnlyFrame frameStep_;
+    ShellWorldHooks shellHooks_;
+    WorldHooks* previousHooks_ = nullptr;
 };
