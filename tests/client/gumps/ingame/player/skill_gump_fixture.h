@@ -12,6 +12,7 @@
 
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/skills/skill_group_table.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/ingame/player/skill_gump.h"
 #include "client/world/world_hooks.h"
 #include "platform/clock.h"
@@ -45,6 +46,9 @@ protected:
             return true;
         });
         ResetSkillGroups(TheSkillGroupTable());
+        // The skill window's own place is kept for the process: an earlier test's window
+        // would decide where this one opens.
+        ForgetOwnWindowPlaces();
         ThePlayerSkillValues() = PlayerSkillValues{};
         LastUsedSkill() = -1;
         // The window's art: a column of 280 x (40 + 20 + 20 + 30), buttons and arrows.
