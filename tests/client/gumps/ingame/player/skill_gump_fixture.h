@@ -48,6 +48,9 @@ protected:
             return true;
         });
         ResetSkillGroups(TheSkillGroupTable());
+        // The skill window's own place is kept for the process: an earlier test's window
+        // would decide where this one opens.
+        ForgetOwnWindowPlaces();
         ThePlayerSkillValues() = PlayerSkillValues{};
         LastUsedSkill() = -1;
         // The window's art: a column of 280 x (40 + 20 + 20 + 30), buttons and arrows.
