@@ -14,6 +14,7 @@
 #include "core/process_link.h"
 #include "server/net/connection/socket.h"
 #include "server/net/services/local_connection.h"
+#include "tests/doubles/server/staffless_local_link.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/server/net/net_test_support.h"
 
@@ -26,7 +27,7 @@ protected:
         savedAddress_ = ClientServerAddress.load();
         ClientServerAddress.store(0x7F000001);  // the server in this process
         link.SetFrontEnd(&driver);
-        LocalConnectionServices().CreateLocalUserSock();
+        StafflessLocalLink().CreateLocalUserSock();
     }
     void TearDown() override {
         ClientServerAddress.store(savedAddress_);
