@@ -1,7 +1,8 @@
 #pragma once
-// What the fuzz targets that run requests on a live world share: the real packet senders,
-// the world's own script link (so a deleted object frees its variables), and a sector grid
-// of side x side tiles at (0, 0); and what their checks of the world share.
+// What the fuzz targets that run requests on a live world share: the server's services as the
+// game installs them, with the plain packet senders and the world's own script link (so a
+// deleted object frees its variables), and a sector grid of side x side tiles at (0, 0); and
+// what their checks of the world share.
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "platform/types.h"
 #include "script/runtime/script_world_link.h"
+#include "server/frame/server_services.h"
 #include "script/runtime/trigger_services.h"
 #include "server/net/connection/socket.h"
 #include "server/net/services/protocol_packet_services.h"
@@ -21,6 +23,7 @@
 #include "server/world/world_script_link.h"
 
 inline void InstallLiveWorld(int side) {
+    InstallServerServices();  // the game's own services, as the server starts
     static ProtocolPacketServices packets;
     SetPacketServices(&packets);
     SetScriptObjectServices(&WorldScriptObjectServices());

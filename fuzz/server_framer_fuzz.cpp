@@ -22,6 +22,7 @@
 #include "platform/random.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
+#include "server/admin/login_scripts.h"
 #include "server/net/connection/socket.h"
 #include "server/net/services/local_connection.h"
 #include "server/net/services/protocol_packet_services.h"
@@ -213,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetPlayerRegistry(&registry);
 
     const u8 mode = data[0];
-    LocalConnectionServices net;
+    StaffConnectionServices net;
     net.CreateLocalUserSock();
     if (mode & 1) {
         FuzzPlayer* player = registry.players[0].get();

@@ -9,6 +9,7 @@
 #include "core/byte_order.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
+#include "server/frame/server_services.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/persistence/world_init.h"
@@ -22,6 +23,7 @@ namespace save_fuzz {
 // A one-cell world at (0, 0) with the demo tile data.
 inline void BuildOneCell() {
     world_fuzz::InstallDemoTileData();
+    InstallServerServices();  // the game's own services, as the server starts
     // Objects carry their variables and scripts through the world's own links.
     SetTriggerServices(&WorldScriptTriggerServices());
     SetScriptObjectServices(&WorldScriptObjectServices());

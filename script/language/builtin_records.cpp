@@ -1,6 +1,5 @@
-// The builtin rows in table order: every builtin of the language, with its signature. A row
-// that no handler is bound to is a builtin whose behaviour is not built yet; calling it stops
-// the script thread with a log line.
+// The builtin rows in table order: every builtin of the language, with its signature. Each
+// row has its handler bound at start-up (script/runtime/builtin_binding.h).
 #include "script/language/builtin_table.h"
 
 namespace builtin_records {

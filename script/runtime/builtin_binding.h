@@ -3,8 +3,8 @@
 // (script/language/builtin_table.h); what runs a call is bound to its row when the host
 // starts, by name and signature: the language's own builtins (BindLanguageBuiltins,
 // script/builtins/language_builtins.h) and the host's (the server binds its world builtins).
-// A row with no handler is a builtin not built yet: calling it stops the script thread with
-// a log line naming it.
+// Every row has a handler once both are bound; a row without one would be a fault of our own:
+// calling it stops the script thread with a log line naming it as an internal error.
 #include <span>
 #include <string>
 

@@ -46,23 +46,23 @@ void BuiltinCallHost::Stop(const std::string& reason) {
 }
 
 namespace {
-std::set<std::string>& LoggedUnbuiltNames() {
+std::set<std::string>& LoggedUnboundNames() {
     static auto* names = new std::set<std::string>();
     return *names;
 }
 }  // namespace
 
-void StopUnbuiltCall(BuiltinCallHost& host, const BuiltinRecord& record) {
-    if (LoggedUnbuiltNames().insert(record.name).second) {
+void StopUnboundCall(BuiltinCallHost& host, const BuiltinRecord& record) {
+    if (LoggedUnboundNames().insert(record.name).second) {
         host.Stop(std::string("script builtin '") + record.name + "' (" + record.signature +
-                  ") is not built yet");
+                  ") has no handler bound (an internal error)");
     } else {
         host.Kill();
     }
 }
 
-void ForgetLoggedUnbuiltBuiltins() {
-    LoggedUnbuiltNames().clear();
+void ForgetLoggedUnboundBuiltins() {
+    LoggedUnboundNames().clear();
 }
 
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record) {
@@ -98,7 +98,7 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHand
         host.PopArgument(slot.kind, slot);
     }
     if (!handler) {
-        StopUnbuiltCall(host, record);
+        StopUnboundCall(host, record);
         return;
     }
     const char result = sig[0];

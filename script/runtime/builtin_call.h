@@ -153,12 +153,11 @@ using BuiltinHandler = void (*)(BuiltinCall& call);
 
 // Runs one builtin call on the host's thread with the handler bound to the row.
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record);
-// The same with the given handler; a null handler is a builtin not built yet: the thread is
-// stopped, and the first call of that name logs a line naming it.
+// The same with the given handler; a null handler (a row the host bound nothing to, a fault
+// of our own) stops the thread, and the first call of that name logs a line naming it.
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHandler handler);
-// Stops the host's thread at a call of a builtin whose behaviour is not built yet (both
-// callers, the interpreter's fast path and CallBuiltin, go through it). Only the first call
-// of each name since the start (or since ForgetLoggedUnbuiltBuiltins) logs a line naming it,
+// Stops the host's thread at a call of a builtin with no handler bound (both callers, the
+// interpreter's fast path and CallBuiltin, go through it). Only the first call of each name since the start (or since ForgetLoggedUnboundBuiltins) logs a line naming it,
 // so a script that keeps calling one on a timer does not fill the log with the same line.
-void StopUnbuiltCall(BuiltinCallHost& host, const BuiltinRecord& record);
-void ForgetLoggedUnbuiltBuiltins();
+void StopUnboundCall(BuiltinCallHost& host, const BuiltinRecord& record);
+void ForgetLoggedUnboundBuiltins();

@@ -826,7 +826,7 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
     }
     const BuiltinHandler handler = BoundHandler(rec);
     if (!handler) {
-        StopUnbuiltCall(*this, rec);
+        StopUnboundCall(*this, rec);
         return kTypeVoid;
     }
     const u8 rt = info.result;

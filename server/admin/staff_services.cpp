@@ -96,8 +96,3 @@ void InstallStaffServices() {
     SetStaffDesk(&desk);
     SetPlayerLifeServices(&life);
 }
-
-void RemoveStaffServices() {
-    SetStaffDesk(nullptr);
-    SetPlayerLifeServices(nullptr);
-}

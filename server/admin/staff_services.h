@@ -3,8 +3,7 @@
 // staff requests (every one through the gate, server/admin/staff_gate.h) and scripts their
 // live terrain edits, edit batches, help requests and world-edit scripts (no gate); and the
 // player life cycle's login scripts and counselor queue. InstallStaffServices puts both in
-// force (the frame calls it with the other services); RemoveStaffServices puts the empty ones
-// back.
+// force (the frame calls it with the other services).
 #include "server/net/staff_desk.h"
 #include "server/player/player_life.h"
 
@@ -31,4 +30,3 @@ public:
 };
 
 void InstallStaffServices();
-void RemoveStaffServices();

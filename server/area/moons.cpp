@@ -10,7 +10,6 @@
 #include "script/runtime/trigger_services.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/objects/world_utilities.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 
@@ -59,7 +58,10 @@ void CMoons::ReadClock(int& hour, int& minute) const {
         return;
     }
     static bool said = false;
-    if (!said) LogNotBuiltOnce(said, "moons", "the moons are not connected to the world clock");
+    if (!said)
+        GetLogSink().Log(0, 0, 0, "", "moons", "error",
+                         "the moons are not connected to the world clock");
+    said = true;
     hour = kUnconnectedHour;
     minute = 0;
 }

@@ -3,10 +3,9 @@
 // the server frame), the facing of a mobile, combat, and the entry's steps for secure trades,
 // a held object and the guard zone.
 //
-// This is an interface. The clock is installed by the server's start-up (until then it says
-// once in the log that it is not installed); the facing is the mobile's own direction and
-// StartAttack hands the request to the combat rules; the entry steps here do nothing (the
-// server's start-up installs the world's own).
+// This is an interface; the server's start-up installs the clock and the entry steps (the
+// server frame keeps the clock). The facing (the mobile's own direction) and StartAttack
+// (handed to the combat rules) are the game's own answers, given here.
 #include "core/location.h"
 #include "platform/types.h"
 
@@ -29,12 +28,11 @@ public:
     virtual ~ProtocolWorldServices() = default;
 
     // The game clock: hour, minute and the pulse within the minute (0-19).
-    virtual void GameClock(int& hour, int& minute, int& pulseInMinute);
-    // The day of the game's week (0-6); 0 until the clock is installed.
-    virtual int GameDay() { return 0; }
+    virtual void GameClock(int& hour, int& minute, int& pulseInMinute) = 0;
+    // The day of the game's week (0-6).
+    virtual int GameDay() = 0;
     // The whole game calendar: year, month, week, day of the week, hour, minute and second.
-    // Until the clock is installed, its start (noon of the first day), said once in the log.
-    virtual void CalendarNow(GameDate& out);
+    virtual void CalendarNow(GameDate& out) = 0;
     // The direction a mobile faces (0-7): its own.
     virtual int Facing(const CMobile& mobile);
     // The player starts attacking a mobile.
@@ -42,18 +40,14 @@ public:
 
     // World-entry steps: the player's open secure trades re-sent, an object still held from
     // the last time put back, the guard-zone state and the combat target re-sent.
-    virtual void RestoreTrades(CPlayer& player) { (void)player; }
-    virtual void RestoreHeldObject(CPlayer& player) { (void)player; }
-    virtual void UpdateGuardZone(CPlayer& player) { (void)player; }
-    virtual void ResendCombatTarget(CPlayer& player) { (void)player; }
+    virtual void RestoreTrades(CPlayer& player) = 0;
+    virtual void RestoreHeldObject(CPlayer& player) = 0;
+    virtual void UpdateGuardZone(CPlayer& player) = 0;
+    virtual void ResendCombatTarget(CPlayer& player) = 0;
 };
 
-// Logs `what` once under "protocol" (the flag is the caller's static), for a part of the
-// protocol whose owner is not built yet.
-void LogProtocolNotBuilt(bool& logged, const char* what);
-
-// The implementation in force (never null).
+// The implementation installed (the program stops when there is none).
 ProtocolWorldServices& GetProtocolWorldServices();
-// Installs an implementation (the caller keeps it alive while installed; null puts back the
-// empty one); answers the previous one, or null when the empty one was in force.
+// Installs an implementation (the caller keeps it alive while installed; null leaves none);
+// answers the previous one.
 ProtocolWorldServices* SetProtocolWorldServices(ProtocolWorldServices* services);

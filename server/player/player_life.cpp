@@ -21,7 +21,6 @@
 #include "server/world/map/sector_grid.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/persistence/autosave.h"
 #include "server/world/players/logged_out_list.h"
@@ -56,10 +55,6 @@ int PlaceLight(const CPlayer& player) {
     return placeLight ? placeLight : GetPlayerLifeServices().GlobalLightLevel();
 }
 
-void LogOnce(bool& logged, const char* what) {
-    LogNotBuiltOnce(logged, "players", what);
-}
-
 // What a scripted player carries that hears "logout": its worn items and everything inside
 // worn containers, by serial (the triggers may delete any of them).
 void CollectScripted(CItem* item, std::vector<u32>& out) {
@@ -74,32 +69,8 @@ void CollectScripted(CItem* item, std::vector<u32>& out) {
 
 // ---------------------------------------------------------------- PlayerLifeServices
 
-void PlayerLifeServices::AttachLoginScripts(CPlayer&) {
-    static bool logged = false;
-    LogOnce(logged, "the login script list is not built yet: no login scripts are attached");
-}
-
 int PlayerLifeServices::ApplyTemplate(CPlayer& player, int templateId) {
     return player.BecomeTemplate(templateId, 0);
-}
-
-void PlayerLifeServices::CounselorEntered(CPlayer&) {
-    static bool logged = false;
-    LogOnce(logged, "the counselor queue is not built yet (counselor entered)");
-}
-
-void PlayerLifeServices::CounselorLeft(CPlayer&) {
-    static bool logged = false;
-    LogOnce(logged, "the counselor queue is not built yet (counselor left)");
-}
-
-void PlayerLifeServices::RelinquishCurrent(CPlayer&) {
-    static bool logged = false;
-    LogOnce(logged, "the counselor queue is not built yet (relinquish)");
-}
-
-void PlayerLifeServices::WithdrawHelpRequest(CPlayer&) {
-    // Without the counselor queue nobody has a help request to withdraw.
 }
 
 int PlayerLifeServices::GlobalLightLevel() {

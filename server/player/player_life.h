@@ -3,8 +3,8 @@
 // light, music and ambience of its place, entering the world, the delayed and the immediate
 // log-out, the action delay, the lists of watchers, resurrection and the load governor's
 // storm. The CPlayer operations are declared in server/world/player.h (the storm is
-// CPlayerRegistry::StrikeRandomPlayers); this file holds what they ask of parts of the server
-// that are not built yet, behind one interface.
+// CPlayerRegistry::StrikeRandomPlayers); this file holds what they ask of the staff side, the
+// object templates, the moons and the script library, behind one interface.
 #include "platform/types.h"
 
 class CPlayer;
@@ -20,32 +20,34 @@ constexpr int kDelayedLogOutAction = 3;
 constexpr int kStruckAction = 10;
 constexpr int kStrikeCooldownPulses = 8;
 
-// What the player's life cycle asks of the parts of the server that are not built yet. The
-// class's own answers are the stated defaults (each says once in the log that its part is not
-// built): no login scripts, no starting kit, no counselor queue. The world's light is the
-// moons' (g_moons) and the storm's lightning the effect routines' (DoLightning).
+// What the player's life cycle asks of other parts of the server. The login scripts and the
+// counselor queue are the staff side's (StaffLifeServices, server/admin/staff_services.h),
+// which the server's start-up installs; they have no answer here. The starting kit, the
+// world's light and the storm's lightning are the game's own answers, given here: the object
+// templates (CPlayer::BecomeTemplate), the moons (g_moons) and the effect routines
+// (DoLightning).
 class PlayerLifeServices {
 public:
     virtual ~PlayerLifeServices() = default;
     // The script classes of the login script list, attached to the player in file order.
-    virtual void AttachLoginScripts(CPlayer& player);
+    virtual void AttachLoginScripts(CPlayer& player) = 0;
     // Applies an object template to the player (the starting kit, `BecomeTemplate`); 1 when
     // the player is still the result, 0 when nothing was made.
     virtual int ApplyTemplate(CPlayer& player, int templateId);
     // The counselor queue: a counselor comes online or leaves, gives up the player it helps;
     // a player's help request leaves the queue.
-    virtual void CounselorEntered(CPlayer& player);
-    virtual void CounselorLeft(CPlayer& player);
-    virtual void RelinquishCurrent(CPlayer& counselor);
-    virtual void WithdrawHelpRequest(CPlayer& player);
+    virtual void CounselorEntered(CPlayer& player) = 0;
+    virtual void CounselorLeft(CPlayer& player) = 0;
+    virtual void RelinquishCurrent(CPlayer& counselor) = 0;
+    virtual void WithdrawHelpRequest(CPlayer& player) = 0;
     // The light level of the whole world (0 is daylight): the moons' level.
     virtual int GlobalLightLevel();
     // The lightning strike of the script library (DoLightning), on the player.
     virtual void StrikeWithLightning(CPlayer& player);
 };
 
-// The implementation in force (never null).
+// The implementation installed (the program stops when there is none).
 PlayerLifeServices& GetPlayerLifeServices();
-// Installs an implementation (the caller keeps it alive while installed; null puts back the
-// empty one); answers the previous one, or null when the empty one was in force.
+// Installs an implementation (the caller keeps it alive while installed; null leaves none);
+// answers the previous one.
 PlayerLifeServices* SetPlayerLifeServices(PlayerLifeServices* services);

@@ -5,8 +5,7 @@
 //
 // This is an interface the world owns and the area side implements: the regions answer
 // through RegionAreaServices (server/area/region_area_services.h), which the server's
-// start-up installs. Until then the one in force is this class itself: no banks, no weather
-// regions and no regions (every region question answers no).
+// start-up installs.
 #include <string>
 #include <vector>
 
@@ -21,47 +20,36 @@ public:
 
     // Regions: whether a place lies in a justice or city region (crimes there make the
     // doer punishable), and in a region where a player may log out at once.
-    virtual bool IsInJusticeRegion(const Location& at) {
-        (void)at;
-        return false;
-    }
-    virtual bool IsSafeLogoutSpot(const Location& at) {
-        (void)at;
-        return false;
-    }
+    virtual bool IsInJusticeRegion(const Location& at) = 0;
+    virtual bool IsSafeLogoutSpot(const Location& at) = 0;
     // Appends the names of the regions holding the place whose names begin with `prefix`
     // (letter case counts).
     virtual void CollectRegionNames(const Location& at, const char* prefix,
-                                    std::vector<std::string>& out) {
-        (void)at, (void)prefix, (void)out;
-    }
+                                    std::vector<std::string>& out) = 0;
 
     // The world load sequence's step that reads the regions of the configured world.
-    virtual void LoadRegions() {}
+    virtual void LoadRegions() = 0;
     // Reads the weather regions (weather.txt).
-    virtual void LoadWeatherRegions() {}
-    // The world load sequence's steps of the world data not built yet: each says once in
-    // the log that it is not built and leaves its table empty.
-    // Reads the multi definitions (multi.txt) into g_multiTable.
-    virtual void LoadMultiDefinitions();
+    virtual void LoadWeatherRegions() = 0;
     // The start-up command text "reset ; runfile start.cls ;" of the item-effect language.
-    virtual void RunStartupEffectText();
+    virtual void RunStartupEffectText() = 0;
     // The resource banks from the bank regions of `resregions.txt`, then their state from
     // `resbank.mul` (the world's own file, else the run directory's older one; null when
     // missing), and the resource type numbers the rules ask for by name.
     virtual void LoadResourceBanks(const std::vector<ResourceRegion>& regions,
-                                   const std::vector<u8>* state, const std::vector<u8>* legacy);
-    virtual void RebuildSectorResourcesIfNone();
+                                   const std::vector<u8>* state,
+                                   const std::vector<u8>* legacy) = 0;
+    virtual void RebuildSectorResourcesIfNone() = 0;
     // The name of the named area that covers the world area; null when there is none.
-    virtual const char* GetWorldAreaName() { return nullptr; }
-    virtual void ApplyRegionAmbience();
-    virtual void BuildSpawnTables();
+    virtual const char* GetWorldAreaName() = 0;
+    virtual void ApplyRegionAmbience() = 0;
+    virtual void BuildSpawnTables() = 0;
     // `bankdefs.txt` (null when missing).
-    virtual void LoadBankDefinitionsIfNeeded(const std::string* text);
+    virtual void LoadBankDefinitionsIfNeeded(const std::string* text) = 0;
 };
 
-// The implementation in force (never null).
+// The implementation installed (the program stops when there is none).
 AreaServices& GetAreaServices();
-// Installs an implementation (the caller keeps it alive while installed; null puts back the
-// empty one); answers the previous one, or null when the empty one was in force.
+// Installs an implementation (the caller keeps it alive while installed; null leaves none);
+// answers the previous one.
 AreaServices* SetAreaServices(AreaServices* services);

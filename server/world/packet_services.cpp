@@ -45,7 +45,8 @@ void PacketServices::SendObjectTo(CPlayer* viewer, CItem* object, bool full) {
 }
 
 namespace {
-// The empty implementation sends nothing: no players yet.
+// This class's own answers send nothing: a process without players (the tools) has nobody
+// to tell.
 ServiceSlot<PacketServices> g_packetServices;
 }  // namespace
 

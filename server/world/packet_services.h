@@ -4,9 +4,11 @@
 // it and sends it to every player within 18 tiles (Chebyshev) of that place, through the
 // player registry. The world reports through it and never builds a packet itself.
 //
-// This is an interface the world owns. The protocol implements it (ProtocolPacketServices,
-// server/net/services/protocol_packet_services.h) and the server's start-up installs it; until then
-// the one in force is this class itself, which sends nothing (no players yet).
+// This is an interface the world owns. The protocol implements every packet of it
+// (ProtocolPacketServices, server/net/services/protocol_packet_services.h) and the server's
+// start-up installs that. This class's own answers send nothing: that is the real answer in a
+// process that has no players (the content builder and the other tools make world objects
+// without a protocol), so it stays in force there.
 #include <vector>
 
 #include "core/location.h"

@@ -2,10 +2,10 @@
 // What the rest of the server asks of the game rules and the NPC behaviour: the NPC counters,
 // the skill table's periodic step, skill tests and the witnesses of a crime.
 //
-// This is an interface; the one in force by default is this class itself, which runs the
-// rules it can reach from here (the skill table's step, the combat step, skill tests). The
-// crime witnesses live with the rules above the world: the server's start-up installs
-// GameRules (server/rules/crime.h) for them.
+// This is an interface; the server's start-up installs GameRules (server/rules/crime.h). The
+// skill table's step, the combat step and the skill test are the game's own answers, given
+// here; the combat step's idle question, the crime witnesses and the conversation data belong
+// to the rules above the world and have no answer here.
 #include "core/location.h"
 #include "platform/types.h"
 
@@ -33,14 +33,12 @@ public:
     // combat heartbeat every pulse. A step may delete any mobile, this one included.
     virtual void CombatStep(CMobile* mobile);
     // Whether the mobile's combat step would do nothing on the next pulses but count its
-    // swing counter on, so that the heartbeat may park it; this one never says so (a
-    // replaced combat step may do anything). CatchUpIdleCombat counts on the passes a parked
-    // mobile missed.
-    virtual bool IsCombatIdle(CMobile* mobile);
+    // swing counter on, so that the heartbeat may park it. CatchUpIdleCombat counts on the
+    // passes a parked mobile missed.
+    virtual bool IsCombatIdle(CMobile* mobile) = 0;
     virtual void CatchUpIdleCombat(CMobile* mobile, u32 passes);
-    // The world load's step for the NPC conversation data: the game rules load it; this one
-    // says once that there is none.
-    virtual void LoadConversationData();
+    // The world load's step for the NPC conversation data.
+    virtual void LoadConversationData() = 0;
 
     // A use of a skill against an object: 0 or more succeeds, below 0 fails. The mobile's
     // skill test (its effective skill less a draw below 1000, with practice); the object and
@@ -50,13 +48,13 @@ public:
     // it may witness it, shout for the guards, tell the players what they saw and mark the
     // offender criminal. `text` fills the players' messages, `chance` is per mille, `guards`
     // asks for that many guards (0: none), `kind` is the crime kind 0-4. Answers the summed
-    // witness weight. The crime rules implement it; this one says once that they are absent.
+    // witness weight.
     virtual int WitnessCrime(const Location& at, CMobile& offender, CItem* victim, const char* text,
-                             int chance, int guards, int kind);
+                             int chance, int guards, int kind) = 0;
 };
 
-// The implementation in force (never null).
+// The implementation installed (the program stops when there is none).
 RulesServices& GetRulesServices();
-// Installs an implementation (the caller keeps it alive while installed; null puts back the
-// empty one); answers the previous one, or null when the empty one was in force.
+// Installs an implementation (the caller keeps it alive while installed; null leaves none);
+// answers the previous one.
 RulesServices* SetRulesServices(RulesServices* services);

@@ -1,6 +1,5 @@
 #include "server/world/world_load_services.h"
 
-#include "core/log_sink.h"
 #include "core/service_slot.h"
 
 namespace {
@@ -13,19 +12,4 @@ WorldLoadServices& GetWorldLoadServices() {
 
 WorldLoadServices* SetWorldLoadServices(WorldLoadServices* services) {
     return g_worldLoadServices.Set(services);
-}
-
-void WorldLoadServices::LoadLoginScriptList() {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    GetLogSink().Log(0, 0, 0, "", "load", "error", "login script list: not built yet");
-}
-
-void WorldLoadServices::SetWorldName(const char* name) {
-    (void)name;
-    static bool said = false;
-    if (said) return;
-    said = true;
-    GetLogSink().Log(0, 0, 0, "", "load", "error", "world name: not built yet");
 }

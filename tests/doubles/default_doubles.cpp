@@ -17,16 +17,26 @@ std::vector<Steps>& Registered() {
     return steps;
 }
 
-// Installs every registered double before a test's fixture is made, and removes them after it
-// is gone, so the fixture's own set-up and tear-down see them too.
+// Installs every registered double before a test's fixture is made, and puts a fresh one of
+// each in place after it is gone, so the fixture's own set-up and tear-down see them too, and
+// so do a test suite's set-up and tear-down (which run outside any test).
 class Installer : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override {
+    void OnTestProgramStart(const testing::UnitTest&) override { InstallAll(); }
+    void OnTestStart(const testing::TestInfo&) override { Renew(); }
+    void OnTestEnd(const testing::TestInfo&) override { Renew(); }
+    void OnTestProgramEnd(const testing::UnitTest&) override { RemoveAll(); }
+
+    static void InstallAll() {
         for (Steps& s : Registered())
             s.install();
     }
-    void OnTestEnd(const testing::TestInfo&) override {
+    static void RemoveAll() {
         for (auto it = Registered().rbegin(); it != Registered().rend(); ++it)
             it->remove();
+    }
+    static void Renew() {
+        RemoveAll();
+        InstallAll();
     }
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // Test doubles that stand in for an installed service while a test installs none. Every test
-// starts with a fresh double of each registered kind installed and ends with it removed, so what
-// one test recorded never reaches the next, and a test that installs its own double restores
-// the one it replaced (or leaves null: the next test starts afresh anyway).
+// starts with a fresh double of each registered kind installed and ends with a fresh one put in
+// its place, so what one test recorded never reaches the next, and a test suite's own set-up
+// and tear-down find one too. A test that installs its own double restores the one it replaced
+// (or leaves null: the next test starts afresh anyway).
 //
 // A double's file registers it once, at static initialisation:
 //   const bool kRegistered = doubles::RegisterDefault<RecordingWorldHooks>(&SetWorldHooks);
@@ -20,7 +21,7 @@ Double*& CurrentSlot() {
     return current;
 }
 
-// The default double of this kind installed for the running test (null outside a test).
+// The default double of this kind installed for the running test.
 template <class Double>
 Double& Current() {
     return *CurrentSlot<Double>();

@@ -13,6 +13,7 @@
 #include "server/net/connection/socket.h"
 #include "server/net/packets/login_packets.h"
 #include "server/net/services/local_connection.h"
+#include "tests/doubles/server/staffless_local_link.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/server/net/net_test_support.h"
 
@@ -45,7 +46,7 @@ protected:
         return PacketReader(packet.data(), packet.size(), PacketHeaderSize(packet[0]));
     }
 
-    LocalConnectionServices net;
+    StafflessLocalLink net;
 };
 
 TEST_F(ClientToServerFieldsTest, CreateCharacterReachesTheRegistryFieldForField) {

@@ -15,6 +15,7 @@
 #include "server/net/services/local_connection.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/doubles/client/scripted_login_driver.h"
+#include "tests/doubles/server/staffless_local_link.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/server/net/net_test_support.h"
 
@@ -27,7 +28,7 @@ protected:
         savedAddress_ = ClientServerAddress.load();
         ClientServerAddress.store(0x7F000001);  // the server in this process
         link.SetFrontEnd(&driver);
-        LocalConnectionServices().CreateLocalUserSock();
+        StafflessLocalLink().CreateLocalUserSock();
     }
     void TearDown() override {
         ClientServerAddress.store(savedAddress_);

@@ -1,47 +1,76 @@
 #pragma once
 // For tests that want the real world: puts the server's real services in force for the life
-// of the object (InstallServerServices, as the main loop does at start-up) and every empty one
-// back afterwards, so the next test starts from the empty slots.
+// of the object (InstallServerServices, as the main loop does at start-up) and puts back
+// afterwards what was in force before.
 #include "script/runtime/script_services.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
 #include "server/admin/staff_services.h"
 #include "server/frame/server_services.h"
-#include "server/net/services/net_services.h"
 #include "server/net/protocol_world_services.h"
+#include "server/net/services/net_services.h"
 #include "server/rules/shop_reports.h"
 #include "server/world/area_services.h"
+#include "server/world/items/magic_item_links.h"
 #include "server/world/mobiles/npc_load_limits.h"
 #include "server/world/npc_services.h"
 #include "server/world/packet_services.h"
-#include "server/world/rules_services.h"
-#include "server/world/world_load_services.h"
 #include "server/world/persistence/world_save.h"
+#include "server/world/rules_services.h"
 #include "server/world/time/timed_callbacks.h"
+#include "server/world/world_load_services.h"
 #include "server/world/world_services.h"
 
 class ServerServicesScope {
 public:
-    ServerServicesScope() { InstallServerServices(); }
+    // The services without an answer of their own are put back as they were (the test's
+    // doubles); the others are emptied.
+    ServerServicesScope()
+        : staffDesk_(SetStaffDesk(nullptr)),
+          playerLife_(SetPlayerLifeServices(nullptr)),
+          net_(SetNetServices(nullptr)),
+          worldLoad_(SetWorldLoadServices(nullptr)),
+          rules_(SetRulesServices(nullptr)),
+          area_(SetAreaServices(nullptr)),
+          magicItems_(SetMagicItemLinks(nullptr)),
+          protocolWorld_(SetProtocolWorldServices(nullptr)),
+          world_(SetWorldServices(nullptr)),
+          npcs_(SetNpcServices(nullptr)) {
+        InstallServerServices();
+    }
     ~ServerServicesScope() {
-        RemoveStaffServices();
-        SetNetServices(nullptr);
-        SetWorldLoadServices(nullptr);
+        SetStaffDesk(staffDesk_);
+        SetPlayerLifeServices(playerLife_);
+        SetNetServices(net_);
+        SetWorldLoadServices(worldLoad_);
         SetPacketServices(nullptr);
         SetShopReports(nullptr);
-        SetWorldServices(nullptr);
-        SetNpcServices(nullptr);
+        SetWorldServices(world_);
+        SetNpcServices(npcs_);
         SetNpcLoadLimits(nullptr);
-        SetRulesServices(nullptr);
-        SetAreaServices(nullptr);
+        SetRulesServices(rules_);
+        SetAreaServices(area_);
+        SetMagicItemLinks(magicItems_);
         SetScriptServices(nullptr);
         SetScriptObjectServices(nullptr);
         SetScriptTimeServices(nullptr);
         SetTriggerServices(nullptr);
-        SetProtocolWorldServices(nullptr);
+        SetProtocolWorldServices(protocolWorld_);
         SetCallbackAction(7, nullptr);  // object speech, installed with the world builtins
         SetSavedClockSource(nullptr);
     }
     ServerServicesScope(const ServerServicesScope&) = delete;
     ServerServicesScope& operator=(const ServerServicesScope&) = delete;
+
+private:
+    StaffDesk* staffDesk_;
+    PlayerLifeServices* playerLife_;
+    NetServices* net_;
+    WorldLoadServices* worldLoad_;
+    RulesServices* rules_;
+    AreaServices* area_;
+    MagicItemLinks* magicItems_;
+    ProtocolWorldServices* protocolWorld_;
+    WorldServices* world_;
+    NpcServices* npcs_;
 };

@@ -12,7 +12,7 @@ class CItem;
 
 // Answers w.Ok(); a failed build logs one line naming the packet id and what was written.
 bool FinishPacket(PacketWriter& w, u8 id);
-// Logs that a packet was not built for a reason of its content; answers false.
+// Logs that a packet was refused for a reason of its content; answers false.
 bool RefusePacket(u8 id, const char* reason);
 
 // The packets of a single field: the id alone, one byte, or one 32-bit value.

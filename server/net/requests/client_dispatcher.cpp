@@ -1,8 +1,5 @@
 #include "server/net/requests/client_dispatcher.h"
 
-#include <cstdio>
-
-#include "core/log_sink.h"
 #include "core/packet_reader.h"
 #include "server/net/requests/board_requests.h"
 #include "server/net/requests/book_requests.h"
@@ -24,8 +21,7 @@ struct HandlerRow {
     ClientPacketHandler handler;
 };
 
-// Served for every player. The slots still not built come with items, trade and dialogs and
-// text commands.
+// Served for every player.
 constexpr HandlerRow kGeneralTable[] = {
     {0x02, HandleWalkRequest},        // walk request
     {0x03, HandleSpeech},             // speech
@@ -132,16 +128,6 @@ void DispatchClientPacket(CPlayer& player, u8 id, PacketReader& packet) {
     if (ClientPacketHandler handler = FindClientPacketHandler(id)) {
         handler(player, packet);
     }
-}
-
-void NotBuiltClientPacket(CPlayer&, PacketReader& packet) {
-    static bool logged[256] = {};
-    const u8 id = packet.Id();
-    if (logged[id]) return;
-    logged[id] = true;
-    char text[64];
-    std::snprintf(text, sizeof text, "client packet 0x%02X: handler not built yet", id);
-    GetLogSink().Log(0, 0, 0, "", "protocol", "error", text);
 }
 
 void HandleReadTwoSerials(CPlayer&, PacketReader& packet) {

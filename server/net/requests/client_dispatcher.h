@@ -5,10 +5,7 @@
 // to a player in god mode and logs the refusal of anyone else; any other id is ignored
 // without a message.
 //
-// Each id has a slot in one of the two tables (client_dispatcher.cpp). A slot whose handler
-// comes with later work holds NotBuiltClientPacket, which says once per id in the log that
-// it is not built yet and does nothing else; filling a slot means putting the handler's name
-// in its row.
+// Each id has a row in one of the two tables (client_dispatcher.cpp), naming its handler.
 #include "platform/types.h"
 
 class CPlayer;
@@ -22,9 +19,6 @@ void DispatchClientPacket(CPlayer& player, u8 id, PacketReader& packet);
 
 // The handler the dispatcher runs for the id; null when the id is ignored.
 ClientPacketHandler FindClientPacketHandler(u8 id);
-
-// The slot of a handler that is not built yet.
-void NotBuiltClientPacket(CPlayer& player, PacketReader& packet);
 
 // The handlers built here: packets that are only read, and empty ones.
 void HandleReadTwoSerials(CPlayer& player, PacketReader& packet);     // 0x39

@@ -1,8 +1,9 @@
 #pragma once
 // The protocol's services as the main loop reaches them: the local link of the built-in
 // client, made at start-up, served on every pass and destroyed with every other socket at
-// shutdown; the world tick's packets to every player; the world's name. The start-up texts
-// are not built yet (NetServices' own answer: nothing happens).
+// shutdown; the world tick's packets to every player; the world's name; the start-up texts.
+// The editing lock and the login script list are the staff side's (StaffConnectionServices,
+// server/admin/login_scripts.h), which completes this class.
 #include <string>
 
 #include "server/net/connection/socket.h"

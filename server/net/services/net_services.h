@@ -5,9 +5,9 @@
 // and the process-wide world-name text (world tick). It is also the protocol's side of the
 // world load (WorldLoadServices, which the world owns).
 //
-// This is an interface. Until the server's start-up installs the protocol's (as far as it is
-// built: LocalConnectionServices), the one in force is this class itself: no sockets, no
-// players to send to, nobody holds the editing lock, and the world name is "Unknown?".
+// This is an interface; the server's start-up installs the staff side's local link
+// (StaffConnectionServices, server/admin/login_scripts.h, over LocalConnectionServices). The
+// time packet is the protocol's own answer, given here.
 #include "platform/types.h"
 #include "server/net/packets/effect_packets.h"
 #include "server/world/world_load_services.h"
@@ -21,33 +21,33 @@ class NetServices : public WorldLoadServices {
 public:
     // Makes the server side of the built-in client's connection (socket value 0xBEEF, peer
     // 127.0.0.1) and keeps it as the local connection.
-    virtual void CreateLocalUserSock() {}
+    virtual void CreateLocalUserSock() = 0;
     // The local connection, or null before CreateLocalUserSock and after DestroyAllSockets.
-    virtual CUserSock* LocalUserSock() { return nullptr; }
+    virtual CUserSock* LocalUserSock() = 0;
     // Destroys every socket object; called once at shutdown.
-    virtual void DestroyAllSockets() {}
+    virtual void DestroyAllSockets() = 0;
 
     // Whether an administrator holds the world-editing lock; while held, the world tick runs
     // nothing but the lock's idle check.
-    virtual bool IsEditLockHeld() { return false; }
+    virtual bool IsEditLockHeld() = 0;
 
     // Releases the editing lock when its holder has been idle for more than 600,000 ms or
     // the clock went backwards.
-    virtual void CheckEditLockIdle() {}
+    virtual void CheckEditLockIdle() = 0;
 
     // Fills `buffer` (at least kTimePacketLength bytes) with the time packet 0x5B: the game
     // clock's hour, minute and pulse within the minute (0-19). Returns its length.
     virtual int BuildTimePacket(u8* buffer, int hour, int minute, int pulseInMinute);
     // Sends a packet in wire form to every player online (the time packet).
-    virtual void SendToAll(const u8* packet, int length) { (void)packet, (void)length; }
+    virtual void SendToAll(const u8* packet, int length) = 0;
 
     // The world-name text: "Unknown?" until the world load names the world
     // (WorldLoadServices::SetWorldName).
-    virtual const char* GetWorldName() { return "Unknown?"; }
+    virtual const char* GetWorldName() = 0;
 };
 
-// The implementation in force (never null).
+// The implementation installed (the program stops when there is none).
 NetServices& GetNetServices();
-// Installs an implementation (the caller keeps it alive while installed; null puts back the
-// empty one); answers the previous one, or null when the empty one was in force.
+// Installs an implementation (the caller keeps it alive while installed; null leaves none);
+// answers the previous one.
 NetServices* SetNetServices(NetServices* services);

@@ -87,8 +87,3 @@ bool AnyWordOccurs(const char* text, const char* const* words) {
     return false;
 }
 
-void LogNotBuiltOnce(bool& logged, const char* channel, const char* what) {
-    if (logged) return;
-    logged = true;
-    GetLogSink().Log(0, 0, 0, "", channel, "error", what);
-}

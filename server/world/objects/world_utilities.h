@@ -1,7 +1,6 @@
 #pragma once
 // Small helpers that the world code, the NPC rules and the scripts share: the eight
-// directions (0 north, clockwise to 7 north-west), a word-list search and the once-only log
-// line of a hook not built yet.
+// directions (0 north, clockwise to 7 north-west) and a word-list search.
 #include "platform/types.h"
 
 class CBaseObject;
@@ -29,8 +28,5 @@ bool IsPointInRect(int x, int y, int x0, int y0, int x1, int y1);
 bool IsOutsideDiamond(int x, int y, int x0, int y0, int x1, int y1);
 int ReverseDirection(int direction);
 int TurnTwoSteps(int direction);
-// Logs `what` as an error under `channel` the first time it is reached (`logged` is the
-// caller's own once-flag): the voice of a hook that is not built yet.
-void LogNotBuiltOnce(bool& logged, const char* channel, const char* what);
 // Whether any word of the null-terminated list occurs anywhere in the text (A-Z folded).
 bool AnyWordOccurs(const char* text, const char* const* words);

@@ -21,6 +21,7 @@
 #include "server/world/rules_services.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/skill_table.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/map/tile_data.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/items/weapon.h"
@@ -115,7 +116,7 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
     }
     if (!IsQuitting()) tiles.ReadTileData(bytes.data(), bytes.size());
     if (c.wholeWorld) {
-        area.LoadMultiDefinitions();
+        g_multiTable.LoadMultiText();
         area.RunStartupEffectText();
     }
     // 6-7: the economy's vocabulary: without the files no type is known and nothing is

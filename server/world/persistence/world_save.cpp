@@ -522,11 +522,6 @@ int WriteSaveFile(const std::string& path, const char* tag, const SectorPair& pa
                      keepOldAs, SaveLinks(), nullptr, digest);
 }
 
-int SaveStatics(std::string* error, platform::FileOps& ops) {
-    return WriteSaveFile(StaticsSavePath(), kStaticsSaveTag, BuildStaticsPair(), error, ops,
-                         std::string());
-}
-
 int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error,
                  SaveFileHeader* header) {
     platform::RemoveLeftoverTemporary(path);

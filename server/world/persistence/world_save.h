@@ -142,8 +142,6 @@ void SetWorldSavePaths(const std::string& world, const std::string& statics,
 // the new one takes its place, so the save's own name always holds a whole save).
 int SaveWorld(std::string* error = nullptr, platform::FileOps& ops = platform::SystemFileOps(),
               const std::string& keepOldAs = std::string(), const SaveLinks& links = SaveLinks());
-// Writes the statics the same safe way (scenery_save.h decides when).
-int SaveStatics(std::string* error = nullptr, platform::FileOps& ops = platform::SystemFileOps());
 // Writes a save file of that kind the safe way, with the world's identity: the path, 0 or 1
 // with the reason, and `keepOldAs` as SaveWorld's; `digest` (when given) receives the file's
 // digest.

@@ -13,7 +13,8 @@
 // countdown stands still. Rather than counting every object down on every pulse, a visited
 // object's nodes hold their ticks as of `sync` (the pulse of its next visit when they were
 // last brought up to date) and the pulses since are subtracted on use. An object with a
-// callback at 0 or below (one whose action is not built stays there) is visited each pulse.
+// callback at 0 or below (one whose action has no effect installed stays there) is visited
+// each pulse.
 //
 // The pulse count is 64-bit: at four pulses a second it does not wrap.
 //

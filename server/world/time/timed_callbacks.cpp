@@ -183,9 +183,9 @@ void ActionVulnerable(CBaseObject* object, s32, const char*) {
     ClearMobFlag(object, kMobInvulnerable, "You are no longer invulnerable.");
 }
 
-// One entry per action. An entry without an effect is not built yet: its callbacks stay
-// where they are (and in the save text) until the effect exists, and the first one that
-// comes due says so in the log.
+// One entry per action. An entry without an effect (object speech before the builtins are
+// bound) keeps its callbacks where they are (and in the save text) until the effect is
+// installed, and the first one that comes due says so in the log.
 struct ActionEntry {
     CallbackAction effect;
     const char* waitsFor;  // what a missing effect needs, for the log
@@ -215,14 +215,14 @@ ActionEntry g_actions[kCallbackActions] = {
     {ActionRemoveOrder, "", false},
 };
 
-void LogNotBuilt(int action) {
+void LogNoEffect(int action) {
     ActionEntry& entry = g_actions[action];
     if (entry.logged) return;
     entry.logged = true;
     char message[160];
     std::snprintf(message, sizeof message,
-                  "timed callback action %d is not built yet (it needs %s); its callbacks are "
-                  "kept",
+                  "timed callback action %d has no effect installed (it needs %s); its "
+                  "callbacks are kept",
                   action, entry.waitsFor[0] ? entry.waitsFor : "an effect");
     GetLogSink().Log(0, 0, 0, "", "callback", "error", message);
 }
@@ -236,10 +236,6 @@ CallbackAction SetCallbackAction(int action, CallbackAction effect) {
     entry.effect = effect;
     entry.logged = false;
     return old;
-}
-
-bool IsCallbackActionBuilt(int action) {
-    return action >= 1 && action < kCallbackActions && g_actions[action].effect != nullptr;
 }
 
 void EnsureCallbacksPending(u32 serial) {
@@ -371,12 +367,12 @@ int RunCallbacks(CBaseObject* object) {
     }
     Schedule().Visited(serial);
     int ran = 0;
-    std::vector<TimedCallback*> kept;  // due, but their action is not built yet
+    std::vector<TimedCallback*> kept;  // due, but their action has no effect installed
     for (size_t k = 0; k < due.size(); ++k) {
         TimedCallback* node = due[k];
         const s32 action = node->action;
         if (action > 0 && action < kCallbackActions && !g_actions[action].effect) {
-            LogNotBuilt(action);
+            LogNoEffect(action);
             kept.push_back(node);
             continue;
         }

@@ -5,14 +5,14 @@
 // objects on the pending list whose earliest callback is due. A callback added with n ticks
 // runs on the (n + 1)-th pulse after it was added.
 //
-// Actions are looked up in a table. Built: 1 and 6 delete the object, 2 empties a corpse
-// onto the ground and deletes it, 3 ends a player's delayed log-out, 5 fires the script
-// trigger "callback", 8 deletes a valueless object, 9 and 10 have no effect, 11 removes the
-// object variable named by the text, 13 does the same and places the object again where it
-// lies, 12 takes a ghost out of war mode, 17 expires a reputation mark, 18 and 19 remove
-// "chaos" and "order". The others wait for the rules they act on (7 object speech): a due
-// callback of such an action is kept, not run and not counted, and the first one logs that
-// it is not built.
+// Actions are looked up in a table: 1 and 6 delete the object, 2 empties a corpse onto the
+// ground and deletes it, 3 ends a player's delayed log-out, 5 fires the script trigger
+// "callback", 8 deletes a valueless object, 9 and 10 have no effect, 11 removes the object
+// variable named by the text, 13 does the same and places the object again where it lies, 12
+// takes a ghost out of war mode, 17 expires a reputation mark, 18 and 19 remove "chaos" and
+// "order". 7 (object speech) belongs to the script builtins, which install it when they are
+// bound (SetCallbackAction). A due callback of an action with no effect installed (7 where no
+// builtins are bound) is kept, not run and not counted, and the first one says so in the log.
 // An action may delete the object: the pass then stops and frees the object's remaining
 // due callbacks. The objects given to actions are world objects (CItem).
 #include "core/cstr.h"
@@ -35,10 +35,9 @@ struct TimedCallback {
 constexpr int kCallbackActions = 20;  // 1..19; 0 is empty
 
 using CallbackAction = void (*)(CBaseObject* object, s32 key, const char* text);
-// Installs the effect of an action (1..19); null marks it not built. Either way its "not
-// built" log entry may come again. Returns the previous effect.
+// Installs the effect of an action (1..19); null leaves it without one. Either way its "no
+// effect" log entry may come again. Returns the previous effect.
 CallbackAction SetCallbackAction(int action, CallbackAction effect);
-bool IsCallbackActionBuilt(int action);
 
 // The operations on one object's list (its head and its serial).
 TimedCallback* AddCallback(TimedCallback*& head, u32 serial, s32 ticks, s32 action, s32 key,
@@ -68,7 +67,7 @@ s32 CallbackTicksLeft(const TimedCallback& node);
 // the serial names no object.
 TimedCallback* ScheduleCallback(s32 ticks, u32 serial, s32 action, s32 key, const char* text);
 // One pulse for one object: the number of due callbacks whose action ran (those of actions
-// not built stay), 0 when it deleted itself.
+// without an effect stay), 0 when it deleted itself.
 int RunCallbacks(CBaseObject* object);
 // The world tick's step: every pending object once.
 void RunAllCallbacks();

@@ -44,7 +44,7 @@ TEST(BuiltinBinding, AListWithAFaultIsRefusedWholeNamingEachFault) {
     std::string error;
     ASSERT_TRUE(BindLanguageBuiltins(error)) << error;
     const BuiltinHandler strlenHandler = BoundHandler(Row("strlen", "is"));
-    ASSERT_EQ(BoundHandler(Row("abs", "ii")), nullptr);  // not built yet
+    ASSERT_EQ(BoundHandler(Row("abs", "ii")), nullptr);  // the host's to bind
     const BuiltinBinding planted[] = {
         {"getCompileFlag", "ii", Planted},  // fine on its own
         {"nosuchbuiltin", "i", Planted},    // no row of that name

@@ -1,6 +1,6 @@
 // The builtin call mechanism on a stand-in thread: arguments taken by the signature,
-// by-reference arguments written back, the control-flow handlers' jumps, and a builtin that
-// is not built yet.
+// by-reference arguments written back, the control-flow handlers' jumps, and a builtin with
+// no handler bound.
 #include "script/runtime/builtin_call.h"
 
 #include <gtest/gtest.h>

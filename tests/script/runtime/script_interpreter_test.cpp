@@ -671,9 +671,9 @@ trigger lookedat {
     }
 }
 
-// A builtin that is not built yet stops every thread that calls it but says so on its first
+// A builtin with no handler bound stops every thread that calls it but says so on its first
 // call only, however often scripts call it (a timer's handler would fill the log).
-TEST_F(Interpreter, AnUnbuiltBuiltinSaysSoOnce) {
+TEST_F(Interpreter, AnUnboundBuiltinSaysSoOnce) {
     // Any row without a handler that takes nothing and answers an int, and has no namesake.
     const BuiltinRecord* unbuilt = nullptr;
     for (const BuiltinRecord& r : BuiltinTable()) {
@@ -686,13 +686,13 @@ TEST_F(Interpreter, AnUnbuiltBuiltinSaysSoOnce) {
             break;
         }
     }
-    if (!unbuilt) GTEST_SKIP() << "every builtin of that shape is built";
+    if (!unbuilt) GTEST_SKIP() << "every builtin of that shape is bound";
     const std::string name = unbuilt->name;
     Compile({{"asks", "member int after;\ntrigger use {\n    after = " + name +
                           "();\n    after = 2;\n    return 1;\n}\n"},
              {"askstoo", "member int after;\ntrigger use {\n    after = " + name +
                              "();\n    after = 2;\n    return 1;\n}\n"}});
-    ForgetLoggedUnbuiltBuiltins();
+    ForgetLoggedUnboundBuiltins();
     LogCapture log;
     CScriptInstance* first = Instance("asks");
     CScriptInstance* second = Instance("askstoo");
@@ -702,7 +702,7 @@ TEST_F(Interpreter, AnUnbuiltBuiltinSaysSoOnce) {
     }
     ASSERT_EQ(log.FromSource("script").size(), 1u);
     const std::string line = log.FromSource("script")[0].message;
-    EXPECT_EQ(line.rfind("script builtin '" + name + "' (i) is not built yet", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("script builtin '" + name + "' (i) has no handler bound", 0), 0u) << line;
     EXPECT_NE(line.find("[asks]; the script thread is stopped"), std::string::npos) << line;
 }
 

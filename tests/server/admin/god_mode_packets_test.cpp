@@ -19,6 +19,9 @@
 #include "server/admin/world_editor.h"
 #include "server/area/regions.h"
 #include "server/server_config.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/refusing_staff_desk.h"
+#include "tests/doubles/server/staffless_player_life.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 
@@ -74,7 +77,8 @@ protected:
         g_serverConfig.terrain = g_serverConfig.hues = g_serverConfig.animdata = 0;
         g_worldEditor.SetTerrainSet(0, nullptr);
         g_regionManager.Clear();  // a served region edit replaced one
-        RemoveStaffServices();
+        SetStaffDesk(&doubles::Current<RefusingStaffDesk>());
+        SetPlayerLifeServices(&doubles::Current<StafflessPlayerLife>());
         PlayerWorldTest::TearDown();
     }
     std::vector<std::string> Ids(const std::vector<std::vector<u8>>& packets) {

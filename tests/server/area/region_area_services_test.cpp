@@ -9,6 +9,7 @@
 
 #include "server/area/regions.h"
 #include "server/world/map/sector_grid.h"
+#include "tests/doubles/server/regionless_area.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
 
 TEST_F(RegionAreaServicesTest, TheRegionsAnswerAndTheWorldsOwnInterfaceKnowsNone) {
     RegionAreaServices regions;
-    AreaServices none;
+    RegionlessArea none;
     struct Case {
         Location at;
         bool justice;
@@ -59,7 +60,7 @@ TEST_F(RegionAreaServicesTest, TheRegionsAnswerAndTheWorldsOwnInterfaceKnowsNone
 
 TEST_F(RegionAreaServicesTest, TheWorldIsNamedAfterItsTownAndTheCellsTakeTheRegionsAmbience) {
     RegionAreaServices regions;
-    AreaServices none;
+    RegionlessArea none;
     EXPECT_STREQ(regions.GetWorldAreaName(), "Port@town");
     EXPECT_EQ(none.GetWorldAreaName(), nullptr);
     // Values: music, day sound, night sound, place, light.

@@ -10,6 +10,8 @@
 #include "server/world/items/item.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/regionless_area.h"
 
 namespace {
 
@@ -199,7 +201,7 @@ protected:
         SetAreaServices(&regions);
     }
     void TearDown() override {
-        SetAreaServices(nullptr);
+        SetAreaServices(&doubles::Current<RegionlessArea>());
         g_regionManager.Clear();
         WorldTest::TearDown();
     }

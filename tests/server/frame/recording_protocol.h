@@ -13,8 +13,9 @@
 
 #include "server/net/services/local_connection.h"
 #include "server/net/services/net_services.h"
+#include "tests/doubles/server/offline_net.h"
 
-class RecordingProtocol : public NetServices {
+class RecordingProtocol : public OfflineNet {
 public:
     using Observer = std::function<void(const std::string&)>;
 

@@ -20,6 +20,11 @@
 #include "server/world/area_services.h"
 #include "server/world/rules_services.h"
 #include "server/world/world_services.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/empty_world.h"
+#include "tests/doubles/server/offline_net.h"
+#include "tests/doubles/server/regionless_area.h"
+#include "tests/doubles/server/witnessless_rules.h"
 
 namespace testing_services {
 
@@ -41,7 +46,7 @@ struct FakeInstances {
     }
 };
 
-class RecordingWorld : public WorldServices {
+class RecordingWorld : public EmptyWorld {
 public:
     explicit RecordingWorld(Trace& trace) : trace_(trace) {}
 
@@ -172,7 +177,7 @@ private:
     FakeInstances& instances_;
 };
 
-class RecordingNet : public NetServices {
+class RecordingNet : public OfflineNet {
 public:
     explicit RecordingNet(Trace& trace) : trace_(trace) {}
     bool editLockHeld = false;
@@ -187,7 +192,7 @@ public:
     }
     const char* GetWorldName() override {
         trace_.push_back("GetWorldName");
-        return NetServices::GetWorldName();
+        return OfflineNet::GetWorldName();
     }
     void SendToAll(const u8* packet, int length) override {
         std::string s = "SendToAll(";
@@ -203,7 +208,7 @@ private:
     Trace& trace_;
 };
 
-class RecordingRules : public RulesServices {
+class RecordingRules : public WitnesslessRules {
 public:
     explicit RecordingRules(Trace& trace) : trace_(trace) {}
     void SkillTableStep() override { trace_.push_back("SkillTableStep"); }
@@ -212,7 +217,7 @@ private:
     Trace& trace_;
 };
 
-class RecordingArea : public AreaServices {
+class RecordingArea : public RegionlessArea {
 public:
     explicit RecordingArea(Trace& trace) : trace_(trace) {}
 
@@ -240,8 +245,8 @@ private:
 };
 
 // Installs every recording service for the lifetime of the object, with the log entries
-// going into the same trace as "log(source,severity,message)"; puts the empty services back
-// and drops anything left in the deferred trigger queue afterwards.
+// going into the same trace as "log(source,severity,message)"; puts the test's default
+// doubles back and drops anything left in the deferred trigger queue afterwards.
 struct RecordingServices {
     Trace trace;
     FakeInstances instances;
@@ -262,11 +267,11 @@ struct RecordingServices {
         previousObserver_ = GetLogSink().SetObserver(&logToTrace_);
     }
     ~RecordingServices() {
-        SetWorldServices(nullptr);
+        SetWorldServices(&doubles::Current<EmptyWorld>());
         SetScriptServices(nullptr);
-        SetNetServices(nullptr);
-        SetRulesServices(nullptr);
-        SetAreaServices(nullptr);
+        SetNetServices(&doubles::Current<OfflineNet>());
+        SetRulesServices(&doubles::Current<WitnesslessRules>());
+        SetAreaServices(&doubles::Current<RegionlessArea>());
         GetNpcCounters() = NpcCounters{};
         GetLogSink().SetObserver(previousObserver_);
         // With no world, every entry left is dropped unsent.

@@ -12,6 +12,8 @@
 #include "server/frame/time_manager.h"
 #include "server/world/time/timed_callbacks.h"
 #include "server/world/world_services.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/empty_world.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ trigger time("hour:6") {
 namespace {
 
 // The world tick's steps that reach the scripts, on the stand-in world.
-class TickWorld : public WorldServices {
+class TickWorld : public EmptyWorld {
 public:
     explicit TickWorld(FakeWorld& world) : world_(world) {}
     CBaseObject* FindBySerial(u32 serial) override { return world_.FindBySerial(serial); }
@@ -79,7 +81,7 @@ protected:
         SetWorldServices(&tick);
     }
     void TearDown() override {
-        SetWorldServices(nullptr);
+        SetWorldServices(&doubles::Current<EmptyWorld>());
         ScriptTimeLinkTest::TearDown();
         SetScriptServices(nullptr);
     }

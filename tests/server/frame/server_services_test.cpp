@@ -8,6 +8,7 @@
 #include "server/rules/npc/npc_rules.h"
 #include "server/world/mobiles/npc_load_limits.h"
 #include "server/world/players/player.h"
+#include "tests/doubles/server/regionless_area.h"
 #include "tests/server/server_services_scope.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST(ServerServices, TheProtocolReadsTheGameClockOfTheTimeManager) {
 
 // The world entry's guard-zone step is the player's own look at the regions.
 TEST(ServerServices, TheEntrysGuardZoneStepLooksAtThePlayersPlace) {
-    struct EverywhereGuarded : AreaServices {
+    struct EverywhereGuarded : RegionlessArea {
         bool IsInJusticeRegion(const Location&) override { return true; }
     } area;
     ServerServicesScope services;

@@ -8,6 +8,7 @@
 #include "core/spatial_grid.h"
 #include "server/net/packets/object_packets.h"
 #include "server/net/services/local_connection.h"
+#include "tests/doubles/server/staffless_local_link.h"
 
 std::vector<u8> FromHex(const std::string& text) {
     std::vector<u8> out;
@@ -183,7 +184,7 @@ std::vector<u8> LinkTest::Packet(u8 id, size_t variableLength, const char* name)
 }
 
 void LinkTest::ServerPass() {
-    LocalConnectionServices net;
+    StafflessLocalLink net;
     if (CUserSock* local = net.LocalUserSock()) {
         local->OnReadable();
         if (local->HasPendingOutput()) local->FlushSendQueue();

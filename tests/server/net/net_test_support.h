@@ -15,6 +15,7 @@
 #include "server/net/protocol_world_services.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
+#include "tests/doubles/server/noon_clock_world.h"
 
 // Hex text ("53 02") to bytes.
 std::vector<u8> FromHex(const std::string& text);
@@ -98,7 +99,7 @@ private:
 
 // The world answers of the protocol, given by the test; the entry steps and attacks are
 // recorded (`onStep` sees each step's name as it runs).
-class RecordingProtocolWorld : public ProtocolWorldServices {
+class RecordingProtocolWorld : public NoonClockWorld {
 public:
     void GameClock(int& hour, int& minute, int& pulseInMinute) override;
     int Facing(const CMobile&) override { return facing; }

@@ -19,6 +19,9 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/regionless_area.h"
+#include "tests/doubles/server/witnessless_rules.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_test_support.h"
 
@@ -32,11 +35,11 @@ constexpr int kAnvil = 300;  // weight 255: nobody moves it
 constexpr int kCrate = 301;  // weight 80
 constexpr u32 kGround = 0xFFFFFFFF;
 
-struct JusticeEverywhere : AreaServices {
+struct JusticeEverywhere : RegionlessArea {
     bool IsInJusticeRegion(const Location&) override { return true; }
 };
 
-struct FixedRules : RulesServices {
+struct FixedRules : WitnesslessRules {
     int answer = -1;
     int TestSkill(CMobile&, int, CItem*, int) override { return answer; }
 };
@@ -69,7 +72,7 @@ protected:
     void TearDown() override {
         DeleteAllSockets();
         SetRulesServices(savedRules_);
-        SetAreaServices(nullptr);
+        SetAreaServices(&doubles::Current<RegionlessArea>());
         WorldTest::TearDown();
     }
 

@@ -7,6 +7,8 @@
 
 #include "core/log_sink.h"
 #include "server/world/items/trade_session.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/regionless_area.h"
 #include "tests/server/player/hands_fixture.h"
 
 namespace hands {
@@ -196,7 +198,7 @@ TEST_F(PlayerDropTest, BouncesPutTheObjectBackWithTheirPackets) {
         EXPECT_FALSE(held->IsContained());
         held->DeleteSelf();
         triggers.answers.clear();
-        SetAreaServices(nullptr);
+        SetAreaServices(&doubles::Current<RegionlessArea>());
     }
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/regionless_area.h"
 #include "tests/server/player/hands_fixture.h"
 
 namespace hands {
@@ -109,7 +111,7 @@ TEST_F(PlayerItemsTest, LiftRefusalsLeaveTheObjectWhereItWas) {
         object->DeleteSelf();
         ann->SetFlag(kPlayerNonCombatant, false);
         ann->SetBodyType(400);
-        SetAreaServices(nullptr);
+        SetAreaServices(&doubles::Current<RegionlessArea>());
     }
 }
 

@@ -22,12 +22,13 @@
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
+#include "tests/doubles/server/staffless_player_life.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {
 
-// Records what the player life cycle asks of the parts not built yet.
+// Records what the player life cycle asks of the other parts of the server.
 struct RecordingLife : PlayerLifeServices {
     std::vector<std::string> calls;
     int light = 0;
@@ -39,6 +40,7 @@ struct RecordingLife : PlayerLifeServices {
     void CounselorEntered(CPlayer& p) override { calls.push_back(Name("counselor in", p)); }
     void CounselorLeft(CPlayer& p) override { calls.push_back(Name("counselor out", p)); }
     void RelinquishCurrent(CPlayer& p) override { calls.push_back(Name("relinquish", p)); }
+    void WithdrawHelpRequest(CPlayer&) override {}
     int GlobalLightLevel() override { return light; }
     void StrikeWithLightning(CPlayer& p) override { calls.push_back(Name("strike", p)); }
     static std::string Name(const std::string& what, const CPlayer& p) {
@@ -571,7 +573,8 @@ TEST_F(PlayerLifeTest, TheStormStrikesWithLightning) {
         }
     } bolts;
     SetPacketServices(&bolts);
-    SetPlayerLifeServices(nullptr);
+    StafflessPlayerLife ownLightning;  // the game's own strike
+    SetPlayerLifeServices(&ownLightning);
     CPlayer* bo = Placed("Bo", 12, 14);
     LogCapture log;
     registry.StrikeRandomPlayers(1);

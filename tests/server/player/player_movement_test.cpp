@@ -9,10 +9,13 @@
 #include "server/world/area_services.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/map/map_step.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/npc_services.h"
 #include "server/world/players/player_registry.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/idle_npcs.h"
+#include "tests/doubles/server/regionless_area.h"
 #include "tests/server/player/player_walk_support.h"
-#include "server/world/mobiles/npc.h"
 
 namespace {
 
@@ -299,7 +302,7 @@ TEST_F(WalkTest, AFallOf22OrMoreHurts) {
 }
 
 // Guards protect the tiles from x = 30 eastwards.
-struct GuardedEast : AreaServices {
+struct GuardedEast : RegionlessArea {
     bool IsInJusticeRegion(const Location& at) override { return at.x >= 30; }
 };
 
@@ -321,7 +324,7 @@ TEST_F(WalkTest, TheGuardZoneIsLookedAtEveryTenMovesAndToldOnlyOnAChange) {
                 told.emplace_back(moves, m);
         }
     }
-    SetAreaServices(nullptr);
+    SetAreaServices(&doubles::Current<RegionlessArea>());
     EXPECT_EQ(moves, 60);
     EXPECT_EQ(told, (std::vector<std::pair<int, std::string>>{
                         {10, "You are now under the protection of the town guards."},
@@ -422,7 +425,7 @@ TEST_F(WalkTest, ACharacterOutOfTheWorldDoesNotWalkIntoIt) {
 }
 
 // Records which NPC noticed which mobile.
-struct NoticingNpcs : NpcServices {
+struct NoticingNpcs : IdleNpcs {
     std::vector<std::pair<u32, u32>> noticed;
     void NoticeMobile(CNPC* npc, CMobile* mobile) override {
         noticed.emplace_back(npc->GetSerial(), mobile->GetSerial());
@@ -441,7 +444,7 @@ TEST_F(WalkTest, AnNpcComingIntoViewIsShownAndNoticesTheMover) {
     EXPECT_EQ(ReadSerial(got.Of(0x78)[0]), ahead->GetSerial());
     EXPECT_EQ(npcs.noticed,
               (std::vector<std::pair<u32, u32>>{{ahead->GetSerial(), p->GetSerial()}}));
-    SetNpcServices(nullptr);
+    SetNpcServices(&doubles::Current<IdleNpcs>());
 }
 
 TEST_F(WalkTest, TheSurroundingsGoToThePlayerAndThePlayerToThoseAround) {
@@ -478,7 +481,7 @@ TEST_F(WalkTest, TheSurroundingsGoToThePlayerAndThePlayerToThoseAround) {
     p->SendSurroundings();
     EXPECT_EQ(Got(p).Of(0x78).size(), 3u) << "near, the ghost and the NPC";
     EXPECT_EQ(Got(near).Ids(), "");
-    SetNpcServices(nullptr);
+    SetNpcServices(&doubles::Current<IdleNpcs>());
 }
 
 }  // namespace

@@ -12,18 +12,19 @@
 #include <functional>
 
 #include "core/protocol/packet_table.h"
-#include "server/net/services/local_connection.h"
-#include "server/net/senders/packet_senders.h"
 #include "server/net/connection/socket.h"
+#include "server/net/senders/packet_senders.h"
+#include "server/net/services/local_connection.h"
 #include "server/server_config.h"
-#include "server/world/players/player.h"
-#include "server/world/players/logged_out_list.h"
-#include "server/world/multis/placement_record.h"
+#include "server/world/items/weapon.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/skill_table.h"
-#include "server/world/items/weapon.h"
+#include "server/world/multis/placement_record.h"
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
+#include "server/world/players/logged_out_list.h"
+#include "server/world/players/player.h"
+#include "tests/doubles/server/staffless_local_link.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_test_support.h"
 
@@ -311,7 +312,7 @@ TEST_F(PlayerRegistryTest, SendersReachThePlayersInRangeAndAllOnline) {
     EXPECT_EQ(received(), "1100");
     SendPacketToPlayersInRange(packet, Location(10, 10, 0), 10, near);
     EXPECT_EQ(received(), "0100");
-    LocalConnectionServices net;
+    StafflessLocalLink net;
     CPlayerRegistry* saved = SetPlayerRegistry(&registry);
     net.SendToAll(bytes, 1);
     SetPlayerRegistry(saved);
@@ -359,7 +360,7 @@ protected:
 
     CPlayerRegistry real;
     RecordingTriggers triggers;
-    LocalConnectionServices net;
+    StafflessLocalLink net;
     s16 savedStart_[2] = {};
 };
 

@@ -10,25 +10,26 @@
 #include <vector>
 
 #include "core/packet_reader.h"
-#include "server/net/requests/client_dispatcher.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
 #include "server/net/connection/socket.h"
+#include "server/net/requests/client_dispatcher.h"
 #include "server/world/items/container.h"
 #include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
+#include "tests/doubles/server/witnessless_rules.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_test_support.h"
-#include "server/world/mobiles/npc.h"
 
 namespace {
 
 constexpr int kSpellbookGraphic = 3834;
 
-struct AnsweringRules : RulesServices {
+struct AnsweringRules : WitnesslessRules {
     int answer = -1;
     std::vector<int> skills;
     int TestSkill(CMobile&, int skill, CItem*, int) override {

@@ -18,6 +18,8 @@
 #include "server/world/mobiles/guard.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/players/player.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/regionless_area.h"
 #include "tests/server/world/world_test_support.h"
 
 struct CrimePackets : RecordingPackets {
@@ -64,7 +66,7 @@ public:
         DeleteAllObjects();
         g_templateTable.Unload();
         g_regionManager.Clear();
-        SetAreaServices(nullptr);
+        SetAreaServices(&doubles::Current<RegionlessArea>());
         WorldTest::TearDown();
     }
     // A human NPC (template 10, body 400) standing at (x, y, 0).

@@ -10,6 +10,9 @@
 #include "server/world/items/weapon.h"
 #include "server/world/mobiles/combat_lists.h"
 #include "server/world/objects/object_fields.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/idle_npcs.h"
+#include "tests/doubles/server/witnessless_rules.h"
 #include "tests/server/rules/npc_test_support.h"
 
 namespace {
@@ -57,8 +60,8 @@ protected:
         SetRulesServices(&gameRules);
     }
     void TearDown() override {
-        SetRulesServices(nullptr);
-        SetNpcServices(nullptr);
+        SetRulesServices(&doubles::Current<WitnesslessRules>());
+        SetNpcServices(&doubles::Current<IdleNpcs>());
         NpcTest::TearDown();
     }
     // A dormant NPC at full hits, mana and fatigue, its clocks at odd places.

@@ -12,6 +12,8 @@
 #include "script/runtime/script_list.h"
 #include "server/rules/npc/npc_rules.h"
 #include "server/world/resources/resource_type.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/idle_npcs.h"
 #include "tests/server/rules/npc_test_support.h"
 
 namespace {
@@ -65,7 +67,7 @@ TEST_F(NpcThinkTest, DormancyThinksEverySixthHeartbeatAndWakingQueuesAHeartbeat)
     EXPECT_FALSE(npc->HasNpcFlags(kNpcDormant));
     g_mobileTable.NpcHeartbeatSweep();
     EXPECT_GE(npc->ai.thinkCount, 4);
-    SetNpcServices(nullptr);
+    SetNpcServices(&doubles::Current<IdleNpcs>());
 }
 
 TEST_F(NpcThinkTest, HeartbeatCountdownClearsWhatWasNoticed) {

@@ -1,6 +1,5 @@
 // The world builtins as a whole: every bound one is called by some compiled test script of
-// this folder or its families' folders, every one is bound at start-up, and the few whose world
-// operation is not built yet say so once and answer nothing.
+// this folder or its families' folders, and every one is bound at start-up.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +9,6 @@
 #include <string>
 
 #include "core/log_sink.h"
-#include "server/script_api/unbuilt_owners.h"
 #include "server/script_api/world_builtins.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
@@ -56,14 +54,6 @@ TEST(BuiltinCoverage, EveryBoundWorldBuiltinIsCalledByATestScriptAndBound) {
     for (const std::string& n : uncalled)
         names += n + " ";
     EXPECT_EQ(names, "") << "bound world builtins no test script calls";
-}
-
-// The list only shrinks: each name leaves it when its owner lands.
-TEST(AwaitingOwners, OnlyTheseBuiltinsWaitForTheirWorldOperation) {
-    const std::set<std::string> awaiting(BuiltinsAwaitingOwners().begin(),
-                                         BuiltinsAwaitingOwners().end());
-    const std::set<std::string> expected = {};
-    EXPECT_EQ(awaiting, expected);
 }
 
 }  // namespace

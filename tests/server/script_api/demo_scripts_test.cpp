@@ -49,6 +49,9 @@
 #include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/refusing_staff_desk.h"
+#include "tests/doubles/server/staffless_player_life.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/server/world/demo_town_fixture.h"
@@ -64,10 +67,10 @@ bool OnThePlayer(const std::string& cls) {
            cls == "crimeaware" || cls == "useristracking" || cls == "jailcheck";
 }
 
-// The builtin a log line names as not built, or "" for any other line.
-std::string UnbuiltName(const std::string& message) {
+// The builtin a log line names as having no handler, or "" for any other line.
+std::string UnboundName(const std::string& message) {
     const std::string head = "script builtin '";
-    if (message.rfind(head, 0) != 0 || message.find("is not built yet") == std::string::npos)
+    if (message.rfind(head, 0) != 0 || message.find("has no handler bound") == std::string::npos)
         return "";
     return message.substr(head.size(), message.find('\'', head.size()) - head.size());
 }
@@ -512,7 +515,7 @@ TEST_F(DemoScripts, NoDemoScriptStopsBeyondThePinnedBuiltins) {
     for (const std::string& name : ContentScriptClasses(kContentDir)) {
         LogCapture log;
         // Each class says for itself which builtins it stopped on.
-        ForgetLoggedUnbuiltBuiltins();
+        ForgetLoggedUnboundBuiltins();
         CItem* host = TownHost(name);
         if (!host && OnThePlayer(name)) host = ann;
         if (!host) {
@@ -525,7 +528,7 @@ TEST_F(DemoScripts, NoDemoScriptStopsBeyondThePinnedBuiltins) {
         if (g_objectManager.FindBySerial(host->GetSerial()) == host) UseAll(host, *cls);
         for (const LogRecord& r : log.Entries()) {
             if (r.severity != "error") continue;
-            const std::string builtin = UnbuiltName(r.message);
+            const std::string builtin = UnboundName(r.message);
             if (!builtin.empty())
                 stops.insert(name + " " + builtin);
             else if (r.source == "script")
@@ -841,7 +844,8 @@ TEST_F(DemoScripts, TheHelpStoneQueuesOneCallForHelp) {
     }
     EXPECT_NE(g_counselorQueue.Find(ann->GetSerial()), nullptr);
     g_counselorQueue.Clear();
-    RemoveStaffServices();
+    SetStaffDesk(&doubles::Current<RefusingStaffDesk>());
+    SetPlayerLifeServices(&doubles::Current<StafflessPlayerLife>());
 }
 
 // A jailed player stays in the yard: whatever carries it off, the jail's check puts it back at
@@ -901,7 +905,8 @@ TEST_F(DemoScripts, TheJailKeepsItsPrisonerInTheYardUntilReleased) {
     for (const LogRecord& r : log.Entries())
         EXPECT_NE(r.severity, "error") << r.source << ": " << r.message;
     g_counselorQueue.Clear();
-    RemoveStaffServices();
+    SetStaffDesk(&doubles::Current<RefusingStaffDesk>());
+    SetPlayerLifeServices(&doubles::Current<StafflessPlayerLife>());
 }
 
 // The orcs of the meadow's camp mutter now and then while someone is near, in words of their own

@@ -81,7 +81,7 @@ std::set<const BuiltinRecord*> CallsOf(const CScriptClass& cls) {
     return calls;
 }
 
-TEST_F(ShippedScripts, NoneCallsABuiltinThatIsNotBuiltBeyondThePinnedList) {
+TEST_F(ShippedScripts, NoneCallsABuiltinWithoutAHandlerBeyondThePinnedList) {
     ASSERT_GT(classes.size(), 50u);
     Unbound found;
     for (const std::string& name : classes) {
@@ -100,13 +100,13 @@ TEST_F(ShippedScripts, NoneCallsABuiltinThatIsNotBuiltBeyondThePinnedList) {
     for (const auto& [cls, names] : found)
         for (const std::string& n : names)
             EXPECT_TRUE(kPinned.count(cls) && kPinned.at(cls).count(n))
-                << cls << " calls " << n << ", which is not built\n"
+                << cls << " calls " << n << ", which has no handler bound\n"
                 << listed;
     // A pinned call that is bound now (or gone from its script) leaves the list.
     for (const auto& [cls, names] : kPinned)
         for (const std::string& n : names)
             EXPECT_TRUE(found.count(cls) && found.at(cls).count(n))
-                << cls << " no longer calls an unbuilt " << n << ": take it off the pinned list";
+                << cls << " no longer calls an unbound " << n << ": take it off the pinned list";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The builtin records still without a handler once the server has bound the language's and the
-// world's, listed under the group the record table keeps them in, and the bound ones whose world
-// operation waits for its owner. Run with `ctest --preset test -R UnboundBuiltins -V` to read
-// the list: it is what the builtin work has left to do.
+// The builtin records without a handler once the server has bound the language's and the
+// world's, listed under the group the record table keeps them in. Run with
+// `ctest --preset test -R UnboundBuiltins -V` to read the list (it is empty: every record is
+// bound, which BuiltinTable.EveryRecordIsBound asserts).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +13,6 @@
 
 #include "script/language/builtin_table.h"
 #include "script/runtime/builtin_binding.h"
-#include "server/script_api/unbuilt_owners.h"
 #include "tests/server/server_services_scope.h"
 
 namespace {
@@ -89,31 +88,18 @@ TEST(UnboundBuiltins, ListedByTheirGroup) {
         for (const std::string& row : unbound[group])
             listing += "  " + row + "\n";
     }
-    std::set<std::string> awaiting;
-    for (const char* name : BuiltinsAwaitingOwners())
-        awaiting.insert(name);
-    listing +=
-        "\nBound, their world operation not built (" + std::to_string(awaiting.size()) + "):\n";
-    for (const std::string& name : awaiting) {
-        listing += "  " + name + "\n";
-        // A builtin waiting for its owner has a handler that says so: it is never unbound.
-        const BuiltinRecord* row = FindBuiltin(name, "u*");
-        ASSERT_NE(row, nullptr) << name;
-        EXPECT_NE(BoundHandler(*row), nullptr) << name;
-    }
     std::fputs(listing.c_str(), stdout);
 }
 
-// Every record of the table has a handler (the list of those waiting for their owner, which
-// only ever shrank, is empty).
-TEST(BuiltinTable, EveryRecordIsBuilt) {
+// Every record of the table has a handler.
+TEST(BuiltinTable, EveryRecordIsBound) {
     const ServerServicesScope services;
-    const std::set<std::string> notBuilt = {};
+    const std::set<std::string> none = {};
     std::set<std::string> unbound;
     for (const BuiltinRecord& row : BuiltinTable())
         if (BoundHandler(row) == nullptr)
             unbound.insert(std::string(row.name) + " " + row.signature);
-    EXPECT_EQ(unbound, notBuilt);
+    EXPECT_EQ(unbound, none);
     // The table's size as the language knows it: 766 records under 735 names.
     std::set<std::string> names;
     for (const BuiltinRecord& row : BuiltinTable())

@@ -10,6 +10,7 @@
 #include "core/log_sink.h"
 #include "server/net/connection/socket.h"
 #include "server/net/services/local_connection.h"
+#include "tests/doubles/server/staffless_local_link.h"
 #include "tests/server/net/net_test_support.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
         return ClientReads();
     }
 
-    LocalConnectionServices net;
+    StafflessLocalLink net;
 };
 
 TEST_F(PreLoginTest, ANameInUseInAnyCaseIsRefusedWithReasonTwo) {

@@ -4,6 +4,7 @@
 
 #include "server/net/packet_test_support.h"
 #include "server/net/services/net_services.h"
+#include "tests/doubles/server/offline_net.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(EffectPackets, ConnectionSignalsAndTheGameClock) {
 }
 
 TEST(EffectPackets, TheWorldTicksTimePacketIsBuiltByTheTimeBuilder) {
-    NetServices plain;
+    OfflineNet plain;
     u8 packet[kTimePacketLength];
     ASSERT_EQ(plain.BuildTimePacket(packet, 23, 59, 19), kTimePacketLength);
     EXPECT_EQ(std::vector<u8>(packet, packet + 4), Hex("5B 17 3B 13"));

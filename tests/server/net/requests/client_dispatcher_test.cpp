@@ -37,29 +37,6 @@ TEST(ClientDispatcher, GeneralIdsForEveryoneEditIdsToTheStaffDeskTheRestIgnored)
     EXPECT_EQ(FindClientPacketHandler(0x37), HandleMoveObjectRequest);
 }
 
-TEST(ClientDispatcher, ReadOnlyAndEmptyHandlersAreBuiltWithoutAStaffDeskStaffIdsAreRefused) {
-    for (int id : {0x39, 0x4B, 0x52, 0xA0, 0xA4, 0x69, 0x6B, 0xA7, 0xAD, 0x91, 0x02,
-                   0x03, 0x04, 0x05, 0x06, 0x09, 0x22, 0x2C, 0x34, 0x6C, 0x72, 0x73, 0x66, 0x93,
-                   0x07, 0x08, 0x13, 0x12, 0x6F, 0x71, 0x75, 0x7D, 0x95, 0x98, 0x9A, 0x9B, 0xAC,
-                   0xB1, 0x37})
-        EXPECT_NE(FindClientPacketHandler(u8(id)), NotBuiltClientPacket) << std::hex << id;
-
-    // No desk installed: every staff packet is refused, said once in the log.
-    FakePlayer player("Ann");
-    player.SetFlagWord(kPlayerEditing | kPlayerGodRights);
-    LogCapture log;
-    u8 shift[8] = {0x37};
-    u8 remove[5] = {0x1D};
-    for (int i = 0; i < 3; ++i) {
-        PacketReader a(shift, sizeof shift, 1);
-        DispatchClientPacket(player, 0x37, a);
-        PacketReader b(remove, sizeof remove, 1);
-        DispatchClientPacket(player, 0x1D, b);
-        EXPECT_TRUE(a.Ok());
-    }
-    EXPECT_LE(log.Entries().size(), 1u);
-}
-
 class MalformedPacketTest : public LinkTest {};
 
 TEST_F(MalformedPacketTest, AReadPastThePacketClosesTheConnectionNamingIdAndOffset) {

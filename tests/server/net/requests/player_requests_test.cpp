@@ -14,6 +14,10 @@
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/noon_clock_world.h"
+#include "tests/doubles/server/refusing_staff_desk.h"
+#include "tests/doubles/server/staffless_player_life.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
@@ -76,7 +80,7 @@ TEST_F(RequestTest, WalkLookResyncAndKeepAliveReachThePlayer) {
 // With the server's own answers in force a resync shows the player facing where it faces: the
 // figure never turns north by itself.
 TEST_F(RequestTest, AResyncKeepsThePlayersFacing) {
-    SetProtocolWorldServices(nullptr);
+    SetProtocolWorldServices(&doubles::Current<NoonClockWorld>());
     for (int facing : {0, 2, 5, 7}) {
         ann->SetDirection(facing);
         const auto resync = Run(Request("22 00 00"));
@@ -125,7 +129,8 @@ TEST_F(RequestTest, GodModeNeedsTheRightsAndIsAlwaysAnswered) {
     EXPECT_EQ(ToHex(Run(Request("04 01"), bo).at(0)), "2B 00");
     EXPECT_FALSE(bo->IsEditing());
     EXPECT_EQ(log.FromSource("godcommand").size(), 1u);
-    RemoveStaffServices();
+    SetStaffDesk(&doubles::Current<RefusingStaffDesk>());
+    SetPlayerLifeServices(&doubles::Current<StafflessPlayerLife>());
 }
 
 TEST_F(RequestTest, AnAttackStartsOnAMobileWithin18TilesUnlessTheAttackerIsAGhost) {

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "core/log_sink.h"
+#include "tests/doubles/server/staffless_local_link.h"
 
 namespace {
 
 TEST(LocalConnectionServices, MakeTheBuiltInClientsSocketAndDestroyItAtShutdown) {
-    LocalConnectionServices net;
+    StafflessLocalLink net;
     EXPECT_EQ(net.LocalUserSock(), nullptr);
     net.CreateLocalUserSock();
     CUserSock* local = net.LocalUserSock();
@@ -24,7 +25,7 @@ TEST(LocalConnectionServices, MakeTheBuiltInClientsSocketAndDestroyItAtShutdown)
 }
 
 TEST(LocalConnectionServices, KeepTheWorldsNameTheLoadGivesAndLogIt) {
-    LocalConnectionServices net;
+    StafflessLocalLink net;
     EXPECT_STREQ(net.GetWorldName(), "Unknown?");
     LogCapture log;
     net.SetWorldName("demo");

@@ -8,6 +8,7 @@
 #include "server/world/items/bulletin_board.h"
 #include "server/world/items/item_kinds.h"
 #include "server/world/objects/object_manager.h"
+#include "tests/doubles/server/noon_clock_world.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr int kBoardGraphic = 7775;
 
 // Day 2 of the week, 03:07.
-class FixedClock : public ProtocolWorldServices {
+class FixedClock : public NoonClockWorld {
 public:
     void GameClock(int& hour, int& minute, int& pulseInMinute) override {
         hour = 3;

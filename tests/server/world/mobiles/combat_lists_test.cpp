@@ -7,10 +7,12 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/rules_services.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/witnessless_rules.h"
 
 namespace {
 
-struct StepRecorder : RulesServices {
+struct StepRecorder : WitnesslessRules {
     std::vector<u32> visited;
     std::function<void(CMobile*)> onStep;
     void CombatStep(CMobile* mobile) override {
@@ -35,7 +37,7 @@ protected:
         SetRulesServices(&rules);
     }
     void TearDown() override {
-        SetRulesServices(nullptr);
+        SetRulesServices(&doubles::Current<WitnesslessRules>());
         WorldTest::TearDown();
     }
     CNPC* Npc(int x) {

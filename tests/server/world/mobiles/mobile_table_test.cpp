@@ -8,10 +8,12 @@
 
 #include "server/world/mobiles/npc.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/idle_npcs.h"
 
 namespace {
 
-struct RecordingNpcRules : NpcServices {
+struct RecordingNpcRules : IdleNpcs {
     std::vector<std::string> log;
     std::function<void(CNPC*)> onHeartBeat;
     std::function<void(CNPC*)> onBookkeeping;
@@ -66,7 +68,7 @@ protected:
         rules.log.clear();
     }
     void TearDown() override {
-        SetNpcServices(nullptr);
+        SetNpcServices(&doubles::Current<IdleNpcs>());
         WorldTest::TearDown();
     }
     // An NPC placed in the world with the given serial (its bucket is serial & 0x3F).

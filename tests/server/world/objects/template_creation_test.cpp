@@ -9,26 +9,29 @@
 #include <optional>
 #include <set>
 
-#include "script/script_runtime_fixture.h"
-#include "server/server_services_scope.h"
 #include "core/log_sink.h"
 #include "platform/random.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/triggers.h"
+#include "script/script_runtime_fixture.h"
 #include "server/area/region_area_services.h"
 #include "server/area/regions.h"
+#include "server/server_services_scope.h"
 #include "server/world/items/magic_item_links.h"
-#include "server/world/objects/object_templates.h"
-#include "server/world/resources/resource_entry.h"
-#include "server/world/resources/resource_type.h"
-#include "server/world/mobiles/skill_table.h"
-#include "server/world/persistence/world_data_files.h"
-#include "tools/content_builder/map_files.h"
-#include "server/world/world_test_support.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/npc_services.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/persistence/world_data_files.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
+#include "server/world/world_test_support.h"
+#include "tests/doubles/default_doubles.h"
+#include "tests/doubles/server/idle_npcs.h"
+#include "tests/doubles/server/regionless_area.h"
+#include "tools/content_builder/map_files.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ struct CountingMagicLinks : MagicItemLinks {
         recipe.itemType = static_cast<u16>(std::atoi(graphicWord));
         return true;
     }
+    void NameMagicItem(const MagicItemRecipe&, CItem*) override {}
 };
 
 constexpr int kShirt = 120;     // wearable on layer 5
@@ -204,7 +208,7 @@ TEST_F(TemplateCreationTest, CreatureEntries) {
 // A new NPC joins the wake queue: the next heartbeat sweep gives it its first heartbeat before
 // any bucket's (the latest made first), and the queue is empty again afterwards.
 TEST_F(TemplateCreationTest, ANewNpcThinksAtTheNextHeartbeatSweep) {
-    struct Beats : NpcServices {
+    struct Beats : IdleNpcs {
         std::vector<u32> serials;
         void HeartBeat(CNPC* npc) override { serials.push_back(npc->GetSerial()); }
     } beats;
@@ -439,7 +443,7 @@ TEST_F(TemplateCreationTest, TownNaming) {
     EXPECT_EQ(TownDisplayName("old@TOWN"), "Old Town");
     EXPECT_EQ(RegionNameWord("TOWN_docks"), "docks");
     EXPECT_EQ(RegionNameWord("nothing"), "");
-    SetAreaServices(nullptr);
+    SetAreaServices(&doubles::Current<RegionlessArea>());
 }
 
 TEST_F(TemplateCreationTest, ShopGold) {

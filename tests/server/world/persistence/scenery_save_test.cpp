@@ -28,6 +28,12 @@
 
 namespace {
 
+// The statics as the scenery save writes them, to the statics save's path.
+int WriteStaticsSave(std::string* error = nullptr) {
+    return WriteSaveFile(StaticsSavePath(), kStaticsSaveTag, BuildStaticsPair(), error,
+                         platform::SystemFileOps(), std::string());
+}
+
 constexpr u16 kGrass = 3;
 constexpr u16 kSand = 22;
 constexpr u16 kWell = 500;
@@ -322,7 +328,7 @@ TEST_F(ScenerySaveTest, OnlyAWorldSaveOfTheFormBeforeTheLinksReadsTheStaticsBesi
     std::string error;
     ASSERT_EQ(Restart(&error), 0) << error;
     MakeStatic(5, 5, 0, kMade);
-    ASSERT_EQ(SaveStatics(&error), 0) << error;
+    ASSERT_EQ(WriteStaticsSave(&error), 0) << error;
     const std::vector<StaticKey> edited = Statics();
     // A world save of the second form: the world, no links.
     const SectorPair objects = BuildDynamicPair();

@@ -43,6 +43,12 @@
 
 namespace {
 
+// The statics as the scenery save writes them, to the statics save's path.
+int WriteStaticsSave(std::string* error = nullptr) {
+    return WriteSaveFile(StaticsSavePath(), kStaticsSaveTag, BuildStaticsPair(), error,
+                         platform::SystemFileOps(), std::string());
+}
+
 // The NUL-terminated strings of a record.
 std::vector<std::string> Strings(const std::string& bytes) {
     std::vector<std::string> out;
@@ -1505,7 +1511,8 @@ TEST_F(SaveFileTest, SavesWithoutDataReadBack) {
     } const cases[] = {
         {kWorldSaveTag, [](std::string* e, platform::FileOps& o) { return SaveWorld(e, o); },
          WorldSavePath},
-        {kStaticsSaveTag, SaveStatics, StaticsSavePath},
+        {kStaticsSaveTag, [](std::string* e, platform::FileOps&) { return WriteStaticsSave(e); },
+         StaticsSavePath},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -1586,7 +1593,7 @@ TEST_F(SaveFileTest, TheGameClockTravelsWithTheWorldSave) {
     EXPECT_NE(error.find("it is not a world save"), std::string::npos) << error;
     // The statics save never carries a clock, even while the world save has one to carry.
     SetSavedClockSource([] { return running; });
-    ASSERT_EQ(SaveStatics(), 0);
+    ASSERT_EQ(WriteStaticsSave(), 0);
     EXPECT_EQ(ReadBytes(StaticsSavePath())[7], '2');
 }
 
@@ -1605,7 +1612,7 @@ TEST_F(SaveFileTest, StaticsSaveTheSameWayAndComeBackInOrder) {
         return out;
     };
     const std::vector<Location> before = chain();
-    ASSERT_EQ(SaveStatics(), 0);
+    ASSERT_EQ(WriteStaticsSave(), 0);
     while (CStaticObject* s = g_sectorGrid.CellAt(9, 15)->statics)
         s->Release();
     SectorPair pair;

@@ -167,26 +167,16 @@ trigger callback(1) {
     manager.FreeReleasedInstances();
 }
 
-// Actions whose rules are not built yet, and what they wait for.
-const int kNotBuiltActions[] = {7};
+// The action whose effect the script builtins install when they are bound (object speech).
+const int kBuiltinActions[] = {7};
 
-TEST_F(Callbacks, EveryActionIsEitherBuiltOrAnExplicitNotBuilt) {
-    SetCallbackAction(12, old12);  // the fixture's stand-in for 12 out of the way
-    for (int action = 1; action < kCallbackActions; ++action) {
-        const bool waiting = std::find(std::begin(kNotBuiltActions), std::end(kNotBuiltActions),
-                                       action) != std::end(kNotBuiltActions);
-        EXPECT_EQ(IsCallbackActionBuilt(action), !waiting) << action;
-    }
-    old12 = SetCallbackAction(12, Remover12);
-}
-
-TEST_F(Callbacks, ADueCallbackOfAnActionNotBuiltIsKeptUncountedAndLoggedOnce) {
+TEST_F(Callbacks, ADueCallbackOfAnActionWithoutEffectIsKeptUncountedAndLoggedOnce) {
     SetCallbackAction(12, old12);
-    for (int action : kNotBuiltActions) {
+    for (int action : kBuiltinActions) {
         SCOPED_TRACE(action);
         const u32 serial = 100 + static_cast<u32>(action);
         CBaseObject* o = world.Add(serial);
-        SetCallbackAction(action, nullptr);  // a fresh "not built" log
+        SetCallbackAction(action, nullptr);  // a fresh "no effect" log
         LogCapture log;
         ScheduleCallback(0, serial, action, 4, "some text");
         for (int pulse = 0; pulse < 3; ++pulse)
@@ -197,7 +187,7 @@ TEST_F(Callbacks, ADueCallbackOfAnActionNotBuiltIsKeptUncountedAndLoggedOnce) {
         EXPECT_EQ(PendingCallbackObjects(), 1);  // still visited every pulse
         const std::vector<LogRecord> entries = log.FromSource("callback");
         ASSERT_EQ(entries.size(), 1u);
-        EXPECT_NE(entries[0].message.find("action " + std::to_string(action) + " is not built"),
+        EXPECT_NE(entries[0].message.find("action " + std::to_string(action) + " has no effect installed"),
                   std::string::npos);
         // Once the effect exists, the kept callback runs.
         SetCallbackAction(action, RecordAny);
@@ -214,10 +204,10 @@ TEST_F(Callbacks, ADueCallbackOfAnActionNotBuiltIsKeptUncountedAndLoggedOnce) {
 TEST_F(Callbacks, NotBuiltCallbacksKeepTheirPlaceBesideTheOnesThatRun) {
     SetCallbackAction(12, old12);
     world.Add(1);
-    AddCallback(Head(1), 1, 0, 7, 1, nullptr);  // not built
+    AddCallback(Head(1), 1, 0, 7, 1, nullptr);  // no effect installed
     AddCallback(Head(1), 1, 0, 9, 2, nullptr);  // runs
     AddCallback(Head(1), 1, 5, 4, 3, nullptr);  // not due
-    AddCallback(Head(1), 1, 0, 7, 4, nullptr);  // not built
+    AddCallback(Head(1), 1, 0, 7, 4, nullptr);  // no effect installed
     EXPECT_EQ(RunCallbacks(world.FindBySerial(1)), 1);
     EXPECT_EQ(gRan, std::vector<std::string>{"9:1:2"});
     std::vector<int> left;
