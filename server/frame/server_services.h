@@ -6,4 +6,9 @@
 //
 // Called by the server main loop at start-up, and by tests that want the real world; nothing
 // else installs services outside tests.
+//
+// The message channel, the link that would exchange whole messages with programs outside this
+// process (a staff service among them), is not built: nothing installs one, the game-master
+// relay's messages for outside are dropped (server/world/players/gm_list.h), and nothing from
+// outside arrives through one.
 void InstallServerServices();

@@ -4,8 +4,9 @@
 // the game master who asked as 0x9D; a "where is" question about a player is answered to the
 // staff service; broadcasts go as text messages to everybody in the world or to one player.
 // Each handler takes the message's bytes as the relay delivers them and reads nothing past
-// `length`; a message cut short is ignored. Nothing delivers messages yet (the staff service
-// is not built), so only hand-made buffers reach these.
+// `length`; a message cut short is ignored. Nothing delivers messages from outside the process
+// (the game has no message channel: server/frame/server_services.h), so only hand-made buffers
+// reach these.
 #include <cstddef>
 
 #include "core/packet_writer.h"

@@ -5,8 +5,8 @@
 // kept by serial, so a character deleted while on duty is never reached through a stale
 // pointer; only those in the world are sent anything.
 //
-// The relay to a staff service outside this process is not built: what goes out to it is
-// dropped (SendToService answers 0).
+// The game has no message channel to a staff service outside this process
+// (server/frame/server_services.h): what goes out to it is dropped (SendToService answers 0).
 #include <string>
 #include <vector>
 

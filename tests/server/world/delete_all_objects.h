@@ -13,19 +13,20 @@ inline void DeleteAllObjects(bool (*keep)(const CItem* item) = nullptr) {
     // Logged-out characters are kept out of the serial hash: they come back first.
     while (!g_loggedOutList.Players().empty())
         g_loggedOutList.Restore(g_loggedOutList.Players().front());
-    for (int guard = 0; guard < 100000; ++guard) {
+    // A pass over the serials taken once deletes every outermost object (its contents go with
+    // it); another pass takes what a deletion left outermost. Looking for one victim at a time
+    // walked every serial for each deletion: the demo town took most of a minute.
+    for (int pass = 0; pass < 100; ++pass) {
         std::vector<u32> serials;
         g_objectManager.CollectAllSerials(serials);
-        CItem* victim = nullptr;
+        bool deleted = false;
         for (u32 serial : serials) {
             CItem* item = g_objectManager.FindBySerial(serial);
-            if (item && !item->IsContained() && !(keep && keep(item))) {
-                victim = item;
-                break;
-            }
+            if (!item || item->IsContained() || (keep && keep(item))) continue;
+            item->SetStatus(item->GetStatus() | kStatusNoTriggers);
+            delete item;
+            deleted = true;
         }
-        if (!victim) return;
-        victim->SetStatus(victim->GetStatus() | kStatusNoTriggers);
-        delete victim;
+        if (!deleted) return;
     }
 }
