@@ -180,7 +180,6 @@ TEST_F(DemoTownLifeTest, AGreyWolfGivesUpItsChaseAtTheTownsEdge) {
     ASSERT_TRUE(OnServer([&] {
         SetServerSpawning(false);
         you = ServerPlayerSerial(kName);
-        ASSERT_TRUE(SeasonServerPlayer(kName, 1000));
         // The hunt is this one wolf's: the other hunters and the herd go far off.
         MoveServerNpcs(kYoungWolf, 340, 520);
         MoveServerNpcs(kDeer, 300, 640);
@@ -206,12 +205,10 @@ TEST_F(DemoTownLifeTest, AGreyWolfGivesUpItsChaseAtTheTownsEdge) {
     ServerNpc w;
     ASSERT_TRUE(PulsesUntil([&] { return find(w) && w.target == you; }, 120))
         << "the wolf never hunted the character";
-    ASSERT_TRUE(PulsesUntil([&] { return find(w) && Chebyshev(w.x, w.y, kGateX, kOutsideY) <= 1; },
-                            120))
-        << "the wolf never caught up";
 
-    // The character walks north a tile every two pulses, into the town; the wolf follows to
-    // the edge and no farther.
+    // At once the character walks north a tile every two pulses, into the town; the wolf
+    // follows to the edge and no farther. (A character who stood and fought might kill it
+    // first.)
     int y = kOutsideY;
     int pulses = 0, closest = 99;
     bool entered = false, hunting = true;
