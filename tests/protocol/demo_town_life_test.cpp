@@ -3,7 +3,8 @@
 // client install, and the process clock is the manual one the test steps. A character at the
 // market sees the townsfolk loiter about their spots; the herd in the meadow, out of every
 // player's range, sleeps and is never sent; a character beside it sees it keep together; the
-// young wolf keeps to its ground by the path while the herd grazes awake.
+// young wolf keeps to its ground by the path while the herd grazes awake; a grey wolf hunting
+// a player who walks into the town gives up at the town's edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "tests/protocol/demo_world_play_fixture.h"
+#include "tests/protocol/server_hand_items.h"
 
 namespace {
 
@@ -162,6 +164,76 @@ TEST_F(DemoTownLifeTest, TheYoungWolfKeepsToItsGroundByThePathWhileTheHerdGrazes
     EXPECT_LE(farthest, kReach) << "the young wolf left its ground by the path in one of "
                                 << looks << " looks";
     EXPECT_TRUE(herdAwake) << "the herd never woke: the leg watched nothing";
+}
+
+// A grey wolf hunting a character out of the meadow gives up at the town's edge: the character
+// walks north through the south gate into the town with the wolf at its heels, and the wolf
+// stays out of the guarded town and leaves the chase there. (The hunt starts beyond the gate
+// guard's sight, so the guard is not called to it.)
+TEST_F(DemoTownLifeTest, AGreyWolfGivesUpItsChaseAtTheTownsEdge) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+    constexpr int kGateX = 390;
+    constexpr int kOutsideY = 606;  // in the meadow, beyond the gate guard's sight
+    constexpr int kInsideY = 588;   // in the town, a few steps past the gate
+    unsigned you = 0, wolf = 0;
+    bool outsideGuarded = true, insideGuarded = false;
+    ASSERT_TRUE(OnServer([&] {
+        SetServerSpawning(false);
+        you = ServerPlayerSerial(kName);
+        // The hunt is this one wolf's: the other hunters and the herd go far off.
+        MoveServerNpcs(kYoungWolf, 340, 520);
+        MoveServerNpcs(kDeer, 300, 640);
+        MoveServerNpcs(kWolf, 300, 660);
+        for (const ServerNpc& n : ServerNpcs())
+            if (n.templateNumber == kWolf && !wolf) wolf = n.serial;
+        ASSERT_NE(wolf, 0u);
+        ASSERT_TRUE(MoveServerNpc(wolf, kGateX, kOutsideY + 6, false));
+        ASSERT_TRUE(TeleportServerPlayer(kName, kGateX, kOutsideY));
+        outsideGuarded = IsGuardedServerPlace(kGateX, kOutsideY);
+        insideGuarded = IsGuardedServerPlace(kGateX, kInsideY);
+    }));
+    ASSERT_FALSE(outsideGuarded);
+    ASSERT_TRUE(insideGuarded);
+    const auto find = [&](ServerNpc& out) {
+        for (const ServerNpc& n : Npcs())
+            if (n.serial == wolf) {
+                out = n;
+                return true;
+            }
+        return false;
+    };
+    ServerNpc w;
+    ASSERT_TRUE(PulsesUntil([&] { return find(w) && w.target == you; }, 120))
+        << "the wolf never hunted the character";
+
+    // At once the character walks north a tile every two pulses, into the town; the wolf
+    // follows to the edge and no farther. (A character who stood and fought might kill it
+    // first.)
+    int y = kOutsideY;
+    int pulses = 0, closest = 99;
+    bool entered = false, hunting = true;
+    PulsesUntil(
+        [&] {
+            ++pulses;
+            if (y > kInsideY && pulses % 2 == 0) {
+                --y;
+                EXPECT_TRUE(OnServer([&] { TeleportServerPlayer(kName, kGateX, y); }));
+            }
+            if (!find(w)) return true;
+            bool guarded = false;
+            EXPECT_TRUE(OnServer([&] { guarded = IsGuardedServerPlace(w.x, w.y); }));
+            entered = entered || guarded;
+            closest = std::min(closest, Chebyshev(w.x, w.y, kGateX, y));
+            hunting = w.target == you;
+            return y == kInsideY && pulses > 120;
+        },
+        200);
+    EXPECT_FALSE(entered) << "the wolf followed into the town";
+    ASSERT_TRUE(find(w)) << "the wolf died";
+    EXPECT_FALSE(hunting) << "the wolf still hunts the character in the town";
+    // It came as far as the town let it: the gate lies a few tiles north of the meadow's
+    // edge of the town.
+    EXPECT_LE(Chebyshev(w.x, w.y, kGateX, 593), 4) << w.x << "," << w.y;
 }
 
 }  // namespace

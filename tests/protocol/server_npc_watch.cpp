@@ -5,6 +5,7 @@
 #include "core/loop_state.h"
 #include "server/area/resource_bank.h"
 #include "server/rules/combat.h"
+#include "server/world/area_services.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
@@ -32,6 +33,7 @@ std::vector<ServerNpc> ServerNpcs() {
         n.spotY = npc->ai.loiterLoc.y;
         n.leader = npc->GetLeader() ? npc->GetLeader()->GetSerial() : 0;
         n.dormant = npc->HasNpcFlags(kNpcDormant);
+        n.target = npc->GetState() == kNpcAttackTarget ? npc->ai.targetSerial : 0;
         out.push_back(n);
     }
     return out;
@@ -53,6 +55,10 @@ bool Teleport(CMobile& m, int x, int y) {
 bool TeleportServerPlayer(const char* name, int x, int y) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);
     return p && Teleport(*p, x, y);
+}
+
+bool IsGuardedServerPlace(int x, int y) {
+    return GetAreaServices().IsInJusticeRegion(Location(x, y, 0));
 }
 
 int MoveServerNpcs(int templateNumber, int x, int y) {

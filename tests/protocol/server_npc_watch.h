@@ -12,6 +12,7 @@ struct ServerNpc {
     int spotX = 0, spotY = 0;
     unsigned leader = 0;  // the serial of the mobile it follows, 0 for none
     bool dormant = false;
+    unsigned target = 0;  // the serial of the mobile it is fighting or chasing, 0 for none
 };
 
 // Every NPC in the world, by serial.
@@ -43,5 +44,7 @@ bool ServerPlayerIsGhost(const char* name);
 void SetServerSpawning(bool on, bool fast = false);
 // Deletes every NPC standing inside the box (all ends included). The number deleted.
 int DeleteServerNpcsIn(int x1, int y1, int x2, int y2);
+// Whether (x, y) lies where the guards keep the peace (a justice or city region).
+bool IsGuardedServerPlace(int x, int y);
 // The server's world pulse (read on the server's thread).
 int ServerWorldPulse();

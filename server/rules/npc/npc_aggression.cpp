@@ -7,9 +7,11 @@
 #include "core/spatial_grid.h"
 #include "server/rules/combat.h"
 #include "server/rules/npc/npc_behaviour.h"
+#include "server/world/area_services.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
+#include "server/world/mobiles/reputation.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/players/player.h"
@@ -33,6 +35,16 @@ bool Hostile(CNPC* npc, CMobile* m) {
 
 void NpcStartAttack(CNPC* attacker, CMobile* target) {
     StartAttack(attacker, target, 1);
+}
+
+bool NpcKeepsOutOfGuardedPlace(CNPC* npc, const CMobile* target) {
+    if (!npc || !target || npc->IsGuard() || npc->IsHuman()) return false;
+    ControllerInfo controller;
+    npc->GetControllerInfo(controller);
+    if (controller.serial != 0 && controller.serial != npc->GetSerial()) return false;
+    AreaServices& areas = GetAreaServices();
+    return areas.IsInJusticeRegion(target->GetWorldLocation()) &&
+           !areas.IsInJusticeRegion(npc->GetWorldLocation());
 }
 
 void CNPC::AttackMobile(CMobile* target) {
@@ -76,7 +88,7 @@ void CNPC::AggressionScan() {
     CMobile* best = nullptr;
     int bestDistance = 0;
     auto consider = [&](CMobile* m) {
-        if (!Hostile(this, m)) return;
+        if (!Hostile(this, m) || NpcKeepsOutOfGuardedPlace(this, m)) return;
         const int d = ChebyshevDistanceWrapped(at, m->GetWorldLocation());
         if (!best || d < bestDistance) {
             best = m;

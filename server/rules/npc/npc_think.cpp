@@ -426,6 +426,11 @@ void NpcAttackStep(CNPC* npc) {
         npc->StopFighting(1);
         return;
     }
+    // Only its own chase ends: someone in the town who fights it on keeps it as a foe.
+    if (NpcKeepsOutOfGuardedPlace(npc, target)) {
+        npc->StopFighting(0);
+        return;
+    }
     if (npc->ShouldFlee() && RandomRange(1, 100) < npc->GetBaseStat(kStatIntelligence)) {
         npc->SetState(kNpcRunaway);
         npc->ai.moving = 0;
