@@ -248,6 +248,7 @@ std::vector<u8> TextSeed() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static const bool scratch = [] {
+        FuzzInstallClientServices();
         InstallScratchData();
         return true;
     }();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/main/client_services.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/types.h"
 #include "platform/window_backend.h"
@@ -31,6 +32,16 @@ inline const std::string& FuzzScratchDir() {
         }
     } remover;
     return dir;
+}
+
+// The running client's services, installed once as the client's start installs them: the code
+// a target drives asks them (the world's hooks, the shell's subsystems).
+inline void FuzzInstallClientServices() {
+    static const bool installed = [] {
+        InstallClientServices();
+        return true;
+    }();
+    (void)installed;
 }
 
 inline void FuzzWriteFile(const std::string& path, const u8* data, size_t size) {

@@ -38,6 +38,7 @@ void CheckBounds(const CClientApp& app) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string dir = FuzzScratchDir();
+    FuzzInstallClientServices();
     const auto parts = FuzzSplit(data, size, 3);
     Place(dir + "obscene.lst", parts[0]);
     Place(dir + "ignore.lst", parts[1]);

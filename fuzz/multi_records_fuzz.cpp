@@ -25,6 +25,7 @@ void WriteInstall(const std::string& dir, const std::vector<std::vector<u8>>& pa
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& scratch = FuzzScratchDir();
+    FuzzInstallClientServices();
     const auto parts = FuzzSplit(data, size, 3);
     WriteInstall(scratch, parts);
     DataCacheSettings settings;
