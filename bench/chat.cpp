@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/bench_goal.h"
 #include "bench/generated_gump_data.h"
 #include "client/chat/chat_gump.h"
@@ -47,6 +48,7 @@ private:
 };
 
 void BM_LineIntoAFullWrappedBox(benchmark::State& state) {
+    InstallGameServicesOnce();
     ChatBench bench;
     HandleChatMessage(1005, u"Alpha", u"");
     ChatGump* chat = ActiveChatGump();
@@ -67,6 +69,7 @@ void BM_LineIntoAFullWrappedBox(benchmark::State& state) {
 BENCHMARK(BM_LineIntoAFullWrappedBox);
 
 void BM_ChatMessageIntoAWindowOf100Members(benchmark::State& state) {
+    InstallGameServicesOnce();
     ChatBench bench;
     ChatPacketHandlers handlers;
     HandleChatMessage(1005, u"Alpha", u"");

@@ -10,6 +10,7 @@
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
 #include "tests/client/net/link/huffman_test_encoder.h"
+#include "tests/doubles/client/recording_login_hooks.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ void BM_FrameAndDispatch(benchmark::State& state) {
     ClientToServerQueue = &toServer;
     ServerToClientQueue = &fromServer;
     {
-        ClientLink link;
+        // Only the in-game packets run here: the login's hooks are never asked.
+        RecordingLoginHooks hooks;
+        ClientLink link(hooks);
         size_t handled = 0, sum = 0;
         link.Dispatcher().SetSlot(0x77, [&](const u8* packet, size_t) {
             ++handled;

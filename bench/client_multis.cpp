@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/bench_goal.h"
 #include "bench/bench_install.h"
 #include "client/world/map/client_map.h"
@@ -77,6 +78,7 @@ MultiWorld& TheMultiWorld() {
 }
 
 void BM_PlaceMultiFromItsRecord(benchmark::State& state) {
+    InstallGameServicesOnce();
     TheMultiWorld();
     const auto t0 = Clock::now();
     for (auto _ : state) {
@@ -93,6 +95,7 @@ void BM_PlaceMultiFromItsRecord(benchmark::State& state) {
 BENCHMARK(BM_PlaceMultiFromItsRecord);
 
 void BM_MoveMultiOneTile(benchmark::State& state) {
+    InstallGameServicesOnce();
     TheMultiWorld();
     CClientObject* boat = TheClientWorld().UpdateObject(0x40000101, u16(0x4000 + kMulti), 0, 1,
                                                         100, 102, 0, 0, 0, 0);

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "client/app/main/client_services.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "client/world/objects/client_world.h"
+#include "tests/doubles/client/recording_login_hooks.h"
 
 namespace {
 
@@ -44,7 +46,11 @@ std::vector<u8> ContentsPacket() {
 
 void BM_ContainerContents(benchmark::State& state) {
     LinkReportCapture quiet;
-    ClientLink link;
+    // The world model reports to the running client's hooks, as in the game; the login's hooks
+    // are never asked.
+    InstallClientServices();
+    RecordingLoginHooks hooks;
+    ClientLink link(hooks);
     // A mobile holds the items: every mobile is a container, whatever the tile data says.
     auto* holder = new CClientMobile(kHolder, 400, 0);
     const std::vector<u8> packet = ContentsPacket();

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/generated_gump_data.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/data/skills/client_skill_table.h"
@@ -52,11 +53,13 @@ void DrawCreationScreen(benchmark::State& state, bool is565) {
 }
 
 void BM_DrawCreationScreen555(benchmark::State& state) {
+    InstallGameServicesOnce();
     DrawCreationScreen(state, false);
 }
 BENCHMARK(BM_DrawCreationScreen555)->DenseRange(0, 3);
 
 void BM_DrawCreationScreen565(benchmark::State& state) {
+    InstallGameServicesOnce();
     DrawCreationScreen(state, true);
 }
 BENCHMARK(BM_DrawCreationScreen565)->DenseRange(0, 3);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/bench_goal.h"
 #include "bench/thread_cpu.h"
 #include "platform/random.h"
@@ -54,6 +55,7 @@ struct Crowd {
 };
 
 void BM_WitnessCrimeInACrowd(benchmark::State& state) {
+    InstallGameServicesOnce();
     static Crowd crowd;
     const Location at = crowd.offender->GetWorldLocation();
     const double cpu0 = ThreadCpuSeconds();

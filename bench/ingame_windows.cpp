@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/bench_goal.h"
 #include "bench/generated_gump_data.h"
 #include "client/data/skills/client_skill_table.h"
@@ -133,11 +134,13 @@ void DrawWindow(benchmark::State& state, bool is565) {
 }
 
 void BM_DrawInGameWindow555(benchmark::State& state) {
+    InstallGameServicesOnce();
     DrawWindow(state, false);
 }
 BENCHMARK(BM_DrawInGameWindow555)->DenseRange(0, kLastWindow);
 
 void BM_DrawInGameWindow565(benchmark::State& state) {
+    InstallGameServicesOnce();
     DrawWindow(state, true);
 }
 BENCHMARK(BM_DrawInGameWindow565)->DenseRange(0, kLastWindow);
@@ -145,6 +148,7 @@ BENCHMARK(BM_DrawInGameWindow565)->DenseRange(0, kLastWindow);
 // Lines said with the journal window open: each makes its bubble over the speaker and enters
 // the journal, which the window follows. Goal: at least 20,000 a second.
 void BM_BubbleIntoOpenJournal(benchmark::State& state) {
+    InstallGameServicesOnce();
     const GeneratedGumpData data;
     std::vector<u16> screen(CGumpDesktop::kScreenPixels, 0x0421);
     CGumpDesktop& desktop = TheGumpDesktop();

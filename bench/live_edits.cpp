@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_services.h"
 #include "bench/bench_goal.h"
 #include "server/admin/live_edits.h"
 #include "server/admin/world_fixes.h"
@@ -41,6 +42,7 @@ Island& TheIsland() {
 }
 
 void BM_TerrainRectangleInOneBatch(benchmark::State& state) {
+    InstallGameServicesOnce();
     Island& island = TheIsland();
     if (!island.ok) {
         state.SkipWithError("no island");
@@ -66,6 +68,7 @@ void BM_TerrainRectangleInOneBatch(benchmark::State& state) {
 BENCHMARK(BM_TerrainRectangleInOneBatch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_WorldFixReplay(benchmark::State& state) {
+    InstallGameServicesOnce();
     Island& island = TheIsland();
     if (!island.ok) {
         state.SkipWithError("no island");

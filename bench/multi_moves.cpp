@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/bench_goal.h"
 #include "server/world/items/item.h"
 #include "server/world/multis/multi_instance.h"
@@ -59,6 +60,7 @@ Island& TheIsland() {
 }
 
 void BM_MoveCheckedBoatWithCargo(benchmark::State& state) {
+    InstallGameServicesOnce();
     Island& island = TheIsland();
     if (!island.ok) {
         state.SkipWithError("no island");
@@ -97,6 +99,7 @@ void BM_MoveCheckedBoatWithCargo(benchmark::State& state) {
 BENCHMARK(BM_MoveCheckedBoatWithCargo)->Unit(benchmark::kMicrosecond);
 
 void BM_CottageCanExistAt(benchmark::State& state) {
+    InstallGameServicesOnce();
     Island& island = TheIsland();
     if (!island.ok) {
         state.SkipWithError("no island");

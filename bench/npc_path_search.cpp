@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "platform/random.h"
 #include "server/frame/server_services.h"
 #include "server/rules/npc/npc_path.h"
@@ -93,6 +94,7 @@ double MeasureSearches(TownPaths& town, int& found) {
 }  // namespace
 
 int main() {
+    InstallGameServicesOnce();
     TownPaths town;
     int found = 0;
     const double rate = MeasureSearches(town, found);

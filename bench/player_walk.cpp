@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "core/loop_state.h"
 #include "platform/random.h"
 #include "server/net/services/protocol_packet_services.h"
@@ -121,6 +122,7 @@ Town& TheTown() {
 }
 
 void BM_AcceptedPlayerSteps(benchmark::State& state) {
+    InstallGameServicesOnce();
     Town& town = TheTown();
     if (town.walkers.empty()) {
         state.SkipWithError("no room for the walkers in the town");

@@ -12,6 +12,7 @@
 #include "server/net/connection/socket.h"
 #include "server/net/packets/object_packets.h"
 #include "server/world/players/player.h"
+#include "tests/doubles/client/recording_login_hooks.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ void BM_ServerBuildsClientDispatches(benchmark::State& state) {
         CUserSock* local = CreateLocalUserSock();
         CPlayer mobile;
         mobile.SetBodyType(400);
-        ClientLink link;
+        // Only the in-game packets run here: the login's hooks are never asked.
+        RecordingLoginHooks loginHooks;
+        ClientLink link(loginHooks);
         size_t handled = 0;
         u32 sum = 0;
         link.Dispatcher().SetSlot(0x77, [&](const u8* packet, size_t) {

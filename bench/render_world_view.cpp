@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/bench_goal.h"
 #include "bench/thread_cpu.h"
 #include "client/data/cache/client_data_start.h"
@@ -251,26 +252,32 @@ void ScrolledRedraw(benchmark::State& state, bool is565, int dx, int dy) {
 }
 
 void BM_FullRedraw555(benchmark::State& state) {
+    InstallGameServicesOnce();
     FullRedraw(state, false);
 }
 BENCHMARK(BM_FullRedraw555);
 void BM_FullRedraw565(benchmark::State& state) {
+    InstallGameServicesOnce();
     FullRedraw(state, true);
 }
 BENCHMARK(BM_FullRedraw565);
 void BM_ScrolledRedrawAcross555(benchmark::State& state) {
+    InstallGameServicesOnce();
     ScrolledRedraw(state, false, -44, 0);
 }
 BENCHMARK(BM_ScrolledRedrawAcross555);
 void BM_ScrolledRedrawAcross565(benchmark::State& state) {
+    InstallGameServicesOnce();
     ScrolledRedraw(state, true, -44, 0);
 }
 BENCHMARK(BM_ScrolledRedrawAcross565);
 void BM_ScrolledRedrawDiagonal555(benchmark::State& state) {
+    InstallGameServicesOnce();
     ScrolledRedraw(state, false, -22, -22);
 }
 BENCHMARK(BM_ScrolledRedrawDiagonal555);
 void BM_ScrolledRedrawDiagonal565(benchmark::State& state) {
+    InstallGameServicesOnce();
     ScrolledRedraw(state, true, -22, -22);
 }
 BENCHMARK(BM_ScrolledRedrawDiagonal565);
@@ -281,6 +288,7 @@ BENCHMARK(BM_ScrolledRedrawDiagonal565);
 // again. Goal: at most 0.5 ms a refresh.
 
 void BM_PreviewFollowingThePointer(benchmark::State& state) {
+    InstallGameServicesOnce();
     TheTown();
     const ClientLocation& at = ThePlayer()->loc;
     std::vector<PlacementObject> objects;
@@ -399,24 +407,29 @@ void NightScrolledRedraw(benchmark::State& state, bool is565) {
     SetPixelFormat565(false);
 }
 void BM_NightFullRedraw555(benchmark::State& state) {
+    InstallGameServicesOnce();
     NightFullRedraw(state, false);
 }
 BENCHMARK(BM_NightFullRedraw555);
 void BM_NightFullRedraw565(benchmark::State& state) {
+    InstallGameServicesOnce();
     NightFullRedraw(state, true);
 }
 BENCHMARK(BM_NightFullRedraw565);
 void BM_NightScrolledRedraw555(benchmark::State& state) {
+    InstallGameServicesOnce();
     NightScrolledRedraw(state, false);
 }
 BENCHMARK(BM_NightScrolledRedraw555);
 void BM_NightScrolledRedraw565(benchmark::State& state) {
+    InstallGameServicesOnce();
     NightScrolledRedraw(state, true);
 }
 BENCHMARK(BM_NightScrolledRedraw565);
 
 // One 64 x 48 tile lit by three lights.
 void BM_LightTile(benchmark::State& state) {
+    InstallGameServicesOnce();
     std::vector<u16> frame(kWorldViewPixels, 0x5AD6);
     std::vector<s8> image(40 * 40);
     for (size_t i = 0; i < image.size(); ++i)
@@ -433,6 +446,7 @@ BENCHMARK(BM_LightTile);
 
 // A static image turned a little, 300 times over the frame.
 void BM_DrawRotatedArt(benchmark::State& state) {
+    InstallGameServicesOnce();
     TheTown();
     const std::vector<u16> words = ShelfArtWords();
     const ArtRecord art{words.data(), words.size()};
@@ -451,6 +465,7 @@ BENCHMARK(BM_DrawRotatedArt);
 
 // One seated figure composed and bent into the frame.
 void BM_SeatedFigure(benchmark::State& state) {
+    InstallGameServicesOnce();
     const Night night = NightTown();
     std::vector<u16> frame(kWorldViewPixels, 0);
     const BlitTarget target{frame.data(), kWorldViewWidth, kWorldViewHeight};
@@ -464,6 +479,7 @@ BENCHMARK(BM_SeatedFigure);
 
 // A frame of rows blended through the see-through circle (radius 64 at the default centre).
 void BM_BlendSpan(benchmark::State& state) {
+    InstallGameServicesOnce();
     std::vector<u16> src(kWorldViewPixels, 0x7FFF), dst(kWorldViewPixels, 0x1234);
     const SeeThroughCircle& circle = TheSeeThroughCircle();
     Timed(state, [&] {
@@ -489,24 +505,29 @@ void Spans(benchmark::State& state, SpanFn span) {
     });
 }
 void BM_SpanCopy(benchmark::State& state) {
+    InstallGameServicesOnce();
     Spans(state, SpanCopy);
 }
 BENCHMARK(BM_SpanCopy);
 void BM_SpanHue(benchmark::State& state) {
+    InstallGameServicesOnce();
     Spans(state, SpanHue);
 }
 BENCHMARK(BM_SpanHue);
 void BM_SpanBlendOver(benchmark::State& state) {
+    InstallGameServicesOnce();
     Spans(state, SpanBlendOver);
 }
 BENCHMARK(BM_SpanBlendOver);
 void BM_SpanHueGreyBlendOverKeyed(benchmark::State& state) {
+    InstallGameServicesOnce();
     Spans(state, SpanHueGreyBlendOverKeyed);
 }
 BENCHMARK(BM_SpanHueGreyBlendOverKeyed);
 
 // 300 static images over the frame, clipped to a rectangle inside it.
 void BM_ArtBlitter(benchmark::State& state) {
+    InstallGameServicesOnce();
     TheTown();
     const std::vector<u16> words = ShelfArtWords();
     std::vector<u16> frame(kWorldViewPixels, 0x1234);
@@ -523,6 +544,7 @@ BENCHMARK(BM_ArtBlitter);
 
 // A frame's worth of sloped cells: 15 x 22 diamonds of two textured triangles each.
 void BM_TexturedTriangles(benchmark::State& state) {
+    InstallGameServicesOnce();
     TheTown();
     std::vector<u16> texels(64 * 64);
     for (size_t i = 0; i < texels.size(); ++i)
@@ -570,15 +592,18 @@ void FullRedrawSteepLand(benchmark::State& state, bool is565) {
     SetPixelFormat565(false);
 }
 void BM_FullRedrawSteepLand555(benchmark::State& state) {
+    InstallGameServicesOnce();
     FullRedrawSteepLand(state, false);
 }
 BENCHMARK(BM_FullRedrawSteepLand555);
 void BM_FullRedrawSteepLand565(benchmark::State& state) {
+    InstallGameServicesOnce();
     FullRedrawSteepLand(state, true);
 }
 BENCHMARK(BM_FullRedrawSteepLand565);
 
 void BM_MemcpyFrame(benchmark::State& state) {
+    InstallGameServicesOnce();
     std::vector<u16> a(kWorldViewPixels, 0x1234), b(kWorldViewPixels);
     Timed(state, [&] {
         std::memcpy(b.data(), a.data(), a.size() * sizeof(u16));

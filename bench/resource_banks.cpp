@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench/bench_services.h"
 #include "bench_goal.h"
 #include "core/archive.h"
 #include "platform/random.h"
@@ -43,6 +44,7 @@ bool DemoWorld() {
 }
 
 void BM_SpawnPass(benchmark::State& state) {
+    InstallGameServicesOnce();
     if (!DemoWorld()) {
         state.SkipWithError("the demo world did not load");
         return;
@@ -63,6 +65,7 @@ void BM_SpawnPass(benchmark::State& state) {
 BENCHMARK(BM_SpawnPass)->Unit(benchmark::kMicrosecond);
 
 void BM_RegrowthStep(benchmark::State& state) {
+    InstallGameServicesOnce();
     if (!DemoWorld()) {
         state.SkipWithError("the demo world did not load");
         return;
@@ -85,6 +88,7 @@ void BM_RegrowthStep(benchmark::State& state) {
 BENCHMARK(BM_RegrowthStep)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildSectorResources(benchmark::State& state) {
+    InstallGameServicesOnce();
     if (!DemoWorld()) {
         state.SkipWithError("the demo world did not load");
         return;

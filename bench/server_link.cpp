@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "core/chunk_queue.h"
 #include "core/packet_writer.h"
 #include "core/protocol/packet_table.h"
@@ -43,6 +44,7 @@ struct MixedBuffer {
 };
 
 void BM_FrameAndDispatchFullBuffers(benchmark::State& state) {
+    InstallGameServicesOnce();
     static const MixedBuffer mixed;
     CPlayer player;
     CUserSock* socket = new CUserSock(-1, kLocalPeerAddress);
@@ -78,6 +80,7 @@ void BuildMobileMoving(PacketWriter& w, u32 serial, int x, int y) {
 
 // Packets per flush: a pass of the main loop sends what the tick queued for the client.
 void BM_BuildQueueFlushMobileMoving(benchmark::State& state) {
+    InstallGameServicesOnce();
     const int perFlush = static_cast<int>(state.range(0));
     ChunkQueue toServer;
     ChunkQueue toClient;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "client/app/hooks/shell_world_hooks.h"
 #include "client/net/link/client_link.h"
 #include "client/render/dirty_rects.h"
@@ -23,6 +24,7 @@
 #include "client/world/walking/walk_queue.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
+#include "tests/doubles/client/recording_login_hooks.h"
 
 namespace {
 
@@ -123,7 +125,9 @@ public:
     ExposedPixels hooks;
     std::vector<u16> screen = std::vector<u16>(640 * 480);
     ChunkQueue toServer, fromServer;
-    ClientLink link;
+    // The walk's own packets only: the login's hooks are never asked.
+    RecordingLoginHooks loginHooks;
+    ClientLink link{loginHooks};
     CClientPlayer* player = nullptr;
     std::vector<CClientMobile*> mobiles;
 
@@ -165,16 +169,19 @@ void WalkEightDirections(benchmark::State& state, bool run) {
 }
 
 void BM_WalkEightDirectionsWalking(benchmark::State& state) {
+    InstallGameServicesOnce();
     WalkEightDirections(state, false);
 }
 BENCHMARK(BM_WalkEightDirectionsWalking);
 
 void BM_WalkEightDirectionsRunning(benchmark::State& state) {
+    InstallGameServicesOnce();
     WalkEightDirections(state, true);
 }
 BENCHMARK(BM_WalkEightDirectionsRunning);
 
 void BM_FindPath500(benchmark::State& state) {
+    InstallGameServicesOnce();
     WalkWorld world(false, true);
     const double copyNs = FrameCopyNs();
     double ns = 0;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/demo_island.h"
 #include "platform/random.h"
 #include "server/world/items/item.h"
@@ -39,6 +40,7 @@ Population& World() {
 }
 
 void BM_FindBySerial(benchmark::State& state) {
+    InstallGameServicesOnce();
     Population& world = World();
     size_t i = 0;
     for (auto _ : state) {
@@ -50,6 +52,7 @@ void BM_FindBySerial(benchmark::State& state) {
 BENCHMARK(BM_FindBySerial);
 
 void BM_FindNearByPlace(benchmark::State& state) {
+    InstallGameServicesOnce();
     Population& world = World();
     size_t i = 0;
     for (auto _ : state) {
@@ -62,6 +65,7 @@ void BM_FindNearByPlace(benchmark::State& state) {
 BENCHMARK(BM_FindNearByPlace);
 
 void BM_ObjectsAtATile(benchmark::State& state) {
+    InstallGameServicesOnce();
     Population& world = World();
     size_t i = 0;
     std::vector<CItem*> found;
@@ -83,6 +87,7 @@ void LoadDemoIsland() {
 }
 
 void BM_LineOfSight(benchmark::State& state) {
+    InstallGameServicesOnce();
     World();  // the objects stay; the statics of the island join them
     LoadDemoIsland();
     platform::SeedRandom(2);

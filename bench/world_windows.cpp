@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/bench_goal.h"
 #include "bench/bench_install.h"
 #include "bench/generated_gump_data.h"
@@ -172,6 +173,7 @@ std::string GenericLayout500() {
 }
 
 void BM_GenericGump500(benchmark::State& state) {
+    InstallGameServicesOnce();
     const WindowScene scene(state.range(0) != 0);
     const std::string layout = GenericLayout500();
     const std::vector<std::u16string> lines = {u"A line of text"};
@@ -186,6 +188,7 @@ void BM_GenericGump500(benchmark::State& state) {
 BENCHMARK(BM_GenericGump500)->Arg(0)->Arg(1);
 
 void BM_RadarRedraw(benchmark::State& state) {
+    InstallGameServicesOnce();
     const WindowScene scene(state.range(0) != 0);
     CRadarGump* radar = TheGumpDesktop().Open<CRadarGump>(0, 0, 5010);
     Measure(state, std::string("radar_") + (state.range(0) ? "565" : "555") + "_redraw_ms",
@@ -197,6 +200,7 @@ void BM_RadarRedraw(benchmark::State& state) {
 BENCHMARK(BM_RadarRedraw)->Arg(0)->Arg(1);
 
 void BM_CourseMapPaint(benchmark::State& state) {
+    InstallGameServicesOnce();
     const std::string dir = MakeEmptyInstall("world_windows_course");
     const TerrainGrid island = BuildDemoWorld(0, 0, 1024, 1024).terrain;
     WriteInstallFile(dir, "mroridop.rle", BuildWorldMapPicture(island));
@@ -215,11 +219,13 @@ void BM_CourseMapPaint(benchmark::State& state) {
 BENCHMARK(BM_CourseMapPaint)->Arg(0)->Arg(1);
 
 void BM_RedrawBackpack555(benchmark::State& state) {
+    InstallGameServicesOnce();
     RedrawBackpack(state, false);
 }
 BENCHMARK(BM_RedrawBackpack555);
 
 void BM_RedrawBackpack565(benchmark::State& state) {
+    InstallGameServicesOnce();
     RedrawBackpack(state, true);
 }
 BENCHMARK(BM_RedrawBackpack565);
