@@ -54,7 +54,10 @@ void BM_FrameAndDispatchFullBuffers(benchmark::State& state) {
     for (auto _ : state) {
         std::memcpy(socket->buffer, mixed.bytes.data(), mixed.bytes.size());
         socket->received = static_cast<u32>(mixed.bytes.size());
-        FrameUserSockInput(*socket);
+        // A pass frames at most kPacketsPerPass of one connection's packets, and the poll comes
+        // back for the rest on its next pass, as here.
+        for (size_t pass = 0; socket->received != 0 && pass <= mixed.packets; ++pass)
+            FrameUserSockInput(*socket);
         if (socket->received != 0 || socket->state != 0) state.SkipWithError("not all framed");
         packets += mixed.packets;
     }
