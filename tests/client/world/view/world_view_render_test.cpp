@@ -17,25 +17,19 @@
 #include "golden_frame.h"
 #include "tests/client/world/pointer_hooks.h"
 #include "tests/client/world/view/world_view_scene.h"
+#include "tests/doubles/client/still_map_gump_walker.h"
 
 namespace {
 
 // The world-view gump's picking as the running client's: what is drawn at the point. Its walk
-// and path entries are not asked here.
-class DrawnPickWalker : public MapGumpWalker {
+// and path entries are the still walker's, not asked here.
+class DrawnPickWalker : public StillMapGumpWalker {
 public:
-    bool Busy() override { return false; }
-    void WalkToward(int, bool) override {}
-    void RequestWalk(int, bool) override {}
-    int QueuedSteps() override { return 0; }
-    bool PathTo(const ClientLocation&, std::vector<ClientLocation>&) override { return false; }
     CClientObject* PickWorldObject(int x, int y) override {
         CDisplayObject* o = PickObjectAt(x, y, true);
         return o != nullptr && !o->IsLand() ? static_cast<CClientObject*>(o) : nullptr;
     }
-    bool PickLocation(int, int, ClientLocation&) override { return false; }
     CDisplayObject* PickAnyObject(int x, int y) override { return PickObjectAt(x, y, false); }
-    std::optional<u32> ViewChangeCount() override { return std::nullopt; }
 };
 
 class WorldViewRenderTest : public WorldViewScene {
