@@ -742,7 +742,9 @@ bool HasAvx512() {
 // The compiler's 512-bit intrinsics start their results from a deliberately undefined value,
 // which its flow analysis takes for an uninitialised read.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define ZQ_AVX512 gnu::target("avx2,avx512f,avx512bw,avx512vl"), gnu::always_inline
 #define ZQ_AVX512_LAMBDA __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 

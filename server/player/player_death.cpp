@@ -66,8 +66,8 @@ const char* const kResurrectionTexts[kTooWeakCount] = {
     "Your spirit rejoins your body.",
     "With some effort, you reunite your spirit and your body.",
     "With great difficulty, you manage to bring your spirit and body together.",
-    "You barely manage to bring your spirit and body together--the connection is very "
-    "tenuous.",
+    ("You barely manage to bring your spirit and body together--the connection is very "
+     "tenuous."),
 };
 const char* const kTooWeakText =
     "The connection between your spirit and body is too weak to resurrect. You will have to "

@@ -34,7 +34,6 @@ ServiceSlot<PlayerLifeServices> g_playerLifeServices;
 
 // Equipment layers whose scripted items hear the "logout" trigger.
 constexpr int kLastTriggerLayer = 25;
-constexpr int kHandLayer = 0;
 // Regeneration clocks (CMobile::clocks_): mana and hits countdowns.
 constexpr int kManaClock = 2;
 constexpr int kHitsClock = 3;

@@ -423,8 +423,8 @@ void LoginPacketHandlers::OnDeleteRefused(const u8* packet, size_t length) {
         "That character password is invalid.",
         "That character does not exist.",
         "That character is being played right now.",
-        "That character is not old enough to delete. The character must be 7 days old before "
-        "it can be deleted.",
+        ("That character is not old enough to delete. The character must be 7 days old before "
+         "it can be deleted."),
         "That character is currently queued for backup and cannot be deleted.",
     };
     fe.DeleteCurrentNotice();

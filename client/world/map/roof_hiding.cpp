@@ -12,7 +12,6 @@
 namespace {
 
 constexpr u32 kRoof = 0x10000000;
-constexpr u32 kSeeThrough = 0x20000;
 
 std::array<u8, kGridSize * kGridSize> g_flood{};
 bool g_recheck = false;

@@ -28,8 +28,6 @@ constexpr int kLastTile = kTileCount - 1;
 // The z window of a search that leaves it open.
 constexpr int kLowestZ = -128;
 constexpr int kHighestZ = 128;
-// dropCheck stands its object as a walker would.
-constexpr int kWalkingMoveType = 1;
 
 bool IsTileNumber(s32 n) {
     return n >= 0 && n <= kLastTile;

@@ -167,8 +167,8 @@ bool KeepsOrderedContents(const CItem* container) {
 class RecordLoader {
 public:
     // The loader's lookups take their memory from `scratch`, which outlives it.
-    RecordLoader(int cell, DynamicLoadReport& report, std::pmr::memory_resource* scratch)
-        : cell_(cell), placedDepth_(scratch), report_(report), lastChild_(scratch) {}
+    RecordLoader(DynamicLoadReport& report, std::pmr::memory_resource* scratch)
+        : placedDepth_(scratch), report_(report), lastChild_(scratch) {}
 
     // Finishes one object; false when the load must stop.
     bool Finish(ObjectLoadState& state, std::pmr::vector<u32>& loaded);
@@ -181,7 +181,6 @@ private:
     // chain; null when there is none.
     CItem* FindContainer(u32 serial, int& depth) const;
 
-    int cell_;
     // The depth in its container chain of every container this cell's record placed (0 for
     // one in the world), by serial: contents follow their container in the record, so a chain
     // of any length is followed one step per record.
@@ -434,7 +433,7 @@ const char* DropReasonName(DropReason reason) {
     }
 }
 
-int ParseObjectRecords(int cell, const u8* bytes, size_t length, DynamicLoadReport& report) {
+int ParseObjectRecords(const u8* bytes, size_t length, DynamicLoadReport& report) {
     if (!bytes || length < 1) return 0;
     RecordReader reader{reinterpret_cast<const char*>(bytes),
                         reinterpret_cast<const char*>(bytes) + length,
@@ -446,7 +445,7 @@ int ParseObjectRecords(int cell, const u8* bytes, size_t length, DynamicLoadRepo
     // cost more than the lookups themselves.
     alignas(std::max_align_t) std::byte scratchBytes[8192];
     std::pmr::monotonic_buffer_resource scratch(scratchBytes, sizeof scratchBytes);
-    RecordLoader loader(cell, report, &scratch);
+    RecordLoader loader(report, &scratch);
     std::pmr::vector<u32> loaded(&scratch);
     SerialLookahead ahead(reader.p, reader.end);
     bool more = reader.Next();
@@ -505,7 +504,7 @@ int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data
             const u8* record = nullptr;
             size_t length = 0;
             if (SectorRecordAt(index, data, n, record, length))
-                result = ParseObjectRecords(n, record, length, report);
+                result = ParseObjectRecords(record, length, report);
         }
         ResolveDeferredFollowers();
         for (u32 serial : g_loadedTradeContainers)

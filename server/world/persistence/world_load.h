@@ -37,7 +37,7 @@ const char* DropReasonName(DropReason reason);
 
 // Reads one cell's record of NUL-terminated strings (never past `length`). Answers 0, or -1
 // when the report's error was set.
-int ParseObjectRecords(int cell, const u8* bytes, size_t length, DynamicLoadReport& report);
+int ParseObjectRecords(const u8* bytes, size_t length, DynamicLoadReport& report);
 
 // Reads every cell's record of the dynamic pair (12-byte index entries: offset, length,
 // extra; offset 0xFFFFFFFF for none). `fileName` names the pair in errors. Answers 0, or -1

@@ -29,7 +29,7 @@ std::string Ids(const Received& got) {
     return got.Ids({});
 }
 
-class EffectSequenceTest : public WalkWorldTest {
+class ServerEffectSequenceTest : public WalkWorldTest {
 protected:
     void SetUp() override {
         WalkWorldTest::SetUp();
@@ -48,7 +48,7 @@ protected:
     CNPC* npc = nullptr;
 };
 
-TEST_F(EffectSequenceTest, EachEffectKeepsItsRecordWhileTheSequenceIsOpen) {
+TEST_F(ServerEffectSequenceTest, EachEffectKeepsItsRecordWhileTheSequenceIsOpen) {
     const u32 n = npc->GetSerial();
     const u32 a = ann->GetSerial();
     const std::string p3 = Le(300) + " " + Le(2) + " " + Le(3);  // p1 is kept whole
@@ -94,7 +94,7 @@ TEST_F(EffectSequenceTest, EachEffectKeepsItsRecordWhileTheSequenceIsOpen) {
     }
 }
 
-TEST_F(EffectSequenceTest, ImmediateFormsAsTheNearPlayersReadThem) {
+TEST_F(ServerEffectSequenceTest, ImmediateFormsAsTheNearPlayersReadThem) {
     // Lightning: one 28-byte packet of type 1, graphic 0, the mobile's place twice.
     DoLightning(*npc);
     Received got = Got(ann);
@@ -149,7 +149,7 @@ TEST_F(EffectSequenceTest, ImmediateFormsAsTheNearPlayersReadThem) {
     EXPECT_EQ(ToHex(got.packets[0]), "54 01 00 56 00 07 00 32 00 0A 00 00");
 }
 
-TEST_F(EffectSequenceTest, SendingFramesTheRecordsForThePlayersNearAnyPlace) {
+TEST_F(ServerEffectSequenceTest, SendingFramesTheRecordsForThePlayersNearAnyPlace) {
     CPlayer* far = NewPlayer(10, 40);
     BeginSequence();
     // Two effects at one spot: one place, two records, sent in the order they came.
@@ -177,7 +177,7 @@ TEST_F(EffectSequenceTest, SendingFramesTheRecordsForThePlayersNearAnyPlace) {
     EXPECT_EQ(Ids(Got(far)), "");
 }
 
-TEST_F(EffectSequenceTest, TheEndMarkerIsTheLowByteOfTheEndValueNeverZero) {
+TEST_F(ServerEffectSequenceTest, TheEndMarkerIsTheLowByteOfTheEndValueNeverZero) {
     const struct {
         int value;
         const char* marker;
@@ -192,7 +192,7 @@ TEST_F(EffectSequenceTest, TheEndMarkerIsTheLowByteOfTheEndValueNeverZero) {
     }
 }
 
-TEST_F(EffectSequenceTest, AnEmptySequenceSendsItsMarkersOnlyToThePlayersNearItsPlaces) {
+TEST_F(ServerEffectSequenceTest, AnEmptySequenceSendsItsMarkersOnlyToThePlayersNearItsPlaces) {
     BeginSequence();
     EndSequence(3);
     EXPECT_EQ(Ids(Got(ann)), "") << "no places: nobody";
@@ -203,7 +203,7 @@ TEST_F(EffectSequenceTest, AnEmptySequenceSendsItsMarkersOnlyToThePlayersNearIts
     EXPECT_EQ(Ids(Got(bob)), "");
 }
 
-TEST_F(EffectSequenceTest, EndWithoutBeginSendsNothingAndBeginsDoNotNest) {
+TEST_F(ServerEffectSequenceTest, EndWithoutBeginSendsNothingAndBeginsDoNotNest) {
     EndSequence(1);
     EXPECT_EQ(Ids(Got(ann)), "");
     BeginSequence();
@@ -218,7 +218,7 @@ TEST_F(EffectSequenceTest, EndWithoutBeginSendsNothingAndBeginsDoNotNest) {
     EXPECT_EQ(Ids(Got(ann)), "70") << "a closed sequence lets effects go at once";
 }
 
-TEST_F(EffectSequenceTest, ASoundForAPlayerGoneByTheEndReachesNobody) {
+TEST_F(ServerEffectSequenceTest, ASoundForAPlayerGoneByTheEndReachesNobody) {
     BeginSequence();
     PlaySfxTo(*bob, 86, 0);
     PlaySfx(Location(11, 10, 0), 87, 0);
@@ -230,7 +230,7 @@ TEST_F(EffectSequenceTest, ASoundForAPlayerGoneByTheEndReachesNobody) {
     EXPECT_EQ(Be16(got.packets[1], 2), 87);
 }
 
-TEST_F(EffectSequenceTest, ARecordOfTheWrongLengthIsSkipped) {
+TEST_F(ServerEffectSequenceTest, ARecordOfTheWrongLengthIsSkipped) {
     BeginSequence();
     const u8 shortLightning[9] = {};
     ASSERT_TRUE(g_effectSequence.AddRecord(kEffectLightning, shortLightning, sizeof shortLightning));
@@ -239,7 +239,7 @@ TEST_F(EffectSequenceTest, ARecordOfTheWrongLengthIsSkipped) {
     EXPECT_EQ(Ids(Got(ann)), "7B 70 7B");
 }
 
-TEST_F(EffectSequenceTest, PastTheLimitFurtherEffectsAreDroppedWithOneLogLine) {
+TEST_F(ServerEffectSequenceTest, PastTheLimitFurtherEffectsAreDroppedWithOneLogLine) {
     LogCapture log;
     BeginSequence();
     for (size_t i = 0; i < EffectSequence::kMaxRecords; ++i)

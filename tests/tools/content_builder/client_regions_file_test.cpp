@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(ClientRegionsFile, TheDemoRegionsGetTheClientsKinds) {
+TEST(ClientRegionsFileWriter, TheDemoRegionsGetTheClientsKinds) {
     std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/content/regions.txt", std::ios::binary);
     ASSERT_TRUE(in) << "content/regions.txt";
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

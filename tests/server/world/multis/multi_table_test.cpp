@@ -159,7 +159,7 @@ TEST(MultiFilesTest, IndexHasEmptiesAroundTheDefinedTypes) {
     }
 }
 
-class MultiPlacementTest : public WorldTest {
+class MultiTablePlacementTest : public WorldTest {
 protected:
     static constexpr int kSize = 32;
     void SetUp() override {
@@ -172,7 +172,7 @@ protected:
     TerrainGrid terrain;
 };
 
-TEST_F(MultiPlacementTest, TheFirstFailingComponentDecides) {
+TEST_F(MultiTablePlacementTest, TheFirstFailingComponentDecides) {
     CMultiTable table;
     // Type 1: the blocked spot first, then one off the map; type 2 the other way round.
     table.LoadText("6\n1\n0\n2\n100 0 0 0 0\n100 -20 0 0 0\n2\n0\n2\n100 -20 0 0 0\n"
@@ -196,7 +196,7 @@ TEST_F(MultiPlacementTest, TheFirstFailingComponentDecides) {
 
 namespace {
 
-TEST_F(MultiPlacementTest, MobilesInTheAreaOfTheParts) {
+TEST_F(MultiTablePlacementTest, MobilesInTheAreaOfTheParts) {
     CMultiTable table;
     table.LoadText("6\n1\n0\n2\n100 0 0 0 0\n100 3 0 0 0\n");
     CMobile* mobile = new CMobile;

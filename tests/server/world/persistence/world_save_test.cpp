@@ -1100,8 +1100,7 @@ TEST_F(WorldSaveScripts, SaveLoadSaveGivesTheSameBytes) {
                                         "loc=14 10 0",
                                         "",
                                         "end"});
-    ASSERT_EQ(ParseObjectRecords(g_sectorGrid.CellIndexAt(10, 10),
-                                 reinterpret_cast<const u8*>(mobiles.data()), mobiles.size(),
+    ASSERT_EQ(ParseObjectRecords(reinterpret_cast<const u8*>(mobiles.data()), mobiles.size(),
                                  *std::make_unique<DynamicLoadReport>()),
               0);
     EXPECT_EQ(ResolveDeferredFollowers(), 1);
