@@ -435,6 +435,30 @@ OverviewEntry MakeOverviewEntry(const CItem& o, u16 kind) {
             u8(kind),          u8(kind >> 8)};
 }
 
+// An object's lines are asked for ahead of their reads, in two steps (the offsets follow
+// CItem's layout; were it to move, only the speed would suffer): the lines every object of a
+// chain is read for (its class at the start, its link to the next in bytes 80-87) when its
+// chain reaches it; those only a listed mobile is read for (its place up to byte 19, its
+// serial in bytes 112-115) once its class is known. An item, only stepped over, is not read
+// for the line of its serial.
+void PrefetchChainStep(const CItem* o) {
+    const char* bytes = reinterpret_cast<const char*>(o);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 87);
+}
+
+void PrefetchOverviewEntry(const CItem* o) {
+    const char* bytes = reinterpret_cast<const char*>(o);
+    __builtin_prefetch(bytes + 19);
+    __builtin_prefetch(bytes + 115);
+}
+
+// A listed mobile met on a walk; its entry is made once its cell's walk is done.
+struct OverviewFind {
+    const CItem* mobile;
+    u16 kind;
+};
+
 }  // namespace
 
 void HandleMobileOverview(CPlayer& player, PacketReader& packet) {
@@ -442,7 +466,7 @@ void HandleMobileOverview(CPlayer& player, PacketReader& packet) {
     if (!packet.ReadByte(zero) || zero != 0) return;
     // Entries are written straight into the reply (header 6 bytes, then 10-byte entries).
     constexpr size_t kHeader = 6;
-    std::vector<u8> reply(kHeader + kOverviewBatch * kOverviewEntrySize);
+    std::array<u8, kHeader + kOverviewBatch * kOverviewEntrySize> reply;
     int batch = 0;
     bool any = false;
     auto send = [&](u8 status) {
@@ -462,33 +486,49 @@ void HandleMobileOverview(CPlayer& player, PacketReader& packet) {
         if (++batch == kOverviewBatch) send(0);
     };
     // The chains of a block of cells are walked side by side, one object of each in turn, so
-    // that the memory reads of different chains overlap; each cell's entries are then added
-    // in cell order and chain order, as a walk cell by cell would add them.
-    constexpr int kLanes = 16;
+    // that the memory reads of different chains overlap: an object's lines are asked for when
+    // its chain reaches it and read a round later. Each cell's entries are then added in cell
+    // order and chain order, as a walk cell by cell would add them.
+    constexpr int kLanes = 32;
     std::array<CItem*, kLanes> cursor{};
-    std::array<std::vector<OverviewEntry>, kLanes> found;
+    // Each lane's finds, kept from call to call: a busy cell does not grow them afresh.
+    static std::array<std::vector<OverviewFind>, kLanes> found;
     const int cells = g_sectorGrid.GetCellCount();
     for (int first = 0; first < cells; first += kLanes) {
         const int lanes = std::min(kLanes, cells - first);
         bool open = false;
         for (int k = 0; k < lanes; ++k) {
-            cursor[size_t(k)] = g_sectorGrid.GetCell(first + k)->objects;
+            CItem* head = g_sectorGrid.GetCell(first + k)->objects;
+            if (head) {
+                PrefetchChainStep(head);
+                open = true;
+            }
+            cursor[size_t(k)] = head;
             found[size_t(k)].clear();
-            open = open || cursor[size_t(k)];
         }
+        // The next block's cells are read while this one's chains are walked.
+        for (int k = first + kLanes; k < std::min(first + 2 * kLanes, cells); ++k)
+            __builtin_prefetch(&g_sectorGrid.GetCell(k)->objects);
         while (open) {
             open = false;
             for (int k = 0; k < lanes; ++k) {
                 CItem* o = cursor[size_t(k)];
                 if (!o) continue;
-                cursor[size_t(k)] = o->GetNextSibling();
-                open = open || cursor[size_t(k)];
-                if (const u16 kind = OverviewKind(*o)) found[size_t(k)].push_back(MakeOverviewEntry(*o, kind));
+                CItem* next = o->GetNextSibling();
+                if (next) {
+                    PrefetchChainStep(next);
+                    open = true;
+                }
+                cursor[size_t(k)] = next;
+                if (const u16 kind = OverviewKind(*o)) {
+                    PrefetchOverviewEntry(o);
+                    found[size_t(k)].push_back({o, kind});
+                }
             }
         }
         for (int k = 0; k < lanes; ++k) {
-            for (const OverviewEntry& e : found[size_t(k)])
-                add(e);
+            for (const OverviewFind& f : found[size_t(k)])
+                add(MakeOverviewEntry(*f.mobile, f.kind));
         }
     }
     // The list always closes with a packet, an empty one after exactly 801 entries.

@@ -1,9 +1,36 @@
 #include "server/net/connection/send_queue.h"
 
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
+
+constexpr size_t kSendCopyClasses = std::countr_zero(kLargestKeptSendCopy / kSmallestSendCopy) + 1;
+
+// The copies given back, a list per size class linked through their first bytes, newest first
+// (the one most likely still in the cache is taken first).
+struct KeptCopies {
+    u8* heads[kSendCopyClasses] = {};
+    size_t bytes = 0;
+};
+
+KeptCopies& Kept() {
+    static KeptCopies kept;
+    return kept;
+}
+
+size_t SendCopyClass(size_t length) {
+    const size_t room = length <= kSmallestSendCopy ? kSmallestSendCopy : std::bit_ceil(length);
+    return size_t(std::countr_zero(room / kSmallestSendCopy));
+}
+
+u8* NextKeptCopy(const u8* copy) {
+    u8* next;
+    std::memcpy(&next, copy, sizeof next);
+    return next;
+}
 
 struct NodePool {
     SendQueueNode* freeList = nullptr;
@@ -40,9 +67,39 @@ SendQueueNode* AllocSendQueueNode() {
     return node;
 }
 
+u8* TakeSendCopy(size_t length) {
+    if (length > kLargestKeptSendCopy) return new u8[length];
+    const size_t c = SendCopyClass(length);
+    KeptCopies& kept = Kept();
+    if (u8* copy = kept.heads[c]) {
+        kept.heads[c] = NextKeptCopy(copy);
+        kept.bytes -= kSmallestSendCopy << c;
+        return copy;
+    }
+    return new u8[kSmallestSendCopy << c];
+}
+
+void GiveSendCopy(u8* copy, size_t length) {
+    if (copy == nullptr) return;
+    KeptCopies& kept = Kept();
+    if (length > kLargestKeptSendCopy) {
+        delete[] copy;
+        return;
+    }
+    const size_t c = SendCopyClass(length);
+    const size_t room = kSmallestSendCopy << c;
+    if (kept.bytes + room > kKeptSendCopyBytes) {
+        delete[] copy;
+        return;
+    }
+    std::memcpy(copy, &kept.heads[c], sizeof kept.heads[c]);
+    kept.heads[c] = copy;
+    kept.bytes += room;
+}
+
 void FreeSendQueueNode(SendQueueNode* node) {
     if (node == nullptr) return;
-    delete[] node->data;
+    GiveSendCopy(node->data, node->length);
     NodePool& pool = Pool();
     *node = SendQueueNode{};
     node->newer = pool.freeList;
@@ -56,4 +113,19 @@ size_t FreeSendQueueNodeCount() {
 
 size_t SendQueueNodeBlockCount() {
     return Pool().blocks.size();
+}
+
+size_t KeptSendCopyBytes() {
+    return Kept().bytes;
+}
+
+void ReleaseKeptSendCopies() {
+    KeptCopies& kept = Kept();
+    for (u8*& head : kept.heads) {
+        while (u8* copy = head) {
+            head = NextKeptCopy(copy);
+            delete[] copy;
+        }
+    }
+    kept.bytes = 0;
 }

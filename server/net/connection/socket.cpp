@@ -69,7 +69,7 @@ void CSocket::QueuePacket(const u8* data, size_t length) {
             return;
         }
     }
-    u8* copy = new u8[length];
+    u8* copy = TakeSendCopy(length);
     std::memcpy(copy, data, length);
     SendQueueNode* node = AllocSendQueueNode();
     node->owner = this;

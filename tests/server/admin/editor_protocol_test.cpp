@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "server/rules/npc/npc_behaviour.h"
+#include "server/world/mobiles/guard.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/admin/editor_test_fixture.h"
@@ -248,6 +250,51 @@ TEST_F(EditorTest, TheOverviewComesInBatchesOf801) {
         for (CNPC* n : made)
             n->DeleteSelf();
     }
+}
+
+// The whole reply as the editing client reads it: cells in the grid's order, each cell's
+// chain in its own order, items left out, and every kind (guard, player, the three body bands).
+TEST_F(EditorTest, TheOverviewsBytesInCellAndChainOrder) {
+    std::vector<CItem*> made;
+    auto place = [&](CItem* o, u32 serial, int x, int y) {
+        o->SetSerial(serial);
+        o->PlaceInWorld(Location(x, y, 0));
+        made.push_back(o);
+    };
+    g_sectorGrid.Build(0, 0, 1024, 1024);
+    g_mobileTable.CreateGrid(0, 0, 1024, 1024);
+    editor->RemoveFromWorld();
+    editor->SetSerial(0x0A0B0C0D);
+    editor->PlaceInWorld(Location(0x123, 0x145, 0));
+    auto npc = [](u16 body) {
+        auto* n = new CNPC;
+        n->SetBodyType(body);
+        return n;
+    };
+    place(npc(150), 0x101, 3, 3);
+    place(new CGuard, 0x102, 5, 3);
+    place(g_objectManager.CreateItem(100), 0x40000103, 4, 4);
+    place(npc(300), 0x104, 9, 0);
+    place(npc(199), 0x105, 0, 9);
+    place(npc(400), 0x106, 6, 6);
+    place(npc(200), 0x107, 0x2FF, 0x201);
+    // Cells 15 and 16 of the first column of cells.
+    place(npc(401), 0x108, 7, 127);
+    place(npc(402), 0x109, 0, 128);
+    EXPECT_EQ(Hex(Send({0x7E, 0x00})),
+              "7F 00 60 00 00 09 "
+              // serial, x, y, kind: the first cell's chain, newest first, without the item
+              "06 01 00 00 06 00 06 00 03 00 "
+              "02 01 00 00 05 00 03 00 FE 00 "
+              "01 01 00 00 03 00 03 00 01 00 "
+              "05 01 00 00 00 00 09 00 01 00 "
+              "08 01 00 00 07 00 7F 00 03 00 "
+              "09 01 00 00 00 00 80 00 03 00 "
+              "04 01 00 00 09 00 00 00 02 00 "
+              "0D 0C 0B 0A 23 01 45 01 FF 00 "
+              "07 01 00 00 FF 02 01 02 02 00");
+    for (CItem* o : made)
+        o->DeleteSelf();
 }
 
 TEST_F(EditorTest, OverviewKinds) {

@@ -68,6 +68,43 @@ TEST_F(SocketTest, NodesComeFromBlocksOf256AndGoBackToTheFreeList) {
     EXPECT_GE(blocks * kSendQueueNodesPerBlock, 600u);
 }
 
+TEST_F(SocketTest, SentCopiesAreKeptForTheNextBurstUpToABound) {
+    ReleaseKeptSendCopies();
+    // 125 replies of 8016 bytes, as the editor's overview of a big world sends them: each copy
+    // takes the room of its size class, 8 KiB.
+    const std::vector<u8> reply(8016, 0x7F);
+    auto burst = [&](ThrottledSock* s, int count) {
+        for (int i = 0; i < count; ++i)
+            s->QueuePacket(reply.data(), reply.size());
+    };
+    ThrottledSock* s = new ThrottledSock;
+    s->budget = size_t{4} << 20;
+    burst(s, 125);
+    s->FlushSendQueue();
+    EXPECT_EQ(s->wire.size(), 125u * 8016);
+    EXPECT_EQ(KeptSendCopyBytes(), 125u * 8192);
+    burst(s, 125);
+    EXPECT_EQ(KeptSendCopyBytes(), 0u) << "the next burst takes the kept copies";
+    s->FlushSendQueue();
+    EXPECT_EQ(s->wire, std::vector<u8>(250 * 8016, 0x7F));
+    // A packet past the largest class is not kept.
+    const std::vector<u8> big(kLargestKeptSendCopy + 1, 0x55);
+    s->QueuePacket(big.data(), big.size());
+    s->FlushSendQueue();
+    EXPECT_EQ(KeptSendCopyBytes(), 125u * 8192);
+    // Three connections' full queues given back: the rest past the bound goes to the heap.
+    std::vector<ThrottledSock*> full;
+    for (int i = 0; i < 3; ++i) {
+        full.push_back(new ThrottledSock);
+        burst(full.back(), 250);
+    }
+    for (ThrottledSock* f : full)
+        delete f;
+    EXPECT_EQ(KeptSendCopyBytes(), kKeptSendCopyBytes);
+    ReleaseKeptSendCopies();
+    EXPECT_EQ(KeptSendCopyBytes(), 0u);
+}
+
 TEST_F(SocketTest, TheLocalLinkPutsEverythingQueuedAsOneChunkPerFlush) {
     CUserSock* local = CreateLocalUserSock();
     u8 bytes[8];
