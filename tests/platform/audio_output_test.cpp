@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/audio_output.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -137,33 +138,6 @@ TEST(AudioOutput, OnlyADeviceThatPlaysInPartsSaysSo) {
     EXPECT_FALSE(headless.TakesParts());
     EXPECT_FALSE(manual.TakesParts());
 }
-
-// The environment variable `name` set to `value` (unset for null) for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* was = std::getenv(name);
-        had_ = was != nullptr;
-        if (had_) was_ = was;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            setenv(name_, was_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string was_;
-};
 
 // A machine without the asked-for card: the sound system that found no device stays up, so the
 // failed ask neither waits for its device watcher to stop nor makes the next ask start it
