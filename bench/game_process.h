@@ -50,18 +50,33 @@ inline bool PrepareRunDirectory(const std::string& dir, const std::vector<std::s
     return true;
 }
 
-// User plus system seconds of a /proc stat file (a process's or a thread's); -1 when gone.
-inline double CpuSecondsOf(const std::string& statPath) {
+// The fields of a /proc stat file (a process's or a thread's) after its name, the first being
+// field 3 (the state); empty when it is gone.
+inline std::vector<std::string> StatFieldsOf(const std::string& statPath) {
     std::ifstream in(statPath);
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
     const size_t paren = stat.rfind(')');
-    if (paren == std::string::npos) return -1;
+    if (paren == std::string::npos) return fields;
     std::istringstream rest(stat.substr(paren + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; rest >> field && i <= 15; ++i)
-        if (i == 14 || i == 15) ticks += std::stol(field);
+    for (std::string field; rest >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// User plus system seconds of a /proc stat file (a process's or a thread's); -1 when gone.
+inline double CpuSecondsOf(const std::string& statPath) {
+    const std::vector<std::string> f = StatFieldsOf(statPath);
+    if (f.size() < 13) return -1;
+    const long ticks = std::stol(f[11]) + std::stol(f[12]);  // fields 14 and 15
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The minor page faults (pages first touched or copied, none read from disk) of a /proc stat
+// file: a process's count includes its ended threads'. -1 when gone.
+inline long MinorFaultsOf(const std::string& statPath) {
+    const std::vector<std::string> f = StatFieldsOf(statPath);
+    return f.size() < 8 ? -1 : std::stol(f[7]);  // field 10
 }
 
 // Each thread's processor seconds (user and system) by its name (the process's first thread, the
@@ -136,13 +151,14 @@ public:
             output_text_.append(buffer, static_cast<size_t>(n));
         return output_text_;
     }
-    // Whether the window trace holds `text` yet.
-    bool Traced(const std::string& text) const {
+    // The window trace as written so far.
+    std::string Trace() const {
         std::ifstream lines(trace_);
-        const std::string all((std::istreambuf_iterator<char>(lines)),
-                              std::istreambuf_iterator<char>());
-        return all.find(text) != std::string::npos;
+        return std::string((std::istreambuf_iterator<char>(lines)),
+                           std::istreambuf_iterator<char>());
     }
+    // Whether the window trace holds `text` yet.
+    bool Traced(const std::string& text) const { return Trace().find(text) != std::string::npos; }
     bool Running() {
         if (pid_ <= 0 || ended_) return false;
         const pid_t reaped = waitpid(pid_, &status_, WNOHANG);

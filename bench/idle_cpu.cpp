@@ -145,6 +145,37 @@ std::string LastAmbientLoop(const std::string& dir) {
     return loop;
 }
 
+// The other mobiles of the window trace ("mobile serial=.. body=.. at=x,y" lines): how many the
+// client had in its world, and how many of them stepped from a tile to another after the byte
+// `from` of the trace (the walkers seen walking while the figure was taken), with their steps.
+struct MobilesSeen {
+    size_t known = 0, walked = 0, steps = 0;
+};
+
+MobilesSeen MobilesOf(const std::string& trace, size_t from) {
+    std::map<unsigned, std::pair<int, int>> at;
+    std::map<unsigned, bool> walked;
+    MobilesSeen seen;
+    std::istringstream lines(trace);
+    size_t offset = 0;
+    for (std::string line; std::getline(lines, line); offset += line.size() + 1) {
+        unsigned serial = 0, body = 0;
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "mobile serial=%x body=%u at=%d,%d", &serial, &body, &x,
+                        &y) != 4)
+            continue;
+        const auto was = at.find(serial);
+        if (was != at.end() && was->second != std::make_pair(x, y) && offset >= from) {
+            walked[serial] = true;
+            ++seen.steps;
+        }
+        at[serial] = {x, y};
+    }
+    seen.known = at.size();
+    seen.walked = walked.size();
+    return seen;
+}
+
 // The game on the save, in the world and left alone: its threads' share of one core. False
 // (with a line saying why) when it did not get into the world, or when `withMusic` and no
 // piece of music was playing.
@@ -162,6 +193,7 @@ bool MeasureIdle(const char* name, const std::string& dir, const std::vector<std
         std::printf("%s: the game ended in the world\n%s", name, game.Output().c_str());
         return false;
     }
+    const size_t traceBefore = game.Trace().size();
     const auto before = game_process::ThreadCpuSeconds(game.Pid());
     const double t0 = game.Seconds();
     game.WaitFor(t0 + kIdleSeconds, [] { return false; });
@@ -184,6 +216,12 @@ bool MeasureIdle(const char* name, const std::string& dir, const std::vector<std
         threads += part;
     }
     std::printf("%s, in the world, by thread: %s\n", name, threads.c_str());
+    // The town's walkers in view are part of what an idle game shows and costs: a figure taken
+    // with none of them walking would leave them out.
+    const MobilesSeen mobiles = MobilesOf(game.Trace(), traceBefore);
+    std::printf("%s, in view: %zu other mobiles, %zu of them walked during the measure (%zu "
+                "steps)\n",
+                name, mobiles.known, mobiles.walked, mobiles.steps);
     const double percent = 100.0 * total / wall;
     if (withMusic) {
         const std::vector<std::string> pieces = PiecesPlayed(dir);

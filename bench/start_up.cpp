@@ -5,7 +5,9 @@
 // the processor time the process had used by then. Headless, and windowed on a virtual X server
 // of its own (skipped when Xvfb is not installed). Five starts each; the goal is every first
 // frame within 0.3 s of the start, so the slowest start is judged, beside the least and the
-// median.
+// median. The page faults by the first frame (the pages the process had first touched) are
+// printed beside them: on a host where fresh memory is dear they tell a slow machine from a
+// start that touches more.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +34,7 @@ Spread SpreadOf(std::vector<double> values) {
 
 // Starts the game kStarts times and prints the figures; false when a start showed no frame.
 bool MeasureStarts(const char* name, const std::string& dir, const std::vector<std::string>& env) {
-    std::vector<double> running, frame, cpu;
+    std::vector<double> running, frame, cpu, faults;
     for (int i = 0; i < kStarts; ++i) {
         std::filesystem::remove(dir + "/zqdemo.sav");
         game_process::Game game(dir, env);
@@ -47,14 +49,27 @@ bool MeasureStarts(const char* name, const std::string& dir, const std::vector<s
             return false;
         }
         frame.push_back(game.Seconds());
-        cpu.push_back(game_process::CpuSecondsOf("/proc/" + std::to_string(game.Pid()) + "/stat"));
+        const std::string stat = "/proc/" + std::to_string(game.Pid()) + "/stat";
+        cpu.push_back(game_process::CpuSecondsOf(stat));
+        faults.push_back(static_cast<double>(game_process::MinorFaultsOf(stat)));
         if (ran >= 0) running.push_back(ran);
     }
-    const Spread r = SpreadOf(running), f = SpreadOf(frame), c = SpreadOf(cpu);
+    const Spread r = SpreadOf(running), f = SpreadOf(frame), c = SpreadOf(cpu),
+                 p = SpreadOf(faults);
     std::printf("%s, start to \"Running.\": least %.3f s, median %.3f s, most %.3f s\n", name,
                 r.least, r.median, r.most);
     std::printf("%s, processor time by the first frame: least %.2f s, median %.2f s\n", name,
                 c.least, c.median);
+    std::printf("%s, page faults by the first frame: least %.0f, median %.0f, most %.0f\n", name,
+                p.least, p.median, p.most);
+    std::string each;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        char one[48];
+        std::snprintf(one, sizeof one, "%s%.3f s (%.0f faults)", i == 0 ? "" : ", ", frame[i],
+                      faults[i]);
+        each += one;
+    }
+    std::printf("%s, each start to the first frame: %s\n", name, each.c_str());
     std::printf(
         "%s, start to the first frame: least %.3f s, median %.3f s, slowest %.3f s (goal: every "
         "start at most %.1f s) %s\n",

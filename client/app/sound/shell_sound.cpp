@@ -71,8 +71,12 @@ void ShellSound::Init() {
         if (!output_) {
             output_ =
                 std::make_unique<platform::HeadlessAudioOutput>(kMixRingBytes, kMixHeadlessStep);
+            // Said once: asked again (after the intro, at a later start), the same absence is
+            // no news.
             const std::string why = windowless ? "no window" : error;
-            LogClientError("sound", ("no audio device (" + why + "): sound is not heard").c_str());
+            if (first)
+                LogClientError("sound",
+                               ("no audio device (" + why + "): sound is not heard").c_str());
         }
     }
     sound_.Init(output_.get(), true);

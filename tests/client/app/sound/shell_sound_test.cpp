@@ -11,6 +11,7 @@
 #include "core/log_sink.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_backend.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -83,6 +84,29 @@ TEST(ShellSound, ASecondStartWithAWindowReplacesTheSilentDeviceItPlayedInto) {
         ::setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
     else
         ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// With a window but no device (the sound library asked for a card no machine has), the client
+// asks again after the intro and still says so only once.
+TEST(ShellSound, AWindowWithoutADeviceSaysSoOnce) {
+    ScopedEnv windowed("ZQ_HEADLESS", nullptr);
+    ScopedEnv alsa("SDL_AUDIODRIVER", "alsa");
+    ScopedEnv noCard("AUDIODEV", "hw:99,0");
+    LogCapture log(GetClientLogSink());
+    auto old = platform::InstallBackend(std::make_unique<platform::SdlBackend>());
+    {
+        ShellSound shell;
+        shell.soundFont = "/nonexistent/none.sf2";
+        shell.Init();
+        shell.Init();  // again after the intro
+        EXPECT_TRUE(shell.Sound().Mixer().Output()->Silent());
+        shell.Release();
+    }
+    platform::InstallBackend(std::move(old));
+    size_t said = 0;
+    for (const LogRecord& r : log.FromSource("sound"))
+        said += r.severity == "error" ? 1 : 0;
+    EXPECT_EQ(said, 1u);
 }
 
 }  // namespace
