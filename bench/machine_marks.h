@@ -96,17 +96,21 @@ inline double MemcpyFrameNs() {
 }
 
 // The median processor time of a memcpy of the frame over 31 of them, as a ratio to the best:
-// how busy the machine's memory is now.
+// how busy the machine's memory is now. The best is the least of MemcpyFrameNs and every copy
+// timed here since: a best first taken while the machine was busy would read a busy memory as
+// an idle one later.
 inline double FrameMemcpyOverBest() {
     static FrameBuffers frames;
+    static double best = MemcpyFrameNs();
     std::vector<double> ns;
     for (size_t i = 0; i < 31; ++i) {
         const double t0 = ThreadCpuSeconds();
         frames.Copy(i);
         ns.push_back((ThreadCpuSeconds() - t0) * 1e9);
     }
+    best = std::min(best, *std::min_element(ns.begin(), ns.end()));
     std::nth_element(ns.begin(), ns.begin() + 15, ns.end());
-    return ns[15] / MemcpyFrameNs();
+    return ns[15] / best;
 }
 
 // Prints the unfit mark for `what` on stderr when the memory was busy before or after it
