@@ -1,8 +1,11 @@
 // One pulse of the mode-1 decay sweep (2,048 of the 65,536 serial buckets) over a world of
-// 100,000 loose objects; the budget is 1 ms per pulse.
+// 100,000 loose objects; the budget is 1 ms per pulse. The page faults of a pulse are printed
+// beside it (bench/machine_marks.h).
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include "bench/machine_marks.h"
 
 #include "platform/random.h"
 #include "server/world/items/decay.h"
@@ -39,15 +42,19 @@ void BM_DecayPulseModeOne(benchmark::State& state) {
     SetDecayMode(1);
     world.Refresh();
     s32 pulse = 0;
+    FaultCount faults;
     for (auto _ : state) {
         DecayTick(pulse++);
         // Eleven rounds of the hash (32 pulses each) raise a counter to 66 of 72.
         if (pulse % (32 * 10) == 0) {
             state.PauseTiming();
+            faults.Pause();
             world.Refresh();
+            faults.Resume();
             state.ResumeTiming();
         }
     }
+    CountPageFaults(state, faults);
     SetDecayMode(2);
     state.counters["objects"] = kObjects;
     state.SetItemsProcessed(state.iterations());

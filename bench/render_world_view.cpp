@@ -16,6 +16,7 @@
 
 #include "bench/bench_services.h"
 #include "bench/bench_goal.h"
+#include "bench/machine_marks.h"
 #include "bench/thread_cpu.h"
 #include "client/data/cache/client_data_start.h"
 #include "client/data/cache/data_file_cache.h"
@@ -42,35 +43,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Two frames' worth of pixels, and one memcpy of the frame from the first to the second: the
-// copy is kept from the optimiser, and the source changes at `i` so no copy repeats the last.
-struct FrameBuffers {
-    std::vector<u16> a = std::vector<u16>(kWorldViewPixels, 0x1234);
-    std::vector<u16> b = std::vector<u16>(kWorldViewPixels);
-    void Copy(size_t i) {
-        std::memcpy(b.data(), a.data(), a.size() * sizeof(u16));
-        benchmark::DoNotOptimize(b.data());
-        a[i] = b[i + 1];
-    }
-};
-
-// Nanoseconds of one memcpy of the frame (the best of many, measured once).
-double MemcpyFrameNs() {
-    static const double ns = [] {
-        FrameBuffers frames;
-        double best = 1e18;
-        for (int round = 0; round < 50; ++round) {
-            const auto t0 = Clock::now();
-            for (size_t i = 0; i < 20; ++i)
-                frames.Copy(i);
-            const double each =
-                std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / 20;
-            if (each < best) best = each;
-        }
-        return best;
-    }();
-    return ns;
-}
+static_assert(FrameBuffers::kPixels == kWorldViewPixels, "the probe copies one world view frame");
 
 // The wall time of each of the runs since `t0`, as a ratio to the frame memcpy.
 void CountMemcpyRatio(benchmark::State& state, Clock::time_point t0) {
@@ -99,32 +72,14 @@ void Timed(benchmark::State& state, Body body) {
 // busy run.
 //
 // A redraw that reaches far into memory (the night town: its figures, art and light maps)
-// also waits on the caches and the memory bus that every process of the machine shares, and
-// its processor time grows with their traffic, where a redraw that works within its own cache
-// (steep land's one texture) does not; the fastest memcpy of the frame, taken once, does not
-// either. So the frame memcpy is timed again just before the frames and just after them (not
-// between them, which would empty the caches each frame finds): how many times its best it
-// then takes tells how busy the machine's memory was. A run where it took more than
-// kBusyMemory times its best is reported unfit: a goal it did not meet may be the machine's
-// doing (one it met still stands: a busy machine only slows a frame).
+// also waits on the caches and the memory bus that every process of the machine shares, where a
+// redraw that works within its own cache (steep land's one texture) does not: the frame memcpy
+// is timed just before the frames and just after them, and a run whose memory was busy is
+// marked unfit (bench/machine_marks.h).
 struct FrameCpu {
     double median = 0, mean = 0, fastest = 0;
     double memoryBefore = 0, memoryAfter = 0;  // the frame memcpy over its best
 };
-constexpr double kBusyMemory = 1.25;
-
-// The median processor time of a memcpy of the frame over 31 of them, as a ratio to the best.
-double FrameMemcpyOverBest() {
-    static FrameBuffers frames;
-    std::vector<double> ns;
-    for (size_t i = 0; i < 31; ++i) {
-        const double t0 = ThreadCpuSeconds();
-        frames.Copy(i);
-        ns.push_back((ThreadCpuSeconds() - t0) * 1e9);
-    }
-    std::nth_element(ns.begin(), ns.begin() + 15, ns.end());
-    return ns[15] / MemcpyFrameNs();
-}
 
 // As Timed, noting each frame's processor time.
 template <typename Body>
@@ -168,11 +123,7 @@ void ReportFrames(benchmark::State& state, const std::string& name, const FrameC
                  "%s: median frame; mean %.3f ms, fastest %.3f ms; the frame memcpy took %.2f "
                  "and %.2f times its best before and after the frames\n",
                  name.c_str(), f.mean, f.fastest, f.memoryBefore, f.memoryAfter);
-    if (busy > kBusyMemory)
-        std::fprintf(stderr,
-                     "%s: UNFIT RUN: the machine's memory was busy (the frame memcpy took %.2f "
-                     "times its best, over %.2f): a goal NOT MET here may be the machine's\n",
-                     name.c_str(), busy, kBusyMemory);
+    MarkUnfitWhenMemoryBusy(name.c_str(), f.memoryBefore, f.memoryAfter);
 }
 
 // The static art of graphic 0x0E75 as the blitters read it: little-endian words (empty when

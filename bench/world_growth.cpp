@@ -13,10 +13,16 @@
 // world grows three times over, each growth in a process of its own (a fresh world, seeded
 // alike): a cost of the world's own comes back at the same pulse in every growth, and the goal
 // is judged on each pulse's least time over the three. Each growth's own worst is printed too.
+//
+// Beside each worst pulse, its page faults (bench/machine_marks.h): memory touched for the first
+// time is the dearest thing a pulse can do on some hosts, and a pulse slow with faults is slow
+// with fresh memory, not with its work. The world is set up as the server's start leaves it
+// (its tile data read) before the first pulse is timed.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "bench/machine_marks.h"
 #include "bench/run_apart.h"
 #include "bench/thread_cpu.h"
 #include "platform/random.h"
@@ -25,11 +31,14 @@
 #include "server/world/items/decay.h"
 #include "server/world/items/item.h"
 #include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/serial_index.h"
 #include "server/world/players/player.h"
 #include "server/world/time/timed_callbacks.h"
+#include "tools/content_builder/map_files.h"
+#include "tools/content_builder/tile_set.h"
 
 namespace {
 
@@ -88,10 +97,15 @@ double WorstSerialAddOfOneGrowthUs(int mobileEvery) {
     return worst;
 }
 
-// One growth from a fresh world: the processor time of each pulse in milliseconds.
+// One growth from a fresh world: the processor time of each pulse in milliseconds, then the
+// page faults of each pulse.
 std::vector<double> GrowWorld() {
     if (g_sectorGrid.Build(0, 0, kWorldSize, kWorldSize) != 0) return {};
     InstallServerServices();
+    // The server reads its tile data when it starts, before its first pulse: a world without
+    // it would make its tables in the pulse that makes the first item.
+    const std::vector<u8> tiles = WriteTileDataFile(DemoTileSet());
+    if (!GetTileData().ReadTileData(tiles.data(), tiles.size())) return {};
     platform::SeedRandom(1);
     SetDecayMode(1);
     for (int i = 0; i < kPlayers; ++i) {
@@ -102,16 +116,20 @@ std::vector<double> GrowWorld() {
         player->PlaceInWorldQuiet(Anywhere());
     }
     std::vector<double> pulses;
+    std::vector<double> faults;
     u32 clockMs = 0;
     int made = 0;
     while (kPlayers + made < kLastSize) {
+        const FaultCount faulted;
         const double c0 = ThreadCpuMs();
         for (int i = 0; i < kAddedPerPulse; ++i)
             AddObject(made++);
         clockMs += 250;
         g_timeManager.Update(clockMs);
         pulses.push_back(ThreadCpuMs() - c0);
+        faults.push_back(static_cast<double>(faulted.Since()));
     }
+    pulses.insert(pulses.end(), faults.begin(), faults.end());
     return pulses;
 }
 
@@ -124,13 +142,19 @@ int SizeAfterPulse(size_t n) {
 
 int main() {
     constexpr int kGrowths = 3;
+    // Each growth's pulse times and, apart, the page faults of each pulse.
     std::vector<std::vector<double>> growths;
+    std::vector<std::vector<double>> faults;
     for (int g = 0; g < kGrowths; ++g) {
-        growths.push_back(RunApart(GrowWorld));
-        if (growths.back().empty() || growths.back().size() != growths.front().size()) {
+        std::vector<double> row = RunApart(GrowWorld);
+        if (row.empty() || row.size() % 2 != 0 ||
+            (!growths.empty() && row.size() / 2 != growths.front().size())) {
             std::fprintf(stderr, "world_growth: a growth of the world failed\n");
             return 1;
         }
+        const auto half = row.begin() + static_cast<std::ptrdiff_t>(row.size() / 2);
+        growths.emplace_back(row.begin(), half);
+        faults.emplace_back(half, row.end());
     }
     const size_t pulses = growths.front().size();
     std::printf(
@@ -139,23 +163,31 @@ int main() {
         kPlayers, SizeAfterPulse(pulses - 1),
         (SizeAfterPulse(pulses - 1) - kPlayers + kNpcEvery - 1) / kNpcEvery, kPlayers,
         kAddedPerPulse, kGrowths);
+    // A pulse's page faults beside its time: a pulse made slow by memory it touched for the
+    // first time shows many, one made slow by its work or by the machine few.
     for (int g = 0; g < kGrowths; ++g) {
         const std::vector<double>& times = growths[static_cast<size_t>(g)];
-        const auto worst = std::max_element(times.begin(), times.end());
+        const std::vector<double>& faulted = faults[static_cast<size_t>(g)];
+        const size_t worst =
+            static_cast<size_t>(std::max_element(times.begin(), times.end()) - times.begin());
         double total = 0;
+        double totalFaults = 0;
         int over = 0;
-        for (double t : times) {
-            total += t;
-            over += t > 10.0;
+        for (size_t n = 0; n < pulses; ++n) {
+            total += times[n];
+            totalFaults += faulted[n];
+            over += times[n] > 10.0;
         }
         std::printf(
-            "growth %d: mean pulse %.2f ms, worst %.2f ms at %d objects, %d pulses over "
-            "10 ms\n",
-            g + 1, total / static_cast<double>(pulses), *worst,
-            SizeAfterPulse(static_cast<size_t>(worst - times.begin())), over);
+            "growth %d: mean pulse %.2f ms, worst %.2f ms at %d objects (%.0f page faults), %d "
+            "pulses over 10 ms; page faults in the pulses: %.0f, %.0f a pulse at most\n",
+            g + 1, total / static_cast<double>(pulses), times[worst], SizeAfterPulse(worst),
+            faulted[worst], over, totalFaults,
+            *std::max_element(faulted.begin(), faulted.end()));
     }
     // Each pulse's least time over the growths: what the world itself cost there.
     const std::vector<double> least = LeastOverRuns(growths);
+    const std::vector<double> leastFaults = LeastOverRuns(faults);
     double total = 0;
     std::vector<size_t> over;
     for (size_t n = 0; n < pulses; ++n) {
@@ -168,13 +200,13 @@ int main() {
                 total / static_cast<double>(pulses));
     std::printf("pulses over 10 ms in every growth: %zu", over.size());
     for (size_t i = 0; i < over.size() && i < 12; ++i)
-        std::printf("%s %.1f ms at %d", i == 0 ? ":" : ",", least[over[i]],
-                    SizeAfterPulse(over[i]));
+        std::printf("%s %.1f ms at %d (%.0f page faults)", i == 0 ? ":" : ",", least[over[i]],
+                    SizeAfterPulse(over[i]), leastFaults[over[i]]);
     std::printf("\n");
     std::printf(
-        "worst pulse's processor time (least of %d growths): %.2f ms at %d objects "
-        "(goal: at most 10 ms) %s\n",
-        kGrowths, least[worstAt], SizeAfterPulse(worstAt),
+        "worst pulse's processor time (least of %d growths): %.2f ms at %d objects, %.0f page "
+        "faults (goal: at most 10 ms) %s\n",
+        kGrowths, least[worstAt], SizeAfterPulse(worstAt), leastFaults[worstAt],
         least[worstAt] <= 10.0 ? "met" : "NOT MET");
     for (int every : {10, 30}) {
         std::printf(

@@ -1,11 +1,13 @@
 // How fast the world finds its objects (by serial and by place, 100,000 objects in a world of
-// 1024 x 1024 tiles) and answers line-of-sight questions over the demo island.
+// 1024 x 1024 tiles) and answers line-of-sight questions over the demo island. Beside each
+// time, the page faults of a lookup (bench/machine_marks.h): a lookup should touch no new memory.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "bench/bench_services.h"
 #include "bench/demo_island.h"
+#include "bench/machine_marks.h"
 #include "platform/random.h"
 #include "server/world/items/item.h"
 #include "server/world/map/map_queries.h"
@@ -43,10 +45,12 @@ void BM_FindBySerial(benchmark::State& state) {
     InstallGameServicesOnce();
     Population& world = World();
     size_t i = 0;
+    const FaultCount faults;
     for (auto _ : state) {
         benchmark::DoNotOptimize(g_objectManager.FindBySerial(world.serials[i]));
         i = (i + 7919) % world.serials.size();
     }
+    CountPageFaults(state, faults);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FindBySerial);
@@ -55,11 +59,13 @@ void BM_FindNearByPlace(benchmark::State& state) {
     InstallGameServicesOnce();
     Population& world = World();
     size_t i = 0;
+    const FaultCount faults;
     for (auto _ : state) {
         CItem* item = g_objectManager.FindBySerial(world.serials[i]);
         benchmark::DoNotOptimize(g_objectManager.FindNear(*item, world.serials[i], 2));
         i = (i + 7919) % world.serials.size();
     }
+    CountPageFaults(state, faults);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FindNearByPlace);
@@ -69,12 +75,14 @@ void BM_ObjectsAtATile(benchmark::State& state) {
     Population& world = World();
     size_t i = 0;
     std::vector<CItem*> found;
+    const FaultCount faults;
     for (auto _ : state) {
         found.clear();
         g_sectorGrid.CollectObjectsAt(found, world.places[i]);
         benchmark::DoNotOptimize(found.data());
         i = (i + 7919) % world.places.size();
     }
+    CountPageFaults(state, faults);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ObjectsAtATile);
@@ -102,11 +110,13 @@ void BM_LineOfSight(benchmark::State& state) {
         pairs.emplace_back(from, to);
     }
     size_t i = 0;
+    const FaultCount faults;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             g_worldMap.HasLineOfSight(pairs[i].first, pairs[i].second, kSightWalls));
         i = (i + 1) & 4095;
     }
+    CountPageFaults(state, faults);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LineOfSight);

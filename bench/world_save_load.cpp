@@ -2,7 +2,9 @@
 // wearing items, some with variables and callbacks), in memory (the records alone) and through
 // a real file on disk as the game does it: the save encoded, digested and written safely
 // (temporary file, flush to the disk, rename), the load read from the file, checked and
-// parsed. The goal through the file is a million objects a second or more each way.
+// parsed. The goal through the file is a million objects a second or more each way. Each
+// figure has the page faults of a run beside it (bench/machine_marks.h): memory the save or the
+// load takes afresh every time is paid for in faults, and some machines charge dearly for them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/machine_marks.h"
 #include "bench/thread_cpu.h"
 #include "platform/random.h"
 #include "script/runtime/script_list.h"
@@ -103,11 +106,13 @@ void BM_SaveWorld(benchmark::State& state) {
     size_t bytes = 0;
     std::vector<u8> index;
     std::string data;
+    const FaultCount faults;
     for (auto _ : state) {
         BuildDynamicRecords(index, data);
         bytes = data.size();
         benchmark::DoNotOptimize(data.data());
     }
+    CountPageFaults(state, faults);
     state.counters["objects/s"] = benchmark::Counter(static_cast<double>(kObjects),
                                                      benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes"] = static_cast<double>(bytes);
@@ -118,14 +123,18 @@ void BM_LoadWorld(benchmark::State& state) {
     const SectorPair pair = Saved();
     DestroyWorldObjects();
     int loaded = 0;
+    FaultCount faults;
     for (auto _ : state) {
         DynamicLoadReport report;
         LoadDynamicObjects(pair.index, pair.data, "bench", &report);
         loaded = report.loaded;
         state.PauseTiming();
+        faults.Pause();
         DestroyWorldObjects();
+        faults.Resume();
         state.ResumeTiming();
     }
+    CountPageFaults(state, faults);
     state.counters["objects/s"] = benchmark::Counter(static_cast<double>(kObjects),
                                                      benchmark::Counter::kIsIterationInvariantRate);
     state.counters["loaded"] = loaded;
@@ -158,23 +167,29 @@ void FreshWorld() {
 }
 
 // Times the runs both ways: the goal is judged on processor time; the wall clock's figure,
-// which holds the wait for the disk, is printed beside it.
+// which holds the wait for the disk, is printed beside it, and so are the page faults of a run.
 struct RunTimes {
     double wall = 0, cpu = 0;
+    long faults = 0;
     template <class Work>
     void Add(Work work) {
+        const FaultCount faulted;
         const double c0 = ThreadCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         work();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu += ThreadCpuSeconds() - c0;
+        faults += faulted.Since();
     }
     void Report(benchmark::State& state, const char* name) const {
-        const double runs = static_cast<double>(kObjects) * static_cast<double>(state.iterations());
+        const double iterations = static_cast<double>(state.iterations());
+        const double runs = static_cast<double>(kObjects) * iterations;
         state.counters[std::string(name) + "_wall"] = runs / wall;
+        state.counters["page_faults"] = static_cast<double>(faults) / iterations;
         ReportAtLeastGoal(state, name, runs / cpu, 1e6, "objects/s of processor time");
         if (!IsColdProbe(state, Runs::kSizedByLibrary))
-            std::fprintf(stderr, "%s by the wall clock: %.0f objects/s\n", name, runs / wall);
+            std::fprintf(stderr, "%s by the wall clock: %.0f objects/s; %.0f page faults a run\n",
+                         name, runs / wall, static_cast<double>(faults) / iterations);
     }
 };
 

@@ -33,12 +33,20 @@
 // of the world's own comes back at the same pulse in every run; a stall from outside falls on
 // another pulse each time. Each run's own mean, 99th percentile and worst are printed too;
 // progress goes to stderr.
+//
+// Beside each size's pulse, and beside the fighting and crime pulses, the page faults they took
+// and the busy-memory mark of the frame benchmarks (bench/machine_marks.h): the large worlds'
+// pulses wait on the memory the whole machine shares, and a figure taken while every run found
+// it busy is marked UNFIT RUN.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/machine_marks.h"
 #include "bench/run_apart.h"
 #include "bench/thread_cpu.h"
 #include "platform/random.h"
@@ -236,15 +244,15 @@ void Arm(CNPC* npc, bool archer) {
     arrows->AddToContainer(pack, Location(-1, -1, 0));
 }
 
-// The pulses one by one: by the wall clock and by processor time, in milliseconds.
+// The pulses one by one: by the wall clock and by processor time, in milliseconds, and the page
+// faults each took.
 struct PulseTimes {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, faults;
 };
-PulseTimes MeasurePulses(int pulses, bool crimes);
 
 // Sets one NPC in ten on its neighbour in the list (beside it), a quarter of the pairs with
-// bows, and times `pulses` pulses of the fights.
-PulseTimes MeasureFightingPulses(int pulses) {
+// bows.
+void SetNpcsFighting() {
     const size_t fighters = g_npcs.size() / 10 / 2 * 2;
     for (size_t i = 0; i + 1 < fighters; i += 2) {
         CNPC* a = g_npcs[i];
@@ -258,7 +266,6 @@ PulseTimes MeasureFightingPulses(int pulses) {
     }
     std::fprintf(stderr, "world_tick: %zu fighting, %zu with bows\n", fighters,
                  (fighters + 7) / 8 * 2);
-    return MeasurePulses(pulses, false);
 }
 
 // With `crimes`, each pulse begins with a witnessed crime of one NPC against the next (in turn
@@ -267,6 +274,7 @@ PulseTimes MeasurePulses(int pulses, bool crimes) {
     PulseTimes times;
     size_t next = 0;
     for (int i = 0; i < pulses; ++i) {
+        const FaultCount faulted;
         const double c0 = ThreadCpuUs();
         const auto t0 = std::chrono::steady_clock::now();
         if (crimes && g_npcSerials.size() > 1) {
@@ -281,6 +289,7 @@ PulseTimes MeasurePulses(int pulses, bool crimes) {
         const auto t1 = std::chrono::steady_clock::now();
         times.cpu.push_back((ThreadCpuUs() - c0) / 1000.0);
         times.wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        times.faults.push_back(static_cast<double>(faulted.Since()));
     }
     return times;
 }
@@ -290,9 +299,28 @@ constexpr size_t kSizeCount = sizeof kSizes / sizeof kSizes[0];
 constexpr int kFightPulses = 400;
 constexpr int kRuns = 3;
 
+// How busy the machine's memory was just before and just after a measure (the frame memcpy
+// over its best), and the page faults the measure took.
+struct MachineMarks {
+    double memoryBefore = 0, memoryAfter = 0;
+    double faults = 0;
+
+    // Measures `work` between the marks.
+    template <typename Work>
+    void Around(Work work) {
+        memoryBefore = FrameMemcpyOverBest();
+        const FaultCount faulted;
+        work();
+        faults = static_cast<double>(faulted.Since());
+        memoryAfter = FrameMemcpyOverBest();
+    }
+    double Busy() const { return std::max(memoryBefore, memoryAfter); }
+};
+
 // One size's figures.
 struct SizeFigures {
     MeanPulse pulse;
+    MachineMarks marks;  // around the mean pulse's runs
     double walk = 0;                             // nanoseconds per object
     double visitedState = 0, visitedCombat = 0;  // NPCs the sweeps visited on the last pulse
     PassFigures passes;
@@ -304,6 +332,7 @@ struct RunFigures {
     SizeFigures sizes[kSizeCount];
     double npcs = 0;
     PulseTimes fight, crime;
+    MachineMarks fightMarks, crimeMarks;
 
     std::vector<double> Row() const {
         std::vector<double> row{empty.wall, empty.cpu, npcs};
@@ -311,15 +340,19 @@ struct RunFigures {
             const PassFigures& p = f.passes;
             row.insert(row.end(),
                        {f.pulse.wall, f.pulse.cpu, f.walk, f.visitedState, f.visitedCombat, p.decay,
-                        p.npcState, p.combat, p.callbacks, p.heartbeat});
+                        p.npcState, p.combat, p.callbacks, p.heartbeat, f.marks.memoryBefore,
+                        f.marks.memoryAfter, f.marks.faults});
         }
+        for (const MachineMarks* m : {&fightMarks, &crimeMarks})
+            row.insert(row.end(), {m->memoryBefore, m->memoryAfter, m->faults});
         for (const PulseTimes* t : {&fight, &crime}) {
             row.insert(row.end(), t->wall.begin(), t->wall.end());
             row.insert(row.end(), t->cpu.begin(), t->cpu.end());
+            row.insert(row.end(), t->faults.begin(), t->faults.end());
         }
         return row;
     }
-    static constexpr size_t kRowSize = 3 + kSizeCount * 10 + 4 * kFightPulses;
+    static constexpr size_t kRowSize = 3 + kSizeCount * 13 + 2 * 3 + 6 * kFightPulses;
 
     // False when the row is not one that Row made.
     bool FromRow(const std::vector<double>& row) {
@@ -333,11 +366,15 @@ struct RunFigures {
             PassFigures& p = f.passes;
             for (double* field :
                  {&f.pulse.wall, &f.pulse.cpu, &f.walk, &f.visitedState, &f.visitedCombat, &p.decay,
-                  &p.npcState, &p.combat, &p.callbacks, &p.heartbeat})
+                  &p.npcState, &p.combat, &p.callbacks, &p.heartbeat, &f.marks.memoryBefore,
+                  &f.marks.memoryAfter, &f.marks.faults})
                 *field = next();
         }
+        for (MachineMarks* m : {&fightMarks, &crimeMarks})
+            for (double* field : {&m->memoryBefore, &m->memoryAfter, &m->faults})
+                *field = next();
         for (PulseTimes* t : {&fight, &crime}) {
-            for (std::vector<double>* times : {&t->wall, &t->cpu}) {
+            for (std::vector<double>* times : {&t->wall, &t->cpu, &t->faults}) {
                 times->assign(row.begin() + static_cast<std::ptrdiff_t>(at),
                               row.begin() + static_cast<std::ptrdiff_t>(at + kFightPulses));
                 at += kFightPulses;
@@ -366,15 +403,16 @@ RunFigures RunWorld(bool passesWanted) {
         std::fprintf(stderr, "world_tick: %d objects\n", size);
         Populate(size);
         SizeFigures& f = run.sizes[i];
-        f.pulse = MeasurePulse(size);
+        f.marks.Around([&] { f.pulse = MeasurePulse(size); });
         f.visitedState = static_cast<double>(g_mobileTable.GetVisitCount());
         f.visitedCombat = static_cast<double>(g_mobileManager.GetVisitCount());
         f.walk = MeasureMemoryWalk(size);
         if (passesWanted) f.passes = MeasurePasses(size);
     }
-    run.fight = MeasureFightingPulses(kFightPulses);
+    SetNpcsFighting();
+    run.fightMarks.Around([&] { run.fight = MeasurePulses(kFightPulses, false); });
     run.npcs = static_cast<double>(g_npcs.size());
-    run.crime = MeasurePulses(kFightPulses, true);
+    run.crimeMarks.Around([&] { run.crime = MeasurePulses(kFightPulses, true); });
     return run;
 }
 
@@ -436,8 +474,11 @@ int main(int argc, char** argv) {
         kRuns);
     std::printf("pulse of the world without objects: %.0f ns (processor time %.0f ns)\n",
                 empty.wall * 1000.0, empty.cpu * 1000.0);
-    std::printf("%10s %14s %18s %18s %24s %26s\n", "objects", "pulse (us)", "per object (ns)",
-                "beyond empty (ns)", "memory walk alone (ns)", "beyond empty, processor (ns)");
+    // Beside each size: the page faults its timed pulses took (memory touched for the first
+    // time there is the program's cost), and how busy the machine's memory was around them.
+    std::printf("%10s %14s %18s %18s %24s %26s %12s %14s\n", "objects", "pulse (us)",
+                "per object (ns)", "beyond empty (ns)", "memory walk alone (ns)",
+                "beyond empty, processor (ns)", "page faults", "memcpy / best");
     for (size_t i = 0; i < kSizeCount; ++i) {
         const int size = kSizes[i];
         const SizeFigures& f = best.sizes[i];
@@ -445,9 +486,10 @@ int main(int argc, char** argv) {
         perObject.push_back((f.pulse.wall - empty.wall) * 1000.0 / size);
         cpuPerObject.push_back((f.pulse.cpu - empty.cpu) * 1000.0 / size);
         walkPerObject.push_back(f.walk);
-        std::printf("%10d %14.1f %18.3f %18.3f %24.2f %26.3f\n", size, f.pulse.wall,
-                    plainPerObject.back(), perObject.back(), walkPerObject.back(),
-                    cpuPerObject.back());
+        std::printf("%10d %14.1f %18.3f %18.3f %24.2f %26.3f %12.0f %7.2f %6.2f\n", size,
+                    f.pulse.wall, plainPerObject.back(), perObject.back(), walkPerObject.back(),
+                    cpuPerObject.back(), f.marks.faults, f.marks.memoryBefore,
+                    f.marks.memoryAfter);
     }
     std::printf("NPCs visited on the last pulse (state sweep / combat heartbeat):");
     for (size_t i = 0; i < kSizeCount; ++i)
@@ -473,6 +515,14 @@ int main(int argc, char** argv) {
     const double cpuRatio = *cpuHigh / *cpuLow;
     std::printf("the same by processor time: %.2f (goal: at most 1.50) %s\n", cpuRatio,
                 cpuRatio <= 1.5 ? "met" : "NOT MET");
+    // The large worlds' pulses wait on the memory the whole machine shares: each size's mark is
+    // its least over the runs (as its pulse is), so a size is unfit when every run found the
+    // memory busy.
+    for (size_t i = 0; i < kSizeCount; ++i) {
+        const MachineMarks& m = best.sizes[i].marks;
+        const std::string what = "world_tick: " + std::to_string(kSizes[i]) + " objects";
+        MarkUnfitWhenMemoryBusy(what.c_str(), m.memoryBefore, m.memoryAfter);
+    }
     const auto [plainLow, plainHigh] =
         std::minmax_element(plainPerObject.begin(), plainPerObject.end());
     std::printf("largest / smallest of the whole pulse over the objects: %.2f\n",
@@ -498,11 +548,22 @@ int main(int argc, char** argv) {
     const auto [crimeWorst, crimeAt] = WorstPulse(best.crime.cpu, crimeMean);
     std::printf(
         "worst pulse's processor time with %d NPCs, one in ten fighting (least of %d runs): "
-        "%.2f ms at pulse %zu, mean %.2f ms (goal: under 10 ms) %s\n",
-        npcs, kRuns, fightWorst, fightAt + 1, fightMean, fightWorst < 10.0 ? "met" : "NOT MET");
+        "%.2f ms at pulse %zu (%.0f page faults), mean %.2f ms (goal: under 10 ms) %s\n",
+        npcs, kRuns, fightWorst, fightAt + 1, best.fight.faults[fightAt], fightMean,
+        fightWorst < 10.0 ? "met" : "NOT MET");
     std::printf(
         "worst pulse's processor time with a crime every pulse (least of %d runs): %.2f ms at "
-        "pulse %zu, mean %.2f ms (goal: under 10 ms) %s\n",
-        kRuns, crimeWorst, crimeAt + 1, crimeMean, crimeWorst < 10.0 ? "met" : "NOT MET");
+        "pulse %zu (%.0f page faults), mean %.2f ms (goal: under 10 ms) %s\n",
+        kRuns, crimeWorst, crimeAt + 1, best.crime.faults[crimeAt], crimeMean,
+        crimeWorst < 10.0 ? "met" : "NOT MET");
+    for (const auto& [what, m] : {std::pair{"the fighting pulses", &best.fightMarks},
+                                  std::pair{"the pulses with a crime", &best.crimeMarks}}) {
+        std::printf(
+            "%s: %.0f page faults in all; the frame memcpy took %.2f and %.2f times its best "
+            "before and after them\n",
+            what, m->faults, m->memoryBefore, m->memoryAfter);
+        MarkUnfitWhenMemoryBusy((std::string("world_tick: ") + what).c_str(), m->memoryBefore,
+                                m->memoryAfter);
+    }
     return 0;
 }

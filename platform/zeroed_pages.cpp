@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/out_of_memory.h"
@@ -41,6 +43,23 @@ void ZeroedPages::FaultIn(size_t offset, size_t bytes) {
     volatile char* at = static_cast<char*>(data_);
     for (size_t p = offset - offset % page; p < end; p += page)
         at[p] = 0;
+}
+
+void ZeroedPages::Clear(size_t offset, size_t bytes) {
+    if (offset >= size_) return;
+    std::memset(static_cast<char*>(data_) + offset, 0, std::min(bytes, size_ - offset));
+}
+
+size_t ZeroedPages::TakePages(ZeroedPages& used) {
+    if (!data_ || !used.data_ || used.size_ > size_ || used.size_ % PageSize() != 0) return 0;
+    // The pages' frames move to the new place with their contents; what was mapped there (pages
+    // of this block never touched) is let go.
+    void* at = mremap(used.data_, used.size_, used.size_, MREMAP_MAYMOVE | MREMAP_FIXED, data_);
+    if (at == MAP_FAILED) return 0;
+    const size_t bytes = used.size_;
+    used.data_ = nullptr;
+    used.size_ = 0;
+    return bytes;
 }
 
 void ZeroedPages::Release() {

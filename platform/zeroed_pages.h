@@ -24,6 +24,16 @@ public:
     // holds), so that a later first write to them costs no more than any other: a caller can
     // spread that cost where it chooses. The stretch is cut to the block.
     void FaultIn(size_t offset, size_t bytes);
+    // Writes zeroes over the stretch (cut to the block).
+    void Clear(size_t offset, size_t bytes);
+    // Puts the pages of `used`, a block that has served its turn, at the start of this one in
+    // place of its own, without copying them, and leaves `used` empty. Memory given back to the
+    // system and taken again costs a page fault a page (on some hosts tens of microseconds of
+    // processor time each), where clearing a page the process holds costs a fraction of one. The
+    // pages keep what `used` held: the caller clears them (Clear) before it reads them as zero.
+    // Answers the bytes taken over: none (and `used` as it was) when `used` is larger than this
+    // block or not whole pages, or the system refuses.
+    size_t TakePages(ZeroedPages& used);
     static size_t PageSize();
 
 private:

@@ -20,7 +20,6 @@ void TileData::Clear() {
     land_.assign(kTileCount, LandTileRecord{});
     statics_.assign(kTileCount, StaticTileRecord{});
     hues_.assign(static_cast<size_t>(kHueTableCount) * kHueRecordSize, 0);
-    hues2_.assign(static_cast<size_t>(kHueTableCount) * 148, 0);
     anim_.assign(static_cast<size_t>(kTileCount) * kAnimRecordSize, 0);
     artSize_.assign(static_cast<size_t>(kTileCount) * 2, 0);
 }

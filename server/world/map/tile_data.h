@@ -83,7 +83,6 @@ private:
     std::vector<LandTileRecord> land_;
     std::vector<StaticTileRecord> statics_;
     std::vector<u8> hues_;      // kHueTableCount records of 88 bytes
-    std::vector<u8> hues2_;     // kHueTableCount records of 148 bytes (nothing fills it yet)
     std::vector<u8> anim_;      // kTileCount records of 68 bytes
     std::vector<u16> artSize_;  // width, height per graphic
 };

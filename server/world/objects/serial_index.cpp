@@ -69,7 +69,10 @@ void SerialTable::MoveSome() {
         table_.slots[table_.FindSlot(from.serial)] = from;
         from.sharers = kMoved;
     }
-    if (oldNext_ == old_.size) old_ = Table{};
+    if (oldNext_ == old_.size) {
+        spare_ = std::move(old_.memory);
+        old_ = Table{};
+    }
 }
 
 void SerialTable::Add(u32 serial, void* entry) {
@@ -141,9 +144,17 @@ void SerialTable::Grow() {
         MoveSome();
     old_ = std::move(table_);
     oldNext_ = 0;
-    table_ = next_.size != 0 ? std::move(next_) : Table::Make(old_.bits + 1);
+    if (next_.size != 0) {
+        // Its reused pages hold stale slots until cleared: the additions up to seven sixteenths
+        // full have cleared them all, and this only makes sure.
+        ClearNext(next_.memory.Size());
+        table_ = std::move(next_);
+    } else {
+        table_ = Table::Make(old_.bits + 1);
+    }
     next_ = Table{};
     nextCleared_ = 0;
+    nextReused_ = 0;
     MoveSome();
 }
 
@@ -163,12 +174,17 @@ void SerialTable::Reserve(size_t entries) {
     table_ = std::move(grown);
     next_ = Table{};
     nextCleared_ = 0;
+    nextReused_ = 0;
 }
 
 void SerialTable::PrepareNext() {
     const size_t eighths = count_ * 8;
     if (eighths < table_.size * 3) return;
-    if (next_.size == 0) next_ = Table::Make(table_.bits + 1);
+    if (next_.size == 0) {
+        next_ = Table::Make(table_.bits + 1);
+        nextReused_ = next_.memory.TakePages(spare_);
+        spare_ = platform::ZeroedPages();
+    }
     // Cleared in step with the additions, all of it by seven sixteenths full: the pages are
     // a 256th of the next table's slots, the additions up to then a sixteenth, so each clears
     // a page now and then, well before the doubling at half full.
@@ -176,9 +192,21 @@ void SerialTable::PrepareNext() {
     const size_t steps = table_.size / 2;  // eighths from three eighths full to 7/16
     const size_t done = std::min(eighths - table_.size * 3, steps);
     const size_t due = static_cast<size_t>(static_cast<double>(bytes) * done / steps);
-    if (due > nextCleared_) {
-        next_.memory.FaultIn(nextCleared_, due - nextCleared_);
-        nextCleared_ = due;
+    ClearNext(due);
+}
+
+void SerialTable::ClearNext(size_t bytes) {
+    if (bytes <= nextCleared_) return;
+    // The reused pages hold the old table's slots and are written over; the fresh ones after
+    // them are only faulted in, as the system clears them.
+    if (nextCleared_ < nextReused_) {
+        const size_t end = std::min(bytes, nextReused_);
+        next_.memory.Clear(nextCleared_, end - nextCleared_);
+        nextCleared_ = end;
+    }
+    if (bytes > nextCleared_) {
+        next_.memory.FaultIn(nextCleared_, bytes - nextCleared_);
+        nextCleared_ = bytes;
     }
 }
 

@@ -22,7 +22,10 @@
 // a lookup meanwhile asks both. Nor does any call pay for the new table's memory: from three
 // eighths full on, each addition has the system clear a page of the next table, so that it is
 // ready before it is needed (fresh pages are cleared as each is first written, and the
-// additions after a doubling would otherwise write all over them at once).
+// additions after a doubling would otherwise write all over them at once). The old table's
+// pages, once its entries have all moved, are kept and become the first quarter of the next
+// table, cleared a page at an addition in the same way: a growing world does not give them
+// back to the system only to fault as many fresh pages in again.
 #include <cstddef>
 
 #include "platform/types.h"
@@ -86,6 +89,8 @@ private:
     void Grow();
     // Makes the next table once this one is three eighths full, and clears a page of it.
     void PrepareNext();
+    // Clears the next table up to `bytes` from its start.
+    void ClearNext(size_t bytes);
     void EraseSlot(size_t slot);
 
     Slot zero_;  // serial 0's entry and sharers
@@ -93,6 +98,8 @@ private:
     Table old_;               // being emptied into table_ (size 0: none)
     Table next_;              // twice table_'s size, made ahead of the doubling (size 0: none)
     size_t nextCleared_ = 0;  // the bytes of next_ cleared so far
+    platform::ZeroedPages spare_;  // an emptied old table's pages, for the next table
+    size_t nextReused_ = 0;        // the bytes at next_'s start that came from spare_
     size_t oldNext_ = 0;      // the old slots before this one are done
     size_t count_ = 0;        // serials in both tables
     size_t shared_ = 0;
