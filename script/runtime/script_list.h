@@ -114,8 +114,9 @@ public:
     // Unlinks the cursor's node, moves the cursor to the following node and returns the
     // unlinked node without freeing it.
     CScriptListNode* Unlink(Cursor& cursor);
-    // Links an unlinked node before the cursor's node (after the tail when past the end);
-    // the cursor then points at it.
+    // Links a node this list unlinked before the cursor's node (after the tail when past the
+    // end); the cursor then points at it. A node lives in its list's own chunks: it never
+    // moves to another list.
     void LinkBefore(Cursor& cursor, CScriptListNode* node);
 
     // Links the list's own nodes again in the given order; `nodes` holds every node of the
