@@ -18,6 +18,7 @@
 #include "core/process_link.h"
 #include "movie/intro_movie.h"
 #include "platform/display_loss.h"
+#include "platform/heap_reuse.h"
 #include "platform/paths.h"
 #include "platform/process_exit.h"
 #include "platform/window_backend.h"
@@ -149,6 +150,8 @@ int EndAsSecondCopy() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Lists, buffers and worlds are made, freed and made again all the game long.
+    platform::KeepFreedHeapForReuse();
     // This thread is the server's; the client thread sets its own report when it starts.
     InstallServerOutOfMemoryHandler();
     if (AsksForHelp(argc, argv)) {

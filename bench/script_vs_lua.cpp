@@ -11,15 +11,28 @@
 // the best of five runs of ours and of Lua (ours_ms, lua_ms), their ratio and the goal the
 // ratio must stay within; a program whose answer differs from Lua's is reported as an error.
 // Progress goes to stderr, so that --benchmark_format=json keeps stdout parseable.
+//
+// `--rounds N [PROGRAM ...]` pairs whole fresh processes instead, as an outside harness does:
+// each round runs this program once in a process of its own (`--once PROGRAM`, which compiles
+// the programs, runs the one once and prints its processor time, answer and page faults) and
+// lua5.4 once in another, in turn, and prints that round's ratio and both sides' page faults,
+// then the least, median and greatest ratio of each program. A fresh process pays what a
+// long-running one has behind it: first-touched memory, an untouched stack.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench/thread_cpu.h"
+#include "platform/heap_reuse.h"
 #include "script/builtins/language_builtins.h"
 #include "script/compiler/script_compiler.h"
 #include "script/language/script_class.h"
@@ -190,16 +203,39 @@ std::string WithN(const char* source, int n) {
     return s.substr(0, at) + "(" + std::to_string(n) + s.substr(at + 2);
 }
 
-// Lua's own time for the program (seconds) and its answer; false when lua5.4 cannot run it.
-bool RunLua(const std::string& file, int n, double& seconds, long long& result) {
-    const std::string cmd = "lua5.4 '" + file + "' " + std::to_string(n) + " 2>/dev/null";
+// The first line a command prints, and the minor page faults of the processes it waited for
+// (its own and its children's); false when it failed or printed nothing.
+bool FirstLineOf(const std::string& cmd, std::string& line, long& faults) {
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return false;
-    char line[128] = {};
-    const bool got = std::fgets(line, sizeof line, p) != nullptr;
+    char buf[256] = {};
+    const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
+    while (std::fgets(buf + 128, 128, p) != nullptr) {
+    }
     const int status = pclose(p);
-    if (!got || status != 0) return false;
-    return std::sscanf(line, "%lf %lld", &seconds, &result) == 2;
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    faults = after.ru_minflt - before.ru_minflt;
+    buf[127] = 0;
+    line = buf;
+    return got && status == 0;
+}
+
+std::filesystem::path LuaFile(const Program& p) {
+    return std::filesystem::path(ZQ_SOURCE_DIR) / "bench" / "lua" / (std::string(p.name) + ".lua");
+}
+
+// Lua's own time for the program (seconds) and its answer; false when lua5.4 cannot run it.
+bool RunLua(const std::string& file, int n, double& seconds, long long& result,
+            long* faults = nullptr) {
+    const std::string cmd = "lua5.4 '" + file + "' " + std::to_string(n) + " 2>/dev/null";
+    std::string line;
+    long f = 0;
+    if (!FirstLineOf(cmd, line, f)) return false;
+    if (faults) *faults = f;
+    return std::sscanf(line.c_str(), "%lf %lld", &seconds, &result) == 2;
 }
 
 struct LuaFigure {
@@ -213,8 +249,7 @@ const LuaFigure& LuaFor(const Program& p) {
     static std::map<std::string, LuaFigure> figures;
     auto found = figures.find(p.name);
     if (found != figures.end()) return found->second;
-    const std::filesystem::path file =
-        std::filesystem::path(ZQ_SOURCE_DIR) / "bench" / "lua" / (std::string(p.name) + ".lua");
+    const std::filesystem::path file = LuaFile(p);
     std::fprintf(stderr, "script_vs_lua: %s: running %s\n", p.name, file.c_str());
     LuaFigure f;
     f.best = 1e9;
@@ -302,6 +337,98 @@ void BM_ScriptVsLua(benchmark::State& state, const Program& p) {
     }
 }
 
+const Program* FindProgram(const char* name) {
+    for (const Program& p : kPrograms)
+        if (std::strcmp(p.name, name) == 0) return &p;
+    return nullptr;
+}
+
+// --once: the program run once in this process; prints "seconds answer faults", the faults
+// being those of the run alone.
+int RunOnce(const char* name) {
+    const Program* p = FindProgram(name);
+    CScriptManager* manager = p ? Classes() : nullptr;
+    const CScriptClass* cls = manager ? manager->FindClass(p->name) : nullptr;
+    if (!cls) {
+        std::fprintf(stderr, "script_vs_lua: no program %s\n", name);
+        return 1;
+    }
+    CScriptInstance* instance = manager->NewScriptInstance(cls);
+    const TriggerHandler* handler = cls->handlers[kTriggerUse];
+    ScriptSlot arg{};
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const double t0 = ThreadCpuSeconds();
+    const s32 answer = RunScriptFunction(instance, handler, &arg, 1);
+    const double s = ThreadCpuSeconds() - t0;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("%.6f %d %ld\n", s, answer, after.ru_minflt - before.ru_minflt);
+    return 0;
+}
+
+struct Round {
+    double ratio;
+    long oursFaults;  // the run's own
+    long oursProcessFaults;
+    long luaFaults;   // the whole lua5.4 process's
+};
+
+// --rounds: fresh processes of ours and of Lua in turn, each round's ratio printed.
+int RunRounds(int rounds, const std::vector<const Program*>& programs) {
+    char self[4096] = {};
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) return 1;
+    bool allWithin = true;
+    std::printf("%-8s %5s %9s %9s %7s %12s %14s %10s\n", "program", "round", "ours_ms", "lua_ms",
+                "ratio", "ours_faults", "ours_process", "lua_faults");
+    for (const Program* p : programs) {
+        std::vector<Round> done;
+        for (int r = 0; r < rounds; ++r) {
+            std::string line;
+            long processFaults = 0;
+            const std::string cmd = std::string("'") + self + "' --once " + p->name + " 2>/dev/null";
+            double ours = 0;
+            long long oursAnswer = 0;
+            long runFaults = 0;
+            if (!FirstLineOf(cmd, line, processFaults) ||
+                std::sscanf(line.c_str(), "%lf %lld %ld", &ours, &oursAnswer, &runFaults) != 3) {
+                std::fprintf(stderr, "script_vs_lua: %s: our run failed\n", p->name);
+                return 1;
+            }
+            double lua = 0;
+            long long luaAnswer = 0;
+            long luaFaults = 0;
+            if (!RunLua(LuaFile(*p).string(), p->n, lua, luaAnswer, &luaFaults)) {
+                std::fprintf(stderr, "script_vs_lua: %s: lua5.4 did not run it\n", p->name);
+                return 1;
+            }
+            if (luaAnswer != oursAnswer) {
+                std::fprintf(stderr, "script_vs_lua: %s: results differ (ours %lld, lua %lld)\n",
+                             p->name, oursAnswer, luaAnswer);
+                return 1;
+            }
+            const Round round{lua > 0 ? ours / lua : 0.0, runFaults, processFaults, luaFaults};
+            done.push_back(round);
+            std::printf("%-8s %5d %9.3f %9.3f %7.3f %12ld %14ld %10ld\n", p->name, r + 1,
+                        ours * 1e3, lua * 1e3, round.ratio, runFaults, processFaults, luaFaults);
+            std::fflush(stdout);
+        }
+        std::vector<double> ratios;
+        int over = 0;
+        for (const Round& d : done) {
+            ratios.push_back(d.ratio);
+            if (d.ratio > kGoalRatio) ++over;
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%-8s ratio min %.3f median %.3f max %.3f; %d of %d rounds over %.1f\n",
+                    p->name, ratios.front(), ratios[ratios.size() / 2], ratios.back(), over,
+                    rounds, kGoalRatio);
+        if (over > 0) allWithin = false;
+    }
+    return allWithin ? 0 : 2;
+}
+
 const bool kRegistered = [] {
     for (const Program& p : kPrograms)
         benchmark::RegisterBenchmark((std::string("ScriptVsLua/") + p.name).c_str(),
@@ -313,3 +440,33 @@ const bool kRegistered = [] {
 }();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    // The heap kept for reuse as the game keeps it.
+    platform::KeepFreedHeapForReuse();
+    if (argc == 3 && std::strcmp(argv[1], "--once") == 0) return RunOnce(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--rounds") == 0) {
+        const int rounds = std::atoi(argv[2]);
+        std::vector<const Program*> programs;
+        for (int a = 3; a < argc; ++a) {
+            const Program* p = FindProgram(argv[a]);
+            if (!p) {
+                std::fprintf(stderr, "script_vs_lua: no program %s\n", argv[a]);
+                return 1;
+            }
+            programs.push_back(p);
+        }
+        if (programs.empty())
+            for (const Program& p : kPrograms) programs.push_back(&p);
+        if (rounds < 1) {
+            std::fprintf(stderr, "script_vs_lua: --rounds wants a count of at least 1\n");
+            return 1;
+        }
+        return RunRounds(rounds, programs);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

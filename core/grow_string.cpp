@@ -1,5 +1,6 @@
 #include "core/grow_string.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,18 @@ void FormatNumber(Unit (&out)[kNumberUnits], const char* format, T value) {
     if (n > kNumberUnits - 1) n = kNumberUnits - 1;
     for (int i = 0; i < n; ++i)
         out[i] = static_cast<Unit>(static_cast<unsigned char>(narrow[i]));
+    out[n] = 0;
+}
+
+// An int as "%d" writes it, without the formatting machinery: numbers are made into text in
+// scripts' inner loops.
+template <class Unit>
+void FormatInt(Unit (&out)[kNumberUnits], int value) {
+    char narrow[16];
+    const char* end = std::to_chars(narrow, narrow + sizeof narrow, value).ptr;
+    int n = 0;
+    for (const char* c = narrow; c != end; ++c)
+        out[n++] = static_cast<Unit>(*c);
     out[n] = 0;
 }
 
@@ -166,7 +179,7 @@ Derived& GROW_STRING::operator=(const Unit* text) {
 GROW_STRING_TEMPLATE
 Derived& GROW_STRING::operator=(int value) {
     Unit text[kNumberUnits];
-    FormatNumber(text, "%d", value);
+    FormatInt(text, value);
     Assign(text);
     return Self();
 }
@@ -215,7 +228,7 @@ Derived& GROW_STRING::operator+=(const Unit* text) {
 GROW_STRING_TEMPLATE
 Derived& GROW_STRING::operator+=(int value) {
     Unit text[kNumberUnits];
-    FormatNumber(text, "%d", value);
+    FormatInt(text, value);
     Append(text);
     return Self();
 }

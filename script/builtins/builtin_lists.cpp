@@ -2,6 +2,7 @@
 // concatenating and sorting.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,10 +135,13 @@ void ExchangePass(BuiltinCall& c, CScriptList& list, int mode, bool descending) 
     }
 }
 
+// 16 bytes: a long list's sort makes two arrays of them.
 struct SortItem {
     CScriptListNode* node;
-    s32 key;           // int mode: the value; object mode: the misc word
-    const CStr* text;  // string mode
+    union {
+        s32 key;           // int mode: the value; object mode: the misc word
+        const char* text;  // string mode: the string's characters, compared where they lie
+    };
 };
 
 // The order is the one the exchange sort of sortList gives (passes of adjacent exchanges
@@ -172,13 +176,13 @@ void ListSort(BuiltinCall& c) {
     items.reserve(static_cast<size_t>(list.Count()));
     fixed.reserve(static_cast<size_t>(list.Count()));
     for (CScriptListNode* n = list.Head(); n; n = n->next) {
-        SortItem item{n, 0, nullptr};
+        SortItem item{n, {0}};
         bool movable = true;
         if (mode == 0) {
             item.key = n->value.i;
         } else if (mode == 2) {
             movable = n->tag == kTypeString;
-            if (movable) item.text = n->value.s;
+            if (movable) item.text = n->value.s->CText();
         } else {
             int key = 0;
             movable = GetScriptObjectServices().SortKeyOf(static_cast<u32>(n->value.i), key);
@@ -188,7 +192,11 @@ void ListSort(BuiltinCall& c) {
         fixed.push_back(!movable);
     }
     const auto before = [mode, descending](const SortItem& x, const SortItem& y) {
-        if (mode == 2) return descending ? *x.text > *y.text : *x.text < *y.text;
+        // Strings order by unsigned character value, as CStr's own comparison does.
+        if (mode == 2) {
+            const int cmp = std::strcmp(x.text, y.text);
+            return descending ? cmp > 0 : cmp < 0;
+        }
         return descending ? x.key > y.key : x.key < y.key;
     };
     for (size_t first = 0; first < items.size();) {

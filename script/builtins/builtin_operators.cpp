@@ -1,4 +1,5 @@
 // Operator, assignment and list-subscript builtins.
+#include <charconv>
 #include <cstdio>
 
 #include "script/builtins/builtin_strings.h"
@@ -102,12 +103,12 @@ void AssignIntStr(BuiltinCall& c) {
 }
 void AssignStrInt(BuiltinCall& c) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", c.Int(1));
+    *std::to_chars(text, text + sizeof text - 1, c.Int(1)).ptr = 0;
     c.Str(0) = text;
 }
 void AssignUstInt(BuiltinCall& c) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", c.Int(1));
+    *std::to_chars(text, text + sizeof text - 1, c.Int(1)).ptr = 0;
     WChar wide[16];
     int i = 0;
     for (; text[i]; ++i)

@@ -1,6 +1,7 @@
 // String builtins and the string forms of the operators.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,8 +81,9 @@ void StrPlus(BuiltinCall& c) {
 }
 void StrPlusInt(BuiltinCall& c) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", c.Int(1));
-    if (!StringFits(s64{c.Str(0).GetLength()} + static_cast<s64>(std::strlen(text)))) return;
+    char* end = std::to_chars(text, text + sizeof text - 1, c.Int(1)).ptr;
+    *end = 0;
+    if (!StringFits(s64{c.Str(0).GetLength()} + (end - text))) return;
     CStr& out = c.ResultString();
     out = c.Str(0);
     out += text;

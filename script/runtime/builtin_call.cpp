@@ -70,7 +70,6 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record) {
 }
 
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHandler handler) {
-    BuiltinCall call(host, record);
     const char* sig = record.signature;
     ArgSignature args;
     if (!DecodeArgSignature(sig + 1, args)) {
@@ -78,7 +77,7 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHand
         return;
     }
     const int n = args.count;
-    call.argCount = n;
+    BuiltinCall call(host, record, n);
     // Pop from the last argument to the first.
     for (int k = n - 1; k >= 0; --k) {
         BuiltinValue& slot = call.args[k];

@@ -3,6 +3,7 @@
 // value stack by its signature, calls the handler with them, writes back the by-reference
 // arguments and pushes the result. The thread (the interpreter) is reached through
 // BuiltinCallHost, so the mechanism does not depend on how the stack is laid out.
+#include <new>
 #include <string>
 
 #include "core/cstr.h"
@@ -118,7 +119,14 @@ bool DecodeArgSignature(const char* args, ArgSignature& out);
 // result.
 class BuiltinCall {
 public:
-    BuiltinCall(BuiltinCallHost& host, const BuiltinRecord& record) : host(host), record(record) {}
+    // The first `count` arguments start as default values; those past them are never made,
+    // since no handler reads past its signature's arguments (a call is made for every builtin
+    // a script runs, and clearing all of them cost more than many a builtin does).
+    BuiltinCall(BuiltinCallHost& host, const BuiltinRecord& record, int count)
+        : host(host), record(record), argCount(count) {
+        for (int k = 0; k < count; ++k)
+            new (&args[k]) BuiltinValue();
+    }
 
     BuiltinValue& Arg(int i) { return args[i]; }
     s32 Int(int i) const { return args[i].i; }
@@ -138,7 +146,9 @@ public:
     BuiltinCallHost& host;
     const BuiltinRecord& record;
     int argCount = 0;
-    BuiltinValue args[kMaxBuiltinArgs];
+    union {
+        BuiltinValue args[kMaxBuiltinArgs];
+    };
     BuiltinValue result;
 };
 

@@ -115,9 +115,7 @@ void CScriptInstance::RecountTexts() {
     AdmitText(bytes, nullptr);
 }
 
-MemberTextWrites::MemberTextWrites(CScriptInstance* instance, const BuiltinValue* args,
-                                   int count) {
-    if (!instance || !instance->HasTextMembers()) return;
+void MemberTextWrites::Collect(CScriptInstance* instance, const BuiltinValue* args, int count) {
     for (int k = 0; k < count; ++k) {
         const BuiltinValue& a = args[k];
         const void* object = a.kind == ArgKind::String    ? static_cast<const void*>(a.s)
@@ -143,7 +141,7 @@ MemberTextWrites::MemberTextWrites(CScriptInstance* instance, const BuiltinValue
     }
 }
 
-MemberTextWrites::~MemberTextWrites() {
+void MemberTextWrites::FreeKept() {
     for (size_t k = 0; k < kept_.size(); ++k) {
         const int member = members_[k];
         FreeScriptObjectOfType(
@@ -151,8 +149,7 @@ MemberTextWrites::~MemberTextWrites() {
     }
 }
 
-bool MemberTextWrites::Admit(std::string* why) {
-    if (!instance_) return true;
+bool MemberTextWrites::AdmitMembers(std::string* why) {
     std::vector<std::pair<int, s64>> bytes;
     for (int member : members_)
         bytes.emplace_back(member, instance_->TextBytesOf(member));

@@ -93,16 +93,26 @@ private:
 // it, their values are kept beforehand to be put back; elsewhere nothing is copied.
 class MemberTextWrites {
 public:
-    MemberTextWrites(CScriptInstance* instance, const BuiltinValue* args, int count);
-    ~MemberTextWrites();
+    // Most instances have no string members, and most calls none among their arguments:
+    // those cost a test, not a call.
+    MemberTextWrites(CScriptInstance* instance, const BuiltinValue* args, int count) {
+        if (instance && instance->HasTextMembers()) Collect(instance, args, count);
+    }
+    ~MemberTextWrites() {
+        if (!kept_.empty()) FreeKept();
+    }
     MemberTextWrites(const MemberTextWrites&) = delete;
     MemberTextWrites& operator=(const MemberTextWrites&) = delete;
     // After the call: true when the members' text is counted within the bound; false when
     // it was not admitted: the members hold their values from before the call again and
     // `why` says why.
-    bool Admit(std::string* why);
+    bool Admit(std::string* why) { return !instance_ || AdmitMembers(why); }
 
 private:
+    void Collect(CScriptInstance* instance, const BuiltinValue* args, int count);
+    void FreeKept();
+    bool AdmitMembers(std::string* why);
+
     CScriptInstance* instance_ = nullptr;
     std::vector<int> members_;
     std::vector<void*> kept_;  // copies of their values, near the bound only

@@ -1,5 +1,6 @@
 #include "script/runtime/script_list.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -25,85 +26,63 @@
 #define ZQ_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
 #endif
 
+static_assert(kMaxScriptListItems < (1 << 24), "a node's count of items has 24 bits");
+
+// A list's nodes live in chunks the list owns rather than in one heap allocation each, and
+// not in a pool shared by every list: building a long list costs a bump per item and lays it
+// out in order, and a list that holds only ints and objects is freed chunk by chunk without
+// visiting its nodes. A removed node waits on the list's spare chain for the next item. Lists
+// are made and freed by scripts and the world on the server thread only. Under the address
+// sanitizer a node that is not in use is poisoned, so a read of a freed node is still caught.
+struct CScriptList::NodeChunk {
+    NodeChunk* next;
+    u32 capacity;
+    u32 used;
+    CScriptListNode* Slots() { return reinterpret_cast<CScriptListNode*>(this + 1); }
+};
+
 namespace {
 
-// List nodes come from blocks of a pool rather than from one heap allocation each: building
-// or freeing a long list then costs a bump or a pop and a push per item, with no allocator
-// bookkeeping, and a list built in order lies in order in memory. Lists are made and freed
-// by scripts and the world, on the server thread only, so the pool takes no lock. When no
-// node is in use any more every block but the newest goes back to the heap, so the pool holds
-// what the lists alive together needed, not what every list ever made did. Under the address
-// sanitizer a node that is not in use is poisoned, so a read of a freed node is still caught.
-constexpr size_t kNodesPerBlock = 1024;
+// The first chunk's nodes; each later chunk doubles up to the last bound (64 KiB of nodes,
+// beneath the size the allocator would map on its own).
+constexpr u32 kFirstChunkNodes = 2;
+constexpr u32 kLastChunkNodes = 2048;
 
-union NodeSlot {
-    NodeSlot* nextFree;
-    alignas(CScriptListNode) unsigned char bytes[sizeof(CScriptListNode)];
-};
-
-struct NodeBlock {
-    NodeBlock* next;
-    NodeSlot slots[kNodesPerBlock];
-};
-
-struct NodePool {
-    NodeBlock* blocks = nullptr;     // the newest first
-    size_t fresh = kNodesPerBlock;   // the newest block's slots from here on were never used
-    NodeSlot* freeList = nullptr;    // slots given back, linked through nextFree
-    size_t inUse = 0;
-};
-
-// No destructor: lists that outlive it at exit would give their nodes back to freed blocks.
-NodePool g_nodePool;
-
-void* TakeNodeSlot() {
-    NodePool& pool = g_nodePool;
-    ++pool.inUse;
-    if (NodeSlot* slot = pool.freeList) {
-        ZQ_UNPOISON(slot, sizeof *slot);
-        pool.freeList = slot->nextFree;
-        return slot;
-    }
-    if (pool.fresh == kNodesPerBlock) {
-        auto* block = static_cast<NodeBlock*>(::operator new(sizeof(NodeBlock)));
-        block->next = pool.blocks;
-        pool.blocks = block;
-        pool.fresh = 0;
-        ZQ_POISON(block->slots, sizeof block->slots);
-    }
-    NodeSlot* slot = &pool.blocks->slots[pool.fresh++];
-    ZQ_UNPOISON(slot, sizeof *slot);
-    return slot;
-}
-
-void GiveNodeSlot(void* at) {
-    NodePool& pool = g_nodePool;
-    auto* slot = static_cast<NodeSlot*>(at);
-    slot->nextFree = pool.freeList;
-    pool.freeList = slot;
-    ZQ_POISON(slot, sizeof *slot);
-    if (--pool.inUse != 0) return;
-    // Nothing in use: keep the newest block, empty, and give the others back.
-    NodeBlock* block = pool.blocks->next;
-    while (block) {
-        NodeBlock* next = block->next;
-        ::operator delete(block);
-        block = next;
-    }
-    pool.blocks->next = nullptr;
-    pool.freeList = nullptr;
-    pool.fresh = 0;
-    ZQ_POISON(pool.blocks->slots, sizeof pool.blocks->slots);
-}
-
-CScriptListNode* NewListNode() { return new (TakeNodeSlot()) CScriptListNode(); }
-
-void DeleteListNode(CScriptListNode* node) {
-    node->~CScriptListNode();
-    GiveNodeSlot(node);
+bool OwnsPayload(u8 tag) {
+    return tag == kTypeString || tag == kTypeUString || tag == kTypeLocation || tag == kTypeList;
 }
 
 }  // namespace
+
+CScriptListNode* CScriptList::TakeNode() {
+    if (CScriptListNode* node = spare_) {
+        ZQ_UNPOISON(node, sizeof *node);
+        spare_ = node->next;
+        return new (node) CScriptListNode();
+    }
+    NodeChunk* chunk = chunks_;
+    if (!chunk || chunk->used == chunk->capacity) {
+        const u32 capacity =
+            chunk ? std::min(chunk->capacity * 2, kLastChunkNodes) : kFirstChunkNodes;
+        auto* fresh = static_cast<NodeChunk*>(
+            ::operator new(sizeof(NodeChunk) + sizeof(CScriptListNode) * capacity));
+        fresh->next = chunk;
+        fresh->capacity = capacity;
+        fresh->used = 0;
+        ZQ_POISON(fresh->Slots(), sizeof(CScriptListNode) * capacity);
+        chunks_ = chunk = fresh;
+    }
+    CScriptListNode* node = chunk->Slots() + chunk->used++;
+    ZQ_UNPOISON(node, sizeof *node);
+    return new (node) CScriptListNode();
+}
+
+void CScriptList::GiveNode(CScriptListNode* node) {
+    node->~CScriptListNode();
+    node->next = spare_;
+    spare_ = node;
+    ZQ_POISON(node, sizeof *node);
+}
 
 ScriptListValue ValueOfPayload(u8 type, const ScriptPayload& payload) {
     switch (type) {
@@ -196,7 +175,7 @@ ScriptListWeight WeightOfValue(u8 type, ScriptListValue v) {
 void CScriptListNode::Init(u8 newTag, ScriptListValue v) {
     tag = newTag;
     const ScriptListWeight w = WeightOfValue(tag, v);
-    heldItems = w.items;
+    heldItems = static_cast<u32>(w.items);
     heldTextBytes = w.textBytes;
     CopyIntoPayload(value, tag, v);
 }
@@ -244,13 +223,18 @@ void CScriptList::CountAsSavedData(bool on) {
 
 void CScriptList::Clear() {
     Weighed(-s64{weight_.items}, -s64{weight_.textBytes});
-    CScriptListNode* node = head_;
-    while (node) {
-        CScriptListNode* next = node->next;
-        FreeScriptPayload(node->tag, node->value);
-        DeleteListNode(node);
-        node = next;
+    if (mayOwn_) {
+        for (CScriptListNode* node = head_; node; node = node->next)
+            FreeScriptPayload(node->tag, node->value);
     }
+    // Every node lives in the list's chunks: they go whole.
+    while (NodeChunk* chunk = chunks_) {
+        chunks_ = chunk->next;
+        ZQ_UNPOISON(chunk->Slots(), sizeof(CScriptListNode) * chunk->capacity);
+        ::operator delete(chunk);
+    }
+    spare_ = nullptr;
+    mayOwn_ = false;
     head_ = tail_ = nullptr;
     count_ = 0;
     weight_ = ScriptListWeight{};
@@ -277,7 +261,8 @@ bool CScriptList::Admits(ScriptListWeight added) const {
 
 CScriptListNode* CScriptList::NewNode(u8 tag, ScriptListValue v) {
     if (!Admits(WeightOfValue(tag, v))) return nullptr;
-    CScriptListNode* node = NewListNode();
+    CScriptListNode* node = TakeNode();
+    if (OwnsPayload(tag)) mayOwn_ = true;
     node->Init(tag, v);
     return node;
 }
@@ -340,7 +325,7 @@ void CScriptList::AppendInt(u8 tag, s32 v) {
         return;
     }
     if (counted_ && !Admits(ScriptListWeight{1, 0})) return;
-    CScriptListNode* node = NewListNode();
+    CScriptListNode* node = TakeNode();
     node->tag = tag;
     node->value.i = v;
     LinkNodeBefore(nullptr, node);
@@ -352,6 +337,12 @@ CScriptList& CScriptList::Prepend(u8 tag, ScriptListValue v) {
 }
 
 CScriptListNode* CScriptList::NodeAt(s32 index) const {
+    // Reading a list in order: the node after the one found last.
+    if (cacheNode_ && index == cacheIndex_ + 1 && cacheNode_->next) [[likely]] {
+        cacheNode_ = cacheNode_->next;
+        cacheIndex_ = index;
+        return cacheNode_;
+    }
     if (index < 0 || index >= count_) return nullptr;
     // Walk from the nearest of the head, the tail and the last node found, so that reading a
     // list in order costs one step per item.
@@ -395,7 +386,7 @@ void CScriptList::RemoveAt(s32 index) {
     if (!node) return;
     UnlinkNode(node);
     node->ReleasePayload();
-    DeleteListNode(node);
+    GiveNode(node);
 }
 
 void CScriptList::RemoveValue(u8 tag, ScriptListValue v) {
@@ -427,7 +418,7 @@ void CScriptList::RemoveValue(u8 tag, ScriptListValue v) {
         if (node->Equals(probe)) {
             UnlinkNode(node);
             node->ReleasePayload();
-            DeleteListNode(node);
+            GiveNode(node);
             break;
         }
     }
@@ -504,14 +495,13 @@ void CScriptList::Relink(CScriptListNode* const* nodes, s32 count) {
 
 CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag) {
     CScriptListNode* node = index >= 0 ? list.NodeAt(index) : nullptr;
+    if (node && node->tag == tag) [[likely]]
+        return node;
     if (!node) {
         StopCurrentThread("list index " + std::to_string(index) + " outside a list of " +
                           std::to_string(list.Count()) + " items");
         return nullptr;
     }
-    if (node->tag != tag) {
-        StopCurrentThread("list item " + std::to_string(index) + " is not of the type read");
-        return nullptr;
-    }
-    return node;
+    StopCurrentThread("list item " + std::to_string(index) + " is not of the type read");
+    return nullptr;
 }

@@ -3,8 +3,8 @@
 // values. Tags are value-type indexes 0..5 (int, string, ustring, location, object, list).
 // A list keeps count of what it holds, nested lists included, and refuses to grow past the
 // limits of script values (script/runtime/script_limits.h): the operation is not done and the
-// running script thread stops. Nodes come from a pool of blocks (see script_list.cpp), not
-// one heap allocation each.
+// running script thread stops. A list's nodes come from chunks the list owns (see
+// script_list.cpp), not one heap allocation each.
 #include "core/cstr.h"
 #include "core/custr.h"
 #include "core/location.h"
@@ -52,10 +52,12 @@ ScriptListWeight WeightOfValue(u8 type, ScriptListValue v);
 struct CScriptListNode {
     CScriptListNode* next = nullptr;
     CScriptListNode* prev = nullptr;
-    u8 tag = 0;
-    // Its weight as counted when it was made (what its list adds and takes away).
-    s32 heldItems = 1;
     ScriptPayload value{};
+    u8 tag = 0;
+    // Its weight as counted when it was made (what its list adds and takes away). A node holds
+    // at most the limit of a list's items, which 24 bits count, so the tag and the count share
+    // one word and a node takes 32 bytes.
+    u32 heldItems : 24 = 1;
     s32 heldTextBytes = 0;
 
     // Sets the tag and copies the value by tag.
@@ -67,6 +69,8 @@ struct CScriptListNode {
     // script thread and counts as unequal.
     bool Equals(const CScriptListNode& other) const;
 };
+
+static_assert(sizeof(CScriptListNode) == 32);
 
 class CScriptList {
 public:
@@ -110,8 +114,9 @@ public:
     // Unlinks the cursor's node, moves the cursor to the following node and returns the
     // unlinked node without freeing it.
     CScriptListNode* Unlink(Cursor& cursor);
-    // Links an unlinked node before the cursor's node (after the tail when past the end);
-    // the cursor then points at it.
+    // Links a node this list unlinked before the cursor's node (after the tail when past the
+    // end); the cursor then points at it. A node lives in its list's own chunks: it never
+    // moves to another list.
     void LinkBefore(Cursor& cursor, CScriptListNode* node);
 
     // Links the list's own nodes again in the given order; `nodes` holds every node of the
@@ -135,6 +140,20 @@ private:
     bool Admits(ScriptListWeight added) const;
     // A new node holding a copy of the value, or null when the list cannot take it.
     CScriptListNode* NewNode(u8 tag, ScriptListValue v);
+    // A fresh node from the list's own chunks, one given back first; GiveNode ends a node and
+    // keeps its storage for the list's next one.
+    CScriptListNode* TakeNode();
+    void GiveNode(CScriptListNode* node);
+
+    // The chunks the list's nodes live in, the newest first; each is twice the one before, up
+    // to a bound, so a short list takes little and a long one few allocations.
+    struct NodeChunk;
+    NodeChunk* chunks_ = nullptr;
+    // Nodes given back (removed items), linked through next, taken again before new ones.
+    CScriptListNode* spare_ = nullptr;
+    // Some node made since the last clear holds a payload of its own (a string, ustring,
+    // location or list): clearing must then visit every node to free them.
+    bool mayOwn_ = false;
 
     CScriptListNode* head_ = nullptr;
     CScriptListNode* tail_ = nullptr;

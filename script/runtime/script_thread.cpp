@@ -1,6 +1,7 @@
 #include "script/runtime/script_thread.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -765,10 +766,12 @@ u8 CScriptThread::Eval(const ScriptNode* n, ScriptSlot& out) {
 u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
     const BuiltinRecord& rec = *n->builtin;
     const RecordInfo& info = InfoOf(&rec);
-    BuiltinCall call(*this, rec);
     const ArgSignature& args = info.args;
-    const ScriptNode* children[kMaxBuiltinArgs] = {};
-    call.argCount = args.count;
+    BuiltinCall call(*this, rec, args.count);
+    // Only the signature's arguments are read, here and after the call.
+    const ScriptNode* children[kMaxBuiltinArgs];
+    for (int k = 0; k < args.count; ++k)
+        children[k] = nullptr;
     const ScriptNode* child = n->child;
     for (int k = 0; k < args.count && child; ++k, child = child->next) {
         children[k] = child;
@@ -1190,8 +1193,10 @@ bool CScriptThread::AddToOwnString(const ScriptNode* assign) {
         text = x.s->CText();
         added = x.s->GetLength();
     } else {
-        std::snprintf(digits, sizeof digits, "%d", x.i);
-        added = static_cast<s64>(std::strlen(digits));
+        // As "%d" writes it.
+        char* end = std::to_chars(digits, digits + sizeof digits - 1, x.i).ptr;
+        *end = 0;
+        added = end - digits;
     }
     if (!ScriptTextFits(s64{s.GetLength()} + added)) {
         StopScriptOverLimit(StringOverLimitReason());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,9 +123,9 @@ TEST(ScriptList, CursorMovesNodesWithoutCopying) {
     EXPECT_EQ(list.Count(), 3);
 }
 
-// Lists share the blocks their nodes come from, and the blocks go back when no list holds a
-// node: lists built in turns keep their own items while others go, and a list built after
-// every node went (a second round) holds what it was given.
+// Each list keeps its nodes in chunks of its own, freed with it: lists built in turns keep
+// their own items while others go, and a list cleared and built again (and a second round of
+// lists) holds what it was given.
 TEST(ScriptList, ListsKeepTheirItemsWhileOthersComeAndGo) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -147,6 +148,56 @@ TEST(ScriptList, ListsKeepTheirItemsWhileOthersComeAndGo) {
         texts->Append(kTypeInt, ScriptListValue::Int(7)).Append(kTypeInt, ScriptListValue::Int(8));
         EXPECT_EQ(Texts(*texts), "7,8");
     }
+}
+
+// Removed items leave nodes that later items take again: however the chunks were filled and
+// emptied, the chain, indexing from either end and the count agree with a plain model of the
+// list, and strings that were removed, replaced or cleared are freed once (the sanitizer
+// build reports a double free or a leak).
+TEST(ScriptList, ItemsRemovedAndAddedAgreeWithAModel) {
+    CScriptList list;
+    std::vector<std::string> model;
+    CStr text("t");
+    for (int i = 0; i < 5000; ++i) {
+        list.Append(kTypeInt, ScriptListValue::Int(i));
+        model.push_back(std::to_string(i));
+    }
+    for (int i = 4998; i >= 0; i -= 2) {
+        list.RemoveAt(i);
+        model.erase(model.begin() + i);
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const int at = (i * 7) % (static_cast<int>(model.size()) + 1);
+        if (i % 3 == 0) {
+            list.InsertAt(kTypeString, ScriptListValue::Ptr(&text), at);
+            model.insert(model.begin() + at, "t");
+        } else if (i % 3 == 1) {
+            list.Prepend(kTypeInt, ScriptListValue::Int(-i));
+            model.insert(model.begin(), std::to_string(-i));
+        } else {
+            list.AppendInt(kTypeInt, i);
+            model.push_back(std::to_string(i));
+        }
+    }
+    list.RemoveValue(kTypeString, ScriptListValue::Ptr(&text));
+    model.erase(std::find(model.begin(), model.end(), "t"));
+    ASSERT_EQ(list.Count(), static_cast<s32>(model.size()));
+    std::string expected;
+    for (const std::string& item : model)
+        expected += (expected.empty() ? "" : ",") + item;
+    EXPECT_EQ(Texts(list), expected);
+    for (int i = list.Count() - 1; i >= 0; i -= 97) {
+        const CScriptListNode* n = list.NodeAt(i);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->tag == kTypeString ? std::string(n->value.s->CText())
+                                        : std::to_string(n->value.i),
+                  model[static_cast<size_t>(i)]);
+    }
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Head(), nullptr);
+    list.Append(kTypeString, ScriptListValue::Ptr(&text));
+    EXPECT_EQ(Texts(list), "t");
 }
 
 }  // namespace
