@@ -50,6 +50,38 @@ protected:
             }
         return best;
     }
+    // In the shop that opened last: a double click on each line (window heights `lines`), each
+    // of which puts a line on the bill, then Accept: the signed bill sends the order (0x3B)
+    // and the sale closes the shop.
+    void BuyLines(const std::vector<int>& lines, const std::string& leg) {
+        const Point shop = WindowTrace::At(Windows().Last("open shop gump"));
+        const Point bill = WindowTrace::At(Windows().Last("open bill gump"));
+        for (const int y : lines) {
+            hand_->MoveTo(kPointerParked);
+            hand_->Settle();
+            const Frame before = hand_->Shot();
+            DoubleClick(Inside(shop, 120, y));
+            hand_->MoveTo(kPointerParked);
+            ASSERT_TRUE(Poll(5000,
+                             [&] {
+                                 return DifferingIn(before, hand_->Shot(), bill.x + 32,
+                                                    bill.y + 66, bill.x + 228,
+                                                    bill.y + 156) > 50;
+                             }))
+                << "leg " << leg << ": a double click on the line at " << y
+                << " put nothing on the bill\n"
+                << TraceText();
+        }
+        const size_t orders = Windows().Count("send 3B");
+        const size_t closed = Windows().Count("close shop gump");
+        hand_->Click(Inside(bill, 44, 207));
+        ASSERT_TRUE(WaitMore("send 3B", orders)) << "leg " << leg
+                                                 << ": the signed bill sent no order\n"
+                                                 << TraceText();
+        ASSERT_TRUE(WaitMore("close shop gump", closed))
+            << "leg " << leg << ": the sale did not close the shop\n"
+            << TraceText();
+    }
     // Of the pixels near `around` that differ between two frames, the nearest to it; (-1, -1)
     // when none does.
     // Only a pixel that is the same in `again`, a later look, counts: what stands still there,
@@ -217,6 +249,72 @@ TEST_F(WorldWindows, SpellbookIconPulledOutThenTheRadarByItsKey) {
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
+// At the provisioner's a newcomer opens the backpack (F3) and the status window (F6), asks to
+// buy, buys a bag and a loaf and then asks to sell (the loaf): each window, the shop and its
+// bill both times, opens clear of the player's figure and of every other open window.
+TEST_F(WorldWindows, AtAShopThePackTheStatusTheShopAndTheBillLeaveThePlayerInSight) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const Tile start = Here();
+    ASSERT_NO_FATAL_FAILURE(PathTo({start.x + 4, start.y - 4}, "toward the provisioner"));
+    // A key or a word the busy game missed is given again, as a player would.
+    const auto opens = [&](const std::function<void()>& ask, const char* what) {
+        const size_t before = Windows().Count(what);
+        for (int press = 0; press < 3; ++press) {
+            hand_->MoveTo(kPointerParked);
+            hand_->Settle();
+            ask();
+            if (WaitMore(what, before, 8000)) return true;
+        }
+        return false;
+    };
+    const auto say = [&](const char* words) {
+        hand_->Type(words);
+        hand_->Tap(XK_Return);
+    };
+    ASSERT_TRUE(opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
+        << "leg pack: F3 opened nothing\n" << TraceText();
+    ASSERT_TRUE(opens([&] { hand_->Tap(XK_F6); }, "open status gump"))
+        << "leg status: F6 opened nothing\n" << TraceText();
+    const std::string pack = Windows().Last("open container gump");
+    const std::string status = Windows().Last("open status gump");
+
+    const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+        const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+        return w > 0 && h > 0 ? w * h : 0;
+    };
+    const auto allClear = [&](const std::string& leg, const std::vector<std::string>& open) {
+        for (size_t i = 0; i < open.size(); ++i) {
+            const Rect a = WindowTrace::RectOf(open[i]);
+            EXPECT_EQ(overlap(a, figure), 0) << "leg " << leg << ": " << open[i]
+                                             << " covers the player";
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_EQ(overlap(a, WindowTrace::RectOf(open[j])), 0)
+                    << "leg " << leg << ": " << open[i] << " lies on " << open[j];
+        }
+        if (HasFailure()) ADD_FAILURE() << SaveFrame(hand_->Shot(), "shop_" + leg);
+    };
+
+    const size_t bills = Windows().Count("open bill gump");
+    ASSERT_TRUE(opens([&] { say("buy"); }, "open shop gump") && WaitMore("open bill gump", bills))
+        << "leg buy: a word of trade opened no shop\n" << TraceText();
+    allClear("buy", {pack, status, Windows().Last("open shop gump"),
+                     Windows().Last("open bill gump")});
+
+    // A bag and a loaf bought (a double click on each line, the bill signed) put gold in the
+    // provisioner's purse; asked to sell then, she offers for the loaf (not for the starting
+    // kit's, which is worth nothing to her).
+    ASSERT_NO_FATAL_FAILURE(BuyLines({80, 140}, "buy"));
+    const size_t sellBills = Windows().Count("open bill gump");
+    ASSERT_TRUE(opens([&] { say("sell"); }, "open shop gump") &&
+                WaitMore("open bill gump", sellBills))
+        << "leg sell: asked to sell, the provisioner opened no shop\n" << TraceText();
+    allClear("sell", {pack, status, Windows().Last("open shop gump"),
+                      Windows().Last("open bill gump")});
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
 // A few steps toward the provisioner (north-east of the start) and a word of trade: her
 // shop opens with its bill. A double click on the first line of goods puts one on the bill;
 // Accept signs it, and once the signature is written out the order goes (0x3B) and the shop
@@ -232,26 +330,7 @@ TEST_F(WorldWindows, BuyFromTheProvisionerThenAnswerTheWayStonesMenu) {
     ASSERT_TRUE(WaitMore("open shop gump", 0) && WaitMore("open bill gump", 0))
         << "leg shop: a word of trade opened no shop\n"
         << TraceText();
-    const Point shop = WindowTrace::At(Windows().Last("open shop gump"));
-    const Point bill = WindowTrace::At(Windows().Last("open bill gump"));
-    hand_->MoveTo(kPointerParked);
-    hand_->Settle();
-    const Frame emptyBill = hand_->Shot();
-    DoubleClick(Inside(shop, 120, 80));
-    hand_->MoveTo(kPointerParked);
-    ASSERT_TRUE(Poll(5000,
-                     [&] {
-                         return DifferingIn(emptyBill, hand_->Shot(), bill.x + 32, bill.y + 66,
-                                            bill.x + 228, bill.y + 156) > 50;
-                     }))
-        << "leg shop: a double click on the first line put nothing on the bill\n"
-        << TraceText();
-    const size_t orders = Windows().Count("send 3B");
-    hand_->Click(Inside(bill, 44, 207));
-    ASSERT_TRUE(WaitMore("send 3B", orders)) << "leg shop: the signed bill sent no order\n"
-                                             << TraceText();
-    ASSERT_TRUE(WaitMore("close shop gump", 0)) << "leg shop: the sale did not close the shop\n"
-                                                << TraceText();
+    ASSERT_NO_FATAL_FAILURE(BuyLines({80}, "shop"));
 
     // The way-stone stands at 388 569; a use reaches two tiles.
     const Tile stone{388, 569};
