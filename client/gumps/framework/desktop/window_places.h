@@ -4,11 +4,11 @@
 // its own around that middle, in the order it prefers them, none of which covers the player's
 // figure. The first time a kind of window opens it takes the first of its places that no open
 // window covers, else the one the open windows cover least, so a newcomer's backpack, status,
-// journal, skills and a shop open side by side instead of on one another. That place becomes the kind's own: the window opens there
-// again every later time, whatever else is open then, unless the player moved it, and then
-// where the player left it when it closed. The paperdoll keeps its top right corner; a saved
-// desktop puts its windows back where they were, and a status bar torn off the world view
-// stays where the pointer let it go.
+// journal, skills and a shop open side by side instead of on one another. That place becomes
+// the kind's own: the window opens there again every later time, whatever else is open then,
+// unless the player moved it, and then where the player left it when it closed. The paperdoll
+// keeps its top right corner; a saved desktop puts its windows back where they were, and a
+// status bar torn off the world view stays where the pointer let it go.
 #include <vector>
 
 #include "client/data/pictures/pixel_spans.h"
