@@ -1,7 +1,8 @@
 // Windows of things in the world, played on the real game under a virtual X server the way a
 // player plays them: the backpack opened from the paperdoll, an item moved inside it, dropped
 // on the ground, picked up again and worn by dropping it on the paperdoll; the spellbook opened
-// from the pack and a spell's icon pulled out of it; the radar opened by its key; a word of
+// from the pack and a spell's icon pulled out of it; the radar opened by its key; the backpack
+// and the status window opened by their keys, staying put while a shop opens; a word of
 // trade to the provisioner, a line of its shop put on the bill and the bill signed; the
 // way-stone's menu answered; the inn's chronicle read; the inn's board opened, a thread's
 // replies shown and a message read and made taller. Each test starts the game once, makes a
@@ -249,10 +250,13 @@ TEST_F(WorldWindows, SpellbookIconPulledOutThenTheRadarByItsKey) {
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
-// At the provisioner's a newcomer opens the backpack (F3) and the status window (F6), asks to
-// buy, buys a bag and a loaf and then asks to sell (the loaf): each window, the shop and its
-// bill both times, opens clear of the player's figure and of every other open window.
-TEST_F(WorldWindows, AtAShopThePackTheStatusTheShopAndTheBillLeaveThePlayerInSight) {
+// At the provisioner's a newcomer opens the backpack (F3) and the status window (F6): the
+// status window at the top left, the backpack at the right, neither on the player's figure nor
+// on the other. Asked to buy, she opens her shop at its own place with the bill hanging under
+// it; a bag and a loaf bought, asked to sell, she opens her selling shop at its own place. Both
+// times the backpack and the status window stay where they were: neither opens again or moves,
+// and what the shop and its bill leave of them shows as before.
+TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheShopOpens) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Tile start = Here();
     ASSERT_NO_FATAL_FAILURE(PathTo({start.x + 4, start.y - 4}, "toward the provisioner"));
@@ -275,43 +279,71 @@ TEST_F(WorldWindows, AtAShopThePackTheStatusTheShopAndTheBillLeaveThePlayerInSig
         << "leg pack: F3 opened nothing\n" << TraceText();
     ASSERT_TRUE(opens([&] { hand_->Tap(XK_F6); }, "open status gump"))
         << "leg status: F6 opened nothing\n" << TraceText();
-    const std::string pack = Windows().Last("open container gump");
-    const std::string status = Windows().Last("open status gump");
-
+    const std::string packLine = Windows().Last("open container gump");
+    const std::string statusLine = Windows().Last("open status gump");
+    const Rect pack = WindowTrace::RectOf(packLine);
+    const Rect status = WindowTrace::RectOf(statusLine);
     const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
-    const auto overlap = [](const Rect& a, const Rect& b) {
-        const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
-        const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-        return w > 0 && h > 0 ? w * h : 0;
-    };
-    const auto allClear = [&](const std::string& leg, const std::vector<std::string>& open) {
-        for (size_t i = 0; i < open.size(); ++i) {
-            const Rect a = WindowTrace::RectOf(open[i]);
-            EXPECT_EQ(overlap(a, figure), 0) << "leg " << leg << ": " << open[i]
-                                             << " covers the player";
-            for (size_t j = 0; j < i; ++j)
-                EXPECT_EQ(overlap(a, WindowTrace::RectOf(open[j])), 0)
-                    << "leg " << leg << ": " << open[i] << " lies on " << open[j];
+    EXPECT_EQ(Overlap(pack, figure), 0) << packLine << " covers the player";
+    EXPECT_EQ(Overlap(status, figure), 0) << statusLine << " covers the player";
+    EXPECT_EQ(Overlap(pack, status), 0) << packLine << " lies on " << statusLine;
+    EXPECT_GE(pack.left, kFigureRight) << packLine << " is not at the right of the player";
+    EXPECT_EQ(status.left, 0) << statusLine;
+    EXPECT_EQ(status.top, 0) << statusLine;
+    if (HasFailure()) ADD_FAILURE() << SaveFrame(hand_->Shot(), "pack_and_status");
+
+    // The word opens the shop at `place` and its bill under the shop's open corner; the pack
+    // and the status window neither open again, close nor move, and of their pixels that the
+    // shop and the bill leave in sight, nearly all are as before (a bought item may show up in
+    // the pack, a figure of the status change).
+    const size_t packOpenings = Windows().Count("open container gump");
+    const size_t statusOpenings = Windows().Count("open status gump");
+    const auto shopOpens = [&](const char* word, Point place) {
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        const Frame before = hand_->Shot();
+        const size_t bills = Windows().Count("open bill gump");
+        ASSERT_TRUE(opens([&] { say(word); }, "open shop gump") &&
+                    WaitMore("open bill gump", bills))
+            << "leg " << word << ": the word opened no shop\n" << TraceText();
+        const std::string shopLine = Windows().Last("open shop gump");
+        const std::string billLine = Windows().Last("open bill gump");
+        const Rect shop = WindowTrace::RectOf(shopLine);
+        const Rect bill = WindowTrace::RectOf(billLine);
+        EXPECT_EQ(shop.left, place.x) << "leg " << word << ": " << shopLine;
+        EXPECT_EQ(shop.top, place.y) << "leg " << word << ": " << shopLine;
+        EXPECT_EQ(bill.left, place.x + 170) << "leg " << word << ": " << billLine;
+        EXPECT_EQ(bill.top, place.y + 214) << "leg " << word << ": " << billLine;
+        EXPECT_EQ(Windows().Count("open container gump"), packOpenings) << TraceText();
+        EXPECT_EQ(Windows().Count("open status gump"), statusOpenings) << TraceText();
+        for (const char* moved : {"close container gump", "close status gump",
+                                  "place container gump", "place status gump"})
+            EXPECT_EQ(Windows().Count(moved), 0u) << "leg " << word << ": " << moved;
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        const Frame after = hand_->Shot();
+        for (const auto& [name, r] : {std::pair{"pack", pack}, std::pair{"status", status}}) {
+            size_t inSight = 0, changed = 0;
+            for (int y = std::max(r.top, 0); y < std::min(r.bottom, kHeight); ++y)
+                for (int x = std::max(r.left, 0); x < std::min(r.right, kWidth); ++x) {
+                    if (shop.Contains({x, y}) || bill.Contains({x, y})) continue;
+                    const size_t at = size_t(y) * kWidth + x;
+                    ++inSight;
+                    changed += before[at] != after[at];
+                }
+            EXPECT_LT(changed * 4, inSight)
+                << "leg " << word << ": of the " << name << " window's " << inSight
+                << " pixels in sight, " << changed << " changed";
         }
-        if (HasFailure()) ADD_FAILURE() << SaveFrame(hand_->Shot(), "shop_" + leg);
+        if (HasFailure()) ADD_FAILURE() << SaveFrame(after, std::string("shop_") + word);
     };
 
-    const size_t bills = Windows().Count("open bill gump");
-    ASSERT_TRUE(opens([&] { say("buy"); }, "open shop gump") && WaitMore("open bill gump", bills))
-        << "leg buy: a word of trade opened no shop\n" << TraceText();
-    allClear("buy", {pack, status, Windows().Last("open shop gump"),
-                     Windows().Last("open bill gump")});
-
+    ASSERT_NO_FATAL_FAILURE(shopOpens("buy", {150, 5}));
     // A bag and a loaf bought (a double click on each line, the bill signed) put gold in the
     // provisioner's purse; asked to sell then, she offers for the loaf (not for the starting
     // kit's, which is worth nothing to her).
     ASSERT_NO_FATAL_FAILURE(BuyLines({80, 140}, "buy"));
-    const size_t sellBills = Windows().Count("open bill gump");
-    ASSERT_TRUE(opens([&] { say("sell"); }, "open shop gump") &&
-                WaitMore("open bill gump", sellBills))
-        << "leg sell: asked to sell, the provisioner opened no shop\n" << TraceText();
-    allClear("sell", {pack, status, Windows().Last("open shop gump"),
-                      Windows().Last("open bill gump")});
+    ASSERT_NO_FATAL_FAILURE(shopOpens("sell", {100, 0}));
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 

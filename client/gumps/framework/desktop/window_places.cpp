@@ -20,9 +20,7 @@ enum class Anchor : u8 {
 
 // Each kind's corners in the order it prefers them: the status window at the top left, the
 // journal and the skill window down the left side, the backpack at the right below the
-// paperdoll (under the player only when the sides are full), the radar at the top right. A
-// shop opens on the left and its bill across the player on the right: the two together are
-// too wide for one side.
+// paperdoll (under the player only when the sides are full), the radar at the top right.
 std::vector<Anchor> AnchorsOf(OwnWindow which) {
     using enum Anchor;
     switch (which) {
@@ -35,10 +33,6 @@ std::vector<Anchor> AnchorsOf(OwnWindow which) {
             return {kRightBottom, kRightTop, kLeftBottom, kBottomMiddle, kLeftTop};
         case OwnWindow::kRadar:
             return {kRightTop, kLeftTop, kRightBottom, kLeftBottom};
-        case OwnWindow::kShop:
-            return {kLeftTop, kLeftBottom, kRightTop, kRightBottom};
-        case OwnWindow::kBill:
-            return {kRightTop, kRightBottom, kLeftBottom, kLeftTop};
     }
     return {};
 }
@@ -85,7 +79,7 @@ ClipRect ScreenRectOf(const CGump& g) {
     return {g.x, g.y, g.x + w, g.y + h};
 }
 
-constexpr size_t kOwnWindowKinds = size_t(OwnWindow::kBill) + 1;
+constexpr size_t kOwnWindowKinds = size_t(OwnWindow::kRadar) + 1;
 
 // Each kind's own place, once it has one.
 std::array<std::optional<WindowPlace>, kOwnWindowKinds>& OwnPlaces() {
@@ -95,8 +89,7 @@ std::array<std::optional<WindowPlace>, kOwnWindowKinds>& OwnPlaces() {
 
 // The place a free-standing window of the size would take now among the open windows; none
 // for a window too large to stand beside the player.
-std::optional<WindowPlace> FirstFreePlace(const CGump& window, OwnWindow which,
-                                          const CGump* companion) {
+std::optional<WindowPlace> FirstFreePlace(const CGump& window, OwnWindow which) {
     const std::vector<WindowPlace> places = OwnWindowPlaces(which, window.width, window.height);
     if (places.empty()) return std::nullopt;
     WindowPlace best = places.front();
@@ -105,9 +98,7 @@ std::optional<WindowPlace> FirstFreePlace(const CGump& window, OwnWindow which,
         const ClipRect rect{p.x, p.y, p.x + window.width, p.y + window.height};
         int covered = 0;
         for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
-            if (g != &window && g != companion && TakesRoom(*g))
-                covered += Overlap(rect, ScreenRectOf(*g));
-        if (companion != nullptr) covered += Overlap(rect, ScreenRectOf(*companion));
+            if (g != &window && TakesRoom(*g)) covered += Overlap(rect, ScreenRectOf(*g));
         if (leastCovered < 0 || covered < leastCovered) {
             leastCovered = covered;
             best = p;
@@ -129,9 +120,9 @@ std::vector<WindowPlace> OwnWindowPlaces(OwnWindow which, int width, int height)
     return places;
 }
 
-void PlaceOwnWindow(CGump& window, OwnWindow which, const CGump* companion) {
+void PlaceOwnWindow(CGump& window, OwnWindow which) {
     std::optional<WindowPlace>& own = OwnPlaces()[size_t(which)];
-    if (!own) own = FirstFreePlace(window, which, companion);
+    if (!own) own = FirstFreePlace(window, which);
     // Too large for any of its places: it stays where it was made, and takes none as its own.
     if (!own) return;
     // Kept on the screen at the window's size (a window's size can change between openings).

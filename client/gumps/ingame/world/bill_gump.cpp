@@ -351,7 +351,7 @@ void CBillGump::OnDrag(int px, int py) {
     if (!leftDown_) return;
     dragging_ = true;
     MoveBy(px - grabX, py - grabY, true);
-    if (shop_ != nullptr) shop_->PlaceAt(x - shop_->BillDx(), y - shop_->BillDy());
+    if (shop_ != nullptr) shop_->PlaceAt(x - CShopGump::kBillDx, y - CShopGump::kBillDy);
 }
 
 void CBillGump::OnHover() {

@@ -9,7 +9,6 @@
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/art_frame.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
@@ -93,9 +92,6 @@ void CShopGump::Setup(int px, int py, u32 vendor, int mode) {
     PlaceAt(px, py);
     object = vendor;
     TakeArtFrame(*this, mode == kBuy ? kBuyArt : kSellArt);
-    // Beside the player and clear of the windows already open; then the bill, clear of them
-    // and of this window too (not on the desktop yet).
-    PlaceOwnWindow(*this, OwnWindow::kShop);
     thumb_ = Add<CThumbGump>(kThumbX, kThumbY, true, kThumbY + kThumbTrack, this, kThumbArt);
     auto scroll = [](int direction) {
         return [direction](CGump* g) {
@@ -109,11 +105,7 @@ void CShopGump::Setup(int px, int py, u32 vendor, int mode) {
     Add<CButtonGump>(232, 48, 251, 61, this, CButtonGump::kRepeat, 0, scroll(-1), 0);
     Add<CButtonGump>(234, 192, 252, 206, this, CButtonGump::kRepeat, 0, scroll(+1), 0);
     Redraw();
-    bill_ = TheGumpDesktop().Make<CBillGump>(x + kBillDx, y + kBillDy, this, mode);
-    PlaceOwnWindow(*bill_, OwnWindow::kBill, this);
-    billDx_ = bill_->x - x;
-    billDy_ = bill_->y - y;
-    bill_->AttachTo(nullptr);
+    bill_ = TheGumpDesktop().Open<CBillGump>(px + kBillDx, py + kBillDy, this, mode);
 }
 
 CShopGump::~CShopGump() {
@@ -523,7 +515,7 @@ void CShopGump::OnDrag(int px, int py) {
     }
     if (!leftDown_ || pressHitLine_) return;
     MoveBy(px - grabX, py - grabY, true);
-    if (bill_ != nullptr) bill_->PlaceAt(x + billDx_, y + billDy_);
+    if (bill_ != nullptr) bill_->PlaceAt(x + kBillDx, y + kBillDy);
 }
 
 void CShopGump::OnHover() {

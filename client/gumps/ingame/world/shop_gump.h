@@ -40,10 +40,7 @@ public:
     static constexpr u8 kStockLayer = 26;
     static constexpr u8 kSingleLayer = 27;  // goods sold one at a time
     static constexpr int kMaxAmount = 999;
-    // The bill's place below the window that the window's picture leaves its corner open for.
-    // The two together are too wide to stand beside the player, so each first opens at a place
-    // of its own (window_places.h); the bill then keeps its offset from the window, as a drag of
-    // either moves both.
+    // The bill hangs at this offset below the window.
     static constexpr int kBillDx = 170, kBillDy = 214;
     // The list area (window coordinates, right and bottom outside).
     static constexpr int kListLeft = 30, kListTop = 58, kListRight = 228, kListBottom = 236;
@@ -104,9 +101,6 @@ public:
     const std::vector<ShoppingListEntry>& List() const { return list_; }
     const std::vector<SellOffer>& Offers() const { return offers_; }
     CBillGump* Bill() const { return bill_; }
-    // The bill's place from the window's top left corner.
-    int BillDx() const { return billDx_; }
-    int BillDy() const { return billDy_; }
     // The bill forgets its shop and the shop its bill when either goes.
     void ForgetBill() { bill_ = nullptr; }
     u32 SelectedSerial() const;
@@ -154,8 +148,6 @@ private:
     u16 gold_ = 0;
     CThumbGump* thumb_ = nullptr;
     CBillGump* bill_ = nullptr;
-    int billDx_ = kBillDx;
-    int billDy_ = kBillDy;
     bool dragging_ = false;
     bool leftDown_ = false;
     ClickState click_;

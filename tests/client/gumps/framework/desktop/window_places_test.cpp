@@ -1,10 +1,8 @@
-// The player's own windows and a vendor's shop open beside the player, not over it, and not on
-// one another.
+// The player's own windows open beside the player, not over it, and not on one another.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "client/gumps/framework/desktop/window_places.h"
@@ -36,11 +34,9 @@ constexpr Window kSkills{"skills", OwnWindow::kSkills, 280, 300};
 constexpr Window kStatus{"status", OwnWindow::kStatus, 264, 140};
 constexpr Window kBackpack{"backpack", OwnWindow::kBackpack, 198, 192};
 constexpr Window kRadar{"radar", OwnWindow::kRadar, 260, 260};
-constexpr Window kShop{"shop", OwnWindow::kShop, 262, 258};
-constexpr Window kBill{"bill", OwnWindow::kBill, 254, 228};
 
 TEST(OwnWindowPlaces, EveryPlaceIsOnScreenAndClearOfThePlayer) {
-    for (const Window& w : {kJournal, kSkills, kStatus, kBackpack, kRadar, kShop, kBill}) {
+    for (const Window& w : {kJournal, kSkills, kStatus, kBackpack, kRadar}) {
         const std::vector<WindowPlace> places = OwnWindowPlaces(w.kind, w.width, w.height);
         EXPECT_GE(places.size(), 2u) << w.name;
         for (const WindowPlace& p : places) {
@@ -65,17 +61,6 @@ protected:
         PlaceOwnWindow(*g, w.kind);
         return g;
     }
-    // A shop and its bill as the shop window puts them up: the shop placed before it is on the
-    // desktop, the bill beside it, then both shown.
-    std::pair<CGump*, CGump*> OpenShopPair() {
-        CGump* shop = Desktop().Make<CGump>(150, 5, nullptr, 0, 1, kShop.width, kShop.height);
-        PlaceOwnWindow(*shop, OwnWindow::kShop);
-        CGump* bill = Desktop().Make<CGump>(0, 0, nullptr, 0, 1, kBill.width, kBill.height);
-        PlaceOwnWindow(*bill, OwnWindow::kBill, shop);
-        bill->AttachTo(nullptr);
-        shop->AttachTo(nullptr);
-        return {shop, bill};
-    }
 };
 
 TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
@@ -95,7 +80,6 @@ TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
         {false, {kStatus, kSkills, kJournal, kBackpack}},
         {false, {kRadar, kJournal, kBackpack}},
         {false, {kJournal, kBackpack, kRadar}},
-        {true, {kShop, kBill}},
     };
     for (const Case& c : cases) {
         Desktop().DeleteAllGumps();
@@ -119,52 +103,24 @@ TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
     }
 }
 
-// What a newcomer has open at a vendor: the backpack, the status window, then the shop and its
-// bill (buying, then selling, which opens the pair anew). Where the view has room for them all,
-// none lies on the player or on another; the backpack stands at the right, the status window
-// at the top left. On a crowded desktop the bill still keeps off its own shop.
-TEST_F(OwnWindowsOpening, AtAVendorThePackTheStatusTheShopAndItsBillLieClearOfEachOther) {
+// The backpack and the status window, in either order: the status window at the top left,
+// the backpack at the right, neither on the player nor on the other.
+TEST_F(OwnWindowsOpening, ThePackOpensAtTheRightAndTheStatusAtTheTopLeftClearOfEachOther) {
     for (const bool statusFirst : {false, true}) {
         Desktop().DeleteAllGumps();
         ForgetOwnWindowPlaces();
         const char* order = statusFirst ? "status first" : "pack first";
-        CGump* status = nullptr;
-        CGump* pack = nullptr;
-        if (statusFirst) status = OpenOwn(kStatus);
-        pack = OpenOwn(kBackpack);
+        CGump* status = statusFirst ? OpenOwn(kStatus) : nullptr;
+        CGump* pack = OpenOwn(kBackpack);
         if (!statusFirst) status = OpenOwn(kStatus);
         EXPECT_GE(pack->x, kFigure.right) << order << ": the backpack opens at the right";
         EXPECT_EQ(status->x, 0) << order;
         EXPECT_EQ(status->y, 0) << order;
-        for (const char* mode : {"buying", "selling"}) {
-            const auto [shop, bill] = OpenShopPair();
-            const std::vector<std::pair<const char*, CGump*>> open = {
-                {"pack", pack}, {"status", status}, {"shop", shop}, {"bill", bill}};
-            for (size_t i = 0; i < open.size(); ++i) {
-                EXPECT_EQ(Overlap(RectOf(*open[i].second), kFigure), 0)
-                    << order << ", " << mode << ": the " << open[i].first << " covers the player";
-                for (size_t j = 0; j < i; ++j)
-                    EXPECT_EQ(Overlap(RectOf(*open[i].second), RectOf(*open[j].second)), 0)
-                        << order << ", " << mode << ": the " << open[i].first << " at "
-                        << open[i].second->x << "," << open[i].second->y << " lies on the "
-                        << open[j].first << " at " << open[j].second->x << ","
-                        << open[j].second->y;
-            }
-            Desktop().Close(bill);
-            Desktop().Close(shop);
-        }
+        EXPECT_EQ(Overlap(RectOf(*pack), kFigure), 0) << order;
+        EXPECT_EQ(Overlap(RectOf(*status), kFigure), 0) << order;
+        EXPECT_EQ(Overlap(RectOf(*pack), RectOf(*status)), 0)
+            << order << ": the backpack at " << pack->x << "," << pack->y;
     }
-    // The paperdoll, the backpack and the status window leave the shop and its bill no free
-    // place: the bill takes what the others cover least, but not its own shop.
-    Desktop().DeleteAllGumps();
-    ForgetOwnWindowPlaces();
-    MakeFilledGump(378, 0, 262, 310, 0x2222);
-    OpenOwn(kStatus);
-    OpenOwn(kBackpack);
-    const auto [shop, bill] = OpenShopPair();
-    EXPECT_LT(Overlap(RectOf(*bill), RectOf(*shop)), kBill.width * kBill.height / 2)
-        << "the bill at " << bill->x << "," << bill->y << " lies on its shop at " << shop->x
-        << "," << shop->y;
 }
 
 TEST_F(OwnWindowsOpening, AFreePlaceIsTakenFirstAndTheWindowKeepsItAsItsNormalPlace) {

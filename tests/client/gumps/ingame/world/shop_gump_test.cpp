@@ -37,15 +37,12 @@ TEST_F(ShopGumpTest, OpensWithItsBillAndListsTheStockBoxThenTheSingleBox) {
     StockedVendor();
     CShopGump* shop = OpenShop();
     ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->x, 150);
+    EXPECT_EQ(shop->y, 5);
     CBillGump* bill = shop->Bill();
     ASSERT_NE(bill, nullptr);
-    // The shop at the top left, the bill across the player at the top right: the two are too
-    // wide to stand side by side on one side of the player.
-    EXPECT_EQ(shop->x, 0);
-    EXPECT_EQ(shop->y, 0);
-    EXPECT_EQ(bill->x, kScreenWidth - bill->width);
-    EXPECT_EQ(bill->y, 0);
-    EXPECT_EQ(shop->BillDx(), bill->x - shop->x);
+    EXPECT_EQ(bill->x, 320);
+    EXPECT_EQ(bill->y, 219);
     const std::vector<CShopGump::Line> lines = shop->Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].serial, kBread);
@@ -152,40 +149,26 @@ TEST_F(ShopGumpTest, ALinePressNeverMovesTheWindowsAndAPressElsewhereMovesBoth) 
     CShopGump* shop = OpenShop();
     ASSERT_NE(shop, nullptr);
     CBillGump* bill = shop->Bill();
-    const int shopX = shop->x, shopY = shop->y, billX = bill->x, billY = bill->y;
     LeftDown(shop->x + 100, shop->y + LineY(0));
     Tick(shop->x + 140, shop->y + LineY(0) + 30);
     LeftUp(shop->x + 140, shop->y + LineY(0) + 30);
-    EXPECT_EQ(shop->x, shopX);
-    EXPECT_EQ(shop->y, shopY);
+    EXPECT_EQ(shop->x, 150);
+    EXPECT_EQ(shop->y, 5);
     EXPECT_EQ(shop->SelectedSerial(), kBread);
     // The title strip is no line: the pair moves together.
     LeftDown(shop->x + 100, shop->y + 20);
     Tick(shop->x + 120, shop->y + 50);
     LeftUp(shop->x + 120, shop->y + 50);
-    EXPECT_EQ(shop->x, shopX + 20);
-    EXPECT_EQ(shop->y, shopY + 30);
-    EXPECT_EQ(bill->x, billX + 20);
-    EXPECT_EQ(bill->y, billY + 30);
-    // Pulling the bill brings the shop along.
+    EXPECT_EQ(shop->x, 170);
+    EXPECT_EQ(shop->y, 35);
+    EXPECT_EQ(bill->x, 340);
+    EXPECT_EQ(bill->y, 249);
+    // Pulling the bill (where the shop does not cover it) brings the shop along.
     LeftDown(bill->x + 120, bill->y + 60);
     Tick(bill->x + 130, bill->y + 60);
     LeftUp(bill->x + 130, bill->y + 60);
-    EXPECT_EQ(bill->x, billX + 30);
-    EXPECT_EQ(shop->x, shopX + 30);
-    // Closed and opened again (selling now), the pair opens where the player left it, the
-    // bill (pulled partly off the screen) kept on it.
-    Send(Var(0x3B).L(kVendor).B(0).Variable());
-    ASSERT_EQ(FindShop(), nullptr);
-    Packet offer = Var(0x9E);
-    offer.L(kVendor).W(1).L(0x40000200).W(fixture_items::kGem).W(0).W(4).W(7).W(4).Text("ruby");
-    Send(offer.Variable());
-    CShopGump* selling = FindShop();
-    ASSERT_NE(selling, nullptr);
-    EXPECT_EQ(selling->x, shopX + 30);
-    EXPECT_EQ(selling->y, shopY + 30);
-    EXPECT_EQ(selling->Bill()->x, kScreenWidth - selling->Bill()->width);
-    EXPECT_EQ(selling->Bill()->y, billY + 30);
+    EXPECT_EQ(bill->x, 350);
+    EXPECT_EQ(shop->x, 180);
 }
 
 // The list follows the vendor's stock: an entry above a shrunken stock drops to it, an entry
@@ -387,10 +370,8 @@ TEST_F(ShopGumpTest, TheSellListSendsItsOrderAndIgnoresTheVendorsBoxes) {
     CShopGump* shop = FindShop();
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->mode(), CShopGump::kSell);
-    // Selling opens where buying does: at the top left, the bill across the player.
-    EXPECT_EQ(shop->x, 0);
+    EXPECT_EQ(shop->x, 100);
     EXPECT_EQ(shop->y, 0);
-    EXPECT_EQ(shop->Bill()->x, kScreenWidth - shop->Bill()->width);
     DoubleClickLine(shop, 0, 2);
     shop->AddSellQuantity(1, 40);
     EXPECT_EQ(Listed(0x40000200), 2);

@@ -3,8 +3,6 @@
 // the 555 and the 565 layout.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/controls/toggle_control_gump.h"
@@ -92,12 +90,9 @@ TEST_F(ShopTradeMenusGoldenTest, ShopWithAHalfSignedBill) {
             DesktopTick();
         ASSERT_TRUE(shop->Bill()->Signing());
         DrawFrame();
-        // The two as they open, the shop at the left and its bill across the player.
         const CGump* bill = shop->Bill();
         EXPECT_TRUE(Matches("shop_half_signed_bill", use565,
-                            {std::min(shop->x, bill->x), std::min(shop->y, bill->y),
-                             std::max(shop->x + shop->width, bill->x + bill->width),
-                             std::max(shop->y + shop->height, bill->y + bill->height)}));
+                            {shop->x, shop->y, bill->x + bill->width, bill->y + bill->height}));
     });
 }
 
