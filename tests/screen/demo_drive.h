@@ -94,6 +94,13 @@ struct Rect {
     }
 };
 
+// The area two rectangles share.
+inline int Overlap(const Rect& a, const Rect& b) {
+    const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
 // The window's pixels in a rectangle as the game's 15-bit colours (a 16-bit frame's green
 // loses its lowest bit).
 inline std::vector<u16> Pixels555(const Frame& f, const Rect& r) {

@@ -133,19 +133,14 @@ TEST_F(OwnWindows, KeysOpenTheOwnWindowsBesideThePlayerNotOnOneAnother) {
         opened.push_back(windows.Last(k.opens));
     }
     const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
-    auto overlap = [](const Rect& a, const Rect& b) {
-        const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
-        const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-        return w > 0 && h > 0 ? w * h : 0;
-    };
     for (size_t i = 0; i < opened.size(); ++i) {
         const Rect a = WindowTrace::RectOf(opened[i]);
-        EXPECT_EQ(overlap(a, figure), 0) << opened[i] << " covers the player";
+        EXPECT_EQ(Overlap(a, figure), 0) << opened[i] << " covers the player";
         for (size_t j = 0; j < i; ++j) {
             const Rect b = WindowTrace::RectOf(opened[j]);
             const int smaller = std::min((a.right - a.left) * (a.bottom - a.top),
                                          (b.right - b.left) * (b.bottom - b.top));
-            EXPECT_LT(overlap(a, b), smaller / 2) << opened[i] << " lies on " << opened[j];
+            EXPECT_LT(Overlap(a, b), smaller / 2) << opened[i] << " lies on " << opened[j];
         }
     }
     hand_->MoveTo(kPointerParked);

@@ -1,7 +1,8 @@
 // Windows of things in the world, played on the real game under a virtual X server the way a
 // player plays them: the backpack opened from the paperdoll, an item moved inside it, dropped
 // on the ground, picked up again and worn by dropping it on the paperdoll; the spellbook opened
-// from the pack and a spell's icon pulled out of it; the radar opened by its key; a word of
+// from the pack and a spell's icon pulled out of it; the radar opened by its key; the backpack
+// and the status window opened by their keys, staying put while a shop opens; a word of
 // trade to the provisioner, a line of its shop put on the bill and the bill signed; the
 // way-stone's menu answered; the inn's chronicle read; the inn's board opened, a thread's
 // replies shown and a message read and made taller. Each test starts the game once, makes a
@@ -49,6 +50,38 @@ protected:
                 }
             }
         return best;
+    }
+    // In the shop that opened last: a double click on each line (window heights `lines`), each
+    // of which puts a line on the bill, then Accept: the signed bill sends the order (0x3B)
+    // and the sale closes the shop.
+    void BuyLines(const std::vector<int>& lines, const std::string& leg) {
+        const Point shop = WindowTrace::At(Windows().Last("open shop gump"));
+        const Point bill = WindowTrace::At(Windows().Last("open bill gump"));
+        for (const int y : lines) {
+            hand_->MoveTo(kPointerParked);
+            hand_->Settle();
+            const Frame before = hand_->Shot();
+            DoubleClick(Inside(shop, 120, y));
+            hand_->MoveTo(kPointerParked);
+            ASSERT_TRUE(Poll(5000,
+                             [&] {
+                                 return DifferingIn(before, hand_->Shot(), bill.x + 32,
+                                                    bill.y + 66, bill.x + 228,
+                                                    bill.y + 156) > 50;
+                             }))
+                << "leg " << leg << ": a double click on the line at " << y
+                << " put nothing on the bill\n"
+                << TraceText();
+        }
+        const size_t orders = Windows().Count("send 3B");
+        const size_t closed = Windows().Count("close shop gump");
+        hand_->Click(Inside(bill, 44, 207));
+        ASSERT_TRUE(WaitMore("send 3B", orders)) << "leg " << leg
+                                                 << ": the signed bill sent no order\n"
+                                                 << TraceText();
+        ASSERT_TRUE(WaitMore("close shop gump", closed))
+            << "leg " << leg << ": the sale did not close the shop\n"
+            << TraceText();
     }
     // Of the pixels near `around` that differ between two frames, the nearest to it; (-1, -1)
     // when none does.
@@ -217,6 +250,103 @@ TEST_F(WorldWindows, SpellbookIconPulledOutThenTheRadarByItsKey) {
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
+// At the provisioner's a newcomer opens the backpack (F3) and the status window (F6): the
+// status window at the top left, the backpack at the right, neither on the player's figure nor
+// on the other. Asked to buy, she opens her shop at its own place with the bill hanging under
+// it; a bag and a loaf bought, asked to sell, she opens her selling shop at its own place. Both
+// times the backpack and the status window stay where they were: neither opens again or moves,
+// and what the shop and its bill leave of them shows as before.
+TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheShopOpens) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    const Tile start = Here();
+    ASSERT_NO_FATAL_FAILURE(PathTo({start.x + 4, start.y - 4}, "toward the provisioner"));
+    // A key or a word the busy game missed is given again, as a player would.
+    const auto opens = [&](const std::function<void()>& ask, const char* what) {
+        const size_t before = Windows().Count(what);
+        for (int press = 0; press < 3; ++press) {
+            hand_->MoveTo(kPointerParked);
+            hand_->Settle();
+            ask();
+            if (WaitMore(what, before, 8000)) return true;
+        }
+        return false;
+    };
+    const auto say = [&](const char* words) {
+        hand_->Type(words);
+        hand_->Tap(XK_Return);
+    };
+    ASSERT_TRUE(opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
+        << "leg pack: F3 opened nothing\n" << TraceText();
+    ASSERT_TRUE(opens([&] { hand_->Tap(XK_F6); }, "open status gump"))
+        << "leg status: F6 opened nothing\n" << TraceText();
+    const std::string packLine = Windows().Last("open container gump");
+    const std::string statusLine = Windows().Last("open status gump");
+    const Rect pack = WindowTrace::RectOf(packLine);
+    const Rect status = WindowTrace::RectOf(statusLine);
+    const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
+    EXPECT_EQ(Overlap(pack, figure), 0) << packLine << " covers the player";
+    EXPECT_EQ(Overlap(status, figure), 0) << statusLine << " covers the player";
+    EXPECT_EQ(Overlap(pack, status), 0) << packLine << " lies on " << statusLine;
+    EXPECT_GE(pack.left, kFigureRight) << packLine << " is not at the right of the player";
+    EXPECT_EQ(status.left, 0) << statusLine;
+    EXPECT_EQ(status.top, 0) << statusLine;
+    if (HasFailure()) ADD_FAILURE() << SaveFrame(hand_->Shot(), "pack_and_status");
+
+    // The word opens the shop at `place` and its bill under the shop's open corner; the pack
+    // and the status window neither open again, close nor move, and of their pixels that the
+    // shop and the bill leave in sight, nearly all are as before (a bought item may show up in
+    // the pack, a figure of the status change).
+    const size_t packOpenings = Windows().Count("open container gump");
+    const size_t statusOpenings = Windows().Count("open status gump");
+    const auto shopOpens = [&](const char* word, Point place) {
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        const Frame before = hand_->Shot();
+        const size_t bills = Windows().Count("open bill gump");
+        ASSERT_TRUE(opens([&] { say(word); }, "open shop gump") &&
+                    WaitMore("open bill gump", bills))
+            << "leg " << word << ": the word opened no shop\n" << TraceText();
+        const std::string shopLine = Windows().Last("open shop gump");
+        const std::string billLine = Windows().Last("open bill gump");
+        const Rect shop = WindowTrace::RectOf(shopLine);
+        const Rect bill = WindowTrace::RectOf(billLine);
+        EXPECT_EQ(shop.left, place.x) << "leg " << word << ": " << shopLine;
+        EXPECT_EQ(shop.top, place.y) << "leg " << word << ": " << shopLine;
+        EXPECT_EQ(bill.left, place.x + 170) << "leg " << word << ": " << billLine;
+        EXPECT_EQ(bill.top, place.y + 214) << "leg " << word << ": " << billLine;
+        EXPECT_EQ(Windows().Count("open container gump"), packOpenings) << TraceText();
+        EXPECT_EQ(Windows().Count("open status gump"), statusOpenings) << TraceText();
+        for (const char* moved : {"close container gump", "close status gump",
+                                  "place container gump", "place status gump"})
+            EXPECT_EQ(Windows().Count(moved), 0u) << "leg " << word << ": " << moved;
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        const Frame after = hand_->Shot();
+        for (const auto& [name, r] : {std::pair{"pack", pack}, std::pair{"status", status}}) {
+            size_t inSight = 0, changed = 0;
+            for (int y = std::max(r.top, 0); y < std::min(r.bottom, kHeight); ++y)
+                for (int x = std::max(r.left, 0); x < std::min(r.right, kWidth); ++x) {
+                    if (shop.Contains({x, y}) || bill.Contains({x, y})) continue;
+                    const size_t at = size_t(y) * kWidth + x;
+                    ++inSight;
+                    changed += before[at] != after[at];
+                }
+            EXPECT_LT(changed * 4, inSight)
+                << "leg " << word << ": of the " << name << " window's " << inSight
+                << " pixels in sight, " << changed << " changed";
+        }
+        if (HasFailure()) ADD_FAILURE() << SaveFrame(after, std::string("shop_") + word);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(shopOpens("buy", {150, 5}));
+    // A bag and a loaf bought (a double click on each line, the bill signed) put gold in the
+    // provisioner's purse; asked to sell then, she offers for the loaf (not for the starting
+    // kit's, which is worth nothing to her).
+    ASSERT_NO_FATAL_FAILURE(BuyLines({80, 140}, "buy"));
+    ASSERT_NO_FATAL_FAILURE(shopOpens("sell", {100, 0}));
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
 // A few steps toward the provisioner (north-east of the start) and a word of trade: her
 // shop opens with its bill. A double click on the first line of goods puts one on the bill;
 // Accept signs it, and once the signature is written out the order goes (0x3B) and the shop
@@ -232,26 +362,7 @@ TEST_F(WorldWindows, BuyFromTheProvisionerThenAnswerTheWayStonesMenu) {
     ASSERT_TRUE(WaitMore("open shop gump", 0) && WaitMore("open bill gump", 0))
         << "leg shop: a word of trade opened no shop\n"
         << TraceText();
-    const Point shop = WindowTrace::At(Windows().Last("open shop gump"));
-    const Point bill = WindowTrace::At(Windows().Last("open bill gump"));
-    hand_->MoveTo(kPointerParked);
-    hand_->Settle();
-    const Frame emptyBill = hand_->Shot();
-    DoubleClick(Inside(shop, 120, 80));
-    hand_->MoveTo(kPointerParked);
-    ASSERT_TRUE(Poll(5000,
-                     [&] {
-                         return DifferingIn(emptyBill, hand_->Shot(), bill.x + 32, bill.y + 66,
-                                            bill.x + 228, bill.y + 156) > 50;
-                     }))
-        << "leg shop: a double click on the first line put nothing on the bill\n"
-        << TraceText();
-    const size_t orders = Windows().Count("send 3B");
-    hand_->Click(Inside(bill, 44, 207));
-    ASSERT_TRUE(WaitMore("send 3B", orders)) << "leg shop: the signed bill sent no order\n"
-                                             << TraceText();
-    ASSERT_TRUE(WaitMore("close shop gump", 0)) << "leg shop: the sale did not close the shop\n"
-                                                << TraceText();
+    ASSERT_NO_FATAL_FAILURE(BuyLines({80}, "shop"));
 
     // The way-stone stands at 388 569; a use reaches two tiles.
     const Tile stone{388, 569};

@@ -18,8 +18,9 @@ enum class Anchor : u8 {
     kTopMiddle
 };
 
-// Each kind's corners in the order it prefers them: the journal and the skill window share
-// the left side, the status window sits under the paperdoll, the backpack at the bottom.
+// Each kind's corners in the order it prefers them: the status window at the top left, the
+// journal and the skill window down the left side, the backpack at the right below the
+// paperdoll (under the player only when the sides are full), the radar at the top right.
 std::vector<Anchor> AnchorsOf(OwnWindow which) {
     using enum Anchor;
     switch (which) {
@@ -27,9 +28,9 @@ std::vector<Anchor> AnchorsOf(OwnWindow which) {
         case OwnWindow::kSkills:
             return {kLeftTop, kLeftBottom, kRightBottom, kRightTop};
         case OwnWindow::kStatus:
-            return {kRightBottom, kBottomMiddle, kLeftBottom, kTopMiddle};
+            return {kLeftTop, kRightTop, kLeftBottom, kRightBottom, kTopMiddle};
         case OwnWindow::kBackpack:
-            return {kBottomMiddle, kRightBottom, kLeftBottom, kTopMiddle};
+            return {kRightBottom, kRightTop, kLeftBottom, kBottomMiddle, kLeftTop};
         case OwnWindow::kRadar:
             return {kRightTop, kLeftTop, kRightBottom, kLeftBottom};
     }

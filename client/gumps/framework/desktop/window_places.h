@@ -8,7 +8,8 @@
 // again every later time, whatever else is open then, unless the player moved it, and then
 // where the player left it when it closed. The paperdoll keeps its top right corner; a saved
 // desktop puts its windows back where they were, and a status bar torn off the world view
-// stays where the pointer let it go.
+// stays where the pointer let it go. A vendor's shop and its bill are none of these: they keep
+// places of their own (shop_gump.h).
 #include <vector>
 
 #include "client/data/pictures/pixel_spans.h"

@@ -12,6 +12,7 @@
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/doubles/client/recording_gump_host.h"
@@ -49,6 +50,9 @@ protected:
         Desktop().DeleteAllGumps();
         TheCursorManager().Reset();
         ResetMinimizedSlots();
+        // The windows' own places are kept for the process: a window an earlier test opened
+        // or moved must not lend its place to this test's.
+        ForgetOwnWindowPlaces();
         LoadFixtureFontsEverywhere();
         screen.resize(CGumpDesktop::kScreenPixels);
         PaintWorld(0);

@@ -103,6 +103,26 @@ TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
     }
 }
 
+// The backpack and the status window, in either order: the status window at the top left,
+// the backpack at the right, neither on the player nor on the other.
+TEST_F(OwnWindowsOpening, ThePackOpensAtTheRightAndTheStatusAtTheTopLeftClearOfEachOther) {
+    for (const bool statusFirst : {false, true}) {
+        Desktop().DeleteAllGumps();
+        ForgetOwnWindowPlaces();
+        const char* order = statusFirst ? "status first" : "pack first";
+        CGump* status = statusFirst ? OpenOwn(kStatus) : nullptr;
+        CGump* pack = OpenOwn(kBackpack);
+        if (!statusFirst) status = OpenOwn(kStatus);
+        EXPECT_GE(pack->x, kFigure.right) << order << ": the backpack opens at the right";
+        EXPECT_EQ(status->x, 0) << order;
+        EXPECT_EQ(status->y, 0) << order;
+        EXPECT_EQ(Overlap(RectOf(*pack), kFigure), 0) << order;
+        EXPECT_EQ(Overlap(RectOf(*status), kFigure), 0) << order;
+        EXPECT_EQ(Overlap(RectOf(*pack), RectOf(*status)), 0)
+            << order << ": the backpack at " << pack->x << "," << pack->y;
+    }
+}
+
 TEST_F(OwnWindowsOpening, AFreePlaceIsTakenFirstAndTheWindowKeepsItAsItsNormalPlace) {
     CGump* journal = OpenOwn(kJournal);
     EXPECT_EQ(journal->x, 0);
@@ -133,11 +153,11 @@ TEST_F(OwnWindowsOpening, LaterOpeningsTakeTheKindsOwnPlace) {
     EXPECT_EQ(status->x, 5);
     EXPECT_EQ(status->y, 5);
     Desktop().Close(status);
-    // Alone, the status window takes its first place at the bottom right.
+    // Alone, the status window takes its first place at the top left.
     status = OpenOwn(kStatus);
     const WindowPlace first{status->x, status->y};
-    EXPECT_EQ(first.x, kScreenWidth - kStatus.width);
-    EXPECT_EQ(first.y, kOwnWindowsBottom - kStatus.height);
+    EXPECT_EQ(first.x, 0);
+    EXPECT_EQ(first.y, 0);
     Desktop().Close(status);
     // The journal, the skills and another window opened meanwhile, one of them over that
     // place, do not move it.
@@ -150,14 +170,14 @@ TEST_F(OwnWindowsOpening, LaterOpeningsTakeTheKindsOwnPlace) {
         WindowPlace reopened;
     } cases[] = {
         {"closed where it opened", [](CGump&) {}, first},
-        {"dragged away", [](CGump& g) { g.MoveBy(-300, -250, true); },
-         {first.x - 300, first.y - 250}},
+        {"dragged away", [](CGump& g) { g.MoveBy(300, 250, true); },
+         {first.x + 300, first.y + 250}},
         {"dragged and minimised",
          [](CGump& g) {
-             g.MoveBy(40, 30, true);
+             g.MoveBy(-40, -30, true);
              g.Minimize();
          },
-         {first.x - 260, first.y - 220}},
+         {first.x + 260, first.y + 220}},
     };
     for (const Case& c : cases) {
         status = OpenOwn(kStatus);
@@ -173,8 +193,8 @@ TEST_F(OwnWindowsOpening, LaterOpeningsTakeTheKindsOwnPlace) {
     EXPECT_EQ(status->x + status->width, kScreenWidth);
 }
 
-// The player's backpack opened through the desktop takes its place beside the player; any
-// other container still opens where the cascade puts it.
+// The player's backpack opened through the desktop takes its place at the right of the player;
+// any other container still opens where the cascade puts it.
 class ContainerHost : public RecordingGumpHost {
 public:
     CGump* MakeWindow(int, u32 object, int width, int height, bool container) override {
@@ -190,7 +210,7 @@ TEST_F(OwnWindowsOpening, TheBackpackOpensBesideThePlayerOtherContainersCascade)
     CGump* pack = Desktop().OpenGump(0x40000010, 60, nullptr, true);
     ASSERT_NE(pack, nullptr);
     EXPECT_EQ(Overlap(RectOf(*pack), kFigure), 0);
-    EXPECT_GT(pack->y + pack->height, kFigure.bottom) << "the backpack sits below the player";
+    EXPECT_GE(pack->x, kFigure.right) << "the backpack sits at the right of the player";
     CGump* chest = Desktop().OpenGump(0x40000020, 60, nullptr, true);
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(chest->x, 32);

@@ -11,6 +11,7 @@
 #include "client/data/tables/tile_data.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/ingame/player/player_windows.h"
 #include "client/gumps/ingame/world/container_gump.h"
 #include "client/net/link/client_link.h"
@@ -80,6 +81,9 @@ protected:
         TheGumpDesktop().DeleteAllGumps();
         TheCursorManager().Reset();
         ResetMinimizedSlots();
+        // The windows' own places are kept for the process: a window an earlier test opened
+        // or moved must not lend its place to this test's.
+        ForgetOwnWindowPlaces();
         LoadFixtureFontsEverywhere();
         screen.assign(CGumpDesktop::kScreenPixels, 0x0421);
         TheGumpDesktop().SetScreen(screen.data(), 0);

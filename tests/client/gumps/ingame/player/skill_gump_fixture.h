@@ -32,8 +32,6 @@ class SkillGumpTest : public GumpDesktopTest {
 protected:
     void SetUp() override {
         GumpDesktopTest::SetUp();
-        // A window an earlier test moved must not lend its place to this one's.
-        ForgetOwnWindowPlaces();
         directory = std::filesystem::temp_directory_path() /
                     ("zq_skill_gump_" + std::to_string(::getpid()) + "_" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -48,9 +46,6 @@ protected:
             return true;
         });
         ResetSkillGroups(TheSkillGroupTable());
-        // The skill window's own place is kept for the process: an earlier test's window
-        // would decide where this one opens.
-        ForgetOwnWindowPlaces();
         ThePlayerSkillValues() = PlayerSkillValues{};
         LastUsedSkill() = -1;
         // The window's art: a column of 280 x (40 + 20 + 20 + 30), buttons and arrows.
