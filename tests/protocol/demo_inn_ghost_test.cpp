@@ -130,20 +130,51 @@ protected:
     }
     // The living player dies at the place; the death fade ends with "Play As Ghost".
     void DieAt(const DeathPlace& p) {
-        const int answered = frame_.answered;
         ASSERT_NO_FATAL_FAILURE(LiveAt(p.x, p.y));
+        const int answered = frame_.answered;
         bool ok = false;
         ASSERT_TRUE(OnServer([&] { ok = KillServerPlayer(kName); }));
-        ASSERT_TRUE(ok) << p.where;
+        ASSERT_TRUE(ok);
+        ASSERT_NO_FATAL_FAILURE(PlayAsGhost(answered));
+    }
+    // The dead player's figure falls, the view fades and the fade's end answers "Play As
+    // Ghost"; the server reads the answer and the ghost walks free.
+    void PlayAsGhost(int answered) {
         ASSERT_TRUE(FramesUntil([&] {
             return frame_.answered > answered && DeathFadeStep == 0 && !PlayerFallingDead() &&
                    ThePlayer()->IsGhost();
-        })) << p.where
-            << ": the death fade never ended: answered " << frame_.answered - answered
-            << ", fade step " << DeathFadeStep << ", falling " << PlayerFallingDead() << ", body "
-            << ThePlayer()->graphic;
-        // The server reads the answer and the ghost walks free.
-        ASSERT_TRUE(PulsesUntil([&] { return !ServerPlayerFrozen(); }, 8)) << p.where;
+        })) << "the death fade never ended: answered "
+            << frame_.answered - answered << ", fade step " << DeathFadeStep << ", falling "
+            << PlayerFallingDead() << ", body " << ThePlayer()->graphic;
+        ASSERT_TRUE(PulsesUntil([&] { return !ServerPlayerFrozen(); }, 8));
+    }
+    // The ghost stands on the floor where the player died, and leaves it by every exit.
+    void WalksOut(const DeathPlace& p) {
+        int x = 0, y = 0, z = 0;
+        ASSERT_TRUE(Place(x, y, z));
+        EXPECT_EQ(x, p.x);
+        EXPECT_EQ(y, p.y);
+        EXPECT_EQ(z, 0) << "the ghost stands on the floor where it died";
+        EXPECT_EQ(TheClientMap().centreZ, 0);
+        for (int d = 0; d < 8; ++d) {
+            const bool open = std::find(p.exits.begin(), p.exits.end(), d) != p.exits.end();
+            int cz = 0;
+            EXPECT_EQ(CanStandAt(p.x + kWalkDx[d], p.y + kWalkDy[d], 0, d, cz), open)
+                << "the client's walk test, direction " << d;
+            int tx = 0, ty = 0, tz = 0;
+            ASSERT_TRUE(OnServer([&] { ServerPlayerStepTarget(kName, d, tx, ty, tz); }));
+            EXPECT_EQ(tx != p.x || ty != p.y, open) << "the server's walk test, direction " << d;
+            if (!open) continue;
+            const int taken = StepOut(d);
+            EXPECT_NE(taken, -1) << "the ghost did not step out in direction " << d;
+            if (taken != -1) {
+                EXPECT_TRUE(taken == d || (d & 1)) << "direction " << d << " stepped " << taken;
+                EXPECT_EQ(StepOut(taken ^ 4), taken ^ 4)
+                    << "the ghost did not step back from direction " << d;
+            }
+            ASSERT_TRUE(Place(x, y, z));
+            ASSERT_TRUE(x == p.x && y == p.y) << "the ghost is lost at " << x << ", " << y;
+        }
     }
     bool ServerPlayerFrozen() {
         bool frozen = true;
@@ -198,12 +229,6 @@ TEST_F(DemoInnGhostTest, TheGhostWalksOutOfEveryPlaceOfTheInn) {
                 << "the door never opened";
         }
         ASSERT_NO_FATAL_FAILURE(DieAt(p));
-        int x = 0, y = 0, z = 0;
-        ASSERT_TRUE(Place(x, y, z));
-        EXPECT_EQ(x, p.x);
-        EXPECT_EQ(y, p.y);
-        EXPECT_EQ(z, 0) << "the ghost stands on the floor where it died";
-        EXPECT_EQ(TheClientMap().centreZ, 0);
         if (p.doorway) {
             // The door closes on the ghost, which blocks nobody.
             ASSERT_TRUE(PulsesUntil(
@@ -216,26 +241,44 @@ TEST_F(DemoInnGhostTest, TheGhostWalksOutOfEveryPlaceOfTheInn) {
                 200))
                 << "the door never closed";
         }
-        for (int d = 0; d < 8; ++d) {
-            const bool open = std::find(p.exits.begin(), p.exits.end(), d) != p.exits.end();
-            int cz = 0;
-            EXPECT_EQ(CanStandAt(p.x + kWalkDx[d], p.y + kWalkDy[d], 0, d, cz), open)
-                << "the client's walk test, direction " << d;
-            int tx = 0, ty = 0, tz = 0;
-            ASSERT_TRUE(OnServer([&] { ServerPlayerStepTarget(kName, d, tx, ty, tz); }));
-            EXPECT_EQ(tx != p.x || ty != p.y, open) << "the server's walk test, direction " << d;
-            if (!open) continue;
-            const int taken = StepOut(d);
-            EXPECT_NE(taken, -1) << "the ghost did not step out in direction " << d;
-            if (taken != -1) {
-                EXPECT_TRUE(taken == d || (d & 1)) << "direction " << d << " stepped " << taken;
-                EXPECT_EQ(StepOut(taken ^ 4), taken ^ 4)
-                    << "the ghost did not step back from direction " << d;
-            }
-            ASSERT_TRUE(Place(x, y, z));
-            ASSERT_TRUE(x == p.x && y == p.y) << "the ghost is lost at " << x << ", " << y;
-        }
+        ASSERT_NO_FATAL_FAILURE(WalksOut(p));
     }
+}
+
+// The issue's own story: a grey wolf that followed the player into the inn kills it by the east
+// window; the ghost walks out past the wolf, which stays where it fought.
+TEST_F(DemoInnGhostTest, KilledByAWolfByTheEastWindowTheGhostWalksOut) {
+    constexpr int kWolf = 501;
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_TRUE(OnServer([] { SetServerSpawning(false); }));
+    unsigned wolf = 0;
+    for (const ServerNpc& n : Npcs())
+        if (n.templateNumber == kWolf) wolf = n.serial;
+    ASSERT_NE(wolf, 0u) << "no grey wolf in the world";
+    const DeathPlace window = {"by the east wall, under the window", 377, 584, {0, 4, 5, 7}};
+    ASSERT_NO_FATAL_FAILURE(LiveAt(window.x, window.y));
+    const int answered = frame_.answered;
+    bool ready = false;
+    ASSERT_TRUE(OnServer([&] {
+        ready = MoveServerNpc(wolf, window.x, window.y + 1, true) && WoundServerPlayer(kName, 2);
+    }));
+    ASSERT_TRUE(ready);
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(PulsesUntil([&] { return ClientPlace(wolf, wx, wy); }, 40))
+        << "the wolf was not sent";
+    // The player strikes at it in war mode; the wolf, the stronger, answers.
+    ASSERT_NO_FATAL_FAILURE(Send({0x72, 0x01, 0x00, 0x32, 0x00}));
+    ASSERT_NO_FATAL_FAILURE(Send({0x05, u8(wolf >> 24), u8(wolf >> 16), u8(wolf >> 8), u8(wolf)}));
+    bool ghost = false;
+    ASSERT_TRUE(PulsesUntil(
+        [&] {
+            EXPECT_TRUE(OnServer([&] { ghost = ServerPlayerIsGhost(kName); }));
+            return ghost;
+        },
+        400))
+        << "the wolf never killed the player";
+    ASSERT_NO_FATAL_FAILURE(PlayAsGhost(answered));
+    ASSERT_NO_FATAL_FAILURE(WalksOut(window));
 }
 
 }  // namespace
