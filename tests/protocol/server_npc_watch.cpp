@@ -144,3 +144,21 @@ int DeleteServerNpcsIn(int x1, int y1, int x2, int y2) {
     }
     return deleted;
 }
+
+bool KillServerPlayer(const char* name) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    if (!p || p->IsGhost()) return false;
+    p->Kill(nullptr, 1);
+    return p->IsGhost();
+}
+
+bool ResurrectServerPlayer(const char* name) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    if (!p || !p->IsGhost()) return false;
+    return p->Resurrect(0) && !p->IsGhost();
+}
+
+bool IsServerPlayerFrozen(const char* name) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    return p != nullptr && p->IsFrozen();
+}

@@ -48,3 +48,12 @@ int DeleteServerNpcsIn(int x1, int y1, int x2, int y2);
 bool IsGuardedServerPlace(int x, int y);
 // The server's world pulse (read on the server's thread).
 int ServerWorldPulse();
+// Kills the named player as a deadly blow does (its corpse stays). False when there is no such
+// player or it is a ghost already.
+bool KillServerPlayer(const char* name);
+// Brings the named ghost back to life on the spot, as a healer does. False when there is no
+// such player or it lives.
+bool ResurrectServerPlayer(const char* name);
+// Whether the named player is frozen (a ghost before its death menu's answer); false when
+// there is no such player.
+bool IsServerPlayerFrozen(const char* name);

@@ -71,3 +71,21 @@ unsigned ServerItemAt(int x, int y, int graphic) {
     });
     return found;
 }
+
+bool PlaceServerPlayer(const char* name, int x, int y, int z) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    if (!p) return false;
+    p->RemoveFromWorld();
+    p->PlaceInWorld(Location(x, y, z));
+    return true;
+}
+
+bool ServerPlayerStepTarget(const char* name, int direction, int& x, int& y, int& z) {
+    CPlayer* p = GetPlayerRegistry().FindByName(name);
+    if (!p) return false;
+    const Location to = p->StepTarget(p->GetWorldLocation(), direction);
+    x = to.x;
+    y = to.y;
+    z = to.z;
+    return true;
+}

@@ -17,3 +17,10 @@ bool ServerPlayerSkills(const char* name, std::vector<int>& values);
 unsigned BringTownspersonBeside(const char* name, int dx, int dy, int direction);
 // The serial of an item of the graphic standing in the world at (x, y), 0 when there is none.
 unsigned ServerItemAt(int x, int y, int graphic);
+// Takes the player out of the world and puts it at (x, y, z), as a teleport does: the player's
+// client is told its new place. False when there is none.
+bool PlaceServerPlayer(const char* name, int x, int y, int z);
+// Where the player's walk would take it one step in the direction (0-7) from where it stands,
+// as the server's walk test finds it: its own place when the step is refused. False when
+// there is no such player.
+bool ServerPlayerStepTarget(const char* name, int direction, int& x, int& y, int& z);
