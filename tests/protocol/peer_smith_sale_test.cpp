@@ -389,4 +389,31 @@ TEST_F(PeerSmithSaleTest, ACustomerIsToldNothingOfAPackHeNeverOpenedUntilHeOpens
     EXPECT_FALSE(bryn.FramingFailed());
 }
 
+// A pack opened on an earlier session was never shown to the client of a later one: a
+// purchase there tells it nothing of the pack's coins.
+TEST_F(PeerSmithSaleTest, APackOpenedOnAnEarlierSessionIsNotShownOnALaterOne) {
+    LocalPeerWire wire;
+    peer::ScriptedPeer first(wire);
+    ASSERT_NE(EnterAsNew(first, kBuyer), 0u);
+    const u32 pack = PackOf(first);
+    ASSERT_NE(pack, 0u);
+    const ShopView shop = Shop(kBuyer);
+    ASSERT_NE(shop.smith, 0u) << "no smith's shop in the town";
+    ASSERT_NE(BesideTheSmithWithCoins(kBuyer, shop), 0u);
+    ASSERT_TRUE(first.Use(pack));
+    ASSERT_TRUE(PulsesUntil([&] { return LastListingOf(first, pack).sent; }, 20, {&first}));
+
+    LocalPeerWire again;
+    peer::ScriptedPeer later(again);
+    ASSERT_TRUE(PlayAgain(later, kBuyer));
+    const int gold = Shop(kBuyer).carriedGold;
+    const u32 stock = StockListed(later);
+    ASSERT_NE(stock, 0u) << ::testing::PrintToString(later.Texts());
+    const size_t mark = later.Received().size();
+    ASSERT_TRUE(BuyOne(later, shop.smith, stock)) << ::testing::PrintToString(later.Texts());
+    ASSERT_LT(Shop(kBuyer).carriedGold, gold)
+        << "nothing was paid: " << ::testing::PrintToString(later.Texts());
+    ExpectNothingUnshownSince(later, mark, "the purchase on the later session");
+}
+
 }  // namespace
