@@ -161,6 +161,9 @@ bool CPlayer::IsLoggedIn() const {
 
 void CPlayer::EnterWorld(PlayerConnection*) {
     g_loggedOutList.Restore(this);
+    // The client entering knows no container's contents: changes in them reach it again only
+    // once it has opened their windows.
+    ForgetOpenedContainers();
     Location at = GetLocation();
     if (at.x == -1) at = ConfiguredStartLocation();
     if (!IsDetached()) RemoveFromWorldQuiet();

@@ -121,9 +121,17 @@ TEST_F(DemoDeathBelongingsTest, ADeathAndTheResurrectionMakeAndLoseNothing) {
     for (const auto& [graphic, count] : after)
         EXPECT_TRUE(before.count(graphic)) << count << " new of graphic " << graphic;
     EXPECT_EQ(Carried(kLongSword), swords);
-    // The client is shown the pack anew (the kept sword comes back into it) and never shows
-    // more swords than the character has.
-    EXPECT_TRUE(WaitFor([&] { return ClientCarried(kLongSword) >= shown; }));
+    // The kept sword went back into a pack the player never opened: the client is told
+    // nothing of it until it opens the pack, which shows what the pack holds now, the kept
+    // sword among it. It never shows more swords than the character has.
+    PulsesUntil([] { return false; }, 8);
+    EXPECT_EQ(ClientCarried(kLongSword), 0) << "the client was told of a pack it never opened";
+    unsigned pack = 0;
+    ASSERT_TRUE(OnServer([&] { pack = ServerPack(kName); }));
+    ASSERT_NE(pack, 0u);
+    SendBuilt([&](PacketWriter& w) { BuildUseObjectPacket(w, pack); });
+    EXPECT_TRUE(WaitFor([&] { return ClientCarried(kLongSword) >= shown; }))
+        << "the opened pack does not show the kept sword";
     PulsesUntil([] { return false; }, 8);
     EXPECT_LE(ClientCarried(kLongSword), swords) << "the client shows a sword the world has not";
 }

@@ -431,6 +431,14 @@ bool ScriptedPeer::Sell(u32 vendor, const std::vector<std::pair<u32, u16>>& line
     return SendRaw(b.Done());
 }
 
+bool ScriptedPeer::Buy(u32 vendor, const std::vector<BuyLine>& lines) {
+    Builder b(0x3B, true);
+    b.U32(vendor).U8(2);
+    for (const BuyLine& line : lines)
+        b.U8(line.layer).U32(line.serial).U16(line.amount);
+    return SendRaw(b.Done());
+}
+
 bool ScriptedPeer::TradeAction(u8 action, u32 container, u32 value) {
     return SendRaw(Builder(0x6F, true).U8(action).U32(container).U32(value).U32(0).U8(0).Done());
 }

@@ -115,6 +115,13 @@ public:
     bool Wear(u32 serial, u8 layer, u32 mobile);                           // 0x13
     bool Say(const std::string& text);                                     // 0x03, normal speech
     bool Sell(u32 vendor, const std::vector<std::pair<u32, u16>>& lines);  // 0x9F
+    // Each line: the shop container's layer, the stock item's serial and the amount.
+    struct BuyLine {
+        u8 layer;
+        u32 serial;
+        u16 amount;
+    };
+    bool Buy(u32 vendor, const std::vector<BuyLine>& lines);               // 0x3B
     bool TradeAction(u8 action, u32 container, u32 value);                 // 0x6F
     // --- God mode (no game client builds these) ------------------------------------------
     bool GodMode(bool on);  // 0x04

@@ -53,9 +53,10 @@ void SendToHearersOf(const CBaseObject& speaker, const PacketWriter& w) {
 }
 
 // An item inside a container is known only to the players who were sent that container's
-// window and are near it (a trade's boxes and what they hold: the two traders): its owner too learns nothing of a pack he never opened, and nobody
-// learns what a shopkeeper keeps in its cash box. Empty for an item in no container (in the
-// world, or worn: those are seen by everyone near).
+// window and are near it: nobody learns what a shopkeeper keeps in its cash box, and a player
+// learns nothing of a pack of his own he never opened (its window, when he opens it, lists what
+// it holds then). A trade's boxes and what they hold go to the two traders. An item in no
+// container (in the world, or worn) is seen by everyone near.
 bool IsContained(const CItem* item) {
     return item && item->GetContainer() && item->GetContainer()->AsContainer();
 }
@@ -69,16 +70,11 @@ std::vector<CPlayer*> ContentViewers(const CItem& item, const Location& at) {
         return player ? std::vector<CPlayer*>{player} : std::vector<CPlayer*>{};
     }
     const u32 container = item.GetContainer()->GetSerial();
-    // The player who carries it keeps his own pack's record (his client shows it again when
-    // he opens it).
-    CMobile* top = item.GetTopMobile();
-    CPlayer* carrier = top ? top->AsPlayer() : nullptr;
     std::vector<CPlayer*> near;
     GetPlayerRegistry().CollectInRange(near, at, kObjectPacketRadius);
     std::vector<CPlayer*> viewers;
-    if (carrier) viewers.push_back(carrier);
     for (CPlayer* p : near)
-        if (p != carrier && p->HasOpenedContainer(container)) viewers.push_back(p);
+        if (p->HasOpenedContainer(container)) viewers.push_back(p);
     return viewers;
 }
 

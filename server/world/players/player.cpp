@@ -75,6 +75,11 @@ void CPlayer::NoteOpenedContainer(u32 serial) {
     openedContainers_[0] = serial;
 }
 
+void CPlayer::ForgetOpenedContainers() {
+    for (u32& opened : openedContainers_)
+        opened = 0;
+}
+
 bool CPlayer::HasOpenedContainer(u32 serial) const {
     for (u32 opened : openedContainers_) {
         if (opened == 0) return false;

@@ -257,6 +257,8 @@ public:
     static constexpr int kOpenedContainerCount = 16;
     void NoteOpenedContainer(u32 serial);
     bool HasOpenedContainer(u32 serial) const;
+    // A new connection's client was sent no window yet.
+    void ForgetOpenedContainers();
     PlayerTargetCallback GetTargetCallback() const { return targetCallback_; }
     void SetTargetCallback(PlayerTargetCallback callback) { targetCallback_ = callback; }
     // The target cursor the player was sent last and has not answered: the object its answer

@@ -96,24 +96,28 @@ protected:
         ReceivedBy(p);
         return p;
     }
-    // The removals (0x1D) a customer got about objects he was never shown: every one in the
-    // shop's own containers.
+    // The removals (0x1D) and contents (0x25) a customer got about objects he was never
+    // shown: any in a pack he never opened, and every one in the shop's own containers.
     static std::vector<u32> UnshownObjects(const Received& got, CPlayer* customer,
                                            const std::vector<u32>& shownBefore) {
-        (void)customer;
+        const CContainer* pack = Layer(customer, kShopBackpackLayer);
+        const bool packOpen = pack && customer->HasOpenedContainer(pack->GetSerial());
         std::vector<u32> unshown;
         for (const auto& p : got.Of(0x1D)) {
             const u32 serial = Be32(p, 1);
             if (std::find(shownBefore.begin(), shownBefore.end(), serial) == shownBefore.end())
                 unshown.push_back(serial);
         }
+        if (!packOpen)
+            for (const auto& p : got.Of(0x25))
+                unshown.push_back(Be32(p, 1));
         return unshown;
     }
     // What the customer's client was shown of his pack: its contents, when he opened it.
     static std::vector<u32> ShownInPack(CPlayer* customer) {
         std::vector<u32> shown;
         const CContainer* pack = Layer(customer, kShopBackpackLayer);
-        if (!pack) return shown;
+        if (!pack || !customer->HasOpenedContainer(pack->GetSerial())) return shown;
         for (CItem* i = pack->GetFirstChild(); i; i = i->GetNextSibling())
             shown.push_back(i->GetSerial());
         return shown;

@@ -191,8 +191,9 @@ TEST_F(ObjectPacketTest, AStackMovedIntoABagAndAHatPutOnAsTheClientReadsThem) {
     EXPECT_EQ(Ids(far), "");
 }
 
-// An item coming into a container, or leaving it, reaches only those who may see it: its
-// carrier and the players near it who were sent the container's window. A plain item shows as one, whatever its graphic's quantity word holds.
+// An item coming into a container, or leaving it, reaches only those who may see it: the
+// players near it who were sent the container's window; its carrier too learns nothing of a
+// pack he never opened. A plain item shows as one, whatever its graphic's quantity word holds.
 TEST_F(ObjectPacketTest, ContainerContentsGoOnlyToThoseWhoMaySeeThem) {
     constexpr int kTunicLike = 120;
     GetTileData().MutableStatic(kTunicLike)->value = 2;  // a wieldable's weapon record
@@ -212,7 +213,7 @@ TEST_F(ObjectPacketTest, ContainerContentsGoOnlyToThoseWhoMaySeeThem) {
         bool annOpened;  // Ann was sent the container's window first
         std::string ann, near, far;
     } cases[] = {
-        {"into the carrier's own pack, never opened", pack, false, "25 11", "", ""},
+        {"into the carrier's own pack, never opened", pack, false, "11", "", ""},
         {"into the carrier's own pack, opened", pack, true, "25 11", "", ""},
         {"into a shopkeeper's cash box", cashBox, false, "", "", ""},
         {"into a chest nobody near has open", chest, false, "", "", ""},
