@@ -83,7 +83,7 @@ void SendPaperdollTo(CPlayer& viewer, u32 serial, const char* title, int warMode
 }
 
 void SendContainerOpen(CPlayer& player, const CContainer& container, int gump) {
-    player.NoteOpenedContainer(container.GetSerial());
+    player.NoteOpenedContainer(container.GetSerial(), container.GetTopMobile() == &player);
     BuildAndSendToPlayer<kOpenGumpLength>(
         player, [&](PacketWriter& w) { BuildOpenGumpPacket(w, container.GetSerial(), gump); });
     SendContentsOf(player, container);

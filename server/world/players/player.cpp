@@ -1,5 +1,6 @@
 #include "server/world/players/player.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/spatial_grid.h"
@@ -62,7 +63,10 @@ void CPlayer::WatchStatusOf(u32 serial) {
     lastExamined_[0] = serial;
 }
 
-void CPlayer::NoteOpenedContainer(u32 serial) {
+void CPlayer::NoteOpenedContainer(u32 serial, bool carried) {
+    if (carried && std::find(openedCarriedContainers_.begin(), openedCarriedContainers_.end(),
+                             serial) == openedCarriedContainers_.end())
+        openedCarriedContainers_.push_back(serial);
     int at = kOpenedContainerCount - 1;
     for (int i = 0; i < kOpenedContainerCount; ++i) {
         if (openedContainers_[i] == serial) {
@@ -78,14 +82,16 @@ void CPlayer::NoteOpenedContainer(u32 serial) {
 void CPlayer::ForgetOpenedContainers() {
     for (u32& opened : openedContainers_)
         opened = 0;
+    openedCarriedContainers_.clear();
 }
 
 bool CPlayer::HasOpenedContainer(u32 serial) const {
     for (u32 opened : openedContainers_) {
-        if (opened == 0) return false;
+        if (opened == 0) break;
         if (opened == serial) return true;
     }
-    return false;
+    return std::find(openedCarriedContainers_.begin(), openedCarriedContainers_.end(), serial) !=
+           openedCarriedContainers_.end();
 }
 
 bool CPlayer::IsWatchingStatusOf(u32 serial) const {

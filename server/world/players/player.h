@@ -253,9 +253,12 @@ public:
     bool IsWatchingStatusOf(u32 serial) const;
     u32 GetLastExamined(int index) const { return lastExamined_[index]; }
     // The containers whose windows the player was sent, newest first (the oldest of 16 falls
-    // out; opening one again moves it to the front): changes of their contents reach it.
+    // out; opening one again moves it to the front): changes of their contents reach it. One he
+    // carried when its window was sent (his pack, a bag in it) never falls out in this session:
+    // his client keeps showing it, and a change it missed would leave it showing goods he no
+    // longer has.
     static constexpr int kOpenedContainerCount = 16;
-    void NoteOpenedContainer(u32 serial);
+    void NoteOpenedContainer(u32 serial, bool carried = false);
     bool HasOpenedContainer(u32 serial) const;
     // A new connection's client was sent no window yet.
     void ForgetOpenedContainers();
@@ -385,6 +388,7 @@ protected:
     u8 warModeBytes_[kWarModeByteCount] = {};
     u32 lastExamined_[kLastExaminedCount] = {};
     u32 openedContainers_[kOpenedContainerCount] = {};
+    std::vector<u32> openedCarriedContainers_;
     PlayerTargetCallback targetCallback_ = nullptr;
     OpenCursor openCursor_;
     PlayerWalkState walk_;

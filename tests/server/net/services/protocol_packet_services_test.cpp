@@ -8,6 +8,7 @@
 
 #include "core/log_sink.h"
 #include "core/packet_reader.h"
+#include "server/net/senders/player_senders.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
@@ -244,6 +245,31 @@ TEST_F(ObjectPacketTest, ContainerContentsGoOnlyToThoseWhoMaySeeThem) {
     EXPECT_EQ(Be32(shown[0], 1), tunic->GetSerial());
     EXPECT_EQ(Be16(shown[0], 8), 1) << "the tunic shows as one";
     EXPECT_EQ(Ids(ann), "");
+}
+
+// A window of a container the player carries stays known however many others he opens after
+// it; one he does not carry falls out after 16 others, as before.
+TEST_F(ObjectPacketTest, AnOpenedPackOfHisOwnStaysKnownPast16OtherWindows) {
+    CItem* pack = NewItem(kBag);
+    ASSERT_TRUE(pack->EquipOn(ann, 21));
+    CItem* chest = PlacedItem(20, 21, 0, kBag);
+    SendContainerOpen(*ann, *pack->AsContainer(), 0x3C);
+    SendContainerOpen(*ann, *chest->AsContainer(), 0x3C);
+    for (int i = 0; i < CPlayer::kOpenedContainerCount; ++i)
+        SendContainerOpen(*ann, *PlacedItem(19, 21, 0, kBag)->AsContainer(), 0x3C);
+    Drop();
+    for (CItem* into : {pack, chest}) {
+        CItem* coin = NewItem(kBag);
+        ASSERT_TRUE(coin->AddToContainer(into, Location(5, 6, 0)));
+        EXPECT_EQ(Ids(ann), into == pack ? "25 11" : "") << (into == pack ? "pack" : "chest");
+        coin->DeleteSelf();
+        Drop();
+    }
+    // A new session's client was shown nothing yet.
+    ann->ForgetOpenedContainers();
+    CItem* coin = NewItem(kBag);
+    ASSERT_TRUE(coin->AddToContainer(pack, Location(5, 6, 0)));
+    EXPECT_EQ(Ids(ann), "11");
 }
 
 TEST_F(ObjectPacketTest, RefusalsLookAtTextsAndSoundsReachTheirPlayers) {
