@@ -465,7 +465,13 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     }
     EXPECT_GE(falls, 1) << "leg bar: the bar's hits never fell: " << told;
     EXPECT_EQ(shown.back().first, 0) << "leg bar: " << told;
-    const Frame after = hand_->Shot();
+    // The window shows the last hits with a frame of its own, which a busy machine presents a
+    // little after the client took them in: the shot waits for it, within a bound.
+    Frame after = hand_->Shot();
+    Poll(5000, [&] {
+        after = hand_->Shot();
+        return !BarShows(after, bar) || BarColumns(after, bar, kFilled) == 0;
+    });
     ASSERT_TRUE(BarShows(after, bar)) << "leg bar: the dead wolf's bar went; " << Shot("bar gone");
     if (filled.empty() || filled.back() != BarColumns(after, bar, kFilled))
         filled.push_back(BarColumns(after, bar, kFilled));
