@@ -160,9 +160,14 @@ TEST_F(StatusSkillsRoundTripTest, DoubleClickingYourselfOpensThePaperdollAndItsS
     // Asked again while minimised: the same paperdoll comes back. The server takes one use
     // per action delay, so the request is repeated until it is answered.
     doll->Minimize();
-    int polls = 0;
+    // Asked once a pass at most: a request a few polls would pile up behind the server's share
+    // of packets per pass, and the status request after it would wait its turn.
+    auto asked = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     ASSERT_TRUE(WaitFor([&] {
-        if (polls++ % 20 == 0) link.SendUseObject(self);
+        if (std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(250)) {
+            link.SendUseObject(self);
+            asked = std::chrono::steady_clock::now();
+        }
         return !doll->minimised;
     }));
     EXPECT_EQ(FindPaperdoll(self), doll);
