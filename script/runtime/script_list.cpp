@@ -5,26 +5,12 @@
 #include <string>
 
 #include "core/wide_text.h"
+#include "platform/memory_poison.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_thread_control.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_LIST_POOL_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_LIST_POOL_POISONS 1
-#endif
-#endif
-#ifdef ZQ_LIST_POOL_POISONS
-#include <sanitizer/asan_interface.h>
-#define ZQ_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
-#define ZQ_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
-#else
-#define ZQ_POISON(at, bytes) ((void)(at), (void)(bytes))
-#define ZQ_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
-#endif
 
 static_assert(kMaxScriptListItems < (1 << 24), "a node's count of items has 24 bits");
 
@@ -56,7 +42,7 @@ bool OwnsPayload(u8 tag) {
 
 CScriptListNode* CScriptList::TakeNode() {
     if (CScriptListNode* node = spare_) {
-        ZQ_UNPOISON(node, sizeof *node);
+        platform::UnpoisonTaken(node, sizeof *node);
         spare_ = node->next;
         return new (node) CScriptListNode();
     }
@@ -69,11 +55,11 @@ CScriptListNode* CScriptList::TakeNode() {
         fresh->next = chunk;
         fresh->capacity = capacity;
         fresh->used = 0;
-        ZQ_POISON(fresh->Slots(), sizeof(CScriptListNode) * capacity);
+        platform::PoisonKept(fresh->Slots(), sizeof(CScriptListNode) * capacity);
         chunks_ = chunk = fresh;
     }
     CScriptListNode* node = chunk->Slots() + chunk->used++;
-    ZQ_UNPOISON(node, sizeof *node);
+    platform::UnpoisonTaken(node, sizeof *node);
     return new (node) CScriptListNode();
 }
 
@@ -81,7 +67,7 @@ void CScriptList::GiveNode(CScriptListNode* node) {
     node->~CScriptListNode();
     node->next = spare_;
     spare_ = node;
-    ZQ_POISON(node, sizeof *node);
+    platform::PoisonKept(node, sizeof *node);
 }
 
 ScriptListValue ValueOfPayload(u8 type, const ScriptPayload& payload) {
@@ -230,7 +216,7 @@ void CScriptList::Clear() {
     // Every node lives in the list's chunks: they go whole.
     while (NodeChunk* chunk = chunks_) {
         chunks_ = chunk->next;
-        ZQ_UNPOISON(chunk->Slots(), sizeof(CScriptListNode) * chunk->capacity);
+        platform::UnpoisonTaken(chunk->Slots(), sizeof(CScriptListNode) * chunk->capacity);
         ::operator delete(chunk);
     }
     spare_ = nullptr;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/memory_poison.h"
+
 namespace {
 
 constexpr size_t kSendCopyClasses = std::countr_zero(kLargestKeptSendCopy / kSmallestSendCopy) + 1;
@@ -72,6 +74,7 @@ u8* TakeSendCopy(size_t length) {
     const size_t c = SendCopyClass(length);
     KeptCopies& kept = Kept();
     if (u8* copy = kept.heads[c]) {
+        platform::UnpoisonTaken(copy, kSmallestSendCopy << c);
         kept.heads[c] = NextKeptCopy(copy);
         kept.bytes -= kSmallestSendCopy << c;
         return copy;
@@ -95,6 +98,8 @@ void GiveSendCopy(u8* copy, size_t length) {
     std::memcpy(copy, &kept.heads[c], sizeof kept.heads[c]);
     kept.heads[c] = copy;
     kept.bytes += room;
+    // Its link stays readable for the taking; the rest is a freed packet's.
+    platform::PoisonKept(copy + sizeof copy, room - sizeof copy);
 }
 
 void FreeSendQueueNode(SendQueueNode* node) {
@@ -121,9 +126,10 @@ size_t KeptSendCopyBytes() {
 
 void ReleaseKeptSendCopies() {
     KeptCopies& kept = Kept();
-    for (u8*& head : kept.heads) {
-        while (u8* copy = head) {
-            head = NextKeptCopy(copy);
+    for (size_t c = 0; c < kSendCopyClasses; ++c) {
+        while (u8* copy = kept.heads[c]) {
+            kept.heads[c] = NextKeptCopy(copy);
+            platform::UnpoisonTaken(copy, kSmallestSendCopy << c);
             delete[] copy;
         }
     }
