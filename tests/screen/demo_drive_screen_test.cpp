@@ -66,18 +66,28 @@ protected:
         hand_->Settle();
         const Frame outside = hand_->Shot();
         // North (Page Up) into the doorway, then into the house.
-        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(kInnDoor, XK_Prior, kInnDoor, "into the doorway"));
-        hand_->Settle();
-        const Frame inDoorway = hand_->Shot();
-        ASSERT_NO_FATAL_FAILURE(
-            ThroughTheDoor(kInnDoor, XK_Prior, {kInnDoor.x, kInnDoor.y - 1}, "into the house"));
-        hand_->Settle();
-        const Frame inHouse = hand_->Shot();
         // A step north moves the picture 22 pixels left and 22 down. Where the roof covered
         // the rooms' back half before the doorway, the floor and walls show from it on, and
-        // still one step further in. (The tapster walking about in there changes fewer.)
-        const size_t roofGone = ShiftedDiffering(outside, inDoorway, 1);
-        const size_t stillGone = ShiftedDiffering(outside, inHouse, 2);
+        // still one step further in. (The tapster walking about in there changes fewer.) The
+        // roof goes with a frame of its own after the step's, which a busy machine presents a
+        // little later: each shot waits for it, within a bound.
+        auto shotWithoutTheRoof = [&](int steps, size_t& gone) {
+            hand_->Settle();
+            Frame shot = hand_->Shot();
+            Poll(3000, [&] {
+                shot = hand_->Shot();
+                gone = ShiftedDiffering(outside, shot, steps);
+                return gone > kRoofArea / 2;
+            });
+            return shot;
+        };
+        ASSERT_NO_FATAL_FAILURE(ThroughTheDoor(kInnDoor, XK_Prior, kInnDoor, "into the doorway"));
+        size_t roofGone = 0;
+        const Frame inDoorway = shotWithoutTheRoof(1, roofGone);
+        ASSERT_NO_FATAL_FAILURE(
+            ThroughTheDoor(kInnDoor, XK_Prior, {kInnDoor.x, kInnDoor.y - 1}, "into the house"));
+        size_t stillGone = 0;
+        const Frame inHouse = shotWithoutTheRoof(2, stillGone);
         EXPECT_GT(roofGone, kRoofArea / 2)
             << "leg into the doorway: the roof still shows (" << roofGone << " pixels changed); "
             << SaveFrame(outside, "house_outside") << ", " << SaveFrame(inDoorway, "house_doorway");
