@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/window_backend.h"
@@ -47,6 +48,28 @@ void QuietSoundLibrary() {
     (void)done;
 }
 
+// Whether SDL's sound system is up with no device open on it, kept from an ask that found none.
+// Shutting it down would wait for its device watcher, a thread that looks again only every
+// tenth of a second: a start on a machine without a sound card would stand still that long
+// before its first frame (and again at each later ask). Kept, the next ask finds it up.
+bool g_soundSystemKept = false;
+
+// SDL's sound system up for an output to open a device on: the one kept from an earlier ask
+// when it runs the driver the environment names now, else started afresh. False when it
+// cannot start.
+bool StartSoundSystem() {
+    if (g_soundSystemKept) {
+        const char* asked = std::getenv("SDL_AUDIODRIVER");
+        const char* running = SDL_GetCurrentAudioDriver();
+        g_soundSystemKept = false;
+        if (asked == nullptr || *asked == '\0' ||
+            (running != nullptr && SDL_strcasecmp(asked, running) == 0))
+            return true;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 class SdlAudioOutput : public AudioOutput {
 public:
     ~SdlAudioOutput() override {
@@ -54,25 +77,17 @@ public:
         if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
+    // False when no device opened; the sound system then stays up for the next ask.
     bool Open(int sampleRate, u32 ringBytes, u16 partFrames) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         QuietSoundLibrary();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (!StartSoundSystem()) return false;
         initialised_ = true;
-        ring_.assign(ringBytes / kAudioFrameBytes * kAudioFrameBytes, 0);
-        if (ring_.empty()) return false;
-        SDL_AudioSpec want{};
-        want.freq = sampleRate;
-        want.format = AUDIO_S16LSB;
-        want.channels = 2;
-        want.samples = partFrames;
-        want.callback = &SdlAudioOutput::Callback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        // SDL converts anything else the device wants; the ring stays in our format.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device_ == 0) return false;
-        SDL_PauseAudioDevice(device_, 0);
+        if (!OpenDevice(sampleRate, ringBytes, partFrames)) {
+            initialised_ = false;
+            g_soundSystemKept = true;
+            return false;
+        }
         return true;
     }
 
@@ -103,6 +118,24 @@ public:
     }
 
 private:
+    bool OpenDevice(int sampleRate, u32 ringBytes, u16 partFrames) {
+        ring_.assign(ringBytes / kAudioFrameBytes * kAudioFrameBytes, 0);
+        if (ring_.empty()) return false;
+        SDL_AudioSpec want{};
+        want.freq = sampleRate;
+        want.format = AUDIO_S16LSB;
+        want.channels = 2;
+        want.samples = partFrames;
+        want.callback = &SdlAudioOutput::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // SDL converts anything else the device wants; the ring stays in our format.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) return false;
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
     // Runs on SDL's audio thread (which holds the device's lock): plays the part source's
     // samples when there is one, else the ring from the play position onwards and then tells
     // the writer that room was made.

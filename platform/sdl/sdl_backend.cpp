@@ -316,6 +316,10 @@ int SdlBackend::DesktopBitsPerPixel() {
 bool SdlBackend::OpenWindow(const std::string& title) {
     if (window_) return true;
     if (!StartVideo()) return false;
+    // SDL's event queue outlives the video system while the sound system is up: what an
+    // earlier window of this process left queued (its close, the quit SDL adds after it, a
+    // late click) is not this window's input.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     // Made hidden and shown once the renderer exists: making a renderer may replace the
     // window, and a window the user could already click must be the one that stays.
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,

@@ -1,4 +1,6 @@
-// Sound output: the headless and manual back ends, and SDL's dummy audio driver.
+// Sound output: the headless and manual back ends, SDL's dummy audio driver, and an ask that
+// finds no device.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <thread>
 
 #include "platform/audio_output.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -134,6 +137,32 @@ TEST(AudioOutput, OnlyADeviceThatPlaysInPartsSaysSo) {
     // Neither asks for its parts: both are written through their rings.
     EXPECT_FALSE(headless.TakesParts());
     EXPECT_FALSE(manual.TakesParts());
+}
+
+// A machine without the asked-for card: the sound system that found no device stays up, so the
+// failed ask neither waits for its device watcher to stop nor makes the next ask start it
+// again; a driver named later takes its place, and an output that closes shuts it down.
+TEST(AudioOutput, AnAskThatFindsNoDeviceKeepsTheSoundSystemForTheNextAsk) {
+    ScopedEnv windowed("ZQ_HEADLESS", nullptr);
+    ScopedEnv alsa("SDL_AUDIODRIVER", "alsa");
+    ScopedEnv noCard("AUDIODEV", "hw:99,0");
+    if (SDL_AudioInit("alsa") != 0) GTEST_SKIP() << "no ALSA driver in SDL";
+    SDL_AudioQuit();
+    std::string error;
+    EXPECT_EQ(platform::OpenSdlAudioOutput(22050, 4096, &error), nullptr);
+    EXPECT_EQ(error, "no audio device");
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the sound system was shut down";
+    EXPECT_EQ(platform::OpenSdlAudioOutput(22050, 4096), nullptr);
+    ASSERT_NE(SDL_GetCurrentAudioDriver(), nullptr);
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "alsa");
+    {
+        ScopedEnv dummy("SDL_AUDIODRIVER", "dummy");
+        auto out = platform::OpenSdlAudioOutput(22050, 4096);
+        if (!out) GTEST_SKIP() << "no SDL dummy audio driver";
+        ASSERT_NE(SDL_GetCurrentAudioDriver(), nullptr);
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 }  // namespace

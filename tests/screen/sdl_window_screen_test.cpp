@@ -24,12 +24,14 @@
 #include "core/process_link.h"
 #include "e2e/process_runner.h"
 #include "movie/intro_movie.h"
+#include "platform/audio_output.h"
 #include "platform/client_window.h"
 #include "platform/keys.h"
 #include "platform/png_file.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_backend.h"
 #include "tests/doubles/client/client_subsystem_trace.h"
+#include "tests/support/scoped_env.h"
 
 // X11 last: its macros (None, Status, ...) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -349,6 +351,34 @@ TEST(SdlWindowScreen, SdlEventsBecomeKeyMessagesAndCharacters) {
     EXPECT_EQ(got[4].key, platform::kVkUp);
     EXPECT_NE(got[4].keyData & platform::kKeyDataExtended, 0u);
     EXPECT_NE(got[4].keyData & platform::kKeyDataReleased, 0u);
+    backend.CloseWindow();
+}
+
+// A sound device that is open keeps SDL's event queue alive after a window closes. What the
+// closed window left in it (the close, the quit SDL adds after it, a click) must not reach the
+// next window the process opens, as a second client in one process would otherwise end its
+// intro, or itself, at once.
+TEST(SdlWindowScreen, WhatAnEarlierWindowLeftQueuedIsNoInputOfTheNext) {
+    ScopedEnv dummy("SDL_AUDIODRIVER", "dummy");
+    auto sound = platform::OpenSdlAudioOutput(22050, 4096);
+    if (!sound) GTEST_SKIP() << "no SDL dummy audio driver";
+    platform::SdlBackend backend;
+    ASSERT_TRUE(backend.OpenWindow("Varnok Online"));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    ASSERT_EQ(SDL_PushEvent(&click), 1);
+    backend.CloseWindow();
+
+    ASSERT_TRUE(backend.OpenWindow("Varnok Online"));
+    platform::InputEvent e;
+    while (backend.PollEvent(e)) {
+        EXPECT_NE(e.type, platform::EventType::kClose);
+        EXPECT_NE(e.type, platform::EventType::kMouseDown);
+    }
     backend.CloseWindow();
 }
 
