@@ -23,7 +23,6 @@ static_assert(kMaxScriptListItems < (1 << 24), "a node's count of items has 24 b
 struct CScriptList::NodeChunk {
     NodeChunk* next;
     u32 capacity;
-    u32 used;
     CScriptListNode* Slots() { return reinterpret_cast<CScriptListNode*>(this + 1); }
 };
 
@@ -46,19 +45,21 @@ CScriptListNode* CScriptList::TakeNode() {
         spare_ = node->next;
         return new (node) CScriptListNode();
     }
-    NodeChunk* chunk = chunks_;
-    if (!chunk || chunk->used == chunk->capacity) {
+    if (fresh_ == freshEnd_) {
+        // A chunk's nodes are written as they are handed out, not cleared ahead: the pages
+        // of a long list's last chunk are first touched by the items that use them.
         const u32 capacity =
-            chunk ? std::min(chunk->capacity * 2, kLastChunkNodes) : kFirstChunkNodes;
+            chunks_ ? std::min(chunks_->capacity * 2, kLastChunkNodes) : kFirstChunkNodes;
         auto* fresh = static_cast<NodeChunk*>(
             ::operator new(sizeof(NodeChunk) + sizeof(CScriptListNode) * capacity));
-        fresh->next = chunk;
+        fresh->next = chunks_;
         fresh->capacity = capacity;
-        fresh->used = 0;
         platform::PoisonKept(fresh->Slots(), sizeof(CScriptListNode) * capacity);
-        chunks_ = chunk = fresh;
+        chunks_ = fresh;
+        fresh_ = fresh->Slots();
+        freshEnd_ = fresh_ + capacity;
     }
-    CScriptListNode* node = chunk->Slots() + chunk->used++;
+    CScriptListNode* node = fresh_++;
     platform::UnpoisonTaken(node, sizeof *node);
     return new (node) CScriptListNode();
 }
@@ -220,6 +221,7 @@ void CScriptList::Clear() {
         ::operator delete(chunk);
     }
     spare_ = nullptr;
+    fresh_ = freshEnd_ = nullptr;
     mayOwn_ = false;
     head_ = tail_ = nullptr;
     count_ = 0;
@@ -254,17 +256,10 @@ CScriptListNode* CScriptList::NewNode(u8 tag, ScriptListValue v) {
 }
 
 void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node) {
-    cacheNode_ = nullptr;
     if (!at) {
-        node->prev = tail_;
-        node->next = nullptr;
-        if (tail_) {
-            tail_->next = node;
-        } else {
-            head_ = node;
-        }
-        tail_ = node;
+        LinkLast(node);
     } else {
+        cacheNode_ = nullptr;
         node->next = at;
         node->prev = at->prev;
         if (at->prev) {
@@ -273,10 +268,10 @@ void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node) {
             head_ = node;
         }
         at->prev = node;
+        ++count_;
+        weight_.items += node->heldItems;
+        weight_.textBytes += node->heldTextBytes;
     }
-    ++count_;
-    weight_.items += node->heldItems;
-    weight_.textBytes += node->heldTextBytes;
     Weighed(node->heldItems, node->heldTextBytes);
 }
 
@@ -304,7 +299,7 @@ CScriptList& CScriptList::Append(u8 tag, ScriptListValue v) {
     return *this;
 }
 
-void CScriptList::AppendInt(u8 tag, s32 v) {
+void CScriptList::AppendIntSlow(u8 tag, s32 v) {
     // One item and no text: only the count of items can be at its limit.
     if (weight_.items >= kMaxScriptListItems) {
         StopScriptOverLimit(ListItemsOverLimitReason());
@@ -322,13 +317,7 @@ CScriptList& CScriptList::Prepend(u8 tag, ScriptListValue v) {
     return *this;
 }
 
-CScriptListNode* CScriptList::NodeAt(s32 index) const {
-    // Reading a list in order: the node after the one found last.
-    if (cacheNode_ && index == cacheIndex_ + 1 && cacheNode_->next) [[likely]] {
-        cacheNode_ = cacheNode_->next;
-        cacheIndex_ = index;
-        return cacheNode_;
-    }
+CScriptListNode* CScriptList::WalkTo(s32 index) const {
     if (index < 0 || index >= count_) return nullptr;
     // Walk from the nearest of the head, the tail and the last node found, so that reading a
     // list in order costs one step per item.
@@ -479,11 +468,9 @@ void CScriptList::Relink(CScriptListNode* const* nodes, s32 count) {
     count_ = count;
 }
 
-CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag) {
-    CScriptListNode* node = index >= 0 ? list.NodeAt(index) : nullptr;
-    if (node && node->tag == tag) [[likely]]
-        return node;
-    if (!node) {
+CScriptListNode* ListItemRefused(const CScriptList& list, s32 index,
+                                 const CScriptListNode* found) {
+    if (!found) {
         StopCurrentThread("list index " + std::to_string(index) + " outside a list of " +
                           std::to_string(list.Count()) + " items");
         return nullptr;

@@ -8,7 +8,9 @@
 #include "core/cstr.h"
 #include "core/custr.h"
 #include "core/location.h"
+#include "platform/memory_poison.h"
 #include "platform/types.h"
+#include "script/runtime/script_limits.h"
 
 class CScriptList;
 
@@ -134,6 +136,12 @@ public:
     CScriptListNode* NodeAt(s32 index) const;
 
 private:
+    // AppendInt and NodeAt when the short way does not serve (a chunk full, a node given
+    // back to reuse, the limits or the bound close; a read not after the one before).
+    void AppendIntSlow(u8 tag, s32 v);
+    CScriptListNode* WalkTo(s32 index) const;
+    // Links a fresh node after the tail.
+    void LinkLast(CScriptListNode* node);
     void LinkNodeBefore(CScriptListNode* at, CScriptListNode* node);
     void UnlinkNode(CScriptListNode* node);
     // True when the weight added stays within the limits; otherwise the refusal is reported.
@@ -149,6 +157,9 @@ private:
     // to a bound, so a short list takes little and a long one few allocations.
     struct NodeChunk;
     NodeChunk* chunks_ = nullptr;
+    // The newest chunk's nodes not yet handed out: [fresh_, freshEnd_).
+    CScriptListNode* fresh_ = nullptr;
+    CScriptListNode* freshEnd_ = nullptr;
     // Nodes given back (removed items), linked through next, taken again before new ones.
     CScriptListNode* spare_ = nullptr;
     // Some node made since the last clear holds a payload of its own (a string, ustring,
@@ -165,11 +176,65 @@ private:
     s32 count_ = 0;
     ScriptListWeight weight_;
     bool counted_ = false;
-    // The node NodeAt found last and its index; cleared by every change of the chain.
+    // The node NodeAt found last and its index; cleared by every change of the chain that
+    // could move it (an append after the tail keeps it).
     mutable CScriptListNode* cacheNode_ = nullptr;
     mutable s32 cacheIndex_ = 0;
 };
 
+// Stops the running script thread over a list item that is missing (node null) or not of the
+// type read; the answer is null.
+CScriptListNode* ListItemRefused(const CScriptList& list, s32 index,
+                                 const CScriptListNode* found);
+
 // The node at the 0-based index when it exists and carries the tag; otherwise the running
 // script thread is stopped and the answer is null (a negative index counts as past the end).
-CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag);
+inline CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag) {
+    CScriptListNode* node = index >= 0 ? list.NodeAt(index) : nullptr;
+    if (node && node->tag == tag) [[likely]]
+        return node;
+    return ListItemRefused(list, index, node);
+}
+
+// A script's loop appends ints and reads a list in order far more often than anything else:
+// both take a few steps here, and the rest is out of line.
+inline void CScriptList::AppendInt(u8 tag, s32 v) {
+    CScriptListNode* node = fresh_;
+    if (node != freshEnd_ && !spare_ && !counted_ && weight_.items < kMaxScriptListItems)
+        [[likely]] {
+        fresh_ = node + 1;
+        platform::UnpoisonTaken(node, sizeof *node);
+        node->tag = tag;
+        node->heldItems = 1;
+        node->heldTextBytes = 0;
+        node->value.i = v;
+        LinkLast(node);
+        return;
+    }
+    AppendIntSlow(tag, v);
+}
+
+inline void CScriptList::LinkLast(CScriptListNode* node) {
+    // The indexes of the nodes before it stay: the node NodeAt found last stays valid.
+    node->next = nullptr;
+    node->prev = tail_;
+    if (tail_) {
+        tail_->next = node;
+    } else {
+        head_ = node;
+    }
+    tail_ = node;
+    ++count_;
+    weight_.items += node->heldItems;
+    weight_.textBytes += node->heldTextBytes;
+}
+
+inline CScriptListNode* CScriptList::NodeAt(s32 index) const {
+    // Reading a list in order: the node after the one found last.
+    if (cacheNode_ && index == cacheIndex_ + 1 && cacheNode_->next) [[likely]] {
+        cacheNode_ = cacheNode_->next;
+        cacheIndex_ = index;
+        return cacheNode_;
+    }
+    return WalkTo(index);
+}
