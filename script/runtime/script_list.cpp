@@ -1,6 +1,7 @@
 #include "script/runtime/script_list.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -10,9 +11,6 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_thread_control.h"
-
-
-static_assert(kMaxScriptListItems < (1 << 24), "a node's count of items has 24 bits");
 
 // A list's nodes live in chunks the list owns rather than in one heap allocation each, and
 // not in a pool shared by every list: building a long list costs a bump per item and lays it
@@ -28,7 +26,7 @@ struct CScriptList::NodeChunk {
 
 namespace {
 
-// The first chunk's nodes; each later chunk doubles up to the last bound (64 KiB of nodes,
+// The first chunk's nodes; each later chunk doubles up to the last bound (48 KiB of nodes,
 // beneath the size the allocator would map on its own).
 constexpr u32 kFirstChunkNodes = 2;
 constexpr u32 kLastChunkNodes = 2048;
@@ -58,6 +56,8 @@ CScriptListNode* CScriptList::TakeNode() {
         chunks_ = fresh;
         fresh_ = fresh->Slots();
         freshEnd_ = fresh_ + capacity;
+        // A node keeps the address of the one before it in 56 bits.
+        if (reinterpret_cast<u64>(freshEnd_) >> 56) std::abort();
     }
     CScriptListNode* node = fresh_++;
     platform::UnpoisonTaken(node, sizeof *node);
@@ -161,10 +161,12 @@ ScriptListWeight WeightOfValue(u8 type, ScriptListValue v) {
 
 void CScriptListNode::Init(u8 newTag, ScriptListValue v) {
     tag = newTag;
-    const ScriptListWeight w = WeightOfValue(tag, v);
-    heldItems = static_cast<u32>(w.items);
-    heldTextBytes = w.textBytes;
     CopyIntoPayload(value, tag, v);
+}
+
+ScriptListWeight CScriptListNode::Weight() const {
+    if (!OwnsPayload(tag)) return ScriptListWeight{1, 0};
+    return WeightOfValue(tag, ValueOfPayload(tag, value));
 }
 
 void CScriptListNode::ReleasePayload() {
@@ -256,42 +258,47 @@ CScriptListNode* CScriptList::NewNode(u8 tag, ScriptListValue v) {
 }
 
 void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node) {
+    const ScriptListWeight w = node->Weight();
     if (!at) {
-        LinkLast(node);
+        LinkLast(node, w);
     } else {
         cacheNode_ = nullptr;
+        CScriptListNode* before = at->Prev();
         node->next = at;
-        node->prev = at->prev;
-        if (at->prev) {
-            at->prev->next = node;
+        node->SetPrev(before);
+        if (before) {
+            before->next = node;
         } else {
             head_ = node;
         }
-        at->prev = node;
+        at->SetPrev(node);
         ++count_;
-        weight_.items += node->heldItems;
-        weight_.textBytes += node->heldTextBytes;
+        weight_.items += w.items;
+        weight_.textBytes += w.textBytes;
     }
-    Weighed(node->heldItems, node->heldTextBytes);
+    Weighed(w.items, w.textBytes);
 }
 
 void CScriptList::UnlinkNode(CScriptListNode* node) {
     cacheNode_ = nullptr;
-    if (node->prev) {
-        node->prev->next = node->next;
+    CScriptListNode* before = node->Prev();
+    if (before) {
+        before->next = node->next;
     } else {
         head_ = node->next;
     }
     if (node->next) {
-        node->next->prev = node->prev;
+        node->next->SetPrev(before);
     } else {
-        tail_ = node->prev;
+        tail_ = before;
     }
-    node->next = node->prev = nullptr;
+    node->next = nullptr;
+    node->SetPrev(nullptr);
     --count_;
-    weight_.items -= node->heldItems;
-    weight_.textBytes -= node->heldTextBytes;
-    Weighed(-s64{node->heldItems}, -s64{node->heldTextBytes});
+    const ScriptListWeight w = node->Weight();
+    weight_.items -= w.items;
+    weight_.textBytes -= w.textBytes;
+    Weighed(-s64{w.items}, -s64{w.textBytes});
 }
 
 CScriptList& CScriptList::Append(u8 tag, ScriptListValue v) {
@@ -338,7 +345,7 @@ CScriptListNode* CScriptList::WalkTo(s32 index) const {
         ++at;
     }
     while (at > index) {
-        node = node->prev;
+        node = node->Prev();
         --at;
     }
     cacheIndex_ = index;
@@ -462,7 +469,7 @@ void CScriptList::Relink(CScriptListNode* const* nodes, s32 count) {
     head_ = count > 0 ? nodes[0] : nullptr;
     tail_ = count > 0 ? nodes[count - 1] : nullptr;
     for (s32 i = 0; i < count; ++i) {
-        nodes[i]->prev = i > 0 ? nodes[i - 1] : nullptr;
+        nodes[i]->SetPrev(i > 0 ? nodes[i - 1] : nullptr);
         nodes[i]->next = i + 1 < count ? nodes[i + 1] : nullptr;
     }
     count_ = count;

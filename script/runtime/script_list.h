@@ -5,6 +5,8 @@
 // limits of script values (script/runtime/script_limits.h): the operation is not done and the
 // running script thread stops. A list's nodes come from chunks the list owns (see
 // script_list.cpp), not one heap allocation each.
+#include <cstring>
+
 #include "core/cstr.h"
 #include "core/custr.h"
 #include "core/location.h"
@@ -53,14 +55,8 @@ ScriptListWeight WeightOfValue(u8 type, ScriptListValue v);
 
 struct CScriptListNode {
     CScriptListNode* next = nullptr;
-    CScriptListNode* prev = nullptr;
     ScriptPayload value{};
     u8 tag = 0;
-    // Its weight as counted when it was made (what its list adds and takes away). A node holds
-    // at most the limit of a list's items, which 24 bits count, so the tag and the count share
-    // one word and a node takes 32 bytes.
-    u32 heldItems : 24 = 1;
-    s32 heldTextBytes = 0;
 
     // Sets the tag and copies the value by tag.
     void Init(u8 tag, ScriptListValue v);
@@ -70,9 +66,31 @@ struct CScriptListNode {
     // locations by x, y and z; comparing lists, void or unknown values stops the current
     // script thread and counts as unequal.
     bool Equals(const CScriptListNode& other) const;
+    // What the node weighs in its list. A payload is never changed once it is in a list,
+    // so its weight is the one it was added with.
+    ScriptListWeight Weight() const;
+
+    // The node before it in its list, or null.
+    CScriptListNode* Prev() const {
+        u64 word;
+        std::memcpy(&word, reinterpret_cast<const unsigned char*>(this) + kTagOffset, 8);
+        return reinterpret_cast<CScriptListNode*>(word >> 8);
+    }
+    void SetPrev(CScriptListNode* node) {
+        const u64 word = (reinterpret_cast<u64>(node) << 8) | tag;
+        std::memcpy(reinterpret_cast<unsigned char*>(this) + kTagOffset, &word, 8);
+    }
+
+private:
+    // A long list is mostly nodes, and each byte of them is memory first touched as it
+    // grows: the link back is kept in the 7 bytes after the tag (an address of the process
+    // takes at most 56 bits), so that a node takes 24 bytes.
+    static constexpr size_t kTagOffset = 16;
+    unsigned char prevBytes_[7] = {};
 };
 
-static_assert(sizeof(CScriptListNode) == 32);
+static_assert(sizeof(CScriptListNode) == 24);
+static_assert(alignof(CScriptListNode) == 8);
 
 class CScriptList {
 public:
@@ -140,8 +158,8 @@ private:
     // back to reuse, the limits or the bound close; a read not after the one before).
     void AppendIntSlow(u8 tag, s32 v);
     CScriptListNode* WalkTo(s32 index) const;
-    // Links a fresh node after the tail.
-    void LinkLast(CScriptListNode* node);
+    // Links a fresh node of that weight after the tail.
+    void LinkLast(CScriptListNode* node, ScriptListWeight w);
     void LinkNodeBefore(CScriptListNode* at, CScriptListNode* node);
     void UnlinkNode(CScriptListNode* node);
     // True when the weight added stays within the limits; otherwise the refusal is reported.
@@ -205,19 +223,17 @@ inline void CScriptList::AppendInt(u8 tag, s32 v) {
         fresh_ = node + 1;
         platform::UnpoisonTaken(node, sizeof *node);
         node->tag = tag;
-        node->heldItems = 1;
-        node->heldTextBytes = 0;
         node->value.i = v;
-        LinkLast(node);
+        LinkLast(node, ScriptListWeight{1, 0});
         return;
     }
     AppendIntSlow(tag, v);
 }
 
-inline void CScriptList::LinkLast(CScriptListNode* node) {
+inline void CScriptList::LinkLast(CScriptListNode* node, ScriptListWeight w) {
     // The indexes of the nodes before it stay: the node NodeAt found last stays valid.
     node->next = nullptr;
-    node->prev = tail_;
+    node->SetPrev(tail_);
     if (tail_) {
         tail_->next = node;
     } else {
@@ -225,8 +241,8 @@ inline void CScriptList::LinkLast(CScriptListNode* node) {
     }
     tail_ = node;
     ++count_;
-    weight_.items += node->heldItems;
-    weight_.textBytes += node->heldTextBytes;
+    weight_.items += w.items;
+    weight_.textBytes += w.textBytes;
 }
 
 inline CScriptListNode* CScriptList::NodeAt(s32 index) const {
