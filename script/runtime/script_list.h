@@ -216,7 +216,7 @@ inline CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag) 
 
 // A script's loop appends ints and reads a list in order far more often than anything else:
 // both take a few steps here, and the rest is out of line.
-inline void CScriptList::AppendInt(u8 tag, s32 v) {
+[[gnu::always_inline]] inline void CScriptList::AppendInt(u8 tag, s32 v) {
     CScriptListNode* node = fresh_;
     if (node != freshEnd_ && !spare_ && !counted_ && weight_.items < kMaxScriptListItems)
         [[likely]] {
