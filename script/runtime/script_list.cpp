@@ -1,6 +1,7 @@
 #include "script/runtime/script_list.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -11,9 +12,6 @@
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_thread_control.h"
 
-
-static_assert(kMaxScriptListItems < (1 << 24), "a node's count of items has 24 bits");
-
 // A list's nodes live in chunks the list owns rather than in one heap allocation each, and
 // not in a pool shared by every list: building a long list costs a bump per item and lays it
 // out in order, and a list that holds only ints and objects is freed chunk by chunk without
@@ -23,13 +21,12 @@ static_assert(kMaxScriptListItems < (1 << 24), "a node's count of items has 24 b
 struct CScriptList::NodeChunk {
     NodeChunk* next;
     u32 capacity;
-    u32 used;
     CScriptListNode* Slots() { return reinterpret_cast<CScriptListNode*>(this + 1); }
 };
 
 namespace {
 
-// The first chunk's nodes; each later chunk doubles up to the last bound (64 KiB of nodes,
+// The first chunk's nodes; each later chunk doubles up to the last bound (48 KiB of nodes,
 // beneath the size the allocator would map on its own).
 constexpr u32 kFirstChunkNodes = 2;
 constexpr u32 kLastChunkNodes = 2048;
@@ -46,19 +43,23 @@ CScriptListNode* CScriptList::TakeNode() {
         spare_ = node->next;
         return new (node) CScriptListNode();
     }
-    NodeChunk* chunk = chunks_;
-    if (!chunk || chunk->used == chunk->capacity) {
+    if (fresh_ == freshEnd_) {
+        // A chunk's nodes are written as they are handed out, not cleared ahead: the pages
+        // of a long list's last chunk are first touched by the items that use them.
         const u32 capacity =
-            chunk ? std::min(chunk->capacity * 2, kLastChunkNodes) : kFirstChunkNodes;
+            chunks_ ? std::min(chunks_->capacity * 2, kLastChunkNodes) : kFirstChunkNodes;
         auto* fresh = static_cast<NodeChunk*>(
             ::operator new(sizeof(NodeChunk) + sizeof(CScriptListNode) * capacity));
-        fresh->next = chunk;
+        fresh->next = chunks_;
         fresh->capacity = capacity;
-        fresh->used = 0;
         platform::PoisonKept(fresh->Slots(), sizeof(CScriptListNode) * capacity);
-        chunks_ = chunk = fresh;
+        chunks_ = fresh;
+        fresh_ = fresh->Slots();
+        freshEnd_ = fresh_ + capacity;
+        // A node keeps the address of the one before it in 56 bits.
+        if (reinterpret_cast<u64>(freshEnd_) >> 56) std::abort();
     }
-    CScriptListNode* node = chunk->Slots() + chunk->used++;
+    CScriptListNode* node = fresh_++;
     platform::UnpoisonTaken(node, sizeof *node);
     return new (node) CScriptListNode();
 }
@@ -160,10 +161,12 @@ ScriptListWeight WeightOfValue(u8 type, ScriptListValue v) {
 
 void CScriptListNode::Init(u8 newTag, ScriptListValue v) {
     tag = newTag;
-    const ScriptListWeight w = WeightOfValue(tag, v);
-    heldItems = static_cast<u32>(w.items);
-    heldTextBytes = w.textBytes;
     CopyIntoPayload(value, tag, v);
+}
+
+ScriptListWeight CScriptListNode::Weight() const {
+    if (!OwnsPayload(tag)) return ScriptListWeight{1, 0};
+    return WeightOfValue(tag, ValueOfPayload(tag, value));
 }
 
 void CScriptListNode::ReleasePayload() {
@@ -220,6 +223,7 @@ void CScriptList::Clear() {
         ::operator delete(chunk);
     }
     spare_ = nullptr;
+    fresh_ = freshEnd_ = nullptr;
     mayOwn_ = false;
     head_ = tail_ = nullptr;
     count_ = 0;
@@ -254,49 +258,47 @@ CScriptListNode* CScriptList::NewNode(u8 tag, ScriptListValue v) {
 }
 
 void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node) {
-    cacheNode_ = nullptr;
+    const ScriptListWeight w = node->Weight();
     if (!at) {
-        node->prev = tail_;
-        node->next = nullptr;
-        if (tail_) {
-            tail_->next = node;
-        } else {
-            head_ = node;
-        }
-        tail_ = node;
+        LinkLast(node, w);
     } else {
+        cacheNode_ = nullptr;
+        CScriptListNode* before = at->Prev();
         node->next = at;
-        node->prev = at->prev;
-        if (at->prev) {
-            at->prev->next = node;
+        node->SetPrev(before);
+        if (before) {
+            before->next = node;
         } else {
             head_ = node;
         }
-        at->prev = node;
+        at->SetPrev(node);
+        ++count_;
+        weight_.items += w.items;
+        weight_.textBytes += w.textBytes;
     }
-    ++count_;
-    weight_.items += node->heldItems;
-    weight_.textBytes += node->heldTextBytes;
-    Weighed(node->heldItems, node->heldTextBytes);
+    Weighed(w.items, w.textBytes);
 }
 
 void CScriptList::UnlinkNode(CScriptListNode* node) {
     cacheNode_ = nullptr;
-    if (node->prev) {
-        node->prev->next = node->next;
+    CScriptListNode* before = node->Prev();
+    if (before) {
+        before->next = node->next;
     } else {
         head_ = node->next;
     }
     if (node->next) {
-        node->next->prev = node->prev;
+        node->next->SetPrev(before);
     } else {
-        tail_ = node->prev;
+        tail_ = before;
     }
-    node->next = node->prev = nullptr;
+    node->next = nullptr;
+    node->SetPrev(nullptr);
     --count_;
-    weight_.items -= node->heldItems;
-    weight_.textBytes -= node->heldTextBytes;
-    Weighed(-s64{node->heldItems}, -s64{node->heldTextBytes});
+    const ScriptListWeight w = node->Weight();
+    weight_.items -= w.items;
+    weight_.textBytes -= w.textBytes;
+    Weighed(-s64{w.items}, -s64{w.textBytes});
 }
 
 CScriptList& CScriptList::Append(u8 tag, ScriptListValue v) {
@@ -304,7 +306,7 @@ CScriptList& CScriptList::Append(u8 tag, ScriptListValue v) {
     return *this;
 }
 
-void CScriptList::AppendInt(u8 tag, s32 v) {
+void CScriptList::AppendIntSlow(u8 tag, s32 v) {
     // One item and no text: only the count of items can be at its limit.
     if (weight_.items >= kMaxScriptListItems) {
         StopScriptOverLimit(ListItemsOverLimitReason());
@@ -322,13 +324,7 @@ CScriptList& CScriptList::Prepend(u8 tag, ScriptListValue v) {
     return *this;
 }
 
-CScriptListNode* CScriptList::NodeAt(s32 index) const {
-    // Reading a list in order: the node after the one found last.
-    if (cacheNode_ && index == cacheIndex_ + 1 && cacheNode_->next) [[likely]] {
-        cacheNode_ = cacheNode_->next;
-        cacheIndex_ = index;
-        return cacheNode_;
-    }
+CScriptListNode* CScriptList::WalkTo(s32 index) const {
     if (index < 0 || index >= count_) return nullptr;
     // Walk from the nearest of the head, the tail and the last node found, so that reading a
     // list in order costs one step per item.
@@ -349,7 +345,7 @@ CScriptListNode* CScriptList::NodeAt(s32 index) const {
         ++at;
     }
     while (at > index) {
-        node = node->prev;
+        node = node->Prev();
         --at;
     }
     cacheIndex_ = index;
@@ -473,17 +469,15 @@ void CScriptList::Relink(CScriptListNode* const* nodes, s32 count) {
     head_ = count > 0 ? nodes[0] : nullptr;
     tail_ = count > 0 ? nodes[count - 1] : nullptr;
     for (s32 i = 0; i < count; ++i) {
-        nodes[i]->prev = i > 0 ? nodes[i - 1] : nullptr;
+        nodes[i]->SetPrev(i > 0 ? nodes[i - 1] : nullptr);
         nodes[i]->next = i + 1 < count ? nodes[i + 1] : nullptr;
     }
     count_ = count;
 }
 
-CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag) {
-    CScriptListNode* node = index >= 0 ? list.NodeAt(index) : nullptr;
-    if (node && node->tag == tag) [[likely]]
-        return node;
-    if (!node) {
+CScriptListNode* ListItemRefused(const CScriptList& list, s32 index,
+                                 const CScriptListNode* found) {
+    if (!found) {
         StopCurrentThread("list index " + std::to_string(index) + " outside a list of " +
                           std::to_string(list.Count()) + " items");
         return nullptr;

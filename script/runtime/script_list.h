@@ -5,10 +5,14 @@
 // limits of script values (script/runtime/script_limits.h): the operation is not done and the
 // running script thread stops. A list's nodes come from chunks the list owns (see
 // script_list.cpp), not one heap allocation each.
+#include <cstring>
+
 #include "core/cstr.h"
 #include "core/custr.h"
 #include "core/location.h"
+#include "platform/memory_poison.h"
 #include "platform/types.h"
+#include "script/runtime/script_limits.h"
 
 class CScriptList;
 
@@ -51,14 +55,8 @@ ScriptListWeight WeightOfValue(u8 type, ScriptListValue v);
 
 struct CScriptListNode {
     CScriptListNode* next = nullptr;
-    CScriptListNode* prev = nullptr;
     ScriptPayload value{};
     u8 tag = 0;
-    // Its weight as counted when it was made (what its list adds and takes away). A node holds
-    // at most the limit of a list's items, which 24 bits count, so the tag and the count share
-    // one word and a node takes 32 bytes.
-    u32 heldItems : 24 = 1;
-    s32 heldTextBytes = 0;
 
     // Sets the tag and copies the value by tag.
     void Init(u8 tag, ScriptListValue v);
@@ -68,9 +66,31 @@ struct CScriptListNode {
     // locations by x, y and z; comparing lists, void or unknown values stops the current
     // script thread and counts as unequal.
     bool Equals(const CScriptListNode& other) const;
+    // What the node weighs in its list. A payload is never changed once it is in a list,
+    // so its weight is the one it was added with.
+    ScriptListWeight Weight() const;
+
+    // The node before it in its list, or null.
+    CScriptListNode* Prev() const {
+        u64 word;
+        std::memcpy(&word, reinterpret_cast<const unsigned char*>(this) + kTagOffset, 8);
+        return reinterpret_cast<CScriptListNode*>(word >> 8);
+    }
+    void SetPrev(CScriptListNode* node) {
+        const u64 word = (reinterpret_cast<u64>(node) << 8) | tag;
+        std::memcpy(reinterpret_cast<unsigned char*>(this) + kTagOffset, &word, 8);
+    }
+
+private:
+    // A long list is mostly nodes, and each byte of them is memory first touched as it
+    // grows: the link back is kept in the 7 bytes after the tag (an address of the process
+    // takes at most 56 bits), so that a node takes 24 bytes.
+    static constexpr size_t kTagOffset = 16;
+    unsigned char prevBytes_[7] = {};
 };
 
-static_assert(sizeof(CScriptListNode) == 32);
+static_assert(sizeof(CScriptListNode) == 24);
+static_assert(alignof(CScriptListNode) == 8);
 
 class CScriptList {
 public:
@@ -134,6 +154,12 @@ public:
     CScriptListNode* NodeAt(s32 index) const;
 
 private:
+    // AppendInt and NodeAt when the short way does not serve (a chunk full, a node given
+    // back to reuse, the limits or the bound close; a read not after the one before).
+    void AppendIntSlow(u8 tag, s32 v);
+    CScriptListNode* WalkTo(s32 index) const;
+    // Links a fresh node of that weight after the tail.
+    void LinkLast(CScriptListNode* node, ScriptListWeight w);
     void LinkNodeBefore(CScriptListNode* at, CScriptListNode* node);
     void UnlinkNode(CScriptListNode* node);
     // True when the weight added stays within the limits; otherwise the refusal is reported.
@@ -149,6 +175,9 @@ private:
     // to a bound, so a short list takes little and a long one few allocations.
     struct NodeChunk;
     NodeChunk* chunks_ = nullptr;
+    // The newest chunk's nodes not yet handed out: [fresh_, freshEnd_).
+    CScriptListNode* fresh_ = nullptr;
+    CScriptListNode* freshEnd_ = nullptr;
     // Nodes given back (removed items), linked through next, taken again before new ones.
     CScriptListNode* spare_ = nullptr;
     // Some node made since the last clear holds a payload of its own (a string, ustring,
@@ -165,11 +194,63 @@ private:
     s32 count_ = 0;
     ScriptListWeight weight_;
     bool counted_ = false;
-    // The node NodeAt found last and its index; cleared by every change of the chain.
+    // The node NodeAt found last and its index; cleared by every change of the chain that
+    // could move it (an append after the tail keeps it).
     mutable CScriptListNode* cacheNode_ = nullptr;
     mutable s32 cacheIndex_ = 0;
 };
 
+// Stops the running script thread over a list item that is missing (node null) or not of the
+// type read; the answer is null.
+CScriptListNode* ListItemRefused(const CScriptList& list, s32 index,
+                                 const CScriptListNode* found);
+
 // The node at the 0-based index when it exists and carries the tag; otherwise the running
 // script thread is stopped and the answer is null (a negative index counts as past the end).
-CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag);
+inline CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag) {
+    CScriptListNode* node = index >= 0 ? list.NodeAt(index) : nullptr;
+    if (node && node->tag == tag) [[likely]]
+        return node;
+    return ListItemRefused(list, index, node);
+}
+
+// A script's loop appends ints and reads a list in order far more often than anything else:
+// both take a few steps here, and the rest is out of line.
+[[gnu::always_inline]] inline void CScriptList::AppendInt(u8 tag, s32 v) {
+    CScriptListNode* node = fresh_;
+    if (node != freshEnd_ && !spare_ && !counted_ && weight_.items < kMaxScriptListItems)
+        [[likely]] {
+        fresh_ = node + 1;
+        platform::UnpoisonTaken(node, sizeof *node);
+        node->tag = tag;
+        node->value.i = v;
+        LinkLast(node, ScriptListWeight{1, 0});
+        return;
+    }
+    AppendIntSlow(tag, v);
+}
+
+inline void CScriptList::LinkLast(CScriptListNode* node, ScriptListWeight w) {
+    // The indexes of the nodes before it stay: the node NodeAt found last stays valid.
+    node->next = nullptr;
+    node->SetPrev(tail_);
+    if (tail_) {
+        tail_->next = node;
+    } else {
+        head_ = node;
+    }
+    tail_ = node;
+    ++count_;
+    weight_.items += w.items;
+    weight_.textBytes += w.textBytes;
+}
+
+inline CScriptListNode* CScriptList::NodeAt(s32 index) const {
+    // Reading a list in order: the node after the one found last.
+    if (cacheNode_ && index == cacheIndex_ + 1 && cacheNode_->next) [[likely]] {
+        cacheNode_ = cacheNode_->next;
+        cacheIndex_ = index;
+        return cacheNode_;
+    }
+    return WalkTo(index);
+}

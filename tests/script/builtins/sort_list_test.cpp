@@ -197,7 +197,7 @@ TEST_F(SortList, TakesEachKeyOnceNotOncePerComparison) {
     EXPECT_EQ(l.Tail()->value.i, 1);
     // The walk back agrees with the walk forward.
     s32 expected = 1;
-    for (const CScriptListNode* n = l.Tail(); n; n = n->prev)
+    for (const CScriptListNode* n = l.Tail(); n; n = n->Prev())
         ASSERT_EQ(n->value.i, expected++);
 }
 

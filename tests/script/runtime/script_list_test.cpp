@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script/language/script_value.h"
+#include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_thread_control.h"
 
 namespace {
@@ -198,6 +199,112 @@ TEST(ScriptList, ItemsRemovedAndAddedAgreeWithAModel) {
     EXPECT_EQ(list.Head(), nullptr);
     list.Append(kTypeString, ScriptListValue::Ptr(&text));
     EXPECT_EQ(Texts(list), "t");
+}
+
+// The weight of what a list holds, summed item by item from what its nodes hold now.
+ScriptListWeight SumOfItems(const CScriptList& list) {
+    ScriptListWeight sum;
+    s32 left = list.Count();
+    for (const CScriptListNode* n = list.Head(); n && left-- > 0; n = n->next) {
+        const ScriptListWeight w = WeightOfValue(n->tag, ValueOfPayload(n->tag, n->value));
+        sum.items += w.items;
+        sum.textBytes += w.textBytes;
+    }
+    return sum;
+}
+
+// The chain read backwards from the tail, node for node the forward chain reversed (each walk
+// bounded, so that a broken chain fails rather than loops).
+bool ChainsAgree(const CScriptList& list) {
+    const size_t most = static_cast<size_t>(list.Count()) + 1;
+    std::vector<const CScriptListNode*> forward;
+    for (const CScriptListNode* n = list.Head(); n && forward.size() < most; n = n->next)
+        forward.push_back(n);
+    std::vector<const CScriptListNode*> backward;
+    for (const CScriptListNode* n = list.Tail(); n && backward.size() < most; n = n->Prev())
+        backward.push_back(n);
+    std::reverse(backward.begin(), backward.end());
+    return forward == backward && static_cast<s32>(forward.size()) == list.Count();
+}
+
+// Whatever way items of every type go in and come out, the list's weight is that of what it
+// holds, the chain reads the same both ways, and a list counted as saved data gives back to
+// the world's count exactly what it took.
+TEST(ScriptList, WeightAndChainFollowEveryChange) {
+    const u64 worldBefore = ObjectVariableBytes();
+    CScriptList inner;
+    CStr innerText("abcdefghij");
+    inner.Append(kTypeString, ScriptListValue::Ptr(&innerText));
+    inner.Append(kTypeInt, ScriptListValue::Int(5));
+    CStr shortText("xy");
+    CStr longText(std::string(300, 'q').c_str());
+    CUStr wide(u"wide");
+    const Location place(1, 2, 3);
+    const struct {
+        u8 tag;
+        ScriptListValue v;
+    } kValues[] = {
+        {kTypeString, ScriptListValue::Ptr(&shortText)},
+        {kTypeList, ScriptListValue::Ptr(&inner)},
+        {kTypeInt, ScriptListValue::Int(7)},
+        {kTypeUString, ScriptListValue::Ptr(&wide)},
+        {kTypeString, ScriptListValue::Ptr(&longText)},
+        {kTypeLocation, ScriptListValue::Ptr(&place)},
+        {kTypeObject, ScriptListValue::Int(0x40000001)},
+        {kTypeString, ScriptListValue::Ptr(nullptr)},
+    };
+    CScriptList list;
+    list.CountAsSavedData(true);
+    // A step that breaks them ends the test: a broken chain is not walked again.
+    const auto agrees = [&list](const char* step) {
+        SCOPED_TRACE(step);
+        const ScriptListWeight sum = SumOfItems(list);
+        EXPECT_EQ(list.Weight().items, sum.items);
+        EXPECT_EQ(list.Weight().textBytes, sum.textBytes);
+        EXPECT_TRUE(ChainsAgree(list));
+        return !::testing::Test::HasFailure();
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& value : kValues) {
+            list.Append(value.tag, value.v);
+            list.Prepend(value.tag, value.v);
+            list.InsertAt(value.tag, value.v, list.Count() / 2);
+        }
+        list.AppendInt(kTypeInt, round);
+        if (!agrees("built")) return;
+        list.RemoveAt(0);
+        list.RemoveAt(list.Count() - 1);
+        list.RemoveAt(list.Count() / 3);
+        if (!agrees("removed by index")) return;
+        list.RemoveValue(kTypeString, ScriptListValue::Ptr(&longText));
+        list.RemoveValue(kTypeUString, ScriptListValue::Ptr(&wide));
+        if (!agrees("removed by value")) return;
+        // Every other node moved to the front through a cursor, as the exchange sort does.
+        CScriptListNode* n = list.Head();
+        for (s32 step = 0; step < list.Count() && n && n->next; ++step) {
+            CScriptList::Cursor at{&list, n->next};
+            CScriptListNode* taken = list.Unlink(at);
+            CScriptList::Cursor front{&list, list.Head()};
+            list.LinkBefore(front, taken);
+            n = at.node;
+        }
+        if (!agrees("moved through cursors")) return;
+        std::vector<CScriptListNode*> order;
+        for (CScriptListNode* n = list.Head(); n; n = n->next)
+            order.push_back(n);
+        std::reverse(order.begin(), order.end());
+        list.Relink(order.data(), static_cast<s32>(order.size()));
+        if (!agrees("relinked")) return;
+    }
+    EXPECT_GT(ObjectVariableBytes(), worldBefore);
+    while (list.Count() > 5)
+        list.RemoveAt(list.Count() - 2);
+    if (!agrees("truncated")) return;
+    list.Clear();
+    EXPECT_EQ(list.Weight().items, 0);
+    EXPECT_EQ(list.Weight().textBytes, 0);
+    EXPECT_EQ(ObjectVariableBytes(), worldBefore);
+    list.CountAsSavedData(false);
 }
 
 }  // namespace
