@@ -577,6 +577,24 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     ZQ_INT_MODE_CASE(CODE, NAME, SIDE, Const, BODY) \
     ZQ_INT_MODE_CASE(CODE, NAME, SIDE, Reg, BODY)
 
+// The fused arithmetic-then-division operations, one name per kind for the macros below.
+constexpr u16 ArithDivToReg(FastOp op, IntMode a, IntMode b) {
+    return IntArithDivisionCode(op, a, b, IntFusedDivision::DivToReg);
+}
+constexpr u16 ArithModToReg(FastOp op, IntMode a, IntMode b) {
+    return IntArithDivisionCode(op, a, b, IntFusedDivision::ModToReg);
+}
+constexpr u16 ArithDivToLocal(FastOp op, IntMode a, IntMode b) {
+    return IntArithDivisionCode(op, a, b, IntFusedDivision::DivToLocal);
+}
+constexpr u16 ArithModToLocal(FastOp op, IntMode a, IntMode b) {
+    return IntArithDivisionCode(op, a, b, IntFusedDivision::ModToLocal);
+}
+#define ZQ_INT_ARITH_DIVISIONS(CODE, STORE) \
+    ZQ_INT_MODES(CODE, kOpPlus, STORE)      \
+    ZQ_INT_MODES(CODE, kOpMinus, STORE)     \
+    ZQ_INT_MODES(CODE, kOpMult, STORE)
+
 // The operations expression code and body code share: every binary operator into a
 // register, '!', the plain copy, a member's value and a list local's item. What may stop the
 // thread goes in the runner's ZQ_MAY_STOP, which names the statement and leaves when it did.
@@ -589,8 +607,21 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
                      regs[in->dst] = DivByReciprocal(x, in->b, in->reciprocal))            \
     ZQ_INT_EACH_MODE(kIntModConst, IntModConst, A,                                         \
                      regs[in->dst] = ModByReciprocal(x, in->b, in->reciprocal))            \
+    ZQ_INT_ARITH_DIVISIONS(ArithDivToReg, regs[in->dst] = DivByReciprocal(                 \
+                                              v, static_cast<s32>(in->alt), in->reciprocal)) \
+    ZQ_INT_ARITH_DIVISIONS(ArithModToReg, regs[in->dst] = ModByReciprocal(                 \
+                                              v, static_cast<s32>(in->alt), in->reciprocal)) \
     ZQ_INT_EACH_MODE(kIntListItem, IntListItem, B,                                         \
                      ZQ_MAY_STOP(regs[in->dst] = ListItemInt(frame[in->a].l, x, in->target)))
+// The increase of a loop's local and the loop's test on it, once per mode of b.
+#define ZQ_INT_LOOP_TESTS(OP) \
+    ZQ_INT_EACH_MODE(IntIncLoopCode(OP, IntMode::Local), IntIncLoop##OP, B, ZQ_INC_LOOP(OP))
+#define ZQ_INC_LOOP(OP)                                                                  \
+    {                                                                                    \
+        const s32 up = static_cast<s32>(static_cast<u32>(frame[in->a].i) + 1u);          \
+        frame[in->a].i = up;                                                             \
+        ZQ_JUMP(IntBinaryValue(OP, up, x) != 0 ? in->alt : in->target);                  \
+    }
 // Body code only: every binary operator into a local, each comparison with the jump on its
 // answer (to `target` when it is false), and the int statements.
 #define ZQ_INT_BODY_OPS                                                                     \
@@ -615,6 +646,17 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
         if (CScriptList* list = frame[in->a].l)                                             \
             ZQ_MAY_STOP(list->AppendInt(static_cast<u8>(in->target), x));                   \
     })                                                                                      \
+    ZQ_INT_ARITH_DIVISIONS(ArithDivToLocal, frame[in->target].i = DivByReciprocal(          \
+                                                v, static_cast<s32>(in->alt), in->reciprocal)) \
+    ZQ_INT_ARITH_DIVISIONS(ArithModToLocal, frame[in->target].i = ModByReciprocal(          \
+                                                v, static_cast<s32>(in->alt), in->reciprocal)) \
+    ZQ_INT_COMPARISONS(IntLoopCode, ZQ_JUMP(v != 0 ? in->alt : in->target))                 \
+    ZQ_INT_LOOP_TESTS(kOpEq)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpNe)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpGt)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpLt)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpGe)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpLe)                                                                \
     ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, {                                            \
         returnType_ = kTypeInt;                                                             \
         returnValue_ = ScriptSlot{};                                                        \
@@ -1359,7 +1401,12 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
 // Body code runs threaded: every operation notes where its code is in this function, and
 // each one ends by going straight to the next one's. The statement count is kept in a
 // register and handed back (stepsLeft_) before anything that may run other code, which
-// counts its own statements and may move the next look at the clock (nextCheck_).
+// counts its own statements and may move the next look at the clock (nextCheck_). The
+// thread runs the fast form, counting a block of statements at once, and the form that
+// counts statement by statement only where a block reaches the next look at the clock or a
+// quit is asked for (see IntCode::fast).
+static_assert(kIntCountAlwaysChecks > kTimeCheckStatements + 1,
+              "a count that always checks must outrun the distance to the next look at the clock");
 void CScriptThread::RunBodyCode(const IntCode& code) {
     if (!code.threaded) {
         static const void* labels[kIntCodeCount];
@@ -1380,10 +1427,14 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         }
         for (const IntOperation& op : code.ops)
             op.run = labels[op.code];
+        for (const IntOperation& op : code.fast)
+            op.run = labels[op.code];
         code.threaded = true;
     }
     s32 regs[kMaxIntRegisters];  // written before read, as in RunIntCode
-    const IntOperation* const ops = code.ops.data();
+    const IntOperation* const exact = code.ops.data();
+    const IntOperation* const fast = code.fast.data();
+    const IntOperation* ops = fast;
     const u32 end = static_cast<u32>(code.ops.size());
     const IntOperation* pc = ops;
     const IntOperation* in = nullptr;
@@ -1391,13 +1442,16 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
     const size_t mark = temps_.size();  // what the statements' temporaries come after
     s64 steps = stepsLeft_;
     s64 check = nextCheck_;
-    // Each statement's first operation counts it and honours a quit request, as
+    // An operation that starts statements counts them and honours a quit request, as
     // StartStatement does; the rare cases go through Statement.
 #define ZQ_NEXT                                                                          \
     do {                                                                                 \
         in = pc++;                                                                       \
-        if (in->statement && (--steps <= check || IsQuitting())) [[unlikely]]            \
-            goto Statement;                                                              \
+        if (in->count) {                                                                 \
+            if (steps - in->count <= check || IsQuitting()) [[unlikely]]                 \
+                goto Statement;                                                          \
+            steps -= in->count;                                                          \
+        }                                                                                \
         goto* in->run;                                                                   \
     } while (0)
 #define ZQ_JUMP(to)           \
@@ -1427,8 +1481,25 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
     } while (0)
     ZQ_NEXT;
 
-Statement:
-    stepsLeft_ = steps;
+Statement : {
+    const size_t place = static_cast<size_t>(in - ops);
+    if (ops == fast) {
+        // The block reaches the look at the clock, or a quit is asked for: statement by
+        // statement from its first one.
+        ops = exact;
+    } else if (in->count == kIntCountAlwaysChecks) {
+        const s64 block = fast[place].count;
+        if (steps - block > check && !IsQuitting()) {
+            ops = fast;
+            in = ops + place;
+            pc = in + 1;
+            steps -= block;
+            goto* in->run;
+        }
+    }
+    in = ops + place;
+    pc = in + 1;
+    stepsLeft_ = --steps;
     if (steps <= check) {
         if (!Checkpoint(in->at)) return;
         check = nextCheck_;
@@ -1438,6 +1509,7 @@ Statement:
         return;
     }
     goto* in->run;
+}
 
 #define ZQ_OP(CODE, NAME, ...) \
     NAME:                      \
@@ -1487,7 +1559,10 @@ Slow : {
     if (leave || !next) return;
     // A jump a builtin made may lead anywhere in the chain: on through the code when the
     // node is one of its statements, else statement by statement.
-    if (next->runPc < end && ops[next->runPc].at == next) {
+    // It goes on in the form that counts statement by statement: the next block may start
+    // anywhere.
+    if (next->runPc < end && exact[next->runPc].at == next) {
+        ops = exact;
         pc = ops + next->runPc;
         ZQ_NEXT;
     }
@@ -1593,6 +1668,9 @@ int AppendRunningClassName(CStr& out) {
 }
 
 #undef ZQ_INT_BODY_OPS
+#undef ZQ_INT_ARITH_DIVISIONS
+#undef ZQ_INT_LOOP_TESTS
+#undef ZQ_INC_LOOP
 #undef ZQ_INT_EXPRESSION_OPS
 #undef ZQ_INT_EACH_MODE
 #undef ZQ_INT_MODE_CASE

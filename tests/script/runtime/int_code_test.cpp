@@ -51,6 +51,20 @@ TEST_F(IntCodeRun, EveryOperatorGivesTheLanguagesValue) {
         {"a + (b * (c + (m - (a / (b + 1)))))", 7 + -3 * (0 + (5 - (7 / -2)))},
         {"fn(a) + (fn(b) * m)", 17 + 7 * 5},
         {"(a < m) + ((m < a) * 2) + ((a == m) * 4)", 2},
+        // An operator and a division by a constant after it, which run as one operation.
+        {"(a + b) % 3", 1},
+        {"(a * b) % 5", -1},
+        {"(a * b) / 4", -5},
+        {"(b - a) / -3", 3},
+        {"(b - a) % -3", -1},
+        {"(2147483647 + a) % 10", -2},               // the sum wraps first
+        {"(a * 306783379) / 7", -306783377},          // so does the product
+        {"(a + b) % 0", 2147483647},                  // no reciprocal: divided as ever
+        {"(a - b) / 1", 10},
+        {"((a * b) % 5) + ((a - b) / 2)", 4},
+        {"(b + ((a * 3) % 8)) % 1000003", 2},
+        {"(m * a) % 6", 5},
+        {"(fn(a) + b) / 2", 7},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expr);
@@ -353,6 +367,50 @@ trigger use {
         EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.answer);
         SetScriptStepBudget(saved);
         EXPECT_EQ(log.FromSource("script").size(), row.lines);
+    }
+}
+
+// The thread counts a run of compiled statements at once, and a loop's increase, jump and
+// test as one operation; a budget must still stop it at exactly the statement where it runs
+// out. The handler's statements, as the chain numbers them: 0 `int i`, 1 `int s`, 2 the
+// for's start, 3 its test, 4 and 5 the body, 6 the increase, 7 the jump back, 8 the return.
+// With a budget of b statements the thread runs the first b of the order below and stops at
+// the next, naming it, with the member as those b left it.
+TEST_F(IntCodeRun, ABudgetStopsAtTheSameStatementInsideLoops) {
+    Compile({{"loop", R"(
+member int total;
+trigger use {
+    int i = 0;
+    int s = 0;
+    for (i = 0; i < 3; i++) {
+        s = (s * 10) + (i + 1);
+        total = s;
+    }
+    return s;
+}
+)"}});
+    const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 3, 4, 5, 6, 7, 3, 4, 5, 6, 7, 3, 8};
+    CScriptInstance* in = Instance("loop");
+    for (int budget = 0; budget <= 20; ++budget) {
+        SCOPED_TRACE(budget);
+        s32 total = 0;  // as the statements before the stop left it
+        for (int k = 0, pass = 0; k < budget && k < 20; ++k)
+            if (order[k] == 5) total = total * 10 + ++pass;
+        Member(in, "total").i = 0;
+        const s64 saved = SetScriptStepBudget(budget);
+        LogCapture log;
+        const s32 answer = Fire(in, kTriggerUse, {0});
+        SetScriptStepBudget(saved);
+        EXPECT_EQ(Int(in, "total"), total);
+        const auto lines = log.FromSource("script");
+        if (budget == 20) {
+            EXPECT_EQ(answer, 123);
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string at = "statement " + std::to_string(order[budget]) + " of";
+        EXPECT_NE(lines[0].message.find(at), std::string::npos) << lines[0].message;
     }
 }
 
