@@ -203,6 +203,48 @@ u32 SetScriptTimeBudget(u32 milliseconds) {
     return old;
 }
 
+// What a call body code makes in its own loop keeps of its caller, and the callee's
+// registers. Each is a block of its own, so that its registers stay where they are while
+// more calls are made.
+struct CScriptThread::InlineCall {
+    // Kept in an order in which no two fields copied from the thread side by side are side
+    // by side here too: the compiler would read such a pair in one wide load, which waits
+    // long on the narrower stores the loop has just made to them.
+    const IntCode* code;
+    const ScriptVarTable* vars;
+    const IntOperation* ops;  // the form the caller was running
+    size_t base;
+    const IntOperation* pc;
+    s32 topWord;
+    u8 resultType;
+    const IntOperation* call;  // the kIntCall or kIntCallStatement
+    const ScriptNode* at;
+    s32* regs;
+    size_t mark;
+    size_t newBase;
+    InlineCall* shallower;  // the record of the call it was made from, null for the first
+    std::unique_ptr<InlineCall> deeper;
+    s32 calleeRegs[kMaxIntRegisters];
+};
+
+// The caller's frame again, as RunFunctionBody leaves it.
+void CScriptThread::BackToCaller(const InlineCall& call) {
+    frameVars_ = call.vars;
+    at_ = call.at;
+    top_ = call.newBase;
+    base_ = call.base;
+    frame_ = stack_.data() + base_;
+    topWord_ = call.topWord;
+}
+
+CScriptThread::InlineCall* CScriptThread::NewInlineCall() {
+    auto made = std::make_unique<InlineCall>();
+    made->shallower = inlineTop_;
+    InlineCall* call = made.get();
+    (inlineTop_ ? inlineTop_->deeper : inlineRoot_) = std::move(made);
+    return call;
+}
+
 CScriptThread::~CScriptThread() {
     ReleaseTemps(0);
     // A spare stack is all cleared slots (what Run leaves), ready for the next thread.
@@ -210,6 +252,9 @@ CScriptThread::~CScriptThread() {
     if (stack_.size() >= kThreadStackSlots && stack_.size() <= kLargestSpareStack &&
         spares.size() < kSpareStacks)
         spares.push_back(std::move(stack_));
+    // A deep chain is freed one record at a time, not by recursion.
+    while (inlineRoot_)
+        inlineRoot_ = std::move(inlineRoot_->deeper);
 }
 
 void CScriptThread::Kill() {
@@ -1408,40 +1453,44 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
 static_assert(kIntCountAlwaysChecks > kTimeCheckStatements + 1,
               "a count that always checks must outrun the distance to the next look at the clock");
 void CScriptThread::RunBodyCode(const IntCode& code) {
-    if (!code.threaded) {
-        static const void* labels[kIntCodeCount];
-        if (!labels[kIntEnd]) {
-            for (const void*& l : labels)
-                l = &&Unknown;
+    static const void* labels[kIntCodeCount];
+    if (!labels[kIntEnd]) {
+        for (const void*& l : labels)
+            l = &&Unknown;
 #define ZQ_OP(CODE, NAME, ...) labels[CODE] = &&NAME;
-            ZQ_INT_EXPRESSION_OPS
-            ZQ_INT_BODY_OPS
+        ZQ_INT_EXPRESSION_OPS
+        ZQ_INT_BODY_OPS
 #undef ZQ_OP
-            labels[kIntSub] = &&Sub;
-            labels[kIntCall] = &&Call;
-            labels[kIntCallStatement] = &&CallStatement;
-            labels[kIntReturnVoid] = &&ReturnVoid;
-            labels[kIntSlow] = &&Slow;
-            labels[kIntReleaseTemps] = &&ReleaseTemps;
-            labels[kIntEnd] = &&End;
-        }
-        for (const IntOperation& op : code.ops)
-            op.run = labels[op.code];
-        for (const IntOperation& op : code.fast)
-            op.run = labels[op.code];
-        code.threaded = true;
+        labels[kIntSub] = &&Sub;
+        labels[kIntCall] = &&Call;
+        labels[kIntCallStatement] = &&Call;
+        labels[kIntReturnVoid] = &&ReturnVoid;
+        labels[kIntSlow] = &&Slow;
+        labels[kIntReleaseTemps] = &&ReleaseTemps;
+        labels[kIntEnd] = &&End;
     }
-    s32 regs[kMaxIntRegisters];  // written before read, as in RunIntCode
-    const IntOperation* const exact = code.ops.data();
-    const IntOperation* const fast = code.fast.data();
-    const IntOperation* ops = fast;
-    const u32 end = static_cast<u32>(code.ops.size());
+    const auto thread = [](const IntCode& c) {
+        if (c.threaded) return;
+        for (const IntOperation& op : c.ops)
+            op.run = labels[op.code];
+        for (const IntOperation& op : c.fast)
+            op.run = labels[op.code];
+        c.threaded = true;
+    };
+    thread(code);
+    s32 ownRegs[kMaxIntRegisters];  // written before read, as in RunIntCode
+    s32* regs = ownRegs;
+    const IntCode* body = &code;  // the code running: this one's, or a function's it called
+    // The form running is one of the body's two (`ops` or `fast`), both read through
+    // `body` where it changes, so that the loop keeps fewer values at hand.
+    const IntOperation* ops = code.fast.data();
     const IntOperation* pc = ops;
     const IntOperation* in = nullptr;
     ScriptSlot* frame = frame_;
-    const size_t mark = temps_.size();  // what the statements' temporaries come after
+    size_t mark = temps_.size();  // what the statements' temporaries come after
     s64 steps = stepsLeft_;
     s64 check = nextCheck_;
+    InlineCall* const firstCall = inlineTop_;  // the calls made here come after this
     // An operation that starts statements counts them and honours a quit request, as
     // StartStatement does; the rare cases go through Statement.
 #define ZQ_NEXT                                                                          \
@@ -1466,7 +1515,7 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         at_ = in->at;                \
         stepsLeft_ = steps;          \
         __VA_ARGS__;                 \
-        if (stop_) return;           \
+        if (stop_) goto Unwind;      \
         steps = stepsLeft_;          \
         check = nextCheck_;          \
         frame = frame_;              \
@@ -1483,10 +1532,11 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
 
 Statement : {
     const size_t place = static_cast<size_t>(in - ops);
+    const IntOperation* const fast = body->fast.data();
     if (ops == fast) {
         // The block reaches the look at the clock, or a quit is asked for: statement by
         // statement from its first one.
-        ops = exact;
+        ops = body->ops.data();
     } else if (in->count == kIntCountAlwaysChecks) {
         const s64 block = fast[place].count;
         if (steps - block > check && !IsQuitting()) {
@@ -1501,12 +1551,12 @@ Statement : {
     pc = in + 1;
     stepsLeft_ = --steps;
     if (steps <= check) {
-        if (!Checkpoint(in->at)) return;
+        if (!Checkpoint(in->at)) goto Unwind;
         check = nextCheck_;
     }
     if (IsQuitting() && !quitAtStart_) {
         StopWithError(kQuittingReason, in->at);
-        return;
+        goto Unwind;
     }
     goto* in->run;
 }
@@ -1532,16 +1582,58 @@ Sub:
     });
     ZQ_NEXT;
 Call : {
-    ScriptSlot v{};
-    ZQ_CALL_OUT(CallWithIntArguments(code, *in, regs, v));
-    regs[in->dst] = v.i;
-    ZQ_NEXT;
-}
-CallStatement : {
+    // A call of a lean function (see CallLean) is made here: its frame is pushed and its
+    // code runs in this loop, with registers of its own, until it leaves (Leave). Any other
+    // call, and one at the depth cap, goes the general way.
+    if (in->target < functionCount_ && functions_[in->target].leanBody &&
+        g_running.callDepth < kMaxScriptCallDepth) [[likely]] {
+        const ScriptFunction& fn = functions_[in->target];
+        at_ = in->at;
+        const size_t newBase = top_;
+        const size_t count = static_cast<size_t>(in->b);
+        const size_t frameTop = newBase + std::max<size_t>(fn.leanFrame, count);
+        GrowStack(frameTop);
+        ScriptSlot* slot = stack_.data() + newBase;
+        PushIntArguments(slot, body->args.data() + in->a, count, frame_, regs);
+        for (size_t k = count; k < frameTop - newBase; ++k)
+            slot[k] = ScriptSlot{};
+        top_ = frameTop;
+        InlineCall* next = inlineTop_ ? inlineTop_->deeper.get() : inlineRoot_.get();
+        if (!next) next = NewInlineCall();
+        inlineTop_ = next;
+        InlineCall& c = *next;
+        c.code = body;
+        c.vars = frameVars_;
+        c.ops = ops;
+        c.base = base_;
+        c.pc = pc;
+        c.topWord = topWord_;
+        c.resultType = fn.resultType;
+        c.call = in;
+        c.at = in->at;
+        c.regs = regs;
+        c.mark = mark;
+        c.newBase = newBase;
+        base_ = newBase;
+        frame_ = slot;
+        frameVars_ = fn.vars;
+        ++g_running.callDepth;
+        body = static_cast<const IntCode*>(fn.leanBody);
+        thread(*body);
+        ops = body->fast.data();
+        pc = ops;
+        frame = slot;
+        mark = temps_.size();
+        regs = c.calleeRegs;
+        ZQ_NEXT;
+    }
     ScriptSlot v{};
     u8 t = kTypeVoid;
-    ZQ_CALL_OUT(t = CallWithIntArguments(code, *in, regs, v));
-    if (t <= kTypeList) topWord_ = TopWordOf(t, v);
+    ZQ_CALL_OUT(t = CallWithIntArguments(*body, *in, regs, v));
+    if (in->code == kIntCall)
+        regs[in->dst] = v.i;
+    else if (t <= kTypeList)
+        topWord_ = TopWordOf(t, v);
     ZQ_NEXT;
 }
 ReleaseTemps:
@@ -1556,23 +1648,60 @@ Slow : {
     const ScriptNode* next = nullptr;
     bool leave = false;
     ZQ_CALL_OUT(next = RunStatement(in->node, leave));
-    if (leave || !next) return;
+    if (leave || !next) goto Leave;
     // A jump a builtin made may lead anywhere in the chain: on through the code when the
-    // node is one of its statements, else statement by statement.
-    // It goes on in the form that counts statement by statement: the next block may start
-    // anywhere.
-    if (next->runPc < end && exact[next->runPc].at == next) {
-        ops = exact;
+    // node is one of its statements, else statement by statement. The code goes on in the
+    // form that counts statement by statement: the next block may start anywhere.
+    if (next->runPc < body->ops.size() && body->ops[next->runPc].at == next) {
+        ops = body->ops.data();
         pc = ops + next->runPc;
         ZQ_NEXT;
     }
     stepsLeft_ = steps;
     RunChain(next);
-    return;
+    steps = stepsLeft_;
+    check = nextCheck_;
+    goto Leave;
 }
 Unknown:
 End:
 Leave:
+    // The body ends: a return, its end, or a stop. A function this loop called goes back to
+    // its caller's code as RunFunctionBody and CallLean do.
+    if (inlineTop_ != firstCall && !stop_) {
+        InlineCall& c = *inlineTop_;
+        inlineTop_ = c.shallower;
+        --g_running.callDepth;
+        BackToCaller(c);
+        const bool returned = flow_ == Flow::Return;
+        flow_ = Flow::Next;
+        ScriptSlot v{};
+        if (c.resultType != kTypeVoid)
+            v.i = returned && returnType_ != kTypeLocation ? returnValue_.i : 0;
+        body = c.code;
+        ops = c.ops;
+        pc = c.pc;
+        in = c.call;
+        regs = c.regs;
+        mark = c.mark;
+        frame = frame_;
+        if (in->code == kIntCall)
+            regs[in->dst] = v.i;
+        else if (c.resultType <= kTypeList)
+            topWord_ = TopWordOf(c.resultType, v);
+        ZQ_NEXT;
+    }
+Unwind:
+    // Stopped: the functions this loop called are left at once, the thread as their first
+    // caller had it.
+    if (inlineTop_ != firstCall) {
+        for (; inlineTop_->shallower != firstCall; inlineTop_ = inlineTop_->shallower)
+            --g_running.callDepth;
+        --g_running.callDepth;
+        BackToCaller(*inlineTop_);
+        inlineTop_ = firstCall;
+        flow_ = Flow::Next;
+    }
     stepsLeft_ = steps;
 #undef ZQ_MAY_STOP
 #undef ZQ_CALL_OUT

@@ -414,4 +414,47 @@ trigger use {
     }
 }
 
+// Calls between compiled bodies count every statement as the chain does, and a thread
+// stopped deep in such calls leaves no depth behind: a later run still reaches the depth cap
+// exactly. Each call of down runs two statements (the test and a return), the handler three
+// more: 105 for down(50).
+TEST_F(IntCodeRun, BudgetsCountThroughCallsAndAStopLeavesNoDepth) {
+    Compile({{"down", R"(
+member int want;
+function int down(int n) {
+    if (n == 0) {
+        return 0;
+    }
+    return down(n - 1) + 1;
+}
+trigger use {
+    setDefaultReturn(-1);
+    int r = down(want);
+    return r;
+}
+)"}});
+    CScriptInstance* in = Instance("down");
+    const struct {
+        s64 budget;  // 0: the usual one
+        s32 want;
+        s32 answer;
+        size_t lines;
+    } rows[] = {
+        {105, 50, 50, 0},
+        {104, 50, -1, 1},
+        {60, 50, -1, 1},  // stopped 29 calls deep
+        {0, kMaxScriptCallDepth - 1, kMaxScriptCallDepth - 1, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.budget);
+        Member(in, "want").i = row.want;
+        const s64 saved = row.budget ? SetScriptStepBudget(row.budget) : 0;
+        LogCapture log;
+        EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.answer);
+        if (row.budget) SetScriptStepBudget(saved);
+        EXPECT_EQ(log.FromSource("script").size(), row.lines);
+        EXPECT_EQ(RunningThreadCount(), 0);
+    }
+}
+
 }  // namespace
