@@ -702,13 +702,7 @@ constexpr u16 ArithModToLocal(FastOp op, IntMode a, IntMode b) {
     ZQ_INT_LOOP_TESTS(kOpLt)                                                                \
     ZQ_INT_LOOP_TESTS(kOpGe)                                                                \
     ZQ_INT_LOOP_TESTS(kOpLe)                                                                \
-    ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, {                                            \
-        returnType_ = kTypeInt;                                                             \
-        returnValue_ = ScriptSlot{};                                                        \
-        returnValue_.i = x;                                                                 \
-        flow_ = Flow::Return;                                                               \
-        goto Leave;                                                                         \
-    })
+    ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, ZQ_RETURN_INT(x))
 
 s32 CScriptThread::RunIntCode(const IntCode& code) {
     // Left uninitialised: every register is written before it is read (the compiler
@@ -1491,6 +1485,7 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
     s64 steps = stepsLeft_;
     s64 check = nextCheck_;
     InlineCall* const firstCall = inlineTop_;  // the calls made here come after this
+    s32 answer = 0;  // what a function called here answers its caller
     // An operation that starts statements counts them and honours a quit request, as
     // StartStatement does; the rare cases go through Statement.
 #define ZQ_NEXT                                                                          \
@@ -1519,6 +1514,20 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         steps = stepsLeft_;          \
         check = nextCheck_;          \
         frame = frame_;              \
+    } while (0)
+// An int return: from a function called here straight to its caller's code (nothing reads
+// the return's value and flow once the caller has it), else as the thread's return.
+#define ZQ_RETURN_INT(x)                 \
+    do {                                 \
+        if (inlineTop_ != firstCall) {   \
+            answer = (x);                \
+            goto BackInCaller;           \
+        }                                \
+        returnType_ = kTypeInt;          \
+        returnValue_ = ScriptSlot{};     \
+        returnValue_.i = (x);            \
+        flow_ = Flow::Return;            \
+        goto Leave;                      \
     } while (0)
 // Around what may stop the thread without running other code (a list item that is missing, a
 // list at its limit): the thread's log line names the statement.
@@ -1668,29 +1677,29 @@ End:
 Leave:
     // The body ends: a return, its end, or a stop. A function this loop called goes back to
     // its caller's code as RunFunctionBody and CallLean do.
-    if (inlineTop_ != firstCall && !stop_) {
-        InlineCall& c = *inlineTop_;
-        inlineTop_ = c.shallower;
-        --g_running.callDepth;
-        BackToCaller(c);
-        const bool returned = flow_ == Flow::Return;
-        flow_ = Flow::Next;
-        ScriptSlot v{};
-        if (c.resultType != kTypeVoid)
-            v.i = returned && returnType_ != kTypeLocation ? returnValue_.i : 0;
-        body = c.code;
-        ops = c.ops;
-        pc = c.pc;
-        in = c.call;
-        regs = c.regs;
-        mark = c.mark;
-        frame = frame_;
-        if (in->code == kIntCall)
-            regs[in->dst] = v.i;
-        else if (c.resultType <= kTypeList)
-            topWord_ = TopWordOf(c.resultType, v);
-        ZQ_NEXT;
-    }
+    if (inlineTop_ == firstCall || stop_) goto Unwind;
+    answer = flow_ == Flow::Return && returnType_ != kTypeLocation ? returnValue_.i : 0;
+    flow_ = Flow::Next;
+BackInCaller : {
+    InlineCall& c = *inlineTop_;
+    inlineTop_ = c.shallower;
+    --g_running.callDepth;
+    BackToCaller(c);
+    ScriptSlot v{};
+    if (c.resultType != kTypeVoid) v.i = answer;
+    body = c.code;
+    ops = c.ops;
+    pc = c.pc;
+    in = c.call;
+    regs = c.regs;
+    mark = c.mark;
+    frame = frame_;
+    if (in->code == kIntCall)
+        regs[in->dst] = v.i;
+    else if (c.resultType <= kTypeList)
+        topWord_ = TopWordOf(c.resultType, v);
+    ZQ_NEXT;
+}
 Unwind:
     // Stopped: the functions this loop called are left at once, the thread as their first
     // caller had it.
@@ -1704,6 +1713,7 @@ Unwind:
     }
     stepsLeft_ = steps;
 #undef ZQ_MAY_STOP
+#undef ZQ_RETURN_INT
 #undef ZQ_CALL_OUT
 #undef ZQ_JUMP
 #undef ZQ_NEXT
