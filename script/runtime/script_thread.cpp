@@ -214,11 +214,9 @@ struct CScriptThread::InlineCall {
     const ScriptVarTable* vars;
     const IntOperation* ops;  // the form the caller was running
     size_t base;
-    const IntOperation* pc;
+    const IntOperation* pc;  // after the call (a kIntCall or kIntCallStatement)
     s32 topWord;
     u8 resultType;
-    const IntOperation* call;  // the kIntCall or kIntCallStatement
-    const ScriptNode* at;
     s32* regs;
     size_t mark;
     size_t newBase;
@@ -230,7 +228,7 @@ struct CScriptThread::InlineCall {
 // The caller's frame again, as RunFunctionBody leaves it.
 void CScriptThread::BackToCaller(const InlineCall& call) {
     frameVars_ = call.vars;
-    at_ = call.at;
+    at_ = call.pc[-1].at;
     top_ = call.newBase;
     base_ = call.base;
     frame_ = stack_.data() + base_;
@@ -1618,8 +1616,6 @@ Call : {
         c.pc = pc;
         c.topWord = topWord_;
         c.resultType = fn.resultType;
-        c.call = in;
-        c.at = in->at;
         c.regs = regs;
         c.mark = mark;
         c.newBase = newBase;
@@ -1690,7 +1686,7 @@ BackInCaller : {
     body = c.code;
     ops = c.ops;
     pc = c.pc;
-    in = c.call;
+    in = pc - 1;
     regs = c.regs;
     mark = c.mark;
     frame = frame_;
