@@ -155,7 +155,8 @@ private:
     // A call whose arguments compiled code computed (kIntCall, kIntCallStatement): pushes
     // them, runs the function and answers its value and value type as CallScriptNode does.
     // The commonest call is made in place (CallWithIntArguments is inlined into the body
-    // code's loop); any other goes through CallWithIntArgumentsSlow.
+    // code's loop, which makes a call of a lean function itself, see InlineCall); any other
+    // goes through CallWithIntArgumentsSlow.
     u8 CallWithIntArguments(const IntCode& code, const IntOperation& in, const s32* regs,
                             ScriptSlot& out);
     u8 CallWithIntArgumentsSlow(const IntCode& code, const IntOperation& in, const s32* regs,
