@@ -313,6 +313,14 @@ bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jum
         case kOpReturnInt: {
             if (!n->child) return false;
             const IntOperand v = c.Compile(n->child);
+            if (v.mode == IntMode::Reg && code.ops.size() > first &&
+                code.ops.back().code < kIntBinaryCodes && code.ops.back().dst == v.value) {
+                // The operator and the return as one operation (what the statement evaluated
+                // is left to the caller's statement, as a return leaves it).
+                code.ops.back().code =
+                    static_cast<u16>(code.ops.back().code + kIntBinaryReturns);
+                return c.Fits();
+            }
             c.EmitStatement(static_cast<u16>(kIntReturn + modeOf(v)), v.value, 0, first);
             return c.Fits();
         }
@@ -351,7 +359,8 @@ bool OnlyComputes(u16 code) {
     return code < 2 * kIntBinaryCodes || (code >= kIntNot && code < kIntSub) ||
            (code >= kIntStoreLocal && code <= kIntDecLocal) || code == kIntNop ||
            code == kIntMember || (code >= kIntStoreMember && code < kIntStoreMember + 3) ||
-           (code >= kIntDivConst && code < kIntEnd) || code >= kIntArithDivisions;
+           (code >= kIntDivConst && code < kIntEnd) ||
+           (code >= kIntArithDivisions && code < kIntBinaryReturns);
 }
 
 // A block is cut after this many statements, so that its count stays far below

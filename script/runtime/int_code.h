@@ -111,7 +111,13 @@ constexpr u16 kIntArithDivisions =
     IntArithDivisionCode(kOpPlus, IntMode::Local, IntMode::Local, IntFusedDivision::DivToReg);
 constexpr u16 kIntArithDivisionsToLocal =
     IntArithDivisionCode(kOpPlus, IntMode::Local, IntMode::Local, IntFusedDivision::DivToLocal);
-constexpr u16 kIntCodeCount = kIntArithDivisionsToLocal + 54;
+// Body code: the return of a binary int operator's value (kOpPlus .. kOpLe), once per pair
+// of operand modes.
+constexpr u16 IntBinaryReturnCode(FastOp op, IntMode a, IntMode b) {
+    return static_cast<u16>(kIntArithDivisionsToLocal + 54 + IntBinaryCode(op, a, b));
+}
+constexpr u16 kIntBinaryReturns = IntBinaryReturnCode(kOpPlus, IntMode::Local, IntMode::Local);
+constexpr u16 kIntCodeCount = kIntBinaryReturns + kIntBinaryCodes;
 
 // The value of a binary int operator (kOpPlus .. kOpLe) on two values; with a constant
 // operator it folds to the one expression.

@@ -700,7 +700,8 @@ constexpr u16 ArithModToLocal(FastOp op, IntMode a, IntMode b) {
     ZQ_INT_LOOP_TESTS(kOpLt)                                                                \
     ZQ_INT_LOOP_TESTS(kOpGe)                                                                \
     ZQ_INT_LOOP_TESTS(kOpLe)                                                                \
-    ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, ZQ_RETURN_INT(x))
+    ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, ZQ_RETURN_INT(x))                           \
+    ZQ_INT_OPERATORS(IntBinaryReturnCode, ZQ_RETURN_INT(v))
 
 s32 CScriptThread::RunIntCode(const IntCode& code) {
     // Left uninitialised: every register is written before it is read (the compiler

@@ -13,7 +13,8 @@ namespace {
 using IntCodeRun = ScriptRuntimeTest;
 
 // Each expression is computed with the locals a = 7, b = -3, c = 0 and the member m = 5, in
-// an assignment, a return, an if's condition and a while's; all four must agree with the
+// an assignment, a return (from a function's first call and from a later one, which the
+// caller's code makes itself), an if's condition and a while's; all must agree with the
 // value.
 TEST_F(IntCodeRun, EveryOperatorGivesTheLanguagesValue) {
     const struct {
@@ -73,6 +74,7 @@ TEST_F(IntCodeRun, EveryOperatorGivesTheLanguagesValue) {
 member int m;
 member int assigned;
 member int returned;
+member int again;
 member int viaIf;
 member int viaWhile;
 function int fn(int x) {
@@ -89,6 +91,7 @@ trigger use {
     int v = )" + e + R"(;
     assigned = v;
     returned = compute(a, b, c);
+    again = compute(a, b, c);
     if ()" + e + R"() {
         viaIf = 1;
     } else {
@@ -106,6 +109,7 @@ trigger use {
         ASSERT_EQ(Fire(in, kTriggerUse, {0}), 1);
         EXPECT_EQ(Int(in, "assigned"), row.value);
         EXPECT_EQ(Int(in, "returned"), row.value);
+        EXPECT_EQ(Int(in, "again"), row.value);
         EXPECT_EQ(Int(in, "viaIf"), row.value != 0);
         EXPECT_EQ(Int(in, "viaWhile"), row.value != 0);
         manager.UnloadAll();
