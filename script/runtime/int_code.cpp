@@ -75,6 +75,21 @@ public:
             Release(a);
             if ((op == kOpDiv || op == kOpMod) && b.mode == IntMode::Const &&
                 HasIntReciprocal(b.value)) {
+                if (a.mode == IntMode::Reg && !code_.ops.empty()) {
+                    // The operator that made the dividend, when it is +, - or *: one
+                    // operation with the division.
+                    IntOperation& last = code_.ops.back();
+                    if (last.code < IntBinaryCode(kOpDiv, IntMode::Local, IntMode::Local) &&
+                        last.dst == a.value) {
+                        last.code = static_cast<u16>(
+                            last.code + kIntArithDivisions +
+                            (op == kOpMod ? 27 * static_cast<u8>(IntFusedDivision::ModToReg) : 0));
+                        last.alt = static_cast<u32>(b.value);
+                        last.reciprocal = IntReciprocal(b.value);
+                        ++top_;
+                        return {IntMode::Reg, last.dst};
+                    }
+                }
                 const u16 base = op == kOpDiv ? kIntDivConst : kIntModConst;
                 const IntOperand r = Emit(static_cast<u16>(base + static_cast<u8>(a.mode)),
                                           a.value, b.value, nullptr);
@@ -272,12 +287,16 @@ bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jum
             const u16 lastCode = code.ops.size() > first ? code.ops.back().code : kIntEnd;
             const bool binary = lastCode < kIntBinaryCodes;
             const bool constDivision = lastCode >= kIntDivConst && lastCode < kIntDivConstToLocal;
-            if (v.mode == IntMode::Reg && (binary || constDivision) &&
+            const bool arithDivision =
+                lastCode >= kIntArithDivisions && lastCode < kIntArithDivisionsToLocal;
+            if (v.mode == IntMode::Reg && (binary || constDivision || arithDivision) &&
                 code.ops.back().dst == v.value && !c.EvaluatedOthers(first)) {
                 // The operator's result goes straight to the local.
                 IntOperation& last = code.ops.back();
                 last.code = static_cast<u16>(
-                    lastCode + (binary ? kIntBinaryCodes : kIntToLocalOfConstDivision));
+                    lastCode + (binary          ? kIntBinaryCodes
+                                : constDivision ? kIntToLocalOfConstDivision
+                                                : kIntArithDivisionsToLocal - kIntArithDivisions));
                 last.target = static_cast<u32>(n->child->value);
                 return c.Fits();
             }
@@ -294,6 +313,14 @@ bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jum
         case kOpReturnInt: {
             if (!n->child) return false;
             const IntOperand v = c.Compile(n->child);
+            if (v.mode == IntMode::Reg && code.ops.size() > first &&
+                code.ops.back().code < kIntBinaryCodes && code.ops.back().dst == v.value) {
+                // The operator and the return as one operation (what the statement evaluated
+                // is left to the caller's statement, as a return leaves it).
+                code.ops.back().code =
+                    static_cast<u16>(code.ops.back().code + kIntBinaryReturns);
+                return c.Fits();
+            }
             c.EmitStatement(static_cast<u16>(kIntReturn + modeOf(v)), v.value, 0, first);
             return c.Fits();
         }
@@ -313,6 +340,90 @@ bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jum
         }
         default:
             return false;
+    }
+}
+
+bool IsJumpCompare(u16 code) {
+    return code >= IntJumpCode(kOpEq, IntMode::Local, IntMode::Local) &&
+           code <= IntJumpCode(kOpLe, IntMode::Reg, IntMode::Reg);
+}
+
+bool IsJump(u16 code) {
+    return code == kIntJump || (code >= kIntJumpIfZero && code < kIntJumpIfZero + 3) ||
+           IsJumpCompare(code);
+}
+
+// An operation that only computes ints into registers, locals and members: it cannot jump,
+// leave, run other code or stop the thread.
+bool OnlyComputes(u16 code) {
+    return code < 2 * kIntBinaryCodes || (code >= kIntNot && code < kIntSub) ||
+           (code >= kIntStoreLocal && code <= kIntDecLocal) || code == kIntNop ||
+           code == kIntMember || (code >= kIntStoreMember && code < kIntStoreMember + 3) ||
+           (code >= kIntDivConst && code < kIntEnd) ||
+           (code >= kIntArithDivisions && code < kIntBinaryReturns);
+}
+
+// A block is cut after this many statements, so that its count stays far below
+// kIntCountAlwaysChecks.
+constexpr u16 kMaxBlockStatements = 256;
+
+// The fast form of a compiled body (see IntCode::fast), and the counts of `ops`.
+void MakeFastCode(IntCode& code) {
+    std::vector<IntOperation>& ops = code.ops;
+    const size_t end = ops.size() - 1;  // kIntEnd
+    std::vector<bool> entered(ops.size());
+    for (const IntOperation& op : ops)
+        if (IsJump(op.code)) entered[op.target] = true;
+    std::vector<IntOperation>& fast = code.fast;
+    fast = ops;
+    std::vector<size_t> headOf(ops.size());
+    size_t head = 0;
+    bool closed = true;
+    for (size_t k = 0; k < end; ++k) {
+        fast[k].count = 0;
+        if (ops[k].statement) {
+            if (closed || entered[k] || fast[head].count >= kMaxBlockStatements) head = k;
+            ++fast[head].count;
+            closed = false;
+        }
+        if (!OnlyComputes(ops[k].code)) closed = true;
+        headOf[k] = head;
+    }
+    for (size_t k = 0; k < end; ++k)
+        ops[k].count = !ops[k].statement ? 0 : headOf[k] == k ? kIntCountAlwaysChecks : 1;
+    // A statement of one operation at k.
+    const auto single = [&](size_t k) {
+        return k < end && ops[k].statement && (k + 1 == end || ops[k + 1].statement);
+    };
+    // The jump at k to a loop's test: the test made part of it, which the jump's block counts.
+    const auto loop = [&](size_t k, IntOperation& into) {
+        const u32 t = ops[k].target;
+        if (!single(t) || !IsJumpCompare(ops[t].code)) return false;
+        const int pairs = ops[t].code - IntJumpCode(kOpEq, IntMode::Local, IntMode::Local);
+        const auto op = static_cast<FastOp>(kOpEq + pairs / 9);
+        const auto a = static_cast<IntMode>(pairs % 9 / 3);
+        const auto b = static_cast<IntMode>(pairs % 3);
+        if (&into == &fast[k]) {
+            into.code = IntLoopCode(op, a, b);
+        } else {
+            // The local increased just before: the loop's test must compare it.
+            if (a != IntMode::Local || ops[t].a != into.a) return false;
+            into.code = IntIncLoopCode(op, b);
+        }
+        into.a = ops[t].a;
+        into.b = ops[t].b;
+        into.target = ops[t].target;
+        into.alt = t + 1;
+        ++fast[headOf[k]].count;
+        return true;
+    };
+    for (size_t k = 0; k < end; ++k) {
+        if (!single(k) || ops[k].code != kIntJump) continue;
+        // `local++; jump` in one block: the increase, the jump and the test as one operation.
+        if (k > 0 && single(k - 1) && ops[k - 1].code == kIntIncLocal && headOf[k] != k &&
+            loop(k, fast[k - 1]))
+            continue;
+        loop(k, fast[k]);
     }
 }
 
@@ -347,6 +458,7 @@ void CompileBody(const ScriptNode* head, IntCode& code) {
         }
         code.ops[j.op].target = static_cast<u32>(j.to ? j.to->runPc : end);
     }
+    MakeFastCode(code);
 }
 
 }  // namespace

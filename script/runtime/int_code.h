@@ -14,7 +14,9 @@
 // an int), int appends to a list local and calls standing alone become operations of their
 // own, every other statement one operation that the thread runs as before. Each statement's
 // first operation is marked: the thread counts statements against its budgets there, exactly
-// as when it walks the chain.
+// as when it walks the chain (or a block of them at once, see IntCode). Frequent shapes are
+// one operation: an operator and the division by a constant after it, a loop's jump back and
+// its test, and the increase of its counter before them.
 #include <vector>
 
 #include "platform/types.h"
@@ -83,7 +85,39 @@ constexpr u16 kIntDivConstToLocal = kIntModConst + 3;
 constexpr u16 kIntModConstToLocal = kIntDivConstToLocal + 3;
 // Body code: the end of the body, after its last statement (where jumps to the end land).
 constexpr u16 kIntEnd = kIntModConstToLocal + 3;
-constexpr u16 kIntCodeCount = kIntEnd + 1;
+// Fast body code only (see IntCode::fast): a jump to a loop's test made one operation with
+// it: the comparison of a and b (once per operator and pair of operand modes) and a jump to
+// `alt` (the loop's body) when it holds, else to `target` (past the loop).
+constexpr u16 IntLoopCode(FastOp op, IntMode a, IntMode b) {
+    return static_cast<u16>(kIntEnd + 1 + (op - kOpEq) * 9 + static_cast<u8>(a) * 3 +
+                            static_cast<u8>(b));
+}
+// The same after the local `a` was increased by one, the statement before the jump: the
+// loop's test compares that local (always operand a) with b (+ mode of b).
+constexpr u16 IntIncLoopCode(FastOp op, IntMode b) {
+    return static_cast<u16>(IntLoopCode(kOpLe, IntMode::Reg, IntMode::Reg) + 1 +
+                            (op - kOpEq) * 3 + static_cast<u8>(b));
+}
+// (a op b) / c and (a op b) % c for op +, - or *, where c is a constant of magnitude 2 or
+// more (as kIntDivConst: `reciprocal`, and c in `alt`): once per pair of operand modes, into
+// the register dst or (body code) the local `target`.
+enum class IntFusedDivision : u8 { DivToReg = 0, ModToReg = 1, DivToLocal = 2, ModToLocal = 3 };
+constexpr u16 IntArithDivisionCode(FastOp op, IntMode a, IntMode b, IntFusedDivision kind) {
+    return static_cast<u16>(IntIncLoopCode(kOpLe, IntMode::Reg) + 1 +
+                            static_cast<u8>(kind) * 27 + (op - kOpPlus) * 9 +
+                            static_cast<u8>(a) * 3 + static_cast<u8>(b));
+}
+constexpr u16 kIntArithDivisions =
+    IntArithDivisionCode(kOpPlus, IntMode::Local, IntMode::Local, IntFusedDivision::DivToReg);
+constexpr u16 kIntArithDivisionsToLocal =
+    IntArithDivisionCode(kOpPlus, IntMode::Local, IntMode::Local, IntFusedDivision::DivToLocal);
+// Body code: the return of a binary int operator's value (kOpPlus .. kOpLe), once per pair
+// of operand modes.
+constexpr u16 IntBinaryReturnCode(FastOp op, IntMode a, IntMode b) {
+    return static_cast<u16>(kIntArithDivisionsToLocal + 54 + IntBinaryCode(op, a, b));
+}
+constexpr u16 kIntBinaryReturns = IntBinaryReturnCode(kOpPlus, IntMode::Local, IntMode::Local);
+constexpr u16 kIntCodeCount = kIntBinaryReturns + kIntBinaryCodes;
 
 // The value of a binary int operator (kOpPlus .. kOpLe) on two values; with a constant
 // operator it folds to the one expression.
@@ -156,6 +190,10 @@ struct IntArgument {
     s32 value = 0;
 };
 
+// A `count` that always sends the thread to its slow path: larger than any distance the
+// thread keeps between its statement count and its next look at the clock.
+constexpr u16 kIntCountAlwaysChecks = 0xFFFF;
+
 struct IntOperation {
     u16 code = 0;
     u8 dst = 0;              // the register that gets the result
@@ -164,6 +202,12 @@ struct IntOperation {
     s32 b = 0;   // second operand, the same
     u32 target = 0;  // body code: the operation a jump goes to, the local a result goes to
     const ScriptNode* node = nullptr;  // kIntSub, kIntCall: the node; kIntSlow: the statement
+    // Body code: the statements the thread counts against its budgets as it comes to this
+    // operation (see IntCode::fast), or kIntCountAlwaysChecks.
+    u16 count = 0;
+    // The loop operations: where the loop's body starts; a division made one operation with
+    // the operator before it: the constant divisor.
+    u32 alt = 0;
     const ScriptNode* at = nullptr;    // body code: the statement this operation belongs to
     // Body code: where the thread's loop runs the operation, noted on the code's first run.
     mutable const void* run = nullptr;
@@ -172,9 +216,22 @@ struct IntOperation {
 
 // The only note the interpreter makes in a node; an empty one marks an expression left to
 // the tree walk.
+//
+// Body code comes in two forms of the same length, an operation of one standing for the
+// operation at the same place in the other. `ops` counts statement by statement: each
+// statement's first operation counts one. `fast` counts a run of statements at once: a
+// block (statements that follow one another, which nothing jumps into but the first, and
+// in which only the last may jump, leave, call out or stop the thread) is counted whole at
+// its first operation, and a jump back to a loop's test is one operation with the test
+// (counted with the block that jumps). When a block's count would reach the thread's next
+// look at the clock, or a quit is asked for, the thread goes on in `ops` from the block's
+// first statement, and comes back to `fast` at the first block that does not; there a
+// block's first operation counts kIntCountAlwaysChecks. So the thread stops at the same
+// statement either way.
 class IntCode final : public ScriptRunNote {
 public:
     std::vector<IntOperation> ops;
+    std::vector<IntOperation> fast;  // body code: the same, counted a block at a time
     std::vector<IntArgument> args;      // kIntCall: the calls' arguments, each call's in a row
     u8 result = 0;                      // expression code: the register of the value
     const ScriptNode* head = nullptr;   // body code: the chain it was compiled from

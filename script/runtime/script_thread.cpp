@@ -203,6 +203,46 @@ u32 SetScriptTimeBudget(u32 milliseconds) {
     return old;
 }
 
+// What a call body code makes in its own loop keeps of its caller, and the callee's
+// registers. Each is a block of its own, so that its registers stay where they are while
+// more calls are made.
+struct CScriptThread::InlineCall {
+    // Kept in an order in which no two fields copied from the thread side by side are side
+    // by side here too: the compiler would read such a pair in one wide load, which waits
+    // long on the narrower stores the loop has just made to them.
+    const IntCode* code;
+    const ScriptVarTable* vars;
+    const IntOperation* ops;  // the form the caller was running
+    size_t base;
+    const IntOperation* pc;  // after the call (a kIntCall or kIntCallStatement)
+    s32 topWord;
+    u8 resultType;
+    s32* regs;
+    size_t mark;
+    size_t newBase;
+    InlineCall* shallower;  // the record of the call it was made from, null for the first
+    std::unique_ptr<InlineCall> deeper;
+    s32 calleeRegs[kMaxIntRegisters];
+};
+
+// The caller's frame again, as RunFunctionBody leaves it.
+void CScriptThread::BackToCaller(const InlineCall& call) {
+    frameVars_ = call.vars;
+    at_ = call.pc[-1].at;
+    top_ = call.newBase;
+    base_ = call.base;
+    frame_ = stack_.data() + base_;
+    topWord_ = call.topWord;
+}
+
+CScriptThread::InlineCall* CScriptThread::NewInlineCall() {
+    auto made = std::make_unique<InlineCall>();
+    made->shallower = inlineTop_;
+    InlineCall* call = made.get();
+    (inlineTop_ ? inlineTop_->deeper : inlineRoot_) = std::move(made);
+    return call;
+}
+
 CScriptThread::~CScriptThread() {
     ReleaseTemps(0);
     // A spare stack is all cleared slots (what Run leaves), ready for the next thread.
@@ -210,6 +250,9 @@ CScriptThread::~CScriptThread() {
     if (stack_.size() >= kThreadStackSlots && stack_.size() <= kLargestSpareStack &&
         spares.size() < kSpareStacks)
         spares.push_back(std::move(stack_));
+    // A deep chain is freed one record at a time, not by recursion.
+    while (inlineRoot_)
+        inlineRoot_ = std::move(inlineRoot_->deeper);
 }
 
 void CScriptThread::Kill() {
@@ -577,6 +620,24 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
     ZQ_INT_MODE_CASE(CODE, NAME, SIDE, Const, BODY) \
     ZQ_INT_MODE_CASE(CODE, NAME, SIDE, Reg, BODY)
 
+// The fused arithmetic-then-division operations, one name per kind for the macros below.
+constexpr u16 ArithDivToReg(FastOp op, IntMode a, IntMode b) {
+    return IntArithDivisionCode(op, a, b, IntFusedDivision::DivToReg);
+}
+constexpr u16 ArithModToReg(FastOp op, IntMode a, IntMode b) {
+    return IntArithDivisionCode(op, a, b, IntFusedDivision::ModToReg);
+}
+constexpr u16 ArithDivToLocal(FastOp op, IntMode a, IntMode b) {
+    return IntArithDivisionCode(op, a, b, IntFusedDivision::DivToLocal);
+}
+constexpr u16 ArithModToLocal(FastOp op, IntMode a, IntMode b) {
+    return IntArithDivisionCode(op, a, b, IntFusedDivision::ModToLocal);
+}
+#define ZQ_INT_ARITH_DIVISIONS(CODE, STORE) \
+    ZQ_INT_MODES(CODE, kOpPlus, STORE)      \
+    ZQ_INT_MODES(CODE, kOpMinus, STORE)     \
+    ZQ_INT_MODES(CODE, kOpMult, STORE)
+
 // The operations expression code and body code share: every binary operator into a
 // register, '!', the plain copy, a member's value and a list local's item. What may stop the
 // thread goes in the runner's ZQ_MAY_STOP, which names the statement and leaves when it did.
@@ -589,8 +650,21 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
                      regs[in->dst] = DivByReciprocal(x, in->b, in->reciprocal))            \
     ZQ_INT_EACH_MODE(kIntModConst, IntModConst, A,                                         \
                      regs[in->dst] = ModByReciprocal(x, in->b, in->reciprocal))            \
+    ZQ_INT_ARITH_DIVISIONS(ArithDivToReg, regs[in->dst] = DivByReciprocal(                 \
+                                              v, static_cast<s32>(in->alt), in->reciprocal)) \
+    ZQ_INT_ARITH_DIVISIONS(ArithModToReg, regs[in->dst] = ModByReciprocal(                 \
+                                              v, static_cast<s32>(in->alt), in->reciprocal)) \
     ZQ_INT_EACH_MODE(kIntListItem, IntListItem, B,                                         \
                      ZQ_MAY_STOP(regs[in->dst] = ListItemInt(frame[in->a].l, x, in->target)))
+// The increase of a loop's local and the loop's test on it, once per mode of b.
+#define ZQ_INT_LOOP_TESTS(OP) \
+    ZQ_INT_EACH_MODE(IntIncLoopCode(OP, IntMode::Local), IntIncLoop##OP, B, ZQ_INC_LOOP(OP))
+#define ZQ_INC_LOOP(OP)                                                                  \
+    {                                                                                    \
+        const s32 up = static_cast<s32>(static_cast<u32>(frame[in->a].i) + 1u);          \
+        frame[in->a].i = up;                                                             \
+        ZQ_JUMP(IntBinaryValue(OP, up, x) != 0 ? in->alt : in->target);                  \
+    }
 // Body code only: every binary operator into a local, each comparison with the jump on its
 // answer (to `target` when it is false), and the int statements.
 #define ZQ_INT_BODY_OPS                                                                     \
@@ -615,13 +689,19 @@ inline s32 CScriptThread::EvalInt(const ScriptNode* n) {
         if (CScriptList* list = frame[in->a].l)                                             \
             ZQ_MAY_STOP(list->AppendInt(static_cast<u8>(in->target), x));                   \
     })                                                                                      \
-    ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, {                                            \
-        returnType_ = kTypeInt;                                                             \
-        returnValue_ = ScriptSlot{};                                                        \
-        returnValue_.i = x;                                                                 \
-        flow_ = Flow::Return;                                                               \
-        goto Leave;                                                                         \
-    })
+    ZQ_INT_ARITH_DIVISIONS(ArithDivToLocal, frame[in->target].i = DivByReciprocal(          \
+                                                v, static_cast<s32>(in->alt), in->reciprocal)) \
+    ZQ_INT_ARITH_DIVISIONS(ArithModToLocal, frame[in->target].i = ModByReciprocal(          \
+                                                v, static_cast<s32>(in->alt), in->reciprocal)) \
+    ZQ_INT_COMPARISONS(IntLoopCode, ZQ_JUMP(v != 0 ? in->alt : in->target))                 \
+    ZQ_INT_LOOP_TESTS(kOpEq)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpNe)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpGt)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpLt)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpGe)                                                                \
+    ZQ_INT_LOOP_TESTS(kOpLe)                                                                \
+    ZQ_INT_EACH_MODE(kIntReturn, IntReturn, A, ZQ_RETURN_INT(x))                           \
+    ZQ_INT_OPERATORS(IntBinaryReturnCode, ZQ_RETURN_INT(v))
 
 s32 CScriptThread::RunIntCode(const IntCode& code) {
     // Left uninitialised: every register is written before it is read (the compiler
@@ -1359,45 +1439,62 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
 // Body code runs threaded: every operation notes where its code is in this function, and
 // each one ends by going straight to the next one's. The statement count is kept in a
 // register and handed back (stepsLeft_) before anything that may run other code, which
-// counts its own statements and may move the next look at the clock (nextCheck_).
+// counts its own statements and may move the next look at the clock (nextCheck_). The
+// thread runs the fast form, counting a block of statements at once, and the form that
+// counts statement by statement only where a block reaches the next look at the clock or a
+// quit is asked for (see IntCode::fast).
+static_assert(kIntCountAlwaysChecks > kTimeCheckStatements + 1,
+              "a count that always checks must outrun the distance to the next look at the clock");
 void CScriptThread::RunBodyCode(const IntCode& code) {
-    if (!code.threaded) {
-        static const void* labels[kIntCodeCount];
-        if (!labels[kIntEnd]) {
-            for (const void*& l : labels)
-                l = &&Unknown;
+    static const void* labels[kIntCodeCount];
+    if (!labels[kIntEnd]) {
+        for (const void*& l : labels)
+            l = &&Unknown;
 #define ZQ_OP(CODE, NAME, ...) labels[CODE] = &&NAME;
-            ZQ_INT_EXPRESSION_OPS
-            ZQ_INT_BODY_OPS
+        ZQ_INT_EXPRESSION_OPS
+        ZQ_INT_BODY_OPS
 #undef ZQ_OP
-            labels[kIntSub] = &&Sub;
-            labels[kIntCall] = &&Call;
-            labels[kIntCallStatement] = &&CallStatement;
-            labels[kIntReturnVoid] = &&ReturnVoid;
-            labels[kIntSlow] = &&Slow;
-            labels[kIntReleaseTemps] = &&ReleaseTemps;
-            labels[kIntEnd] = &&End;
-        }
-        for (const IntOperation& op : code.ops)
-            op.run = labels[op.code];
-        code.threaded = true;
+        labels[kIntSub] = &&Sub;
+        labels[kIntCall] = &&Call;
+        labels[kIntCallStatement] = &&Call;
+        labels[kIntReturnVoid] = &&ReturnVoid;
+        labels[kIntSlow] = &&Slow;
+        labels[kIntReleaseTemps] = &&ReleaseTemps;
+        labels[kIntEnd] = &&End;
     }
-    s32 regs[kMaxIntRegisters];  // written before read, as in RunIntCode
-    const IntOperation* const ops = code.ops.data();
-    const u32 end = static_cast<u32>(code.ops.size());
+    const auto thread = [](const IntCode& c) {
+        if (c.threaded) return;
+        for (const IntOperation& op : c.ops)
+            op.run = labels[op.code];
+        for (const IntOperation& op : c.fast)
+            op.run = labels[op.code];
+        c.threaded = true;
+    };
+    thread(code);
+    s32 ownRegs[kMaxIntRegisters];  // written before read, as in RunIntCode
+    s32* regs = ownRegs;
+    const IntCode* body = &code;  // the code running: this one's, or a function's it called
+    // The form running is one of the body's two (`ops` or `fast`), both read through
+    // `body` where it changes, so that the loop keeps fewer values at hand.
+    const IntOperation* ops = code.fast.data();
     const IntOperation* pc = ops;
     const IntOperation* in = nullptr;
     ScriptSlot* frame = frame_;
-    const size_t mark = temps_.size();  // what the statements' temporaries come after
+    size_t mark = temps_.size();  // what the statements' temporaries come after
     s64 steps = stepsLeft_;
     s64 check = nextCheck_;
-    // Each statement's first operation counts it and honours a quit request, as
+    InlineCall* const firstCall = inlineTop_;  // the calls made here come after this
+    s32 answer = 0;  // what a function called here answers its caller
+    // An operation that starts statements counts them and honours a quit request, as
     // StartStatement does; the rare cases go through Statement.
 #define ZQ_NEXT                                                                          \
     do {                                                                                 \
         in = pc++;                                                                       \
-        if (in->statement && (--steps <= check || IsQuitting())) [[unlikely]]            \
-            goto Statement;                                                              \
+        if (in->count) {                                                                 \
+            if (steps - in->count <= check || IsQuitting()) [[unlikely]]                 \
+                goto Statement;                                                          \
+            steps -= in->count;                                                          \
+        }                                                                                \
         goto* in->run;                                                                   \
     } while (0)
 #define ZQ_JUMP(to)           \
@@ -1412,10 +1509,24 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         at_ = in->at;                \
         stepsLeft_ = steps;          \
         __VA_ARGS__;                 \
-        if (stop_) return;           \
+        if (stop_) goto Unwind;      \
         steps = stepsLeft_;          \
         check = nextCheck_;          \
         frame = frame_;              \
+    } while (0)
+// An int return: from a function called here straight to its caller's code (nothing reads
+// the return's value and flow once the caller has it), else as the thread's return.
+#define ZQ_RETURN_INT(x)                 \
+    do {                                 \
+        if (inlineTop_ != firstCall) {   \
+            answer = (x);                \
+            goto BackInCaller;           \
+        }                                \
+        returnType_ = kTypeInt;          \
+        returnValue_ = ScriptSlot{};     \
+        returnValue_.i = (x);            \
+        flow_ = Flow::Return;            \
+        goto Leave;                      \
     } while (0)
 // Around what may stop the thread without running other code (a list item that is missing, a
 // list at its limit): the thread's log line names the statement.
@@ -1427,17 +1538,36 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
     } while (0)
     ZQ_NEXT;
 
-Statement:
-    stepsLeft_ = steps;
+Statement : {
+    const size_t place = static_cast<size_t>(in - ops);
+    const IntOperation* const fast = body->fast.data();
+    if (ops == fast) {
+        // The block reaches the look at the clock, or a quit is asked for: statement by
+        // statement from its first one.
+        ops = body->ops.data();
+    } else if (in->count == kIntCountAlwaysChecks) {
+        const s64 block = fast[place].count;
+        if (steps - block > check && !IsQuitting()) {
+            ops = fast;
+            in = ops + place;
+            pc = in + 1;
+            steps -= block;
+            goto* in->run;
+        }
+    }
+    in = ops + place;
+    pc = in + 1;
+    stepsLeft_ = --steps;
     if (steps <= check) {
-        if (!Checkpoint(in->at)) return;
+        if (!Checkpoint(in->at)) goto Unwind;
         check = nextCheck_;
     }
     if (IsQuitting() && !quitAtStart_) {
         StopWithError(kQuittingReason, in->at);
-        return;
+        goto Unwind;
     }
     goto* in->run;
+}
 
 #define ZQ_OP(CODE, NAME, ...) \
     NAME:                      \
@@ -1460,16 +1590,56 @@ Sub:
     });
     ZQ_NEXT;
 Call : {
-    ScriptSlot v{};
-    ZQ_CALL_OUT(CallWithIntArguments(code, *in, regs, v));
-    regs[in->dst] = v.i;
-    ZQ_NEXT;
-}
-CallStatement : {
+    // A call of a lean function (see CallLean) is made here: its frame is pushed and its
+    // code runs in this loop, with registers of its own, until it leaves (Leave). Any other
+    // call, and one at the depth cap, goes the general way.
+    if (in->target < functionCount_ && functions_[in->target].leanBody &&
+        g_running.callDepth < kMaxScriptCallDepth) [[likely]] {
+        const ScriptFunction& fn = functions_[in->target];
+        at_ = in->at;
+        const size_t newBase = top_;
+        const size_t count = static_cast<size_t>(in->b);
+        const size_t frameTop = newBase + std::max<size_t>(fn.leanFrame, count);
+        GrowStack(frameTop);
+        ScriptSlot* slot = stack_.data() + newBase;
+        PushIntArguments(slot, body->args.data() + in->a, count, frame_, regs);
+        for (size_t k = count; k < frameTop - newBase; ++k)
+            slot[k] = ScriptSlot{};
+        top_ = frameTop;
+        InlineCall* next = inlineTop_ ? inlineTop_->deeper.get() : inlineRoot_.get();
+        if (!next) next = NewInlineCall();
+        inlineTop_ = next;
+        InlineCall& c = *next;
+        c.code = body;
+        c.vars = frameVars_;
+        c.ops = ops;
+        c.base = base_;
+        c.pc = pc;
+        c.topWord = topWord_;
+        c.resultType = fn.resultType;
+        c.regs = regs;
+        c.mark = mark;
+        c.newBase = newBase;
+        base_ = newBase;
+        frame_ = slot;
+        frameVars_ = fn.vars;
+        ++g_running.callDepth;
+        body = static_cast<const IntCode*>(fn.leanBody);
+        thread(*body);
+        ops = body->fast.data();
+        pc = ops;
+        frame = slot;
+        mark = temps_.size();
+        regs = c.calleeRegs;
+        ZQ_NEXT;
+    }
     ScriptSlot v{};
     u8 t = kTypeVoid;
-    ZQ_CALL_OUT(t = CallWithIntArguments(code, *in, regs, v));
-    if (t <= kTypeList) topWord_ = TopWordOf(t, v);
+    ZQ_CALL_OUT(t = CallWithIntArguments(*body, *in, regs, v));
+    if (in->code == kIntCall)
+        regs[in->dst] = v.i;
+    else if (t <= kTypeList)
+        topWord_ = TopWordOf(t, v);
     ZQ_NEXT;
 }
 ReleaseTemps:
@@ -1484,22 +1654,63 @@ Slow : {
     const ScriptNode* next = nullptr;
     bool leave = false;
     ZQ_CALL_OUT(next = RunStatement(in->node, leave));
-    if (leave || !next) return;
+    if (leave || !next) goto Leave;
     // A jump a builtin made may lead anywhere in the chain: on through the code when the
-    // node is one of its statements, else statement by statement.
-    if (next->runPc < end && ops[next->runPc].at == next) {
+    // node is one of its statements, else statement by statement. The code goes on in the
+    // form that counts statement by statement: the next block may start anywhere.
+    if (next->runPc < body->ops.size() && body->ops[next->runPc].at == next) {
+        ops = body->ops.data();
         pc = ops + next->runPc;
         ZQ_NEXT;
     }
     stepsLeft_ = steps;
     RunChain(next);
-    return;
+    steps = stepsLeft_;
+    check = nextCheck_;
+    goto Leave;
 }
 Unknown:
 End:
 Leave:
+    // The body ends: a return, its end, or a stop. A function this loop called goes back to
+    // its caller's code as RunFunctionBody and CallLean do.
+    if (inlineTop_ == firstCall || stop_) goto Unwind;
+    answer = flow_ == Flow::Return && returnType_ != kTypeLocation ? returnValue_.i : 0;
+    flow_ = Flow::Next;
+BackInCaller : {
+    InlineCall& c = *inlineTop_;
+    inlineTop_ = c.shallower;
+    --g_running.callDepth;
+    BackToCaller(c);
+    ScriptSlot v{};
+    if (c.resultType != kTypeVoid) v.i = answer;
+    body = c.code;
+    ops = c.ops;
+    pc = c.pc;
+    in = pc - 1;
+    regs = c.regs;
+    mark = c.mark;
+    frame = frame_;
+    if (in->code == kIntCall)
+        regs[in->dst] = v.i;
+    else if (c.resultType <= kTypeList)
+        topWord_ = TopWordOf(c.resultType, v);
+    ZQ_NEXT;
+}
+Unwind:
+    // Stopped: the functions this loop called are left at once, the thread as their first
+    // caller had it.
+    if (inlineTop_ != firstCall) {
+        for (; inlineTop_->shallower != firstCall; inlineTop_ = inlineTop_->shallower)
+            --g_running.callDepth;
+        --g_running.callDepth;
+        BackToCaller(*inlineTop_);
+        inlineTop_ = firstCall;
+        flow_ = Flow::Next;
+    }
     stepsLeft_ = steps;
 #undef ZQ_MAY_STOP
+#undef ZQ_RETURN_INT
 #undef ZQ_CALL_OUT
 #undef ZQ_JUMP
 #undef ZQ_NEXT
@@ -1593,6 +1804,9 @@ int AppendRunningClassName(CStr& out) {
 }
 
 #undef ZQ_INT_BODY_OPS
+#undef ZQ_INT_ARITH_DIVISIONS
+#undef ZQ_INT_LOOP_TESTS
+#undef ZQ_INC_LOOP
 #undef ZQ_INT_EXPRESSION_OPS
 #undef ZQ_INT_EACH_MODE
 #undef ZQ_INT_MODE_CASE

@@ -17,6 +17,7 @@
 // - World objects are never held by pointer across a builtin call: scripts name them by
 //   serial, and builtins look them up again after anything that may have run a handler.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,8 @@ private:
     // A call whose arguments compiled code computed (kIntCall, kIntCallStatement): pushes
     // them, runs the function and answers its value and value type as CallScriptNode does.
     // The commonest call is made in place (CallWithIntArguments is inlined into the body
-    // code's loop); any other goes through CallWithIntArgumentsSlow.
+    // code's loop, which makes a call of a lean function itself, see InlineCall); any other
+    // goes through CallWithIntArgumentsSlow.
     u8 CallWithIntArguments(const IntCode& code, const IntOperation& in, const s32* regs,
                             ScriptSlot& out);
     u8 CallWithIntArgumentsSlow(const IntCode& code, const IntOperation& in, const s32* regs,
@@ -239,6 +241,14 @@ private:
     };
     std::vector<Opening> openings_;  // what the thread opened, ended for it when it ends
     uintptr_t stackFloor_ = 0;  // frames below this are too near the stack's end (0: no limit)
+    // The calls body code makes in its own loop (see RunBodyCode): a chain of records, one
+    // per depth, made once and kept; each activation of RunBodyCode owns those deeper than
+    // the innermost one in use when it started.
+    struct InlineCall;
+    std::unique_ptr<InlineCall> inlineRoot_;
+    InlineCall* inlineTop_ = nullptr;  // the innermost in use, null when none is
+    InlineCall* NewInlineCall();
+    [[gnu::always_inline]] inline void BackToCaller(const InlineCall& call);
 };
 
 // Runs a trigger handler of the instance with its packed parameters (one slot per parameter,

@@ -13,7 +13,8 @@ namespace {
 using IntCodeRun = ScriptRuntimeTest;
 
 // Each expression is computed with the locals a = 7, b = -3, c = 0 and the member m = 5, in
-// an assignment, a return, an if's condition and a while's; all four must agree with the
+// an assignment, a return (from a function's first call and from a later one, which the
+// caller's code makes itself), an if's condition and a while's; all must agree with the
 // value.
 TEST_F(IntCodeRun, EveryOperatorGivesTheLanguagesValue) {
     const struct {
@@ -51,6 +52,20 @@ TEST_F(IntCodeRun, EveryOperatorGivesTheLanguagesValue) {
         {"a + (b * (c + (m - (a / (b + 1)))))", 7 + -3 * (0 + (5 - (7 / -2)))},
         {"fn(a) + (fn(b) * m)", 17 + 7 * 5},
         {"(a < m) + ((m < a) * 2) + ((a == m) * 4)", 2},
+        // An operator and a division by a constant after it, which run as one operation.
+        {"(a + b) % 3", 1},
+        {"(a * b) % 5", -1},
+        {"(a * b) / 4", -5},
+        {"(b - a) / -3", 3},
+        {"(b - a) % -3", -1},
+        {"(2147483647 + a) % 10", -2},               // the sum wraps first
+        {"(a * 306783379) / 7", -306783377},          // so does the product
+        {"(a + b) % 0", 2147483647},                  // no reciprocal: divided as ever
+        {"(a - b) / 1", 10},
+        {"((a * b) % 5) + ((a - b) / 2)", 4},
+        {"(b + ((a * 3) % 8)) % 1000003", 2},
+        {"(m * a) % 6", 5},
+        {"(fn(a) + b) / 2", 7},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expr);
@@ -59,6 +74,7 @@ TEST_F(IntCodeRun, EveryOperatorGivesTheLanguagesValue) {
 member int m;
 member int assigned;
 member int returned;
+member int again;
 member int viaIf;
 member int viaWhile;
 function int fn(int x) {
@@ -75,6 +91,7 @@ trigger use {
     int v = )" + e + R"(;
     assigned = v;
     returned = compute(a, b, c);
+    again = compute(a, b, c);
     if ()" + e + R"() {
         viaIf = 1;
     } else {
@@ -92,6 +109,7 @@ trigger use {
         ASSERT_EQ(Fire(in, kTriggerUse, {0}), 1);
         EXPECT_EQ(Int(in, "assigned"), row.value);
         EXPECT_EQ(Int(in, "returned"), row.value);
+        EXPECT_EQ(Int(in, "again"), row.value);
         EXPECT_EQ(Int(in, "viaIf"), row.value != 0);
         EXPECT_EQ(Int(in, "viaWhile"), row.value != 0);
         manager.UnloadAll();
@@ -353,6 +371,93 @@ trigger use {
         EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.answer);
         SetScriptStepBudget(saved);
         EXPECT_EQ(log.FromSource("script").size(), row.lines);
+    }
+}
+
+// The thread counts a run of compiled statements at once, and a loop's increase, jump and
+// test as one operation; a budget must still stop it at exactly the statement where it runs
+// out. The handler's statements, as the chain numbers them: 0 `int i`, 1 `int s`, 2 the
+// for's start, 3 its test, 4 and 5 the body, 6 the increase, 7 the jump back, 8 the return.
+// With a budget of b statements the thread runs the first b of the order below and stops at
+// the next, naming it, with the member as those b left it.
+TEST_F(IntCodeRun, ABudgetStopsAtTheSameStatementInsideLoops) {
+    Compile({{"loop", R"(
+member int total;
+trigger use {
+    int i = 0;
+    int s = 0;
+    for (i = 0; i < 3; i++) {
+        s = (s * 10) + (i + 1);
+        total = s;
+    }
+    return s;
+}
+)"}});
+    const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 3, 4, 5, 6, 7, 3, 4, 5, 6, 7, 3, 8};
+    CScriptInstance* in = Instance("loop");
+    for (int budget = 0; budget <= 20; ++budget) {
+        SCOPED_TRACE(budget);
+        s32 total = 0;  // as the statements before the stop left it
+        for (int k = 0, pass = 0; k < budget && k < 20; ++k)
+            if (order[k] == 5) total = total * 10 + ++pass;
+        Member(in, "total").i = 0;
+        const s64 saved = SetScriptStepBudget(budget);
+        LogCapture log;
+        const s32 answer = Fire(in, kTriggerUse, {0});
+        SetScriptStepBudget(saved);
+        EXPECT_EQ(Int(in, "total"), total);
+        const auto lines = log.FromSource("script");
+        if (budget == 20) {
+            EXPECT_EQ(answer, 123);
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string at = "statement " + std::to_string(order[budget]) + " of";
+        EXPECT_NE(lines[0].message.find(at), std::string::npos) << lines[0].message;
+    }
+}
+
+// Calls between compiled bodies count every statement as the chain does, and a thread
+// stopped deep in such calls leaves no depth behind: a later run still reaches the depth cap
+// exactly. Each call of down runs two statements (the test and a return), the handler three
+// more: 105 for down(50).
+TEST_F(IntCodeRun, BudgetsCountThroughCallsAndAStopLeavesNoDepth) {
+    Compile({{"down", R"(
+member int want;
+function int down(int n) {
+    if (n == 0) {
+        return 0;
+    }
+    return down(n - 1) + 1;
+}
+trigger use {
+    setDefaultReturn(-1);
+    int r = down(want);
+    return r;
+}
+)"}});
+    CScriptInstance* in = Instance("down");
+    const struct {
+        s64 budget;  // 0: the usual one
+        s32 want;
+        s32 answer;
+        size_t lines;
+    } rows[] = {
+        {105, 50, 50, 0},
+        {104, 50, -1, 1},
+        {60, 50, -1, 1},  // stopped 29 calls deep
+        {0, kMaxScriptCallDepth - 1, kMaxScriptCallDepth - 1, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.budget);
+        Member(in, "want").i = row.want;
+        const s64 saved = row.budget ? SetScriptStepBudget(row.budget) : 0;
+        LogCapture log;
+        EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.answer);
+        if (row.budget) SetScriptStepBudget(saved);
+        EXPECT_EQ(log.FromSource("script").size(), row.lines);
+        EXPECT_EQ(RunningThreadCount(), 0);
     }
 }
 
