@@ -5,6 +5,7 @@
 // limits of script values (script/runtime/script_limits.h): the operation is not done and the
 // running script thread stops. A list's nodes come from chunks the list owns (see
 // script_list.cpp), not one heap allocation each.
+#include <bit>
 #include <cstring>
 
 #include "core/cstr.h"
@@ -90,6 +91,8 @@ private:
 };
 
 static_assert(sizeof(CScriptListNode) == 24);
+// The tag is the low byte of the word the link back is read from.
+static_assert(std::endian::native == std::endian::little);
 static_assert(alignof(CScriptListNode) == 8);
 
 class CScriptList {
