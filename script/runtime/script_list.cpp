@@ -272,9 +272,7 @@ void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node) {
             head_ = node;
         }
         at->SetPrev(node);
-        ++count_;
-        weight_.items += w.items;
-        weight_.textBytes += w.textBytes;
+        CountIn(w);
     }
     Weighed(w.items, w.textBytes);
 }

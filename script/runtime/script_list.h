@@ -86,8 +86,9 @@ private:
     // A long list is mostly nodes, and each byte of them is memory first touched as it
     // grows: the link back is kept in the 7 bytes after the tag (an address of the process
     // takes at most 56 bits), so that a node takes 24 bytes.
+    // The bytes are reached only through the word that starts at the tag.
     static constexpr size_t kTagOffset = 16;
-    unsigned char prevBytes_[7] = {};
+    [[maybe_unused]] unsigned char prevBytes_[7] = {};
 };
 
 static_assert(sizeof(CScriptListNode) == 24);
@@ -163,6 +164,8 @@ private:
     CScriptListNode* WalkTo(s32 index) const;
     // Links a fresh node of that weight after the tail.
     void LinkLast(CScriptListNode* node, ScriptListWeight w);
+    // One more item, of that weight, in the list's count and weight.
+    void CountIn(ScriptListWeight w);
     void LinkNodeBefore(CScriptListNode* at, CScriptListNode* node);
     void UnlinkNode(CScriptListNode* node);
     // True when the weight added stays within the limits; otherwise the refusal is reported.
@@ -243,6 +246,10 @@ inline void CScriptList::LinkLast(CScriptListNode* node, ScriptListWeight w) {
         head_ = node;
     }
     tail_ = node;
+    CountIn(w);
+}
+
+inline void CScriptList::CountIn(ScriptListWeight w) {
     ++count_;
     weight_.items += w.items;
     weight_.textBytes += w.textBytes;
