@@ -1,5 +1,4 @@
 // Operator, assignment and list-subscript builtins.
-#include <charconv>
 #include <cstdio>
 
 #include "script/builtins/builtin_strings.h"
@@ -101,20 +100,12 @@ void AssignLocInt(BuiltinCall& c) {
 void AssignIntStr(BuiltinCall& c) {
     c.IntRef(0) = ScriptStrToInt(c.Str(1).CText());
 }
+// Numbers become text as "%d" writes them: the strings' own assignment of an int.
 void AssignStrInt(BuiltinCall& c) {
-    char text[16];
-    *std::to_chars(text, text + sizeof text - 1, c.Int(1)).ptr = 0;
-    c.Str(0) = text;
+    c.Str(0) = c.Int(1);
 }
 void AssignUstInt(BuiltinCall& c) {
-    char text[16];
-    *std::to_chars(text, text + sizeof text - 1, c.Int(1)).ptr = 0;
-    WChar wide[16];
-    int i = 0;
-    for (; text[i]; ++i)
-        wide[i] = static_cast<WChar>(static_cast<unsigned char>(text[i]));
-    wide[i] = 0;
-    c.UStr(0) = wide;
+    c.UStr(0) = c.Int(1);
 }
 
 void OprListList(BuiltinCall& c) {

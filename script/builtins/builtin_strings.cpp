@@ -1,7 +1,6 @@
 // String builtins and the string forms of the operators.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,9 +80,7 @@ void StrPlus(BuiltinCall& c) {
 }
 void StrPlusInt(BuiltinCall& c) {
     char text[16];
-    char* end = std::to_chars(text, text + sizeof text - 1, c.Int(1)).ptr;
-    *end = 0;
-    if (!StringFits(s64{c.Str(0).GetLength()} + (end - text))) return;
+    if (!StringFits(s64{c.Str(0).GetLength()} + IntAsScriptText(c.Int(1), text))) return;
     CStr& out = c.ResultString();
     out = c.Str(0);
     out += text;

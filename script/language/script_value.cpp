@@ -1,5 +1,7 @@
 #include "script/language/script_value.h"
 
+#include <charconv>
+
 #include "script/language/token_codes.h"
 
 namespace {
@@ -34,4 +36,10 @@ u8 TypeFromKeywordClass(int tokenClass) {
 char SignatureOfType(int type) {
     if (type < 0 || type > kTypeUnknown) return '?';
     return kTypes[type].signature;
+}
+
+int IntAsScriptText(s32 value, char (&out)[16]) {
+    char* end = std::to_chars(out, out + sizeof out - 1, value).ptr;
+    *end = 0;
+    return static_cast<int>(end - out);
 }

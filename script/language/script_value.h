@@ -54,3 +54,8 @@ inline s32 ScriptMod(s32 a, s32 b) {
     if (b == -1) return 0;
     return a % b;
 }
+
+// The text of an int, as "%d" writes it, into `out` with its terminator; answers its length.
+// Numbers become text in scripts' inner loops, where the formatting machinery costs more than
+// the rest of the statement.
+int IntAsScriptText(s32 value, char (&out)[16]);

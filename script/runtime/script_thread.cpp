@@ -1,7 +1,6 @@
 #include "script/runtime/script_thread.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -1160,14 +1159,10 @@ u8 CScriptThread::CallScriptNode(const ScriptNode* n, ScriptSlot& out) {
     }
 }
 
-// The commonest call: a compiled body whose frame holds no objects, answering an int, an
-// object or nothing (noted in the function as its lean body). Its frame is its arguments and
-// cleared slots, and nothing is left to free when it returns.
-[[gnu::always_inline]] inline u8 CScriptThread::CallLean(const IntCode& code,
-                                                         const IntOperation& in, const s32* regs,
-                                                         ScriptSlot& out,
-                                                         const ScriptFunction& fn) {
-    const u8 rt = fn.resultType;
+[[gnu::always_inline]] inline size_t CScriptThread::PushLeanFrame(const IntCode& code,
+                                                                  const IntOperation& in,
+                                                                  const s32* regs,
+                                                                  const ScriptFunction& fn) {
     const size_t newBase = top_;
     const size_t count = static_cast<size_t>(in.b);
     const size_t frameTop = newBase + std::max<size_t>(fn.leanFrame, count);
@@ -1177,6 +1172,18 @@ u8 CScriptThread::CallScriptNode(const ScriptNode* n, ScriptSlot& out) {
     for (size_t k = count; k < frameTop - newBase; ++k)
         slot[k] = ScriptSlot{};
     top_ = frameTop;
+    return newBase;
+}
+
+// The commonest call: a compiled body whose frame holds no objects, answering an int, an
+// object or nothing (noted in the function as its lean body). Its frame is its arguments and
+// cleared slots, and nothing is left to free when it returns.
+[[gnu::always_inline]] inline u8 CScriptThread::CallLean(const IntCode& code,
+                                                         const IntOperation& in, const s32* regs,
+                                                         ScriptSlot& out,
+                                                         const ScriptFunction& fn) {
+    const u8 rt = fn.resultType;
+    const size_t newBase = PushLeanFrame(code, in, regs, fn);
     const bool returned =
         RunFunctionBody(fn.vars, static_cast<const IntCode*>(fn.leanBody), newBase);
     if (stop_) return kTypeVoid;
@@ -1273,10 +1280,7 @@ bool CScriptThread::AddToOwnString(const ScriptNode* assign) {
         text = x.s->CText();
         added = x.s->GetLength();
     } else {
-        // As "%d" writes it.
-        char* end = std::to_chars(digits, digits + sizeof digits - 1, x.i).ptr;
-        *end = 0;
-        added = end - digits;
+        added = IntAsScriptText(x.i, digits);
     }
     if (!ScriptTextFits(s64{s.GetLength()} + added)) {
         StopScriptOverLimit(StringOverLimitReason());
@@ -1597,15 +1601,8 @@ Call : {
         g_running.callDepth < kMaxScriptCallDepth) [[likely]] {
         const ScriptFunction& fn = functions_[in->target];
         at_ = in->at;
-        const size_t newBase = top_;
-        const size_t count = static_cast<size_t>(in->b);
-        const size_t frameTop = newBase + std::max<size_t>(fn.leanFrame, count);
-        GrowStack(frameTop);
-        ScriptSlot* slot = stack_.data() + newBase;
-        PushIntArguments(slot, body->args.data() + in->a, count, frame_, regs);
-        for (size_t k = count; k < frameTop - newBase; ++k)
-            slot[k] = ScriptSlot{};
-        top_ = frameTop;
+        const size_t newBase = PushLeanFrame(*body, *in, regs, fn);
+        ScriptSlot* const slot = stack_.data() + newBase;
         InlineCall* next = inlineTop_ ? inlineTop_->deeper.get() : inlineRoot_.get();
         if (!next) next = NewInlineCall();
         inlineTop_ = next;

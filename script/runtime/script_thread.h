@@ -163,6 +163,10 @@ private:
                                 ScriptSlot& out);
     u8 CallLean(const IntCode& code, const IntOperation& in, const s32* regs, ScriptSlot& out,
                 const ScriptFunction& fn);
+    // A lean call's frame on top of the stack: its arguments, then cleared slots up to the
+    // function's frame size; top_ moves past it. Answers where the frame starts.
+    size_t PushLeanFrame(const IntCode& code, const IntOperation& in, const s32* regs,
+                         const ScriptFunction& fn);
     // An int member of the instance (0 when there is no such member, or no instance).
     s32 MemberInt(s32 index) const {
         return static_cast<u32>(index) < memberCount_ ? members_[index].i : 0;
