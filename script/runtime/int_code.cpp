@@ -59,7 +59,9 @@ bool ArgumentsAreValues(const ScriptNode* call) {
 
 class IntCompiler {
 public:
-    explicit IntCompiler(IntCode& code) : code_(code) {}
+    // Body code (the thread's own loop runs it) may have a call made one operation with the
+    // operator that computes its argument; expression code keeps them apart.
+    IntCompiler(IntCode& code, bool body) : code_(code), body_(body) {}
 
     bool Fits() const { return fits_; }
 
@@ -113,21 +115,38 @@ public:
             code_.ops.back().target = n->builtin->signature[0] == 'o' ? kTypeObject : kTypeInt;
             return item;
         }
-        if (op == kNodeScriptCall && ArgumentsAreValues(n)) return CompileCall(n);
+        if (op == kNodeScriptCall && ArgumentsAreValues(n)) return CompileCall(n, body_);
         return Emit(kIntSub, 0, 0, n);
     }
 
     // A call whose arguments run no other code: they are computed first (in registers where
     // they need one) and read from where they are as the call pushes them. Nothing runs
     // between them, so they read what the tree walk reads.
-    IntOperand CompileCall(const ScriptNode* call) {
+    // With `fuse`, a single argument that an operator computes last is one operation with
+    // the call (see IntCallOfCode).
+    IntOperand CompileCall(const ScriptNode* call, bool fuse) {
         const size_t first = code_.args.size();
+        size_t opsBefore = code_.ops.size();
         for (const ScriptNode* arg = call->child; arg; arg = arg->next) {
+            opsBefore = code_.ops.size();
             IntOperand x = Compile(arg);
             // Only a local itself passes its whole slot; a value computed from one (its
             // parentheses) passes the int, as the tree walk does.
             if (x.mode == IntMode::Local && OpOf(arg) != kNodeLocal) x = InRegister(x);
             code_.args.push_back(IntArgument{x.mode, x.value});
+        }
+        if (fuse && code_.args.size() == first + 1 && code_.ops.size() > opsBefore) {
+            IntOperation& last = code_.ops.back();
+            const IntArgument& only = code_.args[first];
+            if (only.mode == IntMode::Reg && last.dst == only.value &&
+                last.code < IntBinaryCode(kOpDiv, IntMode::Local, IntMode::Local)) {
+                // The register keeps the argument, then the call's value, as with kIntCall.
+                last.code = static_cast<u16>(last.code + kIntCallsOf);
+                last.node = call;
+                last.target = static_cast<u32>(call->value);
+                last.alt = static_cast<u32>(first);
+                return {IntMode::Reg, last.dst};
+            }
         }
         for (size_t k = code_.args.size(); k > first; --k)
             Release(IntOperand{code_.args[k - 1].mode, code_.args[k - 1].value});
@@ -154,7 +173,7 @@ public:
     // Whether the operations from `first` on evaluate other nodes.
     bool EvaluatedOthers(size_t first) const {
         for (size_t k = first; k < code_.ops.size(); ++k)
-            if (code_.ops[k].code == kIntSub || code_.ops[k].code == kIntCall) return true;
+            if (code_.ops[k].code == kIntSub || IsIntCall(code_.ops[k].code)) return true;
         return false;
     }
 
@@ -182,6 +201,7 @@ private:
     }
 
     IntCode& code_;
+    bool body_;
     int top_ = 0;
     bool fits_ = true;
 };
@@ -224,12 +244,12 @@ struct Jump {
 // Compiles one statement into the body's operations; false when it is not one of those the
 // code runs itself.
 bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jumps) {
-    IntCompiler c(code);
+    IntCompiler c(code, true);
     if (n->kind == NodeKind::ScriptCall) {
         if (!ArgumentsAreValues(n)) return false;
         // The call leaves the statement's value; what it made (a string it answered) goes
         // with the statement.
-        c.CompileCall(n);
+        c.CompileCall(n, false);
         code.ops.back().code = kIntCallStatement;
         code.ops.push_back(IntOperation{kIntReleaseTemps, 0, false, 0, 0, 0, nullptr});
         return c.Fits();
@@ -467,6 +487,7 @@ const IntCode* CompileBodyCode(const ScriptVarTable& vars) {
     if (!vars.body) return nullptr;
     auto made = std::make_unique<IntCode>();
     made->head = vars.body;
+    made->vars = &vars;
     CompileBody(vars.body, *made);
     const IntCode* code = made.get();
     vars.runNote = std::move(made);
@@ -477,7 +498,7 @@ const IntCode* CompileIntCode(const ScriptNode* root) {
     const FastOp op = OpOf(root);
     if (!IsBinaryIntOp(op) && op != kOpNot && op != kOpNull) return nullptr;
     auto made = std::make_unique<IntCode>();
-    IntCompiler compiler(*made);
+    IntCompiler compiler(*made, false);
     const IntOperand result = compiler.InRegister(compiler.Compile(root));
     made->result = static_cast<u8>(result.value);
     // Too many registers: noted empty, so that the tree walk runs it.

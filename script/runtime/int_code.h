@@ -117,7 +117,22 @@ constexpr u16 IntBinaryReturnCode(FastOp op, IntMode a, IntMode b) {
     return static_cast<u16>(kIntArithDivisionsToLocal + 54 + IntBinaryCode(op, a, b));
 }
 constexpr u16 kIntBinaryReturns = IntBinaryReturnCode(kOpPlus, IntMode::Local, IntMode::Local);
-constexpr u16 kIntCodeCount = kIntBinaryReturns + kIntBinaryCodes;
+// Body code: a call of one argument made one operation with the +, - or * that computes
+// that argument (once per operator and pair of operand modes), the commonest shape of a
+// recursion (`f(n - 1)`). `a` and `b` are the operator's operands, `alt` the call's own
+// argument in the code's `args` (the register `dst`, which also gets the call's value), and
+// the rest as kIntCall.
+constexpr u16 IntCallOfCode(FastOp op, IntMode a, IntMode b) {
+    return static_cast<u16>(kIntBinaryReturns + kIntBinaryCodes + (op - kOpPlus) * 9 +
+                            static_cast<u8>(a) * 3 + static_cast<u8>(b));
+}
+constexpr u16 kIntCallsOf = IntCallOfCode(kOpPlus, IntMode::Local, IntMode::Local);
+constexpr u16 kIntCodeCount = IntCallOfCode(kOpMult, IntMode::Reg, IntMode::Reg) + 1;
+// Whether the operation calls a script function with arguments the code computed.
+inline bool IsIntCall(u16 code) {
+    return code == kIntCall || code == kIntCallStatement ||
+           (code >= kIntCallsOf && code < kIntCodeCount);
+}
 
 // The value of a binary int operator (kOpPlus .. kOpLe) on two values; with a constant
 // operator it folds to the one expression.
@@ -235,6 +250,7 @@ public:
     std::vector<IntArgument> args;      // kIntCall: the calls' arguments, each call's in a row
     u8 result = 0;                      // expression code: the register of the value
     const ScriptNode* head = nullptr;   // body code: the chain it was compiled from
+    const ScriptVarTable* vars = nullptr;  // body code: the table it is noted in
     mutable bool threaded = false;  // the operations' `run` are noted
 };
 

@@ -1,6 +1,7 @@
 #include "script/runtime/script_thread.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -204,35 +205,26 @@ u32 SetScriptTimeBudget(u32 milliseconds) {
 
 // What a call body code makes in its own loop keeps of its caller, and the callee's
 // registers. Each is a block of its own, so that its registers stay where they are while
-// more calls are made.
+// more calls are made. Only what the callee may change and nothing else tells is kept: the
+// caller's variable table is its code's, the callee's frame starts where the caller's stack
+// ended (top_ goes back there), and the statement running is named again by whatever next
+// reads it (every call out, stop and look at the clock in the loop notes its own).
 struct CScriptThread::InlineCall {
     // Kept in an order in which no two fields copied from the thread side by side are side
     // by side here too: the compiler would read such a pair in one wide load, which waits
     // long on the narrower stores the loop has just made to them.
-    const IntCode* code;
-    const ScriptVarTable* vars;
+    const IntCode* code;      // the caller's
     const IntOperation* ops;  // the form the caller was running
     size_t base;
-    const IntOperation* pc;  // after the call (a kIntCall or kIntCallStatement)
+    const IntOperation* pc;  // after the call
     s32 topWord;
     u8 resultType;
     s32* regs;
-    size_t mark;
-    size_t newBase;
+    size_t mark;            // the callee's: what its statements' temporaries come after
     InlineCall* shallower;  // the record of the call it was made from, null for the first
     std::unique_ptr<InlineCall> deeper;
     s32 calleeRegs[kMaxIntRegisters];
 };
-
-// The caller's frame again, as RunFunctionBody leaves it.
-void CScriptThread::BackToCaller(const InlineCall& call) {
-    frameVars_ = call.vars;
-    at_ = call.pc[-1].at;
-    top_ = call.newBase;
-    base_ = call.base;
-    frame_ = stack_.data() + base_;
-    topWord_ = call.topWord;
-}
 
 CScriptThread::InlineCall* CScriptThread::NewInlineCall() {
     auto made = std::make_unique<InlineCall>();
@@ -730,7 +722,8 @@ s32 CScriptThread::RunIntCode(const IntCode& code) {
                 break;
             case kIntCall: {
                 ScriptSlot v{};
-                CallWithIntArguments(code, *in, regs, v);
+                CallWithIntArguments(code.args.data() + in->a, static_cast<size_t>(in->b), *in,
+                                     regs, v);
                 if (stop_) return 0;
                 regs[in->dst] = v.i;
                 frame = frame_;
@@ -1143,6 +1136,16 @@ u8 CScriptThread::CallScriptNode(const ScriptNode* n, ScriptSlot& out) {
     return EnterFunction(*fn, n, newBase, out);
 }
 
+// A slot holding an int: the rest of it cleared, as the tree walk's value of an int is. Made
+// as one word, so that it is stored whole: a narrower store into a slot read whole right after
+// (the push) would make that read wait.
+static_assert(std::endian::native == std::endian::little,
+              "an int slot's int is the low half of its word");
+[[gnu::always_inline]] inline void StoreIntSlot(ScriptSlot& slot, s32 value) {
+    const u64 word = static_cast<u32>(value);
+    std::memcpy(static_cast<void*>(&slot), &word, sizeof word);
+}
+
 // Pushes the arguments of a call whose arguments compiled code computed onto the stack from
 // newBase on: the same slots the tree walk pushes, a local whole, a value in the int half.
 [[gnu::always_inline]] inline void PushIntArguments(ScriptSlot* slot, const IntArgument* args,
@@ -1150,40 +1153,35 @@ u8 CScriptThread::CallScriptNode(const ScriptNode* n, ScriptSlot& out) {
                                                     const s32* regs) {
     for (size_t k = 0; k < count; ++k) {
         const IntArgument& arg = args[k];
-        if (arg.mode == IntMode::Local) {
+        if (arg.mode == IntMode::Local)
             slot[k] = frame[arg.value];
-            continue;
-        }
-        slot[k].l = nullptr;
-        slot[k].i = arg.mode == IntMode::Const ? arg.value : regs[arg.value];
+        else
+            StoreIntSlot(slot[k], arg.mode == IntMode::Const ? arg.value : regs[arg.value]);
     }
 }
 
-[[gnu::always_inline]] inline size_t CScriptThread::PushLeanFrame(const IntCode& code,
-                                                                  const IntOperation& in,
-                                                                  const s32* regs,
+[[gnu::always_inline]] inline size_t CScriptThread::PushLeanFrame(const IntArgument* args,
+                                                                  size_t count, const s32* regs,
                                                                   const ScriptFunction& fn) {
     const size_t newBase = top_;
-    const size_t count = static_cast<size_t>(in.b);
-    const size_t frameTop = newBase + std::max<size_t>(fn.leanFrame, count);
-    GrowStack(frameTop);
+    const size_t size = fn.leanFrame > count ? fn.leanFrame : count;
+    GrowStack(newBase + size);
     ScriptSlot* slot = stack_.data() + newBase;
-    PushIntArguments(slot, code.args.data() + in.a, count, frame_, regs);
-    for (size_t k = count; k < frameTop - newBase; ++k)
+    PushIntArguments(slot, args, count, frame_, regs);
+    for (size_t k = count; k < size; ++k)
         slot[k] = ScriptSlot{};
-    top_ = frameTop;
+    top_ = newBase + size;
     return newBase;
 }
 
 // The commonest call: a compiled body whose frame holds no objects, answering an int, an
 // object or nothing (noted in the function as its lean body). Its frame is its arguments and
 // cleared slots, and nothing is left to free when it returns.
-[[gnu::always_inline]] inline u8 CScriptThread::CallLean(const IntCode& code,
-                                                         const IntOperation& in, const s32* regs,
-                                                         ScriptSlot& out,
+[[gnu::always_inline]] inline u8 CScriptThread::CallLean(const IntArgument* args, size_t count,
+                                                         const s32* regs, ScriptSlot& out,
                                                          const ScriptFunction& fn) {
     const u8 rt = fn.resultType;
-    const size_t newBase = PushLeanFrame(code, in, regs, fn);
+    const size_t newBase = PushLeanFrame(args, count, regs, fn);
     const bool returned =
         RunFunctionBody(fn.vars, static_cast<const IntCode*>(fn.leanBody), newBase);
     if (stop_) return kTypeVoid;
@@ -1196,8 +1194,9 @@ u8 CScriptThread::CallScriptNode(const ScriptNode* n, ScriptSlot& out) {
 #define ZQ_LEAN_CALL_FITS() \
     (g_running.callDepth < kMaxScriptCallDepth && !StackLowAt(__builtin_frame_address(0)))
 
-u8 CScriptThread::CallWithIntArgumentsSlow(const IntCode& code, const IntOperation& in,
-                                           const s32* regs, ScriptSlot& out) {
+u8 CScriptThread::CallWithIntArgumentsSlow(const IntArgument* args, size_t count,
+                                           const IntOperation& in, const s32* regs,
+                                           ScriptSlot& out) {
     const ScriptFunction* fn = CalledFunction(in.node);
     if (!fn) return kTypeVoid;
     const u8 rt = fn->resultType;
@@ -1205,16 +1204,21 @@ u8 CScriptThread::CallWithIntArgumentsSlow(const IntCode& code, const IntOperati
     const IntCode* body = vars && vars->body ? BodyCodeOf(*vars) : nullptr;
     if (body && !HoldsObjects(*vars) &&
         (rt == kTypeInt || rt == kTypeObject || rt == kTypeVoid)) {
-        fn->leanBody = body;
-        fn->leanFrame = static_cast<u32>(vars->entries.size());
-        if (ZQ_LEAN_CALL_FITS()) return CallLean(code, in, regs, out, *fn);
+        // Body code enters a lean body in its own loop, which takes the body's operations
+        // as noted for that loop: the body is noted lean once it has been (the call below
+        // runs it through the loop, which notes them before anything else).
+        const bool fits = ZQ_LEAN_CALL_FITS();
+        if (fits || body->threaded) {
+            fn->leanBody = body;
+            fn->leanFrame = static_cast<u32>(vars->entries.size());
+        }
+        if (fits) return CallLean(args, count, regs, out, *fn);
     }
     // Everything else goes the general way (EnterFunction), which also stops the thread at
     // the depth cap and near the stack's end.
     const size_t newBase = top_;
-    const size_t count = static_cast<size_t>(in.b);
     GrowStack(newBase + count);
-    PushIntArguments(stack_.data() + newBase, code.args.data() + in.a, count, frame_, regs);
+    PushIntArguments(stack_.data() + newBase, args, count, frame_, regs);
     top_ = newBase + count;
     return EnterFunction(*fn, in.node, newBase, out);
 }
@@ -1222,7 +1226,8 @@ u8 CScriptThread::CallWithIntArgumentsSlow(const IntCode& code, const IntOperati
 // The function is found by the index the operation keeps; a call of a function its class
 // noted as lean is made in place, anything else (and the first call) goes through
 // CallWithIntArgumentsSlow.
-[[gnu::always_inline]] inline u8 CScriptThread::CallWithIntArguments(const IntCode& code,
+[[gnu::always_inline]] inline u8 CScriptThread::CallWithIntArguments(const IntArgument* args,
+                                                                     size_t count,
                                                                      const IntOperation& in,
                                                                      const s32* regs,
                                                                      ScriptSlot& out) {
@@ -1230,9 +1235,9 @@ u8 CScriptThread::CallWithIntArgumentsSlow(const IntCode& code, const IntOperati
     if (in.target < functionCount_) [[likely]] {
         const ScriptFunction& fn = functions_[in.target];
         if (fn.leanBody && ZQ_LEAN_CALL_FITS()) [[likely]]
-            return CallLean(code, in, regs, out, fn);
+            return CallLean(args, count, regs, out, fn);
     }
-    return CallWithIntArgumentsSlow(code, in, regs, out);
+    return CallWithIntArgumentsSlow(args, count, in, regs, out);
 }
 #undef ZQ_LEAN_CALL_FITS
 
@@ -1451,12 +1456,15 @@ static_assert(kIntCountAlwaysChecks > kTimeCheckStatements + 1,
               "a count that always checks must outrun the distance to the next look at the clock");
 void CScriptThread::RunBodyCode(const IntCode& code) {
     static const void* labels[kIntCodeCount];
+    // A call made one operation with its argument's operator: the value goes to the call.
+#define ZQ_INT_CALL_OPS ZQ_INT_ARITH_DIVISIONS(IntCallOfCode, { arg = v; goto CallOfValue; })
     if (!labels[kIntEnd]) {
         for (const void*& l : labels)
             l = &&Unknown;
 #define ZQ_OP(CODE, NAME, ...) labels[CODE] = &&NAME;
         ZQ_INT_EXPRESSION_OPS
         ZQ_INT_BODY_OPS
+        ZQ_INT_CALL_OPS
 #undef ZQ_OP
         labels[kIntSub] = &&Sub;
         labels[kIntCall] = &&Call;
@@ -1466,15 +1474,15 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         labels[kIntReleaseTemps] = &&ReleaseTemps;
         labels[kIntEnd] = &&End;
     }
-    const auto thread = [](const IntCode& c) {
-        if (c.threaded) return;
-        for (const IntOperation& op : c.ops)
+    // A lean body is entered in this loop only once this has been done for it (see
+    // CallWithIntArgumentsSlow).
+    if (!code.threaded) {
+        for (const IntOperation& op : code.ops)
             op.run = labels[op.code];
-        for (const IntOperation& op : c.fast)
+        for (const IntOperation& op : code.fast)
             op.run = labels[op.code];
-        c.threaded = true;
-    };
-    thread(code);
+        code.threaded = true;
+    }
     s32 ownRegs[kMaxIntRegisters];  // written before read, as in RunIntCode
     s32* regs = ownRegs;
     const IntCode* body = &code;  // the code running: this one's, or a function's it called
@@ -1484,11 +1492,16 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
     const IntOperation* pc = ops;
     const IntOperation* in = nullptr;
     ScriptSlot* frame = frame_;
-    size_t mark = temps_.size();  // what the statements' temporaries come after
+    // What this body's statements' temporaries come after; a function's called here is in
+    // its record.
+    const size_t firstMark = temps_.size();
     s64 steps = stepsLeft_;
     s64 check = nextCheck_;
     InlineCall* const firstCall = inlineTop_;  // the calls made here come after this
     s32 answer = 0;  // what a function called here answers its caller
+    s32 arg = 0;     // the one argument of a call made one operation with its operator
+    const ScriptFunction* callee = nullptr;  // the lean function a call here enters
+    size_t newBase = 0;                      // and where its frame starts
     // An operation that starts statements counts them and honours a quit request, as
     // StartStatement does; the rare cases go through Statement.
 #define ZQ_NEXT                                                                          \
@@ -1540,6 +1553,11 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         __VA_ARGS__;              \
         if (stop_) goto Leave;    \
     } while (0)
+// Whether the call `in` may enter a lean function in this loop: not at the depth cap, where
+// the general way stops the thread.
+#define ZQ_LEAN_CALL()                                                                 \
+    (in->target < functionCount_ && functions_[in->target].leanBody &&                 \
+     g_running.callDepth < kMaxScriptCallDepth)
     ZQ_NEXT;
 
 Statement : {
@@ -1579,6 +1597,7 @@ Statement : {
     ZQ_NEXT;
     ZQ_INT_EXPRESSION_OPS
     ZQ_INT_BODY_OPS
+    ZQ_INT_CALL_OPS
 #undef ZQ_OP
 
 Sub:
@@ -1597,51 +1616,73 @@ Call : {
     // A call of a lean function (see CallLean) is made here: its frame is pushed and its
     // code runs in this loop, with registers of its own, until it leaves (Leave). Any other
     // call, and one at the depth cap, goes the general way.
-    if (in->target < functionCount_ && functions_[in->target].leanBody &&
-        g_running.callDepth < kMaxScriptCallDepth) [[likely]] {
-        const ScriptFunction& fn = functions_[in->target];
-        at_ = in->at;
-        const size_t newBase = PushLeanFrame(*body, *in, regs, fn);
-        ScriptSlot* const slot = stack_.data() + newBase;
-        InlineCall* next = inlineTop_ ? inlineTop_->deeper.get() : inlineRoot_.get();
-        if (!next) next = NewInlineCall();
-        inlineTop_ = next;
-        InlineCall& c = *next;
-        c.code = body;
-        c.vars = frameVars_;
-        c.ops = ops;
-        c.base = base_;
-        c.pc = pc;
-        c.topWord = topWord_;
-        c.resultType = fn.resultType;
-        c.regs = regs;
-        c.mark = mark;
-        c.newBase = newBase;
-        base_ = newBase;
-        frame_ = slot;
-        frameVars_ = fn.vars;
-        ++g_running.callDepth;
-        body = static_cast<const IntCode*>(fn.leanBody);
-        thread(*body);
-        ops = body->fast.data();
-        pc = ops;
-        frame = slot;
-        mark = temps_.size();
-        regs = c.calleeRegs;
-        ZQ_NEXT;
+    const IntArgument* const args = body->args.data() + in->a;
+    const size_t count = static_cast<size_t>(in->b);
+    if (ZQ_LEAN_CALL()) [[likely]] {
+        callee = &functions_[in->target];
+        newBase = PushLeanFrame(args, count, regs, *callee);
+        goto EnterLean;
     }
     ScriptSlot v{};
     u8 t = kTypeVoid;
-    ZQ_CALL_OUT(t = CallWithIntArguments(*body, *in, regs, v));
+    ZQ_CALL_OUT(t = CallWithIntArguments(args, count, *in, regs, v));
     if (in->code == kIntCall)
         regs[in->dst] = v.i;
     else if (t <= kTypeList)
         topWord_ = TopWordOf(t, v);
     ZQ_NEXT;
 }
-ReleaseTemps:
+CallOfValue : {
+    // The same with its one argument in `arg`: the frame is that value and cleared slots.
+    if (ZQ_LEAN_CALL()) [[likely]] {
+        callee = &functions_[in->target];
+        newBase = top_;
+        const size_t size = callee->leanFrame > 1 ? callee->leanFrame : 1;
+        GrowStack(newBase + size);
+        ScriptSlot* const slot = stack_.data() + newBase;
+        StoreIntSlot(slot[0], arg);
+        for (size_t k = 1; k < size; ++k)
+            slot[k] = ScriptSlot{};
+        top_ = newBase + size;
+        goto EnterLean;
+    }
+    regs[in->dst] = arg;
+    ScriptSlot v{};
+    ZQ_CALL_OUT(CallWithIntArguments(body->args.data() + in->alt, 1, *in, regs, v));
+    regs[in->dst] = v.i;
+    ZQ_NEXT;
+}
+EnterLean : {
+    // The frame of `callee` is pushed from newBase on: the caller is noted in the record of
+    // this depth, and the callee's code runs from its start.
+    InlineCall* next = inlineTop_ ? inlineTop_->deeper.get() : inlineRoot_.get();
+    if (!next) next = NewInlineCall();
+    inlineTop_ = next;
+    InlineCall& c = *next;
+    c.code = body;
+    c.ops = ops;
+    c.base = base_;
+    c.pc = pc;
+    c.topWord = topWord_;
+    c.resultType = callee->resultType;
+    c.regs = regs;
+    c.mark = temps_.size();
+    base_ = newBase;
+    frame = stack_.data() + newBase;
+    frame_ = frame;
+    frameVars_ = callee->vars;
+    ++g_running.callDepth;
+    body = static_cast<const IntCode*>(callee->leanBody);
+    ops = body->fast.data();
+    pc = ops;
+    regs = c.calleeRegs;
+    ZQ_NEXT;
+}
+ReleaseTemps : {
+    const size_t mark = inlineTop_ != firstCall ? inlineTop_->mark : firstMark;
     if (temps_.size() > mark) ReleaseTemps(mark);
     ZQ_NEXT;
+}
 ReturnVoid:
     returnType_ = kTypeVoid;
     returnValue_ = ScriptSlot{};
@@ -1675,42 +1716,56 @@ Leave:
     answer = flow_ == Flow::Return && returnType_ != kTypeLocation ? returnValue_.i : 0;
     flow_ = Flow::Next;
 BackInCaller : {
+    // The caller's frame again, as RunFunctionBody leaves it, and the call's value where
+    // the caller's operation puts it.
     InlineCall& c = *inlineTop_;
     inlineTop_ = c.shallower;
     --g_running.callDepth;
-    BackToCaller(c);
-    ScriptSlot v{};
-    if (c.resultType != kTypeVoid) v.i = answer;
+    top_ = base_;
+    base_ = c.base;
+    frame = stack_.data() + c.base;
+    frame_ = frame;
+    topWord_ = c.topWord;
     body = c.code;
+    frameVars_ = body->vars;
     ops = c.ops;
     pc = c.pc;
-    in = pc - 1;
     regs = c.regs;
-    mark = c.mark;
-    frame = frame_;
-    if (in->code == kIntCall)
-        regs[in->dst] = v.i;
-    else if (c.resultType <= kTypeList)
-        topWord_ = TopWordOf(c.resultType, v);
+    const s32 value = c.resultType != kTypeVoid ? answer : 0;
+    if (pc[-1].code != kIntCallStatement)
+        regs[pc[-1].dst] = value;
+    else if (c.resultType != kTypeVoid)
+        topWord_ = value;  // TopWordOf an int or an object
     ZQ_NEXT;
 }
 Unwind:
     // Stopped: the functions this loop called are left at once, the thread as their first
     // caller had it.
     if (inlineTop_ != firstCall) {
-        for (; inlineTop_->shallower != firstCall; inlineTop_ = inlineTop_->shallower)
+        InlineCall* c = inlineTop_;
+        size_t calleeBase = base_;  // where the frame of the function c called starts
+        for (; c->shallower != firstCall; c = c->shallower) {
+            calleeBase = c->base;
             --g_running.callDepth;
+        }
         --g_running.callDepth;
-        BackToCaller(*inlineTop_);
+        frameVars_ = c->code->vars;
+        at_ = c->pc[-1].at;
+        top_ = calleeBase;
+        base_ = c->base;
+        frame_ = stack_.data() + base_;
+        topWord_ = c->topWord;
         inlineTop_ = firstCall;
         flow_ = Flow::Next;
     }
     stepsLeft_ = steps;
+#undef ZQ_LEAN_CALL
 #undef ZQ_MAY_STOP
 #undef ZQ_RETURN_INT
 #undef ZQ_CALL_OUT
 #undef ZQ_JUMP
 #undef ZQ_NEXT
+#undef ZQ_INT_CALL_OPS
 }
 
 s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const ScriptSlot* args,

@@ -30,6 +30,7 @@ class CScriptClass;
 class CScriptInstance;
 class CScriptList;
 class IntCode;
+struct IntArgument;
 struct IntOperation;
 struct ScriptFunction;
 struct ScriptVarTable;
@@ -152,20 +153,21 @@ private:
     // bad index, a result type not yet noted) goes to CalledFunctionSlow.
     const ScriptFunction* CalledFunction(const ScriptNode* call);
     const ScriptFunction* CalledFunctionSlow(const ScriptNode* call);
-    // A call whose arguments compiled code computed (kIntCall, kIntCallStatement): pushes
-    // them, runs the function and answers its value and value type as CallScriptNode does.
-    // The commonest call is made in place (CallWithIntArguments is inlined into the body
-    // code's loop, which makes a call of a lean function itself, see InlineCall); any other
-    // goes through CallWithIntArgumentsSlow.
-    u8 CallWithIntArguments(const IntCode& code, const IntOperation& in, const s32* regs,
-                            ScriptSlot& out);
-    u8 CallWithIntArgumentsSlow(const IntCode& code, const IntOperation& in, const s32* regs,
-                                ScriptSlot& out);
-    u8 CallLean(const IntCode& code, const IntOperation& in, const s32* regs, ScriptSlot& out,
+    // A call whose arguments compiled code computed (kIntCall, kIntCallStatement and the
+    // calls made one operation with their argument's operator), its `count` arguments at
+    // `args`: pushes them, runs the function and answers its value and value type as
+    // CallScriptNode does. The commonest call is made in place (CallWithIntArguments is
+    // inlined into the body code's loop, which makes a call of a lean function itself, see
+    // InlineCall); any other goes through CallWithIntArgumentsSlow.
+    u8 CallWithIntArguments(const IntArgument* args, size_t count, const IntOperation& in,
+                            const s32* regs, ScriptSlot& out);
+    u8 CallWithIntArgumentsSlow(const IntArgument* args, size_t count, const IntOperation& in,
+                                const s32* regs, ScriptSlot& out);
+    u8 CallLean(const IntArgument* args, size_t count, const s32* regs, ScriptSlot& out,
                 const ScriptFunction& fn);
     // A lean call's frame on top of the stack: its arguments, then cleared slots up to the
     // function's frame size; top_ moves past it. Answers where the frame starts.
-    size_t PushLeanFrame(const IntCode& code, const IntOperation& in, const s32* regs,
+    size_t PushLeanFrame(const IntArgument* args, size_t count, const s32* regs,
                          const ScriptFunction& fn);
     // An int member of the instance (0 when there is no such member, or no instance).
     s32 MemberInt(s32 index) const {
@@ -252,7 +254,6 @@ private:
     std::unique_ptr<InlineCall> inlineRoot_;
     InlineCall* inlineTop_ = nullptr;  // the innermost in use, null when none is
     InlineCall* NewInlineCall();
-    [[gnu::always_inline]] inline void BackToCaller(const InlineCall& call);
 };
 
 // Runs a trigger handler of the instance with its packed parameters (one slot per parameter,

@@ -249,6 +249,112 @@ trigger use {
     EXPECT_TRUE(log.FromSource("script").empty());
 }
 
+// Every shape of call the code makes itself gives what the tree walk gives for the same
+// call (made from a string sum, which evaluates the call node by node; a sum of two calls
+// there is expression code) and what the language defines: one argument computed by an
+// operator in every operand form, locals passed whole (an object, a location), constants,
+// several arguments, two calls in one expression, recursion, and a callee whose frame is
+// larger than its arguments, whose other variables start cleared although a call before
+// left other values in those slots. Each handler runs twice: a function's first call goes
+// the general way and notes how its calls are made.
+TEST_F(IntCodeRun, CallShapesGiveTheTreeWalksAnswers) {
+    const struct {
+        const char* call;
+        s32 value;
+        const char* walked = nullptr;  // what the string sum adds when not the call itself
+    } rows[] = {
+        {"twice(a - 1)", 12},
+        {"twice(a + b)", 8},
+        {"twice(10 - a)", 6},
+        {"twice(a * b)", -42},
+        {"twice((a * 2) - b)", 34},
+        {"twice(a * (b - 1))", -56},
+        {"twice((a + b) * (a - b))", 80},
+        {"twice(a)", 14},
+        {"twice(4)", 8},
+        {"twice((a))", 14},
+        {"twice(a - 1) + twice(b + 1)", 8, "(twice(a - 1) + twice(b + 1))"},
+        {"three(a, b - 1, 5)", 7 * 100 + (-4) * 10 + 5},
+        {"three(b, 2, a + b)", -300 + 20 + 4},
+        {"spare(a - 1)", 60},
+        {"spare(b)", -30},
+        {"isme(o)", 1},
+        {"same(p, q)", 1},
+        {"same(p, r)", 0},
+        {"width(p)", 7},  // "1,-2,30"
+        {"fib(a + 3)", 55},
+        {"fib(a)", 13},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        Compile({{"shapes", std::string(R"(
+member int walked;
+function int twice(int v) {
+    return v * 2;
+}
+function int three(int x, int y, int z) {
+    return ((x * 100) + (y * 10)) + z;
+}
+function int dirty(int v) {
+    int x = v;
+    int y = v;
+    int z = v;
+    return (x + y) + z;
+}
+function int spare(int v) {
+    int x;
+    int y;
+    int z = x + y;
+    return (v * 10) + z;
+}
+function int isme(obj x) {
+    return x == this;
+}
+function int same(loc m, loc n) {
+    return m == n;
+}
+function int width(loc m) {
+    return strlen("" + m);
+}
+function int fib(int n) {
+    if (n < 2) {
+        return n;
+    }
+    return fib(n - 1) + fib(n - 2);
+}
+trigger use {
+    int a = 7;
+    int b = 0 - 3;
+    obj o = this;
+    loc p = 1, -2, 30;
+    loc q = 1, -2, 30;
+    loc r = 1, 2, 30;
+    int d = dirty(99);
+    int got = )") + row.call + R"(;
+    d = dirty(98);
+    string s = "";
+    s = s + )" + (row.walked ? row.walked : row.call) + R"(;
+    int w = s;
+    walked = w;
+    return got;
+}
+)"}});
+        LogCapture log;
+        CScriptInstance* in = Instance("shapes");
+        ASSERT_NE(in, nullptr);
+        // The first run notes which functions are entered in the caller's loop; the second
+        // makes every call there.
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            Member(in, "walked").i = 0;
+            EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.value);
+            EXPECT_EQ(Int(in, "walked"), row.value);
+        }
+        EXPECT_TRUE(log.FromSource("script").empty());
+        manager.UnloadAll();
+    }
+}
+
 // Statements the code runs itself and statements the thread runs (a switch jumping into the
 // chain, string work, a list) take turns in one loop; the budget counts every statement.
 TEST_F(IntCodeRun, CompiledAndOtherStatementsTakeTurns) {
@@ -447,6 +553,8 @@ trigger use {
         {105, 50, 50, 0},
         {104, 50, -1, 1},
         {60, 50, -1, 1},  // stopped 29 calls deep
+        {0, kMaxScriptCallDepth - 1, kMaxScriptCallDepth - 1, 0},
+        {0, kMaxScriptCallDepth, -1, 1},  // one call past the cap
         {0, kMaxScriptCallDepth - 1, kMaxScriptCallDepth - 1, 0},
     };
     for (const auto& row : rows) {
