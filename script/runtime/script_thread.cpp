@@ -1623,9 +1623,11 @@ Call : {
         newBase = PushLeanFrame(args, count, regs, *callee);
         goto EnterLean;
     }
+    // Not lean, or at the depth cap: the way in place would refuse it too. (Not inlined
+    // here: the loop keeps its registers.)
     ScriptSlot v{};
     u8 t = kTypeVoid;
-    ZQ_CALL_OUT(t = CallWithIntArguments(args, count, *in, regs, v));
+    ZQ_CALL_OUT(t = CallWithIntArgumentsSlow(args, count, *in, regs, v));
     if (in->code == kIntCall)
         regs[in->dst] = v.i;
     else if (t <= kTypeList)
@@ -1648,7 +1650,7 @@ CallOfValue : {
     }
     regs[in->dst] = arg;
     ScriptSlot v{};
-    ZQ_CALL_OUT(CallWithIntArguments(body->args.data() + in->alt, 1, *in, regs, v));
+    ZQ_CALL_OUT(CallWithIntArgumentsSlow(body->args.data() + in->alt, 1, *in, regs, v));
     regs[in->dst] = v.i;
     ZQ_NEXT;
 }

@@ -156,9 +156,9 @@ private:
     // A call whose arguments compiled code computed (kIntCall, kIntCallStatement and the
     // calls made one operation with their argument's operator), its `count` arguments at
     // `args`: pushes them, runs the function and answers its value and value type as
-    // CallScriptNode does. The commonest call is made in place (CallWithIntArguments is
-    // inlined into the body code's loop, which makes a call of a lean function itself, see
-    // InlineCall); any other goes through CallWithIntArgumentsSlow.
+    // CallScriptNode does. The commonest call is made in place: body code's loop makes a
+    // call of a lean function itself (see InlineCall), expression code through
+    // CallWithIntArguments (inlined); any other goes through CallWithIntArgumentsSlow.
     u8 CallWithIntArguments(const IntArgument* args, size_t count, const IntOperation& in,
                             const s32* regs, ScriptSlot& out);
     u8 CallWithIntArgumentsSlow(const IntArgument* args, size_t count, const IntOperation& in,
