@@ -489,6 +489,10 @@ const IntCode* CompileBodyCode(const ScriptVarTable& vars) {
     made->head = vars.body;
     made->vars = &vars;
     CompileBody(vars.body, *made);
+    made->plain = true;
+    for (const IntOperation& op : made->ops)
+        if (op.code == kIntReleaseTemps || op.code == kIntCallStatement || op.code == kIntSlow)
+            made->plain = false;
     const IntCode* code = made.get();
     vars.runNote = std::move(made);
     return code->ops.empty() ? nullptr : code;

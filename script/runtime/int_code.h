@@ -251,6 +251,9 @@ public:
     u8 result = 0;                      // expression code: the register of the value
     const ScriptNode* head = nullptr;   // body code: the chain it was compiled from
     const ScriptVarTable* vars = nullptr;  // body code: the table it is noted in
+    // Body code: no operation releases the statements' temporaries or sets the value the
+    // last statement left, so that a call of it keeps neither of its caller's.
+    bool plain = false;
     mutable bool threaded = false;  // the operations' `run` are noted
 };
 

@@ -217,10 +217,10 @@ struct CScriptThread::InlineCall {
     const IntOperation* ops;  // the form the caller was running
     size_t base;
     const IntOperation* pc;  // after the call
-    s32 topWord;
+    s32 topWord;  // unless the callee's code is plain
     u8 resultType;
     s32* regs;
-    size_t mark;            // the callee's: what its statements' temporaries come after
+    size_t mark;  // the callee's (unless plain): what its statements' temporaries come after
     InlineCall* shallower;  // the record of the call it was made from, null for the first
     std::unique_ptr<InlineCall> deeper;
     s32 calleeRegs[kMaxIntRegisters];
@@ -1665,16 +1665,18 @@ EnterLean : {
     c.ops = ops;
     c.base = base_;
     c.pc = pc;
-    c.topWord = topWord_;
     c.resultType = callee->resultType;
     c.regs = regs;
-    c.mark = temps_.size();
+    body = static_cast<const IntCode*>(callee->leanBody);
+    if (!body->plain) {
+        c.topWord = topWord_;
+        c.mark = temps_.size();
+    }
     base_ = newBase;
     frame = stack_.data() + newBase;
     frame_ = frame;
     frameVars_ = callee->vars;
     ++g_running.callDepth;
-    body = static_cast<const IntCode*>(callee->leanBody);
     ops = body->fast.data();
     pc = ops;
     regs = c.calleeRegs;
@@ -1727,7 +1729,7 @@ BackInCaller : {
     base_ = c.base;
     frame = stack_.data() + c.base;
     frame_ = frame;
-    topWord_ = c.topWord;
+    if (!body->plain) topWord_ = c.topWord;
     body = c.code;
     frameVars_ = body->vars;
     ops = c.ops;
@@ -1742,7 +1744,8 @@ BackInCaller : {
 }
 Unwind:
     // Stopped: the functions this loop called are left at once, the thread as their first
-    // caller had it.
+    // caller had it (but for the value the last statement left, which nothing reads of a
+    // stopped thread).
     if (inlineTop_ != firstCall) {
         InlineCall* c = inlineTop_;
         size_t calleeBase = base_;  // where the frame of the function c called starts
@@ -1756,7 +1759,6 @@ Unwind:
         top_ = calleeBase;
         base_ = c->base;
         frame_ = stack_.data() + base_;
-        topWord_ = c->topWord;
         inlineTop_ = firstCall;
         flow_ = Flow::Next;
     }

@@ -420,6 +420,9 @@ TEST_F(IntCodeRun, MembersListItemsAndCallStatements) {
         {"last_call_int", "m = 6;\n twice(m + 1);", 14, 6},
         {"last_call_string", "m = 6;\n greet(m);", 1, 6},
         {"last_call_void", "m = 6;\n twice(2);\n note(m);", 4, 6},
+        // A void function whose own call statement leaves a value, called twice (the second
+        // time from the handler's loop): the handler's last value is still its own.
+        {"void_callee_calls", "m = 6;\n twice(2);\n chatter(m);\n chatter(m);", 4, 6},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -433,6 +436,9 @@ function string greet(int v) {
 }
 function void note(int v) {
     int w = v;
+}
+function void chatter(int v) {
+    twice(v + 5);
 }
 function int item(int k) {
     list l;
