@@ -10,8 +10,9 @@ namespace {
 
 // The rows the interpreter runs itself, by name and signature: the integer operators, the
 // int and object assignments, the control flow and the int subscripts and appends that make
-// up most statements, and a string assignment that adds to its own variable. Their handlers
-// (script/builtins/) do the same for CallBuiltin.
+// up most statements, and the commonest string statements: an assignment from a constant, a
+// variable or a list item, one that adds to its own variable, an int read from a string and
+// a string appended to a list. Their handlers (script/builtins/) do the same for CallBuiltin.
 struct FastRow {
     const char* name;
     const char* signature;
@@ -62,6 +63,8 @@ constexpr FastRow kFastRows[] = {
     {"assignstr", "vSs", kOpAssignStr},
     {"oprplus", "sss", kOpStrPlus},
     {"oprplus", "ssi", kOpStrPlusInt},
+    {"oprlist", "sli", kOpListStr},
+    {"assignintstr", "vIs", kOpAssignIntStr},
 };
 
 std::vector<RecordInfo> BuildInfos() {

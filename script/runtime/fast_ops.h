@@ -42,6 +42,8 @@ enum FastOp : u8 {
     kOpAssignStr,   // assignstr "vSs"
     kOpStrPlus,     // oprplus "sss"
     kOpStrPlusInt,  // oprplus "ssi"
+    kOpListStr,       // oprlist "sli"
+    kOpAssignIntStr,  // assignintstr "vIs"
     // Codes of the other nodes, so that one switch tells how to evaluate any node.
     kNodeLocal,
     kNodeConst,

@@ -117,7 +117,11 @@ constexpr u16 IntBinaryReturnCode(FastOp op, IntMode a, IntMode b) {
     return static_cast<u16>(kIntArithDivisionsToLocal + 54 + IntBinaryCode(op, a, b));
 }
 constexpr u16 kIntBinaryReturns = IntBinaryReturnCode(kOpPlus, IntMode::Local, IntMode::Local);
-constexpr u16 kIntCodeCount = kIntBinaryReturns + kIntBinaryCodes;
+// Body code: a string statement the thread makes itself (RunStringStatement): an assignment
+// of a string or of an int read from one, or a string appended to a list. `node` is the
+// statement.
+constexpr u16 kIntStringStatement = kIntBinaryReturns + kIntBinaryCodes;
+constexpr u16 kIntCodeCount = kIntStringStatement + 1;
 
 // The value of a binary int operator (kOpPlus .. kOpLe) on two values; with a constant
 // operator it folds to the one expression.

@@ -1299,6 +1299,103 @@ bool CScriptThread::AddToOwnString(const ScriptNode* assign) {
     return true;
 }
 
+CStr* CScriptThread::PlainString(const ScriptNode* n) {
+    if (n->kind == NodeKind::StringConstant) return n->str;
+    if (n->varType != kTypeString || !IsVariableNode(n)) return nullptr;
+    const ScriptSlot* var = VariableSlot(n);
+    return var ? var->s : nullptr;
+}
+
+// What follows makes, without a call, what the builtin's handler and the general call around
+// it would: the same checks in the same order. Whatever it leaves to the general call is
+// decided before anything is evaluated, so that nothing runs twice.
+
+bool CScriptThread::MakeStringStatement(const ScriptNode* statement) {
+    switch (OpOf(statement)) {
+        case kOpAssignStr:
+            return AddToOwnString(statement) || AssignString(statement);
+        case kOpAssignIntStr:
+            return AssignIntFromString(statement);
+        case kOpAppend:
+            return AppendString(statement);
+        default:
+            return false;
+    }
+}
+
+void CScriptThread::RunStringStatement(const ScriptNode* statement) {
+    const size_t mark = temps_.size();
+    if (!MakeStringStatement(statement)) {
+        // None of these builtins jumps, returns or leaves a value: the call is all there is.
+        nextCheck_ += kSlowStatementWeight;
+        ScriptSlot v{};
+        Eval(statement, v);
+    }
+    if (!stop_ && temps_.size() > mark) ReleaseTemps(mark);
+}
+
+bool CScriptThread::AssignString(const ScriptNode* assign) {
+    const ScriptNode* target = assign->child;
+    const ScriptNode* source = target ? target->next : nullptr;
+    if (!source || !IsVariableNode(target)) return false;
+    const ScriptSlot* var = VariableSlot(target);
+    CStr* const to = var ? var->s : nullptr;
+    // A string member is saved with the world: the general call counts its growth.
+    if (!to || (instance_ && instance_->HasTextMembers() && instance_->TextMemberOf(to) >= 0))
+        return false;
+    if (const CStr* from = PlainString(source)) {
+        // One over the limit is emptied with the copy by the general call.
+        if (!ScriptTextFits(from->GetLength())) return false;
+        nextCheck_ += kSlowStatementWeight;  // as the builtin's handler counts
+        if (from != to) *to = *from;
+        return true;
+    }
+    // A string item of a list variable: copied straight from the list, not through a
+    // temporary.
+    if (OpOf(source) != kOpListStr) return false;
+    const ScriptNode* listNode = source->child;
+    const ScriptNode* indexNode = listNode ? listNode->next : nullptr;
+    if (!indexNode || !IsVariableNode(listNode)) return false;
+    const ScriptSlot* listVar = VariableSlot(listNode);
+    CScriptList* const list = listVar ? listVar->l : nullptr;
+    if (!list) return false;
+    nextCheck_ += kSlowStatementWeight;
+    const s32 index = EvalInt(indexNode);
+    if (stop_) return true;
+    const CScriptListNode* item = GetListItemOfType(*list, index, kTypeString);
+    if (!item) return true;  // the thread was stopped, the variable left as it was
+    if (!ScriptTextFits(item->value.s->GetLength())) {
+        StopWithError("script value too large: " + StringOverLimitReason(), at_);
+        return true;
+    }
+    *to = *item->value.s;
+    return true;
+}
+
+bool CScriptThread::AssignIntFromString(const ScriptNode* assign) {
+    const ScriptNode* target = assign->child;
+    const ScriptNode* source = target ? target->next : nullptr;
+    if (!source || !IsVariableNode(target)) return false;
+    ScriptSlot* var = VariableSlot(target);
+    const CStr* from = PlainString(source);
+    if (!var || !from || !ScriptTextFits(from->GetLength())) return false;
+    nextCheck_ += kSlowStatementWeight;
+    var->i = ScriptStrToInt(from->CText());
+    return true;
+}
+
+bool CScriptThread::AppendString(const ScriptNode* append) {
+    const ScriptNode* listNode = append->child;
+    const ScriptNode* value = listNode ? listNode->next : nullptr;
+    if (!value || !IsVariableNode(listNode)) return false;
+    const ScriptSlot* listVar = VariableSlot(listNode);
+    const CStr* from = PlainString(value);
+    if (!listVar || !listVar->l || !from || !ScriptTextFits(from->GetLength())) return false;
+    nextCheck_ += kSlowStatementWeight;
+    listVar->l->Append(kTypeString, ScriptListValue::Ptr(from));
+    return true;
+}
+
 s32 CScriptThread::ListItemInt(CScriptList* list, s32 index, u32 type) {
     if (!list) return 0;
     const CScriptListNode* item = GetListItemOfType(*list, index, static_cast<u8>(type));
@@ -1389,6 +1486,7 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
             case kOpAppend: {
                 const ScriptNode* value = cur->child->next;
                 const u8 t = ExprType(value);
+                if (t == kTypeString && AppendString(cur)) break;
                 if (t != kTypeInt && t != kTypeObject) goto generic;
                 ScriptSlot list{};
                 Eval(cur->child, list);
@@ -1405,7 +1503,8 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
                 leave = true;
                 return nullptr;
             case kOpAssignStr:
-                if (!AddToOwnString(cur)) goto generic;
+            case kOpAssignIntStr:
+                if (!MakeStringStatement(cur)) goto generic;
                 break;
             default:
             generic : {
@@ -1459,6 +1558,7 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         ZQ_INT_BODY_OPS
 #undef ZQ_OP
         labels[kIntSub] = &&Sub;
+        labels[kIntStringStatement] = &&StringStatement;
         labels[kIntCall] = &&Call;
         labels[kIntCallStatement] = &&Call;
         labels[kIntReturnVoid] = &&ReturnVoid;
@@ -1592,6 +1692,9 @@ Sub:
             regs[in->dst] = EvalIntTree(in->node);
         }
     });
+    ZQ_NEXT;
+StringStatement:
+    ZQ_CALL_OUT(RunStringStatement(in->node));
     ZQ_NEXT;
 Call : {
     // A call of a lean function (see CallLean) is made here: its frame is pushed and its
