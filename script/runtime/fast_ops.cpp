@@ -1,6 +1,5 @@
 #include "script/runtime/fast_ops.h"
 
-#include <cstring>
 #include <vector>
 
 #include "script/language/builtin_table.h"
@@ -71,14 +70,14 @@ std::vector<RecordInfo> BuildInfos() {
     std::vector<RecordInfo> infos;
     for (const BuiltinRecord& r : BuiltinTable()) {
         RecordInfo info;
-        for (const FastRow& f : kFastRows)
-            if (std::strcmp(r.name, f.name) == 0 && std::strcmp(r.signature, f.signature) == 0)
-                info.op = f.op;
         info.result = ResultTypeFromSignature(r.signature[0]);
         // A longer signature keeps its first kMaxBuiltinArgs arguments.
         DecodeArgSignature(r.signature + 1, info.args);
         infos.push_back(info);
     }
+    for (const FastRow& f : kFastRows)
+        for (const int row : BuiltinRowsOf(f.name, f.signature))
+            infos[static_cast<size_t>(row)].op = f.op;
     return infos;
 }
 
