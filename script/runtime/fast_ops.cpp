@@ -73,6 +73,11 @@ std::vector<RecordInfo> BuildInfos() {
         info.result = ResultTypeFromSignature(r.signature[0]);
         // A longer signature keeps its first kMaxBuiltinArgs arguments.
         DecodeArgSignature(r.signature + 1, info.args);
+        info.mayLeaveText = info.result == kTypeString || info.result == kTypeUString;
+        for (int k = 0; k < info.args.count; ++k) {
+            const char c = static_cast<char>(info.args.chars[k] | 0x20);
+            if (c == 's' || c == 'q' || c == 'u') info.mayLeaveText = true;
+        }
         infos.push_back(info);
     }
     for (const FastRow& f : kFastRows)

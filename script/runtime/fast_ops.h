@@ -55,6 +55,9 @@ enum FastOp : u8 {
 struct RecordInfo {
     FastOp op = kOpGeneric;
     u8 result = kTypeVoid;  // value type of the result (void and unknown push nothing)
+    // Whether a call may leave a string or ustring (an argument, one of any type, or the
+    // result) that the limits must be checked on.
+    bool mayLeaveText = false;
     ArgSignature args;
 };
 

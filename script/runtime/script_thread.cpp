@@ -954,7 +954,7 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
         default:
             break;
     }
-    const bool fit = ValuesFit(call, rt);
+    const bool fit = !info.mayLeaveText || ValuesFit(call, rt);
     std::string refused;
     if (!memberTexts.Admit(&refused)) {
         StopWithError(refused, at_);
@@ -1364,6 +1364,9 @@ bool CScriptThread::AssignString(const ScriptNode* assign) {
     if (stop_) return true;
     const CScriptListNode* item = GetListItemOfType(*list, index, kTypeString);
     if (!item) return true;  // the thread was stopped, the variable left as it was
+    // A list is mostly read in order: the next item's string is asked for while this one is
+    // copied (a sorted list's strings lie anywhere in memory).
+    if (const CScriptListNode* next = item->next) __builtin_prefetch(next->value.s);
     if (!ScriptTextFits(item->value.s->GetLength())) {
         StopWithError("script value too large: " + StringOverLimitReason(), at_);
         return true;
