@@ -1366,7 +1366,8 @@ bool CScriptThread::AssignString(const ScriptNode* assign) {
     if (!item) return true;  // the thread was stopped, the variable left as it was
     // A list is mostly read in order: the next item's string is asked for while this one is
     // copied (a sorted list's strings lie anywhere in memory).
-    if (const CScriptListNode* next = item->next) __builtin_prefetch(next->value.s);
+    if (const CScriptListNode* next = item->next; next && next->tag == kTypeString)
+        __builtin_prefetch(next->value.s);
     if (!ScriptTextFits(item->value.s->GetLength())) {
         StopWithError("script value too large: " + StringOverLimitReason(), at_);
         return true;
@@ -1696,9 +1697,6 @@ Sub:
         }
     });
     ZQ_NEXT;
-StringStatement:
-    ZQ_CALL_OUT(RunStringStatement(in->node));
-    ZQ_NEXT;
 Call : {
     // A call of a lean function (see CallLean) is made here: its frame is pushed and its
     // code runs in this loop, with registers of its own, until it leaves (Leave). Any other
@@ -1772,6 +1770,9 @@ Slow : {
     check = nextCheck_;
     goto Leave;
 }
+StringStatement:
+    ZQ_CALL_OUT(RunStringStatement(in->node));
+    ZQ_NEXT;
 Unknown:
 End:
 Leave:
