@@ -218,8 +218,9 @@ struct IntOperation {
     u64 reciprocal = 0;  // kIntDivConst, kIntModConst: IntReciprocal of the constant b
 };
 
-// The only note the interpreter makes in a node; an empty one marks an expression left to
-// the tree walk.
+// The note the interpreter makes in an int operator's node (a builtin call of any other row
+// notes its row instead, see CallBuiltinNode); an empty one marks an expression left to the
+// tree walk.
 //
 // Body code comes in two forms of the same length, an operation of one standing for the
 // operation at the same place in the other. `ops` counts statement by statement: each

@@ -842,9 +842,33 @@ u8 CScriptThread::Eval(const ScriptNode* n, ScriptSlot& out) {
     }
 }
 
+namespace {
+
+// What a builtin call node needs of its row on every call, noted in the node on its first:
+// the row's decoded information and, once bound, its handler (binding never changes a
+// handler, only gives a row without one its first).
+struct BuiltinCallNote final : ScriptRunNote {
+    const RecordInfo* info = nullptr;
+    BuiltinHandler handler = nullptr;
+};
+
+// A node the interpreter hands to CallBuiltinNode is never an int operator's, the only other
+// node that carries a note (its compiled code).
+BuiltinCallNote& CallNoteOf(const ScriptNode* n) {
+    if (!n->runNote) {
+        auto note = std::make_unique<BuiltinCallNote>();
+        note->info = &InfoOf(n->builtin);
+        n->runNote = std::move(note);
+    }
+    return *static_cast<BuiltinCallNote*>(n->runNote.get());
+}
+
+}  // namespace
+
 u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
     const BuiltinRecord& rec = *n->builtin;
-    const RecordInfo& info = InfoOf(&rec);
+    BuiltinCallNote& note = CallNoteOf(n);
+    const RecordInfo& info = *note.info;
     const ArgSignature& args = info.args;
     BuiltinCall call(*this, rec, args.count);
     // Only the signature's arguments are read, here and after the call.
@@ -906,7 +930,8 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
                       at_);
         return kTypeVoid;
     }
-    const BuiltinHandler handler = BoundHandler(rec);
+    if (!note.handler) note.handler = BoundHandler(rec);
+    const BuiltinHandler handler = note.handler;
     if (!handler) {
         StopUnboundCall(*this, rec);
         return kTypeVoid;
