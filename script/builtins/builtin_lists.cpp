@@ -139,10 +139,23 @@ void ExchangePass(BuiltinCall& c, CScriptList& list, int mode, bool descending) 
 struct SortItem {
     CScriptListNode* node;
     union {
-        s32 key;           // int mode: the value; object mode: the misc word
-        const char* text;  // string mode: the string's characters, compared where they lie
+        s32 key;     // int mode: the value; object mode: the misc word
+        u64 prefix;  // string mode: TextPrefix of the string
     };
 };
+
+// The first eight characters of a text as one number that orders as the texts do (by
+// unsigned character value, the first character most significant, zeros past the end): two
+// texts whose prefixes differ order as their prefixes, and only texts that share their first
+// eight characters need their characters compared.
+u64 TextPrefix(const CStr& s) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, s.CText(), static_cast<size_t>(std::min(s.GetLength(), 8)));
+    u64 prefix = 0;
+    for (const unsigned char b : bytes)
+        prefix = (prefix << 8) | b;
+    return prefix;
+}
 
 // The order is the one the exchange sort of sortList gives (passes of adjacent exchanges
 // until nothing moves; equal items keep their order), found in O(n log n):
@@ -182,7 +195,7 @@ void ListSort(BuiltinCall& c) {
             item.key = n->value.i;
         } else if (mode == 2) {
             movable = n->tag == kTypeString;
-            if (movable) item.text = n->value.s->CText();
+            if (movable) item.prefix = TextPrefix(*n->value.s);
         } else {
             int key = 0;
             movable = GetScriptObjectServices().SortKeyOf(static_cast<u32>(n->value.i), key);
@@ -194,7 +207,8 @@ void ListSort(BuiltinCall& c) {
     const auto before = [mode, descending](const SortItem& x, const SortItem& y) {
         // Strings order by unsigned character value, as CStr's own comparison does.
         if (mode == 2) {
-            const int cmp = std::strcmp(x.text, y.text);
+            if (x.prefix != y.prefix) return descending ? x.prefix > y.prefix : x.prefix < y.prefix;
+            const int cmp = std::strcmp(x.node->value.s->CText(), y.node->value.s->CText());
             return descending ? cmp > 0 : cmp < 0;
         }
         return descending ? x.key > y.key : x.key < y.key;

@@ -1,7 +1,6 @@
 // Operator, assignment and list-subscript builtins.
 #include <cstdio>
 
-#include "script/builtins/builtin_strings.h"
 #include "script/builtins/language_builtins.h"
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"

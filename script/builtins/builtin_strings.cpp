@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/log_sink.h"
-#include "script/builtins/builtin_strings.h"
 #include "script/builtins/language_builtins.h"
 #include "script/language/script_value.h"
 #include "script/runtime/script_limits.h"
@@ -55,22 +54,6 @@ s64 SubstitutedLength(const CStr& out, const CStr& format, const CStr& marker, c
     }
     return length;
 }
-
-}  // namespace
-
-s32 ScriptStrToInt(const char* text) {
-    const char* p = text;
-    while (IsBlank(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    u32 value = 0;
-    while (*p >= '0' && *p <= '9')
-        value = value * 10u + static_cast<u32>(*p++ - '0');
-    return static_cast<s32>(negative ? 0u - value : value);
-}
-
-namespace {
 
 void StrPlus(BuiltinCall& c) {
     if (!StringFits(s64{c.Str(0).GetLength()} + c.Str(1).GetLength())) return;

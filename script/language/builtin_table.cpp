@@ -87,6 +87,18 @@ bool IsBuiltinName(std::string_view name) {
     return false;
 }
 
+std::vector<int> BuiltinRowsOf(std::string_view name, std::string_view signature) {
+    std::vector<int> rows;
+    const auto& index = NameIndex();
+    const auto found = index.find(name);
+    if (found == index.end()) return rows;
+    for (const int i : found->second) {
+        const BuiltinRecord& record = builtin_records::kRecords[i];
+        if (name == record.name && signature == record.signature) rows.push_back(i);
+    }
+    return rows;
+}
+
 std::string FormatBuiltinNotFound(const char* name, const char* callSignature) {
     std::string out = "Could not find function with name '";
     out += name ? name : "(null)";

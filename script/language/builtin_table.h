@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -31,6 +32,9 @@ std::span<const BuiltinRecord> BuiltinTable();
 const BuiltinRecord* FindBuiltin(std::string_view name, std::string_view callSignature);
 // True when some record has this exact name.
 bool IsBuiltinName(std::string_view name);
+// The indexes of the records of exactly this name and signature, in table order (the table
+// holds a few records twice).
+std::vector<int> BuiltinRowsOf(std::string_view name, std::string_view signature);
 // The compile error text of a failed lookup (a null name or signature prints "(null)").
 std::string FormatBuiltinNotFound(const char* name, const char* callSignature);
 

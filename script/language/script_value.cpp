@@ -43,3 +43,15 @@ int IntAsScriptText(s32 value, char (&out)[16]) {
     *end = 0;
     return static_cast<int>(end - out);
 }
+
+s32 ScriptStrToInt(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    u32 value = 0;
+    while (*p >= '0' && *p <= '9')
+        value = value * 10u + static_cast<u32>(*p++ - '0');
+    return static_cast<s32>(negative ? 0u - value : value);
+}

@@ -59,3 +59,5 @@ inline s32 ScriptMod(s32 a, s32 b) {
 // Numbers become text in scripts' inner loops, where the formatting machinery costs more than
 // the rest of the statement.
 int IntAsScriptText(s32 value, char (&out)[16]);
+// The decimal value at the start of a text (blanks skipped, optional sign); wraps.
+s32 ScriptStrToInt(const char* text);

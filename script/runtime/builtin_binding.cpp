@@ -1,27 +1,12 @@
 #include "script/runtime/builtin_binding.h"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 // By row index; empty until the first binding.
 std::vector<BuiltinHandler> g_handlers;
-
-// The rows of exactly this name and signature (the table holds a few records twice; one
-// handler answers for each copy), in table order.
-std::vector<int> RowsOf(const char* name, const char* signature) {
-    std::vector<int> rows;
-    if (!name || !signature) return rows;
-    const std::span<const BuiltinRecord> table = BuiltinTable();
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (std::strcmp(table[i].name, name) == 0 &&
-            std::strcmp(table[i].signature, signature) == 0)
-            rows.push_back(static_cast<int>(i));
-    }
-    return rows;
-}
 
 void AddFault(std::string& error, const BuiltinBinding& b, const char* what) {
     error += std::string("builtin '") + (b.name ? b.name : "(null)") + "' (" +
@@ -37,7 +22,8 @@ bool BindBuiltins(std::span<const BuiltinBinding> bindings, std::string& error) 
     bool ok = true;
     for (size_t k = 0; k < bindings.size(); ++k) {
         const BuiltinBinding& b = bindings[k];
-        std::vector<int> matching = RowsOf(b.name, b.signature);
+        std::vector<int> matching;
+        if (b.name && b.signature) matching = BuiltinRowsOf(b.name, b.signature);
         if (matching.empty()) {
             AddFault(error, b, "has no row in the builtin table");
             ok = false;

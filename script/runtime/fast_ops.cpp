@@ -1,6 +1,5 @@
 #include "script/runtime/fast_ops.h"
 
-#include <cstring>
 #include <vector>
 
 #include "script/language/builtin_table.h"
@@ -10,8 +9,9 @@ namespace {
 
 // The rows the interpreter runs itself, by name and signature: the integer operators, the
 // int and object assignments, the control flow and the int subscripts and appends that make
-// up most statements, and a string assignment that adds to its own variable. Their handlers
-// (script/builtins/) do the same for CallBuiltin.
+// up most statements, and the commonest string statements: an assignment from a constant, a
+// variable or a list item, one that adds to its own variable, an int read from a string and
+// a string appended to a list. Their handlers (script/builtins/) do the same for CallBuiltin.
 struct FastRow {
     const char* name;
     const char* signature;
@@ -62,20 +62,27 @@ constexpr FastRow kFastRows[] = {
     {"assignstr", "vSs", kOpAssignStr},
     {"oprplus", "sss", kOpStrPlus},
     {"oprplus", "ssi", kOpStrPlusInt},
+    {"oprlist", "sli", kOpListStr},
+    {"assignintstr", "vIs", kOpAssignIntStr},
 };
 
 std::vector<RecordInfo> BuildInfos() {
     std::vector<RecordInfo> infos;
     for (const BuiltinRecord& r : BuiltinTable()) {
         RecordInfo info;
-        for (const FastRow& f : kFastRows)
-            if (std::strcmp(r.name, f.name) == 0 && std::strcmp(r.signature, f.signature) == 0)
-                info.op = f.op;
         info.result = ResultTypeFromSignature(r.signature[0]);
         // A longer signature keeps its first kMaxBuiltinArgs arguments.
         DecodeArgSignature(r.signature + 1, info.args);
+        info.mayLeaveText = info.result == kTypeString || info.result == kTypeUString;
+        for (int k = 0; k < info.args.count; ++k) {
+            const char c = static_cast<char>(info.args.chars[k] | 0x20);
+            if (c == 's' || c == 'q' || c == 'u') info.mayLeaveText = true;
+        }
         infos.push_back(info);
     }
+    for (const FastRow& f : kFastRows)
+        for (const int row : BuiltinRowsOf(f.name, f.signature))
+            infos[static_cast<size_t>(row)].op = f.op;
     return infos;
 }
 

@@ -42,6 +42,8 @@ enum FastOp : u8 {
     kOpAssignStr,   // assignstr "vSs"
     kOpStrPlus,     // oprplus "sss"
     kOpStrPlusInt,  // oprplus "ssi"
+    kOpListStr,       // oprlist "sli"
+    kOpAssignIntStr,  // assignintstr "vIs"
     // Codes of the other nodes, so that one switch tells how to evaluate any node.
     kNodeLocal,
     kNodeConst,
@@ -53,6 +55,9 @@ enum FastOp : u8 {
 struct RecordInfo {
     FastOp op = kOpGeneric;
     u8 result = kTypeVoid;  // value type of the result (void and unknown push nothing)
+    // Whether a call may leave a string or ustring (an argument, one of any type, or the
+    // result) that the limits must be checked on.
+    bool mayLeaveText = false;
     ArgSignature args;
 };
 

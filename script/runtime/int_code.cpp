@@ -215,6 +215,13 @@ bool IsIntMemberTarget(const ScriptNode* n) {
            IsIntValueType(n->varType);
 }
 
+// A string constant or a string variable.
+bool IsStringValue(const ScriptNode* n) {
+    if (!n || n->kind == NodeKind::StringConstant) return n != nullptr;
+    const bool member = n->kind == NodeKind::Member || n->kind == NodeKind::MemberTarget;
+    return n->varType == kTypeString && (IsLocal(n) || member);
+}
+
 // The type of an appended value when it is known to be an int or an object without running
 // anything; kTypeUnknown otherwise (a script call's type is its class's, known at run time).
 u8 AppendedIntType(const ScriptNode* n) {
@@ -347,9 +354,19 @@ bool CompileStatement(const ScriptNode* n, IntCode& code, std::vector<Jump>& jum
         case kOpReturnVoid:
             c.EmitStatement(kIntReturnVoid, 0, 0, first);
             return true;
+        case kOpAssignStr:
+        case kOpAssignIntStr:
+            c.EmitStatement(kIntStringStatement, 0, 0, first);
+            code.ops.back().node = n;
+            return true;
         case kOpAppend: {
             const ScriptNode* list = n->child;
             const ScriptNode* value = list ? list->next : nullptr;
+            if (IsStringValue(value)) {
+                c.EmitStatement(kIntStringStatement, 0, 0, first);
+                code.ops.back().node = n;
+                return true;
+            }
             if (!IsListLocal(list) || !value) return false;
             const u8 type = AppendedIntType(value);
             if (type == kTypeUnknown) return false;

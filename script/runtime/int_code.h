@@ -127,12 +127,17 @@ constexpr u16 IntCallOfCode(FastOp op, IntMode a, IntMode b) {
                             static_cast<u8>(a) * 3 + static_cast<u8>(b));
 }
 constexpr u16 kIntCallsOf = IntCallOfCode(kOpPlus, IntMode::Local, IntMode::Local);
-constexpr u16 kIntCodeCount = IntCallOfCode(kOpMult, IntMode::Reg, IntMode::Reg) + 1;
+constexpr u16 kIntCallsOfEnd = IntCallOfCode(kOpMult, IntMode::Reg, IntMode::Reg) + 1;
 // Whether the operation calls a script function with arguments the code computed.
 inline bool IsIntCall(u16 code) {
     return code == kIntCall || code == kIntCallStatement ||
-           (code >= kIntCallsOf && code < kIntCodeCount);
+           (code >= kIntCallsOf && code < kIntCallsOfEnd);
 }
+// Body code: a string statement the thread makes itself (RunStringStatement): an assignment
+// of a string or of an int read from one, or a string appended to a list. `node` is the
+// statement.
+constexpr u16 kIntStringStatement = kIntCallsOfEnd;
+constexpr u16 kIntCodeCount = kIntStringStatement + 1;
 
 // The value of a binary int operator (kOpPlus .. kOpLe) on two values; with a constant
 // operator it folds to the one expression.
@@ -229,8 +234,9 @@ struct IntOperation {
     u64 reciprocal = 0;  // kIntDivConst, kIntModConst: IntReciprocal of the constant b
 };
 
-// The only note the interpreter makes in a node; an empty one marks an expression left to
-// the tree walk.
+// The note the interpreter makes in an int operator's node (a builtin call of any other row
+// notes its row instead, see CallBuiltinNode); an empty one marks an expression left to the
+// tree walk.
 //
 // Body code comes in two forms of the same length, an operation of one standing for the
 // operation at the same place in the other. `ops` counts statement by statement: each

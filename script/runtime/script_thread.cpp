@@ -835,9 +835,33 @@ u8 CScriptThread::Eval(const ScriptNode* n, ScriptSlot& out) {
     }
 }
 
+namespace {
+
+// What a builtin call node needs of its row on every call, noted in the node on its first:
+// the row's decoded information and, once bound, its handler (binding never changes a
+// handler, only gives a row without one its first).
+struct BuiltinCallNote final : ScriptRunNote {
+    const RecordInfo* info = nullptr;
+    BuiltinHandler handler = nullptr;
+};
+
+// A node the interpreter hands to CallBuiltinNode is never an int operator's, the only other
+// node that carries a note (its compiled code).
+BuiltinCallNote& CallNoteOf(const ScriptNode* n) {
+    if (!n->runNote) {
+        auto note = std::make_unique<BuiltinCallNote>();
+        note->info = &InfoOf(n->builtin);
+        n->runNote = std::move(note);
+    }
+    return *static_cast<BuiltinCallNote*>(n->runNote.get());
+}
+
+}  // namespace
+
 u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
     const BuiltinRecord& rec = *n->builtin;
-    const RecordInfo& info = InfoOf(&rec);
+    BuiltinCallNote& note = CallNoteOf(n);
+    const RecordInfo& info = *note.info;
     const ArgSignature& args = info.args;
     BuiltinCall call(*this, rec, args.count);
     // Only the signature's arguments are read, here and after the call.
@@ -899,7 +923,8 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
                       at_);
         return kTypeVoid;
     }
-    const BuiltinHandler handler = BoundHandler(rec);
+    if (!note.handler) note.handler = BoundHandler(rec);
+    const BuiltinHandler handler = note.handler;
     if (!handler) {
         StopUnboundCall(*this, rec);
         return kTypeVoid;
@@ -947,7 +972,7 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
         default:
             break;
     }
-    const bool fit = ValuesFit(call, rt);
+    const bool fit = !info.mayLeaveText || ValuesFit(call, rt);
     std::string refused;
     if (!memberTexts.Admit(&refused)) {
         StopWithError(refused, at_);
@@ -1304,6 +1329,107 @@ bool CScriptThread::AddToOwnString(const ScriptNode* assign) {
     return true;
 }
 
+CStr* CScriptThread::PlainString(const ScriptNode* n) {
+    if (n->kind == NodeKind::StringConstant) return n->str;
+    if (n->varType != kTypeString || !IsVariableNode(n)) return nullptr;
+    const ScriptSlot* var = VariableSlot(n);
+    return var ? var->s : nullptr;
+}
+
+// What follows makes, without a call, what the builtin's handler and the general call around
+// it would: the same checks in the same order. Whatever it leaves to the general call is
+// decided before anything is evaluated, so that nothing runs twice.
+
+bool CScriptThread::MakeStringStatement(const ScriptNode* statement) {
+    switch (OpOf(statement)) {
+        case kOpAssignStr:
+            return AddToOwnString(statement) || AssignString(statement);
+        case kOpAssignIntStr:
+            return AssignIntFromString(statement);
+        case kOpAppend:
+            return AppendString(statement);
+        default:
+            return false;
+    }
+}
+
+void CScriptThread::RunStringStatement(const ScriptNode* statement) {
+    const size_t mark = temps_.size();
+    if (!MakeStringStatement(statement)) {
+        // None of these builtins jumps, returns or leaves a value: the call is all there is.
+        nextCheck_ += kSlowStatementWeight;
+        ScriptSlot v{};
+        Eval(statement, v);
+    }
+    if (!stop_ && temps_.size() > mark) ReleaseTemps(mark);
+}
+
+bool CScriptThread::AssignString(const ScriptNode* assign) {
+    const ScriptNode* target = assign->child;
+    const ScriptNode* source = target ? target->next : nullptr;
+    if (!source || !IsVariableNode(target)) return false;
+    const ScriptSlot* var = VariableSlot(target);
+    CStr* const to = var ? var->s : nullptr;
+    // A string member is saved with the world: the general call counts its growth.
+    if (!to || (instance_ && instance_->HasTextMembers() && instance_->TextMemberOf(to) >= 0))
+        return false;
+    if (const CStr* from = PlainString(source)) {
+        // One over the limit is emptied with the copy by the general call.
+        if (!ScriptTextFits(from->GetLength())) return false;
+        nextCheck_ += kSlowStatementWeight;  // as the builtin's handler counts
+        if (from != to) *to = *from;
+        return true;
+    }
+    // A string item of a list variable: copied straight from the list, not through a
+    // temporary.
+    if (OpOf(source) != kOpListStr) return false;
+    const ScriptNode* listNode = source->child;
+    const ScriptNode* indexNode = listNode ? listNode->next : nullptr;
+    if (!indexNode || !IsVariableNode(listNode)) return false;
+    const ScriptSlot* listVar = VariableSlot(listNode);
+    CScriptList* const list = listVar ? listVar->l : nullptr;
+    if (!list) return false;
+    nextCheck_ += kSlowStatementWeight;
+    const s32 index = EvalInt(indexNode);
+    if (stop_) return true;
+    const CScriptListNode* item = GetListItemOfType(*list, index, kTypeString);
+    if (!item) return true;  // the thread was stopped, the variable left as it was
+    // A list is mostly read in order: the next item's string is asked for while this one is
+    // copied (a sorted list's strings lie anywhere in memory).
+    if (const CScriptListNode* next = item->next; next && next->tag == kTypeString)
+        __builtin_prefetch(next->value.s);
+    if (!ScriptTextFits(item->value.s->GetLength())) {
+        StopWithError("script value too large: " + StringOverLimitReason(), at_);
+        return true;
+    }
+    *to = *item->value.s;
+    return true;
+}
+
+bool CScriptThread::AssignIntFromString(const ScriptNode* assign) {
+    const ScriptNode* target = assign->child;
+    const ScriptNode* source = target ? target->next : nullptr;
+    if (!source || !IsVariableNode(target)) return false;
+    ScriptSlot* var = VariableSlot(target);
+    const CStr* from = PlainString(source);
+    if (!var || !from || !ScriptTextFits(from->GetLength())) return false;
+    nextCheck_ += kSlowStatementWeight;
+    var->i = ScriptStrToInt(from->CText());
+    return true;
+}
+
+bool CScriptThread::AppendString(const ScriptNode* append) {
+    const ScriptNode* listNode = append->child;
+    const ScriptNode* value = listNode ? listNode->next : nullptr;
+    if (!value || !IsVariableNode(listNode)) return false;
+    const ScriptSlot* listVar = VariableSlot(listNode);
+    const CStr* from = PlainString(value);
+    if (!listVar || !listVar->l || !from || !ScriptTextFits(from->GetLength())) return false;
+    nextCheck_ += kSlowStatementWeight;
+    listVar->l->Append(kTypeString, ScriptListValue::Ptr(from));
+    return true;
+}
+
 s32 CScriptThread::ListItemInt(CScriptList* list, s32 index, u32 type) {
     if (!list) return 0;
     const CScriptListNode* item = GetListItemOfType(*list, index, static_cast<u8>(type));
@@ -1394,6 +1520,7 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
             case kOpAppend: {
                 const ScriptNode* value = cur->child->next;
                 const u8 t = ExprType(value);
+                if (t == kTypeString && AppendString(cur)) break;
                 if (t != kTypeInt && t != kTypeObject) goto generic;
                 ScriptSlot list{};
                 Eval(cur->child, list);
@@ -1410,7 +1537,8 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
                 leave = true;
                 return nullptr;
             case kOpAssignStr:
-                if (!AddToOwnString(cur)) goto generic;
+            case kOpAssignIntStr:
+                if (!MakeStringStatement(cur)) goto generic;
                 break;
             default:
             generic : {
@@ -1467,6 +1595,7 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         ZQ_INT_CALL_OPS
 #undef ZQ_OP
         labels[kIntSub] = &&Sub;
+        labels[kIntStringStatement] = &&StringStatement;
         labels[kIntCall] = &&Call;
         labels[kIntCallStatement] = &&Call;
         labels[kIntReturnVoid] = &&ReturnVoid;
@@ -1711,6 +1840,9 @@ Slow : {
     check = nextCheck_;
     goto Leave;
 }
+StringStatement:
+    ZQ_CALL_OUT(RunStringStatement(in->node));
+    ZQ_NEXT;
 Unknown:
 End:
 Leave:

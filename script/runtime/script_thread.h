@@ -131,6 +131,23 @@ private:
     // instead of s being copied into the sum and the sum back into s, with the same value,
     // order and limit. False, with nothing run, for any other string assignment.
     bool AddToOwnString(const ScriptNode* assign);
+    // The other common string statements, made without a builtin call and its temporaries,
+    // with the same value, order, limits and refusals: `s = x` where x is a string constant,
+    // a string variable or a list variable's item; `i = s` (an int read from a string); and
+    // `append(l, s)` (MakeStringStatement: whichever the statement is). False, with nothing
+    // run, for any other shape, and wherever the general
+    // call would do more (a string member written, a value over the limit), which then makes
+    // it.
+    bool MakeStringStatement(const ScriptNode* statement);
+    bool AssignString(const ScriptNode* assign);
+    bool AssignIntFromString(const ScriptNode* assign);
+    bool AppendString(const ScriptNode* append);
+    // One of those statements in body code (the general call where MakeStringStatement
+    // cannot make it), the temporaries it made released.
+    void RunStringStatement(const ScriptNode* statement);
+    // The string a constant or a string variable holds (no side effects to evaluate it);
+    // null for any other node, or a variable without a value.
+    CStr* PlainString(const ScriptNode* node);
     // The checks made every kTimeCheckStatements statements and at the step budget's end:
     // false when the thread has been stopped at the statement.
     bool Checkpoint(const ScriptNode* at);

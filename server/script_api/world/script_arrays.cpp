@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/file_layer.h"
-#include "script/builtins/builtin_strings.h"
 #include "script/language/script_value.h"
 #include "script/language/token_codes.h"
 #include "script/runtime/script_list.h"

@@ -1,6 +1,7 @@
 // sortList against the exchange sort it stands for: the same order on random lists (equal
 // keys, mixed types, objects without a key, every mode), in O(n log n).
 #include <climits>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,7 +155,13 @@ private:
 
 TEST_F(SortList, GivesTheExchangeSortsOrderOnRandomLists) {
     std::mt19937 rng(20261210);
-    const char* texts[] = {"", "a", "A", "b", "B", "aa", "ab", "zz"};
+    // Short texts, texts that share their first eight characters or differ only past them,
+    // and characters above 127 (which order after every ASCII one).
+    const char* texts[] = {
+        "",          "a",         "A",       "b",        "B",         "aa",
+        "ab",        "zz",        "abcdefg", "abcdefgh", "abcdefghA", "abcdefghb",
+        "abcdefgh\xe9", "abcdefg\xe9x", "\xe9",    "a\xe9",
+    };
     const s32 ints[] = {INT_MIN, -3, -1, 0, 0, 1, 2, 3, INT_MAX};
     int killedRuns = 0;
     for (int round = 0; round < 600; ++round) {
@@ -167,7 +174,7 @@ TEST_F(SortList, GivesTheExchangeSortsOrderOnRandomLists) {
             u8 tag = kind == 0 ? kTypeInt : (kind == 2 ? kTypeString : kTypeObject);
             if (mixed && rng() % 5 == 0) tag = tag == kTypeString ? kTypeObject : kTypeString;
             item.tag = tag;
-            if (tag == kTypeString) item.text = texts[rng() % 8];
+            if (tag == kTypeString) item.text = texts[rng() % std::size(texts)];
             if (tag == kTypeInt) item.i = ints[rng() % 9];
             if (tag == kTypeObject) item.i = static_cast<s32>(1 + rng() % 60);
         }

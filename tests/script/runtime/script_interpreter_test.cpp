@@ -5,6 +5,7 @@
 #include "core/log_sink.h"
 #include "script/language/builtin_table.h"
 #include "script/runtime/builtin_binding.h"
+#include "script/runtime/script_limits.h"
 #include "script/script_runtime_fixture.h"
 
 namespace {
@@ -416,6 +417,130 @@ trigger use {
             EXPECT_EQ(Str(in, "text"), row.text);
         }
         manager.UnloadAll();
+    }
+}
+
+// The commonest string statements (a string from a constant, a variable or a list item, an
+// int read from a string, a string appended to a list) answer as the general builtin call
+// does: each row runs as written and with its values passed through a script function
+// (`pass`), which the interpreter cannot take apart and calls the builtin for. Rows with a
+// planted member `big` (its text "7xxx...") test the limit; past it only as written, since
+// a function's copy of the value is not the member.
+TEST_F(Interpreter, StringStatementsAnswerAsTheGeneralCall) {
+    constexpr int kAtLimit = 1;
+    constexpr int kOverLimit = 2;
+    const std::string overString = "script value too large: " + StringOverLimitReason();
+    const std::string overList = "script value too large: " + ListTextOverLimitReason();
+    const struct Row {
+        const char* name;
+        int plant;
+        const char* body;  // <<x>> is x as written, or pass(x)
+        const char* text;
+        s32 n;
+        const char* seen;
+        const char* stop;  // the log line's reason, when the thread stops
+        bool bigEmptied;
+    } rows[] = {
+        {"constants", 0,
+         R"(string u = "ab"; u = <<"">>; text = u + "|"; u = <<"cd">>; text = text + u;)", "|cd",
+         0, "", nullptr, false},
+        {"a variable is copied", 0,
+         R"(string s = "k1"; string u = "old"; u = <<s>>; s = "k2"; text = u + s;)", "k1k2", 0,
+         "", nullptr, false},
+        {"itself", 0, R"(string u = "same"; u = <<u>>; text = u;)", "same", 0, "", nullptr,
+         false},
+        {"list items are copied", 0,
+         R"(list l = "a", "", "bc"; string u = <<l[2]>>; u = u + "!"; string w = l[2];
+            text = u + w; u = <<l[1]>>; text = text + "|" + u;)",
+         "bc!bc|", 0, "", nullptr, false},
+        {"a list index is evaluated once", 0,
+         R"(list l = "a", "b", "c"; string u = <<l[bump()]>>; text = u;)", "b", 1, "", nullptr,
+         false},
+        {"a list item of another type", 0,
+         R"(list l = 5; string u = "keep"; text = "x"; u = <<l[0]>>; text = u;)", "x", 0, "",
+         "list item 0 is not of the type read", false},
+        {"a list index past the end", 0, R"(list l = "a"; text = "x"; string u = <<l[3]>>;)",
+         "x", 0, "", "list index 3 outside a list of 1 items", false},
+        {"ints from text", 0,
+         R"(int a = <<"42">>; string s = "  -17xy"; int b = <<s>>; s = "abc"; int c = <<s>>;
+            int d = <<"">>; s = "+2147483648"; int e = <<s>>; n = <<"9">>;
+            text = "" + a + "," + b + "," + c + "," + d + "," + e;)",
+         "42,-17,0,0,-2147483648", 9, "", nullptr, false},
+        {"appends", 0,
+         R"(string s = "p"; append(seen, <<s>>); s = "q"; append(seen, <<s>>);
+            append(seen, <<"">>); append(seen, <<"r">>);)",
+         "", 0, "p|q||r", nullptr, false},
+        {"at the limit", kAtLimit,
+         R"(string u = <<big>>; append(seen, <<u>>); int v = <<big>>; n = strlen(u) + v;
+            text = "" + numInList(seen); clearlist(seen);)",
+         "1", kMaxScriptTextBytes + 7, "", nullptr, false},
+        {"a copy over the limit", kOverLimit, R"(string u = <<big>>;)", "", 0, "",
+         overString.c_str(), true},
+        {"an int from text over the limit", kOverLimit, R"(n = 5; n = <<big>>;)", "", 7, "",
+         overString.c_str(), true},
+        {"an append over the limit", kOverLimit, R"(append(seen, <<big>>);)", "", 0, "",
+         overList.c_str(), true},
+    };
+    const auto spell = [](std::string body, bool passed) {
+        for (size_t at; (at = body.find("<<")) != std::string::npos;)
+            body.replace(at, 2, passed ? "pass(" : "");
+        for (size_t at; (at = body.find(">>")) != std::string::npos;)
+            body.replace(at, 2, passed ? ")" : "");
+        return body;
+    };
+    LogCapture log;
+    for (const Row& row : rows) {
+        for (const bool passed : {false, true}) {
+            if (passed && row.plant == kOverLimit) continue;
+            SCOPED_TRACE(std::string(row.name) + (passed ? " (passed)" : " (as written)"));
+            Compile({{"strs", R"(
+member string text;
+member int n;
+member list seen;
+member int after;
+member string big;
+function string pass(string s) {
+    return s;
+}
+function int bump() {
+    n = n + 1;
+    return n;
+}
+trigger use {
+    )" + spell(row.body, passed) + R"(
+    after = 1;
+    return 1;
+}
+)"}});
+            if (HasFatalFailure()) return;
+            CScriptInstance* in = Instance("strs");
+            ASSERT_NE(in, nullptr);
+            if (row.plant != 0) {
+                std::string big(static_cast<size_t>(kMaxScriptTextBytes) +
+                                    (row.plant == kOverLimit ? 1 : 0),
+                                'x');
+                big[0] = '7';
+                *Member(in, "big").s = big.c_str();
+            }
+            log.Clear();
+            Fire(in, kTriggerUse, {0});
+            EXPECT_EQ(Str(in, "text"), row.text);
+            EXPECT_EQ(Int(in, "n"), row.n);
+            EXPECT_EQ(List(in, "seen"), row.seen);
+            EXPECT_EQ(Int(in, "after"), row.stop ? 0 : 1);
+            const std::vector<LogRecord> lines = log.FromSource("script");
+            if (row.stop) {
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_EQ(lines[0].message.rfind(row.stop, 0), 0u) << lines[0].message;
+            } else {
+                EXPECT_TRUE(lines.empty()) << lines[0].message;
+            }
+            if (row.plant != 0) {
+                EXPECT_EQ(Member(in, "big").s->GetLength(),
+                          row.bigEmptied ? 0 : kMaxScriptTextBytes);
+            }
+            manager.UnloadAll();
+        }
     }
 }
 
