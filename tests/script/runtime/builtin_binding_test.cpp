@@ -44,7 +44,9 @@ TEST(BuiltinBinding, AListWithAFaultIsRefusedWholeNamingEachFault) {
     std::string error;
     ASSERT_TRUE(BindLanguageBuiltins(error)) << error;
     const BuiltinHandler strlenHandler = BoundHandler(Row("strlen", "is"));
-    ASSERT_EQ(BoundHandler(Row("abs", "ii")), nullptr);  // the host's to bind
+    // The host's to bind: a process that bound the world's builtins (a whole test program
+    // run at once) has no row left without a handler.
+    if (BoundHandler(Row("abs", "ii"))) GTEST_SKIP() << "the world's builtins are bound here";
     const BuiltinBinding planted[] = {
         {"getCompileFlag", "ii", Planted},  // fine on its own
         {"nosuchbuiltin", "i", Planted},    // no row of that name

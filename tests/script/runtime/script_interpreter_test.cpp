@@ -712,6 +712,11 @@ trigger wasgotten {
 }
 
 TEST_F(Interpreter, UnbuiltBuiltinStopsTheThreadWithItsName) {
+    // A process that bound the world's builtins (a whole test program run at once) has no
+    // unbuilt builtin left to call.
+    for (const BuiltinRecord& r : BuiltinTable())
+        if (std::string(r.name) == "bark" && BoundHandler(r))
+            GTEST_SKIP() << "the world's builtins are bound here";
     Compile({{"unbuilt", R"(
 member int after;
 trigger use {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,18 @@
 #include "script/language/script_class.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
+#include "script/runtime/script_manager.h"
 #include "server/area/bank_spawning.h"
 #include "server/area/moons.h"
+#include "server/area/regions.h"
 #include "server/area/resource_bank.h"
 #include "server/area/sector_resources.h"
-#include "server/frame/server_services.h"
 #include "server/frame/time_manager.h"
 #include "server/server_config.h"
 #include "server/world/items/item.h"
 #include "server/world/items/item_kinds.h"
 #include "server/world/map/sector_grid.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/persistence/world_data_files.h"
@@ -36,6 +39,7 @@
 #include "server/world/resources/resource_type.h"
 #include "tools/content_builder/terrain.h"
 #include "tests/server/player/player_walk_support.h"
+#include "tests/server/server_services_scope.h"
 
 namespace {
 
@@ -58,7 +62,7 @@ protected:
         ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
         std::string error;
         ASSERT_TRUE(ReadServerConfig(g_serverConfig, &error)) << error;
-        InstallServerServices();
+        services_.emplace();
         platform::SeedRandom(4242);
         g_sectorGrid.SetCorner(0, 0);
         ASSERT_EQ(g_sectorGrid.Create(1024, 1024), 0);
@@ -68,7 +72,16 @@ protected:
         ASSERT_EQ(RunWorldLoadSequence(context, nullptr, &error), 0) << error;
     }
     void TearDown() override {
+        // What the world's load put in force goes, as the server's own shutdown leaves it, so
+        // that the suites after this one in the same process find no world.
         DestroyWorldObjects();
+        g_multiTable.Clear();
+        GetScriptManager().FreeReleasedInstances();
+        FreeReleasedValues();
+        services_.reset();
+        GetScriptManager().UnloadAll();
+        g_templateTable.Unload();
+        g_regionManager.Clear();
         ShutdownDataArchive();
         SetWorldSavePaths("", "");
         std::filesystem::remove_all(dir_);
@@ -100,6 +113,8 @@ protected:
     platform::ManualClock clock{100000};
     CTimeManager tm;
     std::filesystem::path dir_;
+    // The world's services and builtins, put back as they were for the suites after this one.
+    std::optional<ServerServicesScope> services_;
 };
 
 TEST_F(DemoBanksTest, SpawnsFillTheirLimitsAndWhatIsTakenComesBack) {

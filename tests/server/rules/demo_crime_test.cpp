@@ -59,6 +59,8 @@ protected:
         DeleteAllSockets();
         SetWorldPulse(0);
         DemoTownTest::TearDown();
+        // The grid the other world tests make, in place of the town's whole map.
+        g_mobileTable.CreateGrid(0, 0, 64, 64);
     }
 };
 
