@@ -13,10 +13,6 @@
 
 namespace {
 
-bool IsBlank(char ch) {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
-}
-
 bool IsAlnum(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
 }
@@ -98,10 +94,10 @@ void StrSplit(BuiltinCall& c) {
     const char* p = c.Str(1).CText();
     char word[kMaxWord + 1];
     while (*p) {
-        while (IsBlank(*p))
+        while (IsScriptBlank(*p))
             ++p;
         int n = 0;
-        while (*p && !IsBlank(*p)) {
+        while (*p && !IsScriptBlank(*p)) {
             if (IsAlnum(*p) && n < kMaxWord) word[n++] = *p;
             ++p;
         }
@@ -114,7 +110,7 @@ void StrSplitComma(BuiltinCall& c) {
     list.Clear();
     const char* p = c.Str(1).CText();
     while (*p) {
-        while (IsBlank(*p))
+        while (IsScriptBlank(*p))
             ++p;
         const char* start = p;
         while (*p && *p != ',')
@@ -154,7 +150,7 @@ void StrWordWrap(BuiltinCall& c) {
         if (pos + n > len) {
             n = len - pos;
         } else {
-            while (n > 0 && !(pos + n < len && IsBlank(s[pos + n])))
+            while (n > 0 && !(pos + n < len && IsScriptBlank(s[pos + n])))
                 --n;
             if (n == 0) n = width;
         }
@@ -162,7 +158,7 @@ void StrWordWrap(BuiltinCall& c) {
         AppendString(list, s + pos, n);
         ++lines;
         pos += n;
-        while (pos < len && IsBlank(s[pos]))
+        while (pos < len && IsScriptBlank(s[pos]))
             ++pos;
     }
     if (cut) {

@@ -46,7 +46,7 @@ int IntAsScriptText(s32 value, char (&out)[16]) {
 
 s32 ScriptStrToInt(const char* text) {
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+    while (IsScriptBlank(*p))
         ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';

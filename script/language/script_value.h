@@ -59,5 +59,9 @@ inline s32 ScriptMod(s32 a, s32 b) {
 // Numbers become text in scripts' inner loops, where the formatting machinery costs more than
 // the rest of the statement.
 int IntAsScriptText(s32 value, char (&out)[16]);
+// The characters the string builtins take for blanks.
+inline bool IsScriptBlank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
 // The decimal value at the start of a text (blanks skipped, optional sign); wraps.
 s32 ScriptStrToInt(const char* text);

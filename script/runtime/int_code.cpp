@@ -83,9 +83,11 @@ public:
                     IntOperation& last = code_.ops.back();
                     if (last.code < IntBinaryCode(kOpDiv, IntMode::Local, IntMode::Local) &&
                         last.dst == a.value) {
+                        const IntFusedDivision kind = op == kOpMod ? IntFusedDivision::ModToReg
+                                                                   : IntFusedDivision::DivToReg;
                         last.code = static_cast<u16>(
-                            last.code + kIntArithDivisions +
-                            (op == kOpMod ? 27 * static_cast<u8>(IntFusedDivision::ModToReg) : 0));
+                            IntArithDivisionCode(kOpPlus, IntMode::Local, IntMode::Local, kind) +
+                            last.code);
                         last.alt = static_cast<u32>(b.value);
                         last.reciprocal = IntReciprocal(b.value);
                         ++top_;

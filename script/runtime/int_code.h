@@ -102,10 +102,13 @@ constexpr u16 IntIncLoopCode(FastOp op, IntMode b) {
 // more (as kIntDivConst: `reciprocal`, and c in `alt`): once per pair of operand modes, into
 // the register dst or (body code) the local `target`.
 enum class IntFusedDivision : u8 { DivToReg = 0, ModToReg = 1, DivToLocal = 2, ModToLocal = 3 };
+// The codes of one kind: three operators, nine pairs of operand modes each, in the order of
+// IntBinaryCode, so that a kind's code is its first plus the operator's IntBinaryCode.
+constexpr u16 kIntFusedDivisionKindCodes = 27;
 constexpr u16 IntArithDivisionCode(FastOp op, IntMode a, IntMode b, IntFusedDivision kind) {
     return static_cast<u16>(IntIncLoopCode(kOpLe, IntMode::Reg) + 1 +
-                            static_cast<u8>(kind) * 27 + (op - kOpPlus) * 9 +
-                            static_cast<u8>(a) * 3 + static_cast<u8>(b));
+                            static_cast<u8>(kind) * kIntFusedDivisionKindCodes +
+                            IntBinaryCode(op, a, b));
 }
 constexpr u16 kIntArithDivisions =
     IntArithDivisionCode(kOpPlus, IntMode::Local, IntMode::Local, IntFusedDivision::DivToReg);
@@ -114,7 +117,8 @@ constexpr u16 kIntArithDivisionsToLocal =
 // Body code: the return of a binary int operator's value (kOpPlus .. kOpLe), once per pair
 // of operand modes.
 constexpr u16 IntBinaryReturnCode(FastOp op, IntMode a, IntMode b) {
-    return static_cast<u16>(kIntArithDivisionsToLocal + 54 + IntBinaryCode(op, a, b));
+    return static_cast<u16>(kIntArithDivisionsToLocal + 2 * kIntFusedDivisionKindCodes +
+                            IntBinaryCode(op, a, b));
 }
 constexpr u16 kIntBinaryReturns = IntBinaryReturnCode(kOpPlus, IntMode::Local, IntMode::Local);
 // Body code: a call of one argument made one operation with the +, - or * that computes
@@ -123,8 +127,7 @@ constexpr u16 kIntBinaryReturns = IntBinaryReturnCode(kOpPlus, IntMode::Local, I
 // argument in the code's `args` (the register `dst`, which also gets the call's value), and
 // the rest as kIntCall.
 constexpr u16 IntCallOfCode(FastOp op, IntMode a, IntMode b) {
-    return static_cast<u16>(kIntBinaryReturns + kIntBinaryCodes + (op - kOpPlus) * 9 +
-                            static_cast<u8>(a) * 3 + static_cast<u8>(b));
+    return static_cast<u16>(kIntBinaryReturns + kIntBinaryCodes + IntBinaryCode(op, a, b));
 }
 constexpr u16 kIntCallsOf = IntCallOfCode(kOpPlus, IntMode::Local, IntMode::Local);
 constexpr u16 kIntCallsOfEnd = IntCallOfCode(kOpMult, IntMode::Reg, IntMode::Reg) + 1;

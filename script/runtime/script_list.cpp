@@ -292,10 +292,8 @@ void CScriptList::UnlinkNode(CScriptListNode* node) {
     }
     node->next = nullptr;
     node->SetPrev(nullptr);
-    --count_;
     const ScriptListWeight w = node->Weight();
-    weight_.items -= w.items;
-    weight_.textBytes -= w.textBytes;
+    CountOut(w);
     Weighed(-s64{w.items}, -s64{w.textBytes});
 }
 

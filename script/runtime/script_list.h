@@ -164,8 +164,9 @@ private:
     CScriptListNode* WalkTo(s32 index) const;
     // Links a fresh node of that weight after the tail.
     void LinkLast(CScriptListNode* node, ScriptListWeight w);
-    // One more item, of that weight, in the list's count and weight.
+    // One item more or less, of that weight, in the list's count and weight.
     void CountIn(ScriptListWeight w);
+    void CountOut(ScriptListWeight w);
     void LinkNodeBefore(CScriptListNode* at, CScriptListNode* node);
     void UnlinkNode(CScriptListNode* node);
     // True when the weight added stays within the limits; otherwise the refusal is reported.
@@ -253,6 +254,12 @@ inline void CScriptList::CountIn(ScriptListWeight w) {
     ++count_;
     weight_.items += w.items;
     weight_.textBytes += w.textBytes;
+}
+
+inline void CScriptList::CountOut(ScriptListWeight w) {
+    --count_;
+    weight_.items -= w.items;
+    weight_.textBytes -= w.textBytes;
 }
 
 inline CScriptListNode* CScriptList::NodeAt(s32 index) const {

@@ -1399,7 +1399,7 @@ bool CScriptThread::AssignString(const ScriptNode* assign) {
     if (const CScriptListNode* next = item->next; next && next->tag == kTypeString)
         __builtin_prefetch(next->value.s);
     if (!ScriptTextFits(item->value.s->GetLength())) {
-        StopWithError("script value too large: " + StringOverLimitReason(), at_);
+        StopScriptOverLimit(StringOverLimitReason());
         return true;
     }
     *to = *item->value.s;
@@ -1765,6 +1765,9 @@ Call : {
 }
 CallOfValue : {
     // The same with its one argument in `arg`: the frame is that value and cleared slots.
+    // (PushLeanFrame's steps written out: through it, with the value as a constant argument
+    // or with the frame opened apart from the push, the compiler gives the loop's commonest
+    // call 4-7 instructions more.)
     if (ZQ_LEAN_CALL()) [[likely]] {
         callee = &functions_[in->target];
         newBase = top_;

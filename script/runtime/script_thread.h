@@ -135,9 +135,8 @@ private:
     // with the same value, order, limits and refusals: `s = x` where x is a string constant,
     // a string variable or a list variable's item; `i = s` (an int read from a string); and
     // `append(l, s)` (MakeStringStatement: whichever the statement is). False, with nothing
-    // run, for any other shape, and wherever the general
-    // call would do more (a string member written, a value over the limit), which then makes
-    // it.
+    // run, for any other shape, and wherever the general call would do more (a string member
+    // written, a value over the limit), which then makes it.
     bool MakeStringStatement(const ScriptNode* statement);
     bool AssignString(const ScriptNode* assign);
     bool AssignIntFromString(const ScriptNode* assign);
