@@ -120,9 +120,9 @@ int SortCompare(BuiltinCall& c, int mode, const CScriptListNode* a, const CScrip
 // front when the pair is out of order.
 void ExchangePass(BuiltinCall& c, CScriptList& list, int mode, bool descending) {
     CScriptList::Cursor cur{&list, list.Head()};
-    while (cur.node && cur.node->next) {
+    while (cur.node && list.Next(cur.node)) {
         CScriptListNode* a = cur.node;
-        CScriptListNode* b = a->next;
+        CScriptListNode* b = list.Next(a);
         const int cmp = descending ? SortCompare(c, mode, b, a) : SortCompare(c, mode, a, b);
         if (cmp > 0) {
             CScriptList::Cursor at{&list, b};
@@ -177,7 +177,7 @@ void ListSort(BuiltinCall& c) {
     if (list.Count() < 2) return;
     const u8 wanted = mode == 0 ? kTypeInt : (mode == 2 ? kTypeString : kTypeObject);
     if (mode != 2) {
-        for (CScriptListNode* n = list.Head(); n; n = n->next) {
+        for (CScriptListNode* n = list.Head(); n; n = list.Next(n)) {
             if (n->tag != wanted) {
                 ExchangePass(c, list, mode, descending);
                 return;
@@ -188,7 +188,7 @@ void ListSort(BuiltinCall& c) {
     std::vector<bool> fixed;
     items.reserve(static_cast<size_t>(list.Count()));
     fixed.reserve(static_cast<size_t>(list.Count()));
-    for (CScriptListNode* n = list.Head(); n; n = n->next) {
+    for (CScriptListNode* n = list.Head(); n; n = list.Next(n)) {
         SortItem item{n, {0}};
         bool movable = true;
         if (mode == 0) {

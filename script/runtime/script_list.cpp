@@ -15,21 +15,29 @@
 // A list's nodes live in chunks the list owns rather than in one heap allocation each, and
 // not in a pool shared by every list: building a long list costs a bump per item and lays it
 // out in order, and a list that holds only ints and objects is freed chunk by chunk without
-// visiting its nodes. A removed node waits on the list's spare chain for the next item. Lists
-// are made and freed by scripts and the world on the server thread only. Under the address
-// sanitizer a node that is not in use is poisoned, so a read of a freed node is still caught.
-struct CScriptList::NodeChunk {
-    NodeChunk* next;
-    u32 capacity;
-    CScriptListNode* Slots() { return reinterpret_cast<CScriptListNode*>(this + 1); }
-};
+// visiting its nodes. Nodes link to each other by their number in the list (chunk and place),
+// not by address, so that a node takes 16 bytes. A removed node waits on the list's spare
+// chain for the next item. Lists are made and freed by scripts and the world on the server
+// thread only. Under the address sanitizer a node that is not in use is poisoned, so a read of
+// a freed node is still caught.
 
 namespace {
 
-// The first chunk's nodes; each later chunk doubles up to the last bound (48 KiB of nodes,
-// beneath the size the allocator would map on its own).
+// The first chunk's nodes; each later chunk doubles up to the last bound (32 KiB of nodes,
+// beneath the size the allocator would map on its own), which a link's place in its chunk
+// must hold.
 constexpr u32 kFirstChunkNodes = 2;
-constexpr u32 kLastChunkNodes = 2048;
+constexpr u32 kLastChunkNodes = 1u << kListChunkBits;
+// A node's link back has 24 bits, its place in a chunk the low kListChunkBits of them: the
+// chunks of the longest list (the doubling ones, the full ones and one begun) must number
+// beneath what the rest can count.
+constexpr u32 kMostChunks = (1u << (24 - kListChunkBits)) - 1;
+static_assert(kListChunkBits + 2 + kMaxScriptListItems / kLastChunkNodes < kMostChunks);
+
+// The nodes of a chunk by its number (from 1).
+u32 ChunkNodes(u32 chunk) {
+    return kFirstChunkNodes << (std::min(chunk, kListChunkBits) - 1);
+}
 
 bool OwnsPayload(u8 tag) {
     return tag == kTypeString || tag == kTypeUString || tag == kTypeLocation || tag == kTypeList;
@@ -37,37 +45,48 @@ bool OwnsPayload(u8 tag) {
 
 }  // namespace
 
-CScriptListNode* CScriptList::TakeNode() {
-    if (CScriptListNode* node = spare_) {
-        platform::UnpoisonTaken(node, sizeof *node);
-        spare_ = node->next;
-        return new (node) CScriptListNode();
+void CScriptList::AddChunk() {
+    const u32 chunk = chunkCount_ + 1;
+    if (chunk >= kMostChunks) std::abort();  // more nodes than a list may hold
+    if (chunk >= chunkRoom_) {
+        const u32 room = std::max(chunkRoom_ * 2, 8u);
+        auto* slots =
+            static_cast<CScriptListNode**>(::operator new(sizeof(CScriptListNode*) * room));
+        slots[0] = nullptr;
+        std::copy(chunkSlots_ + 1, chunkSlots_ + chunk, slots + 1);
+        if (chunkRoom_) ::operator delete(chunkSlots_);
+        chunkSlots_ = slots;
+        chunkRoom_ = room;
     }
-    if (fresh_ == freshEnd_) {
-        // A chunk's nodes are written as they are handed out, not cleared ahead: the pages
-        // of a long list's last chunk are first touched by the items that use them.
-        const u32 capacity =
-            chunks_ ? std::min(chunks_->capacity * 2, kLastChunkNodes) : kFirstChunkNodes;
-        auto* fresh = static_cast<NodeChunk*>(
-            ::operator new(sizeof(NodeChunk) + sizeof(CScriptListNode) * capacity));
-        fresh->next = chunks_;
-        fresh->capacity = capacity;
-        platform::PoisonKept(fresh->Slots(), sizeof(CScriptListNode) * capacity);
-        chunks_ = fresh;
-        fresh_ = fresh->Slots();
-        freshEnd_ = fresh_ + capacity;
-        // A node keeps the address of the one before it in 56 bits.
-        if (reinterpret_cast<u64>(freshEnd_) >> 56) std::abort();
-    }
-    CScriptListNode* node = fresh_++;
-    platform::UnpoisonTaken(node, sizeof *node);
-    return new (node) CScriptListNode();
+    // A chunk's nodes are written as they are handed out, not cleared ahead: the pages of a
+    // long list's last chunk are first touched by the items that use them.
+    const u32 capacity = ChunkNodes(chunk);
+    auto* fresh = static_cast<CScriptListNode*>(::operator new(sizeof(CScriptListNode) * capacity));
+    platform::PoisonKept(fresh, sizeof(CScriptListNode) * capacity);
+    chunkSlots_[chunk] = fresh;
+    chunkCount_ = chunk;
+    fresh_ = fresh;
+    freshEnd_ = fresh + capacity;
+    freshLink_ = chunk << kListChunkBits;
 }
 
-void CScriptList::GiveNode(CScriptListNode* node) {
+CScriptList::Taken CScriptList::TakeNode() {
+    if (const ListLink link = spare_) {
+        CScriptListNode* node = At(link);
+        platform::UnpoisonTaken(node, sizeof *node);
+        spare_ = node->next;
+        return {new (node) CScriptListNode(), link};
+    }
+    if (fresh_ == freshEnd_) AddChunk();
+    CScriptListNode* node = fresh_++;
+    platform::UnpoisonTaken(node, sizeof *node);
+    return {new (node) CScriptListNode(), freshLink_++};
+}
+
+void CScriptList::GiveNode(CScriptListNode* node, ListLink link) {
     node->~CScriptListNode();
     node->next = spare_;
-    spare_ = node;
+    spare_ = link;
     platform::PoisonKept(node, sizeof *node);
 }
 
@@ -213,19 +232,21 @@ void CScriptList::CountAsSavedData(bool on) {
 void CScriptList::Clear() {
     Weighed(-s64{weight_.items}, -s64{weight_.textBytes});
     if (mayOwn_) {
-        for (CScriptListNode* node = head_; node; node = node->next)
+        for (CScriptListNode* node = Head(); node; node = Next(node))
             FreeScriptPayload(node->tag, node->value);
     }
     // Every node lives in the list's chunks: they go whole.
-    while (NodeChunk* chunk = chunks_) {
-        chunks_ = chunk->next;
-        platform::UnpoisonTaken(chunk->Slots(), sizeof(CScriptListNode) * chunk->capacity);
-        ::operator delete(chunk);
+    for (u32 chunk = 1; chunk <= chunkCount_; ++chunk) {
+        platform::UnpoisonTaken(chunkSlots_[chunk], sizeof(CScriptListNode) * ChunkNodes(chunk));
+        ::operator delete(chunkSlots_[chunk]);
     }
-    spare_ = nullptr;
+    if (chunkRoom_) ::operator delete(chunkSlots_);
+    chunkSlots_ = const_cast<CScriptListNode**>(kNoChunks);
+    chunkCount_ = chunkRoom_ = 0;
+    spare_ = freshLink_ = 0;
     fresh_ = freshEnd_ = nullptr;
     mayOwn_ = false;
-    head_ = tail_ = nullptr;
+    head_ = tail_ = 0;
     count_ = 0;
     weight_ = ScriptListWeight{};
     cacheNode_ = nullptr;
@@ -249,56 +270,60 @@ bool CScriptList::Admits(ScriptListWeight added) const {
     return true;
 }
 
-CScriptListNode* CScriptList::NewNode(u8 tag, ScriptListValue v) {
-    if (!Admits(WeightOfValue(tag, v))) return nullptr;
-    CScriptListNode* node = TakeNode();
+CScriptList::Taken CScriptList::NewNode(u8 tag, ScriptListValue v) {
+    if (!Admits(WeightOfValue(tag, v))) return {nullptr, 0};
+    const Taken taken = TakeNode();
     if (OwnsPayload(tag)) mayOwn_ = true;
-    node->Init(tag, v);
-    return node;
+    taken.node->Init(tag, v);
+    return taken;
 }
 
-void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node) {
+void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node, ListLink link) {
     const ScriptListWeight w = node->Weight();
     if (!at) {
-        LinkLast(node, w);
+        LinkLast(node, link, w);
     } else {
         cacheNode_ = nullptr;
-        CScriptListNode* before = at->Prev();
-        node->next = at;
-        node->SetPrev(before);
+        const ListLink before = at->PrevLink();
+        node->next = LinkOf(at);
+        node->SetPrevLink(before);
         if (before) {
-            before->next = node;
+            At(before)->next = link;
         } else {
-            head_ = node;
+            head_ = link;
         }
-        at->SetPrev(node);
+        at->SetPrevLink(link);
         CountIn(w);
     }
     Weighed(w.items, w.textBytes);
 }
 
-void CScriptList::UnlinkNode(CScriptListNode* node) {
+ListLink CScriptList::UnlinkNode(CScriptListNode* node) {
     cacheNode_ = nullptr;
-    CScriptListNode* before = node->Prev();
+    const ListLink link = LinkOf(node);
+    const ListLink before = node->PrevLink();
+    const ListLink after = node->next;
     if (before) {
-        before->next = node->next;
+        At(before)->next = after;
     } else {
-        head_ = node->next;
+        head_ = after;
     }
-    if (node->next) {
-        node->next->SetPrev(before);
+    if (after) {
+        At(after)->SetPrevLink(before);
     } else {
         tail_ = before;
     }
-    node->next = nullptr;
-    node->SetPrev(nullptr);
+    node->next = 0;
+    node->SetPrevLink(0);
     const ScriptListWeight w = node->Weight();
     CountOut(w);
     Weighed(-s64{w.items}, -s64{w.textBytes});
+    return link;
 }
 
 CScriptList& CScriptList::Append(u8 tag, ScriptListValue v) {
-    if (CScriptListNode* node = NewNode(tag, v)) LinkNodeBefore(nullptr, node);
+    if (const Taken taken = NewNode(tag, v); taken.node)
+        LinkNodeBefore(nullptr, taken.node, taken.link);
     return *this;
 }
 
@@ -309,14 +334,15 @@ void CScriptList::AppendIntSlow(u8 tag, s32 v) {
         return;
     }
     if (counted_ && !Admits(ScriptListWeight{1, 0})) return;
-    CScriptListNode* node = TakeNode();
-    node->tag = tag;
-    node->value.i = v;
-    LinkNodeBefore(nullptr, node);
+    const Taken taken = TakeNode();
+    taken.node->tag = tag;
+    taken.node->value.i = v;
+    LinkNodeBefore(nullptr, taken.node, taken.link);
 }
 
 CScriptList& CScriptList::Prepend(u8 tag, ScriptListValue v) {
-    if (CScriptListNode* node = NewNode(tag, v)) LinkNodeBefore(head_, node);
+    if (const Taken taken = NewNode(tag, v); taken.node)
+        LinkNodeBefore(Head(), taken.node, taken.link);
     return *this;
 }
 
@@ -325,23 +351,23 @@ CScriptListNode* CScriptList::WalkTo(s32 index) const {
     // Walk from the nearest of the head, the tail and the last node found, so that reading a
     // list in order costs one step per item.
     s32 at = 0;
-    CScriptListNode* node = head_;
+    CScriptListNode* node = Head();
     s32 best = index;
     if (count_ - 1 - index < best) {
         best = count_ - 1 - index;
         at = count_ - 1;
-        node = tail_;
+        node = Tail();
     }
     if (cacheNode_ && (index > cacheIndex_ ? index - cacheIndex_ : cacheIndex_ - index) < best) {
         at = cacheIndex_;
         node = cacheNode_;
     }
     while (at < index) {
-        node = node->next;
+        node = Next(node);
         ++at;
     }
     while (at > index) {
-        node = node->Prev();
+        node = Prev(node);
         --at;
     }
     cacheIndex_ = index;
@@ -354,17 +380,17 @@ void CScriptList::InsertAt(u8 tag, ScriptListValue v, s32 index) {
         Append(tag, v);
         return;
     }
-    CScriptListNode* at = index < 0 ? head_ : NodeAt(index);
-    if (CScriptListNode* node = NewNode(tag, v)) LinkNodeBefore(at, node);
+    CScriptListNode* at = index < 0 ? Head() : NodeAt(index);
+    if (const Taken taken = NewNode(tag, v); taken.node) LinkNodeBefore(at, taken.node, taken.link);
 }
 
 void CScriptList::RemoveAt(s32 index) {
     if (index >= count_ || !head_) return;
-    CScriptListNode* node = index < 0 ? head_ : NodeAt(index);
+    CScriptListNode* node = index < 0 ? Head() : NodeAt(index);
     if (!node) return;
-    UnlinkNode(node);
+    const ListLink link = UnlinkNode(node);
     node->ReleasePayload();
-    GiveNode(node);
+    GiveNode(node, link);
 }
 
 void CScriptList::RemoveValue(u8 tag, ScriptListValue v) {
@@ -392,18 +418,18 @@ void CScriptList::RemoveValue(u8 tag, ScriptListValue v) {
         default:
             probe.value.i = v.i;
     }
-    for (CScriptListNode* node = head_; node; node = node->next) {
+    for (CScriptListNode* node = Head(); node; node = Next(node)) {
         if (node->Equals(probe)) {
-            UnlinkNode(node);
+            const ListLink link = UnlinkNode(node);
             node->ReleasePayload();
-            GiveNode(node);
+            GiveNode(node, link);
             break;
         }
     }
 }
 
 int CScriptList::Contains(u8 tag, ScriptListValue v) const {
-    for (CScriptListNode* node = head_; node; node = node->next) {
+    for (CScriptListNode* node = Head(); node; node = Next(node)) {
         if (node->tag != tag) continue;
         switch (tag) {
             case kTypeString: {
@@ -439,8 +465,8 @@ void CScriptList::AppendCopyOf(const CScriptList& other) {
     if (!Admits(other.weight_)) return;
     // Only the nodes present now: appending a list to itself copies its former content.
     const s32 n = other.count_;
-    CScriptListNode* node = other.head_;
-    for (s32 i = 0; i < n && node; ++i, node = node->next) {
+    CScriptListNode* node = other.Head();
+    for (s32 i = 0; i < n && node; ++i, node = other.Next(node)) {
         Append(node->tag, ValueOfPayload(node->tag, node->value));
     }
 }
@@ -448,26 +474,41 @@ void CScriptList::AppendCopyOf(const CScriptList& other) {
 CScriptListNode* CScriptList::Unlink(Cursor& cursor) {
     CScriptListNode* node = cursor.node;
     if (!node) return nullptr;
-    cursor.node = node->next;
-    UnlinkNode(node);
+    cursor.node = Next(node);
+    // Out of the chain, the node keeps its own link for LinkBefore.
+    node->next = UnlinkNode(node);
     return node;
 }
 
 void CScriptList::LinkBefore(Cursor& cursor, CScriptListNode* node) {
     if (!node) return;
-    LinkNodeBefore(cursor.node, node);
+    const ListLink link = node->next;
+    node->next = 0;
+    LinkNodeBefore(cursor.node, node, link);
     cursor.node = node;
 }
 
 void CScriptList::Relink(CScriptListNode* const* nodes, s32 count) {
-    // The same nodes in another order: the weight stays.
+    // The same nodes in another order: the weight stays. Each node first takes its own link
+    // into its link forward, the chain's order being where the links are known.
     cacheNode_ = nullptr;
-    head_ = count > 0 ? nodes[0] : nullptr;
-    tail_ = count > 0 ? nodes[count - 1] : nullptr;
-    for (s32 i = 0; i < count; ++i) {
-        nodes[i]->SetPrev(i > 0 ? nodes[i - 1] : nullptr);
-        nodes[i]->next = i + 1 < count ? nodes[i + 1] : nullptr;
+    for (ListLink link = head_; link;) {
+        CScriptListNode* node = At(link);
+        const ListLink after = node->next;
+        node->next = link;
+        link = after;
     }
+    ListLink before = 0;
+    ListLink own = count > 0 ? nodes[0]->next : 0;
+    head_ = own;
+    for (s32 i = 0; i < count; ++i) {
+        const ListLink after = i + 1 < count ? nodes[i + 1]->next : 0;
+        nodes[i]->next = after;
+        nodes[i]->SetPrevLink(before);
+        before = own;
+        own = after;
+    }
+    tail_ = before;
     count_ = count;
 }
 

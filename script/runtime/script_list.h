@@ -54,9 +54,17 @@ struct ScriptListWeight {
 // The weight a value of the type would have in a list.
 ScriptListWeight WeightOfValue(u8 type, ScriptListValue v);
 
+// Where a list keeps a node: the number of its chunk (from 1) above kListChunkBits bits and
+// its place in the chunk below them; 0 is no node. A node's links are numbers of its own
+// list, read through that list (CScriptList::Next and Prev).
+using ListLink = u32;
+constexpr u32 kListChunkBits = 11;
+
 struct CScriptListNode {
-    CScriptListNode* next = nullptr;
     ScriptPayload value{};
+    // The node after it, or 0. A node that its list unlinked and has not linked again keeps
+    // its own number here instead.
+    ListLink next = 0;
     u8 tag = 0;
 
     // Sets the tag and copies the value by tag.
@@ -71,31 +79,28 @@ struct CScriptListNode {
     // so its weight is the one it was added with.
     ScriptListWeight Weight() const;
 
-    // The node before it in its list, or null.
-    CScriptListNode* Prev() const {
-        u64 word;
-        std::memcpy(&word, reinterpret_cast<const unsigned char*>(this) + kTagOffset, 8);
-        return reinterpret_cast<CScriptListNode*>(word >> 8);
+    // The node before it, or 0.
+    ListLink PrevLink() const {
+        u32 word;
+        std::memcpy(&word, reinterpret_cast<const unsigned char*>(this) + kTagOffset, 4);
+        return word >> 8;
     }
-    void SetPrev(CScriptListNode* node) {
-        const u64 word = (reinterpret_cast<u64>(node) << 8) | tag;
-        std::memcpy(reinterpret_cast<unsigned char*>(this) + kTagOffset, &word, 8);
+    void SetPrevLink(ListLink link) {
+        const u32 word = (link << 8) | tag;
+        std::memcpy(reinterpret_cast<unsigned char*>(this) + kTagOffset, &word, 4);
     }
 
 private:
     // A long list is mostly nodes, and each byte of them is memory first touched as it
-    // grows: the link back is kept in the 7 bytes after the tag (an address of the process
-    // takes at most 56 bits), so that a node takes 24 bytes.
-    // The bytes are reached only through the word that starts at the tag.
-    static constexpr size_t kTagOffset = 16;
-    [[maybe_unused]] unsigned char prevBytes_[7] = {};
+    // grows: the link back is kept in the 3 bytes after the tag, so that a node takes 16
+    // bytes. The bytes are reached only through the word that starts at the tag.
+    static constexpr size_t kTagOffset = 12;
+    [[maybe_unused]] unsigned char prevBytes_[3] = {};
 };
 
-static_assert(sizeof(CScriptListNode) == 24);
+static_assert(sizeof(CScriptListNode) == 16);
 // The tag is the low byte of the word the link back is read from.
 static_assert(std::endian::native == std::endian::little);
-static_assert(alignof(CScriptListNode) == 8);
-
 class CScriptList {
 public:
     // A position in a list for Unlink and LinkBefore; node null means past the end.
@@ -152,8 +157,11 @@ public:
     // growth that would pass the bound is refused like one past the limits of a list.
     void CountAsSavedData(bool on);
 
-    CScriptListNode* Head() const { return head_; }
-    CScriptListNode* Tail() const { return tail_; }
+    CScriptListNode* Head() const { return At(head_); }
+    CScriptListNode* Tail() const { return At(tail_); }
+    // The node after or before one of the list's nodes, or null.
+    CScriptListNode* Next(const CScriptListNode* node) const { return At(node->next); }
+    CScriptListNode* Prev(const CScriptListNode* node) const { return At(node->PrevLink()); }
     // The node at a 0-based index, or null.
     CScriptListNode* NodeAt(s32 index) const;
 
@@ -162,37 +170,59 @@ private:
     // back to reuse, the limits or the bound close; a read not after the one before).
     void AppendIntSlow(u8 tag, s32 v);
     CScriptListNode* WalkTo(s32 index) const;
+    // The node of a link: its chunk's slots and its place there (link 0 reads the empty
+    // entry 0 and gives null, with no test).
+    CScriptListNode* At(ListLink link) const {
+        return chunkSlots_[link >> kListChunkBits] + (link & ((1u << kListChunkBits) - 1));
+    }
+    // The link of a node in the chain, found from its neighbour.
+    ListLink LinkOf(const CScriptListNode* node) const {
+        const ListLink before = node->PrevLink();
+        return before ? At(before)->next : head_;
+    }
     // Links a fresh node of that weight after the tail.
-    void LinkLast(CScriptListNode* node, ScriptListWeight w);
+    void LinkLast(CScriptListNode* node, ListLink link, ScriptListWeight w);
     // One item more or less, of that weight, in the list's count and weight.
     void CountIn(ScriptListWeight w);
     void CountOut(ScriptListWeight w);
-    void LinkNodeBefore(CScriptListNode* at, CScriptListNode* node);
-    void UnlinkNode(CScriptListNode* node);
+    void LinkNodeBefore(CScriptListNode* at, CScriptListNode* node, ListLink link);
+    // Takes the node out of the chain and answers its link.
+    ListLink UnlinkNode(CScriptListNode* node);
     // True when the weight added stays within the limits; otherwise the refusal is reported.
     bool Admits(ScriptListWeight added) const;
-    // A new node holding a copy of the value, or null when the list cannot take it.
-    CScriptListNode* NewNode(u8 tag, ScriptListValue v);
+    struct Taken {
+        CScriptListNode* node;
+        ListLink link;
+    };
+    // A new node holding a copy of the value; its node is null when the list cannot take it.
+    Taken NewNode(u8 tag, ScriptListValue v);
     // A fresh node from the list's own chunks, one given back first; GiveNode ends a node and
     // keeps its storage for the list's next one.
-    CScriptListNode* TakeNode();
-    void GiveNode(CScriptListNode* node);
+    Taken TakeNode();
+    void GiveNode(CScriptListNode* node, ListLink link);
+    // A chunk more for the fresh nodes.
+    void AddChunk();
 
-    // The chunks the list's nodes live in, the newest first; each is twice the one before, up
-    // to a bound, so a short list takes little and a long one few allocations.
-    struct NodeChunk;
-    NodeChunk* chunks_ = nullptr;
-    // The newest chunk's nodes not yet handed out: [fresh_, freshEnd_).
+    // The slots of the chunks the list's nodes live in, by chunk number; entry 0 is null and
+    // is what an empty list points at. Each chunk is twice the one before, up to a bound, so a
+    // short list takes little and a long one few allocations.
+    CScriptListNode** chunkSlots_ = const_cast<CScriptListNode**>(kNoChunks);
+    u32 chunkCount_ = 0;
+    u32 chunkRoom_ = 0;
+    static constexpr CScriptListNode* const kNoChunks[1] = {nullptr};
+    // The newest chunk's nodes not yet handed out: [fresh_, freshEnd_), the first of them
+    // with link freshLink_.
     CScriptListNode* fresh_ = nullptr;
     CScriptListNode* freshEnd_ = nullptr;
+    ListLink freshLink_ = 0;
     // Nodes given back (removed items), linked through next, taken again before new ones.
-    CScriptListNode* spare_ = nullptr;
+    ListLink spare_ = 0;
     // Some node made since the last clear holds a payload of its own (a string, ustring,
     // location or list): clearing must then visit every node to free them.
     bool mayOwn_ = false;
 
-    CScriptListNode* head_ = nullptr;
-    CScriptListNode* tail_ = nullptr;
+    ListLink head_ = 0;
+    ListLink tail_ = 0;
     // What the list's weight counts against the world's bound on script data.
     static s64 SavedBytesOf(ScriptListWeight w);
     // The list's weight changed by `w` (negative when it shrank): counted when it is saved data.
@@ -231,22 +261,22 @@ inline CScriptListNode* GetListItemOfType(CScriptList& list, s32 index, u8 tag) 
         platform::UnpoisonTaken(node, sizeof *node);
         node->tag = tag;
         node->value.i = v;
-        LinkLast(node, ScriptListWeight{1, 0});
+        LinkLast(node, freshLink_++, ScriptListWeight{1, 0});
         return;
     }
     AppendIntSlow(tag, v);
 }
 
-inline void CScriptList::LinkLast(CScriptListNode* node, ScriptListWeight w) {
+inline void CScriptList::LinkLast(CScriptListNode* node, ListLink link, ScriptListWeight w) {
     // The indexes of the nodes before it stay: the node NodeAt found last stays valid.
-    node->next = nullptr;
-    node->SetPrev(tail_);
+    node->next = 0;
+    node->SetPrevLink(tail_);
     if (tail_) {
-        tail_->next = node;
+        At(tail_)->next = link;
     } else {
-        head_ = node;
+        head_ = link;
     }
-    tail_ = node;
+    tail_ = link;
     CountIn(w);
 }
 
@@ -265,7 +295,7 @@ inline void CScriptList::CountOut(ScriptListWeight w) {
 inline CScriptListNode* CScriptList::NodeAt(s32 index) const {
     // Reading a list in order: the node after the one found last.
     if (cacheNode_ && index == cacheIndex_ + 1 && cacheNode_->next) [[likely]] {
-        cacheNode_ = cacheNode_->next;
+        cacheNode_ = At(cacheNode_->next);
         cacheIndex_ = index;
         return cacheNode_;
     }

@@ -1396,7 +1396,7 @@ bool CScriptThread::AssignString(const ScriptNode* assign) {
     if (!item) return true;  // the thread was stopped, the variable left as it was
     // A list is mostly read in order: the next item's string is asked for while this one is
     // copied (a sorted list's strings lie anywhere in memory).
-    if (const CScriptListNode* next = item->next; next && next->tag == kTypeString)
+    if (const CScriptListNode* next = list->Next(item); next && next->tag == kTypeString)
         __builtin_prefetch(next->value.s);
     if (!ScriptTextFits(item->value.s->GetLength())) {
         StopScriptOverLimit(StringOverLimitReason());

@@ -80,7 +80,8 @@ protected:
     // The list member as text: items separated by '|', strings as they are, ints in decimal.
     std::string List(CScriptInstance* instance, const char* name) {
         std::string out;
-        for (CScriptListNode* n = Member(instance, name).l->Head(); n; n = n->next) {
+        const CScriptList* list = Member(instance, name).l;
+        for (const CScriptListNode* n = list->Head(); n; n = list->Next(n)) {
             if (!out.empty()) out += '|';
             switch (n->tag) {
                 case 0:

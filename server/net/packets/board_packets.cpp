@@ -60,10 +60,13 @@ void AppendPosterLook(PacketWriter& w, const CScriptList* poster) {
     s32 pairs = (poster->Count() - 3) / 2;
     if (pairs > 255) pairs = 255;
     w.AppendByte(static_cast<u8>(pairs));
-    const CScriptListNode* n = hue->next;
-    for (s32 i = 0; i < pairs && n && n->next; ++i, n = n->next->next) {
+    const CScriptListNode* n = poster->Next(hue);
+    for (s32 i = 0; i < pairs && n; ++i) {
+        const CScriptListNode* second = poster->Next(n);
+        if (!second) break;
         w.AppendShort(IntOf(n));
-        w.AppendShort(IntOf(n->next));
+        w.AppendShort(IntOf(second));
+        n = poster->Next(second);
     }
 }
 
@@ -76,8 +79,8 @@ void AppendLines(PacketWriter& w, const CScriptList* text) {
     s32 count = text->Count() - 1;
     if (count > 255) count = 255;
     w.AppendByte(static_cast<u8>(count));
-    const CScriptListNode* n = subject->next;
-    for (s32 i = 0; i < count && n; ++i, n = n->next) AppendBoardString(w, TextOf(n));
+    const CScriptListNode* n = text->Next(subject);
+    for (s32 i = 0; i < count && n; ++i, n = text->Next(n)) AppendBoardString(w, TextOf(n));
 }
 }  // namespace
 

@@ -44,7 +44,8 @@ void HasShopKeyword(BuiltinCall& c) {
                                          "shop",     "purchase",   "business", "open",
                                          "shopkeeper", "trader", "tradesman", "shopkeep"};
     int found = 0;
-    for (const CScriptListNode* n = c.List(0).Head(); n && !found; n = n->next) {
+    const CScriptList& words = c.List(0);
+    for (const CScriptListNode* n = words.Head(); n && !found; n = words.Next(n)) {
         if (n->tag != kTypeString || !n->value.s) continue;
         for (const char* word : kWords)
             if (StrCompareNoCase(n->value.s->CText(), word) == 0) found = 1;

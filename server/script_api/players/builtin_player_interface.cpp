@@ -143,7 +143,7 @@ constexpr size_t kGenericGumpFixedBytes = 3 + 16 + 2 + 1 + 2;
 // any gump costs no more than one that fills it. Answers whether anything was cut.
 bool GumpLayout(const CScriptList& list, std::string& out) {
     constexpr size_t kMost = kMaxGumpLayoutBytes - 1;
-    for (const CScriptListNode* n = list.Head(); n; n = n->next) {
+    for (const CScriptListNode* n = list.Head(); n; n = list.Next(n)) {
         if (n->tag != kTypeString || !n->value.s) continue;
         const size_t length = static_cast<size_t>(n->value.s->GetLength());
         if (length > kMost - out.size()) {
@@ -159,7 +159,7 @@ bool GumpLayout(const CScriptList& list, std::string& out) {
 // a line longer than the room left is cut to it and the lines past a full packet are dropped,
 // without walking them. Answers whether anything was cut or dropped.
 bool GumpLines(const CScriptList& list, size_t room, std::vector<GumpEntry>& out) {
-    for (const CScriptListNode* n = list.Head(); n; n = n->next) {
+    for (const CScriptListNode* n = list.Head(); n; n = list.Next(n)) {
         if (room < 2) return true;
         room -= 2;
         const size_t fits = room / 2;

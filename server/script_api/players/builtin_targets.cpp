@@ -98,8 +98,9 @@ void TargetLocMulti(BuiltinCall& c) {
 void TargetLocObjList(BuiltinCall& c) {
     Target(c, CursorUse::kPlacement, [&](PacketWriter& w, u32 owner) {
         std::vector<int> values;
-        for (CScriptListNode* n = c.List(5).Head(); n && values.size() < kObjectListValues;
-             n = n->next)
+        const CScriptList& list = c.List(5);
+        for (const CScriptListNode* n = list.Head(); n && values.size() < kObjectListValues;
+             n = list.Next(n))
             values.push_back(n->tag == kTypeInt || n->tag == kTypeObject ? n->value.i : 0);
         values.resize(values.size() / 5 * 5);
         BuildObjectListTargetPacket(w, owner, c.Int(2), c.Int(3), c.Int(4), values);
@@ -122,15 +123,15 @@ bool ReadEntries(const CScriptList& list, bool withHue, std::vector<MenuEntry>& 
         if (n->tag != kTypeInt) return false;
         MenuEntry e;
         e.graphic = static_cast<u16>(n->value.i);
-        n = n->next;
+        n = list.Next(n);
         if (withHue) {
             if (!n || n->tag != kTypeInt) return false;
             e.hue = static_cast<u16>(n->value.i);
-            n = n->next;
+            n = list.Next(n);
         }
         if (n && n->tag == kTypeString) {
             e.text = n->value.s->CText();
-            n = n->next;
+            n = list.Next(n);
         }
         if (out.size() < kMostMenuEntries) out.push_back(e);
     }

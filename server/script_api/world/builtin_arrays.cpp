@@ -50,7 +50,8 @@ void SetArrayElems(BuiltinCall& c) {
     if (!a) return;
     int column = c.Int(1);
     const int row = c.Int(2);
-    for (const CScriptListNode* n = c.List(3).Head(); n; n = n->next, ++column) {
+    const CScriptList& items = c.List(3);
+    for (const CScriptListNode* n = items.Head(); n; n = items.Next(n), ++column) {
         if (n->tag == kTypeInt) {
             a->SetInt(column, row, n->value.i);
         } else if (n->tag == kTypeString) {

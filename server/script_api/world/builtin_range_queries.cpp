@@ -330,7 +330,8 @@ void ObjectsNearby(BuiltinCall& c) {
     const Location around = c.Loc(1);
     int cells[kNearbyCells];
     g_sectorGrid.CellsInRange(around, CellRadius(c.Int(2)), cells, kNearbyCells);
-    for (const CScriptListNode* n = c.List(0).Head(); n; n = n->next) {
+    const CScriptList& types = c.List(0);
+    for (const CScriptListNode* n = types.Head(); n; n = types.Next(n)) {
         if (n->tag != kTypeInt) return;
         const s32 type = n->value.i;
         const CBaseObject* found = nullptr;

@@ -105,7 +105,7 @@ bool ScriptArray::Init(int width, int height, const std::vector<u8>& types) {
 
 std::vector<u8> ScriptArray::TypesOfList(const CScriptList& list) {
     std::vector<u8> types;
-    for (const CScriptListNode* n = list.Head(); n && types.size() < kMaxSide; n = n->next)
+    for (const CScriptListNode* n = list.Head(); n && types.size() < kMaxSide; n = list.Next(n))
         types.push_back(n->tag == kTypeString    ? kStringColumn
                         : n->tag == kTypeUString ? kUStringColumn
                                                  : kIntColumn);

@@ -229,7 +229,7 @@ std::vector<std::string> GetBookPageLines(const CItem& book, int page) {
     char name[24];
     PageName(page, name);
     const CScriptList* list = ObjVars::GetList(book.ScriptAttachments(), name);
-    for (CScriptListNode* n = list ? list->Head() : nullptr; n; n = n->next) {
+    for (CScriptListNode* n = list ? list->Head() : nullptr; n; n = list->Next(n)) {
         lines.push_back(n->tag == kTypeString && n->value.s ? n->value.s->CText() : "");
     }
     return lines;

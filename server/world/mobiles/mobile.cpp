@@ -179,7 +179,7 @@ bool CMobile::IsOwnedPet() const {
 bool CMobile::IsPetOf(const CItem* owner) const {
     const CScriptList* bosses = ObjVars::GetList(attachments_, "myBoss");
     if (!bosses || !owner) return false;
-    for (const CScriptListNode* n = bosses->Head(); n; n = n->next) {
+    for (const CScriptListNode* n = bosses->Head(); n; n = bosses->Next(n)) {
         if (n->tag == kTypeObject && static_cast<u32>(n->value.i) == owner->GetSerial())
             return true;
     }

@@ -273,7 +273,7 @@ int TypeOfWord(const char* p, const char* end) {
 void AppendListText(std::string& out, const CScriptList* list) {
     if (!list) return;
     list->CheckValid();
-    for (const CScriptListNode* n = list->Head(); n; n = n->next) {
+    for (const CScriptListNode* n = list->Head(); n; n = list->Next(n)) {
         out += ' ';
         out += TypeWord(n->tag);
         out += ' ';

@@ -47,7 +47,7 @@ void Fill(CScriptList& list, const std::vector<Item>& items) {
 
 std::string Dump(const CScriptList& list) {
     std::string out;
-    for (const CScriptListNode* n = list.Head(); n; n = n->next) {
+    for (const CScriptListNode* n = list.Head(); n; n = list.Next(n)) {
         out += std::to_string(n->tag) + ":";
         out +=
             n->tag == kTypeString ? std::string(n->value.s->CText()) : std::to_string(n->value.i);
@@ -94,9 +94,9 @@ bool ReferenceExchangeSort(CScriptList& list, int modeArg) {
     for (bool moved = true; moved && !killed;) {
         moved = false;
         CScriptList::Cursor cur{&list, list.Head()};
-        while (cur.node && cur.node->next) {
+        while (cur.node && list.Next(cur.node)) {
             CScriptListNode* a = cur.node;
-            CScriptListNode* b = a->next;
+            CScriptListNode* b = list.Next(a);
             const int cmp = descending ? ReferenceCompare(mode, b, a, killed)
                                        : ReferenceCompare(mode, a, b, killed);
             if (cmp > 0) {
@@ -204,7 +204,7 @@ TEST_F(SortList, TakesEachKeyOnceNotOncePerComparison) {
     EXPECT_EQ(l.Tail()->value.i, 1);
     // The walk back agrees with the walk forward.
     s32 expected = 1;
-    for (const CScriptListNode* n = l.Tail(); n; n = n->Prev())
+    for (const CScriptListNode* n = l.Tail(); n; n = l.Prev(n))
         ASSERT_EQ(n->value.i, expected++);
 }
 

@@ -22,7 +22,7 @@ bool CountStop(const std::string& reason) {
 
 std::string Texts(const CScriptList& list) {
     std::string out;
-    for (CScriptListNode* n = list.Head(); n; n = n->next) {
+    for (CScriptListNode* n = list.Head(); n; n = list.Next(n)) {
         if (!out.empty()) out += ",";
         switch (n->tag) {
             case kTypeString:
@@ -142,7 +142,7 @@ TEST(ScriptList, ListsKeepTheirItemsWhileOthersComeAndGo) {
         EXPECT_EQ(ints->NodeAt(kItems / 2)->value.i, kItems / 2 + 1);
         ints.reset();
         int count = 0;
-        for (CScriptListNode* n = texts->Head(); n; n = n->next, ++count)
+        for (CScriptListNode* n = texts->Head(); n; n = texts->Next(n), ++count)
             ASSERT_STREQ(n->value.s->CText(), "t");
         EXPECT_EQ(count, kItems);
         texts->Clear();
@@ -205,7 +205,7 @@ TEST(ScriptList, ItemsRemovedAndAddedAgreeWithAModel) {
 ScriptListWeight SumOfItems(const CScriptList& list) {
     ScriptListWeight sum;
     s32 left = list.Count();
-    for (const CScriptListNode* n = list.Head(); n && left-- > 0; n = n->next) {
+    for (const CScriptListNode* n = list.Head(); n && left-- > 0; n = list.Next(n)) {
         const ScriptListWeight w = WeightOfValue(n->tag, ValueOfPayload(n->tag, n->value));
         sum.items += w.items;
         sum.textBytes += w.textBytes;
@@ -218,10 +218,10 @@ ScriptListWeight SumOfItems(const CScriptList& list) {
 bool ChainsAgree(const CScriptList& list) {
     const size_t most = static_cast<size_t>(list.Count()) + 1;
     std::vector<const CScriptListNode*> forward;
-    for (const CScriptListNode* n = list.Head(); n && forward.size() < most; n = n->next)
+    for (const CScriptListNode* n = list.Head(); n && forward.size() < most; n = list.Next(n))
         forward.push_back(n);
     std::vector<const CScriptListNode*> backward;
-    for (const CScriptListNode* n = list.Tail(); n && backward.size() < most; n = n->Prev())
+    for (const CScriptListNode* n = list.Tail(); n && backward.size() < most; n = list.Prev(n))
         backward.push_back(n);
     std::reverse(backward.begin(), backward.end());
     return forward == backward && static_cast<s32>(forward.size()) == list.Count();
@@ -281,8 +281,8 @@ TEST(ScriptList, WeightAndChainFollowEveryChange) {
         if (!agrees("removed by value")) return;
         // Every other node moved to the front through a cursor, as the exchange sort does.
         CScriptListNode* n = list.Head();
-        for (s32 step = 0; step < list.Count() && n && n->next; ++step) {
-            CScriptList::Cursor at{&list, n->next};
+        for (s32 step = 0; step < list.Count() && n && list.Next(n); ++step) {
+            CScriptList::Cursor at{&list, list.Next(n)};
             CScriptListNode* taken = list.Unlink(at);
             CScriptList::Cursor front{&list, list.Head()};
             list.LinkBefore(front, taken);
@@ -290,7 +290,7 @@ TEST(ScriptList, WeightAndChainFollowEveryChange) {
         }
         if (!agrees("moved through cursors")) return;
         std::vector<CScriptListNode*> order;
-        for (CScriptListNode* n = list.Head(); n; n = n->next)
+        for (CScriptListNode* n = list.Head(); n; n = list.Next(n))
             order.push_back(n);
         std::reverse(order.begin(), order.end());
         list.Relink(order.data(), static_cast<s32>(order.size()));
@@ -305,6 +305,34 @@ TEST(ScriptList, WeightAndChainFollowEveryChange) {
     EXPECT_EQ(list.Weight().textBytes, 0);
     EXPECT_EQ(ObjectVariableBytes(), worldBefore);
     list.CountAsSavedData(false);
+}
+
+// A list as long as a list may be, its links reaching into its last chunks: items taken from
+// the middle and put back near the front reuse the removed nodes, and the chain still reads
+// the same both ways and by index from either end as a plain model of the list.
+TEST(ScriptList, TheLongestListReadsTheSameEveryWay) {
+    CScriptList list;
+    std::vector<s32> model;
+    model.reserve(kMaxScriptListItems);
+    for (s32 i = 0; i < kMaxScriptListItems; ++i) {
+        list.AppendInt(kTypeInt, i);
+        model.push_back(i);
+    }
+    for (s32 i = kMaxScriptListItems - 7; i > 0; i -= 99'991) {
+        list.RemoveAt(i);
+        model.erase(model.begin() + i);
+    }
+    for (s32 i = 0; list.Count() < kMaxScriptListItems; ++i) {
+        list.InsertAt(kTypeInt, ScriptListValue::Int(-i), i * 3);
+        model.insert(model.begin() + i * 3, -i);
+    }
+    ASSERT_EQ(list.Count(), static_cast<s32>(model.size()));
+    EXPECT_TRUE(ChainsAgree(list));
+    size_t at = 0;
+    for (const CScriptListNode* n = list.Head(); n; n = list.Next(n), ++at)
+        ASSERT_EQ(n->value.i, model[at]) << at;
+    for (s32 i = list.Count() - 1; i >= 0; i -= 99'989)
+        EXPECT_EQ(list.NodeAt(i)->value.i, model[static_cast<size_t>(i)]) << i;
 }
 
 }  // namespace

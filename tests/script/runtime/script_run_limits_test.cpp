@@ -188,7 +188,7 @@ trigger use {
     EXPECT_EQ(Fire(in, kTriggerUse, {0}), 0);
     const CScriptList& l = *Member(in, "l").l;
     ASSERT_EQ(l.Count(), 18);
-    EXPECT_STREQ(l.Tail()->Prev()->value.s->CText(), "b");
+    EXPECT_STREQ(l.Prev(l.Tail())->value.s->CText(), "b");
     EXPECT_STREQ(l.Tail()->value.s->CText(), "c");
     EXPECT_EQ(log.FromSource("script").size(), 1u);
 }

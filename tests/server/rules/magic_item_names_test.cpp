@@ -78,7 +78,7 @@ protected:
         std::vector<std::string> out;
         const CScriptList* list = ObjVars::GetList(item->ScriptAttachments(), "EffectObjVars");
         if (list == nullptr) return {"(none)"};
-        for (const CScriptListNode* n = list->Head(); n != nullptr; n = n->next)
+        for (const CScriptListNode* n = list->Head(); n != nullptr; n = list->Next(n))
             out.push_back(n->value.s->CText());
         return out;
     }

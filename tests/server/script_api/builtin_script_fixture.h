@@ -93,7 +93,7 @@ protected:
         std::vector<u32> out;
         const CScriptList* l = ObjVars::GetList(item->ScriptAttachments(), name);
         EXPECT_NE(l, nullptr) << name;
-        for (const CScriptListNode* n = l ? l->Head() : nullptr; n; n = n->next)
+        for (const CScriptListNode* n = l ? l->Head() : nullptr; n; n = l->Next(n))
             out.push_back(static_cast<u32>(n->value.i));
         return out;
     }

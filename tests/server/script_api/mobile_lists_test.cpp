@@ -18,7 +18,7 @@ using MobileLists = BuiltinScriptTest;
 
 std::vector<u32> Serials(const CScriptList& list) {
     std::vector<u32> out;
-    for (const CScriptListNode* n = list.Head(); n; n = n->next) {
+    for (const CScriptListNode* n = list.Head(); n; n = list.Next(n)) {
         EXPECT_EQ(n->tag, kTypeObject);
         out.push_back(static_cast<u32>(n->value.i));
     }

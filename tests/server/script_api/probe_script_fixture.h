@@ -44,7 +44,7 @@ protected:
     static std::vector<u32> VarSerials(CItem* item, const char* name) {
         std::vector<u32> out;
         if (const CScriptList* l = ObjVars::GetList(item->ScriptAttachments(), name)) {
-            for (const CScriptListNode* n = l->Head(); n; n = n->next)
+            for (const CScriptListNode* n = l->Head(); n; n = l->Next(n))
                 out.push_back(static_cast<u32>(n->value.i));
         }
         return out;

@@ -60,7 +60,7 @@ protected:
         for (CItem* m = b->GetFirstChild(); m; m = m->GetNextSibling()) {
             const CScriptList* text = ObjVars::GetList(m->ScriptAttachments(), "postText");
             std::string line;
-            for (CScriptListNode* n = text ? text->Head() : nullptr; n; n = n->next)
+            for (CScriptListNode* n = text ? text->Head() : nullptr; n; n = text->Next(n))
                 line += (line.empty() ? "" : "/") + std::string(n->value.s->CText());
             out.push_back(line);
         }

@@ -25,7 +25,7 @@ namespace {
 std::string ListText(const CScriptList* list) {
     std::string out;
     if (!list) return "null";
-    for (const CScriptListNode* n = list->Head(); n; n = n->next) {
+    for (const CScriptListNode* n = list->Head(); n; n = list->Next(n)) {
         if (!out.empty()) out += " ";
         if (n->tag == kTypeUString) {
             std::string narrow;

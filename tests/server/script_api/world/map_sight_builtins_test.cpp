@@ -301,7 +301,7 @@ trigger use {
     const CScriptList* all = ObjVars::GetList(probe->ScriptAttachments(), "all");
     ASSERT_NE(all, nullptr);
     std::vector<u32> seen;
-    for (const CScriptListNode* n = all->Head(); n; n = n->next)
+    for (const CScriptListNode* n = all->Head(); n; n = all->Next(n))
         seen.push_back(static_cast<u32>(n->value.i));
     EXPECT_EQ(seen, (std::vector<u32>{open->GetSerial(), second->GetSerial()}));
     EXPECT_EQ(VarObj(probe, "first"), open->GetSerial());

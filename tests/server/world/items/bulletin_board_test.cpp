@@ -44,7 +44,7 @@ protected:
     }
     static std::vector<std::string> Texts(const CScriptList* list) {
         std::vector<std::string> out;
-        for (CScriptListNode* n = list ? list->Head() : nullptr; n; n = n->next) {
+        for (CScriptListNode* n = list ? list->Head() : nullptr; n; n = list->Next(n)) {
             out.push_back(n->tag == kTypeString ? n->value.s->CText()
                                                 : std::to_string(n->value.i));
         }
