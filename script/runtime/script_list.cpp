@@ -34,6 +34,12 @@ constexpr u32 kLastChunkNodes = 1u << kListChunkBits;
 constexpr u32 kMostChunks = (1u << (24 - kListChunkBits)) - 1;
 static_assert(kListChunkBits + 2 + kMaxScriptListItems / kLastChunkNodes < kMostChunks);
 
+// The table of chunks that the first chunk carries in front of its nodes: room for the chunks
+// of a list of up to 14 items.
+constexpr u32 kFirstTableRoom = 4;
+constexpr size_t kFirstTableBytes = sizeof(CScriptListNode*) * kFirstTableRoom;
+static_assert(kFirstTableBytes % alignof(CScriptListNode) == 0);
+
 // The nodes of a chunk by its number (from 1).
 u32 ChunkNodes(u32 chunk) {
     return kFirstChunkNodes << (std::min(chunk, kListChunkBits) - 1);
@@ -48,21 +54,31 @@ bool OwnsPayload(u8 tag) {
 void CScriptList::AddChunk() {
     const u32 chunk = chunkCount_ + 1;
     if (chunk >= kMostChunks) std::abort();  // more nodes than a list may hold
-    if (chunk >= chunkRoom_) {
-        const u32 room = std::max(chunkRoom_ * 2, 8u);
-        auto* slots =
-            static_cast<CScriptListNode**>(::operator new(sizeof(CScriptListNode*) * room));
-        slots[0] = nullptr;
-        std::copy(chunkSlots_ + 1, chunkSlots_ + chunk, slots + 1);
-        if (chunkRoom_) ::operator delete(chunkSlots_);
-        chunkSlots_ = slots;
-        chunkRoom_ = room;
+    const u32 capacity = ChunkNodes(chunk);
+    const size_t nodeBytes = sizeof(CScriptListNode) * capacity;
+    CScriptListNode* fresh;
+    if (chunk == 1) {
+        // A short list makes one allocation: its table of chunks comes with its first chunk.
+        void* block = ::operator new(kFirstTableBytes + nodeBytes);
+        chunkSlots_ = static_cast<CScriptListNode**>(block);
+        chunkSlots_[0] = nullptr;
+        chunkRoom_ = kFirstTableRoom;
+        fresh = reinterpret_cast<CScriptListNode*>(static_cast<char*>(block) + kFirstTableBytes);
+    } else {
+        if (chunk >= chunkRoom_) {
+            const u32 room = chunkRoom_ * 2;
+            auto* slots =
+                static_cast<CScriptListNode**>(::operator new(sizeof(CScriptListNode*) * room));
+            std::copy(chunkSlots_, chunkSlots_ + chunk, slots);
+            if (chunkRoom_ > kFirstTableRoom) ::operator delete(chunkSlots_);
+            chunkSlots_ = slots;
+            chunkRoom_ = room;
+        }
+        fresh = static_cast<CScriptListNode*>(::operator new(nodeBytes));
     }
     // A chunk's nodes are written as they are handed out, not cleared ahead: the pages of a
     // long list's last chunk are first touched by the items that use them.
-    const u32 capacity = ChunkNodes(chunk);
-    auto* fresh = static_cast<CScriptListNode*>(::operator new(sizeof(CScriptListNode) * capacity));
-    platform::PoisonKept(fresh, sizeof(CScriptListNode) * capacity);
+    platform::PoisonKept(fresh, nodeBytes);
     chunkSlots_[chunk] = fresh;
     chunkCount_ = chunk;
     fresh_ = fresh;
@@ -235,12 +251,18 @@ void CScriptList::Clear() {
         for (CScriptListNode* node = Head(); node; node = Next(node))
             FreeScriptPayload(node->tag, node->value);
     }
-    // Every node lives in the list's chunks: they go whole.
-    for (u32 chunk = 1; chunk <= chunkCount_; ++chunk) {
-        platform::UnpoisonTaken(chunkSlots_[chunk], sizeof(CScriptListNode) * ChunkNodes(chunk));
-        ::operator delete(chunkSlots_[chunk]);
+    // Every node lives in the list's chunks: they go whole, the first last, as it may hold the
+    // table.
+    for (u32 chunk = chunkCount_; chunk >= 1; --chunk) {
+        CScriptListNode* nodes = chunkSlots_[chunk];
+        platform::UnpoisonTaken(nodes, sizeof(CScriptListNode) * ChunkNodes(chunk));
+        if (chunk > 1) {
+            ::operator delete(nodes);
+            continue;
+        }
+        if (chunkRoom_ > kFirstTableRoom) ::operator delete(chunkSlots_);
+        ::operator delete(reinterpret_cast<char*>(nodes) - kFirstTableBytes);
     }
-    if (chunkRoom_) ::operator delete(chunkSlots_);
     chunkSlots_ = const_cast<CScriptListNode**>(kNoChunks);
     chunkCount_ = chunkRoom_ = 0;
     spare_ = freshLink_ = 0;
