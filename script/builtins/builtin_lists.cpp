@@ -120,9 +120,10 @@ int SortCompare(BuiltinCall& c, int mode, const CScriptListNode* a, const CScrip
 // front when the pair is out of order.
 void ExchangePass(BuiltinCall& c, CScriptList& list, int mode, bool descending) {
     CScriptList::Cursor cur{&list, list.Head()};
-    while (cur.node && list.Next(cur.node)) {
+    while (cur.node) {
         CScriptListNode* a = cur.node;
         CScriptListNode* b = list.Next(a);
+        if (!b) break;
         const int cmp = descending ? SortCompare(c, mode, b, a) : SortCompare(c, mode, a, b);
         if (cmp > 0) {
             CScriptList::Cursor at{&list, b};
