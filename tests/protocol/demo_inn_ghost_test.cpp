@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -182,6 +183,23 @@ protected:
         return frozen;
     }
 
+    // The NPC that loiters before the inn's door wanders in and out, opening the door on its
+    // way; it waits out on the street, held, so that the door and the room are the test's alone.
+    void HoldTheLoiterersByTheDoor() {
+        constexpr int kStreetX = kDoorX, kStreetY = kDoorY + 5;
+        int held = 0;
+        for (const ServerNpc& n : Npcs()) {
+            if (!n.loiters || std::abs(n.spotX - kDoorX) > 10 || std::abs(n.spotY - kDoorY) > 10)
+                continue;
+            bool ok = false;
+            ASSERT_TRUE(
+                OnServer([&] { ok = MoveServerNpc(n.serial, kStreetX + held, kStreetY, true); }));
+            ASSERT_TRUE(ok) << "the loiterer " << n.serial << " could not be held on the street";
+            ++held;
+        }
+        ASSERT_GT(held, 0) << "nobody loiters by the inn's door";
+    }
+
     ResettingWorldHooks hooks_;
     class GhostFrame frame_ {
         link
@@ -194,6 +212,7 @@ private:
 TEST_F(DemoInnGhostTest, TheGhostWalksOutOfEveryPlaceOfTheInn) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
     ASSERT_TRUE(OnServer([] { SetServerSpawning(false); }));
+    ASSERT_NO_FATAL_FAILURE(HoldTheLoiterersByTheDoor());
     // The exits as the room leaves them: walls on the edges, the long table at (375-376, 584)
     // and the old table at (372, 583) stand in the way; the benches, the chairs, the throne and
     // the patrons on them do not.
@@ -214,8 +233,15 @@ TEST_F(DemoInnGhostTest, TheGhostWalksOutOfEveryPlaceOfTheInn) {
         unsigned door = 0;
         if (p.doorway) {
             ASSERT_NO_FATAL_FAILURE(LiveAt(kDoorX, kDoorY - 1));
-            ASSERT_TRUE(OnServer([&] { door = ServerItemAt(kDoorX, kDoorY, kClosedDoor); }));
-            ASSERT_NE(door, 0u) << "no closed door in the inn's doorway";
+            // A door opened before the test held the loiterer still closes of itself.
+            ASSERT_TRUE(PulsesUntil(
+                [&] {
+                    EXPECT_TRUE(
+                        OnServer([&] { door = ServerItemAt(kDoorX, kDoorY, kClosedDoor); }));
+                    return door != 0;
+                },
+                200))
+                << "no closed door in the inn's doorway";
             ASSERT_NO_FATAL_FAILURE(
                 Send({0x06, u8(door >> 24), u8(door >> 16), u8(door >> 8), u8(door)}));
             ASSERT_TRUE(PulsesUntil(
@@ -251,6 +277,7 @@ TEST_F(DemoInnGhostTest, KilledByAWolfByTheEastWindowTheGhostWalksOut) {
     constexpr int kWolf = 501;
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
     ASSERT_TRUE(OnServer([] { SetServerSpawning(false); }));
+    ASSERT_NO_FATAL_FAILURE(HoldTheLoiterersByTheDoor());
     unsigned wolf = 0;
     for (const ServerNpc& n : Npcs())
         if (n.templateNumber == kWolf) wolf = n.serial;
@@ -258,9 +285,13 @@ TEST_F(DemoInnGhostTest, KilledByAWolfByTheEastWindowTheGhostWalksOut) {
     const DeathPlace window = {"by the east wall, under the window", 377, 584, {0, 4, 5, 7}};
     ASSERT_NO_FATAL_FAILURE(LiveAt(window.x, window.y));
     const int answered = frame_.answered;
+    // The player strikes first, from hiding: a wolf striking first would be an attack on a
+    // person in town, the patrons would call the guards, and a guard could kill the wolf
+    // before it kills the player.
     bool ready = false;
     ASSERT_TRUE(OnServer([&] {
-        ready = MoveServerNpc(wolf, window.x, window.y + 1, true) && WoundServerPlayer(kName, 2);
+        ready = HideServerPlayer(kName, true) &&
+                MoveServerNpc(wolf, window.x, window.y + 1, true) && WoundServerPlayer(kName, 2);
     }));
     ASSERT_TRUE(ready);
     int wx = 0, wy = 0;
