@@ -227,9 +227,21 @@ public:
         XTestFakeButtonEvent(d_, button, down, CurrentTime);
         XSync(d_, False);
     }
+    // A key pressed again within 2 ms of its release is the keyboard's auto-repeat to the
+    // game's window system: the release is dropped and the press comes as a repeat, which
+    // the game rightly ignores where a key toggles. No finger taps that fast; the hand leaves
+    // a player's gap between a release and the same key's next press.
     void Key(KeySym sym, bool down) {
-        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, sym), down, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(d_, sym);
+        const auto now = std::chrono::steady_clock::now();
+        if (down && code == lastReleased_ && now < releasedAt_ + kRetapGap)
+            std::this_thread::sleep_until(releasedAt_ + kRetapGap);
+        XTestFakeKeyEvent(d_, code, down, CurrentTime);
         XSync(d_, False);
+        if (!down) {
+            lastReleased_ = code;
+            releasedAt_ = std::chrono::steady_clock::now();
+        }
     }
     void Tap(KeySym sym) {
         Key(sym, true);
@@ -275,8 +287,11 @@ public:
     }
 
 private:
+    static constexpr auto kRetapGap = std::chrono::milliseconds(30);
     Display* d_;
     Window w_;
+    KeyCode lastReleased_ = 0;
+    std::chrono::steady_clock::time_point releasedAt_;
 };
 
 // Pixels that differ between two frames within a rectangle.
