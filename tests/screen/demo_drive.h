@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -76,6 +77,10 @@ constexpr size_t kScreenChange = 10000;
 constexpr int kFigureLeft = 290, kFigureTop = 150, kFigureRight = 350, kFigureBottom = 265;
 // How many pixels a townsperson's step changes at least.
 constexpr size_t kWalkerChange = 150;
+// The bodies of people, a man's and a woman's; a standing person's chest shows this far above
+// the centre of its tile.
+constexpr unsigned kMaleBody = 400, kFemaleBody = 401;
+constexpr int kChestAboveFeet = 35;
 
 using Frame = std::vector<u32>;
 
@@ -479,6 +484,58 @@ protected:
         std::vector<Point> spots;
         for (size_t i = 0; i < cells.size() && spots.size() < 8; ++i)
             spots.push_back(cells[i].second);
+        return spots;
+    }
+
+    // The townsfolk standing still in sight, from the client's own record of the moves the
+    // server sent it (the window trace's "mobile" lines): a point on each one's body, the
+    // nearest to the player first. One that moved while the hand watched is left out: in the
+    // middle of a step a figure is drawn between two tiles, and a click where it was drawn a
+    // moment ago meets the ground.
+    std::vector<Point> TownsfolkStanding(const std::vector<Rect>& avoid) {
+        struct Seen {
+            int x, y;
+            size_t moves;
+        };
+        const auto read = [&] {
+            std::map<unsigned, Seen> people;
+            for (const std::string& line : Windows().Lines()) {
+                unsigned serial = 0, body = 0;
+                int x = 0, y = 0;
+                if (std::sscanf(line.c_str(), "mobile serial=%X body=%u at=%d,%d", &serial, &body,
+                                &x, &y) != 4 ||
+                    (body != kMaleBody && body != kFemaleBody))
+                    continue;
+                Seen& seen = people[serial];
+                seen = {x, y, seen.moves + 1};
+            }
+            return people;
+        };
+        const std::map<unsigned, Seen> before = read();
+        const auto watched = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        Poll(1000, [&] { return std::chrono::steady_clock::now() > watched; });
+        const std::map<unsigned, Seen> after = read();
+        const Tile here = Here();
+        const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
+        std::vector<std::pair<int, Point>> standing;
+        for (const auto& [serial, now] : after) {
+            const auto was = before.find(serial);
+            if (was == before.end() || was->second.moves != now.moves) continue;
+            const Tile at{now.x, now.y};
+            const Point feet = ScreenOf(at, here);
+            const Point body{feet.x, feet.y - kChestAboveFeet};
+            if (at == here || body.x < 8 || body.x >= kWidth - 8 || body.y < 8 ||
+                feet.y >= kHeight || figure.Contains(body) ||
+                std::any_of(avoid.begin(), avoid.end(),
+                            [&](const Rect& r) { return r.Contains(body) || r.Contains(feet); }))
+                continue;
+            standing.push_back({TileDistance(at, here), body});
+        }
+        std::stable_sort(standing.begin(), standing.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Point> spots;
+        for (const auto& s : standing)
+            spots.push_back(s.second);
         return spots;
     }
 

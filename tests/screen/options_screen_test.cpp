@@ -154,16 +154,19 @@ TEST_F(OptionsScreen, SettingsChosenInTheOptionsWindowAreWrittenByOkay) {
     ASSERT_NO_FATAL_FAILURE(MoveOptions(150, kDown, "the window down"));
     const Point low = Options();
     const Rect options{low.x, low.y, low.x + 372, kHeight};
-    // A walker's spots are where it stood and where it stands now, the most changed first: the
-    // tries take the first and the second in turn, until one lands on a townsperson.
+    // The tries take the two nearest townsfolk standing still in turn, until one is pointed at
+    // (one may start a walk between the look and the click). The click is a quick one, at
+    // once: a button held on a person draws its status bar out instead.
     bool pointed = false;
     const auto pointUntil = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     for (int attempt = 0; !pointed && std::chrono::steady_clock::now() < pointUntil; ++attempt) {
         const size_t asked = windows.Count("send 98");
         DoubleClick(At(low, 209 + 40, 111 + 10));
-        const std::vector<Point> spots = WalkerSpots({options});
+        const std::vector<Point> spots = TownsfolkStanding({options});
         if (spots.empty()) continue;
-        hand_->Click(spots[static_cast<size_t>(attempt) % std::min<size_t>(spots.size(), 2)]);
+        hand_->MoveTo(spots[static_cast<size_t>(attempt) % std::min<size_t>(spots.size(), 2)]);
+        hand_->Button(1, true);
+        hand_->Button(1, false);
         pointed = WaitMore("send 98", asked, 2000);
     }
     ASSERT_TRUE(pointed) << "step: point at a townsperson\n" << windows.Text();
