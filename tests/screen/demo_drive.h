@@ -15,7 +15,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -487,49 +486,61 @@ protected:
         return spots;
     }
 
-    // The townsfolk standing still in sight, from the client's own record of the moves the
-    // server sent it (the window trace's "mobile" lines): a point on each one's body, the
-    // nearest to the player first. One that moved while the hand watched is left out: in the
-    // middle of a step a figure is drawn between two tiles, and a click where it was drawn a
-    // moment ago meets the ground.
-    std::vector<Point> TownsfolkStanding(const std::vector<Rect>& avoid) {
-        struct Seen {
-            int x, y;
-            size_t moves;
-        };
-        const auto read = [&] {
-            std::map<unsigned, Seen> people;
-            for (const std::string& line : Windows().Lines()) {
-                unsigned serial = 0, body = 0;
-                int x = 0, y = 0;
-                if (std::sscanf(line.c_str(), "mobile serial=%X body=%u at=%d,%d", &serial, &body,
-                                &x, &y) != 4 ||
-                    (body != kMaleBody && body != kFemaleBody))
-                    continue;
-                Seen& seen = people[serial];
-                seen = {x, y, seen.moves + 1};
+    // The mobiles of these bodies the client knows, in the order it first placed them, each on
+    // the tile the window trace last gave it ("mobile serial=... body=... at=x,y", one line for
+    // every move the server sent), with the number of its moves so far.
+    struct MobileSeen {
+        std::string serial;
+        unsigned body = 0;
+        Tile at{0, 0};
+        size_t moves = 0;
+    };
+    std::vector<MobileSeen> MobilesSeen(const std::vector<unsigned>& bodies) const {
+        std::vector<MobileSeen> seen;
+        for (const std::string& line : Windows().Lines()) {
+            char serial[16] = {};
+            MobileSeen m;
+            if (std::sscanf(line.c_str(), "mobile serial=%15s body=%u at=%d,%d", serial, &m.body,
+                            &m.at.x, &m.at.y) != 4 ||
+                std::find(bodies.begin(), bodies.end(), m.body) == bodies.end())
+                continue;
+            const auto known = std::find_if(
+                seen.begin(), seen.end(), [&](const MobileSeen& s) { return s.serial == serial; });
+            if (known != seen.end()) {
+                known->at = m.at;
+                ++known->moves;
+            } else {
+                m.serial = serial;
+                m.moves = 1;
+                seen.push_back(m);
             }
-            return people;
-        };
-        const std::map<unsigned, Seen> before = read();
-        const auto watched = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-        Poll(1000, [&] { return std::chrono::steady_clock::now() > watched; });
-        const std::map<unsigned, Seen> after = read();
+        }
+        return seen;
+    }
+
+    // The townsfolk standing still in sight, from the client's own record of the moves the
+    // server sent it: a point on each one's body, the nearest to the player first. One that
+    // moved while the hand watched is left out: in the middle of a step a figure is drawn
+    // between two tiles, and a click where it was drawn a moment ago meets the ground.
+    std::vector<Point> TownsfolkStanding(const std::vector<Rect>& avoid) {
+        const std::vector<MobileSeen> before = MobilesSeen({kMaleBody, kFemaleBody});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         const Tile here = Here();
         const Rect figure{kFigureLeft, kFigureTop, kFigureRight, kFigureBottom};
         std::vector<std::pair<int, Point>> standing;
-        for (const auto& [serial, now] : after) {
-            const auto was = before.find(serial);
-            if (was == before.end() || was->second.moves != now.moves) continue;
-            const Tile at{now.x, now.y};
-            const Point feet = ScreenOf(at, here);
+        for (const MobileSeen& now : MobilesSeen({kMaleBody, kFemaleBody})) {
+            const auto was = std::find_if(before.begin(), before.end(), [&](const MobileSeen& m) {
+                return m.serial == now.serial;
+            });
+            if (was == before.end() || was->moves != now.moves) continue;
+            const Point feet = ScreenOf(now.at, here);
             const Point body{feet.x, feet.y - kChestAboveFeet};
-            if (at == here || body.x < 8 || body.x >= kWidth - 8 || body.y < 8 ||
+            if (now.at == here || body.x < 8 || body.x >= kWidth - 8 || body.y < 8 ||
                 feet.y >= kHeight || figure.Contains(body) ||
                 std::any_of(avoid.begin(), avoid.end(),
                             [&](const Rect& r) { return r.Contains(body) || r.Contains(feet); }))
                 continue;
-            standing.push_back({TileDistance(at, here), body});
+            standing.push_back({TileDistance(now.at, here), body});
         }
         std::stable_sort(standing.begin(), standing.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });

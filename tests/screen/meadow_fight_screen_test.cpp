@@ -189,22 +189,9 @@ protected:
         Tile at{0, 0};
     };
     std::vector<Wolf> Wolves() const {
-        const std::string body = " body=" + std::to_string(kWolfBody) + " at=";
         std::vector<Wolf> wolves;
-        for (const std::string& line : Windows().Lines()) {
-            char serial[16] = {};
-            Tile at{0, 0};
-            if (line.rfind("mobile serial=", 0) != 0 || line.find(body) == std::string::npos ||
-                std::sscanf(line.c_str(), "mobile serial=%15s", serial) != 1 ||
-                std::sscanf(line.c_str() + line.find(" at="), " at=%d,%d", &at.x, &at.y) != 2)
-                continue;
-            const auto known = std::find_if(wolves.begin(), wolves.end(),
-                                            [&](const Wolf& w) { return w.serial == serial; });
-            if (known != wolves.end())
-                known->at = at;
-            else
-                wolves.push_back({serial, at});
-        }
+        for (const MobileSeen& m : MobilesSeen({kWolfBody}))
+            wolves.push_back({m.serial, m.at});
         return wolves;
     }
     bool NearestWolf(Wolf& out) {
