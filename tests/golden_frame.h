@@ -11,6 +11,7 @@
 
 #include "platform/png_file.h"
 #include "platform/types.h"
+#include "tests/test_paths.h"
 
 // Compares with <dir>/<name>.png.
 inline ::testing::AssertionResult MatchesGoldenIn(const std::string& dir, const std::string& name,
@@ -56,7 +57,7 @@ inline ::testing::AssertionResult MatchesGoldenIn(const std::string& dir, const 
 // Compares with tests/golden/<name>.png.
 inline ::testing::AssertionResult MatchesGolden(const std::string& name, const u16* pixels,
                                                 int width, int height) {
-    return MatchesGoldenIn(std::string(ZQ_SOURCE_DIR) + "/tests/golden", name, pixels, width,
+    return MatchesGoldenIn(std::string(TestSourceDir()) + "/tests/golden", name, pixels, width,
                            height);
 }
 

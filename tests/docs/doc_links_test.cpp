@@ -3,6 +3,8 @@
 // as they are in the repository.
 #include <gtest/gtest.h>
 
+#include "tests/test_paths.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,7 +153,7 @@ protected:
 }  // namespace
 
 TEST(DocLinks, EveryLinkAndPictureOfTheReadmeAndTheDocsLeadsToAFile) {
-    const fs::path root = ZQ_SOURCE_DIR;
+    const fs::path root = TestSourceDir();
     std::vector<std::string> broken;
     const std::vector<fs::path> pages = DocumentationPages(root);
     ASSERT_GT(pages.size(), 1u) << "no page under docs/";
@@ -163,7 +165,7 @@ TEST(DocLinks, EveryLinkAndPictureOfTheReadmeAndTheDocsLeadsToAFile) {
 }
 
 TEST(DocLinks, TheReadmeShowsTheTwoCommandsOnItsFirstScreen) {
-    const std::vector<std::string> lines = ReadLines(fs::path(ZQ_SOURCE_DIR) / "README.md");
+    const std::vector<std::string> lines = ReadLines(fs::path(TestSourceDir()) / "README.md");
     ASSERT_FALSE(lines.empty());
     bool run = false, test = false;
     for (size_t i = 0; i < lines.size() && i < 40; ++i) {
@@ -176,7 +178,7 @@ TEST(DocLinks, TheReadmeShowsTheTwoCommandsOnItsFirstScreen) {
 }
 
 TEST(DocLinks, TheReadmeHasAControlsTableNamingTheMainKeys) {
-    const std::vector<std::string> lines = ReadLines(fs::path(ZQ_SOURCE_DIR) / "README.md");
+    const std::vector<std::string> lines = ReadLines(fs::path(TestSourceDir()) / "README.md");
     size_t heading = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].rfind("## Controls", 0) == 0) heading = i;

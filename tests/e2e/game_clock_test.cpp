@@ -16,6 +16,7 @@
 
 #include "e2e/process_runner.h"
 #include "server/world/persistence/world_save.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool WaitForLine(const std::string& path, size_t from, const std::string& text, 
 
 TEST(GameClockE2E, DuskComesAtFiveAfterARestartInTheMorning) {
     e2e::TempDir dir;
-    dir.CopyIn(ZQ_RUN_DIR "/zqdemo.dat", "zqdemo.dat");
+    dir.CopyIn(TestArchivePath(), "zqdemo.dat");
     dir.LinkClientInstall();
     const std::string program = e2e::RunDir() + "/zqdemo";
     const std::string save = dir.Path() + "/zqdemo.sav";

@@ -1,4 +1,5 @@
 #include "e2e/process_runner.h"
+#include "tests/test_paths.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +27,7 @@ int MsLeft(Clock::time_point deadline) {
 }  // namespace
 
 std::string RunDir() {
-    return ZQ_RUN_DIR;
+    return TestRunDir();
 }
 
 TempDir::TempDir() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "e2e/process_runner.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::set<std::string> EnvironmentVariablesRead() {
     const std::string call = "getenv(\"";
     for (const char* dir : {"app", "client", "core", "platform", "script", "server"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(
-                 std::string(ZQ_SOURCE_DIR) + "/" + dir)) {
+                 std::string(TestSourceDir()) + "/" + dir)) {
             if (!entry.is_regular_file()) continue;
             const std::string text = ReadFile(entry.path().string());
             for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at)) {

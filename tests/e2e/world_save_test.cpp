@@ -22,6 +22,7 @@
 #include "server/world/persistence/autosave.h"
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/persistence/world_save.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ std::map<u32, std::map<std::string, std::string>> RecordsBySerial(const std::vec
 // the server starts with and writes back unchanged at shutdown, and a restart keeps it.
 TEST(DemoTownE2E, TheServerStartsWithTheTownAndARestartKeepsIt) {
     e2e::TempDir dir;
-    dir.CopyIn(ZQ_RUN_DIR "/zqdemo.dat", "zqdemo.dat");
+    dir.CopyIn(TestArchivePath(), "zqdemo.dat");
     dir.LinkClientInstall();
     SectorPair shipped;
     ASSERT_TRUE(InitDataArchive((dir.Path() + "/zqdemo.dat").c_str())) << DataArchiveError();

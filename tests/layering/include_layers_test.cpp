@@ -1,4 +1,5 @@
 #include "layering/include_layers.h"
+#include "tests/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ void ExpectFamilyRules(std::span<const FamilyCase> cases) {
 }  // namespace
 
 TEST(IncludeLayers, TheSourceTreeKeepsItsLayers) {
-    const auto violations = FindLayerViolations(ZQ_SOURCE_DIR);
+    const auto violations = FindLayerViolations(TestSourceDir());
     std::string listed;
     for (const auto& v : violations)
         listed += v + "\n";

@@ -1,4 +1,5 @@
 #include "layering/random_draws.h"
+#include "tests/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using source_rules::FindUnorderedDraws;
 using source_rules::UnorderedDrawsIn;
 
 TEST(RandomDraws, NoExpressionOfTheTreeDrawsTwiceInAnOpenOrder) {
-    const auto found = FindUnorderedDraws(ZQ_SOURCE_DIR);
+    const auto found = FindUnorderedDraws(TestSourceDir());
     std::string listed;
     for (const auto& f : found)
         listed += f + "\n";

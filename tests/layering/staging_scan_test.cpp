@@ -1,4 +1,5 @@
 #include "layering/staging_scan.h"
+#include "tests/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 }  // namespace
 
 TEST(StagingScan, TheRunningProgramHoldsNoScaffolding) {
-    const auto found = FindStaging(ZQ_SOURCE_DIR, kAbsences);
+    const auto found = FindStaging(TestSourceDir(), kAbsences);
     EXPECT_TRUE(found.empty()) << "production files with staging (test doubles go to "
                                   "tests/doubles/):"
                                << Lines(found);

@@ -11,11 +11,12 @@
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
+#include "tests/test_paths.h"
 
 ClientWorldScope::ClientWorldScope(u16 background)
     : screen(kWorldViewPixels, background), hooks_(std::make_unique<ShellWorldHooks>()) {
     previousHooks_ = SetWorldHooks(hooks_.get());
-    const std::string dir = std::string(ZQ_RUN_DIR) + "/";
+    const std::string dir = std::string(TestRunDir()) + "/";
     StartClientDataFrom(dir);
     ResetDirtyRects();
     SetWorldViewScreen(screen.data());

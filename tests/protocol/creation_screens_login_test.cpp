@@ -30,17 +30,18 @@
 #include "client/gumps/frontend/login/login_gump.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/frontend/screen_input.h"
-#include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/doubles/client/recording_gump_host.h"
+#include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/creation_request.h"
 #include "tests/protocol/server_thread_fixture.h"
+#include "tests/test_paths.h"
 
 namespace {
 
 using namespace screen_input;
 
 std::vector<u8> RunDirFile(const std::string& name) {
-    std::ifstream in(std::string(ZQ_RUN_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(TestRunDir()) + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -72,7 +73,7 @@ public:
         return TheClientSettings().MakeHDPath(name);
     }
     std::string MakeCDPath(const std::string& name) override {
-        std::string path = std::string(ZQ_RUN_DIR) + "/" + name;
+        std::string path = std::string(TestRunDir()) + "/" + name;
         for (char& c : path)
             if (c == '\\') c = '/';
         return path;

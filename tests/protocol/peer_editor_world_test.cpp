@@ -25,6 +25,7 @@
 #include "server/world/map/sector_grid.h"
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_player_place.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ protected:
     // compiled again with the hill runner among them.
     void MakeCopy() {
         DataArchive shipped;
-        ASSERT_TRUE(shipped.Open(ZQ_RUN_DIR "/zqdemo.dat")) << shipped.Error();
+        ASSERT_TRUE(shipped.Open(TestArchivePath().c_str())) << shipped.Error();
         std::map<std::string, std::vector<u8>> replaced;
         const std::string shippedDefinitions = Member(shipped, "../.rundir/bankdefs.txt");
         definitions_ = LongBankDefinitions(shippedDefinitions, 20000);
@@ -316,7 +317,8 @@ protected:
         ScriptCompiler compiler;
         std::string errors;
         std::vector<std::filesystem::path> sources;
-        for (const auto& e : std::filesystem::directory_iterator(ZQ_SOURCE_DIR "/content/scripts"))
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::string(TestSourceDir()) + "/content/scripts"))
             if (e.path().extension() == ".zqs") sources.push_back(e.path());
         std::sort(sources.begin(), sources.end());
         for (const auto& path : sources) {

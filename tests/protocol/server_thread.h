@@ -23,6 +23,7 @@
 #include "server/world/persistence/scenery_save.h"
 #include "server/world/persistence/world_save.h"
 #include "tests/server/server_services_scope.h"
+#include "tests/test_paths.h"
 
 class ServerThread {
 public:
@@ -34,8 +35,7 @@ public:
     // runs, else why not.
     std::string Start() {
         std::string error;
-        const std::string archive =
-            archivePath.empty() ? std::string(ZQ_RUN_DIR) + "/zqdemo.dat" : archivePath;
+        const std::string archive = archivePath.empty() ? TestArchivePath() : archivePath;
         if (!g_serverConfig.Start(archive.c_str(), &error))
             return error.empty() ? "the server configuration did not start" : error;
         g_spawnClient = 0;

@@ -17,13 +17,14 @@
 #include "client/sound/music_player.h"
 #include "client/sound/sound_manager.h"
 #include "client/world/walking/walk_queue.h"
-#include "tests/doubles/client/recording_world_effects.h"
-#include "tests/doubles/client/recording_world_hooks.h"
 #include "platform/audio_output.h"
 #include "server/frame/time_manager.h"
+#include "tests/doubles/client/recording_world_effects.h"
+#include "tests/doubles/client/recording_world_hooks.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_player_place.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ protected:
     void SetUp() override {
         DemoWorldPlayFixture::SetUp();
         // The pieces are in the run directory's music folder.
-        host_ = std::make_unique<InstallMusicHost>(std::string(ZQ_RUN_DIR) + "/");
+        host_ = std::make_unique<InstallMusicHost>(std::string(TestRunDir()) + "/");
         music_ = std::make_unique<CMusicPlayer>(device, *host_);
         sound.SetSoundOn(true);
         sound.Init(&output, false);

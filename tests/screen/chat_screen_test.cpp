@@ -8,6 +8,7 @@
 // pixels, and bounded; a failure names the step.
 #include "golden_frame.h"
 #include "screen/demo_drive.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class ChatScreen : public DemoDriveFixture {
 protected:
     void SetUp() override {
         DemoDriveFixture::SetUp();
-        program_ = ZQ_CHAT_GAME;
+        program_ = TestChatGameExe();
         serviceTracePath_ = dir_.Path() + "/chat_service.txt";
     }
 

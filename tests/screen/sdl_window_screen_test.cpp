@@ -40,6 +40,7 @@
 #include <X11/keysym.h>
 
 #include "screen/x_window_search.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -206,8 +207,9 @@ TEST(SdlWindowScreen, TheWindowShowsTheHeadlessFramesOfTheGoldenScenes) {
           "creation_appearance_female", "login_main_menu", "login_character_list"}) {
         std::vector<u16> golden;
         int width = 0, height = 0;
-        ASSERT_TRUE(platform::ReadFramePng(
-            std::string(ZQ_SOURCE_DIR) + "/tests/golden/" + scene + ".png", golden, width, height))
+        ASSERT_TRUE(
+            platform::ReadFramePng(std::string(TestSourceDir()) + "/tests/golden/" + scene + ".png",
+                                   golden, width, height))
             << scene;
         ASSERT_EQ(width, kClientWidth) << scene;
         ASSERT_EQ(height, kClientHeight) << scene;
@@ -571,7 +573,7 @@ std::vector<std::string> AroundTheIntro(const std::vector<std::string>& trace) {
 // a click stops it and the client goes on with its start-up. The main menu that follows
 // the intro in the full game is not built yet: the next start-up step stands for it.
 TEST(SdlWindowScreen, TheIntroPlaysAndAClickGoesOnWithTheStartUp) {
-    const std::string intro = std::string(ZQ_RUN_DIR) + "/music/intro.wve";
+    const std::string intro = std::string(TestRunDir()) + "/music/intro.wve";
     ASSERT_TRUE(std::filesystem::exists(intro)) << "the content builder writes " << intro;
     std::string dir = ::testing::TempDir() + "zq_screen_intro_" + std::to_string(getpid());
     std::filesystem::create_directories(dir + "/music");

@@ -14,11 +14,12 @@
 #include "core/archive.h"
 #include "platform/random.h"
 #include "server/area/effect_def_parser.h"
+#include "tests/test_paths.h"
 #include "tools/content_builder/town_content.h"
 
 namespace {
 
-const std::string kContentDir = std::string(ZQ_SOURCE_DIR) + "/content";
+const std::string kContentDir = std::string(TestSourceDir()) + "/content";
 
 TEST(ClassifierContent, TheShippedFilesPassTheCheck) {
     const auto files = ReadClassifierFiles(kContentDir + "/classifier");
@@ -58,7 +59,7 @@ TEST(ClassifierContent, FaultsInOurFilesFailTheBuildWithTheirPlace) {
 // (`3937 magic 30 10 40`) makes long swords whose effects come from the demo's tables, at
 // most one of each exclusion list.
 TEST(ClassifierContent, TheArchivesDefinitionsArmTheGuards) {
-    ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
+    ASSERT_TRUE(InitDataArchive(TestArchivePath().c_str())) << DataArchiveError();
     std::string error;
     const bool ran = RunStartupEffectDefinitions(&error);
     ShutdownDataArchive();

@@ -17,6 +17,7 @@
 #include "server/server_config.h"
 #include "server/world/persistence/world_data_files.h"
 #include "tests/golden_frame.h"
+#include "tests/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,7 @@ protected:
     }
 
     int Build(const std::string& args) {
-        std::string cmd = std::string(CONTENT_BUILDER_EXE) + " " + args + " 2>/dev/null";
+        std::string cmd = std::string(TestContentBuilderExe()) + " " + args + " 2>/dev/null";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -65,14 +66,14 @@ protected:
 };
 
 TEST_F(ContentBuilder, WritesTheSameBytesOnEveryRun) {
-    const std::string content = ZQ_SOURCE_DIR "/content";
+    const std::string content = (std::string(TestSourceDir()) + "/content");
     ASSERT_EQ(Build("--content " + content + " --out " + Path("a.dat")), 0);
     ASSERT_EQ(Build("--content " + content + " --out " + Path("b.dat")), 0);
     std::string a = Bytes(Path("a.dat"));
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, Bytes(Path("b.dat")));
     // The build's own archive came from the same sources.
-    EXPECT_EQ(a, Bytes(ZQ_RUN_DIR "/zqdemo.dat"));
+    EXPECT_EQ(a, Bytes(TestArchivePath()));
     EXPECT_FALSE(fs::exists(Path("a.dat.tmp")));
 
     // The demo's world starts the built-in client.
@@ -130,7 +131,7 @@ TEST_F(ContentBuilder, ATownPlacementThatMakesNothingStopsTheBuild) {
         << "<5>\n<type item 3701>\n<@@@ END @@@>\n<6>\n<type none 0>\n<@@@ END @@@>\n";
     std::ofstream(root_ / "town" / "town.txt")
         << "A bag, then nothing.\n<place 5 390 575 0>\n<place 6 391 575 0>\n";
-    const std::string cmd = std::string(CONTENT_BUILDER_EXE) + " --content " + Path("town") +
+    const std::string cmd = std::string(TestContentBuilderExe()) + " --content " + Path("town") +
                             " --out " + Path("town.dat") + " 2>" + Path("err.txt");
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
@@ -156,12 +157,12 @@ TEST_F(ContentBuilder, ATownPlacementThatMakesNothingStopsTheBuild) {
 class IslandMapGolden : public ContentBuilder {};
 
 TEST_F(IslandMapGolden, TheReadmesMapIsWhatTheCommandDraws) {
-    const std::string content = std::string(ZQ_SOURCE_DIR) + "/content";
+    const std::string content = std::string(TestSourceDir()) + "/content";
     ASSERT_EQ(Build("--content " + content + " --island-map " + Path("map.png")), 0);
     std::vector<u16> pixels;
     int width = 0, height = 0;
     ASSERT_TRUE(platform::ReadFramePng(Path("map.png"), pixels, width, height));
-    EXPECT_TRUE(MatchesGoldenIn(std::string(ZQ_SOURCE_DIR) + "/docs", "island_map", pixels.data(),
+    EXPECT_TRUE(MatchesGoldenIn(std::string(TestSourceDir()) + "/docs", "island_map", pixels.data(),
                                 width, height));
     EXPECT_EQ(Build("--content " + content + " --island-map " + Path("no/such/dir/map.png")), 1);
     EXPECT_EQ(Build("--content " + content + " --island-map"), 2);

@@ -14,10 +14,11 @@
 #include "core/archive.h"
 #include "core/archive_builder.h"
 #include "server/admin/escript.h"
+#include "tests/test_paths.h"
 
 namespace {
 
-const std::string kContentDir = std::string(ZQ_SOURCE_DIR) + "/content";
+const std::string kContentDir = std::string(TestSourceDir()) + "/content";
 
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,9 +43,9 @@ TEST_F(EScriptContent, TheDemoScriptsReadBackAsWritten) {
     std::string error;
     ASSERT_TRUE(AddEScripts(builder, kContentDir, &error)) << error;
     ASSERT_TRUE(builder.Write(archive_)) << builder.Error();
-    for (const char* archive : {archive_.c_str(), ZQ_RUN_DIR "/zqdemo.dat"}) {
+    for (const std::string& archive : {archive_, TestArchivePath()}) {
         SCOPED_TRACE(archive);
-        ASSERT_TRUE(InitDataArchive(archive)) << DataArchiveError();
+        ASSERT_TRUE(InitDataArchive(archive.c_str())) << DataArchiveError();
         for (const char* name : {"hill", "stamp"}) {
             std::string text;
             ASSERT_TRUE(ReadEScriptFile(name, text)) << name;

@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include "script/compiler/script_compiler.h"
+#include "tests/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path DemoScripts() {
-    return fs::path(ZQ_SOURCE_DIR) / "content/scripts";
+    return fs::path(TestSourceDir()) / "content/scripts";
 }
 
 TEST(CompileScriptDirectory, DemoScriptsCompileToTheSameBytesEveryTime) {

@@ -18,11 +18,12 @@
 #include "server/server_config.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/persistence/world_data_files.h"
+#include "tests/test_paths.h"
 #include "tests/tools/content_builder/file_checksum.h"
 
 namespace {
 
-const std::string kContentDir = std::string(ZQ_SOURCE_DIR) + "/content";
+const std::string kContentDir = std::string(TestSourceDir()) + "/content";
 
 TEST(TownContent, TheDemoContentPasses) {
     TownContent content;
@@ -203,7 +204,7 @@ TEST(TownContent, MistakesNameTheirFileAndLine) {
 }
 
 TEST(TownContent, TheServerReadsThemFromTheBuildsArchive) {
-    ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
+    ASSERT_TRUE(InitDataArchive(TestArchivePath().c_str())) << DataArchiveError();
     std::string error;
     ASSERT_TRUE(ReadServerConfig(g_serverConfig, &error)) << error;
     g_templateTable.Load();
@@ -259,7 +260,7 @@ TEST(TownContent, TheRegionsRoundTrip) {
 // The town the build writes as the world's dynamic pair. Made under a fixed seed, it is the same
 // on every build; a change to the town's content changes these sums on purpose.
 TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
-    ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
+    ASSERT_TRUE(InitDataArchive(TestArchivePath().c_str())) << DataArchiveError();
     std::vector<u8> index, data;
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynidx0.mul"), index));
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/archive.h"
+#include "tests/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,8 @@ protected:
 
     // Runs the tool; stdout and stderr together in `out`, or stdout alone.
     ToolRun Tool(const std::string& args, bool withStderr = true) {
-        std::string cmd = std::string(ZQARCHIVE_EXE) + " " + args + (withStderr ? " 2>&1" : "");
+        std::string cmd =
+            std::string(TestArchiveToolExe()) + " " + args + (withStderr ? " 2>&1" : "");
         std::FILE* p = popen(cmd.c_str(), "r");
         ToolRun r{-1, ""};
         if (p == nullptr) return r;

@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/window_backend.h"
+#include "tests/test_paths.h"
 
 class ClientTestEnv {
 public:
@@ -30,12 +31,11 @@ public:
     }
 
     const std::string& Dir() const { return dir_; }
-#ifdef ZQ_RUN_DIR
     // Links the client's install files that the content builder wrote into the build's run
     // directory (data files, tables, colour lists) into this test's directory, so the client
     // starts as installed; the test's own zq.cfg stays its own.
     void LinkClientInstall() const {
-        for (const auto& entry : std::filesystem::directory_iterator(ZQ_RUN_DIR)) {
+        for (const auto& entry : std::filesystem::directory_iterator(TestRunDir())) {
             const std::string name = entry.path().filename().string();
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".mul" && ext != ".idx" && ext != ".txt")) {
@@ -44,7 +44,6 @@ public:
             std::filesystem::create_symlink(entry.path(), dir_ + "/" + name);
         }
     }
-#endif
     std::string InstallDir() const {
         return dir_ + "/";
     }

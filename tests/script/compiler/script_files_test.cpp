@@ -10,13 +10,14 @@
 #include "script/compiler/script_compiler.h"
 #include "script/language/script_parser.h"
 #include "script/language/token_file.h"
+#include "tests/test_paths.h"
 
 namespace {
 
 class ScriptFilesTest : public ArchiveTest {
 protected:
     void Pack(bool withTable) {
-        const auto dir = std::filesystem::path(ZQ_SOURCE_DIR) / "content/scripts";
+        const auto dir = std::filesystem::path(TestSourceDir()) / "content/scripts";
         std::vector<std::pair<std::string, std::vector<u8>>> members;
         std::string errors;
         ASSERT_TRUE(CompileScriptDirectory(dir.string(), members, errors)) << errors;
@@ -76,7 +77,7 @@ TEST_F(ScriptFilesTest, AMissingStringTableIsReported) {
 // The named-files entry (zqsc FILE.zqs...) gives what the directory gives for the same files,
 // and a missing file is reported by name with no members.
 TEST(CompileScriptFiles, NamedFilesMatchTheirDirectory) {
-    const auto dir = std::filesystem::path(ZQ_SOURCE_DIR) / "content/scripts";
+    const auto dir = std::filesystem::path(TestSourceDir()) / "content/scripts";
     std::vector<std::pair<std::string, std::vector<u8>>> fromDir, fromFiles;
     std::string errors;
     ASSERT_TRUE(CompileScriptDirectory(dir.string(), fromDir, errors)) << errors;

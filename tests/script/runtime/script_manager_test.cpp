@@ -7,13 +7,14 @@
 #include "core/archive_fixture.h"
 #include "script/compiler/script_compiler.h"
 #include "script/runtime/script_manager.h"
+#include "tests/test_paths.h"
 
 namespace {
 
 class ScriptManagerTest : public ArchiveTest {
 protected:
     void SetUp() override {
-        const auto dir = std::filesystem::path(ZQ_SOURCE_DIR) / "content/scripts";
+        const auto dir = std::filesystem::path(TestSourceDir()) / "content/scripts";
         std::vector<std::pair<std::string, std::vector<u8>>> members;
         std::string errors;
         ASSERT_TRUE(CompileScriptDirectory(dir.string(), members, errors)) << errors;

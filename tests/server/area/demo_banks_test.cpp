@@ -37,9 +37,10 @@
 #include "server/world/persistence/world_save.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
-#include "tools/content_builder/terrain.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/server_services_scope.h"
+#include "tests/test_paths.h"
+#include "tools/content_builder/terrain.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
                ("zq_demo_banks_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         SetWorldSavePaths((dir_ / "w.sav").string(), (dir_ / "w.sta").string());
-        ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
+        ASSERT_TRUE(InitDataArchive(TestArchivePath().c_str())) << DataArchiveError();
         std::string error;
         ASSERT_TRUE(ReadServerConfig(g_serverConfig, &error)) << error;
         services_.emplace();

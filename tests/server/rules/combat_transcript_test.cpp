@@ -13,11 +13,12 @@
 #include <string>
 
 #include "tests/server/rules/server_fight_setup.h"
+#include "tests/test_paths.h"
 
 namespace {
 
 constexpr unsigned kSeed = 30017;
-const std::string kGolden = std::string(ZQ_SOURCE_DIR) + "/tests/golden/combat_transcript.txt";
+const std::string kGolden = std::string(TestSourceDir()) + "/tests/golden/combat_transcript.txt";
 // A child run of the first test writes its transcript where this names.
 constexpr const char* kTranscriptOut = "ZQ_FIGHT_TRANSCRIPT_OUT";
 

@@ -11,6 +11,7 @@
 #include "core/log_sink.h"
 #include "server/script_api/world_builtins.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 std::string TestScripts() {
     std::string all;
     const std::filesystem::path dir =
-        std::filesystem::path(ZQ_SOURCE_DIR) / "tests" / "server" / "script_api";
+        std::filesystem::path(TestSourceDir()) / "tests" / "server" / "script_api";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (entry.path().extension() != ".cpp") continue;
         std::ifstream in(entry.path());

@@ -55,6 +55,7 @@
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/server/world/demo_town_fixture.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -575,7 +576,7 @@ protected:
         // The NPC grid before the town's creatures are made: tracking searches it.
         g_mobileTable.CreateGrid(0, 0, 1024, 1024);
         DemoScripts::SetUp();
-        std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/content/skills.txt");
+        std::ifstream in(std::string(TestSourceDir()) + "/content/skills.txt");
         std::stringstream text;
         text << in.rdbuf();
         ASSERT_EQ(g_skillTable.LoadFromText(text.str()), 46);

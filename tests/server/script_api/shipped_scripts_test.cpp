@@ -16,6 +16,7 @@
 #include "script/runtime/builtin_binding.h"
 #include "server/script_api/world_builtins.h"
 #include "tests/script/script_runtime_fixture.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
         ASSERT_TRUE(BindWorldBuiltins(error)) << error;
         std::vector<std::pair<std::string, std::vector<u8>>> members;
         const std::string dir =
-            (std::filesystem::path(ZQ_SOURCE_DIR) / "content" / "scripts").string();
+            (std::filesystem::path(TestSourceDir()) / "content" / "scripts").string();
         ASSERT_TRUE(CompileScriptDirectory(dir, members, error)) << error;
         for (auto& [name, bytes] : members) {
             if (name == "sdb.txt") {

@@ -14,6 +14,7 @@
 #include "script/language/builtin_table.h"
 #include "script/runtime/builtin_binding.h"
 #include "tests/server/server_services_scope.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool Quoted(const std::string& line, size_t& from, std::string& out) {
 
 // The rows of the record table as its source lists them, each with the group comment above it.
 std::vector<Row> RowsWithGroups() {
-    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/script/language/builtin_records.cpp");
+    std::ifstream in(std::string(TestSourceDir()) + "/script/language/builtin_records.cpp");
     std::vector<Row> rows;
     std::string group;
     bool inTable = false;

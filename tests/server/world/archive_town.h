@@ -5,11 +5,12 @@
 #include "core/archive.h"
 #include "platform/types.h"
 #include "server/world/persistence/world_data_files.h"
+#include "tests/test_paths.h"
 
 // Reads the world's dynamic index and data from the build's archive; false when either is
 // missing.
 inline bool ReadTownPairFromBuildsArchive(std::vector<u8>& index, std::vector<u8>& data) {
-    if (!InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) return false;
+    if (!InitDataArchive(TestArchivePath().c_str())) return false;
     const bool read = ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynidx0.mul"), index) &&
                       ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data);
     ShutdownDataArchive();

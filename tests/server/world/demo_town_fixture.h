@@ -11,31 +11,32 @@
 #include <sstream>
 #include <string>
 
-#include "tests/script/script_runtime_fixture.h"
-#include "tests/server/server_services_scope.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_manager.h"
 #include "server/area/regions.h"
+#include "server/world/items/weapon.h"
 #include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_templates.h"
-#include "server/world/resources/resource_tables.h"
-#include "server/world/resources/resource_type.h"
 #include "server/world/objects/template_creation.h"
-#include "server/world/items/weapon.h"
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
+#include "server/world/resources/resource_tables.h"
+#include "server/world/resources/resource_type.h"
+#include "tests/script/script_runtime_fixture.h"
+#include "tests/server/server_services_scope.h"
+#include "tests/server/world/world_test_support.h"
+#include "tests/test_paths.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/economy_content.h"
 #include "tools/content_builder/multi_content.h"
 #include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
 #include "tools/content_builder/town_content.h"
-#include "tests/server/world/world_test_support.h"
-#include "server/world/mobiles/npc.h"
 
-inline const std::string kContentDir = std::string(ZQ_SOURCE_DIR) + "/content";
+inline const std::string kContentDir = std::string(TestSourceDir()) + "/content";
 
 class DemoTownTest : public ::testing::Test {
 protected:

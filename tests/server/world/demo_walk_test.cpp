@@ -20,6 +20,7 @@
 #include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/world/demo_island.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(DemoWalkTest, ACharacterWalksThroughTheTown) {
 // to the bank's door stays under the guards' protection all the way, and is told nothing of
 // leaving it; the guards' word on the way in still comes.
 TEST_F(DemoWalkTest, TheBankAndThePathToItLieUnderTheGuards) {
-    std::ifstream file(std::string(ZQ_SOURCE_DIR) + "/content/regions.txt");
+    std::ifstream file(std::string(TestSourceDir()) + "/content/regions.txt");
     std::stringstream text;
     text << file.rdbuf();
     g_regionManager.LoadText(text.str());

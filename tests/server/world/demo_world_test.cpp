@@ -16,13 +16,15 @@
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/books.h"
 #include "server/world/items/bulletin_board.h"
-#include "server/world/persistence/world_save.h"
+#include "server/world/items/weapon.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/multis/multi_table.h"
-#include "server/world/items/weapon.h"
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/persistence/world_load.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/world_script_link.h"
+#include "tests/server/world/archive_town.h"
+#include "tests/test_paths.h"
 #include "tools/content_builder/book_content.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/multi_content.h"
@@ -31,7 +33,6 @@
 #include "tools/content_builder/terrain.h"
 #include "tools/content_builder/tile_set.h"
 #include "tools/content_builder/town_content.h"
-#include "tests/server/world/archive_town.h"
 #include "world_test_support.h"
 
 namespace {
@@ -258,7 +259,8 @@ TEST_F(DemoWorldTest, ThePathLeadsFromTheSouthGateToTheOrcsCampAndTheYoungWolf) 
     };
     TownContent content;
     std::string error;
-    ASSERT_TRUE(ReadTownContent(std::string(ZQ_SOURCE_DIR) + "/content", content, &error)) << error;
+    ASSERT_TRUE(ReadTownContent(std::string(TestSourceDir()) + "/content", content, &error))
+        << error;
     const Location start(390, 575, 0);
     int orcs = 0, wolves = 0, youngWolves = 0;
     std::vector<Location> signposts, deer;
@@ -380,7 +382,8 @@ TEST_F(DemoWorldTest, TheBankIsABuildingWithItsSignAndTheBankerBeforeIt) {
     EXPECT_EQ(signs, 1);
     TownContent content;
     std::string error;
-    ASSERT_TRUE(ReadTownContent(std::string(ZQ_SOURCE_DIR) + "/content", content, &error)) << error;
+    ASSERT_TRUE(ReadTownContent(std::string(TestSourceDir()) + "/content", content, &error))
+        << error;
     int bankers = 0;
     for (const TownPlacement& p : content.placements) {
         if (p.templateNumber < 1171 || p.templateNumber > 1173) continue;  // banker, fountain, lantern
@@ -439,7 +442,7 @@ TEST_F(DemoWorldTest, SightInTown) {
 TEST_F(DemoWorldTest, TheConfiguredStartIsOpenGroundInTown) {
     std::string text;
     std::string error;
-    ASSERT_TRUE(ReadServerTxt(std::string(ZQ_SOURCE_DIR) + "/content", text, &error)) << error;
+    ASSERT_TRUE(ReadServerTxt(std::string(TestSourceDir()) + "/content", text, &error)) << error;
     auto value = [&](const char* key) {
         const size_t at = text.find(std::string("<") + key + " ");
         return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + std::strlen(key) + 2);
@@ -459,7 +462,7 @@ namespace {
 
 // The multi types the server reads from the build's archive at start-up, placed on the island.
 TEST_F(DemoWorldTest, TheDemoMultisLoadAndTheCottageFitsEastOfTheSquare) {
-    ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
+    ASSERT_TRUE(InitDataArchive(TestArchivePath().c_str())) << DataArchiveError();
     g_multiTable.LoadMultiText();
     ShutdownDataArchive();
     EXPECT_EQ(g_multiTable.All(), DemoMultiDefinitions());
@@ -483,7 +486,7 @@ TEST_F(DemoWorldTest, TheDemoMultisLoadAndTheCottageFitsEastOfTheSquare) {
 // The read-only books the server reads from the build's archive: every demo book in its slot,
 // the chronicle as book 0.
 TEST_F(DemoWorldTest, TheDemoBooksLoadFromTheArchive) {
-    ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
+    ASSERT_TRUE(InitDataArchive(TestArchivePath().c_str())) << DataArchiveError();
     LoadReadOnlyBooks(ReadArchiveFile);
     ShutdownDataArchive();
     const auto demo = DemoReadOnlyBooks();

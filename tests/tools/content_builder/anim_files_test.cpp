@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "tests/test_paths.h"
 #include "tools/content_builder/file_checksum.h"
 #include "tools/content_builder/scratch_install.h"
 #include "tools/content_builder/tile_set.h"
@@ -65,7 +66,7 @@ bool DecodeFrame(const u8* record, s32 length, int frame, DecodedFrame& out) {
 }
 
 std::vector<u8> ReadRunFile(const char* name) {
-    std::ifstream in(std::string(ZQ_RUN_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(TestRunDir()) + "/" + name, std::ios::binary);
     return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

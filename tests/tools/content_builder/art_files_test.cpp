@@ -17,6 +17,7 @@
 #include "client/render/span_blit.h"
 #include "core/byte_order.h"
 #include "server/world/map/tile_data.h"
+#include "tests/test_paths.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/effect_art.h"
 #include "tools/content_builder/file_checksum.h"
@@ -28,7 +29,7 @@ namespace {
 class ArtFilesTest : public ScratchInstallSuite<kFileArtIndex, kFileArt, &BuildDemoArt> {};
 
 std::vector<u8> ReadRunFile(const char* name) {
-    std::ifstream in(std::string(ZQ_RUN_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(TestRunDir()) + "/" + name, std::ios::binary);
     return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

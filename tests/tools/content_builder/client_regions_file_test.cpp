@@ -9,11 +9,12 @@
 #include <string>
 
 #include "client/data/tables/client_regions.h"
+#include "tests/test_paths.h"
 
 namespace {
 
 TEST(ClientRegionsFileWriter, TheDemoRegionsGetTheClientsKinds) {
-    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/content/regions.txt", std::ios::binary);
+    std::ifstream in(std::string(TestSourceDir()) + "/content/regions.txt", std::ios::binary);
     ASSERT_TRUE(in) << "content/regions.txt";
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::vector<u8> bytes = BuildClientRegionsFile(text);

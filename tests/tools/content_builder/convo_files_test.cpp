@@ -8,10 +8,11 @@
 #include <fstream>
 
 #include "core/archive_builder.h"
+#include "tests/test_paths.h"
 
 namespace {
 
-const std::string kConvoDir = std::string(ZQ_SOURCE_DIR) + "/content/Convo";
+const std::string kConvoDir = std::string(TestSourceDir()) + "/content/Convo";
 
 // Every list of both tables holds the same pairs in the same order.
 void ExpectSameTable(const ConvoTable& a, const ConvoTable& b) {

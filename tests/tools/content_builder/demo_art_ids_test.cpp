@@ -16,6 +16,7 @@
 
 #include "client/world/objects/client_mobile.h"
 #include "client/world/view/mobile_draw.h"
+#include "tests/test_paths.h"
 #include "tools/content_builder/anim_files.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/effect_art.h"
@@ -32,7 +33,7 @@ std::vector<u8> ReadFile(const std::string& path) {
 
 // The ids present in an index file of the install (12-byte entries, offset -1 for none).
 std::set<u32> PresentIds(const char* name) {
-    const std::vector<u8> index = ReadFile(std::string(ZQ_RUN_DIR) + "/" + name);
+    const std::vector<u8> index = ReadFile(std::string(TestRunDir()) + "/" + name);
     std::set<u32> ids;
     for (size_t i = 0; i + 12 <= index.size(); i += 12) {
         s32 offset;
@@ -52,7 +53,7 @@ struct TemplateNumbers {
 
 TemplateNumbers ReadTemplates() {
     const std::vector<u8> bytes =
-        ReadFile(std::string(ZQ_SOURCE_DIR) + "/content/templatestable.dat");
+        ReadFile(std::string(TestSourceDir()) + "/content/templatestable.dat");
     const std::string text(bytes.begin(), bytes.end());
     TemplateNumbers out;
     size_t at = 0;

@@ -12,6 +12,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
+#include "tests/test_paths.h"
 #include "tools/content_builder/economy_content.h"
 #include "tools/content_builder/file_checksum.h"
 #include "tools/content_builder/tile_set.h"
@@ -225,7 +226,7 @@ TEST(DemoContent, BloodHasATypeScript) {
     std::vector<std::pair<std::string, std::vector<u8>>> compiled;
     std::string errors;
     ASSERT_TRUE(
-        CompileScriptDirectory(std::string(ZQ_SOURCE_DIR) + "/content/scripts", compiled, errors))
+        CompileScriptDirectory(std::string(TestSourceDir()) + "/content/scripts", compiled, errors))
         << errors;
     std::set<std::string> classes;
     for (const auto& [name, bytes] : compiled)

@@ -15,6 +15,7 @@
 #include "core/archive.h"
 #include "core/archive_builder.h"
 #include "server/script_api/world/script_arrays.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST(ScriptArrayContent, SourcesTheReaderWouldMisreadAreRefused) {
 }
 
 TEST(ScriptArrayContent, TheDemoLootTableIsInTheScriptsDirectory) {
-    const std::string content = std::string(ZQ_SOURCE_DIR) + "/content";
+    const std::string content = std::string(TestSourceDir()) + "/content";
     ArchiveBuilder builder;
     std::string error;
     ASSERT_TRUE(AddScriptArrays(builder, content, &error)) << error;

@@ -11,6 +11,7 @@
 #include "server/world/mobiles/skill_table.h"
 #include "tools/content_builder/mobile_content.h"
 
+#include "tests/test_paths.h"
 #include "tools/content_builder/scratch_install.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(SkillNames, ReadBackAsTheSkillTableLoadsThem) {
 // The list is content/skills.txt as it stands: the server loads that text, the client's pair
 // is made from it.
 TEST(SkillNames, ComeFromTheContentSkillList) {
-    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/content/skills.txt", std::ios::binary);
+    std::ifstream in(std::string(TestSourceDir()) + "/content/skills.txt", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(DemoSkillsText(), text);

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/test_paths.h"
 #include "tools/content_builder/file_checksum.h"
 #include "tools/content_builder/scratch_install.h"
 
@@ -76,7 +77,7 @@ TEST(SoundFiles, AmbientLoopsAreSeamless) {
 
 // Every sound a template of the demo names for its creatures is in the client's data.
 TEST(SoundFiles, EverySoundATemplateNamesIsThere) {
-    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/content/templatestable.dat");
+    std::ifstream in(std::string(TestSourceDir()) + "/content/templatestable.dat");
     ASSERT_TRUE(in);
     std::ostringstream text;
     text << in.rdbuf();

@@ -13,6 +13,7 @@
 
 #include "client/gumps/frontend/creation/profession_presets.h"
 #include "server/world/map/tile_data.h"
+#include "tests/test_paths.h"
 #include "tools/content_builder/mobile_content.h"
 #include "tools/content_builder/tile_set.h"
 
@@ -34,7 +35,7 @@ std::map<int, std::vector<int>> TemplateGraphics(const std::string& text) {
 }
 
 TEST(StartingKits, EveryProfessionCanWearWhatItsKitGives) {
-    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/content/templatestable.dat");
+    std::ifstream in(std::string(TestSourceDir()) + "/content/templatestable.dat");
     std::stringstream text;
     text << in.rdbuf();
     const std::map<int, std::vector<int>> templates = TemplateGraphics(text.str());

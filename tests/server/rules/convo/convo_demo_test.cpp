@@ -6,6 +6,7 @@
 #include "core/log_sink.h"
 #include "server/rules/convo/convo_manager.h"
 #include "tests/server/rules/npc_test_support.h"
+#include "tests/test_paths.h"
 #include "tools/content_builder/convo_files.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class ConvoDemoTest : public NpcTest {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) << DataArchiveError();
+        ASSERT_TRUE(InitDataArchive(TestArchivePath().c_str())) << DataArchiveError();
         LoadConversationDataLogged();
         ShutdownDataArchive();
     }
@@ -45,8 +46,8 @@ protected:
 TEST_F(ConvoDemoTest, TheArchiveHoldsTheContentFilesCompiledCleanly) {
     CConvoManager fromContent;
     std::string error;
-    ASSERT_TRUE(fromContent.Load(ConvoDirectoryReader(std::string(ZQ_SOURCE_DIR) + "/content/Convo"),
-                                 &error))
+    ASSERT_TRUE(fromContent.Load(
+        ConvoDirectoryReader(std::string(TestSourceDir()) + "/content/Convo"), &error))
         << error;
     const CConvoManager& loaded = TheConvoManager();
     EXPECT_TRUE(loaded.Warnings().empty());

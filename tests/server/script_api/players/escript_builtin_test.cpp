@@ -19,6 +19,7 @@
 #include "server/world/objects/base_object.h"
 #include "tests/server/admin/grid_statics.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(EScriptBuiltin, RefusalsReachThePlayerWhoRanTheScript) {
 // rise, most under his feet and two steps less each ring out, up to the radius; stamp.esc
 // raises a smaller hill through it and marks its corners with graphic 1.
 TEST_F(EScriptBuiltin, TheDemoHillRaisesTheCellsAroundThePlayer) {
-    std::filesystem::copy_file(ZQ_RUN_DIR "/zqdemo.dat", archive_,
+    std::filesystem::copy_file(TestArchivePath(), archive_,
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(InitDataArchive(archive_.c_str())) << DataArchiveError();
     FakePlayer* ann = Player("Ann", 30, 30);

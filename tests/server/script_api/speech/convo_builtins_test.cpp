@@ -7,6 +7,7 @@
 #include "server/rules/convo/convo_manager.h"
 #include "server/world/mobiles/npc.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
+#include "tests/test_paths.h"
 #include "tools/content_builder/convo_files.h"
 
 namespace {
@@ -17,7 +18,7 @@ protected:
         BuiltinScriptTest::SetUp();
         std::string error;
         ASSERT_TRUE(TheConvoManager().Load(
-            ConvoDirectoryReader(std::string(ZQ_SOURCE_DIR) + "/content/Convo"), &error))
+            ConvoDirectoryReader(std::string(TestSourceDir()) + "/content/Convo"), &error))
             << error;
     }
     void TearDown() override {
