@@ -1,6 +1,7 @@
 #include "script/runtime/script_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -17,9 +18,10 @@
 // out in order, and a list that holds only ints and objects is freed chunk by chunk without
 // visiting its nodes. Nodes link to each other by their number in the list (chunk and place),
 // not by address, so that a node takes 16 bytes. A removed node waits on the list's spare
-// chain for the next item. Lists are made and freed by scripts and the world on the server
-// thread only. Under the address sanitizer a node that is not in use is poisoned, so a read of
-// a freed node is still caught.
+// chain for the next item. The blocks of short lists are kept for the next lists when their
+// list goes (see TakeListBlock). Lists are made and freed by scripts and the world on the
+// server thread only. Under the address sanitizer a node that is not in use, and a kept block,
+// is poisoned, so a read of a freed node is still caught.
 
 namespace {
 
@@ -41,8 +43,65 @@ constexpr size_t kFirstTableBytes = sizeof(CScriptListNode*) * kFirstTableRoom;
 static_assert(kFirstTableBytes % alignof(CScriptListNode) == 0);
 
 // The nodes of a chunk by its number (from 1).
-u32 ChunkNodes(u32 chunk) {
+constexpr u32 ChunkNodes(u32 chunk) {
     return kFirstChunkNodes << (std::min(chunk, kListChunkBits) - 1);
+}
+
+// The bytes of a list's block: a chunk (the first one with the table in front) or a table of
+// chunks with room for that many.
+constexpr size_t ChunkBytes(u32 chunk) {
+    const size_t nodeBytes = sizeof(CScriptListNode) * ChunkNodes(chunk);
+    return chunk == 1 ? kFirstTableBytes + nodeBytes : nodeBytes;
+}
+constexpr size_t TableBytes(u32 room) { return sizeof(CScriptListNode*) * room; }
+
+// The blocks of short lists that lists gave back, kept for the next ones: a list of a few
+// dozen items takes half a dozen blocks, and scripts and the world make and drop such lists
+// all the time (a window's reply, the values of a message, each copied for its handler), where
+// the heap's bookkeeping would cost more than building the list. Blocks are kept by size, a
+// power of two from 64 bytes to 4 KiB (the chunks of a list of up to 510 items, and tables),
+// up to kKeptPerSize of each (254 KiB in all), the newest taken first; larger ones, and more,
+// go back to the heap. The kept blocks are listed here rather than linked through themselves,
+// so that the leak checker finds them while they lie poisoned.
+constexpr size_t kSmallestKeptBlock = 64;
+constexpr size_t kKeptBlockSizes = 7;
+constexpr u32 kKeptPerSize = 32;
+static_assert(ChunkBytes(1) == kSmallestKeptBlock && ChunkBytes(2) == kSmallestKeptBlock &&
+              TableBytes(kFirstTableRoom * 2) == kSmallestKeptBlock);
+
+struct KeptBlocks {
+    void* blocks[kKeptBlockSizes][kKeptPerSize];
+    u32 counts[kKeptBlockSizes];
+};
+// Nothing to construct or destroy: lists made or freed at any time of the process's start or
+// end find it as it is.
+KeptBlocks g_keptBlocks;
+
+// The size class of a block, or kKeptBlockSizes when blocks of its size are not kept. Every
+// block a list takes is a power of two of at least kSmallestKeptBlock bytes.
+size_t KeptSizeOf(size_t bytes) {
+    return std::min(static_cast<size_t>(std::countr_zero(bytes / kSmallestKeptBlock)),
+                    kKeptBlockSizes);
+}
+
+void* TakeListBlock(size_t bytes) {
+    const size_t size = KeptSizeOf(bytes);
+    if (size < kKeptBlockSizes && g_keptBlocks.counts[size] > 0) {
+        void* block = g_keptBlocks.blocks[size][--g_keptBlocks.counts[size]];
+        platform::UnpoisonTaken(block, bytes);
+        return block;
+    }
+    return ::operator new(bytes);
+}
+
+void GiveListBlock(void* block, size_t bytes) {
+    const size_t size = KeptSizeOf(bytes);
+    if (size >= kKeptBlockSizes || g_keptBlocks.counts[size] == kKeptPerSize) {
+        ::operator delete(block);
+        return;
+    }
+    platform::PoisonKept(block, bytes);
+    g_keptBlocks.blocks[size][g_keptBlocks.counts[size]++] = block;
 }
 
 bool OwnsPayload(u8 tag) {
@@ -58,8 +117,8 @@ void CScriptList::AddChunk() {
     const size_t nodeBytes = sizeof(CScriptListNode) * capacity;
     CScriptListNode* fresh;
     if (chunk == 1) {
-        // A short list makes one allocation: its table of chunks comes with its first chunk.
-        void* block = ::operator new(kFirstTableBytes + nodeBytes);
+        // A short list takes one block: its table of chunks comes with its first chunk.
+        void* block = TakeListBlock(ChunkBytes(chunk));
         chunkSlots_ = static_cast<CScriptListNode**>(block);
         chunkSlots_[0] = nullptr;
         chunkRoom_ = kFirstTableRoom;
@@ -67,14 +126,13 @@ void CScriptList::AddChunk() {
     } else {
         if (chunk >= chunkRoom_) {
             const u32 room = chunkRoom_ * 2;
-            auto* slots =
-                static_cast<CScriptListNode**>(::operator new(sizeof(CScriptListNode*) * room));
+            auto* slots = static_cast<CScriptListNode**>(TakeListBlock(TableBytes(room)));
             std::copy(chunkSlots_, chunkSlots_ + chunk, slots);
-            if (chunkRoom_ > kFirstTableRoom) ::operator delete(chunkSlots_);
+            if (chunkRoom_ > kFirstTableRoom) GiveListBlock(chunkSlots_, TableBytes(chunkRoom_));
             chunkSlots_ = slots;
             chunkRoom_ = room;
         }
-        fresh = static_cast<CScriptListNode*>(::operator new(nodeBytes));
+        fresh = static_cast<CScriptListNode*>(TakeListBlock(nodeBytes));
     }
     // A chunk's nodes are written as they are handed out, not cleared ahead: the pages of a
     // long list's last chunk are first touched by the items that use them.
@@ -196,7 +254,11 @@ ScriptListWeight WeightOfValue(u8 type, ScriptListValue v) {
 
 void CScriptListNode::Init(u8 newTag, ScriptListValue v) {
     tag = newTag;
-    CopyIntoPayload(value, tag, v);
+    if (OwnsPayload(tag)) {
+        CopyIntoPayload(value, tag, v);
+    } else {
+        value.i = v.i;
+    }
 }
 
 ScriptListWeight CScriptListNode::Weight() const {
@@ -246,6 +308,9 @@ void CScriptList::CountAsSavedData(bool on) {
 }
 
 void CScriptList::Clear() {
+    // A list that never took a chunk holds nothing: it is as a cleared one is (the commonest
+    // case, a message's or a handler's empty list, goes no further).
+    if (chunkCount_ == 0) return;
     Weighed(-s64{weight_.items}, -s64{weight_.textBytes});
     if (mayOwn_) {
         for (CScriptListNode* node = Head(); node; node = Next(node))
@@ -257,11 +322,11 @@ void CScriptList::Clear() {
         CScriptListNode* nodes = chunkSlots_[chunk];
         platform::UnpoisonTaken(nodes, sizeof(CScriptListNode) * ChunkNodes(chunk));
         if (chunk > 1) {
-            ::operator delete(nodes);
+            GiveListBlock(nodes, ChunkBytes(chunk));
             continue;
         }
-        if (chunkRoom_ > kFirstTableRoom) ::operator delete(chunkSlots_);
-        ::operator delete(reinterpret_cast<char*>(nodes) - kFirstTableBytes);
+        if (chunkRoom_ > kFirstTableRoom) GiveListBlock(chunkSlots_, TableBytes(chunkRoom_));
+        GiveListBlock(reinterpret_cast<char*>(nodes) - kFirstTableBytes, ChunkBytes(chunk));
     }
     chunkSlots_ = const_cast<CScriptListNode**>(kNoChunks);
     chunkCount_ = chunkRoom_ = 0;
@@ -292,16 +357,16 @@ bool CScriptList::Admits(ScriptListWeight added) const {
     return true;
 }
 
-CScriptList::Taken CScriptList::NewNode(u8 tag, ScriptListValue v) {
-    if (!Admits(WeightOfValue(tag, v))) return {nullptr, 0};
+CScriptList::Taken CScriptList::NewNode(u8 tag, ScriptListValue v, ScriptListWeight w) {
+    if (!Admits(w)) return {nullptr, 0};
     const Taken taken = TakeNode();
     if (OwnsPayload(tag)) mayOwn_ = true;
     taken.node->Init(tag, v);
     return taken;
 }
 
-void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node, ListLink link) {
-    const ScriptListWeight w = node->Weight();
+void CScriptList::LinkNodeBefore(CScriptListNode* at, CScriptListNode* node, ListLink link,
+                                 ScriptListWeight w) {
     if (!at) {
         LinkLast(node, link, w);
     } else {
@@ -344,8 +409,11 @@ ListLink CScriptList::UnlinkNode(CScriptListNode* node) {
 }
 
 CScriptList& CScriptList::Append(u8 tag, ScriptListValue v) {
-    if (const Taken taken = NewNode(tag, v); taken.node)
-        LinkNodeBefore(nullptr, taken.node, taken.link);
+    const ScriptListWeight w = WeightOfValue(tag, v);
+    if (const Taken taken = NewNode(tag, v, w); taken.node) {
+        LinkLast(taken.node, taken.link, w);
+        Weighed(w.items, w.textBytes);
+    }
     return *this;
 }
 
@@ -359,12 +427,14 @@ void CScriptList::AppendIntSlow(u8 tag, s32 v) {
     const Taken taken = TakeNode();
     taken.node->tag = tag;
     taken.node->value.i = v;
-    LinkNodeBefore(nullptr, taken.node, taken.link);
+    LinkLast(taken.node, taken.link, ScriptListWeight{1, 0});
+    Weighed(1, 0);
 }
 
 CScriptList& CScriptList::Prepend(u8 tag, ScriptListValue v) {
-    if (const Taken taken = NewNode(tag, v); taken.node)
-        LinkNodeBefore(Head(), taken.node, taken.link);
+    const ScriptListWeight w = WeightOfValue(tag, v);
+    if (const Taken taken = NewNode(tag, v, w); taken.node)
+        LinkNodeBefore(Head(), taken.node, taken.link, w);
     return *this;
 }
 
@@ -403,7 +473,9 @@ void CScriptList::InsertAt(u8 tag, ScriptListValue v, s32 index) {
         return;
     }
     CScriptListNode* at = index < 0 ? Head() : NodeAt(index);
-    if (const Taken taken = NewNode(tag, v); taken.node) LinkNodeBefore(at, taken.node, taken.link);
+    const ScriptListWeight w = WeightOfValue(tag, v);
+    if (const Taken taken = NewNode(tag, v, w); taken.node)
+        LinkNodeBefore(at, taken.node, taken.link, w);
 }
 
 void CScriptList::RemoveAt(s32 index) {
@@ -483,14 +555,24 @@ int CScriptList::Contains(u8 tag, ScriptListValue v) const {
 }
 
 void CScriptList::AppendCopyOf(const CScriptList& other) {
-    // All or nothing: a copy that would not fit is refused before anything is copied.
-    if (!Admits(other.weight_)) return;
+    // All or nothing: a copy that would not fit is refused before anything is copied, and
+    // then no item needs a check of its own; what the copy weighs is what the other list
+    // weighs, counted once.
+    if (other.count_ == 0) return;
+    const ScriptListWeight added = other.weight_;
+    if (!Admits(added)) return;
+    if (other.mayOwn_) mayOwn_ = true;
     // Only the nodes present now: appending a list to itself copies its former content.
     const s32 n = other.count_;
-    CScriptListNode* node = other.Head();
-    for (s32 i = 0; i < n && node; ++i, node = other.Next(node)) {
-        Append(node->tag, ValueOfPayload(node->tag, node->value));
+    const CScriptListNode* from = other.Head();
+    for (s32 i = 0; i < n && from; ++i, from = other.Next(from)) {
+        const Taken taken = TakeNode();
+        taken.node->Init(from->tag, ValueOfPayload(from->tag, from->value));
+        LinkLast(taken.node, taken.link, ScriptListWeight{});
     }
+    weight_.items += added.items;
+    weight_.textBytes += added.textBytes;
+    Weighed(added.items, added.textBytes);
 }
 
 CScriptListNode* CScriptList::Unlink(Cursor& cursor) {
@@ -506,7 +588,7 @@ void CScriptList::LinkBefore(Cursor& cursor, CScriptListNode* node) {
     if (!node) return;
     const ListLink link = node->next;
     node->next = 0;
-    LinkNodeBefore(cursor.node, node, link);
+    LinkNodeBefore(cursor.node, node, link, node->Weight());
     cursor.node = node;
 }
 

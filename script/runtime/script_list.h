@@ -185,7 +185,9 @@ private:
     // One item more or less, of that weight, in the list's count and weight.
     void CountIn(ScriptListWeight w);
     void CountOut(ScriptListWeight w);
-    void LinkNodeBefore(CScriptListNode* at, CScriptListNode* node, ListLink link);
+    // Links a node of that weight before `at` (after the tail when `at` is null).
+    void LinkNodeBefore(CScriptListNode* at, CScriptListNode* node, ListLink link,
+                        ScriptListWeight w);
     // Takes the node out of the chain and answers its link.
     ListLink UnlinkNode(CScriptListNode* node);
     // True when the weight added stays within the limits; otherwise the refusal is reported.
@@ -194,8 +196,9 @@ private:
         CScriptListNode* node;
         ListLink link;
     };
-    // A new node holding a copy of the value; its node is null when the list cannot take it.
-    Taken NewNode(u8 tag, ScriptListValue v);
+    // A new node holding a copy of the value, whose weight is `w`; its node is null when the
+    // list cannot take it.
+    Taken NewNode(u8 tag, ScriptListValue v, ScriptListWeight w);
     // A fresh node from the list's own chunks, one given back first; GiveNode ends a node and
     // keeps its storage for the list's next one.
     Taken TakeNode();

@@ -151,6 +151,48 @@ TEST(ScriptList, ListsKeepTheirItemsWhileOthersComeAndGo) {
     }
 }
 
+// The blocks of short lists go to the next lists when their list goes: lists of every short
+// length (one chunk, several, past the first table, past the kept sizes) made, dropped and
+// made again in turns each keep what they were given, and a block handed out while a living
+// list still used it would show in another list's items (or, in the sanitizer build, as a
+// read of a kept block).
+TEST(ScriptList, ShortListsMadeAndDroppedInTurnsKeepTheirOwnItems) {
+    constexpr int kLists = 40;
+    std::vector<std::unique_ptr<CScriptList>> lists(kLists);
+    std::vector<std::string> expected(kLists);
+    const auto build = [&](int at, int round) {
+        lists[at] = std::make_unique<CScriptList>();
+        const int length = 1 + (at * 37 + round * 11) % 600;
+        std::string text;
+        for (int i = 0; i < length; ++i) {
+            const int value = at * 1000 + round * 100'000 + i;
+            if (i % 5 == 0) {
+                const CStr item(std::to_string(value).c_str());
+                lists[at]->Append(kTypeString, ScriptListValue::Ptr(&item));
+            } else {
+                lists[at]->Append(kTypeInt, ScriptListValue::Int(value));
+            }
+            text += (i ? "," : "") + std::to_string(value);
+        }
+        expected[at] = text;
+    };
+    for (int at = 0; at < kLists; ++at)
+        build(at, 0);
+    for (int round = 1; round < 6; ++round) {
+        for (int at = round % 3; at < kLists; at += 3)
+            lists[at].reset();
+        for (int at = round % 3; at < kLists; at += 3) {
+            build(at, round);
+            // A copy takes blocks too, and gives them back as it goes.
+            CScriptList copy;
+            copy.AppendCopyOf(*lists[at]);
+            EXPECT_EQ(Texts(copy), expected[at]);
+        }
+        for (int at = 0; at < kLists; ++at)
+            ASSERT_EQ(Texts(*lists[at]), expected[at]) << "list " << at << ", round " << round;
+    }
+}
+
 // Removed items leave nodes that later items take again: however the chunks were filled and
 // emptied, the chain, indexing from either end and the count agree with a plain model of the
 // list, and strings that were removed, replaced or cleared are freed once (the sanitizer
@@ -289,6 +331,9 @@ TEST(ScriptList, WeightAndChainFollowEveryChange) {
             n = at.node;
         }
         if (!agrees("moved through cursors")) return;
+        list.AppendCopyOf(inner);
+        list.AppendCopyOf(list);
+        if (!agrees("copied")) return;
         std::vector<CScriptListNode*> order;
         for (CScriptListNode* n = list.Head(); n; n = list.Next(n))
             order.push_back(n);
