@@ -324,21 +324,12 @@ int sendTrigger(CBaseObject* object, int trigger, const ScriptTriggerArgs& args,
     return DispatchTrigger(*slot, trigger, args, ran);
 }
 
-int SendScriptMessage(CBaseObject* target, u32 sender, const char* message,
-                      const std::vector<TriggerValue>& values, const char* format, int* ran) {
-    // An object without scripts has no handler: nothing of the message is copied for it (a
-    // broadcast's square may hold thousands of such objects).
-    CObjAttachments** slot = target ? GetScriptObjectServices().AttachmentsOf(target) : nullptr;
-    if (!slot || !*slot || !(*slot)->scripts) return 1;
-    ScriptTriggerArgs args;
-    args.select = message ? message : "";
-    if (format && std::strcmp(format, "x") == 0 && !values.empty()) {
-        // The list as it is: the handler's parameter is packed from it (a copy), so it is not
-        // copied twice.
-        args.params = {TriggerValue::Obj(sender), TriggerValue::List(values[0].list)};
-        return sendTrigger(target, kTriggerMessage, args, ran);
-    }
-    CScriptList list;
+namespace {
+
+// The message's values as the list its handler is given, each value read by the next letter
+// of the format that takes one.
+void PackMessageValues(const std::vector<TriggerValue>& values, const char* format,
+                       CScriptList& list) {
     size_t next = 0;
     for (const char* f = format ? format : ""; *f && next < values.size(); ++f) {
         const TriggerValue& v = values[next];
@@ -365,8 +356,30 @@ int SendScriptMessage(CBaseObject* target, u32 sender, const char* message,
         }
         ++next;
     }
-    args.params = {TriggerValue::Obj(sender), TriggerValue::List(&list)};
-    return sendTrigger(target, kTriggerMessage, args, ran);
+}
+
+}  // namespace
+
+int SendScriptMessage(CBaseObject* target, u32 sender, const char* message,
+                      const std::vector<TriggerValue>& values, const char* format, int* ran) {
+    // An object without scripts has no handler: nothing of the message is copied for it (a
+    // broadcast's square may hold thousands of such objects).
+    CObjAttachments** slot = target ? GetScriptObjectServices().AttachmentsOf(target) : nullptr;
+    if (!slot || !*slot || !(*slot)->scripts) return 1;
+    ScriptTriggerArgs args;
+    args.select = message ? message : "";
+    CScriptList list;
+    const CScriptList* handed = &list;
+    if (format && std::strcmp(format, "x") == 0 && !values.empty()) {
+        // The list as it is: the handler's parameter is packed from it (a copy), so it is not
+        // copied twice.
+        handed = values[0].list;
+    } else {
+        PackMessageValues(values, format, list);
+    }
+    args.params = {TriggerValue::Obj(sender), TriggerValue::List(handed)};
+    // Packing the values ran no script: the set found above is still the object's.
+    return DispatchTrigger(*slot, kTriggerMessage, args, ran);
 }
 
 void BeginDeferCreationTriggers() {
