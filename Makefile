@@ -23,8 +23,12 @@ test: setup
 	@cmake --build --preset test -j $(JOBS)
 	@ctest --preset test -j $(JOBS)
 
+# Runs every benchmark program; fails, naming them, when any failed (a benchmark that reported
+# an error fails its program), after running the rest.
 bench: build
-	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+	@failed=""; \
+	for b in build/release/bench/bench_*; do echo "== $$b"; $$b || failed="$$failed $$b"; done; \
+	if [ -n "$$failed" ]; then echo "failed:$$failed"; exit 1; fi
 
 # Builds every fuzz/*.cpp with clang and libFuzzer (preset `fuzz`) and runs each for
 # FUZZ_SECONDS, starting from its seeds; the corpus grows in build/fuzz/corpus/, crashes go

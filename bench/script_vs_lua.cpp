@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/main/run_benchmarks.h"
 #include "bench/thread_cpu.h"
 #include "platform/heap_reuse.h"
 #include "script/builtins/language_builtins.h"
@@ -464,9 +465,5 @@ int main(int argc, char** argv) {
         }
         return RunRounds(rounds, programs);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
