@@ -1,12 +1,14 @@
 // How fast the server's link moves packets: client packets framed and dispatched from full
-// 64 KB receive buffers of mixed packets, and 0x77 mobile-moving packets built, queued on the
-// local link's socket and flushed (one put per flush).
+// 64 KB receive buffers of mixed packets, in as many passes as the connection's share of a pass
+// needs (passes_per_buffer), and 0x77 mobile-moving packets built, queued on the local link's
+// socket and flushed (one put per flush).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "bench/bench_services.h"
+#include "bench/sink_socket.h"
 #include "core/chunk_queue.h"
 #include "core/packet_writer.h"
 #include "core/protocol/packet_table.h"
@@ -47,21 +49,43 @@ void BM_FrameAndDispatchFullBuffers(benchmark::State& state) {
     InstallGameServicesOnce();
     static const MixedBuffer mixed;
     CPlayer player;
-    CUserSock* socket = new CUserSock(-1, kLocalPeerAddress);
+    // Its client reads what it is sent: the answers of each buffer go out before the next one
+    // comes (untimed), so they never pile up to the bound at which a connection that does not
+    // read is closed.
+    auto* socket = new SinkSocket;
+    socket->peerAddress = kLocalPeerAddress;
     LinkPlayerToSocket(&player, socket);
-    socket->loggedIn = 1;
     size_t packets = 0;
+    size_t passes = 0;
     for (auto _ : state) {
         std::memcpy(socket->buffer, mixed.bytes.data(), mixed.bytes.size());
         socket->received = static_cast<u32>(mixed.bytes.size());
-        // A pass frames at most kPacketsPerPass of one connection's packets, and the poll comes
-        // back for the rest on its next pass, as here.
-        for (size_t pass = 0; socket->received != 0 && pass <= mixed.packets; ++pass)
+        // A pass frames the connection's share of its packets and the poll comes back for the
+        // rest on its next pass, as here: passes are made while the framer takes something,
+        // however much a share holds, until the buffer is empty.
+        while (socket->received != 0 && socket->state == kSocketOpen) {
+            const u32 before = socket->received;
             FrameUserSockInput(*socket);
-        if (socket->received != 0 || socket->state != 0) state.SkipWithError("not all framed");
+            ++passes;
+            if (socket->received == before) break;
+        }
+        if (socket->state != kSocketOpen) {
+            state.SkipWithError("the connection was closed while its buffer was framed");
+            break;
+        }
+        if (socket->received != 0) {
+            state.SkipWithError("a pass of the framer took nothing of a buffer of whole packets");
+            break;
+        }
         packets += mixed.packets;
+        state.PauseTiming();
+        socket->FlushSendQueue();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<int64_t>(packets));
+    if (state.iterations() > 0)
+        state.counters["passes_per_buffer"] =
+            static_cast<double>(passes) / static_cast<double>(state.iterations());
     UnlinkPlayer(socket);
     delete socket;
 }
