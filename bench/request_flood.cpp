@@ -144,7 +144,7 @@ public:
     }
 
     u32 SmithSerial() const { return smith_; }
-    u32 FlooderSerial() const { return flooder_->Self(); }
+    u32 FlooderSerial() const { return flooder_ ? flooder_->Self() : 0; }
 
 private:
     FloodWorld() : clock_(1000) {
