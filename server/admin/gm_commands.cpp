@@ -137,8 +137,6 @@ bool ApplySetRow(CItem& object, const std::string& var, const std::string& value
         m->ChangeFame(value);
     } else if (var == "changekarma") {
         m->ChangeKarma(value);
-    } else if (var == "name") {
-        SetMobileName(*m, valueText.c_str());
     } else if (var == "body") {
         m->SetType(value);
     } else if (var == "hunger") {
@@ -251,6 +249,11 @@ void GmSetCommand(CPlayer* issuer, const char* text) {
         SetLocation(issuer, *object, valueText);
     }
     CMobile* mobile = IsObjectAlive(serial, object) ? object->AsMobile() : nullptr;
+    if (var == "name" && mobile) {
+        matched = true;
+        changed = SetMobileName(*mobile, valueText.c_str());
+        if (!changed) Tell(issuer, "Unacceptable name.");
+    }
     if ((var == "skill" || var == "skillmod") && mobile) {
         SetSkill(issuer, *mobile, valueText, var == "skillmod");
         matched = changed = true;

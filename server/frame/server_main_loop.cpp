@@ -320,9 +320,12 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
             wait = std::min(wait, UntilDue(tickTime, now, tickInterval));
         if (g_spawnClient != 0 && launcher.windowSeen)
             wait = std::min(wait, UntilDue(launcher.lastCheck, now, kWindowCheckIntervalMs));
-        // Output the link did not take yet is offered again soon.
-        if (CUserSock* local = net.LocalUserSock())
+        // Output the link did not take yet is offered again soon; packets the connection's
+        // share of this pass left waiting are served on the next pass, without a sleep.
+        if (CUserSock* local = net.LocalUserSock()) {
             if (local->HasPendingOutput()) wait = std::min(wait, kPendingOutputRetryMs);
+            if (local->HasPendingInput()) wait = 0;
+        }
         if (hooks.idleWait) {
             hooks.idleWait(wait);
         } else if (wait == 0) {

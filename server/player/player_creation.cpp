@@ -5,6 +5,7 @@
 #include "server/player/player_life.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/mobiles/mobile_alignment.h"
+#include "server/world/mobiles/mobile_name.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_type.h"
 
@@ -80,6 +81,7 @@ NewCharacter ClampNewCharacter(const NewCharacter& request) {
 }
 
 CPlayer* CPlayerRegistry::CreatePlayer(const NewCharacter& request) {
+    if (!IsShowableName(request.name)) return nullptr;
     const NewCharacter c = ClampNewCharacter(request);
     // The serial is the one the construction issued, without bit 30 like every mobile's: the
     // form the save keeps, so the character's serial stays the same across restarts.

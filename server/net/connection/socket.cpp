@@ -18,6 +18,9 @@ CUserSock* LocalUserSock = nullptr;
 
 namespace {
 
+// Every byte queued on any connection, counted as it is queued.
+u32 g_queuedBytesSoFar = 0;
+
 // The C2S generation the last local socket was made for; a reopened link has another.
 u32 g_servedLinkGeneration = 0;
 bool g_linkStarted = false;
@@ -83,6 +86,7 @@ void CSocket::QueuePacket(const u8* data, size_t length) {
     }
     newest = node;
     queuedBytes += node->length;
+    g_queuedBytesSoFar += node->length;
 }
 
 void CSocket::ReleaseOldest() {
@@ -315,6 +319,10 @@ CUserSock* RefreshLocalLink() {
         CreateLocalUserSock();
     }
     return LocalUserSock;
+}
+
+u32 QueuedBytesSoFar() {
+    return g_queuedBytesSoFar;
 }
 
 void FlushAllSockets() {

@@ -27,10 +27,25 @@ inline constexpr size_t kReceiveBufferSize = 65536;
 // the log: its client does not read what it is sent, and the server keeps no more for it.
 // (The local link's queue goes to the built-in client in the same process and is not bound.)
 inline constexpr u32 kMaxQueuedBytes = u32{2} << 20;
-// One connection's share of each pass of the network: at most this many of its packets are
-// handled, the rest stays in its receive buffer for the next pass, so one client's flood of
-// requests cannot hold the world's pulse, nor starve the other connections.
+// One connection's share of each pass of the network: at most kPacketsPerPass of its packets
+// are handled, and no more once they have made the server queue kQueuedBytesPerPass bytes
+// (for this connection and for every other: an answer to the asker, a mobile shown again to
+// the players around); the rest stays in its receive buffer for the next pass, so one client's
+// flood of requests cannot hold the world's pulse, nor starve the other connections. The
+// first packet of a pass is always handled, whatever it makes.
+//
+// The share is measured in the bytes its requests made rather than counted by kind or timed:
+// the costly requests are those that build many packets (a player's whole surroundings, a
+// shop's windows, a skill list) or send to many players, and their cost follows those bytes,
+// whatever request makes them, a new one included; the same requests in the same world give
+// the same figure on every machine and under any load, so the share is the same in a test as
+// in play; and it needs no clock (a request takes tens of microseconds, below the
+// millisecond clock). A well-behaved client does not reach it: a step into a crowded street,
+// a container or a shop window opened make a few KB; what waits is served on the next pass,
+// which comes at once while a connection has packets waiting (the main loop does not sleep
+// then, and the poll does not wait).
 inline constexpr int kPacketsPerPass = 32;
+inline constexpr u32 kQueuedBytesPerPass = 4096;
 
 enum SocketStateValue : u32 {
     kSocketOpen = 0,
@@ -110,7 +125,7 @@ public:
     void OnReaped() override;
 
     // Takes what arrived (at most the free room of the buffer) and frames the packets in it,
-    // at most kPacketsPerPass of them.
+    // the connection's share of a pass of them.
     void ReceiveUserSock();
     bool HasPendingInput() const override;
 
@@ -155,6 +170,9 @@ void ReapSockets();
 // Reaps, then makes a fresh local socket when the link has been reopened since the last
 // one was made (a session the server has not served yet); answers LocalUserSock.
 CUserSock* RefreshLocalLink();
+// The bytes every connection has queued since the process started (wrapping; compared by
+// differences): what the requests of a pass made, for the share of each pass.
+u32 QueuedBytesSoFar();
 // Calls FlushSendQueue on every socket with a handle and pending output, pass after pass,
 // until none has output left or 10 ms have passed.
 void FlushAllSockets();

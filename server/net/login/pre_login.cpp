@@ -81,13 +81,15 @@ void HandleCreateCharacter(CUserSock& socket, PacketReader& packet) {
     packet.ReadLong(c.accountKey);
     if (!packet.Ok()) return;
 
+    // A name another character holds, or one that is no name (CreatePlayer refuses it), is
+    // answered with the creation's one refusal: the creation screens go back to the
+    // character list with its notice, and no character is made.
     CPlayerRegistry& registry = GetPlayerRegistry();
-    if (registry.FindByNameAny(c.name)) {
+    CPlayer* player = registry.FindByNameAny(c.name) ? nullptr : registry.CreatePlayer(c);
+    if (player == nullptr) {
         SendLoginReject(socket, kLoginRejectNameInUse);
         return;
     }
-    CPlayer* player = registry.CreatePlayer(c);
-    if (player == nullptr) return;
     EnterWithSocket(player, socket);
 }
 

@@ -48,7 +48,9 @@ void FrameUserSockInput(CUserSock& socket) {
     const size_t received = socket.received;
     size_t at = 0;
     int handled = 0;
-    while (at < received && handled < kPacketsPerPass) {
+    const u32 queuedBefore = QueuedBytesSoFar();
+    while (at < received && handled < kPacketsPerPass &&
+           QueuedBytesSoFar() - queuedBefore < kQueuedBytesPerPass) {
         const u8* packet = buffer + at;
         const size_t available = received - at;
         const u8 id = packet[0];

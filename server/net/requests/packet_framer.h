@@ -15,12 +15,12 @@ bool IsPreLoginId(u8 id);
 // Whether the 32-bit field right after the header of a whole packet is the login marker.
 bool HasLoginMarker(const u8* packet, size_t length);
 
-// Frames the whole packets at the head of the socket's buffer (at most kPacketsPerPass, the
-// connection's share of a pass), dispatches them and keeps the rest at the start of the
-// buffer. Stops at a refused packet or a marker that is
-// wrong (the socket is marked for closing and the packet stays), at an incomplete packet, or
-// when a handler marked the socket. Bytes without a packet length are counted in
-// badPacketCount and dropped one at a time.
+// Frames the whole packets at the head of the socket's buffer (the connection's share of a
+// pass: at most kPacketsPerPass, and none more once they made kQueuedBytesPerPass bytes
+// queued), dispatches them and keeps the rest at the start of the buffer. Stops at a refused
+// packet or a marker that is wrong (the socket is marked for closing and the packet stays),
+// at an incomplete packet, or when a handler marked the socket. Bytes without a packet length
+// are counted in badPacketCount and dropped one at a time.
 void FrameUserSockInput(CUserSock& socket);
 
 // After a handler: a packet it read past its end closes the socket, with one log line naming

@@ -13,6 +13,7 @@
 #include "server/net/packets/text_packets.h"
 #include "server/net/senders/packet_senders.h"
 #include "server/net/speech/speech.h"
+#include "server/world/mobiles/mobile_name.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 
@@ -65,9 +66,11 @@ void HandleRenamePet(CPlayer& player, PacketReader& packet) {
     CMobile* pet = found ? found->AsMobile() : nullptr;
     if (!pet || !pet->IsPet() || !pet->IsPetOf(&player)) return;
     const std::string old = pet->GetRealName() ? pet->GetRealName() : "";
+    // A name that is no name (the client's own check refuses it before it sends) changes
+    // nothing.
+    if (!SetMobileName(*pet, name)) return;
     char text[128];
     std::snprintf(text, sizeof text, "Pet %s renamed to %s.", old.c_str(), name);
-    pet->SetName(name);
     SendSystemMessage(player, text);
 }
 

@@ -96,8 +96,8 @@ void GetRealName(BuiltinCall& c) {
 }
 void SetRealName(BuiltinCall& c) {
     CMobile* m = Mobile(c, nullptr);
-    if (!m) return;
-    SetMobileName(*m, c.Str(1).CText());
+    // A text that is no name leaves the name as it was.
+    if (!m || !SetMobileName(*m, c.Str(1).CText())) return;
     if (CPlayer* p = m->AsPlayer()) GetPacketServices().SendPlayerStatus(p);
 }
 // setRealNameFromTemplate (mobile, list): a name drawn from the numbered name list for the

@@ -9,6 +9,7 @@
 #include "server/server_config.h"
 #include "server/world/items/item.h"
 #include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_name.h"
 #include "server/world/objects/object_templates.h"
 
 const std::vector<std::string>* NameSet::ForSex(int sex) const {
@@ -96,5 +97,5 @@ void CTemplateTable::PickName(CItem* object, const char* value) const {
     char word[64];
     NextWord(value, word);
     const int number = static_cast<int>(std::strtol(word, nullptr, 10));
-    mobile->SetName(DrawName(number, mobile->GetSex()).c_str());
+    SetMobileName(*mobile, DrawName(number, mobile->GetSex()).c_str());
 }

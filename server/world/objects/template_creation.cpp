@@ -17,6 +17,7 @@
 #include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/mobile_alignment.h"
+#include "server/world/mobiles/mobile_name.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/multis/multi_table.h"
@@ -577,7 +578,7 @@ EntryResult RunEntry(const TemplateEntry& e, CItem*& object, TemplateRun& run, c
             if (m) {
                 char name[1024];
                 NextQuotedWord(value, name);
-                m->SetName(name);
+                SetMobileName(*m, name);
             }
             break;
         case kKeySex:

@@ -46,8 +46,9 @@ public:
     virtual ~CPlayerRegistry() = default;
 
     // Makes a new character by the creation rules (start place, stats, skills, hues, hair,
-    // backpack, starting kit; server/player/player_creation.cpp); null when it cannot be made.
-    // The player is not linked to a connection.
+    // backpack, starting kit; server/player/player_creation.cpp); null when it cannot be made
+    // or its name is none a client can show (IsShowableName). The player is not linked to a
+    // connection.
     virtual CPlayer* CreatePlayer(const NewCharacter& request);
     // The character of that name, online first, then logged out; names compare without
     // regard to letter case. Null when there is none.

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/log_sink.h"
+#include "server/world/mobiles/npc.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
+#include "tests/server/world/mobiles/refused_names.h"
 
 namespace {
 
@@ -82,6 +84,30 @@ TEST_F(GmCommandTest, LocationWithTwoNumbersTakesTheTerrainAltitude) {
     EXPECT_EQ(ann->GetLocation(), Location(30, 31, 7));
     GmSetCommand(ann, "me location 32 33 4");
     EXPECT_EQ(ann->GetLocation(), Location(32, 33, 4));
+}
+
+// A name that is none is refused with a word to the game master and changes nothing; it is
+// not logged as a change.
+TEST_F(GmCommandTest, SetNameRefusesANameThatIsNone) {
+    auto* rex = new CNPC;
+    rex->PlaceInWorld(Location(21, 21, 0));
+    const std::string target = std::to_string(rex->GetSerial());
+    GmSetCommand(ann, (target + " name Rex the Bold").c_str());
+    EXPECT_STREQ(rex->GetRealName(), "Rex the Bold");
+    EXPECT_TRUE(Told().empty());
+    LogCapture log;
+    for (const RefusedName& r : RefusedNames()) {
+        GmSetCommand(ann, (target + " name " + r.name).c_str());
+        EXPECT_STREQ(rex->GetRealName(), "Rex the Bold") << r.why;
+        // An empty or blank value is no value at all: the command's usage says so.
+        const bool noValue = r.name.find_first_not_of(' ') == std::string::npos;
+        const std::vector<std::string> told = Told();
+        ASSERT_EQ(told.size(), noValue ? 2u : 1u) << r.why;
+        if (!noValue) {
+            EXPECT_EQ(told[0], "Unacceptable name.") << r.why;
+        }
+    }
+    EXPECT_TRUE(log.FromSource("misc").empty());
 }
 
 TEST_F(GmCommandTest, QueryAndAdd) {

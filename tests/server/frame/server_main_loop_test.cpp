@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../server_services_scope.h"
+#include "core/chunk_queue.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"
@@ -18,6 +19,7 @@
 #include "recording_protocol.h"
 #include "server/frame/progress_window.h"
 #include "server/frame/time_manager.h"
+#include "server/net/connection/socket.h"
 #include "server/server_config.h"
 #include "server/world/persistence/autosave.h"
 
@@ -339,6 +341,51 @@ TEST_F(ServerLoopTest, WhatATickSendsIsFlushedBeforeTheLoopSleeps) {
     EXPECT_FALSE(protocol.LocalUserSock() && protocol.LocalUserSock()->HasPendingOutput());
     // Every sleep after a tick began with the tick's bytes sent.
     EXPECT_EQ(std::count(seenAtWait.begin(), seenAtWait.end(), "FlushSendQueue"), 2);
+}
+
+// Packets the local link's share of a pass left waiting are served on the passes right after
+// it, with no sleep between them: all of them before the next tick.
+TEST_F(ServerLoopTest, PacketsTheLinksShareLeftWaitingAreServedWithoutASleep) {
+    constexpr u32 kKeepAlives = 200;
+    struct Wait {
+        u32 ms;
+        u32 waiting;  // keep-alives left in the socket's buffer
+        size_t ticks;
+    };
+    std::vector<Wait> waits;
+    bool put = false;
+    idleWait = [&](u32 ms) {
+        CUserSock* local = protocol.LocalUserSock();
+        waits.push_back({ms, local ? local->received / 2 : 0, ticks.size()});
+        if (!put && !ticks.empty()) {
+            // The client's burst wakes the loop at once.
+            put = true;
+            local->loggedIn = 1;
+            std::vector<u8> burst;
+            for (u32 i = 0; i < kKeepAlives; ++i)
+                burst.insert(burst.end(), {0x73, 0x00});
+            ClientToServerQueue->Put(burst.data(), s32(burst.size()));
+            return;
+        }
+        clock.Advance(ms);
+        if (ticks.size() >= 2) RequestQuit();
+    };
+    EXPECT_EQ(Run(0, nullptr), 0);
+    size_t at = 0;
+    while (at < waits.size() && waits[at].ticks == 0)
+        ++at;
+    ASSERT_LT(at + 1, waits.size());
+    ++at;  // the wait the burst woke
+    const u32 passes = (kKeepAlives + kPacketsPerPass - 1) / kPacketsPerPass;
+    for (u32 pass = 1; pass < passes; ++pass, ++at) {
+        ASSERT_LT(at, waits.size());
+        EXPECT_EQ(waits[at].ms, 0u) << "pass " << pass;
+        EXPECT_EQ(waits[at].waiting, kKeepAlives - pass * kPacketsPerPass) << "pass " << pass;
+    }
+    ASSERT_LT(at, waits.size());
+    EXPECT_GT(waits[at].ms, 0u) << "the loop sleeps once nothing waits";
+    EXPECT_EQ(waits[at].waiting, 0u);
+    EXPECT_EQ(waits[at].ticks, 1u) << "every packet was served before the next tick";
 }
 
 class SignalTest : public ServerLoopTest, public ::testing::WithParamInterface<int> {};

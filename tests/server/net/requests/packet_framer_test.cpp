@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "server/net/connection/socket.h"
+#include "server/world/mobiles/skill_table.h"
 #include "tests/server/net/net_test_support.h"
+#include "tests/server/world/world_test_support.h"
 
 namespace {
 
@@ -179,6 +181,50 @@ TEST_F(FramerTest, ABufferFullOfPacketsIsFramedAShareACallAndTheRestWaits) {
     s->OnReadable();
     EXPECT_EQ(s->received, 0u);
     EXPECT_EQ(s->state, 0u);
+}
+
+// The share of a pass also ends once its packets have made kQueuedBytesPerPass bytes queued:
+// skill-list requests, each answered with the list of 50 skills, are handled a few a call (the
+// one that crosses the bound finishes), every one of them in the end and in the order sent.
+TEST_F(FramerTest, AShareEndsOnceItsPacketsMadeAPassOfQueuedBytes) {
+    ASSERT_EQ(LoadFlatSkillTable(), kMobileSkills);
+    CreateLocalUserSock();
+    CUserSock* s = Local();
+    LinkPlayerToSocket(registry.Add("Bo"), s);
+    s->loggedIn = 1;
+    const std::vector<u8> ask = FromHex("34 ED ED ED ED 05 00 00 00 00");
+    ClientSends(ask);
+    s->OnReadable();
+    s->FlushSendQueue();
+    const std::vector<u8> one = ClientReads();
+    ASSERT_GT(one.size(), 100u) << "an answer of a few bytes measures nothing";
+    const u32 perCall = u32((kQueuedBytesPerPass + one.size() - 1) / one.size());
+    ASSERT_LT(perCall, u32(kPacketsPerPass));
+
+    constexpr u32 kRequests = 100;
+    std::vector<u8> burst;
+    for (u32 i = 0; i < kRequests; ++i)
+        burst.insert(burst.end(), ask.begin(), ask.end());
+    ClientSends(burst);
+    std::vector<u8> answers;
+    u32 calls = 0;
+    u32 waiting = kRequests;
+    while (waiting > 0 && calls < kRequests) {
+        s->OnReadable();  // the first call also reads the burst
+        ++calls;
+        const u32 left = u32(s->received / ask.size());
+        EXPECT_EQ(waiting - left, std::min(perCall, waiting)) << "call " << calls;
+        waiting = left;
+        s->FlushSendQueue();
+        const std::vector<u8> got = ClientReads();
+        answers.insert(answers.end(), got.begin(), got.end());
+    }
+    ASSERT_EQ(answers.size(), kRequests * one.size()) << "every request answered";
+    for (u32 i = 0; i < kRequests; ++i)
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), answers.begin() + i * one.size())) << i;
+    EXPECT_EQ(calls, (kRequests + perCall - 1) / perCall);
+    EXPECT_EQ(s->state, 0u);
+    g_skillTable.LoadFromText("");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Answers to server windows through the framer as the client sends them: each reaches the
 // scripts of the object that opened the window as its trigger with its key and parameters;
 // the generic gump's switches and texts arrive as two lists; a reply whose counts or lengths
-// pass its packet fires nothing. Pet names, name requests and help requests.
+// pass its packet fires nothing. Pet names (a name that is none refused), name requests and
+// help requests.
 #include "server/net/requests/window_replies.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,12 @@
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_list.h"
+#include "server/world/mobiles/mobile_name.h"
 #include "server/world/mobiles/npc.h"
 #include "server/net/packets/text_packets.h"
 #include "server/world/objects/object_manager.h"
 #include "tests/server/net/player_world_test.h"
+#include "tests/server/world/mobiles/refused_names.h"
 
 namespace {
 
@@ -244,6 +247,20 @@ TEST_F(WindowRepliesTest, OnlyTheOwnerRenamesItsPetAndTheNameIsBounded) {
     bob->SetSerial(g_objectManager.NewSerial());
     EXPECT_TRUE(rename(bob, "Fido").empty());  // another's pet
     EXPECT_STREQ(pet->GetRealName(), "Rex");
+    // A name that is none changes nothing and tells nothing; the field keeps 29 bytes, so a
+    // name whose bad bytes lie past them is a name.
+    for (const RefusedName& r : RefusedNames()) {
+        const std::string kept = r.name.substr(0, kMaxPetNameChars);
+        const auto told = rename(ann, r.name);
+        if (IsShowableName(kept)) {
+            EXPECT_EQ(told.size(), 1u) << r.why;
+            EXPECT_EQ(pet->GetRealName(), kept) << r.why;
+            pet->SetName("Rex");
+        } else {
+            EXPECT_TRUE(told.empty()) << r.why;
+            EXPECT_STREQ(pet->GetRealName(), "Rex") << r.why;
+        }
+    }
     const auto told = rename(ann, std::string(30, 'N'));  // a full field keeps 29
     EXPECT_EQ(std::string(pet->GetRealName()), std::string(29, 'N'));
     ASSERT_EQ(told.size(), 1u);

@@ -1,8 +1,8 @@
 // Object and mobile state builtins from compiled scripts: hidden and invisible are one state,
 // poison and curse tell those near only when they change, the wait limit keeps 8 bits, names
-// and titles (a non-player's titled name is the fixed one), templates (65535 for none, the
-// bank box kept through becomeTemplate), the side setAlignment gives, light with its packet,
-// homes, creation places, kinds and a script's use of an item.
+// and titles (a non-player's titled name is the fixed one, a name that is none is refused),
+// templates (65535 for none, the bank box kept through becomeTemplate), the side setAlignment
+// gives, light with its packet, homes, creation places, kinds and a script's use of an item.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
+#include "tests/server/world/mobiles/refused_names.h"
 
 namespace {
 
@@ -169,6 +170,31 @@ trigger use {
     ann->GetTitledName(titled);
     EXPECT_EQ(VarText(player, "titled"), std::string(titled.CText()));
     EXPECT_FALSE(ReceivedOf(ann, 0x11).empty());
+}
+
+// A script's name that is none is refused: the mobile keeps its name, and a player is sent no
+// status for it.
+TEST_F(ObjectStateBuiltins, SetRealNameRefusesANameThatIsNone) {
+    Compile({{"rename", R"(
+trigger use {
+    setRealName(user, getObjVar(this, "text"));
+    return 1;
+}
+)"}});
+    CNPC* npc = PlacedNpc(12, 12);
+    npc->SetName("Rex");
+    FakePlayer* ann = Player("Ann", 20, 20);
+    ann->SetName("Ann");
+    for (const RefusedName& r : RefusedNames()) {
+        CItem* probe = Scripted("rename", 60, 60);
+        SetVarText(probe, "text", r.name.c_str());
+        Received(ann);
+        Use(probe, npc->GetSerial());
+        Use(probe, ann->GetSerial());
+        EXPECT_STREQ(npc->GetRealName(), "Rex") << r.why;
+        EXPECT_STREQ(ann->CPlayer::GetRealName(), "Ann") << r.why;
+        EXPECT_TRUE(ReceivedOf(ann, 0x11).empty()) << r.why;
+    }
 }
 
 TEST_F(ObjectStateBuiltins, TemplatesLooksAndAlignment) {

@@ -31,6 +31,7 @@
 #include "tests/doubles/default_doubles.h"
 #include "tests/doubles/server/idle_npcs.h"
 #include "tests/doubles/server/regionless_area.h"
+#include "tests/server/world/mobiles/refused_names.h"
 #include "tools/content_builder/map_files.h"
 
 namespace {
@@ -134,6 +135,17 @@ protected:
     RecordingLinks links;
     MemoryClassSource source;
 };
+
+// A template's fixed name that is none is refused: the creature keeps the name drawn for it.
+TEST_F(TemplateCreationTest, ARealNameThatIsNoneKeepsTheDrawnName) {
+    g_templateTable.LoadNamesText("<3>\n<male Bob>\n<@@@ END @@@>\n");
+    for (const RefusedName& r : RefusedNames()) {
+        Template(10, "normal 400", "<name 3>\n<realname \"" + r.name + "\">\n");
+        CItem* made = Create(10);
+        ASSERT_NE(made, nullptr) << r.why;
+        EXPECT_STREQ(made->GetRealName(), "Bob") << r.why;
+    }
+}
 
 TEST_F(TemplateCreationTest, TypeLines) {
     Template(1, "item 0", "");
