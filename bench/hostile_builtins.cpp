@@ -20,10 +20,10 @@
 // proportion to it (a copy, a clear, a list made of it) up to the language's list bound: such
 // calls are reported apart, as huge_list_call_ms and its cost per item, and are not judged
 // against the 5 ms of a call on the hostile values themselves. ZQ_BENCH_TRACE=1 prints each call before it is made;
-// ZQ_BENCH_ONLY=name,name calls only the builtins named.
+// ZQ_BENCH_ONLY=name,name calls only the builtins (and runs only the hostile handlers) named.
 //
 // BM_HostileCallsInUsedWorld runs the same set in a world that earlier hostile calls have
-// worked on, with the hostile broadcasts run from real script threads; its worst tick is
+// worked on, with the hostile handlers run from real script threads; its worst tick is
 // judged against 100 ms (see its own comment).
 #include <benchmark/benchmark.h>
 
@@ -501,11 +501,12 @@ BENCHMARK(BM_HostileArguments)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 // The hostile set in a world that hostile calls have already worked on. The island first gets
-// kListeners items that answer a script message, and the hostile broadcasts run from a real
-// script thread on it (fresh); then the whole hostile set runs once without the world being
-// cleared between calls, leaving everything it made; then the hostile set and the broadcasts
-// run again in that world. Each call, and each broadcast handler's run, is the longest it can
-// hold a world tick: the worst of the used world is judged against 100 ms. A handler stopped
+// kListeners items that answer a script message, and the hostile handlers (the broadcasts, and
+// single builtins handed 16 MiB texts) run from real script threads on it (fresh); then the
+// whole hostile set runs once without the world being cleared between calls, leaving
+// everything it made; then the hostile set and the hostile handlers run again in that world.
+// Each call, and each hostile handler's run, is the longest it can hold a world tick: the worst
+// of the used world is judged against 100 ms. A handler stopped
 // by its time budget (2 s, the handler limit) is the documented exception: it is reported, not
 // judged (none of these handlers should come near it).
 constexpr double kTickGoalMs = 100.0;
@@ -679,7 +680,7 @@ void BM_HostileCallsInUsedWorld(benchmark::State& state) {
     SortSlowestFirst(fresh);
     SortSlowestFirst(worn);
     SortSlowestFirst(used);
-    std::fprintf(stderr, "%zu calls; the broadcasts on the fresh world (%zu objects):\n", calls,
+    std::fprintf(stderr, "%zu calls; the hostile handlers on the fresh world (%zu objects):\n", calls,
                  freshObjects);
     PrintSlowest(fresh, false, 4);
     std::fprintf(stderr, " the slowest while the hostile set wore the world:\n");
