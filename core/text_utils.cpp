@@ -1,6 +1,7 @@
 #include "core/text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -103,6 +104,36 @@ int BoyerMooreSearch(std::string_view pattern, std::string_view text) {
         p = std::max(p + bad[c] - i, p + good[size_t(i)]);
     }
     return -1;
+}
+
+bool AnyWordOccurs(const std::vector<std::string_view>& words, std::string_view text) {
+    // The words sorted by their folded first character: those of character c are
+    // byFirst[start[c] .. start[c + 1]).
+    std::array<size_t, 257> start{};
+    for (std::string_view w : words) {
+        if (w.empty()) return true;
+        ++start[Fold(w[0]) + 1u];
+    }
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<std::string_view> byFirst(words.size());
+    std::array<size_t, 256> placed{};
+    for (std::string_view w : words) {
+        const unsigned char c = Fold(w[0]);
+        byFirst[start[c] + placed[c]++] = w;
+    }
+    for (size_t at = 0; at < text.size(); ++at) {
+        const unsigned char c = Fold(text[at]);
+        for (size_t k = start[c]; k < start[c + 1u]; ++k) {
+            const std::string_view w = byFirst[k];
+            if (w.size() > text.size() - at) continue;
+            size_t i = 1;
+            while (i < w.size() && Fold(text[at + i]) == Fold(w[i]))
+                ++i;
+            if (i == w.size()) return true;
+        }
+    }
+    return false;
 }
 
 char* CopyText(const char* text) {

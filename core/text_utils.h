@@ -34,6 +34,11 @@ private:
 // when there is none. An empty pattern matches at 0.
 int BoyerMooreSearch(std::string_view pattern, std::string_view text);
 
+// Whether any of the words occurs in `text`, ignoring the case of A-Z (an empty word occurs
+// everywhere). One pass over the text, each place tried only against the words that begin
+// with its character: a long text costs its length once, however many words there are.
+bool AnyWordOccurs(const std::vector<std::string_view>& words, std::string_view text);
+
 // The line of `text` that starts at `pos`, without its "\n" and a "\r" before it, cut to
 // `maxLength` characters; `pos` moves past the line end. False at the end of the text.
 bool NextCutLine(std::string_view text, size_t& pos, size_t maxLength, std::string& line);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/random.h"
@@ -73,6 +74,35 @@ TEST(BoyerMooreSearch, AgreesWithAPlainSearch) {
     }
     std::string longPattern(150, 'q');
     EXPECT_EQ(BoyerMooreSearch(longPattern, "xx" + longPattern), 2);
+}
+
+// Several words sought in one pass find what a search for each word finds, whatever the case
+// and however the words share beginnings; an empty word occurs everywhere.
+TEST(AnyWordOccurs, AgreesWithASearchForEachWord) {
+    platform::SeedRandom(4321);
+    for (int trial = 0; trial < 20000; ++trial) {
+        auto randomText = [&](int len) {
+            std::string s;
+            for (int i = 0; i < len; ++i) {
+                char c = char('a' + platform::Rand() % 3);
+                if (platform::Rand() % 4 == 0) c = char(std::toupper(c));
+                s += c;
+            }
+            return s;
+        };
+        std::vector<std::string> words;
+        for (int n = platform::Rand() % 4; n > 0; --n)
+            words.push_back(randomText(1 + platform::Rand() % 5));
+        const std::string text = randomText(platform::Rand() % 30);
+        bool expected = false;
+        for (const std::string& w : words)
+            expected = expected || BoyerMooreSearch(w, text) >= 0;
+        const std::vector<std::string_view> views(words.begin(), words.end());
+        ASSERT_EQ(AnyWordOccurs(views, text), expected) << "in '" << text << "'";
+    }
+    EXPECT_FALSE(AnyWordOccurs({}, "text"));
+    EXPECT_TRUE(AnyWordOccurs({"x", ""}, ""));
+    EXPECT_TRUE(AnyWordOccurs({"\xE9t\xE9"}, "l'\xE9t\xE9"));
 }
 
 TEST_F(ArchiveTest, TextLineListLoadsLines) {
