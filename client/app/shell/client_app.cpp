@@ -311,12 +311,6 @@ bool CClientApp::WriteCharData() const {
     return !out.fail();
 }
 
-void CClientApp::ChooseCharacterSlot(int slot) {
-    if (slot < 0 || slot >= 5) return;
-    TheClientWorld().speech.speechHue = slotSpeechHues[slot];
-    TheClientWorld().speech.emoteHue = slotEmoteHues[slot];
-}
-
 bool CClientApp::IsIgnored(u32 serial) const {
     return std::any_of(ignoreList.begin(), ignoreList.end(),
                        [serial](const IgnoreEntry& e) { return e.serial == serial; });

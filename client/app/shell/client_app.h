@@ -58,9 +58,6 @@ public:
     // chardata.mul: the five speech hues then the five emote hues.
     void ReadCharData();
     bool WriteCharData() const;
-    // Makes the player's speech and emote hue (the client world's) those of a character slot
-    // 0..4.
-    void ChooseCharacterSlot(int slot);
 
     bool IsIgnored(u32 serial) const;
     void SetCursorMode(int mode);

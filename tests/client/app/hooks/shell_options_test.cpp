@@ -27,6 +27,8 @@
 #include "client/data/text/text_services.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/controls/toggle_control_gump.h"
+#include "client/gumps/frontend/flow/gump_login_front_end.h"
+#include "client/gumps/frontend/login/login_gump.h"
 #include "client/gumps/ingame/options/client_cfg_gump.h"
 #include "client/gumps/ingame/options/edit_list_gump.h"
 #include "client/gumps/ingame/options/macro_list_gump.h"
@@ -34,6 +36,8 @@
 #include "client/world/objects/client_world.h"
 #include "core/process_link.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/client/gumps/frontend/login_screens_fixture.h"
+#include "tests/client/gumps/frontend/screen_input.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 namespace {
@@ -244,18 +248,40 @@ protected:
         TheClientWorld().speech.speechHue = speechHue_;
         TheClientWorld().speech.emoteHue = emoteHue_;
     }
-    // A client start's steps that read the files: the configuration, the character colours
-    // (the character of slot 2 chosen), the word lists and the macros; the window made as the
-    // options say, the sound started from them.
+    // A client start's steps that read the files: the configuration, the character colours,
+    // the word lists and the macros; the window made as the options say, the sound started
+    // from them; then the login's character list, where the character of slot 2 is played.
     void Start() {
         CClientApp& app = CClientApp::CreateInstance();
         app.LoadWordLists();
         TheKeyboardCommands().ReadMacros(app.installDir);
-        app.ChooseCharacterSlot(2);
         TheMainWindow().Create(ProcessArgs{}, app);
         sound_ = std::make_unique<ShellSound>();
         sound_->soundFont = env.Dir() + "/no_soundfont.sf2";
         sound_->Init();
+        PlayTheCharacterOfSlot2();
+    }
+    // The list as the server's character list fills it, Bea of slot 2 on its second row: the
+    // row chosen and the list's Play button pressed, then the screens go as the world entry
+    // takes them away.
+    void PlayTheCharacterOfSlot2() {
+        actions_.state = ClientStateRecord{};
+        actions_.calls.clear();
+        frontEnd_.CreateCharacterList();
+        for (const auto& [name, slot] : {std::pair{"Ann", 0}, {"Bea", 2}}) {
+            actions_.state.characters[slot].name = name;
+            frontEnd_.AddCharacter(name, "", slot);
+        }
+        frontEnd_.ShowCharacterList();
+        auto* list = static_cast<CLoginGump*>(TheGumpDesktop().loginGump);
+        ASSERT_NE(list, nullptr);
+        screen_input::ClickOn(list->rows[1]);
+        screen_input::ClickOn(screen_input::ButtonWithArt(list, 1113));
+        ASSERT_EQ(actions_.calls, std::vector<std::string>{"Play Bea [] 2"});
+        // The running client's host answers the slot the link chose.
+        host.slot = actions_.state.chosenSlot;
+        frontEnd_.DeleteCurrentNotice();
+        frontEnd_.DeleteCharacterList();
     }
     // The client goes away; what only the files may bring back is put back to a fresh
     // process's state.
@@ -277,6 +303,8 @@ protected:
 
     std::unique_ptr<ShellSound> sound_;
     u16 speechHue_ = 0, emoteHue_ = 0;
+    RecordingLoginActions actions_;
+    GumpLoginFrontEnd frontEnd_;
 };
 
 struct OptionCase {
