@@ -300,7 +300,7 @@ TEST_F(WalkRoundTripTest, HelloComesBackAsABubbleAndAJournalLine) {
     ClientSettings settings = before;
     settings.options.journalSaveFile = logPath;
     settings.options.journalSaveUnicode = 0;
-    SetClientSettings(settings);
+    EditClientSettings() = settings;
     TheJournal().Reset();
     // The speech line takes only characters its font has.
     ASSERT_TRUE(GetFontTable().Load(env_->InstallDir() + "fonts.mul"));
@@ -328,7 +328,7 @@ TEST_F(WalkRoundTripTest, HelloComesBackAsABubbleAndAJournalLine) {
     const std::string log((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(log.find("Talker: hello\n"), std::string::npos) << log;
     TheJournal().Reset();
-    SetClientSettings(before);
+    EditClientSettings() = before;
     GetFontTable().Clear();
     std::remove(logPath.c_str());
 }

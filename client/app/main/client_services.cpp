@@ -7,6 +7,7 @@
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/app/hooks/shell_options.h"
 #include "client/app/hooks/shell_status_windows.h"
+#include "client/app/hooks/shell_word_lists.h"
 #include "client/app/hooks/shell_world_hooks.h"
 #include "client/app/main/client_link_services.h"
 #include "client/app/main/language_start.h"
@@ -239,24 +240,6 @@ public:
     void MenuCommand(u32 command) override { TheMainWindow().SendCommand(command); }
 };
 
-// The shell's ignore list and obscene words, and the obscenity filter's switch as the window's
-// menu sets it.
-class ShellWordLists : public ClientWordLists {
-public:
-    bool IsIgnored(u32 serial) const override {
-        const CClientApp* app = CClientApp::Instance();
-        return app != nullptr && app->IsIgnored(serial);
-    }
-    bool ObscenityFilterOn() const override {
-        const CClientApp* app = CClientApp::Instance();
-        return app != nullptr ? app->options.obscenityFilter : ClientWordLists::ObscenityFilterOn();
-    }
-    const std::vector<std::string>& ObsceneWords() const override {
-        const CClientApp* app = CClientApp::Instance();
-        return app != nullptr ? app->obsceneWords : ClientWordLists::ObsceneWords();
-    }
-};
-
 // The frame step's needs outside the renderer in the running client.
 class ShellWorldViewFrame : public WorldViewFrameHooks {
 public:
@@ -309,8 +292,6 @@ public:
         actions_.reset();
     }
     void PollConnection() override { connection_.PollConnection(); }
-    // The shell reads the word lists itself; the step only marks the place in the start-up.
-    void LoadWordListsDone() override {}
     bool ConnectionCompressionOn() override { return connection_.ConnectionCompressionOn(); }
     void SendKeepAlive(int argument) override { connection_.SendKeepAlive(argument); }
 

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "client/app/client_test_env.h"
 #include "client/app/main/language_start.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/full_screen_display.h"
 #include "client/app/shell/main_window.h"
+#include "client/data/text/client_word_lists.h"
 #include "client/data/text/fonts.h"
 #include "client/data/text/language_manager.h"
 #include "client/gumps/framework/desktop/gump.h"
@@ -400,10 +403,13 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     platform::ManualClock clock(1000);
     int passes = 0;
     bool lockedForTheUser = false;
+    std::vector<std::string> words;
     // Each idle pass steps the clock; after a few frames the user closes the window.
     clock.onYield = [&] {
         clock.Advance(10);
         if (++passes == 40) {
+            // The start loaded the word lists: obscene.lst, made from the client's own words.
+            words = TheClientWordLists().ObsceneWords();
             // The instance lock is the user's, beside the settings; the run directory gets
             // no lock file.
             lockedForTheUser = platform::IsInstanceLockHeld(env.Dir() + "/config", "ZqClientApp") &&
@@ -415,6 +421,8 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(passes, 40);
     EXPECT_TRUE(lockedForTheUser);
+    EXPECT_EQ(words, BuiltInObsceneWords());
+    EXPECT_FALSE(env.ReadFile("obscene.lst").empty());
     // The still menu was shown once; its later frames were the same and were not sent again.
     EXPECT_GE(env.Backend().PresentCount(), 1u);
     EXPECT_EQ(env.Backend().Title(), "Varnok Online - ann Lee");

@@ -2,25 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "client/data/client_settings.h"
 #include "client/data/text/client_word_lists.h"
 #include "client/render/dirty_rects.h"
 #include "tests/client/net/input/speech_fixture.h"
+#include "tests/doubles/client/fixed_word_lists.h"
 
 namespace {
 
 constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kSpeaker = 0x77;
-
-// An ignore list and an obscene-word list of the test's own.
-class FakeWordLists : public ClientWordLists {
-public:
-    bool IsIgnored(u32 serial) const override { return serial == ignored; }
-    bool ObscenityFilterOn() const override { return filterOn; }
-    const std::vector<std::string>& ObsceneWords() const override { return words; }
-    u32 ignored = 0;
-    bool filterOn = false;
-    std::vector<std::string> words;
-};
 
 // 0x1C: serial, graphic, type, hue, font, 30-byte name, text (with its zero unless cut).
 Bytes TextPacket(u32 serial, u8 type, const std::string& name, const std::string& text,
@@ -57,7 +48,7 @@ protected:
         return out;
     }
 
-    FakeWordLists lists;
+    FixedWordLists lists;
     CClientMobile* speaker = nullptr;
 
 private:
@@ -150,7 +141,7 @@ TEST_F(SpeechPacketHandlersTest, ASpeakerTheServerLeftUnnamedIsNamedByWhatItIs) 
 }
 
 TEST_F(SpeechPacketHandlersTest, AnIgnoredSpeakerIsNeitherShownNorJournaled) {
-    lists.ignored = kSpeaker;
+    lists.ignored = {kSpeaker};
     for (int type : {0, 2, 6, 7, 9}) {
         Dispatch(TextPacket(kSpeaker, u8(type), "Pest", "noise"));
         EXPECT_TRUE(Barks(speaker).empty()) << type;
@@ -175,7 +166,7 @@ TEST_F(SpeechPacketHandlersTest, NothingIsHeardDuringTheDeathFade) {
 TEST_F(SpeechPacketHandlersTest, TheFilterMasksListedWordsWhenOn) {
     lists.words = {"darn"};
     Dispatch(TextPacket(kSpeaker, 0, "Guard", "oh DARN it"));
-    lists.filterOn = true;
+    EditClientSettings().options.obscenityFilter = true;
     Dispatch(TextPacket(kSpeaker, 0, "Guard", "oh DARN it"));
     Dispatch(TextPacket(kNone, 1, "", "darn"));
     // D (68), A (65), R (82), N (78) mod 7: 5, 2, 5, 1.

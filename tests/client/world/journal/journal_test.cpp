@@ -38,7 +38,7 @@ protected:
     ~JournalTest() override {
         TheJournal().Reset();
         GetFontTable().Clear();
-        SetClientSettings(ClientSettings{});
+        EditClientSettings() = ClientSettings{};
         std::remove(logPath.c_str());
     }
     void LogTo(int unicodeSetting, bool unicodeSpeech) {
@@ -46,7 +46,7 @@ protected:
         s.options.journalSaveFile = logPath;
         s.options.journalSaveUnicode = unicodeSetting;
         s.options.unicodeSpeech = unicodeSpeech;
-        SetClientSettings(s);
+        EditClientSettings() = s;
         TheJournal().CloseLog();
     }
     std::string LogBytes() {
@@ -171,7 +171,7 @@ TEST_F(JournalTest, LogFilesInBytesAndIn16BitUnits) {
 TEST_F(JournalTest, NoLogFileNameMeansNoLogAndAnUnopenableOneLosesNoLine) {
     ClientSettings s;
     s.options.journalSaveFile = ::testing::TempDir() + "/no/such/dir/journal.txt";
-    SetClientSettings(s);
+    EditClientSettings() = s;
     TheJournal().CloseLog();
     TheJournal().AddLine("kept", 0);
     TheJournal().AddLine("kept too", 0);

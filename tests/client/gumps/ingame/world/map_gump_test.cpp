@@ -518,7 +518,7 @@ TEST_F(MapGumpTest, AStillPointerOverAStillViewIsPickedOnce) {
 class MapGumpQuestionTest : public MapGumpTest {
 protected:
     ~MapGumpQuestionTest() override {
-        SetClientSettings(ClientSettings{});
+        EditClientSettings() = ClientSettings{};
         NotorietyWordingFlag() = 1;
     }
     static CYesNoGump* Question() {
@@ -549,7 +549,7 @@ protected:
     static void QueryOn(bool on) {
         ClientSettings settings;
         settings.options.notorietyQuery = on;
-        SetClientSettings(settings);
+        EditClientSettings() = settings;
     }
 };
 
