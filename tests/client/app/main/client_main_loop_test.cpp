@@ -267,7 +267,7 @@ TEST_F(ClientLoopTest, FullScreenCommandSwitchesAndSwitchesBack) {
 // The server's 0xA5 asks for a web page: the running login hooks leave full screen before the
 // browser opens, so the page is not hidden behind the game.
 TEST_F(ClientLoopTest, AWebPageFromTheServerLeavesFullScreenFirst) {
-    // No browser is started, and the queues go back to none at the end.
+    // No browser is started, and the queues are put back as they were at the end.
     struct Scope {
         Scope() {
             if (const char* v = std::getenv("ZQ_HEADLESS")) saved = v;
@@ -276,12 +276,14 @@ TEST_F(ClientLoopTest, AWebPageFromTheServerLeavesFullScreenFirst) {
             ServerToClientQueue = &fromServer;
         }
         ~Scope() {
-            ClientToServerQueue = nullptr;
-            ServerToClientQueue = nullptr;
+            ClientToServerQueue = oldToServer;
+            ServerToClientQueue = oldFromServer;
             if (saved) setenv("ZQ_HEADLESS", saved->c_str(), 1);
             else unsetenv("ZQ_HEADLESS");
         }
         std::optional<std::string> saved;
+        ChunkQueue* oldToServer = ClientToServerQueue;
+        ChunkQueue* oldFromServer = ServerToClientQueue;
         ChunkQueue toServer, fromServer;
     } scope;
     ShellLoginHooks hooks;

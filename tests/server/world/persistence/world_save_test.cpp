@@ -815,11 +815,10 @@ TEST_F(LoadRecordTest, VariableNamesAndWideTextSurviveTwoSavesAndLoads) {
 // An item whose weight a script fixed (its "overloadedWeight" variable) weighs that again after a
 // load, whatever its saved status byte says: the variable alone brings the override back.
 TEST_F(LoadRecordTest, AFixedWeightComesBackWithItsVariable) {
-    const std::string fixedRecord = Record({"@=D", "id=5201", "type=100", "loc=1 1 0", "stat=0",
-                                            "wom_var=int overloadedWeight 77", "", "end"});
-    const std::string plainRecord =
-        Record({"@=D", "id=5202", "type=100", "loc=1 1 0", "stat=0", "", "end"});
-    ASSERT_EQ(Load({{Cell(1, 1), fixedRecord + plainRecord}}), 0);
+    ASSERT_EQ(Load({{Cell(1, 1), Record({"@=D", "id=5201", "type=100", "loc=1 1 0", "stat=0",
+                                         "wom_var=int overloadedWeight 77", "", "@=D", "id=5202",
+                                         "type=100", "loc=1 1 0", "stat=0", "", "end"})}}),
+              0);
     CItem* fixed = g_objectManager.FindBySerial(5201);
     CItem* plain = g_objectManager.FindBySerial(5202);
     ASSERT_NE(fixed, nullptr);
