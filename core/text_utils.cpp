@@ -2,49 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
-
-#include "core/archive.h"
-
-bool TextLineList::Load(const char* path) {
-    ArchiveHandle f = ArchiveOpen(path, "r");
-    if (f == nullptr) return false;
-    lines_.clear();
-    char buf[1024];
-    while (!ArchiveEof(f)) {
-        buf[0] = '\0';
-        ArchiveGets(buf, sizeof buf, f);  // a last line without '\n' answers null but counts
-        size_t n = std::strlen(buf);
-        if (n > 0 && buf[n - 1] == '\n') buf[--n] = '\0';
-        if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-        lines_.emplace_back(buf, n);
-    }
-    ArchiveClose(f);
-    return true;
-}
-
-bool TextLineList::Save(const char* path) const {
-    std::FILE* f = std::fopen(path, "w");
-    if (f == nullptr) return false;
-    for (const std::string& line : lines_) {
-        std::fputs(line.c_str(), f);
-        std::fputc('\n', f);
-        std::fflush(f);
-    }
-    return std::fclose(f) == 0;
-}
-
-int TextLineList::Add(std::string_view text) {
-    lines_.emplace_back(text);
-    return Count() - 1;
-}
-
-const std::string& TextLineList::Get(int n) const {
-    static const std::string kEmpty;
-    if (n < 0 || n >= Count()) return kEmpty;
-    return lines_[size_t(n)];
-}
 
 namespace {
 

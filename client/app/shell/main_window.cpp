@@ -28,11 +28,6 @@ bool TimerLock::TryAcquire() {
     return true;
 }
 
-void TimerLock::AcquireWaiting() {
-    while (!TryAcquire())
-        platform::SleepMs(1);
-}
-
 void TimerLock::Release() {
     std::lock_guard<std::mutex> lock(mutex_);
     busy_ = false;

@@ -72,12 +72,6 @@ CWalkQueue& TheWalkQueue() {
     return queue;
 }
 
-int WalkFramesPerTile(int body, bool run) {
-    const AnimInfoEntry e = AnimInfoFor(body);
-    const int m = run ? e.run : e.walk;
-    return m < 1 ? 1 : m;
-}
-
 void SetRunByPointer(std::function<bool()> decide) {
     g_runByPointer = std::move(decide);
 }
@@ -91,10 +85,7 @@ bool RunByPointer() {
 void CollectSurfaces(int x, int y, WalkMode mode, std::vector<WalkSurface>& out) {
     out.clear();
     const size_t room = kMaxWalkSurfaces - 1;  // the sentinel's place
-    CDisplayObject* last = nullptr;
-    for (CDisplayObject* o = CellHead(x, y); o; o = o->cellNext)
-        last = o;
-    for (CDisplayObject* o = last; o && out.size() < room; o = o->cellPrev) {
+    for (CDisplayObject* o = CellTopObject(x, y); o && out.size() < room; o = o->cellPrev) {
         if (o->IsEffect() || o->loc.x != x || o->loc.y != y) continue;
         WalkSurface s;
         if (o->IsLand()) {

@@ -157,5 +157,3 @@ void MobilesTick();
 bool HasIdleFrames(const CClientMobile& mobile);
 void PlayIdleAnimation(CClientMobile& mobile);
 void FaceCombatTarget();
-// The frames per tile of a body, below 1 counted as 1.
-int WalkFramesPerTile(int body, bool run);

@@ -178,10 +178,6 @@ void CNPC::Loiter(int time, const Location& at) {
     SetGait(0);
 }
 
-int CNPC::SendArmageddon(int value) {
-    return GetScriptServices().SendScriptMessage(this, "armageddon", value);
-}
-
 int CNPC::GetAttitudeScore() {
     return std::clamp(2 * HungerScore() + GetAttitude() - 100, -127, 127);
 }

@@ -7,6 +7,7 @@
 //
 // Windows find one another only through their kinds (gump_kind.h); a gump never tests its class
 // by any other means.
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -155,7 +156,10 @@ public:
 protected:
     // Gumps are made by the desktop (CGumpDesktop::Open, Make) or by their parent (Add), and
     // only the desktop deletes them (CGumpDesktop::Close; a gump's children go with it): a
-    // `new` or `delete` of a gump anywhere else does not compile.
+    // `new` or `delete` of a gump anywhere else does not compile. The two operators come as a
+    // pair: a class-specific delete without its new would free with one allocator what another
+    // allocated (gcc's -Wmismatched-new-delete at -O0).
+    static void* operator new(std::size_t size) { return ::operator new(size); }
     static void operator delete(void* memory) { ::operator delete(memory); }
     friend class CGumpDesktop;
 

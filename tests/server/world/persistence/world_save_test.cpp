@@ -813,6 +813,22 @@ TEST_F(LoadRecordTest, VariableNamesAndWideTextSurviveTwoSavesAndLoads) {
     }
 }
 
+// An item whose weight a script fixed (its "overloadedWeight" variable) weighs that again after a
+// load, whatever its saved status byte says: the variable alone brings the override back.
+TEST_F(LoadRecordTest, AFixedWeightComesBackWithItsVariable) {
+    ASSERT_EQ(Load({{Cell(1, 1), Record({"@=D", "id=5201", "type=100", "loc=1 1 0", "stat=0",
+                                         "wom_var=int overloadedWeight 77", "", "@=D", "id=5202",
+                                         "type=100", "loc=1 1 0", "stat=0", "", "end"})}}),
+              0);
+    CItem* fixed = g_objectManager.FindBySerial(5201);
+    CItem* plain = g_objectManager.FindBySerial(5202);
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(fixed->GetStatus() & kStatusWeightOverride, kStatusWeightOverride);
+    EXPECT_EQ(fixed->GetWeight(), 77);
+    EXPECT_EQ(plain->GetStatus() & kStatusWeightOverride, 0);
+}
+
 // A new NPC starts as a mystic llamaherder of the wilderness, and its titled name says so; an
 // NPC's job and town, whether made up, given or none at all, come back from a save as they were.
 TEST_F(LoadRecordTest, NpcJobsAndTownsStartAsANewNpcsAndSurviveASave) {
