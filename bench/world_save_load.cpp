@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_services.h"
 #include "bench/machine_marks.h"
 #include "bench/thread_cpu.h"
 #include "platform/random.h"
 #include "script/runtime/script_list.h"
-#include "script/runtime/script_world_link.h"
-#include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
 #include "server/world/map/sector_grid.h"
@@ -30,7 +29,6 @@
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/time/timed_callbacks.h"
-#include "server/world/world_script_link.h"
 
 namespace {
 
@@ -42,8 +40,7 @@ CItem* Made(CItem* item, int graphic) {
 }
 
 void BuildWorld() {
-    SetTriggerServices(&WorldScriptTriggerServices());
-    SetScriptObjectServices(&WorldScriptObjectServices());
+    InstallGameServicesOnce();
     g_sectorGrid.Build(0, 0, 1024, 1024);
     platform::SeedRandom(1);
     auto somewhere = [] {
