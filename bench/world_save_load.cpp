@@ -20,14 +20,13 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_services.h"
 #include "bench/machine_marks.h"
 #include "bench/thread_cpu.h"
 #include "core/cstr.h"
 #include "platform/random.h"
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
-#include "script/runtime/script_world_link.h"
-#include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
 #include "server/world/map/sector_grid.h"
@@ -37,7 +36,6 @@
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/time/timed_callbacks.h"
-#include "server/world/world_script_link.h"
 
 namespace {
 
@@ -51,8 +49,7 @@ CItem* Made(CItem* item, int graphic) {
 // The services and the map every world of the runs stands on, made once.
 void StartWorld() {
     static const bool started = [] {
-        SetTriggerServices(&WorldScriptTriggerServices());
-        SetScriptObjectServices(&WorldScriptObjectServices());
+        InstallGameServicesOnce();
         g_sectorGrid.Build(0, 0, 1024, 1024);
         return true;
     }();

@@ -6,6 +6,7 @@
 #include "client/data/text/client_word_lists.h"
 #include "client/render/dirty_rects.h"
 #include "tests/client/net/input/speech_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
 #include "tests/doubles/client/fixed_word_lists.h"
 
 namespace {
@@ -39,6 +40,7 @@ protected:
     ~SpeechPacketHandlersTest() override {
         SetClientWordLists(oldLists_);
         DeathFadeStep = 0;
+        DropSystemLines();
     }
     void Dispatch(const Bytes& p) { net.link.Dispatcher().Dispatch(p.data(), p.size()); }
     std::vector<std::string> Barks(const CClientObject* o) const {
@@ -86,17 +88,13 @@ TEST_F(SpeechPacketHandlersTest, EveryTextType) {
         SCOPED_TRACE(testing::Message() << std::hex << c.serial << " type " << std::dec << c.type);
         Clean();
         speaker->DeleteBarks();
-        walkHooks.calls.clear();
+        DropSystemLines();
         Dispatch(TextPacket(c.serial, u8(c.type), "Guard", "hello"));
         EXPECT_EQ(JournalTexts(), c.journal);
         EXPECT_EQ(Barks(speaker), c.barks);
-        int systemLines = 0;
-        for (const std::string& call : walkHooks.calls)
-            systemLines += call.rfind("SystemMessage ", 0) == 0;
-        EXPECT_EQ(systemLines, c.systemLine ? 1 : 0);
-        if (c.systemLine) {
-            EXPECT_TRUE(Contains(walkHooks.calls, "SystemMessage " + c.journal[0]));
-        }
+        // A system line shows at the bottom of the view as the journal has it.
+        EXPECT_EQ(SystemLines(), c.systemLine ? std::vector<std::string>{c.journal[0]}
+                                              : std::vector<std::string>{});
         if (!c.journal.empty()) {
             EXPECT_EQ(TheJournal().Entries().back().hue, 0x21);
         }

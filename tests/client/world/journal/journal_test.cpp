@@ -12,6 +12,7 @@
 #include "client/world/journal/system_message.h"
 #include "client/world/objects/client_object.h"
 #include "tests/client/data/text/font_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
 #include "tests/client/world/world_fixture.h"
 #include "tests/doubles/client/kept_bark_views.h"
 
@@ -186,17 +187,23 @@ TEST_F(JournalTest, SystemMessagesNeedAValidFont) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         TheJournal().Reset();
-        hooks.calls.clear();
+        DropSystemLines();
         ShowSystemMessage(0x22, c.font, "notice");
+        // The line at the bottom of the view: the newest of the system lines.
+        const OverheadText* line = BarkChainOf(nullptr);
         if (c.shown) {
             EXPECT_EQ(Texts(), std::vector<std::string>{"notice"});
             EXPECT_EQ(TheJournal().Entries().back().hue, 0x22);
-            EXPECT_EQ(hooks.calls, std::vector<std::string>{"SystemMessage notice"});
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text, "notice");
+            EXPECT_EQ(line->older, nullptr);
+            EXPECT_EQ(line->font, c.font);
         } else {
             EXPECT_EQ(TheJournal().Count(), 0u);
-            EXPECT_TRUE(hooks.calls.empty());
+            EXPECT_EQ(line, nullptr);
         }
     }
+    DropSystemLines();
 }
 
 // Without bubbles to expire them, the system lines keep only the newest few records: every

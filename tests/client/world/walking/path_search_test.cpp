@@ -149,16 +149,9 @@ TEST_F(PathSearchTest, OnlyThe19thPathRequestPlansAndTheWalkerFollows) {
 
 namespace {
 
-// The system messages the world asks to show.
-class MessageTrace : public WalkHooks {
-public:
-    void SystemMessage(const std::string& text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
-
 TEST_F(PathSearchTest, AFollowedMobileOutOfReachIsFollowedOrReported) {
-    MessageTrace trace;
-    WorldHooks* old = SetWorldHooks(&trace);
+    WalkHooks hooks;
+    WorldHooks* old = SetWorldHooks(&hooks);
     const std::vector<u8> fonts = FixtureFontsMulIn({3});
     GetFontTable().LoadBytes(fonts.data(), fonts.size());
     TheJournal().Reset();
@@ -170,15 +163,13 @@ TEST_F(PathSearchTest, AFollowedMobileOutOfReachIsFollowedOrReported) {
     EXPECT_EQ(TheClientPath().active, 0);  // within 3 cells
     TheClientWorld().UpdateObject(0x55, 400, 0, 0, 14, 10, 0, 2, 0, 0);
     EXPECT_EQ(TheClientPath().active, 1);
-    EXPECT_TRUE(trace.lines.empty());
+    EXPECT_EQ(TheJournal().Count(), 0u);
     // Behind a wall with no way round within 100 expansions.
     for (int y = 4; y <= 16; ++y)
         StaticAt(kStaticBlocker, 16, y, 0);
     TheClientWorld().UpdateObject(0x55, 400, 0, 0, 17, 10, 0, 2, 0, 0);
     EXPECT_EQ(TheClientPath().active, 0);
-    ASSERT_EQ(trace.lines.size(), 1u);
-    EXPECT_EQ(trace.lines[0], "Can't get there (follow)");
-    // A system line of the client's own: it is in the journal too.
+    // A system line of the client's own: it is in the journal.
     ASSERT_EQ(TheJournal().Count(), 1u);
     EXPECT_EQ(TheJournal().Entries().back().text, "Can't get there (follow)");
     TheJournal().Reset();
