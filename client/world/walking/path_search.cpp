@@ -252,6 +252,5 @@ void FollowMobile(const CClientMobile& mobile) {
     if (mobile.IsWithinRange(3)) return;
     const ClientLocation& to =
         mobile.queuedSteps > 0 ? mobile.steps[mobile.queuedSteps - 1].loc : mobile.loc;
-    if (!TheClientPath().Follow(to.x, to.y, to.z))
-        ShowSystemMessage(0, 3, kNoWayToFollowText);
+    if (!TheClientPath().Follow(to.x, to.y, to.z)) ShowSystemMessage(0, 3, kNoWayToFollowText);
 }
