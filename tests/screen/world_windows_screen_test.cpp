@@ -321,12 +321,6 @@ TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShut
     }
     ASSERT_TRUE(shut) << "leg cast: the book was not shut\n" << TraceText();
     EXPECT_GT(Windows().Count("send 12"), cast) << "leg cast: no spell was cast";
-    hand_->MoveTo(kPointerParked);
-    hand_->Settle();
-    const Frame after = hand_->Shot();
-    EXPECT_EQ(DifferingIn(before, after, corner.left, corner.top, corner.right, corner.bottom),
-              0u)
-        << "leg cast: something was left in the view's corner; " << SaveFrame(after, "corner");
 
     const std::string shutLine = Windows().Last("minimise spellbook");
     const Rect closed = WindowTrace::RectOf(shutLine);
@@ -338,16 +332,29 @@ TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShut
         std::string(TestSourceDir()) + "/tests/golden/spellbook_closed.png", golden, w, h));
     ASSERT_EQ(w, closed.right - closed.left);
     ASSERT_EQ(h, closed.bottom - closed.top);
-    const std::vector<u16> shown = Pixels555(after, closed);
-    size_t differ = 0, own = 0;
-    for (size_t i = 0; i < golden.size(); ++i) {
-        if (golden[i] == kGoldenBackground) continue;
-        ++own;
-        differ += shown[i] != golden[i];
-    }
+    size_t own = 0;
+    for (const u16 p : golden)
+        own += p != kGoldenBackground;
     EXPECT_GT(own, golden.size() / 2);
-    EXPECT_EQ(differ, 0u) << "leg cast: the shut book does not show as itself at " << shutLine
-                          << "; " << SaveFrame(after, "shut_book");
+    // The corner as before and the shut book as itself: a townsperson's words may float over
+    // either for a moment, so the frames are looked at until both show (bounded).
+    hand_->MoveTo(kPointerParked);
+    size_t leftInCorner = 0, notAsItself = 0;
+    Frame after;
+    Poll(8000, [&] {
+        after = hand_->Shot();
+        leftInCorner =
+            DifferingIn(before, after, corner.left, corner.top, corner.right, corner.bottom);
+        const std::vector<u16> shown = Pixels555(after, closed);
+        notAsItself = 0;
+        for (size_t i = 0; i < golden.size(); ++i)
+            notAsItself += golden[i] != kGoldenBackground && shown[i] != golden[i];
+        return leftInCorner == 0 && notAsItself == 0;
+    });
+    EXPECT_EQ(leftInCorner, 0u) << "leg cast: something was left in the view's corner; "
+                                << SaveFrame(after, "corner");
+    EXPECT_EQ(notAsItself, 0u) << "leg cast: the shut book does not show as itself at "
+                               << shutLine << "; " << SaveFrame(after, "shut_book");
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
