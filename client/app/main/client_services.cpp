@@ -425,7 +425,6 @@ private:
     std::unique_ptr<CSpeechLine> speechLine_;
 };
 
-
 }  // namespace
 
 void InstallClientServices() {
