@@ -1,11 +1,12 @@
-// An hour of the demo world's game time with both halves real: the server main loop runs the
-// shipped demo world on a thread of its own, the client's link and world run on the test
-// thread, and the process clock is the manual one the test steps. A hidden character keeps the
-// meadow's creatures by the town awake (they wake for it and hunt it not): it stands in turn
-// inside the south gate, at the meadow path's fork, by the deer pen, east of the town, by the
-// wolves' rocks, the ruin, the orcs' camp and south-west of the town, four minutes at each.
-// The banks spawn, the pen's post brings its deer, the wolves hunt the herd. Looked at every
-// five seconds of that hour, no creature of the meadow ever stands in the town's regions.
+// An hour of play in the demo world (twelve hours of its game clock, 14,400 pulses) with both
+// halves real: the server main loop runs the shipped demo world on a thread of its own, the
+// client's link and world run on the test thread, and the process clock is the manual one the
+// test steps. A hidden character keeps the meadow's creatures by the town awake (they wake for
+// it and hunt it not): it stands in turn inside the south gate, at the meadow path's fork, by
+// the deer pen, east of the town, by the wolves' rocks, the ruin, the orcs' camp and south-west
+// of the town, four minutes at each. The banks spawn, the pen's post brings its deer, the
+// wolves hunt the herd. Looked at every five seconds of that hour, no creature of the meadow
+// ever stands in the town's regions.
 #include <gtest/gtest.h>
 
 #include <algorithm>

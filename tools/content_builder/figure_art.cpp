@@ -870,8 +870,7 @@ void BreadBasket(Sketch& k, const Skeleton& s) {
             for (double h : {0.4, -5.2})
                 basket.push_back(rim + Vec{h < 0 ? w * 0.8 : w, t, h});
     k.Hull(basket, kWicker, far, 0.3);
-    k.Segment(rim + Vec{-4.2, 3.3, -2.2}, rim + Vec{4.2, 3.3, -2.2}, 0.5, kDarkLeather, far,
-              0.31);
+    k.Segment(rim + Vec{-4.2, 3.3, -2.2}, rim + Vec{4.2, 3.3, -2.2}, 0.5, kDarkLeather, far, 0.31);
     k.Ball(rim + Vec{-1.9, 0.6, 0.9}, 2.3, kLoaf, far, 0.32);
     k.Ball(rim + Vec{1.9, 1.2, 1.1}, 2.3, kLoaf, far, 0.33);
 }
