@@ -63,9 +63,10 @@ protected:
     RegionAreaServices areas_;
 };
 
-// The scan of 5.102 as it is, and what the mark takes from it: prey inside the town, the hunter
-// outside. A mark of 0 is none; a pet goes where its master takes it; prey outside, or a hunter
-// inside already, is hunted as ever.
+// The aggression scan as every world has it, and what the mark takes from it: prey inside the
+// town, the hunter outside. A mark of 0 is none; a pet goes where its master takes it; prey
+// outside, or a hunter inside already, is hunted as ever. The scan of the heartbeat and the
+// notice of prey that moves near answer alike.
 TEST_F(NpcKeepOutTest, TheScanPassesOverPreyInTheTownOnlyForAMarkedHunterOutside) {
     struct Case {
         const char* what;
@@ -81,17 +82,23 @@ TEST_F(NpcKeepOutTest, TheScanPassesOverPreyInTheTownOnlyForAMarkedHunterOutside
         {"marked, both inside: hunted", kTownEdge - 2, kTownEdge - 8, 1, false, true},
         {"marked but tame: hunted", kTownEdge + 6, kTownEdge - 4, 1, true, true},
     };
-    for (const Case& c : cases) {
-        CNPC* prey = Prey(c.preyX, 20);
-        CNPC* wolf = Hunter(c.hunterX, 20, false);
-        if (c.mark >= 0) Mark(wolf, c.mark);
-        if (c.tame) Tame(wolf, 0x40000123);
-        wolf->CheckAggression();
-        EXPECT_EQ(
-            wolf->GetState() == kNpcAttackTarget && wolf->ai.targetSerial == prey->GetSerial(),
-            c.hunts)
-            << c.what;
-        DeleteAllObjects();
+    for (bool noticed : {false, true}) {
+        for (const Case& c : cases) {
+            CNPC* prey = Prey(c.preyX, 20);
+            CNPC* wolf = Hunter(c.hunterX, 20, false);
+            if (c.mark >= 0) Mark(wolf, c.mark);
+            if (c.tame) Tame(wolf, 0x40000123);
+            if (noticed) {
+                wolf->NoticeMobile(prey);
+            } else {
+                wolf->CheckAggression();
+            }
+            EXPECT_EQ(
+                wolf->GetState() == kNpcAttackTarget && wolf->ai.targetSerial == prey->GetSerial(),
+                c.hunts)
+                << c.what << (noticed ? ", noticed" : ", scanned");
+            DeleteAllObjects();
+        }
     }
 }
 
