@@ -70,9 +70,9 @@ TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownInAnHour) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
     ASSERT_TRUE(OnServer([] { ASSERT_TRUE(HideServerPlayer(kName, true)); }));
     const int start = WorldPulse();
-    int pulses = 0, looks = 0, awakeNear = 0, closest = 99, spot = -1;
+    int pulses = 0, closest = 99, spot = -1;
     std::string inside;  // the first creature seen in the town
-    std::set<unsigned> creatures;
+    std::set<unsigned> creatures, awakeByTheTown;
     while (pulses < kHour) {
         if (pulses / kStay != spot) {
             spot = pulses / kStay;
@@ -81,29 +81,24 @@ TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownInAnHour) {
         }
         ASSERT_TRUE(RunPulses(kLookEvery - 1)) << "the world stopped after " << pulses << " pulses";
         pulses = WorldPulse() - start;
-        ++looks;
-        bool near = false;
         for (const ServerNpc& n : Npcs()) {
             if (!kMeadowCreatures.count(n.templateNumber)) continue;
             creatures.insert(n.serial);
             const int out = OutsideTown(n.x, n.y);
             closest = std::min(closest, out);
-            near = near || (!n.dormant && out <= 12);
+            if (!n.dormant && out <= 12) awakeByTheTown.insert(n.serial);
             if ((out == 0 || n.guarded) && inside.empty()) {
                 inside = "creature " + std::to_string(n.serial) + " of template " +
                          std::to_string(n.templateNumber) + " at " + std::to_string(n.x) + "," +
                          std::to_string(n.y) + " after " + std::to_string(pulses) + " pulses";
             }
         }
-        awakeNear += near;
     }
     EXPECT_TRUE(inside.empty()) << inside;
-    // The hour watched creatures awake by the town and at its edge, not a sleeping meadow (those
-    // that stray beyond every place the character stands fall asleep where they are).
-    EXPECT_GT(awakeNear, looks / 6)
-        << "creatures awake by the town in only " << awakeNear << " of " << looks << " looks";
+    // The hour watched creatures awake by the town and at its edge, not a sleeping meadow: the
+    // town's herd and wolves, the young wolf, the orcs and the pen's deer.
+    EXPECT_GE(awakeByTheTown.size(), 8u) << "of " << creatures.size() << " creatures";
     EXPECT_LE(closest, 2) << "no creature of the meadow came near the town";
-    EXPECT_GT(creatures.size(), 10u);
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
         const ServerNpc& deer = now[herd[i]];
         EXPECT_EQ(deer.leader, leader.serial);
         EXPECT_LE(Chebyshev(deer.x, deer.y, leader.x, leader.y), 10)
-            << deer.serial << " strayed from the herd";
+            << deer.serial << " strayed from the herd: at " << deer.x << "," << deer.y
+            << ", its leader at " << leader.x << "," << leader.y;
     }
 }
 
