@@ -76,8 +76,16 @@ TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownInAnHour) {
     while (pulses < kHour) {
         if (pulses / kStay != spot) {
             spot = pulses / kStay;
+            // A creature standing on the place puts the character beside it.
             const Spot& s = kSpots[spot % std::size(kSpots)];
-            ASSERT_TRUE(OnServer([&] { ASSERT_TRUE(TeleportServerPlayer(kName, s.x, s.y)); }));
+            bool moved = false;
+            constexpr int kAround[][2] = {{0, 0}, {1, 0},  {0, 1},   {-1, 0}, {0, -1},
+                                          {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+            ASSERT_TRUE(OnServer([&] {
+                for (const auto& d : kAround)
+                    if (!moved) moved = TeleportServerPlayer(kName, s.x + d[0], s.y + d[1]);
+            }));
+            ASSERT_TRUE(moved) << "no ground by " << s.x << "," << s.y;
         }
         ASSERT_TRUE(RunPulses(kLookEvery - 1)) << "the world stopped after " << pulses << " pulses";
         pulses = WorldPulse() - start;
