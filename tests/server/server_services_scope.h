@@ -1,7 +1,11 @@
 #pragma once
 // For tests that want the real world: puts the server's real services in force for the life
-// of the object (InstallServerServices, as the main loop does at start-up) and puts back
-// afterwards what was in force before.
+// of the object (InstallServerServices, as the main loop does at start-up, binding the
+// builtins afresh) and puts back afterwards what was in force before, the builtins' handlers
+// with it.
+#include <utility>
+
+#include "script/runtime/builtin_binding.h"
 #include "script/runtime/script_services.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
@@ -35,7 +39,8 @@ public:
           magicItems_(SetMagicItemLinks(nullptr)),
           protocolWorld_(SetProtocolWorldServices(nullptr)),
           world_(SetWorldServices(nullptr)),
-          npcs_(SetNpcServices(nullptr)) {
+          npcs_(SetNpcServices(nullptr)),
+          builtins_(SetBuiltinHandlers({})) {
         InstallServerServices();
     }
     ~ServerServicesScope() {
@@ -57,6 +62,7 @@ public:
         SetTriggerServices(nullptr);
         SetProtocolWorldServices(protocolWorld_);
         SetCallbackAction(7, nullptr);  // object speech, installed with the world builtins
+        SetBuiltinHandlers(std::move(builtins_));
         SetSavedClockSource(nullptr);
     }
     ServerServicesScope(const ServerServicesScope&) = delete;
@@ -73,4 +79,5 @@ private:
     ProtocolWorldServices* protocolWorld_;
     WorldServices* world_;
     NpcServices* npcs_;
+    BuiltinHandlers builtins_;
 };
