@@ -24,8 +24,8 @@
 // compiler's messages on stderr, when they do not compile. `source` must outlive the run.
 // CompileBenchScripts serves them to a world already made, with the budgets as the game has
 // them; StartBenchScripts makes the 64 x 64 world first and lifts the budgets.
-inline bool CompileBenchScripts(MemoryClassSource& source,
-                                std::initializer_list<std::pair<const char*, const char*>> classes) {
+template <typename Classes>
+bool CompileBenchScripts(MemoryClassSource& source, const Classes& classes) {
     ScriptCompiler compiler;
     std::string errors;
     for (const auto& [name, text] : classes)
@@ -39,6 +39,12 @@ inline bool CompileBenchScripts(MemoryClassSource& source,
     source.files = compiler.TokenFiles();
     GetScriptManager().SetClassSource(&source);
     return true;
+}
+
+inline bool CompileBenchScripts(
+    MemoryClassSource& source, std::initializer_list<std::pair<const char*, const char*>> classes) {
+    return CompileBenchScripts<std::initializer_list<std::pair<const char*, const char*>>>(source,
+                                                                                        classes);
 }
 
 inline bool StartBenchScripts(MemoryClassSource& source,

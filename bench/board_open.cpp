@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_services.h"
 #include "bench/sink_socket.h"
 #include "server/net/connection/socket.h"
 #include "server/net/senders/player_senders.h"
@@ -22,6 +23,7 @@ constexpr int kPosts = 100;
 constexpr int kBoardGraphic = 7775;
 
 void BM_BoardOpenOf100Posts(benchmark::State& state) {
+    InstallGameServicesOnce();
     g_sectorGrid.Build(0, 0, 64, 64);
     auto* player = new CPlayer;
     player->SetSerial(g_objectManager.NewSerial());

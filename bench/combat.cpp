@@ -3,8 +3,9 @@
 // stand among them, each within sight of every fight, so every strike's swing, sound, blood
 // and vitals go out to all ten (their connections take the bytes and drop them). The world's
 // real services are in force; a pulse runs the combat heartbeat and the due timed callbacks,
-// and every creature's hits are topped up now and then so the fights never end. The goal:
-// at least 50,000 strikes a second.
+// and every creature's hits are topped up now and then so the fights never end. A strike is
+// counted by its swing as the first watcher is shown it (a 0x6E with the swing's delay of 1).
+// The goal: at least 50,000 strikes a second.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,11 +13,12 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "core/protocol/packet_table.h"
 #include "platform/random.h"
 #include "server/frame/server_services.h"
 #include "server/net/connection/socket.h"
+#include "server/net/packets/effect_packets.h"
 #include "server/rules/combat.h"
-#include "server/rules/combat_observer.h"
 #include "server/world/items/weapon.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/map/tile_data.h"
@@ -56,12 +58,29 @@ public:
     size_t sent = 0;
 };
 
-class StrikeCounter : public CombatObserver {
+// A watcher's connection that counts the swings it is shown: the animations of a strike's
+// swing, sent with a delay of 1 where every other action of a fight has 0. It keeps only the
+// part of a packet that a write left unfinished.
+class SwingCountingSock : public SinkSock {
 public:
-    void OnStrike(const CMobile&, const CMobile&, int, int, int) override { ++strikes; }
-    void OnDamageRolled(const CMobile&, int) override {}
-    void OnAbsorbed(const CMobile&, int, int, const Absorption&) override {}
-    long long strikes = 0;
+    long SendRaw(const u8* data, size_t count) override {
+        pending_.insert(pending_.end(), data, data + count);
+        size_t at = 0;
+        while (at < pending_.size()) {
+            const int length = PacketFramedLength(pending_.data() + at, pending_.size() - at);
+            if (length <= 0 || at + static_cast<size_t>(length) > pending_.size()) break;
+            if (pending_[at] == 0x6E && static_cast<size_t>(length) == kAnimationLength &&
+                pending_[at + kAnimationLength - 1] == 1)
+                ++swings;
+            at += static_cast<size_t>(length);
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(at));
+        return SinkSock::SendRaw(data, count);
+    }
+    long long swings = 0;
+
+private:
+    std::vector<u8> pending_;
 };
 
 struct Arena {
@@ -111,7 +130,10 @@ Arena& MakeArena() {
     for (int i = 0; i < kWatchers; ++i) {
         CPlayer* watcher = new CPlayer;
         watcher->SetBodyType(400);
-        arena.sinks.push_back(std::make_unique<SinkSock>());
+        if (i == 0)
+            arena.sinks.push_back(std::make_unique<SwingCountingSock>());
+        else
+            arena.sinks.push_back(std::make_unique<SinkSock>());
         LinkPlayerToSocket(watcher, arena.sinks.back().get());
         watcher->PlaceInWorldQuiet(Location(kCentre - 5 + i, kCentre + 9, 0));
     }
@@ -132,11 +154,10 @@ void Pulse(Arena& arena) {
 
 void BM_StrikesWithTenWatchers(benchmark::State& state) {
     Arena& arena = MakeArena();
-    StrikeCounter counter;
-    CombatObserver* previous = SetCombatObserver(&counter);
+    auto& counter = static_cast<SwingCountingSock&>(*arena.sinks.front());
     for (int i = 0; i < 64; ++i)  // every fighter into its swing
         Pulse(arena);
-    counter.strikes = 0;
+    const long long swingsBefore = counter.swings;
     size_t bytes = 0;
     for (auto& sink : arena.sinks)
         bytes -= sink->sent;
@@ -146,11 +167,11 @@ void BM_StrikesWithTenWatchers(benchmark::State& state) {
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     for (auto& sink : arena.sinks)
         bytes += sink->sent;
-    SetCombatObserver(previous);
-    state.counters["strikes"] = static_cast<double>(counter.strikes);
+    const long long strikes = counter.swings - swingsBefore;
+    state.counters["strikes"] = static_cast<double>(strikes);
     state.counters["bytes_to_watchers"] = static_cast<double>(bytes);
-    if (spent.count() > 0 && counter.strikes > 0)
-        ReportAtLeastGoal(state, "strikes_per_s", counter.strikes / spent.count(),
+    if (spent.count() > 0 && strikes > 0)
+        ReportAtLeastGoal(state, "strikes_per_s", static_cast<double>(strikes) / spent.count(),
                           kGoalStrikesPerSecond, "strikes/s");
 }
 BENCHMARK(BM_StrikesWithTenWatchers)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

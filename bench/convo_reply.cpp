@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_services.h"
 #include "core/archive.h"
 #include "platform/random.h"
 #include "server/rules/convo/convo_manager.h"
@@ -18,6 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void BM_ConvoReply(benchmark::State& state) {
+    InstallGameServicesOnce();
     platform::SeedRandom(5);
     if (!InitDataArchive(ZQ_RUN_DIR "/zqdemo.dat")) {
         state.SkipWithError("no demo archive");

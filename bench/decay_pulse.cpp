@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/machine_marks.h"
 
 #include "platform/random.h"
@@ -20,6 +21,7 @@ constexpr int kObjects = 100000;
 struct Population {
     std::vector<u32> serials;
     Population() {
+        InstallGameServicesOnce();
         g_sectorGrid.Build(0, 0, 1024, 1024);
         platform::SeedRandom(1);
         for (int i = 0; i < kObjects; ++i) {

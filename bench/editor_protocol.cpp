@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_services.h"
 #include "bench/sink_socket.h"
 #include "core/packet_reader.h"
 #include "server/admin/editor_protocol.h"
@@ -30,6 +31,7 @@ struct EditedWorld {
     CPlayer* editor = nullptr;
     SinkSocket sink;
     EditedWorld() {
+        InstallGameServicesOnce();
         g_sectorGrid.Create(kSide, kSide);
         g_mobileTable.CreateGrid(0, 0, kSide, kSide);
         for (int i = 0; i < kMobiles; ++i) {

@@ -20,10 +20,10 @@
 // proportion to it (a copy, a clear, a list made of it) up to the language's list bound: such
 // calls are reported apart, as huge_list_call_ms and its cost per item, and are not judged
 // against the 5 ms of a call on the hostile values themselves. ZQ_BENCH_TRACE=1 prints each call before it is made;
-// ZQ_BENCH_ONLY=name,name calls only the builtins named.
+// ZQ_BENCH_ONLY=name,name calls only the builtins (and runs only the hostile handlers) named.
 //
 // BM_HostileCallsInUsedWorld runs the same set in a world that earlier hostile calls have
-// worked on, with the hostile broadcasts run from real script threads; its worst tick is
+// worked on, with the hostile handlers run from real script threads; its worst tick is
 // judged against 100 ms (see its own comment).
 #include <benchmark/benchmark.h>
 
@@ -35,6 +35,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_goal.h"
@@ -500,11 +501,12 @@ BENCHMARK(BM_HostileArguments)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 // The hostile set in a world that hostile calls have already worked on. The island first gets
-// kListeners items that answer a script message, and the hostile broadcasts run from a real
-// script thread on it (fresh); then the whole hostile set runs once without the world being
-// cleared between calls, leaving everything it made; then the hostile set and the broadcasts
-// run again in that world. Each call, and each broadcast handler's run, is the longest it can
-// hold a world tick: the worst of the used world is judged against 100 ms. A handler stopped
+// kListeners items that answer a script message, and the hostile handlers (the broadcasts, and
+// single builtins handed 16 MiB texts) run from real script threads on it (fresh); then the
+// whole hostile set runs once without the world being cleared between calls, leaving
+// everything it made; then the hostile set and the hostile handlers run again in that world.
+// Each call, and each hostile handler's run, is the longest it can hold a world tick: the worst
+// of the used world is judged against 100 ms. A handler stopped
 // by its time budget (2 s, the handler limit) is the documented exception: it is reported, not
 // judged (none of these handlers should come near it).
 constexpr double kTickGoalMs = 100.0;
@@ -534,21 +536,92 @@ constexpr const char* kBigListRangeMinusOne =
 constexpr const char* kBigListMessageToRange =
     "trigger use {\n" HOSTILE_VALUES "messageToRange(at, 2147483647, \"ping\", l);\nreturn 1;\n}\n";
 #undef HOSTILE_VALUES
+// A list of 1,000,000 ints (4 MiB of values) and one of a 4 MiB text that the list's saved form
+// writes escaped, each broadcast to the whole grid.
+constexpr const char* kManyItemsWholeGrid = R"(
+trigger use {
+    list l;
+    int i = 0;
+    while (i < 1000000) {
+        append(l, i);
+        i++;
+    }
+    loc at = 0, 0, 0;
+    multiMessageToRange(at, -1, "ping", l);
+    return 1;
+}
+)";
+constexpr const char* kEscapedTextWholeGrid = R"(
+trigger use {
+    string s = "\"";
+    while (strlen(s) < 4194304) { s = s + s; }
+    list l;
+    append(l, s);
+    loc at = 0, 0, 0;
+    multiMessageToRange(at, -1, "ping", l);
+    return 1;
+}
+)";
 
-constexpr std::pair<const char*, const char*> kBroadcastClasses[] = {
-    {"hb_name", kLongNameWholeGrid},
-    {"hb_list", kBigListWholeGrid},
-    {"hb_minus", kBigListRangeMinusOne},
-    {"hb_range", kBigListMessageToRange},
+// The hostile handlers of single builtins: each builds a 16 MiB text by doubling (of the seed
+// given) and hands it to one builtin, or 20 times to a class lookup.
+#define BIG_TEXT(seed) \
+    "string big = \"" seed "\";\nwhile (strlen(big) < 16777216) { big = big + big; }\n"
+#define TWENTY_TIMES(call) "int i = 0;\nwhile (i < 20) {\n" call "\ni++;\n}\n"
+constexpr const char* kClassLookups =
+    "trigger use {\n" BIG_TEXT("p") TWENTY_TIMES("hasScript(this, big);") "return 1;\n}\n";
+constexpr const char* kClassAttaches =
+    "trigger use {\n" BIG_TEXT("p") TWENTY_TIMES("attachScript(this, big);") "return 1;\n}\n";
+constexpr const char* kLongVariableName =
+    "trigger use {\n" BIG_TEXT("p") "setObjVar(this, big, 1);\nreturn 1;\n}\n";
+constexpr const char* kLongListSetName =
+    "trigger use {\n" BIG_TEXT("p") "addToObjVarListSet(this, big, 1);\nreturn 1;\n}\n";
+constexpr const char* kLongCopiedName =
+    "trigger use {\n" BIG_TEXT("p")
+    "obj other = getObjVar(this, \"other\");\ncopyObjVar(other, this, big);\nreturn 1;\n}\n";
+constexpr const char* kObsceneLetters =
+    "trigger use {\n" BIG_TEXT("s") "isObscene(big);\nreturn 1;\n}\n";
+constexpr const char* kObsceneNearMisses =
+    "trigger use {\n" BIG_TEXT("pis") "isObscene(big);\nreturn 1;\n}\n";
+constexpr const char* kManyCommas =
+    "trigger use {\n" BIG_TEXT("a,") "list l;\nsplitCommaDelimitedString(l, big);\nreturn 1;\n}\n";
+constexpr const char* kLongPieces =
+    "trigger use {\n" BIG_TEXT("p") "list l;\nsplitCommaDelimitedString(l, big);\nreturn 1;\n}\n";
+#undef TWENTY_TIMES
+#undef BIG_TEXT
+constexpr const char* kDoubledMember = R"(
+member string m;
+trigger use {
+    m = "p";
+    while (strlen(m) < 16777216) { m = m + m; }
+    return 1;
+}
+)";
+
+constexpr std::pair<const char*, const char*> kHostileClasses[] = {
+    {"hb_name", kLongNameWholeGrid},       {"hb_list", kBigListWholeGrid},
+    {"hb_minus", kBigListRangeMinusOne},   {"hb_range", kBigListMessageToRange},
+    {"hb_items", kManyItemsWholeGrid},     {"hb_escaped", kEscapedTextWholeGrid},
+    {"hh_lookups", kClassLookups},         {"hh_attaches", kClassAttaches},
+    {"hh_setvar", kLongVariableName},      {"hh_listset", kLongListSetName},
+    {"hh_copyvar", kLongCopiedName},       {"hh_obscene", kObsceneLetters},
+    {"hh_obscene2", kObsceneNearMisses},   {"hh_commas", kManyCommas},
+    {"hh_pieces", kLongPieces},            {"hh_member", kDoubledMember},
 };
 
-// Runs each broadcast class's use handler on an item of its own, timed alone.
-void RunBroadcasts(std::vector<Timed>& out) {
-    for (const auto& [name, text] : kBroadcastClasses) {
+// Runs each hostile class's use handler on an item of its own, timed alone.
+void RunHostileHandlers(std::vector<Timed>& out) {
+    for (const auto& [name, text] : kHostileClasses) {
         (void)text;
+        if (!Chosen(name)) continue;
+        CItem* other = g_objectManager.CreateItem(100);
+        other->PlaceInWorld(Location(kTownX, kTownY, 0));
         CItem* caster = g_objectManager.CreateItem(100);
         caster->PlaceInWorld(Location(kTownX, kTownY, 0));
+        ObjVars::Set(caster->ScriptAttachments(), "other", kTypeObject,
+                     ScriptListValue::Int(static_cast<s32>(other->GetSerial())));
         AttachScript(caster, name, 0);
+        if (std::getenv("ZQ_BENCH_TRACE")) std::fprintf(stderr, "use of %s\n", name);
         const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         UseItem(caster);
@@ -556,6 +629,7 @@ void RunBroadcasts(std::vector<Timed>& out) {
         out.push_back({std::chrono::duration<double, std::milli>(end - start).count(),
                        ThreadCpuMs() - cpuStart, std::string("use of ") + name, false});
         caster->DeleteSelf();
+        other->DeleteSelf();
     }
 }
 
@@ -573,12 +647,10 @@ void BM_HostileCallsInUsedWorld(benchmark::State& state) {
         return;
     }
     static MemoryClassSource source;
-    if (!CompileBenchScripts(source, {{"hb_listen", kListener},
-                                      {"hb_name", kLongNameWholeGrid},
-                                      {"hb_list", kBigListWholeGrid},
-                                      {"hb_minus", kBigListRangeMinusOne},
-                                      {"hb_range", kBigListMessageToRange}})) {
-        state.SkipWithError("the broadcast classes do not compile");
+    std::vector<std::pair<const char*, const char*>> classes = {{"hb_listen", kListener}};
+    classes.insert(classes.end(), std::begin(kHostileClasses), std::end(kHostileClasses));
+    if (!CompileBenchScripts(source, classes)) {
+        state.SkipWithError("the hostile classes do not compile");
         return;
     }
     for (int i = 0; i < kListeners; ++i) {
@@ -599,16 +671,16 @@ void BM_HostileCallsInUsedWorld(benchmark::State& state) {
         worn.clear();
         used.clear();
         freshObjects = WorldObjectCount();
-        RunBroadcasts(fresh);
+        RunHostileHandlers(fresh);
         calls += CallEveryCase(bindings, values, false, worn);
         usedObjects = WorldObjectCount();
-        RunBroadcasts(used);
+        RunHostileHandlers(used);
         calls += CallEveryCase(bindings, values, false, used);
     }
     SortSlowestFirst(fresh);
     SortSlowestFirst(worn);
     SortSlowestFirst(used);
-    std::fprintf(stderr, "%zu calls; the broadcasts on the fresh world (%zu objects):\n", calls,
+    std::fprintf(stderr, "%zu calls; the hostile handlers on the fresh world (%zu objects):\n", calls,
                  freshObjects);
     PrintSlowest(fresh, false, 4);
     std::fprintf(stderr, " the slowest while the hostile set wore the world:\n");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "bench/bench_services.h"
 #include "server/world/items/container.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/map/tile_data.h"
@@ -32,6 +33,7 @@ struct World {
     CContainer* bag = nullptr;
     int gold = 0;
     World() {
+        InstallGameServicesOnce();
         g_sectorGrid.Build(0, 0, 64, 64);
         SetTile(kCoin, kTileGeneric, 0, "gold coin%s%");
         SetTile(kBagGraphic, kTileContainer, 1, "bag");

@@ -9,17 +9,16 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_services.h"
 #include "bench/sink_socket.h"
 #include "core/packet_reader.h"
 #include "server/net/connection/socket.h"
 #include "server/net/requests/client_dispatcher.h"
-#include "server/net/services/protocol_packet_services.h"
 #include "server/world/items/container.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 
 namespace {
@@ -74,8 +73,7 @@ struct World {
 };
 
 void BM_LiftAndDropInAChestOf100(benchmark::State& state) {
-    ProtocolPacketServices packets;
-    PacketServices* saved = SetPacketServices(&packets);
+    InstallGameServicesOnce();
     static World world;
     auto& sinks = world.sinks;
     CPlayer* lifter = world.lifter;
@@ -107,7 +105,6 @@ void BM_LiftAndDropInAChestOf100(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
     ReportAtLeastGoal(state, "lift_drop_pairs_per_s", double(state.iterations()) / seconds,
                       100000.0, "pairs/s");
-    SetPacketServices(saved);
 }
 BENCHMARK(BM_LiftAndDropInAChestOf100);
 

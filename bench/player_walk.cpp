@@ -14,15 +14,14 @@
 #include "bench/bench_services.h"
 #include "core/loop_state.h"
 #include "platform/random.h"
-#include "server/net/services/protocol_packet_services.h"
 #include "server/net/connection/socket.h"
 #include "server/world/map/map_queries.h"
+#include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
-#include "server/world/map/sector_grid.h"
 #include "tests/server/world/demo_island.h"
-#include "server/world/mobiles/npc.h"
 
 namespace {
 
@@ -51,7 +50,6 @@ struct Walker {
 
 struct Town {
     std::vector<Walker> walkers;
-    ProtocolPacketServices packets;
 
     // The z of open ground at the tile (the town and the fields around it), or kNoZ.
     static int GroundZ(int x, int y) {
@@ -68,7 +66,6 @@ struct Town {
             std::exit(1);
         }
         const Location square = DemoIslandPlaces().townSquare;
-        SetPacketServices(&packets);
         // Players on a lattice of loops over the town, each loop on open ground.
         std::set<std::pair<int, int>> loops;
         for (int y = square.y - 36; y < square.y + 36 && walkers.size() < kPlayers; y += 6) {

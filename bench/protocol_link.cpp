@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link_report.h"
 #include "core/chunk_queue.h"
@@ -17,6 +18,7 @@
 namespace {
 
 void BM_ServerBuildsClientDispatches(benchmark::State& state) {
+    InstallGameServicesOnce();
     const int perFlush = static_cast<int>(state.range(0));
     LinkReportCapture quiet;
     ChunkQueue toServer;

@@ -1,7 +1,9 @@
 // A shop window opened for a player: a shopkeeper with 250 stock items in a resource bank
 // where 49 other shopkeepers keep the same goods, so each price weighs the region's supply.
 // Measured: OpenBusiness with its greeting, 0x3C, 0x74, 0x24 and status, built and queued on
-// the player's connection, which then takes the bytes. Goal: at most 1 ms an opening.
+// the player's connection, which then takes the bytes. The game's own services are in force:
+// the goods' stock targets are object variables, kept through the world's script link. Goal: at
+// most 1 ms an opening.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -9,14 +11,13 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_services.h"
 #include "bench/sink_socket.h"
 #include "core/byte_order.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
 #include "server/area/resource_bank.h"
 #include "server/net/connection/socket.h"
-#include "server/net/senders/shop_senders.h"
-#include "server/net/services/protocol_packet_services.h"
 #include "server/rules/shop_keeper.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
@@ -67,13 +68,10 @@ CShopKeeper* MakeShop(const Location& at, int units) {
 }
 
 void BM_OpenBusinessOf250ItemsAmong50Shops(benchmark::State& state) {
+    InstallGameServicesOnce();
     g_sectorGrid.Build(0, 0, 64, 64);
     MakeEconomy();
     g_resourceBankManager.AddBank(new CResourceBank("market", 0, 0, 63, 63));
-    ProtocolPacketServices packets;
-    ProtocolShopReports shops;
-    SetPacketServices(&packets);
-    SetShopReports(&shops);
     CShopKeeper* shop = MakeShop(Location(10, 10, 0), 10);
     for (int i = 1; i < kShops; ++i)
         MakeShop(Location(12 + i % 40, 12 + i / 40, 0), 5 + i % 7);
@@ -93,8 +91,6 @@ void BM_OpenBusinessOf250ItemsAmong50Shops(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
     ReportAgainstGoal(state, "shop_open_ms", seconds / double(state.iterations()) * 1e3, 1.0, "ms");
     UnlinkPlayer(&sink);
-    SetShopReports(nullptr);
-    SetPacketServices(nullptr);
 }
 BENCHMARK(BM_OpenBusinessOf250ItemsAmong50Shops);
 

@@ -5,6 +5,11 @@
 // parsed. The goal through the file is a million objects a second or more each way. Each
 // figure has the page faults of a run beside it (bench/machine_marks.h): memory the save or the
 // load takes afresh every time is paid for in faults, and some machines charge dearly for them.
+//
+// Two worlds of the shapes a script can make are saved through the file too: 660,000 items
+// lying loose (a save of some 43 MB), and six objects each holding a text variable of 8 MiB (a
+// save of some 52 MB). A save holds the world still between two ticks, so beside the objects a
+// second each run prints the megabytes a second it wrote and how long one save took.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,12 +20,13 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_services.h"
 #include "bench/machine_marks.h"
 #include "bench/thread_cpu.h"
+#include "core/cstr.h"
 #include "platform/random.h"
+#include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
-#include "script/runtime/script_world_link.h"
-#include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
 #include "server/world/map/sector_grid.h"
@@ -30,7 +36,6 @@
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/time/timed_callbacks.h"
-#include "server/world/world_script_link.h"
 
 namespace {
 
@@ -41,10 +46,18 @@ CItem* Made(CItem* item, int graphic) {
     return item;
 }
 
+// The services and the map every world of the runs stands on, made once.
+void StartWorld() {
+    static const bool started = [] {
+        InstallGameServicesOnce();
+        g_sectorGrid.Build(0, 0, 1024, 1024);
+        return true;
+    }();
+    (void)started;
+}
+
 void BuildWorld() {
-    SetTriggerServices(&WorldScriptTriggerServices());
-    SetScriptObjectServices(&WorldScriptObjectServices());
-    g_sectorGrid.Build(0, 0, 1024, 1024);
+    StartWorld();
     platform::SeedRandom(1);
     auto somewhere = [] {
         const int x = platform::Rand() % 1024;
@@ -181,33 +194,53 @@ struct RunTimes {
         cpu += ThreadCpuSeconds() - c0;
         faults += faulted.Since();
     }
-    void Report(benchmark::State& state, const char* name) const {
+    // A run handled `objects` objects in a file of `bytes` bytes; with `judged` the objects a
+    // second are held to the goal (a world of a few large objects is judged by no count).
+    void Report(benchmark::State& state, const char* name, int objects, double bytes,
+                bool judged = true, Runs sized = Runs::kSizedByLibrary) const {
         const double iterations = static_cast<double>(state.iterations());
-        const double runs = static_cast<double>(kObjects) * iterations;
+        const double runs = static_cast<double>(objects) * iterations;
+        const double megabytes = bytes * iterations / 1e6;
         state.counters[std::string(name) + "_wall"] = runs / wall;
+        state.counters["MB/s"] = megabytes / wall;
+        state.counters["MB/s_cpu"] = megabytes / cpu;
         state.counters["page_faults"] = static_cast<double>(faults) / iterations;
-        ReportAtLeastGoal(state, name, runs / cpu, 1e6, "objects/s of processor time");
-        if (!IsColdProbe(state, Runs::kSizedByLibrary))
-            std::fprintf(stderr, "%s by the wall clock: %.0f objects/s; %.0f page faults a run\n",
-                         name, runs / wall, static_cast<double>(faults) / iterations);
+        if (judged)
+            ReportAtLeastGoal(state, name, runs / cpu, 1e6, "objects/s of processor time", sized);
+        else
+            state.counters[name] = runs / cpu;
+        if (!IsColdProbe(state, sized))
+            std::fprintf(stderr,
+                         "%s by the wall clock: %.0f objects/s, %.1f MB/s (%.1f MB/s of processor "
+                         "time), %.1f ms a run; %.0f page faults a run\n",
+                         name, runs / wall, megabytes / wall, megabytes / cpu,
+                         wall * 1e3 / iterations, static_cast<double>(faults) / iterations);
     }
 };
 
-void BM_SaveWorldThroughFile(benchmark::State& state) {
-    FreshWorld();
-    SaveFile();
+// Saves the world through the file at every run of `state`, each timed into `times`; false,
+// the run marked failed, when a save fails.
+bool TimedSaves(benchmark::State& state, RunTimes& times) {
     std::string error;
-    RunTimes times;
     for (auto _ : state) {
         int failed = 0;
         times.Add([&] { failed = SaveWorld(&error); });
         if (failed != 0) {
             state.SkipWithError(error.c_str());
-            return;
+            return false;
         }
     }
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(SaveFile().path));
-    times.Report(state, "save_objects_per_s");
+    return true;
+}
+
+void BM_SaveWorldThroughFile(benchmark::State& state) {
+    FreshWorld();
+    SaveFile();
+    RunTimes times;
+    if (!TimedSaves(state, times)) return;
+    const double bytes = static_cast<double>(std::filesystem::file_size(SaveFile().path));
+    state.counters["bytes"] = bytes;
+    times.Report(state, "save_objects_per_s", kObjects, bytes);
 }
 BENCHMARK(BM_SaveWorldThroughFile)->Unit(benchmark::kMillisecond);
 
@@ -240,8 +273,89 @@ void BM_LoadWorldThroughFile(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["loaded"] = loaded;
-    times.Report(state, "load_objects_per_s");
+    times.Report(state, "load_objects_per_s", kObjects,
+                 static_cast<double>(std::filesystem::file_size(SaveFile().path)));
 }
 BENCHMARK(BM_LoadWorldThroughFile)->Unit(benchmark::kMillisecond);
+
+// --- the worlds a script can make ---------------------------------------------------------
+
+constexpr int kManyItems = 660000;
+constexpr int kLargeVariables = 6;
+constexpr size_t kLargeVariableBytes = size_t{8} << 20;
+
+// 660,000 items lying loose over the map, as a script's loop of item creations leaves them.
+int BuildManyItems() {
+    StartWorld();
+    DestroyWorldObjects();
+    platform::SeedRandom(2);
+    for (int made = 0; made < kManyItems; ++made) {
+        CItem* item = Made(new CItem(), 3821 + made % 8);
+        item->SetHue(static_cast<u16>(platform::Rand() % 1000));
+        const int x = platform::Rand() % 1024;
+        const int y = platform::Rand() % 1024;
+        item->PlaceInWorldQuiet(Location(x, y, platform::Rand() % 20));
+    }
+    return kManyItems;
+}
+
+// Six items each holding a text variable of 8 MiB: words of 16 to 47 letters with a blank
+// between them (each blank is escaped in the save: some 3 % more bytes, a 52 MB save).
+int BuildLargeVariables() {
+    StartWorld();
+    DestroyWorldObjects();
+    platform::SeedRandom(3);
+    std::string text;
+    text.reserve(kLargeVariableBytes);
+    while (text.size() < kLargeVariableBytes) {
+        const int letters = 16 + platform::Rand() % 32;
+        for (int i = 0; i < letters && text.size() < kLargeVariableBytes; ++i)
+            text += static_cast<char>('a' + platform::Rand() % 26);
+        if (text.size() < kLargeVariableBytes) text += ' ';
+    }
+    const CStr value(text.c_str());
+    for (int n = 0; n < kLargeVariables; ++n) {
+        CItem* item = Made(new CItem(), 3821);
+        SetObjectVariable(item, "story", kTypeString, ScriptListValue::Ptr(&value));
+        item->PlaceInWorldQuiet(Location(100 + 50 * n, 100, 0));
+    }
+    return kLargeVariables;
+}
+
+// The world `build` makes, saved through the file as the game saves it between two ticks. The
+// first save after the world was made is told apart: it is the one a script's burst of objects
+// meets (the save's room from the save before may not hold it), the timed runs are the saves
+// after it.
+void SaveShapeThroughFile(benchmark::State& state, int (*build)(), const char* name, bool judged) {
+    const int objects = build();
+    SaveFile();
+    std::string error;
+    RunTimes first;
+    int failed = 0;
+    first.Add([&] { failed = SaveWorld(&error); });
+    if (failed != 0) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::fprintf(stderr,
+                 "%s: the first save took %.1f ms (%.1f ms of processor time), %ld page faults\n",
+                 name, first.wall * 1e3, first.cpu * 1e3, first.faults);
+    state.counters["first_save_ms"] = first.wall * 1e3;
+    RunTimes times;
+    if (!TimedSaves(state, times)) return;
+    const double bytes = static_cast<double>(std::filesystem::file_size(SaveFile().path));
+    state.counters["bytes"] = bytes;
+    times.Report(state, name, objects, bytes, judged, Runs::kFixed);
+}
+
+void BM_SaveManyItemsThroughFile(benchmark::State& state) {
+    SaveShapeThroughFile(state, &BuildManyItems, "many_items_save_objects_per_s", true);
+}
+BENCHMARK(BM_SaveManyItemsThroughFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveLargeVariablesThroughFile(benchmark::State& state) {
+    SaveShapeThroughFile(state, &BuildLargeVariables, "large_variables_save_objects_per_s", false);
+}
+BENCHMARK(BM_SaveLargeVariablesThroughFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -16,6 +16,10 @@ inline void RequestQuit() {
     g_quitFlag.store(1, std::memory_order_release);
 }
 
+// The longest the server thread may hold the world at one go (a world tick, a save between
+// two ticks) before the log says so: players feel a hold past it.
+inline constexpr u32 kSlowWorldHoldMs = 10;
+
 // The time taken at the top of every pass of the main loop.
 u32 GetLoopTime();
 void SetLoopTime(u32 ms);

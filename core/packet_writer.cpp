@@ -81,7 +81,3 @@ void PacketWriter::AppendCText(const char* text) {
 void PacketWriter::PatchByte(size_t offset, u8 value) {
     if (offset < length_) buffer_[offset] = value;
 }
-
-void PacketWriter::PatchShort(size_t offset, u16 value) {
-    if (offset + 2 <= length_) StoreBe16(buffer_ + offset, value);
-}

@@ -31,9 +31,8 @@ public:
     void AppendFixedText(const char* text, size_t width);
     // A text with its terminating zero.
     void AppendCText(const char* text);
-    // Overwrites a byte or a 16-bit field already written (a count known only at the end).
+    // Overwrites a byte already written (a count known only at the end).
     void PatchByte(size_t offset, u8 value);
-    void PatchShort(size_t offset, u16 value);
 
     bool Ok() const { return ok_; }
     size_t Length() const { return length_; }

@@ -1,49 +1,8 @@
 #include "core/text_utils.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 #include <cstring>
-
-#include "core/archive.h"
-
-bool TextLineList::Load(const char* path) {
-    ArchiveHandle f = ArchiveOpen(path, "r");
-    if (f == nullptr) return false;
-    lines_.clear();
-    char buf[1024];
-    while (!ArchiveEof(f)) {
-        buf[0] = '\0';
-        ArchiveGets(buf, sizeof buf, f);  // a last line without '\n' answers null but counts
-        size_t n = std::strlen(buf);
-        if (n > 0 && buf[n - 1] == '\n') buf[--n] = '\0';
-        if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-        lines_.emplace_back(buf, n);
-    }
-    ArchiveClose(f);
-    return true;
-}
-
-bool TextLineList::Save(const char* path) const {
-    std::FILE* f = std::fopen(path, "w");
-    if (f == nullptr) return false;
-    for (const std::string& line : lines_) {
-        std::fputs(line.c_str(), f);
-        std::fputc('\n', f);
-        std::fflush(f);
-    }
-    return std::fclose(f) == 0;
-}
-
-int TextLineList::Add(std::string_view text) {
-    lines_.emplace_back(text);
-    return Count() - 1;
-}
-
-const std::string& TextLineList::Get(int n) const {
-    static const std::string kEmpty;
-    if (n < 0 || n >= Count()) return kEmpty;
-    return lines_[size_t(n)];
-}
 
 namespace {
 
@@ -103,6 +62,36 @@ int BoyerMooreSearch(std::string_view pattern, std::string_view text) {
         p = std::max(p + bad[c] - i, p + good[size_t(i)]);
     }
     return -1;
+}
+
+bool AnyWordOccurs(const std::vector<std::string_view>& words, std::string_view text) {
+    // The words sorted by their folded first character: those of character c are
+    // byFirst[start[c] .. start[c + 1]).
+    std::array<size_t, 257> start{};
+    for (std::string_view w : words) {
+        if (w.empty()) return true;
+        ++start[Fold(w[0]) + 1u];
+    }
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<std::string_view> byFirst(words.size());
+    std::array<size_t, 256> placed{};
+    for (std::string_view w : words) {
+        const unsigned char c = Fold(w[0]);
+        byFirst[start[c] + placed[c]++] = w;
+    }
+    for (size_t at = 0; at < text.size(); ++at) {
+        const unsigned char c = Fold(text[at]);
+        for (size_t k = start[c]; k < start[c + 1u]; ++k) {
+            const std::string_view w = byFirst[k];
+            if (w.size() > text.size() - at) continue;
+            size_t i = 1;
+            while (i < w.size() && Fold(text[at + i]) == Fold(w[i]))
+                ++i;
+            if (i == w.size()) return true;
+        }
+    }
+    return false;
 }
 
 char* CopyText(const char* text) {

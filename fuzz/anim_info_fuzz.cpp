@@ -1,10 +1,8 @@
 // Fuzz target: `animinfo.mul` images of any length. Each body takes its two bytes when the
-// image holds them and {4, 2} otherwise, and every step the walking code times from them
-// lasts at least one frame.
+// image holds them and {4, 2} otherwise.
 #include <cstdint>
 
 #include "client/data/tables/anim_info.h"
-#include "client/world/walking/walk_queue.h"
 #include "fuzz/fuzz_check.h"
 #include "tools/content_builder/world_view_files.h"
 
@@ -18,8 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             FUZZ_CHECK(e.walk == 4 && e.run == 2);
         }
-        FUZZ_CHECK(WalkFramesPerTile(body, false) >= 1);
-        FUZZ_CHECK(WalkFramesPerTile(body, true) >= 1);
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/frame/server_services.h"
 #include "server/world/time/timed_callbacks.h"
 
 namespace {
@@ -33,9 +34,20 @@ std::vector<Plain> Saved(const TimedCallback* head) {
 
 constexpr u32 kSerial = 0x40000001;
 
+// The game's own services, as the server starts: the callbacks reach their object (none here)
+// through the world's script link.
+void InstallServicesOnce() {
+    static const bool installed = [] {
+        InstallServerServices();
+        return true;
+    }();
+    (void)installed;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InstallServicesOnce();
     const std::string text(data, data + size);
     TimedCallback* head = nullptr;
     const int added = ReadCallbacks(head, kSerial, text.c_str());
@@ -66,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
+    InstallServicesOnce();
     TimedCallback* head = nullptr;
     AddCallback(head, kSerial, 240, 8, 0, nullptr);
     AddCallback(head, kSerial, 10, 5, 3, nullptr);

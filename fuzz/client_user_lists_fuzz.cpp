@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first.ReadCharData();
     CheckBounds(first);
     FUZZ_CHECK(first.SaveWordLists() && first.WriteCharData());
+    // The colours are the client settings', which the next object starts again from defaults.
+    const ClientSettings written = TheClientSettings();
 
     CClientApp second(dir, false);
     second.LoadWordLists();
@@ -59,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(second.ignoreList[i].serial == first.ignoreList[i].serial);
         FUZZ_CHECK(std::strcmp(second.ignoreList[i].name, first.ignoreList[i].name) == 0);
     }
-    FUZZ_CHECK(std::memcmp(second.slotSpeechHues, first.slotSpeechHues, sizeof first.slotSpeechHues) == 0);
-    FUZZ_CHECK(std::memcmp(second.slotEmoteHues, first.slotEmoteHues, sizeof first.slotEmoteHues) == 0);
+    FUZZ_CHECK(std::memcmp(second.slotSpeechHues, written.slotSpeechHues,
+                           sizeof written.slotSpeechHues) == 0);
+    FUZZ_CHECK(std::memcmp(second.slotEmoteHues, written.slotEmoteHues,
+                           sizeof written.slotEmoteHues) == 0);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/random.h"
 #include "platform/types.h"
+#include "server/frame/server_services.h"
 #include "server/rules/convo/convo_expansion.h"
 #include "server/rules/convo/convo_manager.h"
 #include "server/world/mobiles/npc.h"
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     platform::SeedRandom(7);
     static CNPC* npc = [] {
+        InstallServerServices();  // the game's own services, as the server starts
         CNPC* n = new CNPC;
         n->SetName("Bob");
         n->AddFragment("t");

@@ -1,8 +1,8 @@
 #pragma once
 // What the fuzz targets that run requests on a live world share: the server's services as the
-// game installs them, with the plain packet senders and the world's own script link (so a
-// deleted object frees its variables), and a sector grid of side x side tiles at (0, 0); and
-// what their checks of the world share.
+// game installs them (the world's own script link among them, so a deleted object frees its
+// variables), and a sector grid of side x side tiles at (0, 0); and what their checks of the
+// world share.
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -10,24 +10,16 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "script/runtime/script_world_link.h"
 #include "server/frame/server_services.h"
-#include "script/runtime/trigger_services.h"
 #include "server/net/connection/socket.h"
-#include "server/net/services/protocol_packet_services.h"
 #include "server/world/items/container.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/world_script_link.h"
 
 inline void InstallLiveWorld(int side) {
     InstallServerServices();  // the game's own services, as the server starts
-    static ProtocolPacketServices packets;
-    SetPacketServices(&packets);
-    SetScriptObjectServices(&WorldScriptObjectServices());
-    SetTriggerServices(&WorldScriptTriggerServices());
     g_sectorGrid.Build(0, 0, side, side);
 }
 

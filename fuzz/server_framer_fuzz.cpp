@@ -26,7 +26,6 @@
 #include "server/net/connection/socket.h"
 #include "server/net/services/local_connection.h"
 #include "server/net/services/protocol_packet_services.h"
-#include "server/rules/combat_observer.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/combat_lists.h"
 #include "server/world/mobiles/npc.h"
@@ -77,6 +76,13 @@ public:
     std::vector<std::unique_ptr<FuzzPlayer>> players;
 };
 
+// The inputs in which the player's own swing (0x2F) reached the client, for the run's summary.
+struct SwingWatch {
+    bool swung = false;
+    int inputs = 0;
+};
+SwingWatch g_swings;
+
 // Every answer the client reads must be a run of whole packets.
 void CheckAnswers(ChunkQueue& toClient) {
     static std::vector<u8> buf(70000);
@@ -87,6 +93,7 @@ void CheckAnswers(ChunkQueue& toClient) {
         while (at < size_t(got)) {
             const int length = PacketFramedLength(buf.data() + at, size_t(got) - at);
             if (length <= 0 || at + size_t(length) > size_t(got)) std::abort();
+            if (buf[at] == 0x2F) g_swings.swung = true;
             at += size_t(length);
         }
     }
@@ -121,24 +128,12 @@ constexpr int kPulsesPerWrite = 8;
 constexpr u32 kWolfSerial = 3;
 constexpr u32 kDeerSerial = 4;
 
-// Counts the inputs in which a strike was decided, for the run's summary.
-class StrikeWatch : public CombatObserver {
-public:
-    void OnStrike(const CMobile&, const CMobile&, int, int, int) override { struck = true; }
-    void OnDamageRolled(const CMobile&, int) override {}
-    void OnAbsorbed(const CMobile&, int, int, const Absorption&) override {}
-    bool struck = false;
-    int inputs = 0;
-};
-StrikeWatch g_strikes;
-
 void MakeWorldOnce() {
     static bool made = false;
     if (made) return;
     made = true;
     // The world's own script link: a deleted object frees the variables a fight left on it.
     InstallLiveWorld(64);
-    SetCombatObserver(&g_strikes);
 }
 
 CNPC* Creature(int x, int y, int body, int hits) {
@@ -193,7 +188,7 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
 
 extern "C" const char* ZqFuzzSummary() {
     static std::string line;
-    line = std::to_string(g_strikes.inputs) + " inputs reached a strike";
+    line = std::to_string(g_swings.inputs) + " inputs reached a swing";
     return line.c_str();
 }
 
@@ -241,8 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             local->FlushSendQueue();
         CheckAnswers(toClient);
     }
-    g_strikes.inputs += g_strikes.struck;
-    g_strikes.struck = false;
+    g_swings.inputs += g_swings.swung;
+    g_swings.swung = false;
     // The creatures, their corpses and what the fight left go; the registry owns the players.
     DeleteAllObjects([](const CItem* item) { return item->IsPlayer(); });
     net.DestroyAllSockets();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "server/frame/server_services.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/objects/base_object.h"
 #include "world_fuzz_support.h"
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<u8> index(data + at, data + at + indexSize);
     const std::vector<u8> statics(data + at + indexSize, data + size);
 
+    static const bool installed = [] {
+        InstallServerServices();  // the game's own services, as the server starts
+        return true;
+    }();
+    (void)installed;
     world_fuzz::InstallDemoTileData();
     world_fuzz::BuildArea(area);
     const int inUse = g_liveObjects.staticsInUse;

@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/types.h"
 #include "server/admin/world_building.h"
+#include "server/frame/server_services.h"
 #include "server/server_config.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/base_object.h"
@@ -46,6 +47,7 @@ void ReleaseStatics() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
+        InstallServerServices();  // the game's own services, as the server starts
         g_sectorGrid.Build(0, 0, 64, 64);
         g_serverConfig.terrain = 1;
         return true;

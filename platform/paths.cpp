@@ -6,12 +6,6 @@
 
 namespace platform {
 
-std::string ExecutablePath() {
-    std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : p.string();
-}
-
 std::string RunDirectory() {
     if (const char* d = std::getenv("ZQ_RUN_DIR"); d && *d) return d;
     std::error_code ec;

@@ -8,8 +8,6 @@ namespace platform {
 // directory, where the server also finds its data archive; no trailing slash ("." when
 // unknown).
 std::string RunDirectory();
-// The full path of the running executable (empty when unknown).
-std::string ExecutablePath();
 // The per-user configuration directory of the program: $ZQ_CONFIG_DIR when set, else
 // $XDG_CONFIG_HOME/zqdemo, else $HOME/.config/zqdemo, else the run directory. Not created.
 std::string UserConfigDirectory();

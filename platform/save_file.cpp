@@ -7,25 +7,50 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/file_size_limit.h"
 
 namespace platform {
 
 int FileOps::OpenForWrite(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
+
+namespace {
+
+// Moves `size` bytes through `move` (a read or a write of the bytes from `done` on, at
+// `offset` + `done`), again after a part or an interruption; false on a failure or an end of the
+// file before them.
+template <class Move>
+bool MoveAll(u64 offset, size_t size, Move move) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = move(done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
 
 bool FileOps::Write(int fd, const void* bytes, size_t size) {
     const char* p = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return MoveAll(0, size, [&](size_t done, off_t) { return ::write(fd, p + done, size - done); });
+}
+
+bool FileOps::WriteAt(int fd, u64 offset, const void* bytes, size_t size) {
+    const char* p = static_cast<const char*>(bytes);
+    return MoveAll(offset, size,
+                   [&](size_t done, off_t at) { return ::pwrite(fd, p + done, size - done, at); });
+}
+
+bool FileOps::ReadAt(int fd, u64 offset, void* bytes, size_t size) {
+    char* p = static_cast<char*>(bytes);
+    return MoveAll(offset, size,
+                   [&](size_t done, off_t at) { return ::pread(fd, p + done, size - done, at); });
 }
 
 bool FileOps::Sync(int fd) {
@@ -79,56 +104,88 @@ bool WriteFileSafely(const std::string& path, const void* bytes, size_t size, st
 
 bool WriteFileSafely(const std::string& path, std::initializer_list<BytePiece> pieces,
                      std::string* error, FileOps& ops, const std::string& keepOldAs) {
+    SafeFileWriter file(path, ops);
+    bool written = file.Open();
+    for (const BytePiece& piece : pieces)
+        written = written && file.Append(piece.bytes, piece.size);
+    written = written && file.Commit(keepOldAs);
+    if (!written && error) *error = file.Error();
+    return written;
+}
+
+SafeFileWriter::SafeFileWriter(std::string path, FileOps& ops)
+    : path_(std::move(path)), temp_(TemporaryPathFor(path_)), ops_(ops) {}
+
+SafeFileWriter::~SafeFileWriter() {
+    Abandon();
+}
+
+bool SafeFileWriter::Fail(const std::string& what) {
+    error_ = what + ": " + std::strerror(errno ? errno : EIO);
+    Abandon();
+    return false;
+}
+
+void SafeFileWriter::Abandon() {
+    if (fd_ >= 0) ops_.Close(fd_);
+    fd_ = -1;
+    if (tempMade_) ops_.Remove(temp_);
+    tempMade_ = false;
+}
+
+bool SafeFileWriter::Open() {
     // A write past the file-size limit then fails with EFBIG and is reported, instead of
     // ending the process with the old copy's replacement half written.
     IgnoreFileSizeSignal();
-    const std::string temp = TemporaryPathFor(path);
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + std::strerror(errno ? errno : EIO);
-        return false;
-    };
     errno = 0;
-    const int fd = ops.OpenForWrite(temp);
-    if (fd < 0) return fail("cannot create " + temp);
-    for (const BytePiece& piece : pieces) {
-        if (ops.Write(fd, piece.bytes, piece.size)) continue;
-        const bool result = fail("cannot write " + temp);
-        ops.Close(fd);
-        ops.Remove(temp);
-        return result;
-    }
-    if (!ops.Sync(fd)) {
-        const bool result = fail("cannot flush " + temp + " to the disk");
-        ops.Close(fd);
-        ops.Remove(temp);
-        return result;
-    }
-    if (!ops.Close(fd)) {
-        const bool result = fail("cannot close " + temp);
-        ops.Remove(temp);
-        return result;
-    }
+    fd_ = ops_.OpenForWrite(temp_);
+    if (fd_ < 0) return Fail("cannot create " + temp_);
+    tempMade_ = true;
+    return true;
+}
+
+bool SafeFileWriter::Append(const void* bytes, size_t size) {
+    if (fd_ < 0) return false;
+    errno = 0;
+    return ops_.Write(fd_, bytes, size) || Fail("cannot write " + temp_);
+}
+
+bool SafeFileWriter::WriteAt(u64 offset, const void* bytes, size_t size) {
+    if (fd_ < 0) return false;
+    errno = 0;
+    return ops_.WriteAt(fd_, offset, bytes, size) || Fail("cannot write " + temp_);
+}
+
+bool SafeFileWriter::ReadAt(u64 offset, void* bytes, size_t size) {
+    if (fd_ < 0) return false;
+    errno = 0;
+    return ops_.ReadAt(fd_, offset, bytes, size) || Fail("cannot read back " + temp_);
+}
+
+bool SafeFileWriter::Commit(const std::string& keepOldAs) {
+    if (fd_ < 0) return false;
+    errno = 0;
+    if (!ops_.Sync(fd_)) return Fail("cannot flush " + temp_ + " to the disk");
+    const int fd = fd_;
+    fd_ = -1;
+    if (!ops_.Close(fd)) return Fail("cannot close " + temp_);
     bool kept = false;
     if (!keepOldAs.empty()) {
         errno = 0;
-        kept = ops.Link(path, keepOldAs);
+        kept = ops_.Link(path_, keepOldAs);
         // Nothing to keep when there is no old file (it was removed meanwhile).
-        if (!kept && errno != ENOENT) {
-            const bool result = fail("cannot keep " + path + " as " + keepOldAs);
-            ops.Remove(temp);
-            return result;
-        }
+        if (!kept && errno != ENOENT) return Fail("cannot keep " + path_ + " as " + keepOldAs);
     }
-    if (!ops.Rename(temp, path)) {
-        const bool result = fail("cannot rename " + temp + " to " + path);
-        ops.Remove(temp);
-        if (kept) ops.Remove(keepOldAs);
-        return result;
+    if (!ops_.Rename(temp_, path_)) {
+        Fail("cannot rename " + temp_ + " to " + path_);
+        if (kept) ops_.Remove(keepOldAs);
+        return false;
     }
+    tempMade_ = false;
     // The new file is in place; a directory that cannot be flushed may still lose the rename
     // in a crash, which leaves the last save, so it is reported but the write stands.
-    if (!ops.SyncDirectory(DirectoryOf(path)))
-        return fail(path + " is in place, but its directory " + DirectoryOf(path) +
+    if (!ops_.SyncDirectory(DirectoryOf(path_)))
+        return Fail(path_ + " is in place, but its directory " + DirectoryOf(path_) +
                     " cannot be flushed to the disk");
     return true;
 }

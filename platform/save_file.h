@@ -7,15 +7,21 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/types.h"
+
 namespace platform {
 
 class FileOps {
 public:
     virtual ~FileOps() = default;
-    // A descriptor opened for writing (created or truncated), or -1.
+    // A descriptor opened for writing and reading back (created or truncated), or -1.
     virtual int OpenForWrite(const std::string& path);
-    // Writes every byte; false on any failure.
+    // Writes every byte where the descriptor stands; false on any failure.
     virtual bool Write(int fd, const void* bytes, size_t size);
+    // Writes every byte at `offset`, leaving where the descriptor stands; false on any failure.
+    virtual bool WriteAt(int fd, u64 offset, const void* bytes, size_t size);
+    // Reads exactly `size` bytes at `offset`; false on any failure or an end before them.
+    virtual bool ReadAt(int fd, u64 offset, void* bytes, size_t size);
     virtual bool Sync(int fd);
     virtual bool Close(int fd);
     virtual bool Rename(const std::string& from, const std::string& to);
@@ -50,6 +56,43 @@ struct BytePiece {
 bool WriteFileSafely(const std::string& path, std::initializer_list<BytePiece> pieces,
                      std::string* error = nullptr, FileOps& ops = SystemFileOps(),
                      const std::string& keepOldAs = std::string());
+
+// A file written the safe way while it is being made, for a file too large to be held whole
+// first: Open makes the temporary file, Append writes the pieces one after another, WriteAt
+// and ReadAt reach back into what was written (a header whose sizes are known only at the
+// end, a digest over all of it), and Commit flushes the file to the disk and renames it over
+// `path` as WriteFileSafely does. The first failure is kept as the reason (Error(), worded as
+// WriteFileSafely words it) and removes the temporary file; every step after it does nothing
+// and answers false. A writer that ends without Commit removes its temporary file too: `path`
+// stays as it was.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(std::string path, FileOps& ops = SystemFileOps());
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    bool Open();
+    bool Append(const void* bytes, size_t size);
+    bool WriteAt(u64 offset, const void* bytes, size_t size);
+    bool ReadAt(u64 offset, void* bytes, size_t size);
+    // With `keepOldAs`, as WriteFileSafely's.
+    bool Commit(const std::string& keepOldAs = std::string());
+    // Gives the file up: the temporary file is removed, `path` stays as it was.
+    void Abandon();
+    const std::string& Error() const { return error_; }
+
+private:
+    // Keeps the reason of a failed step (with errno's text) and gives the file up.
+    bool Fail(const std::string& what);
+
+    std::string path_;
+    std::string temp_;
+    FileOps& ops_;
+    int fd_ = -1;
+    bool tempMade_ = false;  // the temporary file exists and is not renamed yet
+    std::string error_;
+};
 
 // Removes a temporary file a crash during a safe write of `path` left behind; true when
 // there was one.

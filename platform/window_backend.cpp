@@ -91,9 +91,6 @@ void ShowSystemCursor(bool show) {
     Backend().SetSystemCursorVisible(show);
 }
 
-bool IsSystemCursorShown() {
-    return g_cursorShown;
-}
 void ResetSystemCursorCache() {
     g_cursorShown = true;
 }

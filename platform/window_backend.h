@@ -140,7 +140,6 @@ bool MessageBoxCancelled();
 // Shows or hides the system cursor, calling the back end only when the wanted state
 // differs from the cached one. The cache starts as shown.
 void ShowSystemCursor(bool show);
-bool IsSystemCursorShown();
 // Forgets the cached state (shown again), for a newly opened window.
 void ResetSystemCursorCache();
 

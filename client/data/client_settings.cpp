@@ -1,14 +1,5 @@
 #include "client/data/client_settings.h"
 
-#include <utility>
-
-namespace {
-ClientSettings& Settings() {
-    static ClientSettings settings;
-    return settings;
-}
-}  // namespace
-
 std::string PathBelow(std::string dir, std::string_view name) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     for (char c : name)
@@ -17,9 +8,10 @@ std::string PathBelow(std::string dir, std::string_view name) {
 }
 
 const ClientSettings& TheClientSettings() {
-    return Settings();
+    return EditClientSettings();
 }
 
-void SetClientSettings(ClientSettings settings) {
-    Settings() = std::move(settings);
+ClientSettings& EditClientSettings() {
+    static ClientSettings settings;
+    return settings;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The client's options and paths as the layers below the shell see them: one value the shell
-// builds from its configuration files at start-up and hands down (SetClientSettings). The
-// lower layers read it through TheClientSettings(); they never reach the shell itself.
+// The client's options, paths and character colours: one object, the only copy there is. The
+// shell fills it from its files at start-up and changes it (the options window, the window's
+// menu commands); the layers below read it through TheClientSettings() and never reach the
+// shell itself. Every reader sees a change at once.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,11 +98,17 @@ struct ClientOptions {
 // backslashes, which become '/'. An empty directory leaves the name relative.
 std::string PathBelow(std::string dir, std::string_view name);
 
+inline constexpr int kCharacterSlots = 5;
+
 struct ClientSettings {
     // The install directory (ends in '/' or is empty: names then resolve against the working
     // directory).
     std::string installDir;
     ClientOptions options;
+    // The character colours (chardata.mul): the speech and the emote hue of each character
+    // slot, which the player speaks in once that slot's character is chosen to play.
+    u16 slotSpeechHues[kCharacterSlots] = {690, 690, 690, 690, 690};
+    u16 slotEmoteHues[kCharacterSlots] = {549, 549, 549, 549, 549};
 
     std::string MakeHDPath(std::string_view name) const { return PathBelow(installDir, name); }
     std::string MakeCDPath(std::string_view name) const {
@@ -109,7 +116,7 @@ struct ClientSettings {
     }
 };
 
-// The settings in force: the last ones given, default settings before start-up.
+// The settings in force (the defaults before the shell's start-up and after its end).
 const ClientSettings& TheClientSettings();
-// Gives the lower layers the shell's settings (at start-up, and again in tests).
-void SetClientSettings(ClientSettings settings);
+// The same object, for its owner to change: the shell, and a test standing in for it.
+ClientSettings& EditClientSettings();

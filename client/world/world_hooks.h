@@ -45,12 +45,8 @@ public:
     virtual void DeleteDragGump() = 0;
     // Bark gumps that belong to no object (the system lines at the bottom of the view).
     virtual void DeleteFreeBarks() = 0;
-    // An object said a text (its bubble is the bark views', bark_views.h).
-    virtual void BarkAdded(u32 object, const std::string& text) = 0;
     // An error of the model for the player to acknowledge.
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
-    // A line of the system's own in the journal and at the bottom of the view.
-    virtual void SystemMessage(const std::string& text) = 0;
     // The stack amount gump for an object about to be dragged.
     virtual void OpenAmountGump(u32 serial) = 0;
     // Raises the open course gump of a map item; false when none is open.
@@ -74,8 +70,6 @@ public:
     // The mobile the world view may draw in its highlight hue (the one under the pointer), 0
     // for none; the drawing highlights it only in war mode or under a target cursor.
     virtual u32 MarkedMobileSerial() = 0;
-    // A mobile left the world (effects, missiles, seated figure, marked list).
-    virtual void MobileGone(u32 serial) = 0;
     virtual void DeleteMovingEffects() = 0;
     // The land tile under the pointer while the pointer is over the world-view gump (the
     // placement preview follows it); false over another window or off the land.

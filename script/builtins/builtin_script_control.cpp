@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/log_sink.h"
+#include "core/log_text.h"
 #include "script/builtins/language_builtins.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
@@ -62,7 +63,7 @@ void BuiltinHasScript(BuiltinCall& c) {
         c.SetInt(0);
         return;
     }
-    const CScriptClass* cls = GetScriptManager().FindClass(c.Str(1).CText());
+    const CScriptClass* cls = GetScriptManager().FindClass(ClassNameOf(c.Str(1).CText()));
     c.SetInt(cls && ObjScripts::FindClass(*slot, cls) ? 1 : 0);
 }
 
@@ -74,9 +75,22 @@ void BuiltinAttachScript(BuiltinCall& c) {
         AppendRunningClassName(running);
         char number[16];
         std::snprintf(number, sizeof number, "%u", serial);
-        const std::string text = std::string("Script \"") + running.CText() +
-                                 "\" tried to attach script \"" + c.Str(1).CText() +
-                                 "\" to nonexistant object " + number;
+        // A text longer than any class name is quoted cut (its start and length), not copied
+        // whole into the line.
+        const std::string_view name = ClassNameOf(c.Str(1).CText());
+        std::string text = std::string("Script \"") + running.CText() + "\" tried to attach script ";
+        if (name.size() > kMaxScriptClassNameBytes) {
+            text += QuoteForLog(
+                std::string_view(c.Str(1).CText(), static_cast<size_t>(c.Str(1).GetLength())));
+        } else {
+            // Appended piece by piece: a temporary joined with `"..." + std::string` trips the
+            // optimiser's false overlap warning in the release build.
+            text += '"';
+            text += name;
+            text += '"';
+        }
+        text += " to nonexistant object ";
+        text += number;
         GetLogSink().Log(0, 0, 0, "", "script", "misc", text.c_str());
         return;
     }

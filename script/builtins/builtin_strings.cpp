@@ -17,12 +17,6 @@ bool IsAlnum(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
 }
 
-void AppendString(CScriptList& list, const char* text, int n) {
-    CStr s;
-    s.AssignLeft(text, n);
-    list.Append(kTypeString, ScriptListValue::Ptr(&s));
-}
-
 constexpr int kMaxWord = 126;
 
 // False, with the thread stopped, when the string an operation would make is longer than a
@@ -88,11 +82,21 @@ void OprStrIndex(BuiltinCall& c) {
     out.GetText()[0] = (i >= 0 && i < s.GetLength()) ? s.CText()[i] : '\0';
 }
 
+// Appends a piece of a text being split as a string item, made in the one string the split
+// reuses for every piece; false when the list refused it (past a list's limits: the thread is
+// stopped, and the split goes no further).
+bool AppendPiece(BuiltinCall& c, CScriptList& list, CStr& piece, const char* text, int n) {
+    piece.AssignLeft(text, n);
+    list.Append(kTypeString, ScriptListValue::Ptr(&piece));
+    return !c.host.IsKilled();
+}
+
 void StrSplit(BuiltinCall& c) {
     CScriptList& list = c.List(0);
     list.Clear();
     const char* p = c.Str(1).CText();
     char word[kMaxWord + 1];
+    CStr piece;
     while (*p) {
         while (IsScriptBlank(*p))
             ++p;
@@ -101,7 +105,7 @@ void StrSplit(BuiltinCall& c) {
             if (IsAlnum(*p) && n < kMaxWord) word[n++] = *p;
             ++p;
         }
-        if (n > 0) AppendString(list, word, n);
+        if (n > 0 && !AppendPiece(c, list, piece, word, n)) return;
     }
 }
 
@@ -109,6 +113,7 @@ void StrSplitComma(BuiltinCall& c) {
     CScriptList& list = c.List(0);
     list.Clear();
     const char* p = c.Str(1).CText();
+    CStr piece;
     while (*p) {
         while (IsScriptBlank(*p))
             ++p;
@@ -117,7 +122,7 @@ void StrSplitComma(BuiltinCall& c) {
             ++p;
         int n = static_cast<int>(p - start);
         if (n > kMaxWord) n = kMaxWord;
-        if (n > 0) AppendString(list, start, n);
+        if (n > 0 && !AppendPiece(c, list, piece, start, n)) return;
         if (*p == ',') ++p;
     }
 }
@@ -136,6 +141,7 @@ void StrWordWrap(BuiltinCall& c) {
     const s32 len = std::min(text.GetLength(), kMaxWrapText);
     bool cut = len < text.GetLength();
     s32 lines = 0;
+    CStr piece;
     if (width <= 0) {
         c.SetInt(0);  // no line can hold a character; the text stays unwrapped
         return;
@@ -155,7 +161,7 @@ void StrWordWrap(BuiltinCall& c) {
             if (n == 0) n = width;
         }
         if (pos + n > len) n = len - pos;
-        AppendString(list, s + pos, n);
+        if (!AppendPiece(c, list, piece, s + pos, n)) return;
         ++lines;
         pos += n;
         while (pos < len && IsScriptBlank(s[pos]))

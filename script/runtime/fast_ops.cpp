@@ -74,9 +74,11 @@ std::vector<RecordInfo> BuildInfos() {
         // A longer signature keeps its first kMaxBuiltinArgs arguments.
         DecodeArgSignature(r.signature + 1, info.args);
         info.mayLeaveText = info.result == kTypeString || info.result == kTypeUString;
+        info.handlesValues = info.mayLeaveText || info.result == kTypeList;
         for (int k = 0; k < info.args.count; ++k) {
             const char c = static_cast<char>(info.args.chars[k] | 0x20);
             if (c == 's' || c == 'q' || c == 'u') info.mayLeaveText = true;
+            if (c == 's' || c == 'q' || c == 'u' || c == 'l') info.handlesValues = true;
         }
         infos.push_back(info);
     }

@@ -58,6 +58,9 @@ struct RecordInfo {
     // Whether a call may leave a string or ustring (an argument, one of any type, or the
     // result) that the limits must be checked on.
     bool mayLeaveText = false;
+    // Whether a call handles strings, ustrings or lists (an argument, one of any type, or the
+    // result), whose size its time is counted by.
+    bool handlesValues = false;
     ArgSignature args;
 };
 

@@ -42,6 +42,22 @@ std::vector<CScriptValue*>& ReleasedValues() {
     return *list;
 }
 
+// Whether a variable may have the name: not null or empty, which no save could hold, and not
+// longer than kMaxObjectVariableNameBytes (found without reading past the bound).
+bool NameFits(const char* name, std::string* why) {
+    if (!name || !*name) {
+        if (why) *why = "an object variable needs a name";
+        return false;
+    }
+    if (strnlen(name, kMaxObjectVariableNameBytes + 1) > kMaxObjectVariableNameBytes) {
+        if (why)
+            *why = "an object variable name longer than " +
+                   std::to_string(kMaxObjectVariableNameBytes) + " bytes";
+        return false;
+    }
+    return true;
+}
+
 void ReleaseSetIfEmpty(CObjAttachments*& set) {
     if (set && !set->scripts && !set->vars) {
         delete set;
@@ -141,7 +157,7 @@ void Reweigh(CScriptValue* record) {
 }
 
 CScriptValue* Set(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v) {
-    if (!name || !*name) return nullptr;
+    if (!NameFits(name, nullptr)) return nullptr;
     if (!set) set = new CObjAttachments();
     CScriptValue* record = Find(set, name);
     if (!record) {
@@ -179,10 +195,7 @@ CScriptValue* Set(CObjAttachments*& set, const char* name, u8 type, ScriptListVa
 
 CScriptValue* SetWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v,
                              std::string* why) {
-    if (!name || !*name) {
-        if (why) *why = "an object variable needs a name";
-        return nullptr;
-    }
+    if (!NameFits(name, why)) return nullptr;
     const CScriptValue* old = Find(set, name);
     const u64 weight = ObjectVariableWeight(name, type, v);
     const u64 others =
@@ -196,10 +209,7 @@ CScriptValue* SetWithinBound(CObjAttachments*& set, const char* name, u8 type, S
 
 bool AppendWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v,
                        std::string* why) {
-    if (!name || !*name) {
-        if (why) *why = "an object variable needs a name";
-        return false;
-    }
+    if (!NameFits(name, why)) return false;
     CScriptValue* record = Find(set, name);
     const bool made = !record || record->type != kTypeList;
     const u64 adding =

@@ -92,16 +92,21 @@ public:
     ScriptDataBoundOff& operator=(const ScriptDataBoundOff&) = delete;
 };
 
+// An object variable's name is at most this long (the longest a message name may be): a
+// longer one is refused before anything copies it, and names no variable.
+constexpr size_t kMaxObjectVariableNameBytes = 255;
+
 namespace ObjVars {
 // Sets (or replaces) the variable; makes the set when missing. Returns the record; null for
-// a null or empty name, which no save could hold.
+// a null or empty name, which no save could hold, and for a name over
+// kMaxObjectVariableNameBytes.
 CScriptValue* Set(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v);
 // A script's set: refused (null, the old value kept, `why` says so) when the name is empty or
-// the world's variables would pass kMaxObjectVariableBytes.
+// too long, or the world's variables would pass kMaxObjectVariableBytes.
 CScriptValue* SetWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v,
                              std::string* why);
 // A script's append to the list variable (made when missing): false, with `why`, when the
-// name is empty or the bound would be passed.
+// name is empty or too long, or the bound would be passed.
 bool AppendWithinBound(CObjAttachments*& set, const char* name, u8 type, ScriptListValue v,
                        std::string* why);
 // The game's own append to the list variable, made empty first when missing or not a list

@@ -1,6 +1,7 @@
 #include "script/runtime/script_manager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "script/language/script_parser.h"
 #include "script/language/token_file.h"
@@ -16,6 +17,11 @@ bool ScriptClassSource::LoadTokens(const std::string& className, std::vector<u8>
     return LoadTokenFile(className, out, error);
 }
 
+std::string_view ClassNameOf(const char* text) {
+    return text ? std::string_view(text, strnlen(text, kMaxScriptClassNameBytes + 1))
+                : std::string_view();
+}
+
 CScriptManager::CScriptManager() = default;
 
 CScriptManager::~CScriptManager() {
@@ -23,10 +29,30 @@ CScriptManager::~CScriptManager() {
         delete i;
 }
 
-const CScriptClass* CScriptManager::FindClass(const std::string& name) {
+const CScriptClass* CScriptManager::FindClass(std::string_view name) {
+    if (name.size() > kMaxScriptClassNameBytes) return nullptr;
     for (const CScriptClass* c = head_; c; c = c->next)
         if (c->name == name) return c;
-    return LoadScriptClass(name);
+    if (missing_.find(name) != missing_.end()) return nullptr;
+    const CScriptClass* loaded = LoadScriptClass(std::string(name));
+    if (!loaded) RememberMissing(name);
+    return loaded;
+}
+
+void CScriptManager::ForgetMissing() {
+    missing_.clear();
+    missingOrder_.clear();
+}
+
+void CScriptManager::RememberMissing(std::string_view name) {
+    if (missingOrder_.size() >= kMaxRememberedMissingClasses) {
+        const size_t forget = missingOrder_.size() / 2;
+        for (size_t k = 0; k < forget; ++k)
+            missing_.erase(missingOrder_[k]);
+        missingOrder_.erase(missingOrder_.begin(),
+                            missingOrder_.begin() + static_cast<std::ptrdiff_t>(forget));
+    }
+    if (missing_.emplace(name).second) missingOrder_.emplace_back(name);
 }
 
 const CScriptClass* CScriptManager::LoadScriptClass(const std::string& name) {
@@ -85,6 +111,7 @@ const char* CScriptManager::InternString(std::string_view text) {
 
 void CScriptManager::SetClassSource(ScriptClassSource* source) {
     source_ = source ? source : &archiveSource_;
+    ForgetMissing();
 }
 
 void CScriptManager::UnloadAll() {
@@ -98,6 +125,7 @@ void CScriptManager::UnloadAll() {
     strings_.Clear();
     stringsLoaded_ = false;
     loads_ = 0;
+    ForgetMissing();
 }
 
 CScriptInstance* CScriptManager::NewScriptInstance(const CScriptClass* cls) {
@@ -135,6 +163,7 @@ void CScriptManager::CollectLiveInstances(std::vector<CScriptInstance*>& out) co
 }
 
 bool CScriptManager::RetireClass(const std::string& name) {
+    ForgetMissing();
     CScriptClass* found = nullptr;
     for (CScriptClass* c = head_; c; c = c->next) {
         if (c->name == name) {

@@ -2,6 +2,7 @@
 // The script class registry: classes load on demand the first time anything names them and
 // stay loaded for the life of the process; the interned names of object variables and
 // scripts; the registry of script instances with its deferred free.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,18 @@
 #include "script/language/string_table.h"
 
 class CScriptInstance;
+
+// A class name is at most this long (the longest a message name may be): a longer one names no
+// class, and is refused before anything copies it.
+constexpr size_t kMaxScriptClassNameBytes = 255;
+// How many names whose lookup failed are remembered at most; past it the oldest half is
+// forgotten, so that names made up without end cannot grow the memory.
+constexpr size_t kMaxRememberedMissingClasses = 4096;
+
+// The class name a text gives: the text to its end, or for a text longer than a class name may
+// be, its first kMaxScriptClassNameBytes + 1 bytes (a name FindClass refuses). The rest of a
+// long text is never read. Null gives the empty name.
+std::string_view ClassNameOf(const char* text);
 
 // Where class files come from: by default the data archive's "scripts/" directory (the
 // string table "sdb.txt" and one token file "<class>.m" per class).
@@ -33,8 +46,11 @@ public:
     CScriptManager& operator=(const CScriptManager&) = delete;
 
     // The loaded class of that name (exact, case-sensitive), loading it when needed; null
-    // when it cannot be loaded (tried again at the next call).
-    const CScriptClass* FindClass(const std::string& name);
+    // when it cannot be loaded. A name whose load failed is remembered and not tried again
+    // (a script may ask for a missing class on every call) until a class is reloaded
+    // (RetireClass) or another source is put in place; a name longer than
+    // kMaxScriptClassNameBytes is refused at once.
+    const CScriptClass* FindClass(std::string_view name);
     // Loads a class: on the first load reads the string table, then compiles the class's
     // token file (its parent first). Null when the file is missing or does not compile.
     const CScriptClass* LoadScriptClass(const std::string& name);
@@ -67,11 +83,15 @@ public:
     // compiles it afresh from its file. Refused (false) when no class of that name is loaded or
     // a loaded class inherits from it (the child shares its handlers). The retired class stays
     // in memory while any instance still uses it; FreeReleasedInstances frees it after that.
+    // Either way the failed lookups are forgotten: the class files may have changed, and a
+    // class that failed (or whose parent did) may load now.
     bool RetireClass(const std::string& name);
     int RetiredClassCount() const { return static_cast<int>(retired_.size()); }
     int ReleasedInstanceCount() const { return static_cast<int>(released_.size()); }
 
 private:
+    void RememberMissing(std::string_view name);
+    void ForgetMissing();
     const CScriptClass* LoadWithStack(const std::string& name, std::vector<std::string>& loading);
 
     CScriptClass* head_ = nullptr;  // most recently loaded first
@@ -90,6 +110,9 @@ private:
         }
     };
     std::unordered_set<std::string, InternHash, std::equal_to<>> interned_;
+    // The names whose load failed, in the order they failed.
+    std::unordered_set<std::string, InternHash, std::equal_to<>> missing_;
+    std::vector<std::string> missingOrder_;
     std::unordered_set<CScriptInstance*> live_;
     std::vector<CScriptInstance*> released_;
     std::vector<std::unique_ptr<CScriptClass>> retired_;

@@ -3,9 +3,8 @@
 // sending a trigger or a script message to an object, and the object a script instance is
 // attached to.
 //
-// This is an interface. Until the server's start-up installs the script runtime's
-// (ScriptRuntimeServices), the one in force is this class itself, which behaves as if no
-// object had a script attached.
+// This is an interface with no answers of its own: the server's start-up installs the script
+// runtime's (ScriptRuntimeServices), and asking before then stops the program naming it.
 #include "platform/types.h"
 #include "script/language/trigger_table.h"
 
@@ -18,34 +17,25 @@ public:
 
     // Return the value records, then the script instances, released during the pulse to
     // their pools (the first two steps of every world tick).
-    virtual void ReleaseQueuedScriptValues() {}
-    virtual void ReleaseQueuedScriptInstances() {}
+    virtual void ReleaseQueuedScriptValues() = 0;
+    virtual void ReleaseQueuedScriptInstances() = 0;
 
     // Runs the handlers that the object's scripts have for the trigger, with one script
     // instance as its argument. Answers 0 when a handler vetoed or overrode the default,
     // otherwise the last handler's result, and 1 when the object has no handler. A handler
     // may delete the object: callers look it up again by serial afterwards.
-    virtual int sendTrigger(CBaseObject* object, int trigger, CScriptInstance* instance) {
-        (void)object, (void)trigger, (void)instance;
-        return 1;
-    }
+    virtual int sendTrigger(CBaseObject* object, int trigger, CScriptInstance* instance) = 0;
 
     // Sends the script message `message` (trigger "message") with a one-element argument list
     // holding `number`. Answers the handler's result, 0 when no handler answers it.
-    virtual int SendScriptMessage(CBaseObject* object, const char* message, int number) {
-        (void)object, (void)message, (void)number;
-        return 0;
-    }
+    virtual int SendScriptMessage(CBaseObject* object, const char* message, int number) = 0;
 
     // The serial of the object that the instance is attached to (0 for none).
-    virtual u32 GetInstanceObjectSerial(CScriptInstance* instance) {
-        (void)instance;
-        return 0;
-    }
+    virtual u32 GetInstanceObjectSerial(CScriptInstance* instance) = 0;
 };
 
-// The implementation in force (never null).
+// The implementation installed (stops the program when none is).
 ScriptServices& GetScriptServices();
-// Installs an implementation (the caller keeps it alive while installed; null puts back the
-// empty one); answers the previous one, or null when the empty one was in force.
+// Installs an implementation (the caller keeps it alive while installed; null leaves none);
+// answers the previous one.
 ScriptServices* SetScriptServices(ScriptServices* services);

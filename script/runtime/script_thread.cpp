@@ -376,6 +376,17 @@ void CScriptThread::StopOutOfTime(const ScriptNode* at) {
                   at);
 }
 
+bool CScriptThread::CountValueBytesSlow(s64 bytes) {
+    if (stop_) return false;
+    if (bytes < kLookValueBytes) {
+        nextCheck_ += bytes / kValueBytesPerStatement;
+        return true;
+    }
+    if (TimeLeft(platform::NowMs()) != 0) return true;
+    StopOutOfTime(at_);
+    return false;
+}
+
 bool StopRunningThreadOutOfTime() {
     CScriptThread* t = g_running.head;
     if (!t) return false;
@@ -856,6 +867,24 @@ BuiltinCallNote& CallNoteOf(const ScriptNode* n) {
     return *static_cast<BuiltinCallNote*>(n->runNote.get());
 }
 
+// The bytes a string, ustring or list value holds (a list's nodes and its text), the measure
+// of what a builtin handling it may take; 0 for any other value.
+s64 ValueBytes(const BuiltinValue& v) {
+    switch (v.kind) {
+        case ArgKind::String:
+            return v.s ? v.s->GetLength() : 0;
+        case ArgKind::UString:
+            return v.q ? UStringTextBytes(v.q->GetLength()) : 0;
+        case ArgKind::List: {
+            if (!v.l) return 0;
+            const ScriptListWeight w = v.l->Weight();
+            return s64{w.items} * s64{sizeof(CScriptListNode)} + w.textBytes;
+        }
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
@@ -864,6 +893,7 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
     const RecordInfo& info = *note.info;
     const ArgSignature& args = info.args;
     BuiltinCall call(*this, rec, args.count);
+    s64 given = 0;  // the bytes of the values handed to it (ValueBytes)
     // Only the signature's arguments are read, here and after the call.
     const ScriptNode* children[kMaxBuiltinArgs];
     for (int k = 0; k < args.count; ++k)
@@ -908,6 +938,7 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
                 if (kind == ArgKind::String) a.s = v.s;
                 if (kind == ArgKind::UString) a.q = v.q;
                 if (kind == ArgKind::List) a.l = v.l;
+                given += ValueBytes(a);
                 break;
             case ArgKind::Location:
                 a.loc = LocationOf(v);
@@ -979,6 +1010,13 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
         return kTypeVoid;
     }
     if (!fit) return kTypeVoid;
+    if (info.handlesValues) {
+        // What it handled: the values it was given, or those it leaves, the larger.
+        s64 left = ValueBytes(call.result);
+        for (int k = 0; k < args.count; ++k)
+            left += ValueBytes(call.args[k]);
+        if (!CountValueBytes(std::max(given, left))) return kTypeVoid;
+    }
     return rt;
 }
 
@@ -1326,6 +1364,7 @@ bool CScriptThread::AddToOwnString(const ScriptNode* assign) {
         }
     }
     s += text;  // its own text too
+    CountValueBytes(added);
     return true;
 }
 
@@ -1378,6 +1417,7 @@ bool CScriptThread::AssignString(const ScriptNode* assign) {
         if (!ScriptTextFits(from->GetLength())) return false;
         nextCheck_ += kSlowStatementWeight;  // as the builtin's handler counts
         if (from != to) *to = *from;
+        CountValueBytes(from->GetLength());
         return true;
     }
     // A string item of a list variable: copied straight from the list, not through a
@@ -1403,6 +1443,7 @@ bool CScriptThread::AssignString(const ScriptNode* assign) {
         return true;
     }
     *to = *item->value.s;
+    CountValueBytes(to->GetLength());
     return true;
 }
 
@@ -1427,6 +1468,7 @@ bool CScriptThread::AppendString(const ScriptNode* append) {
     if (!listVar || !listVar->l || !from || !ScriptTextFits(from->GetLength())) return false;
     nextCheck_ += kSlowStatementWeight;
     listVar->l->Append(kTypeString, ScriptListValue::Ptr(from));
+    CountValueBytes(from->GetLength());
     return true;
 }
 

@@ -65,6 +65,12 @@ constexpr s64 kTimeCheckStatements = 1024;
 // counts this many more, so the clock is read at least every
 // kTimeCheckStatements / kSlowStatementWeight such statements.
 constexpr s64 kSlowStatementWeight = 32;
+// A builtin's time grows with the values it handles (the strings, ustrings and lists it is
+// given and leaves): every this many bytes of them count one statement more,
+constexpr s64 kValueBytesPerStatement = 1024;
+// and a call that handled a whole look's worth of them is followed by a look at the clock at
+// once, so that the time budget holds to within one such call.
+constexpr s64 kLookValueBytes = kTimeCheckStatements * kValueBytesPerStatement;
 // Sets the time budget of the activations that start from now on; answers the previous one.
 u32 SetScriptTimeBudget(u32 milliseconds);
 
@@ -152,6 +158,13 @@ private:
     bool Checkpoint(const ScriptNode* at);
     // Stops the thread at the statement with the time budget's log line.
     void StopOutOfTime(const ScriptNode* at);
+    // Counts the bytes of values a builtin handled, or a string statement made in its place
+    // (kValueBytesPerStatement, kLookValueBytes); false when the look this made found the time
+    // spent and stopped the thread.
+    [[gnu::always_inline]] bool CountValueBytes(s64 bytes) {
+        return bytes < kValueBytesPerStatement || CountValueBytesSlow(bytes);
+    }
+    bool CountValueBytesSlow(s64 bytes);
     // The milliseconds this activation may still run at the given time.
     u32 TimeLeft(u32 now) const;
     // Evaluates an expression; answers its value type (void and unknown carry nothing).

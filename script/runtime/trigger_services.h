@@ -3,9 +3,9 @@
 // to an object (with the handlers' veto answer), which range triggers an object's scripts
 // listen to, and tearing an object's scripts down.
 //
-// This is an interface. Until the server's start-up installs the script runtime's (through the
-// world model's link, WorldScriptTriggerServices), the one in force is this class itself:
-// no scripts attached, every trigger answers 1 and no object has a handler.
+// This is an interface with no answers of its own: the server's start-up installs the script
+// runtime's (through the world model's link, WorldScriptTriggerServices), and asking before then
+// stops the program naming it.
 #include <vector>
 
 #include "core/location.h"
@@ -42,20 +42,20 @@ public:
     // Runs the object's handlers for the trigger. 0 when a handler vetoed or overrode the
     // default, else 1 (also when there is no handler). A handler may delete the object:
     // callers look it up again by serial before touching it.
-    virtual int SendTrigger(CItem* object, int trigger, const TriggerArgs& args);
+    virtual int SendTrigger(CItem* object, int trigger, const TriggerArgs& args) = 0;
     // Whether any script is attached to the object.
-    virtual bool HasAttachedScript(const CItem* object);
+    virtual bool HasAttachedScript(const CItem* object) = 0;
     // Appends the range value of every handler the object's scripts have for the trigger.
-    virtual void GetHandlerRanges(const CItem* object, int trigger, std::vector<int>& out);
+    virtual void GetHandlerRanges(const CItem* object, int trigger, std::vector<int>& out) = 0;
     // Ends the object's script threads and frees its attachments (object destruction).
-    virtual void FreeAttachments(CItem* object);
+    virtual void FreeAttachments(CItem* object) = 0;
     // The integer a handler of the last trigger returned through `intRet`, consumed: true and
     // the value when there was one.
-    virtual bool TakeIntReturn(s32& value);
+    virtual bool TakeIntReturn(s32& value) = 0;
 };
 
-// The implementation in force (never null).
+// The implementation installed (stops the program when none is).
 TriggerServices& GetTriggerServices();
-// Installs an implementation (the caller keeps it alive while installed; null puts back the
-// empty one); answers the previous one, or null when the empty one was in force.
+// Installs an implementation (the caller keeps it alive while installed; null leaves none);
+// answers the previous one.
 TriggerServices* SetTriggerServices(TriggerServices* services);

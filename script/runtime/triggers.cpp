@@ -410,7 +410,7 @@ void FireDeferredCreationTriggers() {
 
 const char* AttachScript(CBaseObject* object, const char* className, int fireCreation) {
     CScriptManager& manager = GetScriptManager();
-    const CScriptClass* cls = className ? manager.FindClass(className) : nullptr;
+    const CScriptClass* cls = className ? manager.FindClass(ClassNameOf(className)) : nullptr;
     if (!cls) return "Failed to get script class";
     ScriptObjectServices& objects = GetScriptObjectServices();
     CObjAttachments** slot = object ? objects.AttachmentsOf(object) : nullptr;

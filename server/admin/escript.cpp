@@ -148,6 +148,8 @@ private:
     size_t next_ = 0;  // the line counter: lines read since the start or the last rewind
     std::vector<Variable> variables_;
     std::vector<size_t> loops_;
+    // The last command line read, shown with every error: empty until a line is read, so an
+    // error before it (the script cannot be opened) shows empty brackets.
     std::string current_;
     bool stopped_ = false;
     int x_ = 0, y_ = 0, z_ = 0;  // the player's place
@@ -611,7 +613,6 @@ void EScriptReader::Run(const std::string& name, const char* arguments, int x, i
     x_ = x;
     y_ = y;
     z_ = z;
-    current_ = name;
     if (!IsSafeName(name)) {
         Fail("invalid script name");
         return;
@@ -624,7 +625,6 @@ void EScriptReader::Run(const std::string& name, const char* arguments, int x, i
         Fail("script longer than 1 MiB");
         return;
     }
-    current_.clear();
     for (size_t start = 0; start < text_.size();) {
         size_t end = start;
         while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r')

@@ -136,12 +136,6 @@ int SpawnRegionNameCount() {
     return static_cast<int>(Tables().rows.size());
 }
 
-const char* SpawnRegionName(int row) {
-    const auto& rows = Tables().rows;
-    return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)].name.c_str()
-                                                           : "";
-}
-
 int GetTemplateWaterClass(int templateNumber) {
     if (templateNumber < 0 || templateNumber >= kTemplateSlots) return 0;
     return Tables().waterClass[static_cast<size_t>(templateNumber)];

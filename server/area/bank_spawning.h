@@ -49,4 +49,3 @@ const TemplateFriends* GetTemplateFriends(int templateNumber);
 
 // The region-name table's rows (words templates list under `region`).
 int SpawnRegionNameCount();
-const char* SpawnRegionName(int row);

@@ -92,10 +92,6 @@ bool CRegion::Holds(const Location& at) const {
     return HoldsXY(at.x, at.y) && at.z >= zLow && at.z <= zHigh;
 }
 
-Location CRegion::Centre() const {
-    return Location(x + (width >> 1), y + (height >> 1), zLow + ((zHigh - zLow) >> 1));
-}
-
 RegionManager::RegionManager() : grid_(kGridColumns * kGridRows) {}
 
 RegionManager::~RegionManager() {

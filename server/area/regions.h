@@ -33,8 +33,6 @@ struct CRegion {
 
     bool Holds(const Location& at) const;
     bool HoldsXY(int px, int py) const;
-    // The box centre, halves by arithmetic shift.
-    Location Centre() const;
 };
 
 class RegionManager {

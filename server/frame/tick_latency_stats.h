@@ -4,6 +4,7 @@
 // the main loop so that what reads the figures does not pull the loop in.
 #include <string>
 
+#include "core/loop_state.h"
 #include "platform/types.h"
 
 // The intervals between the starts of consecutive world ticks.
@@ -38,7 +39,7 @@ extern TickLatencyStats g_tickLatencyStats;
 // kStallMs, is logged at once whenever it comes: held back for the next slow tick, it would
 // never be told when a quiet minute followed it.
 struct SlowTickLog {
-    static constexpr u32 kSlowTickMs = 10;
+    static constexpr u32 kSlowTickMs = kSlowWorldHoldMs;
     static constexpr u32 kStallMs = 1000;
     static constexpr u32 kLineIntervalMs = 60'000;
 

@@ -49,11 +49,3 @@ WorldLockResult TakeWorldLock(const std::string& archivePath, std::string* error
     }
     return WorldLockResult::kUnavailable;
 }
-
-void ReleaseWorldLock() {
-    TheWorldLock().Release();
-}
-
-bool HoldsWorldLock() {
-    return TheWorldLock().Held();
-}

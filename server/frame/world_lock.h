@@ -10,8 +10,6 @@ enum class WorldLockResult { kTaken, kHeldElsewhere, kUnavailable };
 
 // The lock file of the world saved beside the data archive at `archivePath`.
 std::string WorldLockPath(const std::string& archivePath);
-// Takes the lock for the life of the process (or until ReleaseWorldLock). When it is not
-// taken, `error` (when given) holds one line naming the lock file and why.
+// Takes the lock for the life of the process. When it is not taken, `error` (when given)
+// holds one line naming the lock file and why.
 WorldLockResult TakeWorldLock(const std::string& archivePath, std::string* error = nullptr);
-void ReleaseWorldLock();
-bool HoldsWorldLock();

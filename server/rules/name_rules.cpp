@@ -71,11 +71,12 @@ bool IsInvalidNameCharacter(char c) {
 
 int IsObsceneName(const char* text, const NameWordLists& lists) {
     if (!text) return 0;
-    const std::string_view t(text);
-    return AnyOccurs(lists.reservedWords, t) || AnyOccurs(lists.obsceneFragments, t) ||
-                   AnyOccurs(lists.obsceneWords, t)
-               ? 1
-               : 0;
+    // One pass over the text for all three lists: a script may hand it megabytes.
+    std::vector<std::string_view> words;
+    for (const std::vector<const char*>* list :
+         {&lists.reservedWords, &lists.obsceneFragments, &lists.obsceneWords})
+        words.insert(words.end(), list->begin(), list->end());
+    return AnyWordOccurs(words, text) ? 1 : 0;
 }
 
 int IsInvalidName(const char* text, const NameWordLists& lists) {

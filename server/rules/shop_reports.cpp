@@ -6,12 +6,6 @@ namespace {
 ServiceSlot<ShopReports> g_shopReports;
 }  // namespace
 
-void ShopReports::SendShopContents(CPlayer*, const CContainer&, bool) {}
-void ShopReports::SendShopList(CPlayer*, const CContainer&, CShopKeeper&, int, bool) {}
-void ShopReports::SendOpenGump(CPlayer*, u32, int) {}
-void ShopReports::SendSellList(CPlayer*, u32, const std::vector<ShopSellOffer>&) {}
-void ShopReports::SendShopClose(CPlayer*, u32) {}
-
 ShopReports& GetShopReports() {
     return g_shopReports.Get();
 }

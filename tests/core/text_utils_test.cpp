@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/random.h"
-#include "tests/core/archive_fixture.h"
 
 namespace {
 
@@ -75,48 +75,33 @@ TEST(BoyerMooreSearch, AgreesWithAPlainSearch) {
     EXPECT_EQ(BoyerMooreSearch(longPattern, "xx" + longPattern), 2);
 }
 
-TEST_F(ArchiveTest, TextLineListLoadsLines) {
-    struct Case {
-        const char* content;
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        {"a\r\nb\n", {"a", "b", ""}},
-        {"a\r\nb", {"a", "b"}},
-        {"", {""}},
-        {"one\n\ntwo\r\r\n", {"one", "", "two\r", ""}},
-    };
-    ArchiveBuilder b;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        ASSERT_TRUE(b.Add("../.rundir/scripts/t" + std::to_string(i) + ".txt",
-                          std::string_view(cases[i].content)));
+// Several words sought in one pass find what a search for each word finds, whatever the case
+// and however the words share beginnings; an empty word occurs everywhere.
+TEST(AnyWordOccurs, AgreesWithASearchForEachWord) {
+    platform::SeedRandom(4321);
+    for (int trial = 0; trial < 20000; ++trial) {
+        auto randomText = [&](int len) {
+            std::string s;
+            for (int i = 0; i < len; ++i) {
+                char c = char('a' + platform::Rand() % 3);
+                if (platform::Rand() % 4 == 0) c = char(std::toupper(c));
+                s += c;
+            }
+            return s;
+        };
+        std::vector<std::string> words;
+        for (int n = platform::Rand() % 4; n > 0; --n)
+            words.push_back(randomText(1 + platform::Rand() % 5));
+        const std::string text = randomText(platform::Rand() % 30);
+        bool expected = false;
+        for (const std::string& w : words)
+            expected = expected || BoyerMooreSearch(w, text) >= 0;
+        const std::vector<std::string_view> views(words.begin(), words.end());
+        ASSERT_EQ(AnyWordOccurs(views, text), expected) << "in '" << text << "'";
     }
-    Open(b);
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i);
-        TextLineList list(("../.rundir/scripts/t" + std::to_string(i) + ".txt").c_str());
-        ASSERT_EQ(list.Count(), int(cases[i].lines.size()));
-        for (int k = 0; k < list.Count(); ++k)
-            EXPECT_EQ(list.Get(k), cases[i].lines[size_t(k)]);
-    }
-    TextLineList list("../.rundir/scripts/t0.txt");
-    EXPECT_FALSE(list.Load("../.rundir/scripts/missing.txt"));
-    EXPECT_EQ(list.Count(), 3);  // kept
-    EXPECT_EQ(list.Get(3), "");
-    EXPECT_EQ(list.Get(-1), "");
-    EXPECT_EQ(list.Add("new"), 3);
-    EXPECT_EQ(list.Get(3), "new");
-
-    std::string out = TestFilePath(".txt");
-    EXPECT_TRUE(list.Save(out.c_str()));
-    std::FILE* f = std::fopen(out.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    char buf[64] = {};
-    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    std::remove(out.c_str());
-    EXPECT_EQ(std::string(buf, n), "a\nb\n\nnew\n");
-    EXPECT_FALSE(list.Save("/nonexistent-dir/x.txt"));
+    EXPECT_FALSE(AnyWordOccurs({}, "text"));
+    EXPECT_TRUE(AnyWordOccurs({"x", ""}, ""));
+    EXPECT_TRUE(AnyWordOccurs({"\xE9t\xE9"}, "l'\xE9t\xE9"));
 }
 
 // A text read piece by piece as a file's lines are read into a buffer: each piece ends with

@@ -1,9 +1,11 @@
 #pragma once
-// The character creation the protocol tests send (client side only, so that tests holding the
-// client's world can use it too).
+// The character creation the protocol tests send, and the client's log-out (client side only,
+// so that tests holding the client's world can use them too).
 #include <string>
 
+#include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
+#include "core/packet_writer.h"
 
 // Distinct values in every field, so a field read from the wrong place shows.
 inline CreateCharacterRequest TesterCreation(const std::string& name = "Tester") {
@@ -26,4 +28,14 @@ inline CreateCharacterRequest TesterCreation(const std::string& name = "Tester")
     c.startCity = 3;
     c.slot = 2;
     return c;
+}
+
+// The client logs out: sends 0x01, hands it on and closes its side of the link.
+inline void SendLogOutAndClose(ClientLink& link) {
+    u8 bytes[5];
+    PacketWriter bye(bytes, sizeof bytes);
+    BuildDisconnectPacket(bye);
+    link.Send(bye);
+    link.Poll();
+    link.CloseConnection();
 }

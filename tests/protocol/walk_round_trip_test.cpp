@@ -291,8 +291,8 @@ TEST_F(WalkRoundTripTest, AWallOnlyTheServerHasPutsTheClientBack) {
 }
 
 // The same entry, then the player talks: "hello" and Enter on the speech line go to the server
-// as speech, and the server's text coming back is shown over the player (a bubble request of
-// the world) and enters the journal and its log file under the player's name.
+// as speech, and the server's text coming back is shown over the player (the newest of the
+// player's texts) and enters the journal and its log file under the player's name.
 TEST_F(WalkRoundTripTest, HelloComesBackAsABubbleAndAJournalLine) {
     const std::string logPath = ::testing::TempDir() + "zq_speech_journal_log.txt";
     std::remove(logPath.c_str());
@@ -300,7 +300,7 @@ TEST_F(WalkRoundTripTest, HelloComesBackAsABubbleAndAJournalLine) {
     ClientSettings settings = before;
     settings.options.journalSaveFile = logPath;
     settings.options.journalSaveUnicode = 0;
-    SetClientSettings(settings);
+    EditClientSettings() = settings;
     TheJournal().Reset();
     // The speech line takes only characters its font has.
     ASSERT_TRUE(GetFontTable().Load(env_->InstallDir() + "fonts.mul"));
@@ -309,7 +309,6 @@ TEST_F(WalkRoundTripTest, HelloComesBackAsABubbleAndAJournalLine) {
     for (char c : std::string("hello"))
         speechLine.OnChar(u8(c));
     ASSERT_EQ(speechLine.Text(), "hello");
-    WorldFixture::hooks.calls.clear();
     speechLine.OnChar(13);
     EXPECT_EQ(speechLine.Text(), "");
     const auto heard = [] {
@@ -317,18 +316,16 @@ TEST_F(WalkRoundTripTest, HelloComesBackAsABubbleAndAJournalLine) {
             if (e.text == "Talker: hello") return true;
         return false;
     };
-    ASSERT_TRUE(WaitFor(heard)) << ::testing::PrintToString(WorldFixture::hooks.calls);
-    bool bubble = false;
-    for (const std::string& call : WorldFixture::hooks.calls)
-        bubble = bubble || (call.rfind("BarkAdded ", 0) == 0 && call.size() > 6 &&
-                            call.compare(call.size() - 6, 6, " hello") == 0);
-    EXPECT_TRUE(bubble) << ::testing::PrintToString(WorldFixture::hooks.calls);
+    ASSERT_TRUE(WaitFor(heard));
+    // The text is the player's own newest, over the player.
+    ASSERT_NE(ThePlayer()->firstBark, nullptr);
+    EXPECT_EQ(ThePlayer()->firstBark->text, "hello");
     TheJournal().CloseLog();
     std::ifstream in(logPath, std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(log.find("Talker: hello\n"), std::string::npos) << log;
     TheJournal().Reset();
-    SetClientSettings(before);
+    EditClientSettings() = before;
     GetFontTable().Clear();
     std::remove(logPath.c_str());
 }

@@ -22,11 +22,11 @@ struct FakeObject {
 
 class FakeWorld : public ScriptObjectServices {
 public:
-    FakeWorld() { SetScriptObjectServices(this); }
+    FakeWorld() : previous_(SetScriptObjectServices(this)) {}
     ~FakeWorld() override {
         while (!objects.empty())
             Delete(objects.begin()->first);
-        SetScriptObjectServices(nullptr);
+        SetScriptObjectServices(previous_);
     }
     static CBaseObject* Ptr(FakeObject* o) { return reinterpret_cast<CBaseObject*>(o); }
     static FakeObject* Obj(CBaseObject* b) { return reinterpret_cast<FakeObject*>(b); }
@@ -68,9 +68,14 @@ public:
         return it == objects.end() ? nullptr : Ptr(it->second.get());
     }
     void DeleteObject(CBaseObject* o) override { Delete(Obj(o)->serial); }
+    // No graphic gives a sort key here (sortList's tests key their objects themselves).
+    bool SortKeyOf(u32, int&) override { return false; }
     void RenewRangeListeners(CBaseObject*) override { ++renewals; }
 
     std::map<u32, std::unique_ptr<FakeObject>> objects;
     std::set<int> typeScripts;
     int renewals = 0;
+
+private:
+    ScriptObjectServices* previous_;
 };

@@ -27,8 +27,7 @@
 
 class ServerServicesScope {
 public:
-    // The services without an answer of their own are put back as they were (the test's
-    // doubles); the others are emptied.
+    // Every service is put back as it was (the test's doubles).
     ServerServicesScope()
         : staffDesk_(SetStaffDesk(nullptr)),
           playerLife_(SetPlayerLifeServices(nullptr)),
@@ -40,6 +39,12 @@ public:
           protocolWorld_(SetProtocolWorldServices(nullptr)),
           world_(SetWorldServices(nullptr)),
           npcs_(SetNpcServices(nullptr)),
+          packets_(SetPacketServices(nullptr)),
+          shops_(SetShopReports(nullptr)),
+          script_(SetScriptServices(nullptr)),
+          scriptObjects_(SetScriptObjectServices(nullptr)),
+          scriptTime_(SetScriptTimeServices(nullptr)),
+          triggers_(SetTriggerServices(nullptr)),
           builtins_(SetBuiltinHandlers({})) {
         InstallServerServices();
     }
@@ -48,18 +53,18 @@ public:
         SetPlayerLifeServices(playerLife_);
         SetNetServices(net_);
         SetWorldLoadServices(worldLoad_);
-        SetPacketServices(nullptr);
-        SetShopReports(nullptr);
+        SetPacketServices(packets_);
+        SetShopReports(shops_);
         SetWorldServices(world_);
         SetNpcServices(npcs_);
         SetNpcLoadLimits(nullptr);
         SetRulesServices(rules_);
         SetAreaServices(area_);
         SetMagicItemLinks(magicItems_);
-        SetScriptServices(nullptr);
-        SetScriptObjectServices(nullptr);
-        SetScriptTimeServices(nullptr);
-        SetTriggerServices(nullptr);
+        SetScriptServices(script_);
+        SetScriptObjectServices(scriptObjects_);
+        SetScriptTimeServices(scriptTime_);
+        SetTriggerServices(triggers_);
         SetProtocolWorldServices(protocolWorld_);
         SetCallbackAction(7, nullptr);  // object speech, installed with the world builtins
         SetBuiltinHandlers(std::move(builtins_));
@@ -79,5 +84,11 @@ private:
     ProtocolWorldServices* protocolWorld_;
     WorldServices* world_;
     NpcServices* npcs_;
+    PacketServices* packets_;
+    ShopReports* shops_;
+    ScriptServices* script_;
+    ScriptObjectServices* scriptObjects_;
+    ScriptTimeServices* scriptTime_;
+    TriggerServices* triggers_;
     BuiltinHandlers builtins_;
 };

@@ -75,7 +75,6 @@ void ShellOptionsServices::Apply(const OptionSettings& s) {
         if (app->obsceneWords.size() >= CClientApp::kMaxObsceneWords) break;
         app->obsceneWords.push_back(w.substr(0, CClientApp::kMaxObsceneWordLength));
     }
-    SetClientSettings(app->Settings());
 }
 
 int ShellOptionsServices::SoundVolume() {

@@ -2,7 +2,8 @@
 // The running client's side of the options window (options_services.h): the settings live in
 // the client application, the speech colours in the client world, the volumes and switches in
 // the shell's sound, the macros with the keyboard commands. Apply switches the screen mode
-// only when it changed and tells the layers below the new settings.
+// only when it changed; the layers below read the client's one settings object, so they see
+// the new switches at once.
 #include "client/gumps/ingame/options/options_services.h"
 
 class ShellOptionsServices : public OptionsServices {

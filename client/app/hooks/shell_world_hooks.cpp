@@ -162,10 +162,6 @@ void ShellWorldHooks::ShowMessage(const std::string& text, const std::string& ca
     ShowMessageBox(text, caption, false);
 }
 
-void ShellWorldHooks::BarkAdded(u32, const std::string&) {}
-
-void ShellWorldHooks::SystemMessage(const std::string&) {}
-
 // --- Container windows -------------------------------------------------------------------------
 
 void ShellWorldHooks::ContainerItemAdded(u32 container, u32 item) {
@@ -260,8 +256,6 @@ u32 ShellWorldHooks::MarkedMobileSerial() {
 }
 
 // --- Effects and walking -----------------------------------------------------------------------
-
-void ShellWorldHooks::MobileGone(u32) {}
 
 void ShellWorldHooks::DeleteMovingEffects() {
     TheGraphicEffects().DeleteAll();

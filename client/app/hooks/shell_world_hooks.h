@@ -37,10 +37,6 @@ public:
     void DeleteGumpsOf(u32 serial) override;
     // The player acknowledges the box; the game goes on.
     void ShowMessage(const std::string& text, const std::string& caption) override;
-    // The journal and the bubbles take these texts themselves (journal.h, bark_views.h):
-    // nothing more is done.
-    void BarkAdded(u32 object, const std::string& text) override;
-    void SystemMessage(const std::string& text) override;
 
     // --- container windows -----------------------------------------------------------------
     // The open window of the container shows the item that came in or moved; a vendor's shop
@@ -72,9 +68,6 @@ public:
     u32 MarkedMobileSerial() override;
 
     // --- effects and walking -------------------------------------------------------------------
-    // The effects shown on a mobile end with the mobile itself (client_mobile.cpp): nothing
-    // more is done.
-    void MobileGone(u32 serial) override;
     void DeleteMovingEffects() override;
     void ResetWalkQueue() override;
     int PlayerStepFrames() override;

@@ -65,6 +65,8 @@ void ShellLoginHooks::ServerChange(const u16 bounds[4], u8 map) {
 }
 
 void ShellLoginHooks::OpenUrl(const std::string& url) {
+    // The browser opens beside the game: a full-screen window would hide it.
+    LeaveFullScreen();
     switch (platform::OpenWebPage(url)) {
         case platform::BrowserLaunch::kFailed:
             ShowWaitingGump("Web browser not found!", nullptr, 0, false);

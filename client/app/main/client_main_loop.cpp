@@ -92,11 +92,6 @@ u32 ClientMainLoop::WaitUntil(u32 now, u32 due) const {
     return untilDue > platform::ElapsedMs(last_, due) ? 0 : untilDue;
 }
 
-u32 ClientMainLoop::IdleWaitMs(u32 now) const {
-    u32 idleFrames = 0;
-    return WaitUntil(now, NextRunningTickDue(idleFrames));
-}
-
 u32 ClientMainLoop::PlanIdleWait(u32 now) {
     return WaitUntil(now, NextRunningTickDue(idleFrames_));
 }

@@ -27,11 +27,10 @@ public:
     // How long an idle loop may sleep after a pass at `now`: until the next frame tick that
     // runs is due (0 when it is due already). A frame whose tick would meet the tick's own
     // spacing (CClientApp::kMinTickSpacingMs) and do nothing is not waited for: with a 50 ms
-    // interval the loop wakes once per drawn frame, not twice.
-    u32 IdleWaitMs(u32 now) const;
-    // IdleWaitMs, noting the frames it sleeps over: the next pass that comes at or after the
-    // frame it waits for first passes them as their own passes would have (moving the pacing
-    // on by their intervals), so the sleep changes neither which ticks run nor when.
+    // interval the loop wakes once per drawn frame, not twice. The frames it sleeps over are
+    // noted: the next pass that comes at or after the frame it waits for first passes them as
+    // their own passes would have (moving the pacing on by their intervals), so the sleep
+    // changes neither which ticks run nor when.
     u32 PlanIdleWait(u32 now);
     // The server-to-client put count seen before the pass polled the connection: a later
     // put holds bytes the pass has not read.

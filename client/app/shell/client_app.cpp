@@ -30,8 +30,6 @@ namespace {
 // thread ends, and the process may exit while that thread is still shutting down.
 CClientApp* g_app = nullptr;
 
-// Words written to a new obscene.lst (scrambled when written).
-
 // The client thread's report of a failed allocation: full screen is left so the box can be
 // seen, and the box ends the process.
 void ClientOutOfMemory() {
@@ -102,7 +100,13 @@ std::string UnscrambleText(std::string_view text) {
     return out;
 }
 
-CClientApp::CClientApp(std::string dir, bool readConfiguration) : installDir(std::move(dir)) {
+CClientApp::CClientApp(std::string dir, bool readConfiguration)
+    : installDir(EditClientSettings().installDir),
+      options(EditClientSettings().options),
+      slotSpeechHues(EditClientSettings().slotSpeechHues),
+      slotEmoteHues(EditClientSettings().slotEmoteHues) {
+    EditClientSettings() = ClientSettings{};
+    installDir = std::move(dir);
     if (!readConfiguration) return;
     // The macro tables start empty (keyboard commands); then the two configuration files,
     // the character-slot colours and the macros.
@@ -112,7 +116,9 @@ CClientApp::CClientApp(std::string dir, bool readConfiguration) : installDir(std
     GetClientSubsystemServices().ReadMacros(installDir);
 }
 
-CClientApp::~CClientApp() = default;
+CClientApp::~CClientApp() {
+    EditClientSettings() = ClientSettings{};
+}
 
 CClientApp* CClientApp::Instance() {
     return g_app;
@@ -139,9 +145,7 @@ CClientApp& CClientApp::CreateInstance() {
     // Without an install directory no configuration is read: an object with defaults.
     DestroyInstance();
     g_app = new CClientApp(installed ? exePath.substr(0, slash + 1) : std::string(), installed);
-    // The layers below the shell read its options and paths from here on, and the see-through
-    // circle is as they say.
-    SetClientSettings(g_app->Settings());
+    // The see-through circle is as the options say.
     ApplySeeThroughCircleOptions(g_app->options);
     return *g_app;
 }
@@ -149,11 +153,6 @@ CClientApp& CClientApp::CreateInstance() {
 void CClientApp::DestroyInstance() {
     delete g_app;
     g_app = nullptr;
-    SetClientSettings(ClientSettings{});
-}
-
-ClientSettings CClientApp::Settings() const {
-    return ClientSettings{installDir, options};
 }
 
 std::string CClientApp::MakeHDPath(std::string_view name) const {
@@ -266,7 +265,6 @@ void CClientApp::LoadWordLists() {
         e.serial = LoadLe32(s);
         ignoreList.push_back(e);
     }
-    GetClientSubsystemServices().LoadWordListsDone();
 }
 
 bool CClientApp::SaveWordLists() const {
@@ -286,8 +284,10 @@ bool CClientApp::SaveWordLists() const {
 }
 
 void CClientApp::ReadCharData() {
-    std::fill(std::begin(slotSpeechHues), std::end(slotSpeechHues), 690);
-    std::fill(std::begin(slotEmoteHues), std::end(slotEmoteHues), 549);
+    const ClientSettings defaults;
+    std::copy(std::begin(defaults.slotSpeechHues), std::end(defaults.slotSpeechHues),
+              slotSpeechHues);
+    std::copy(std::begin(defaults.slotEmoteHues), std::end(defaults.slotEmoteHues), slotEmoteHues);
     std::string bytes;
     if (ReadClientFile(MakeHDPath("chardata.mul"), kCharDataBytes, true, bytes,
                        "the default character colours stay") != ClientFileRead::kRead) {
@@ -309,12 +309,6 @@ bool CClientApp::WriteCharData() const {
     }
     out.close();
     return !out.fail();
-}
-
-void CClientApp::ChooseCharacterSlot(int slot) {
-    if (slot < 0 || slot >= 5) return;
-    TheClientWorld().speech.speechHue = slotSpeechHues[slot];
-    TheClientWorld().speech.emoteHue = slotEmoteHues[slot];
 }
 
 bool CClientApp::IsIgnored(u32 serial) const {

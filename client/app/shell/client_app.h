@@ -1,6 +1,7 @@
 #pragma once
-// The client-wide singleton: paths, options, the player's name and text colours, the client
-// clock, the word lists and the frame interval; ClientTick is the per-frame update.
+// The client-wide singleton: paths, options and character colours (the client's settings,
+// named here), the player's name, the client clock, the word lists and the frame interval;
+// ClientTick is the per-frame update.
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -25,7 +26,8 @@ class CClientApp {
 public:
     // Builds the object and, unless told not to, reads the configuration from `installDir`
     // (which ends in '/' or is empty: file names then resolve against the working
-    // directory).
+    // directory). The client's settings (client_settings.h) start again from their defaults
+    // with it, and go back to them when it goes.
     explicit CClientApp(std::string installDir, bool readConfiguration = true);
     virtual ~CClientApp();
     CClientApp(const CClientApp&) = delete;
@@ -46,8 +48,6 @@ public:
     // The per-frame update; skipDraw != 0 runs every update but draws nothing.
     void ClientTick(u32 skipDraw);
 
-    // The options and paths as the layers below the shell get them (SetClientSettings).
-    ClientSettings Settings() const;
     std::string MakeHDPath(std::string_view name) const;
     std::string MakeCDPath(std::string_view name) const;
 
@@ -58,9 +58,6 @@ public:
     // chardata.mul: the five speech hues then the five emote hues.
     void ReadCharData();
     bool WriteCharData() const;
-    // Makes the player's speech and emote hue (the client world's) those of a character slot
-    // 0..4.
-    void ChooseCharacterSlot(int slot);
 
     bool IsIgnored(u32 serial) const;
     void SetCursorMode(int mode);
@@ -70,14 +67,16 @@ public:
     // --- Fields -------------------------------------------------------------------------
     ClientConnection* connection = nullptr;
     u32 frameInterval = 50;
-    std::string installDir;
-    u16 slotSpeechHues[5] = {690, 690, 690, 690, 690};
-    u16 slotEmoteHues[5] = {549, 549, 549, 549, 549};
+    // The client's settings are not copied here: these name the parts of the one object every
+    // layer reads (TheClientSettings), so whatever changes them is seen by all at once.
+    std::string& installDir;
+    ClientOptions& options;
+    u16 (&slotSpeechHues)[kCharacterSlots];
+    u16 (&slotEmoteHues)[kCharacterSlots];
     std::string playerName = "ZQ Player";
     u32 clockHour = 0, clockMinute = 0, clockTick = 0;
     std::vector<IgnoreEntry> ignoreList;    // at most kMaxIgnoreEntries
     std::vector<std::string> obsceneWords;  // at most kMaxObsceneWords, unscrambled
-    ClientOptions options;
 
     // Values of the frame tick (globals of the client shell).
     u32 lastTickTime = 0;

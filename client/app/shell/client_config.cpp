@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "client/app/shell/client_app.h"
 
@@ -433,28 +432,52 @@ void ApplyConfigEntry(CClientApp& app, int id, std::string_view v, bool mainFile
     }
 }
 
+namespace {
+
+// One line of a configuration text and the line end that follows it (empty for a last line
+// without one). A line ends at CR or LF; a CR LF or LF CR pair counts as one line end.
+struct ConfigLine {
+    std::string_view text;
+    std::string_view end;
+};
+
+// The line that starts at `pos`; `pos` moves past its end. The reader and the writer of zq.cfg
+// both split with this, so the writer keeps every line the reader saw.
+ConfigLine NextConfigLine(std::string_view text, size_t& pos) {
+    const size_t start = pos;
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    pos = end;
+    if (pos < text.size()) {
+        const char first = text[pos++];
+        if (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n') && text[pos] != first)
+            ++pos;
+    }
+    return {text.substr(start, end - start), text.substr(end, pos - end)};
+}
+
+constexpr std::string_view kKeySeparators = " \t\n\r\f=";
+constexpr std::string_view kValueSeparators = " \t\n\r\f";
+
+// The key of a line (kCfgNotFound for a line without one or with a key not in the table), and
+// where the key ends. Only the first kMaxConfigLine characters of a line are read.
+int LineKey(std::string_view line, size_t& keyEnd) {
+    line = line.substr(0, kMaxConfigLine);
+    const size_t ks = line.find_first_not_of(kKeySeparators);
+    if (ks == std::string_view::npos) return kCfgNotFound;
+    keyEnd = line.find_first_of(kKeySeparators, ks);
+    if (keyEnd == std::string_view::npos) keyEnd = line.size();
+    return FindConfigKey(line.substr(ks, keyEnd - ks));
+}
+
+}  // namespace
+
 void ReadConfigText(CClientApp& app, std::string_view text, bool mainFile) {
     size_t pos = 0;
     while (pos < text.size()) {
-        // One line: up to CR or LF; CR LF and LF CR count as one line end.
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, std::min(end - pos, kMaxConfigLine));
-        pos = end;
-        if (pos < text.size()) {
-            char first = text[pos++];
-            if (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n') &&
-                text[pos] != first) {
-                ++pos;
-            }
-        }
-        static constexpr std::string_view kKeySeparators = " \t\n\r\f=";
-        static constexpr std::string_view kValueSeparators = " \t\n\r\f";
-        size_t ks = line.find_first_not_of(kKeySeparators);
-        if (ks == std::string_view::npos) continue;
-        size_t ke = line.find_first_of(kKeySeparators, ks);
-        if (ke == std::string_view::npos) ke = line.size();
-        int id = FindConfigKey(line.substr(ks, ke - ks));
+        const std::string_view line = NextConfigLine(text, pos).text.substr(0, kMaxConfigLine);
+        size_t ke = 0;
+        const int id = LineKey(line, ke);
         if (id == kCfgNotFound) continue;
         // The key's own separator character is consumed with it; the value is then the
         // next token up to white space (so "Key = v" gives the value "=").
@@ -479,16 +502,6 @@ bool ReadConfigFile(CClientApp& app, bool mainFile) {
 
 namespace {
 
-// The key of a configuration line as ReadConfigText finds it, or kCfgNotFound.
-int LineKey(std::string_view line) {
-    static constexpr std::string_view kKeySeparators = " \t\n\r\f=";
-    const size_t ks = line.find_first_not_of(kKeySeparators);
-    if (ks == std::string_view::npos) return kCfgNotFound;
-    size_t ke = line.find_first_of(kKeySeparators, ks);
-    if (ke == std::string_view::npos) ke = line.size();
-    return FindConfigKey(line.substr(ks, ke - ks));
-}
-
 const char* KeyName(int id) {
     for (const KeyEntry& k : kKeys)
         if (k.id == id) return k.key;
@@ -501,34 +514,43 @@ bool WriteConfigEntries(const CClientApp& app, const std::vector<ConfigEntry>& e
                         std::string* error) {
     const std::string path = app.MakeHDPath("zq.cfg");
     std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A file that is there but cannot be read is not replaced: its lines would be lost.
+    if (ReadClientFile(path, kMaxConfigFileBytes, false, text,
+                       "it is left as it was and the settings are not saved") ==
+        ClientFileRead::kFailed) {
+        if (error) *error = "Could not read " + path;
+        return false;
     }
     std::vector<bool> written(entries.size(), false);
     std::string out;
+    // New lines end as the file's first line does.
+    std::string_view lineEnd = "\n";
+    bool endSeen = false;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        const size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        pos = next;
-        const int id = LineKey(line.substr(0, kMaxConfigLine));
+        const ConfigLine line = NextConfigLine(text, pos);
+        if (!endSeen && !line.end.empty()) {
+            lineEnd = line.end;
+            endSeen = true;
+        }
+        size_t keyEnd = 0;
+        const int id = LineKey(line.text, keyEnd);
         bool replaced = false;
         for (size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].id != id) continue;
             replaced = true;
-            if (!written[i]) out.append(KeyName(id)).append("=").append(entries[i].value) += '\n';
+            if (!written[i])
+                out.append(KeyName(id)).append("=").append(entries[i].value) += line.end;
             written[i] = true;
         }
-        if (!replaced) out.append(line) += '\n';
+        if (!replaced) out.append(line.text).append(line.end);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         const char* key = KeyName(entries[i].id);
         if (written[i] || key == nullptr) continue;
-        out.append(key).append("=").append(entries[i].value) += '\n';
+        // A last line without an end gets one before the lines added after it.
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(lineEnd);
+        out.append(key).append("=").append(entries[i].value).append(lineEnd);
         written[i] = true;
     }
     // A whole new file replaces the old one, so a failed write leaves the old one whole.

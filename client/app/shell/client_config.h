@@ -63,8 +63,9 @@ struct ConfigEntry {
 };
 // Writes options into zq.cfg in the install directory for the next start: each entry takes the
 // place of the file's first line of its key (later lines of that key go) or is added at the end;
-// every other line stays as it was. False, with the reason, when the file could not be written;
-// it is then left as it was.
+// every other line stays as it was, with its own line end. The file's lines are split as
+// ReadConfigFile splits them (at CR, LF, CR LF or LF CR). False, with the reason, when the file
+// could not be read or written; it is then left as it was.
 bool WriteConfigEntries(const CClientApp& app, const std::vector<ConfigEntry>& entries,
                         std::string* error);
 

@@ -16,7 +16,6 @@ public:
 
     // --- Start-up (ClientMain) -------------------------------------------------------------------
     virtual void CreateMultiPlacement() = 0;        // MultiPlacement
-    virtual void LoadWordListsDone() = 0;           // the shell has loaded the word lists itself
     virtual void CursorSetDrawEnabled(int on) = 0;  // CursorManager::SetDrawEnabled
     virtual void SoundInit() = 0;                   // CSoundManager::Init
     virtual void CreateWorldViewGumps() = 0;        // CClientPalette::CreateWorldViewGumps

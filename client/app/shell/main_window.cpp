@@ -28,11 +28,6 @@ bool TimerLock::TryAcquire() {
     return true;
 }
 
-void TimerLock::AcquireWaiting() {
-    while (!TryAcquire())
-        platform::SleepMs(1);
-}
-
 void TimerLock::Release() {
     std::lock_guard<std::mutex> lock(mutex_);
     busy_ = false;
@@ -262,6 +257,9 @@ void ClientMainWindow::ToggleFullScreen() {
         }
     }
     switchingFullScreen = false;
+    // The FullScreen option is the display as it now is, whoever switched it (the options
+    // window, Alt+Enter, a web page opening): the options window shows it and Okay saves it.
+    if (app_) app_->options.fullScreen = TheFullScreenDisplay().active;
 }
 
 void ClientMainWindow::SendCommand(u32 id) {
@@ -282,11 +280,14 @@ void ClientMainWindow::SendCommand(u32 id) {
         case kCmdOptions2:
             if (inGame) GumpShellOpenGump(5000);
             break;
+        // The switches of the music and the sound are options as well.
         case kCmdToggleMusic:
             subsystems.SetMusicEnabled(!subsystems.IsMusicEnabled());
+            if (app_) app_->options.music = subsystems.IsMusicEnabled();
             break;
         case kCmdToggleSound:
             subsystems.SetSoundEnabled(!subsystems.IsSoundEnabled());
+            if (app_) app_->options.sound = subsystems.IsSoundEnabled();
             break;
         case kCmdWarMode:
             if (inGame) subsystems.SetWarMode(-1);

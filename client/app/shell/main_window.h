@@ -43,11 +43,10 @@ struct ClientMessage {
 };
 
 // The timer lock: a busy flag under its own mutex. The cursor timer takes it without
-// waiting; sound and music take it with 1 ms waits.
+// waiting, so that one tick never runs over the next.
 class TimerLock {
 public:
     bool TryAcquire();
-    void AcquireWaiting();
     void Release();
 
 private:

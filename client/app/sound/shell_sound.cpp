@@ -47,6 +47,9 @@ ShellSound::~ShellSound() {
 }
 
 void ShellSound::Init() {
+    // The sound started is the running client's, whichever was made last: the options window
+    // switches the one the window's commands switch.
+    g_shellSound = this;
     // The options as the configuration gave them.
     const ClientOptions& o = TheClientSettings().options;
     music_.SetMusicOn(o.music);

@@ -60,5 +60,6 @@ private:
     CSoundManager sound_;
 };
 
-// The running client's (null before the shell made it).
+// The running client's: the one started last (made last before any is started; null before
+// the shell made one).
 ShellSound* TheShellSound();

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "client/data/logs/client_log.h"
 #include "client/data/pictures/pixel_format.h"
 #include "core/service_slot.h"
 
@@ -22,15 +21,6 @@ u32 ReadU32(const u8* p) {
 }
 
 }  // namespace
-
-bool GumpArtServices::FindGumpArt(u32, GumpArtRecord&) {
-    static bool told = false;
-    if (!told) {
-        told = true;
-        LogClientError("gumpart", "no gump art source installed: every gump art is missing");
-    }
-    return false;
-}
 
 GumpArtServices& GetGumpArtServices() {
     return Slot().Get();

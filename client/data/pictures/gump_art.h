@@ -19,17 +19,18 @@ struct GumpArtRecord {
     u32 extra = 0;
 };
 
-// Where gump art records come from (the data cache). The one in force until a real source is
-// installed has no records and says so once in the client log.
+// Where gump art records come from: the data cache (CachedGumpArt, client/data/cache/), which
+// the client's start-up installs. It has no answer of its own: asking before a source is
+// installed stops the program naming the interface.
 class GumpArtServices {
 public:
     virtual ~GumpArtServices() = default;
     // The record of a gump id; false when it does not exist.
-    virtual bool FindGumpArt(u32 id, GumpArtRecord& out);
+    virtual bool FindGumpArt(u32 id, GumpArtRecord& out) = 0;
 };
+// The source installed (stops the program when none is).
 GumpArtServices& GetGumpArtServices();
-// Installs a source (kept alive by the caller; null puts back the empty one); answers the
-// previous one.
+// Installs a source (kept alive by the caller; null leaves none); answers the previous one.
 GumpArtServices* SetGumpArtServices(GumpArtServices* source);
 
 // A record checked against its size. Rows decode into a caller's line.

@@ -1,33 +1,20 @@
 #include "client/data/text/client_word_lists.h"
 
-#include "client/data/client_settings.h"
-
-bool ClientWordLists::IsIgnored(u32) const {
-    return false;
-}
-
-bool ClientWordLists::ObscenityFilterOn() const {
-    return TheClientSettings().options.obscenityFilter;
-}
-
-const std::vector<std::string>& ClientWordLists::ObsceneWords() const {
-    static const std::vector<std::string> none;
-    return none;
-}
+#include "core/service_slot.h"
 
 namespace {
-const ClientWordLists g_emptyLists;
-const ClientWordLists* g_lists = nullptr;
+ServiceSlot<const ClientWordLists>& Slot() {
+    static ServiceSlot<const ClientWordLists> slot;
+    return slot;
+}
 }  // namespace
 
 const ClientWordLists& TheClientWordLists() {
-    return g_lists ? *g_lists : g_emptyLists;
+    return Slot().Get();
 }
 
 const ClientWordLists* SetClientWordLists(const ClientWordLists* lists) {
-    const ClientWordLists* previous = g_lists;
-    g_lists = lists;
-    return previous;
+    return Slot().Set(lists);
 }
 
 const std::vector<std::string>& BuiltInObsceneWords() {

@@ -1,8 +1,9 @@
 #pragma once
 // The shell's word lists as the layers below it read them: the ignore list (speakers whose
-// speech is not shown) and the obscenity filter with its word list. The shell installs its
-// own lists; until then (and in tests that install nothing) nobody is ignored and the
-// filter, off unless the settings turn it on, has no words.
+// speech is not shown) and the obscene words the profanity filter masks. The running client
+// installs the shell's own lists (client_services.cpp); nothing answers in their place, so a
+// program that reads them installs lists of its own. Whether the filter is on is an option
+// (client_settings.h).
 #include <string>
 #include <vector>
 
@@ -16,14 +17,11 @@ constexpr size_t kDefaultProfanityWords = 21;
 class ClientWordLists {
 public:
     virtual ~ClientWordLists() = default;
-    virtual bool IsIgnored(u32 serial) const;
-    // The ObscenityFilter option.
-    virtual bool ObscenityFilterOn() const;
-    virtual const std::vector<std::string>& ObsceneWords() const;
+    virtual bool IsIgnored(u32 serial) const = 0;
+    virtual const std::vector<std::string>& ObsceneWords() const = 0;
 };
 
-// The lists in force (never null).
+// The lists installed; the program stops when there are none.
 const ClientWordLists& TheClientWordLists();
-// Installs lists (kept alive by the caller; null puts back the empty ones); answers the
-// previous ones.
+// Installs lists (kept alive by the caller; null leaves none); answers the previous ones.
 const ClientWordLists* SetClientWordLists(const ClientWordLists* lists);

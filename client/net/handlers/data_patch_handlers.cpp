@@ -92,11 +92,7 @@ void DataPatchHandlers::OnTileDataPatch(const u8* packet, size_t length) {
         return Refused("tile-data", "block shorter than 32 records");
     std::vector<u8> block(data, data + bytes);
     ConvertTileBlock(block, land);
-    ClientTileData& tiles = TheClientTileData();
-    if (land)
-        tiles.UpdateLandTileBlock(int(index), block.data(), block.size());
-    else
-        tiles.UpdateStaticTileBlock(int(index), block.data(), block.size());
+    TheClientTileData().UpdateTileBlock(int(index), block.data(), block.size());
     NoteDataBlockUpdate(Key(DataKeyKind::kTileData, index), LoadLe32(block.data()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "client/data/client_settings.h"
 #include "client/data/text/client_word_lists.h"
 #include "client/data/text/profanity_filter.h"
 #include "client/data/text/ustr.h"
@@ -116,8 +117,8 @@ void SpeechPacketHandlers::OnText(const u8* packet, size_t length) {
     std::string text = RestAsText(r);
     // The dead hear nothing while the death fade runs.
     if (DeathFadeStep != 0) return;
-    const ClientWordLists& lists = TheClientWordLists();
-    if (lists.ObscenityFilterOn()) FilterProfanity(text, lists.ObsceneWords());
+    if (TheClientSettings().options.obscenityFilter)
+        FilterProfanity(text, TheClientWordLists().ObsceneWords());
 
     const TextHandling handling = HandlingOf(h.type);
     if (handling == TextHandling::kIgnored) return;
@@ -145,7 +146,7 @@ void SpeechPacketHandlers::OnUnicodeText(const u8* packet, size_t length) {
     const char* name = h.name;
     std::u16string text = RestAsUnicodeText(r);
     if (DeathFadeStep != 0) return;
-    if (TheClientWordLists().ObscenityFilterOn()) UStrFilterProfanity(text.data());
+    if (TheClientSettings().options.obscenityFilter) UStrFilterProfanity(text.data());
 
     const TextHandling handling = HandlingOf(h.type);
     // A system text in Unicode goes to a hook that shows nothing.

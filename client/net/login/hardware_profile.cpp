@@ -79,12 +79,6 @@ int CpuClockFromCpuInfo(std::string_view cpuinfo) {
     return -1;
 }
 
-int CpuClockMHz(int hint) {
-    const int mhz = CpuClockFromCpuInfo(ReadProcText("/proc/cpuinfo"));
-    if (mhz >= 0) return mhz;
-    return MeasureCpuClock(hint).roundedMHz;
-}
-
 bool CpuIdSupported() {
 #ifdef ZQ_HAVE_CPUID
     return __get_cpuid_max(0, nullptr) != 0;

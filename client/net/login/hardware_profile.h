@@ -65,9 +65,6 @@ bool HardwareProfilesMatch(const HardwareProfile& stored, const HardwareProfile&
 // sends 0xA4).
 bool HardwareProfileChanged(const std::string& path, const HardwareProfile& fresh);
 
-// The processor clock in MHz: the clock the system reports (the "cpu MHz" of
-// /proc/cpuinfo), else a measurement. `hint` as for MeasureCpuClock.
-int CpuClockMHz(int hint);
 // The "cpu MHz" of a cpuinfo text, rounded; -1 when there is none.
 int CpuClockFromCpuInfo(std::string_view cpuinfo);
 

@@ -29,17 +29,6 @@ ArtRecord StaticArt(int graphic) {
     return {reinterpret_cast<const u16*>(bytes), static_cast<size_t>(length) / 2};
 }
 
-// (dx, dy) scaled to length 1, (0, 0) for no length.
-void Normalise(double& dx, double& dy) {
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length == 0) {
-        dx = dy = 0;
-        return;
-    }
-    dx /= length;
-    dy /= length;
-}
-
 u8 FlightAngle(double vx, double vy) {
     return static_cast<u8>(
         AngleToIndex(std::atan2(static_cast<float>(vy), static_cast<float>(vx))) + 128);
@@ -210,7 +199,8 @@ void GraphicEffect::Aim(const CClientMobile& target, double fromX, double fromY,
     MobileScreenPoint(target, targetX, targetY);
     double dx = targetX - fromX, dy = targetY - fromY;
     const double across = dx;
-    Normalise(dx, dy);
+    double dz = 0;  // the flight is measured on the screen
+    NormalizeVector3d(dx, dy, dz);
     vx = dx * homingSpeed;
     vy = dy * homingSpeed;
     if (sprite == nullptr) return;

@@ -4,12 +4,10 @@
 #include "client/world/bark_views.h"
 #include "client/world/journal/journal.h"
 #include "client/world/objects/client_object.h"
-#include "client/world/world_hooks.h"
 
 void ShowSystemMessage(int hue, int font, const std::string& text) {
     if (!GetFontTable().HasFont(font)) return;
     TheJournal().AddLine(TakeSpeakerLine(text), hue);
-    TheWorldHooks().SystemMessage(text);
     auto* bark = new OverheadText;
     bark->text = text;
     bark->hue = u16(hue);

@@ -305,14 +305,8 @@ bool CClientMap::LineOfSight(const ClientLocation& from, const ClientLocation& t
         px += sx;
         py += sy;
         pz += sz;
-        const int x = int(px >> 16), y = int(py >> 16), z = int(pz >> 16);
-        for (const CClientObject* o = world.allTail; o; o = o->allPrev) {
-            if (o->loc.x != x || o->loc.y != y) continue;
-            if (o->loc.z <= z && z < o->loc.z + o->GetHeight()) {
-                if (o->GetTileFlags() & mask) return false;
-                break;
-            }
-        }
+        const CClientObject* o = world.FindObjectAtZ(int(px >> 16), int(py >> 16), int(pz >> 16));
+        if (o != nullptr && (o->GetTileFlags() & mask)) return false;
     }
     return true;
 }

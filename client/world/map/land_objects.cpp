@@ -29,14 +29,6 @@ void Release(ObjectPool<T, N>& pool, T* o) {
 
 }  // namespace
 
-PoolCounts& FlatLandPoolCounts() {
-    return g_flat.counts;
-}
-
-PoolCounts& TexturedLandPoolCounts() {
-    return g_textured.counts;
-}
-
 LevelRecord& TheLevels() {
     return g_levels;
 }

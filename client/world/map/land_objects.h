@@ -50,9 +50,6 @@ public:
     int highest[2] = {0, 2};
 };
 
-PoolCounts& FlatLandPoolCounts();
-PoolCounts& TexturedLandPoolCounts();
-
 // The level record: level cut and roof levels.
 struct LevelRecord {
     int cutOn = 0;

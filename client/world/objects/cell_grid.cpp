@@ -72,6 +72,13 @@ void InitCellGrid() {
     g_grid = CellGrid{};
 }
 
+CDisplayObject* CellTopObject(int x, int y) {
+    CDisplayObject* o = CellHead(x, y);
+    while (o != nullptr && o->cellNext != nullptr)
+        o = o->cellNext;
+    return o;
+}
+
 const std::array<int, kDiagonalOrderLength>& DiagonalOrder() {
     return g_order;
 }

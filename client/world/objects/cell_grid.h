@@ -25,6 +25,8 @@ void InitCellGrid();
 inline CDisplayObject*& CellHead(int column, int row) {
     return TheCellGrid().heads[size_t((row & 63) * kGridSize + (column & 63))];
 }
+// The last object (the one drawn last) of the cell of world position (x, y), or null.
+CDisplayObject* CellTopObject(int x, int y);
 
 // Cell offsets (row * 64 + column from the window's corner) in drawing order.
 const std::array<int, kDiagonalOrderLength>& DiagonalOrder();

@@ -68,7 +68,6 @@ CClientMobile::~CClientMobile() {
     g_dying.Resolve(0, serial, true);
     if (inCell) RemoveFromCell();
     if (!g_clientTearDown) ReleaseActionSlot();
-    TheWorldHooks().MobileGone(serial);
     if (g_player && g_player != this && g_player->following && g_player->followedSerial == serial) {
         g_player->following = 0;
     }

@@ -591,7 +591,6 @@ OverheadText* CClientObject::AddBark(const std::string& text, u16 barkHue, u16 f
     PushBark(b);
     // The text enters the journal as the bubble showing it would enter it.
     TheJournal().AddLine(TakeSpeakerLine(text), barkHue);
-    TheWorldHooks().BarkAdded(IsServerObject() ? static_cast<CClientItem*>(this)->serial : 0, text);
     return ShowBark(b);
 }
 

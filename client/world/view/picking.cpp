@@ -19,13 +19,6 @@ bool BoxHolds(const CDisplayObject& o, int sx, int sy) {
     return o.box.left <= sx && sx < o.box.right && o.box.top <= sy && sy < o.box.bottom;
 }
 
-CDisplayObject* LastOfCell(int column, int row) {
-    CDisplayObject* o = CellHead(column, row);
-    while (o != nullptr && o->cellNext != nullptr)
-        o = o->cellNext;
-    return o;
-}
-
 // Visits the cells of the draw order from the front (the last drawn) to the back, until
 // `visit` answers true.
 template <class Visit>
@@ -80,7 +73,7 @@ CDisplayObject* PickObjectAt(int x, int y, bool skipLand) {
     const int sx = x + ViewScrollX, sy = y + ViewScrollY;
     CDisplayObject* found = nullptr;
     WalkCellsFrontToBack([&](int column, int row) {
-        for (CDisplayObject* o = LastOfCell(column, row); o != nullptr; o = o->cellPrev) {
+        for (CDisplayObject* o = CellTopObject(column, row); o != nullptr; o = o->cellPrev) {
             if (IsHit(*o, sx, sy, skipLand)) {
                 found = o;
                 return true;
@@ -102,7 +95,7 @@ bool HiddenBehindOthers(CDisplayObject& object, int step) {
     std::vector<CDisplayObject*> front;
     bool reached = false;
     WalkCellsFrontToBack([&](int column, int row) {
-        for (CDisplayObject* o = LastOfCell(column, row); o != nullptr; o = o->cellPrev) {
+        for (CDisplayObject* o = CellTopObject(column, row); o != nullptr; o = o->cellPrev) {
             if (o == &object) {
                 reached = true;
                 return true;
@@ -145,14 +138,10 @@ CDisplayObject* NearestLandTile(int x, int y) {
     return best;
 }
 
-CDisplayObject* CellTopObject(int x, int y) {
-    return LastOfCell(x & 63, y & 63);
-}
-
 CDisplayObject* CellTopShownObject(int x, int y) {
     const LevelRecord& levels = TheLevels();
     const bool roofsHidden = levels.roofLevel < 127;
-    for (CDisplayObject* o = LastOfCell(x & 63, y & 63); o != nullptr; o = o->cellPrev) {
+    for (CDisplayObject* o = CellTopObject(x, y); o != nullptr; o = o->cellPrev) {
         if (o->IsHidden() || o->IsPlayer() || o->IsSpriteSlice()) continue;
         if (roofsHidden && o->IsLand() && o->loc.z >= levels.roofLevel) continue;
         return o;

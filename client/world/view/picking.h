@@ -16,8 +16,6 @@ bool HiddenBehindOthers(CDisplayObject& object, int step);
 // The land tile whose box holds the window point and whose box centre is nearest to it (the
 // first found wins a tie), or null.
 CDisplayObject* NearestLandTile(int x, int y);
-// The last object (the one drawn last) of the cell of world position (x, y), or null.
-CDisplayObject* CellTopObject(int x, int y);
 // From the cell's last object back, the first one shown that is not the player, not a
 // sprite slice and not land above the roof cut; null when none.
 CDisplayObject* CellTopShownObject(int x, int y);

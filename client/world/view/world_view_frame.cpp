@@ -91,11 +91,3 @@ void RefreshDirtyRects() {
     for (int i = 0; i < count; ++i)
         LightRect(pieces[i]);
 }
-
-void DrawDirtyRect(const ScreenRect& r) {
-    u16* screen = WorldViewScreen();
-    if (screen == nullptr) return;
-    const WorldPiece piece = RingPiece(screen, r);
-    DrawWorldPieces(&piece, 1);
-    LightRect(piece);
-}

@@ -37,5 +37,3 @@ void DrawWorldViewFrame(WorldViewFrameHooks& hooks);
 // Redraws every listed dirty piece into the screen buffer (the world objects in cell order,
 // then the lighting, LightRect) and empties the list.
 void RefreshDirtyRects();
-// Draws one piece (no seam inside) through the ring the same way.
-void DrawDirtyRect(const ScreenRect& r);

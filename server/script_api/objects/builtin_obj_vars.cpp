@@ -3,6 +3,7 @@
 // for getObjListVar, which reads any object the serial names; a missing variable, or one of
 // another type, gives the default of the wanted type. Setting a name replaces the variable of
 // that name whatever its type.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,9 +80,15 @@ void GetObjListVar(BuiltinCall& c) {
     const CScriptList* list =
         object ? ObjVars::GetList(object->ScriptAttachments(), c.Str(2).CText()) : nullptr;
     if (!list) {
+        // A name longer than any variable's is named by its start and its length.
+        const CStr& name = c.Str(2);
+        const size_t shown = std::min<size_t>(static_cast<size_t>(name.GetLength()),
+                                              kMaxObjectVariableNameBytes);
+        std::string missing = " has no list variable '" + std::string(name.CText(), shown) + "'";
+        if (shown < static_cast<size_t>(name.GetLength()))
+            missing += " (" + std::to_string(name.GetLength()) + " bytes)";
         c.host.Stop(std::string("getObjListVar: object ") + std::to_string(serial) +
-                    (object ? " has no list variable '" + std::string(c.Str(2).CText()) + "'"
-                            : " does not exist"));
+                    (object ? missing : " does not exist"));
         return;
     }
     out.AppendCopyOf(*list);

@@ -18,7 +18,6 @@ namespace {
 constexpr int kSystemHue = 946;
 constexpr int kSystemFont = 3;
 constexpr int kSystemType = 6;
-constexpr int kHearingRadius = 18;
 
 CItem* Object(BuiltinCall& c, int arg, const char* who) {
     return ResolveObject(static_cast<u32>(c.Int(arg)), who);
@@ -128,19 +127,10 @@ void SuperBark(BuiltinCall& c) {
     c.SetInt(object ? 1 : 0);
 }
 
-// actionBark (player, hue, own text, others' text): the player reads its own text; the
-// players near who see it read the others' text. The player steps out of the world quietly
-// meanwhile so that it is not among them.
+// actionBark (player, hue, own text, others' text): the player's own bark (CPlayer::ActionBark).
 void ActionBark(BuiltinCall& c) {
-    CPlayer* player = Player(c, 0, "actionBark");
-    if (!player) return;
-    SendBarkToSelf(*player, c.Int(1), c.Str(2).CText());
-    const Location at = player->GetLocation();
-    Location eyes = player->GetWorldLocation();
-    eyes.z = static_cast<s16>(eyes.z + player->GetHeight() / 2);
-    player->RemoveFromWorldQuiet();
-    SendBarkInSight(*player, c.Int(1), c.Str(3).CText(), eyes, kHearingRadius);
-    player->PlaceInWorldQuiet(at);
+    if (CPlayer* player = Player(c, 0, "actionBark"))
+        player->ActionBark(c.Int(1), c.Str(2).CText(), c.Str(3).CText());
 }
 
 void SystemMessage(BuiltinCall& c) {

@@ -120,12 +120,6 @@ void CContainer::LinkChildBefore(CItem* item, CItem* before) {
     MarkContentChanged(*this);
 }
 
-void CContainer::UnlinkChild(CItem* item) {
-    if (!item || item->container_ != this) return;
-    item->UnlinkFromChain();
-    item->container_ = nullptr;
-}
-
 CItem* CContainer::FindContained(u32 serial) const {
     return FindInChain(serial, firstChild_);
 }

@@ -48,7 +48,6 @@ public:
     // Child-list links (the container rules insert in their own orders).
     void LinkChildAtHead(CItem* item);
     void LinkChildBefore(CItem* item, CItem* before);
-    void UnlinkChild(CItem* item);
     // An object under the serial inside this container (children, recursively).
     CItem* FindContained(u32 serial) const;
 

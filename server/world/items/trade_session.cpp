@@ -134,10 +134,6 @@ bool CTradeSession::HasTrader(const CMobile* mobile) const {
     return mobile && (mobile->GetSerial() == firstTrader_ || mobile->GetSerial() == secondTrader_);
 }
 
-bool CTradeSession::HasContainer(const CContainer* container) const {
-    return container && (container == first_ || container == second_);
-}
-
 std::vector<CPlayer*> CTradeSession::Players() const {
     std::vector<CPlayer*> players;
     for (CMobile* trader : {FirstTrader(), SecondTrader()}) {

@@ -54,7 +54,6 @@ public:
     int FirstAccept() const { return firstAccept_; }
     int SecondAccept() const { return secondAccept_; }
     bool HasTrader(const CMobile* mobile) const;
-    bool HasContainer(const CContainer* container) const;
     // An offer changed: both flags go back to 0 (nothing while the session ends).
     void OfferChanged();
     // The traders that are players (those who see the offers).

@@ -149,10 +149,6 @@ const WeaponTemplate* WeaponTemplateTable::Get(int n) const {
     return n >= 0 && n < kSlots ? slots_[n].get() : nullptr;
 }
 
-WeaponTemplate* WeaponTemplateTable::GetMutable(int n) {
-    return n >= 0 && n < kSlots ? slots_[n].get() : nullptr;
-}
-
 bool WeaponTemplateTable::ApplyTo(int n, CWeapon* weapon) const {
     const WeaponTemplate* t = Get(n);
     if (!t || !weapon) return false;

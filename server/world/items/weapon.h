@@ -53,7 +53,6 @@ public:
     void LoadFromText(int n, const std::string& text);
     void Clear();
     const WeaponTemplate* Get(int n) const;
-    WeaponTemplate* GetMutable(int n);
     bool ApplyTo(int n, class CWeapon* weapon) const;
 
 private:

@@ -242,8 +242,6 @@ public:
     void StopFollowing();
     void RunAwayFrom(u32 threat);
     void SetLoiterMode(bool on);
-    // Trigger "message" named "armageddon" with the value; the trigger's answer.
-    int SendArmageddon(int value);
     // 2 x hunger score + attitude - 100, held to -127..127 (the conversation engine's).
     int GetAttitudeScore();
     // 1 when done (no destination, there, or blocked), 0 after a step.

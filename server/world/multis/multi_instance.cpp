@@ -37,20 +37,15 @@ public:
         }
         void* slot = free_.back();
         free_.pop_back();
-        ++inUse_;
         return slot;
     }
     void Give(void* slot) {
         free_.push_back(slot);
-        --inUse_;
     }
-    size_t Capacity() const { return blocks_.size() * kBlock; }
-    size_t InUse() const { return inUse_; }
 
 private:
     std::vector<std::unique_ptr<Slot[]>> blocks_;
     std::vector<void*> free_;  // the back is the front of the list
-    size_t inUse_ = 0;
 };
 
 MultiLinkPool& Pool() {
@@ -82,13 +77,6 @@ int SpotCode(const Location& spot, int height, int moveType, int terrainZOffset)
 }
 
 }  // namespace
-
-size_t MultiLinkPoolCapacity() {
-    return Pool().Capacity();
-}
-size_t MultiLinkPoolInUse() {
-    return Pool().InUse();
-}
 
 // ---------------------------------------------------------------- the component link
 

@@ -154,7 +154,3 @@ MultiCarried TakeCarriedObjects(const CMultiInstance& multi);
 // 0 when there is none: where a multi stands, nothing spawns.
 u32 IsAnyMultiAt(const Location& at);
 
-// The records the component pool holds (allocated in blocks of 4096, never freed) and how
-// many of them are given out.
-size_t MultiLinkPoolCapacity();
-size_t MultiLinkPoolInUse();

@@ -211,9 +211,15 @@ std::vector<DeferredFollower> g_deferredFollowers;
 
 void AppendEscapedText(std::string& out, const char* text) {
     if (!text) return;
-    for (const char* p = text; *p; ++p) {
-        if (*p == ' ' || *p == '\\') out += '\\';
-        out += *p;
+    // The runs between the characters to escape go in whole: a text of megabytes is a few
+    // appends, not a growth check a character.
+    for (const char* p = text;;) {
+        const size_t run = std::strcspn(p, " \\");
+        out.append(p, run);
+        p += run;
+        if (*p == '\0') return;
+        const char escaped[2] = {'\\', *p++};
+        out.append(escaped, 2);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/log_sink.h"
+#include "core/loop_state.h"
 #include "platform/clock.h"
 #include "server/world/persistence/scenery_save.h"
 #include "server/world/persistence/world_save.h"
@@ -80,14 +81,25 @@ int SaveRunningWorld(u32 nowMs, std::string* error, platform::FileOps& ops) {
     const bool keep = !g_autosave.keepAside.empty() && g_autosave.keepAside == path;
     const std::string kept = keep ? KeptSavePath(path) : std::string();
     const auto start = std::chrono::steady_clock::now();
+    const u32 startMs = platform::NowMs();
     // The scenery first: the world save that names it is what commits the save.
     SaveLinks links;
+    size_t bytes = 0;
     int result = SaveChangedScenery(links, error, ops);
-    if (result == 0) result = SaveWorld(error, ops, kept, links);
+    if (result == 0) result = SaveWorld(error, ops, kept, links, &bytes);
     if (result == 0) NoteWorldSaveCommitted(links, ops);
     g_autosave.lastMicros = static_cast<u64>(std::chrono::duration_cast<std::chrono::microseconds>(
                                                  std::chrono::steady_clock::now() - start)
                                                  .count());
+    // The world stood still for the whole save, written or not: a long one says so as a long
+    // world tick does.
+    const u32 tookMs = platform::ElapsedMs(startMs, platform::NowMs());
+    if (tookMs > kSlowWorldHoldMs) {
+        const std::string slow = "the world save took " + std::to_string(tookMs) +
+                                 " ms (more than " + std::to_string(kSlowWorldHoldMs) +
+                                 " ms) for a save of " + std::to_string(bytes) + " bytes";
+        GetLogSink().Log(0, 0, 0, "", "timing", "error", slow.c_str());
+    }
     if (result != 0) return result;
     if (keep) {
         g_autosave.keepAside.clear();

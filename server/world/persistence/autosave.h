@@ -40,6 +40,10 @@ bool IsWorldSaveDue(u32 nowMs);
 // answering 0, when there is no world to save; a scenery save that fails leaves the world save
 // unwritten) and restarts the clock at `nowMs`, whether the write worked or not (a failing
 // disk is tried again in 5 minutes, not on every tick). 0, or 1 with the reason in `error`.
+// A save that held the server thread longer than kSlowWorldHoldMs (core/loop_state.h) by the
+// process's clock, as a slow world tick does, logs a line of its own (source "timing",
+// severity "error"): "the world save took 40 ms (more than 10 ms) for a save of 52428912
+// bytes", the size being the world save's (or, refused, the one it would have been).
 int SaveRunningWorld(u32 nowMs, std::string* error = nullptr,
                      platform::FileOps& ops = platform::SystemFileOps());
 // How long the last save took on the real clock, in microseconds (0 before the first).

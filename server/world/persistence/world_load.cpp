@@ -339,9 +339,7 @@ bool RecordLoader::Finish(ObjectLoadState& state, std::pmr::vector<u32>& loaded)
             SetBookNumber(*o, state.bookCount);
         }
     }
-    s32 overloaded = 0;
-    if (o->GetObjVarIntChecked("overloadedWeight", overloaded))
-        o->SetStatus(static_cast<u8>(o->GetStatus() | kStatusWeightOverride));
+    o->RestoreWeightOverride();
     // The alignment bytes are not saved: they follow from the resources read back.
     if (CMobile* m = o->AsMobile()) DeriveAlignmentFlags(*m);
     if (state.discard) {

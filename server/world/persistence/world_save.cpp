@@ -135,43 +135,17 @@ std::string PathBesideOpenArchive(const char* extension) {
         GetDataArchive() ? GetDataArchive()->Label() : std::string(kArchiveFileName), extension);
 }
 
-// Writes the save file of a pair whose data lies in `data`: the header, the index and the data
-// go to the file as they are, with the digest taken over them in turn.
-int WritePair(const std::string& path, const char* tag, const std::vector<u8>& index,
-              const u8* data, size_t dataSize, std::string* error, platform::FileOps& ops,
-              const std::string& keepOldAs, const SaveLinks& links,
-              const SavedGameClock* clock = nullptr, u64* digestOut = nullptr) {
-    const std::vector<u8> header =
-        EncodeSaveHeader(tag, RunningWorldIdentity(), links, clock, index.size(), dataSize);
-    // A file the reader would refuse is never written: the last save stays instead.
-    const size_t size = header.size() + index.size() + dataSize + kDigestSize;
-    if (size > g_saveFileByteLimit) {
-        if (error) {
-            *error = "the save " + path + " was not written: it would be " + std::to_string(size) +
-                     " bytes, more than the " + std::to_string(g_saveFileByteLimit) +
-                     " a save may hold; the last save stays as it was";
-        }
-        return 1;
-    }
-    u64 h = ContinueDigest(kDigestStart, header.data(), header.size());
-    h = ContinueDigest(h, index.data(), index.size());
-    h = ContinueDigest(h, data, dataSize);
-    u8 digest[kDigestSize];
-    StoreLe64(digest, h);
-    if (digestOut) *digestOut = h;
-    std::string why;
-    if (!platform::WriteFileSafely(path,
-                                   {{header.data(), header.size()},
-                                    {index.data(), index.size()},
-                                    {data, dataSize},
-                                    {digest, kDigestSize}},
-                                   &why, ops, keepOldAs)) {
-        if (error) *error = "the save " + path + " was not written safely (" + why + ")";
-        return 1;
-    }
-    return 0;
+// The refusal of a save that would pass the size bound: a file the reader would refuse is
+// never written, and the last save stays instead.
+std::string TooLargeToSave(const std::string& path, u64 size) {
+    return "the save " + path + " was not written: it would be " + std::to_string(size) +
+           " bytes, more than the " + std::to_string(g_saveFileByteLimit) +
+           " a save may hold; the last save stays as it was";
 }
 
+std::string NotWrittenSafely(const std::string& path, const std::string& why) {
+    return "the save " + path + " was not written safely (" + why + ")";
+}
 
 // Whether the save's header fits the running world; the reason otherwise.
 bool FitsRunningWorld(const SaveFileHeader& header, std::string& why) {
@@ -196,7 +170,7 @@ bool FitsRunningWorld(const SaveFileHeader& header, std::string& why) {
 
 }  // namespace
 
-void BuildDynamicRecords(std::vector<u8>& index, std::string& data) {
+bool BuildDynamicRecords(std::vector<u8>& index, std::string& data, const RecordFlush& flush) {
     index.clear();
     data.clear();
     const int cells = g_sectorGrid.GetCellCount();
@@ -209,6 +183,16 @@ void BuildDynamicRecords(std::vector<u8>& index, std::string& data) {
         const int cell = g_sectorGrid.CellIndexOf(player->GetLocation());
         if (cell >= 0) away[cell].push_back(player);
     }
+    // The bytes handed on so far: where `data` starts in the whole.
+    size_t handedOn = 0;
+    // Between two records: a full buffer goes on, and the room it held takes the next ones.
+    auto handOn = [&](size_t atLeast) {
+        if (!flush || data.size() < atLeast || data.empty()) return true;
+        if (!flush(data)) return false;
+        handedOn += data.size();
+        data.clear();
+        return true;
+    };
     for (int n = 0; n < cells; ++n) {
         const SectorCell* cell = g_sectorGrid.GetCell(n);
         auto it = away.find(n);
@@ -216,26 +200,39 @@ void BuildDynamicRecords(std::vector<u8>& index, std::string& data) {
             AppendIndexEntry(index, 0xFFFFFFFFu, 0);
             continue;
         }
-        // Each record is written where it stays: no copy of it is made.
-        const size_t start = data.size();
+        // Each record is written in place in the buffer, never into a text of its own first.
+        const size_t start = handedOn + data.size();
         if (it != away.end()) {
-            for (CPlayer* player : it->second)
+            for (CPlayer* player : it->second) {
                 player->WriteSaveFields(data, 1);
+                if (!handOn(kRecordFlushBytes)) return false;
+            }
         }
         for (CItem* o = cell->objects; o; o = o->GetNextSibling()) {
+            // The chains lie in no order of memory: the next object's first lines (an item's
+            // fields and links) are asked for while this one is written, not when the walk
+            // reaches it and waits for them.
+            const char* next = reinterpret_cast<const char*>(o->GetNextSibling());
+            for (int line = 0; line < 3; ++line)
+                __builtin_prefetch(next + 64 * line);
             if (o->GetStatus() & kScriptHiddenStatus) continue;
             o->WriteSaveFields(data, 1);
+            if (!handOn(kRecordFlushBytes)) return false;
         }
         data.append("end", 4);
-        AppendIndexEntry(index, static_cast<u32>(start), static_cast<u32>(data.size() - start));
+        AppendIndexEntry(index, static_cast<u32>(start),
+                         static_cast<u32>(handedOn + data.size() - start));
     }
+    return handOn(0);
 }
 
 SectorPair BuildDynamicPair() {
     SectorPair pair;
     std::string data;
-    BuildDynamicRecords(pair.index, data);
-    pair.data.assign(data.begin(), data.end());
+    BuildDynamicRecords(pair.index, data, [&pair](const std::string& bytes) {
+        pair.data.insert(pair.data.end(), bytes.begin(), bytes.end());
+        return true;
+    });
     return pair;
 }
 
@@ -503,23 +500,95 @@ void SetWorldSavePaths(const std::string& world, const std::string& statics,
 }
 
 int SaveWorld(std::string* error, platform::FileOps& ops, const std::string& keepOldAs,
-              const SaveLinks& links) {
-    // The records of one save are the next one's room: a large world's save neither grows its
-    // buffer piece by piece nor has the system clear fresh memory for it every time.
+              const SaveLinks& links, size_t* fileBytes) {
+    // The records go to the file as they are made, a buffer at a time, behind room left for the
+    // header and the index, which are written last: a large world's save is never held whole.
+    // The digest, which runs over the header first, is taken over the records read back.
+    // The buffer and the index of one save are the next one's room.
     static std::vector<u8> index;
-    static std::string data;
-    BuildDynamicRecords(index, data);
-    SavedGameClock clock;
-    return WritePair(WorldSavePath(), kWorldSaveTag, index,
-                     reinterpret_cast<const u8*>(data.data()), data.size(), error, ops, keepOldAs,
-                     links, RunningClock(clock));
+    static std::string buffer;
+    const std::string path = WorldSavePath();
+    SavedGameClock storage;
+    const SavedGameClock* clock = RunningClock(storage);
+    const size_t headerSize = HeaderSizeOf(WrittenForm(kWorldSaveTag, clock != nullptr));
+    const size_t indexSize = static_cast<size_t>(g_sectorGrid.GetCellCount()) * 12;
+    const u64 dataAt = headerSize + indexSize;
+    if (fileBytes) *fileBytes = 0;
+    auto failed = [&](const std::string& why) {
+        if (error) *error = NotWrittenSafely(path, why);
+        return 1;
+    };
+    platform::SafeFileWriter file(path, ops);
+    if (!file.Open()) return failed(file.Error());
+    // The room of the header and the index, zeros until they are known.
+    buffer.assign(dataAt, '\0');
+    if (!file.Append(buffer.data(), buffer.size())) return failed(file.Error());
+    // A save that passes the bound is made to its end all the same, unwritten, so that the
+    // refusal can say how large it would be.
+    u64 dataSize = 0;
+    bool tooLarge = false;
+    const bool built = BuildDynamicRecords(index, buffer, [&](const std::string& bytes) {
+        dataSize += bytes.size();
+        tooLarge = tooLarge || dataAt + dataSize + kDigestSize > g_saveFileByteLimit;
+        return tooLarge || file.Append(bytes.data(), bytes.size());
+    });
+    if (!built) return failed(file.Error());
+    const u64 size = dataAt + dataSize + kDigestSize;
+    if (fileBytes) *fileBytes = static_cast<size_t>(size);
+    if (tooLarge) {
+        file.Abandon();
+        if (error) *error = TooLargeToSave(path, size);
+        return 1;
+    }
+    const std::vector<u8> header =
+        EncodeSaveHeader(kWorldSaveTag, RunningWorldIdentity(), links, clock, index.size(),
+                         static_cast<size_t>(dataSize));
+    u64 h = ContinueDigest(kDigestStart, header.data(), header.size());
+    h = ContinueDigest(h, index.data(), index.size());
+    buffer.resize(kRecordFlushBytes);
+    for (u64 at = 0; at < dataSize;) {
+        const size_t piece = static_cast<size_t>(std::min<u64>(buffer.size(), dataSize - at));
+        if (!file.ReadAt(dataAt + at, buffer.data(), piece)) return failed(file.Error());
+        h = ContinueDigest(h, reinterpret_cast<const u8*>(buffer.data()), piece);
+        at += piece;
+    }
+    u8 digest[kDigestSize];
+    StoreLe64(digest, h);
+    if (!file.Append(digest, kDigestSize) || !file.WriteAt(0, header.data(), header.size()) ||
+        !file.WriteAt(headerSize, index.data(), index.size()) || !file.Commit(keepOldAs))
+        return failed(file.Error());
+    return 0;
 }
 
 int WriteSaveFile(const std::string& path, const char* tag, const SectorPair& pair,
                   std::string* error, platform::FileOps& ops, const std::string& keepOldAs,
-                  u64* digest) {
-    return WritePair(path, tag, pair.index, pair.data.data(), pair.data.size(), error, ops,
-                     keepOldAs, SaveLinks(), nullptr, digest);
+                  u64* digestOut) {
+    // The pair is held whole: the header, the index and the data go to the file as they are,
+    // with the digest taken over them in turn.
+    const std::vector<u8> header = EncodeSaveHeader(tag, RunningWorldIdentity(), SaveLinks(),
+                                                    nullptr, pair.index.size(), pair.data.size());
+    const size_t size = header.size() + pair.index.size() + pair.data.size() + kDigestSize;
+    if (size > g_saveFileByteLimit) {
+        if (error) *error = TooLargeToSave(path, size);
+        return 1;
+    }
+    u64 h = ContinueDigest(kDigestStart, header.data(), header.size());
+    h = ContinueDigest(h, pair.index.data(), pair.index.size());
+    h = ContinueDigest(h, pair.data.data(), pair.data.size());
+    u8 digest[kDigestSize];
+    StoreLe64(digest, h);
+    if (digestOut) *digestOut = h;
+    std::string why;
+    if (!platform::WriteFileSafely(path,
+                                   {{header.data(), header.size()},
+                                    {pair.index.data(), pair.index.size()},
+                                    {pair.data.data(), pair.data.size()},
+                                    {digest, kDigestSize}},
+                                   &why, ops, keepOldAs)) {
+        if (error) *error = NotWrittenSafely(path, why);
+        return 1;
+    }
+    return 0;
 }
 
 int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std::string* error,

@@ -8,6 +8,7 @@
 // At start-up the world loads from its save when there is one, else from the archive's
 // `dynidx0.mul`/`dynamic0.mul`. A save that cannot be read, is cut short or fails its digest
 // is an error naming the file: the server never starts on an empty world instead.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,16 @@ struct SectorPair {
 // The dynamic pair of the whole world. Logged-out characters are written with their cells,
 // ahead of the cell's chain; objects whose status has bit 0x08 are left out.
 SectorPair BuildDynamicPair();
-// The same records as the save writes them: each cell's record appended to `data` where it
-// stays, its entry to `index` (both emptied first, their room kept).
-void BuildDynamicRecords(std::vector<u8>& index, std::string& data);
+// The same records as the save writes them, each cell's entry appended to `index` and its
+// record to `data` where it stays (both emptied first, their room kept). With `flush`, whenever
+// `data` holds kRecordFlushBytes or more between two objects, and once at the end, the bytes in
+// it are handed on (whole objects: no object's record is ever cut) and `data` is emptied for the
+// next ones; the index's offsets count every byte made. Answers false when `flush` did, which
+// ends the build.
+using RecordFlush = std::function<bool(const std::string& bytes)>;
+inline constexpr size_t kRecordFlushBytes = size_t{1} << 20;
+bool BuildDynamicRecords(std::vector<u8>& index, std::string& data,
+                         const RecordFlush& flush = nullptr);
 // The statics pair of the whole world, one 7-byte record per static object in chain order.
 SectorPair BuildStaticsPair();
 
@@ -139,9 +147,13 @@ void SetWorldSavePaths(const std::string& world, const std::string& statics,
 // Writes the world's dynamic objects to the save, naming the scenery saves it goes with. 0,
 // or 1 with the reason in `error` (a save past SaveFileByteLimit is not written, and the last
 // one stays). With `keepOldAs` the save it replaces stays under that name (made just before
-// the new one takes its place, so the save's own name always holds a whole save).
+// the new one takes its place, so the save's own name always holds a whole save). The records
+// go to the file as they are made; the save is never held whole in memory. `fileBytes` (when
+// given) receives the size of the file written, or of the one refused (0 when the records were
+// never made).
 int SaveWorld(std::string* error = nullptr, platform::FileOps& ops = platform::SystemFileOps(),
-              const std::string& keepOldAs = std::string(), const SaveLinks& links = SaveLinks());
+              const std::string& keepOldAs = std::string(), const SaveLinks& links = SaveLinks(),
+              size_t* fileBytes = nullptr);
 // Writes a save file of that kind the safe way, with the world's identity: the path, 0 or 1
 // with the reason, and `keepOldAs` as SaveWorld's; `digest` (when given) receives the file's
 // digest.

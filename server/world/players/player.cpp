@@ -44,10 +44,6 @@ void CPlayer::SetName(const char* name) {
     std::snprintf(name_, sizeof name_, "%.*s", static_cast<int>(kMaxMobileNameBytes), name ? name : "");
 }
 
-void CPlayer::SetAccountName(const char* name) {
-    std::snprintf(accountName_, sizeof accountName_, "%s", name ? name : "");
-}
-
 void CPlayer::LookAtObject(u32 serial) {
     ::LookAtObject(this, serial);
 }

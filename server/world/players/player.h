@@ -279,9 +279,7 @@ public:
     // The camp: the time (ms) the player sat down by a camp fire, 0 when not camping.
     u32 GetCampStartTime() const { return campStartTime_; }
     void SetCampStartTime(u32 ms) { campStartTime_ = ms; }
-    // The account name (bounded copy) and the 0/1 sex byte of the creation.
-    const char* GetAccountName() const { return accountName_; }
-    void SetAccountName(const char* name);
+    // The 0/1 sex byte of the creation.
     int GetSex() const { return sex_; }
     void SetSex(int female) { sex_ = female ? 1 : 0; }
     // The millisecond time the character was made.
@@ -291,7 +289,6 @@ public:
     static constexpr int kNameCapacity = 32;
     static constexpr u16 kGmBodyType = 987;
     static constexpr size_t kDisplayNameNameChars = 250;
-    static constexpr int kAccountNameCapacity = 32;
 
     // Keys and lists only the save keeps so far.
     PlayerSaveExtras playerExtras;
@@ -374,7 +371,6 @@ protected:
     char name_[kNameCapacity] = {};
     mutable char displayName_[256] = {};
     u32 combatTarget_ = 0;
-    char accountName_[kAccountNameCapacity] = {};
     u8 sex_ = 0;
     u32 creationTime_ = 0;
     void RecordValidTerrain(const Location& at);

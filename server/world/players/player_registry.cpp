@@ -159,10 +159,6 @@ void AddLoggedOutPlayer(CPlayer* player) {
     g_loggedOutList.Add(player);
 }
 
-CPlayer* RestoreLoggedOutPlayer(CPlayer* player) {
-    return g_loggedOutList.Restore(player);
-}
-
 int LoggedOutCount() {
     return g_loggedOutList.Size();
 }

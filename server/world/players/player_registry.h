@@ -124,10 +124,8 @@ void CollectLivePlayers(std::vector<CPlayer*>& out);
 bool IsPlayerInMemory(const CPlayer* player);
 
 // The logged-out characters: Add takes the player out of the world (removal packet to those
-// near) and out of the live list; Restore puts a logged-out player back into the live list
-// (not yet into the world) and answers it, or null when it was not logged out.
+// near) and out of the live list.
 void AddLoggedOutPlayer(CPlayer* player);
-CPlayer* RestoreLoggedOutPlayer(CPlayer* player);
 int LoggedOutCount();
 // Appends the logged-out characters, in the order they were logged out.
 void CollectLoggedOutPlayers(std::vector<CPlayer*>& out);

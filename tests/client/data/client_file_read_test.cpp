@@ -118,11 +118,11 @@ TEST_F(ClientFileReadTest, EveryDataFileThatIsNoDataFileIsRefusedByName) {
              const ClientSettings before = TheClientSettings();
              ClientSettings settings;
              settings.installDir = d;
-             SetClientSettings(settings);
+             EditClientSettings() = settings;
              ResetUnicodeFonts();
              EXPECT_EQ(UnicodeCharAdvance(u'A'), 0);
              ResetUnicodeFonts();
-             SetClientSettings(before);
+             EditClientSettings() = before;
          }},
         {"skillgrp.mul", false,
          [](const std::string&, const std::string& p) { LoadSkillGroups(p); }},

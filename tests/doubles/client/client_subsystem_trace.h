@@ -28,7 +28,6 @@ public:
     u32 macroKey = 0;
 
     void CreateMultiPlacement() override { Note("CreateMultiPlacement"); }
-    void LoadWordListsDone() override { Note("LoadWordListsDone"); }
     void CursorSetDrawEnabled(int) override { Note("CursorSetDrawEnabled"); }
     void SoundInit() override { Note("SoundInit"); }
     void CreateWorldViewGumps() override { Note("CreateWorldViewGumps"); }

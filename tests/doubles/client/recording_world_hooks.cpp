@@ -28,14 +28,8 @@ void RecordingWorldHooks::RedrawPaperdoll(u32 mobile) {
 void RecordingWorldHooks::DeleteGumpsOf(u32 serial) {
     Record("DeleteGumpsOf " + Hex(serial));
 }
-void RecordingWorldHooks::BarkAdded(u32 object, const std::string& text) {
-    Record("BarkAdded " + Hex(object) + " " + text);
-}
 void RecordingWorldHooks::ShowMessage(const std::string& text, const std::string& caption) {
     Record("ShowMessage " + text + " / " + caption);
-}
-void RecordingWorldHooks::SystemMessage(const std::string& text) {
-    Record("SystemMessage " + text);
 }
 void RecordingWorldHooks::OpenAmountGump(u32 serial) {
     Record("OpenAmountGump " + Hex(serial));
@@ -53,9 +47,6 @@ void RecordingWorldHooks::PlaySound(int sound, bool panned, int, int, int) {
 void RecordingWorldHooks::PlayMusic(int piece, bool repeat, bool forced) {
     Record("PlayMusic " + std::to_string(piece) + (repeat ? " repeat" : "") +
            (forced ? " forced" : ""));
-}
-void RecordingWorldHooks::MobileGone(u32 serial) {
-    Record("MobileGone " + Hex(serial));
 }
 void RecordingWorldHooks::SetWarMode(int mode) {
     Record("SetWarMode " + std::to_string(mode));

@@ -26,9 +26,7 @@ public:
     void DeleteChoiceGump() override { Record("DeleteChoiceGump"); }
     void DeleteDragGump() override { Record("DeleteDragGump"); }
     void DeleteFreeBarks() override { Record("DeleteFreeBarks"); }
-    void BarkAdded(u32 object, const std::string& text) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
-    void SystemMessage(const std::string& text) override;
     void OpenAmountGump(u32 serial) override;
     // Answers whether `openCourseGump` is that map item.
     bool RaiseCourseGump(u32 mapItem) override;
@@ -44,7 +42,6 @@ public:
 
     u32 MarkedObjectSerial() override { return markedObject; }
     u32 MarkedMobileSerial() override { return markedMobile; }
-    void MobileGone(u32 serial) override;
     void DeleteMovingEffects() override { Record("DeleteMovingEffects"); }
     bool PointerWorldTile(int& x, int& y) override {
         x = pointerTileX;

@@ -8,6 +8,7 @@
 
 #include "script/runtime/script_world_link.h"
 #include "script/script_runtime_fixture.h"
+#include "tests/doubles/server/worldless_scripts.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ bool ReferenceExchangeSort(CScriptList& list, int modeArg) {
 }
 
 // The world as sortList sees it: a key for each object serial.
-class KeyedObjects : public ScriptObjectServices {
+class KeyedObjects : public WorldlessScripts {
 public:
     bool (*key)(u32 serial, int& key) = &FakeKey;
     bool SortKeyOf(u32 serial, int& out) override { return key(serial, out); }

@@ -1,8 +1,9 @@
 // The class registry on the archive the content builder packs: classes load on first use,
-// parents first, once; a missing class is tried again; interned names are shared.
+// parents first, once; a missing class is remembered until a reload; interned names are shared.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "core/archive_fixture.h"
 #include "script/compiler/script_compiler.h"
@@ -37,10 +38,47 @@ TEST_F(ScriptManagerTest, AChildLoadsItsParentFirstAndEachClassOnce) {
     EXPECT_EQ(manager.LoadCount(), loads);  // nothing read again
 }
 
-TEST_F(ScriptManagerTest, AMissingClassIsTriedAgainAtEveryCall) {
+// A script may ask for a missing class on every call: the failed lookup is remembered, and
+// tried again only once the class files may have changed (a class reloaded, another source).
+TEST_F(ScriptManagerTest, AMissingClassIsTriedAgainOnlyAfterAReload) {
+    ASSERT_NE(manager.FindClass("healstone"), nullptr);
     EXPECT_EQ(manager.FindClass("nosuchclass"), nullptr);
     const int loads = manager.LoadCount();
     EXPECT_EQ(manager.FindClass("nosuchclass"), nullptr);
+    EXPECT_EQ(manager.LoadCount(), loads);
+    EXPECT_TRUE(manager.RetireClass("healstone"));
+    EXPECT_EQ(manager.FindClass("nosuchclass"), nullptr);
+    EXPECT_EQ(manager.LoadCount(), loads + 1);
+    EXPECT_EQ(manager.FindClass("nosuchclass"), nullptr);
+    manager.SetClassSource(nullptr);
+    EXPECT_EQ(manager.FindClass("nosuchclass"), nullptr);
+    EXPECT_EQ(manager.LoadCount(), loads + 2);
+}
+
+// A class name longer than any may be is refused before anything copies or loads it; the
+// longest allowed is looked up as usual.
+TEST_F(ScriptManagerTest, ANameOverTheBoundIsRefusedWithoutALoad) {
+    const int loads = manager.LoadCount();
+    std::string name(kMaxScriptClassNameBytes + 1, 'p');
+    EXPECT_EQ(manager.FindClass(name), nullptr);
+    EXPECT_EQ(manager.FindClass(ClassNameOf(name.c_str())), nullptr);
+    EXPECT_EQ(manager.LoadCount(), loads);
+    name.pop_back();
+    EXPECT_EQ(ClassNameOf(name.c_str()).size(), kMaxScriptClassNameBytes);
+    EXPECT_EQ(manager.FindClass(name), nullptr);
+    EXPECT_EQ(manager.LoadCount(), loads + 1);
+}
+
+// Names made up without end cannot grow what is remembered past its bound: the oldest are
+// forgotten (and tried again), the newest kept.
+TEST_F(ScriptManagerTest, RememberedMissingClassesStayBounded) {
+    const auto name = [](size_t k) { return "missing" + std::to_string(k); };
+    for (size_t k = 0; k <= kMaxRememberedMissingClasses; ++k)
+        manager.FindClass(name(k));
+    const int loads = manager.LoadCount();
+    manager.FindClass(name(kMaxRememberedMissingClasses));
+    EXPECT_EQ(manager.LoadCount(), loads);
+    manager.FindClass(name(0));
     EXPECT_EQ(manager.LoadCount(), loads + 1);
 }
 

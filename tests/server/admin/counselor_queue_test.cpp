@@ -11,10 +11,10 @@
 #include "platform/random.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/admin/staff_services.h"
-#include "server/net/services/protocol_packet_services.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
+#include "tests/server/net/unlogged_protocol_packets.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ TEST_F(CounselorTest, NearbyMobilesTellTheirSerialsPrivately) {
     FakePlayer* far = Player("Far", 38, 20);  // 18 tiles: not near
     Connect(far);
     Received(dee);
-    ProtocolPacketServices real;  // the barks go out as the game sends them
+    UnloggedProtocolPackets real;  // the barks go out as the game sends them
     SetPacketServices(&real);
     std::vector<std::string> told;
     for (const auto& packet : (Received(ann), (CounselorCommand(*ann, ".showids"), Received(ann))))

@@ -303,9 +303,10 @@ TEST_F(EScriptTest, NestedScriptsWorkOnCopies) {
         "@PRINTVARS@ [%x% %_ARGC% %_ARG1% %_PLAYERX%]\n@ASSIGN@ [%x% #99#]\n@MESSAGE@ [inner]\n";
     EXPECT_EQ(Run("@ASSIGN@ [%x% #4#]\n@ESCRIPT@ [INNER   8 9]\n@PRINTVARS@ [%x%]\n"),
               (std::vector<std::string>{"x=4 _ARGC=2 _ARG1=8 _PLAYERX=5 ", "EScr: inner", "x=4 "}));
-    // A nested script that cannot be opened says so; the caller goes on.
+    // A nested script that cannot be opened says so (its own reader has read no line yet);
+    // the caller goes on.
     EXPECT_EQ(Run("@ESCRIPT@ [absent]\n@MESSAGE@ [on]\n"),
-              (std::vector<std::string>{"EScr: failed to open [absent]", "EScr: on"}));
+              (std::vector<std::string>{"EScr: failed to open []", "EScr: on"}));
 }
 
 // The limits of the language end the run with an error naming the line; a sentinel after it
@@ -340,9 +341,9 @@ TEST_F(EScriptTest, LimitsEndTheRunWithAnError) {
          "EScr: more than 1000000 lines read in one run"},
         {"nesting past 8", "@ESCRIPT@ [main]\n",
          "EScr: scripts nested deeper than 8 [@ESCRIPT@ [main]]"},
-        {"a name with /", "@ESCRIPT@ [../main]\n", "EScr: invalid script name [../main]"},
-        {"a name with \\", "@ESCRIPT@ [a\\b]\n", "EScr: invalid script name [a\\b]"},
-        {"a name with ..", "@ESCRIPT@ [a..b]\n", "EScr: invalid script name [a..b]"},
+        {"a name with /", "@ESCRIPT@ [../main]\n", "EScr: invalid script name []"},
+        {"a name with \\", "@ESCRIPT@ [a\\b]\n", "EScr: invalid script name []"},
+        {"a name with ..", "@ESCRIPT@ [a..b]\n", "EScr: invalid script name []"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -387,18 +388,24 @@ TEST_F(EScriptTest, PrintVarsIsCutAt1023Characters) {
     EXPECT_EQ(told[1], "EScr: on");
 }
 
-// A script that cannot be opened tells the player once.
-TEST_F(EScriptTest, AMissingScriptTellsThePlayer) {
-    world.told.clear();
-    RunEScript(world, "nowhere", "", 0, 0, 0);
-    EXPECT_EQ(world.told, std::vector<std::string>{"EScr: failed to open [nowhere]"});
-    world.told.clear();
-    RunEScript(world, "", "", 0, 0, 0);
-    EXPECT_EQ(world.told, std::vector<std::string>{"EScr: failed to open []"});
+// A script that fails before its first line tells the player once, with the empty current
+// line the error line carries until a line is read: never the script's name in its place.
+TEST_F(EScriptTest, AScriptThatFailsBeforeItsFirstLineShowsAnEmptyLine) {
     world.files["big"] = std::string(kEScriptMaxFileBytes + 1, '\n');
-    world.told.clear();
-    RunEScript(world, "big", "", 0, 0, 0);
-    EXPECT_EQ(world.told, std::vector<std::string>{"EScr: script longer than 1 MiB [big]"});
+    struct Case {
+        const char* name;
+        const char* told;
+    } const cases[] = {
+        {"nowhere", "EScr: failed to open []"},
+        {"", "EScr: failed to open []"},
+        {"../nowhere", "EScr: invalid script name []"},
+        {"big", "EScr: script longer than 1 MiB []"},
+    };
+    for (const Case& c : cases) {
+        world.told.clear();
+        RunEScript(world, c.name, "", 0, 0, 0);
+        EXPECT_EQ(world.told, std::vector<std::string>{c.told}) << c.name;
+    }
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace {
 
 // The weather packets each player received: "Ann 2 35 60" (type, particles, temperature).
-struct WeatherPackets : PacketServices {
+struct WeatherPackets : UnwatchedWorld {
     std::vector<std::string> sent;
     void SendWeather(CPlayer* player, int type, int particles, int temperature) override {
         sent.push_back(std::string(player->GetRealName()) + " " + std::to_string(type) + " " +

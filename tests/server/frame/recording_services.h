@@ -24,6 +24,7 @@
 #include "tests/doubles/server/empty_world.h"
 #include "tests/doubles/server/offline_net.h"
 #include "tests/doubles/server/regionless_area.h"
+#include "tests/doubles/server/scriptless_world.h"
 #include "tests/doubles/server/witnessless_rules.h"
 
 namespace testing_services {
@@ -268,7 +269,7 @@ struct RecordingServices {
     }
     ~RecordingServices() {
         SetWorldServices(&doubles::Current<EmptyWorld>());
-        SetScriptServices(nullptr);
+        SetScriptServices(&doubles::Current<ScriptlessRuntime>());
         SetNetServices(&doubles::Current<OfflineNet>());
         SetRulesServices(&doubles::Current<WitnesslessRules>());
         SetAreaServices(&doubles::Current<RegionlessArea>());

@@ -21,17 +21,20 @@ class ScriptTimeLinkTest : public ScriptRuntimeTest {
 protected:
     void SetUp() override {
         ScriptRuntimeTest::SetUp();
-        SetScriptTimeServices(&clockLink);
+        savedTime_ = SetScriptTimeServices(&clockLink);
     }
     void TearDown() override {
         while (!world.objects.empty())
             world.Delete(world.objects.begin()->first);
-        SetScriptTimeServices(nullptr);
+        SetScriptTimeServices(savedTime_);
         manager.FreeReleasedInstances();
         ScriptRuntimeTest::TearDown();
     }
     ClockTimeServices clockLink;
     FakeWorld world;
+
+private:
+    ScriptTimeServices* savedTime_ = nullptr;
 };
 
 TEST_F(ScriptTimeLinkTest, TimeHandlersRegisterOnAttachAndLeaveOnDetach) {
@@ -77,16 +80,19 @@ class ScriptTickTest : public ScriptTimeLinkTest {
 protected:
     void SetUp() override {
         ScriptTimeLinkTest::SetUp();
-        SetScriptServices(&services);
+        savedScript_ = SetScriptServices(&services);
         SetWorldServices(&tick);
     }
     void TearDown() override {
         SetWorldServices(&doubles::Current<EmptyWorld>());
         ScriptTimeLinkTest::TearDown();
-        SetScriptServices(nullptr);
+        SetScriptServices(savedScript_);
     }
     ScriptRuntimeServices services;
     TickWorld tick{world};
+
+private:
+    ScriptServices* savedScript_ = nullptr;
 };
 
 TEST_F(ScriptTickTest, TimeHandlersAndCallbacksRunOnTheirPulses) {

@@ -337,6 +337,7 @@ public:
         return item && item->GetType() == kHair && item->IsDetached() ? nullptr : o;
     }
     bool SortKeyOf(u32 serial, int& key) override { return world_.SortKeyOf(serial, key); }
+    void RenewRangeListeners(CBaseObject* o) override { world_.RenewRangeListeners(o); }
 
 private:
     ScriptObjectServices& world_;
@@ -345,10 +346,10 @@ private:
 TEST_F(PlayerDeathTest, AHairCopyWhoseTypeScriptFailsIsDeleted) {
     CPlayer* p = Dressed(10, 10);
     RefusingTypeScripts refusing(WorldScriptObjectServices());
-    SetScriptObjectServices(&refusing);
+    ScriptObjectServices* world = SetScriptObjectServices(&refusing);
     const int before = g_liveObjects.items;
     p->Kill(nullptr, 1);
-    SetScriptObjectServices(&WorldScriptObjectServices());
+    SetScriptObjectServices(world);
     CCorpse* corpse = CorpseAt(10, 10);
     ASSERT_NE(corpse, nullptr);
     EXPECT_EQ(corpse->worn[11], nullptr);

@@ -14,7 +14,6 @@
 #include "platform/clock.h"
 #include "script/language/script_value.h"
 #include "server/net/connection/socket.h"
-#include "server/net/services/protocol_packet_services.h"
 #include "server/world/effect_reports.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/persistence/autosave.h"
@@ -24,6 +23,7 @@
 #include "server/world/players/player_registry.h"
 #include "tests/doubles/server/staffless_player_life.h"
 #include "tests/server/net/net_test_support.h"
+#include "tests/server/net/unlogged_protocol_packets.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {
@@ -496,7 +496,7 @@ TEST_F(PlayerLifeTest, LightAndMusicOfThePlaceAreSentOncePerChange) {
 // entering again would otherwise miss until the light next changed. In daylight nothing is
 // told that the client does not already take.
 TEST_F(PlayerLifeTest, EnteringTellsTheClientTheNightAndThePlayersOwnLight) {
-    ProtocolPacketServices packets;
+    UnloggedProtocolPackets packets;
     PacketServices* savedPackets = SetPacketServices(&packets);
     CPlayer* p = Placed("Ann");
     Connect(p);

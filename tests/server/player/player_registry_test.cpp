@@ -327,7 +327,7 @@ protected:
         LinkTest::SetUp();
         InstallTestTileSet();
         g_sectorGrid.Build(0, 0, 64, 64);
-        SetTriggerServices(&triggers);
+        savedTriggers_ = SetTriggerServices(&triggers);
         savedStart_[0] = g_startX;
         savedStart_[1] = g_startY;
         g_startX = 21;
@@ -340,7 +340,7 @@ protected:
         g_startX = savedStart_[0];
         g_startY = savedStart_[1];
         DeleteAllObjects();
-        SetTriggerServices(nullptr);
+        SetTriggerServices(savedTriggers_);
     }
     // The packets in the bytes, split by the packet table.
     static std::vector<std::vector<u8>> Split(const std::vector<u8>& bytes) {
@@ -362,6 +362,7 @@ protected:
     RecordingTriggers triggers;
     StafflessLocalLink net;
     s16 savedStart_[2] = {};
+    TriggerServices* savedTriggers_ = nullptr;
 };
 
 TEST_F(PlayerEntryTest, ACreatedCharacterStandsAtTheConfiguredStart) {

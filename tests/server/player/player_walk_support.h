@@ -9,10 +9,10 @@
 
 #include "core/loop_state.h"
 #include "core/packet_reader.h"
-#include "server/net/services/protocol_packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/net/net_test_support.h"
+#include "tests/server/net/unlogged_protocol_packets.h"
 #include "tests/server/world/world_test_support.h"
 
 // The packets a player's client read: ids, and the fields the walk tests look at.
@@ -69,6 +69,6 @@ protected:
     // The players' serials, in ascending order.
     static std::vector<u32> Serials(std::initializer_list<CPlayer*> list);
 
-    ProtocolPacketServices real;
+    UnloggedProtocolPackets real;
     std::vector<CPlayer*> players;
 };

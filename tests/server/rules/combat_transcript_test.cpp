@@ -1,8 +1,8 @@
-// A fight replays exactly from its seed: the transcript of two seeded fights (every strike's
-// numbers, the hits, skills, stats and wear they changed, the packets the clients read) is
-// the same twice in one process, the same in a fresh process, equal to the pinned golden
-// transcript, and another seed fights another fight. ZQ_UPDATE_GOLDEN=1 writes the golden
-// anew on purpose.
+// A fight replays exactly from its seed: the transcript of two seeded fights (the hits,
+// skills, stats and wear the strikes changed, the packets the clients read with the swings,
+// blows and dodges they show) is the same twice in one process, the same in a fresh process,
+// equal to the pinned golden transcript, and another seed fights another fight.
+// ZQ_UPDATE_GOLDEN=1 writes the golden anew on purpose.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -85,10 +85,10 @@ TEST_F(CombatTranscriptGolden, OneSeedFightsTheSameFightTwiceAndAsPinned) {
     }
     const std::string second = RunFight(kSeed);
     EXPECT_EQ(first, second) << "differs at " << FirstDifference(first, second);
-    // The fight really is one: strikes hit and miss, armour wears, the creatures die and
-    // their corpses are sent.
-    for (const char* sign : {" hit\n", " miss\n", "wolf1 gone", "wolf2 gone", "deer gone",
-                             " AF", " 6E", " 54", " A1"})
+    // The fight really is one: swings strike home (Ann reels from a blow, action 20) and miss
+    // (she dodges one, action 30), the creatures die and their corpses are sent.
+    for (const char* sign : {"6E(Ann 20)", "6E(Ann 30)", "2F(Ann>wolf1)", "wolf1 gone",
+                             "wolf2 gone", "deer gone", " AF", " 54", " A1"})
         EXPECT_NE(first.find(sign), std::string::npos) << sign;
     EXPECT_TRUE(MatchesGoldenTranscript(first));
 }
@@ -115,7 +115,7 @@ TEST_F(CombatTranscriptGolden, AnotherSeedFightsAnotherFight) {
     const std::string one = RunFight(kSeed);
     const std::string other = RunFight(kSeed + 1);
     EXPECT_NE(FirstDifference(one, other), "");
-    // Past the seed line: the strikes themselves differ.
+    // Past the seed line: the fights themselves differ.
     EXPECT_NE(one.substr(one.find('\n')), other.substr(other.find('\n')));
 }
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <tuple>
 
+#include "core/byte_order.h"
 #include "platform/random.h"
 #include "server/net/connection/socket.h"
 #include "server/rules/combat.h"
-#include "server/rules/combat_observer.h"
 #include "server/rules/effect_sequence.h"
 #include "server/world/items/weapon.h"
 #include "server/world/map/tile_data.h"
@@ -63,37 +63,6 @@ void LoadFightSkills() {
     g_skillTable.LoadFromText(text);
 }
 
-// Writes what the combat rules report into the transcript, naming the mobiles.
-class TranscriptObserver : public CombatObserver {
-public:
-    TranscriptObserver(std::string& out, const std::map<u32, std::string>& names)
-        : out_(out), names_(names) {}
-    void OnStrike(const CMobile& attacker, const CMobile& target, int skill, int roll,
-                  int chance) override {
-        out_ += "  strike " + Name(attacker) + " > " + Name(target) + " skill " +
-                std::to_string(skill) + " roll " + std::to_string(roll) + " chance " +
-                std::to_string(chance) + (roll < chance ? " hit\n" : " miss\n");
-    }
-    void OnDamageRolled(const CMobile&, int damage) override {
-        out_ += "    damage " + std::to_string(damage) + "\n";
-    }
-    void OnAbsorbed(const CMobile& victim, int hitRow, int damage,
-                    const Absorption& result) override {
-        out_ += "    row " + std::to_string(hitRow) + " on " + Name(victim) + " " +
-                std::to_string(damage) + " -> " + std::to_string(result.damage) + " wear " +
-                std::to_string(result.weaponWear) + "/" + std::to_string(result.armorWear) +
-                "/" + std::to_string(result.shieldWear) + "\n";
-    }
-
-private:
-    std::string Name(const CMobile& mobile) const {
-        auto it = names_.find(mobile.GetSerial());
-        return it == names_.end() ? std::to_string(mobile.GetSerial()) : it->second;
-    }
-    std::string& out_;
-    const std::map<u32, std::string>& names_;
-};
-
 CWeapon* MakeWeapon(int graphic, CMobile* on, int layer) {
     CItem* item = g_objectManager.CreateWeapon(graphic);
     EXPECT_NE(item, nullptr) << graphic;
@@ -131,7 +100,6 @@ void FightWorldTest::SetUp() {
 }
 
 void FightWorldTest::TearDown() {
-    SetCombatObserver(nullptr);
     g_effectSequence.Clear();
     g_weaponTemplates.Clear();
     g_skillTable.LoadFromText("");
@@ -213,6 +181,26 @@ std::string FightWorldTest::Snapshot(const std::string& name, u32 serial) const 
     return out;
 }
 
+std::string FightWorldTest::NameOf(u32 serial) const {
+    auto it = names_.find(serial);
+    return it == names_.end() ? std::to_string(serial) : it->second;
+}
+
+std::string FightWorldTest::Received(const std::vector<u8>& bytes) const {
+    std::string out;
+    for (const std::vector<u8>& p : SplitPackets(bytes)) {
+        char id[4];
+        std::snprintf(id, sizeof id, "%02X", p[0]);
+        if (!out.empty()) out += ' ';
+        out += id;
+        if (p[0] == 0x6E && p.size() >= 7)
+            out += "(" + NameOf(LoadBe32(&p[1])) + " " + std::to_string(LoadBe16(&p[5])) + ")";
+        if (p[0] == 0x2F && p.size() >= 10)
+            out += "(" + NameOf(LoadBe32(&p[2])) + ">" + NameOf(LoadBe32(&p[6])) + ")";
+    }
+    return out;
+}
+
 std::string FightWorldTest::RunFight(unsigned seed, int pulses) {
     clock_.Set(1000000);
     platform::SeedRandom(seed);
@@ -230,8 +218,6 @@ std::string FightWorldTest::RunFight(unsigned seed, int pulses) {
 
     std::string out = "seed " + std::to_string(seed) + "\n";
     std::map<std::string, std::vector<u8>> wire;
-    TranscriptObserver observer(out, names_);
-    SetCombatObserver(&observer);
     s32 pulse = 100000;
     for (int p = 0; p < pulses; ++p) {
         for (const auto& [who, targets] : plans) {
@@ -266,7 +252,7 @@ std::string FightWorldTest::RunFight(unsigned seed, int pulses) {
             auto* sock = static_cast<ThrottledSock*>(player->GetConnection());
             sock->FlushSendQueue();
             if (sock->wire.empty()) continue;
-            out += "  to " + name + ": " + PacketIds(sock->wire) + "\n";
+            out += "  to " + name + ": " + Received(sock->wire) + "\n";
             wire[name].insert(wire[name].end(), sock->wire.begin(), sock->wire.end());
             sock->wire.clear();
         }
@@ -274,7 +260,6 @@ std::string FightWorldTest::RunFight(unsigned seed, int pulses) {
         if (!alive(serialOf["wolf1"]) && !alive(serialOf["wolf2"]) && !alive(serialOf["deer"]))
             break;
     }
-    SetCombatObserver(nullptr);
     for (const auto& [name, bytes] : wire) {
         char digest[17];
         std::snprintf(digest, sizeof digest, "%016llx",

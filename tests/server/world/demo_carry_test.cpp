@@ -55,13 +55,13 @@ protected:
     }
 
     void SetUp() override {
-        SetTriggerServices(&triggers);
-        SetPacketServices(&packets);
+        savedTriggers_ = SetTriggerServices(&triggers);
+        savedPackets_ = SetPacketServices(&packets);
     }
     void TearDown() override {
         DeleteAllObjects();
-        SetTriggerServices(nullptr);
-        SetPacketServices(nullptr);
+        SetTriggerServices(savedTriggers_);
+        SetPacketServices(savedPackets_);
     }
 
     CItem* Coins(int n) {
@@ -79,6 +79,8 @@ protected:
     static Location town;
     RecordingTriggers triggers;
     RecordingPackets packets;
+    TriggerServices* savedTriggers_ = nullptr;
+    PacketServices* savedPackets_ = nullptr;
 };
 
 DataMembers* DemoCarryTest::members = nullptr;

@@ -15,9 +15,9 @@
 #include "server/net/connection/socket.h"
 #include "server/net/requests/client_dispatcher.h"
 #include "server/net/requests/packet_framer.h"
-#include "server/net/services/protocol_packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
+#include "tests/server/net/unlogged_protocol_packets.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/world/demo_island.h"
 #include "tests/test_paths.h"
@@ -39,13 +39,13 @@ protected:
         delete places;
     }
     void SetUp() override {
-        SetPacketServices(&packets);
+        savedPackets_ = SetPacketServices(&packets);
         SetWorldPulse(5000);
     }
     void TearDown() override {
         DeleteAllSockets();
         DeleteAllObjects();
-        SetPacketServices(nullptr);
+        SetPacketServices(savedPackets_);
         SetWorldPulse(0);
     }
 
@@ -101,7 +101,8 @@ protected:
     }
 
     static DemoPlaces* places;
-    ProtocolPacketServices packets;
+    UnloggedProtocolPackets packets;
+    PacketServices* savedPackets_ = nullptr;
     int sequence = 0;
     Received last;
 };

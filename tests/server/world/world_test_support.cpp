@@ -97,19 +97,19 @@ void WorldTest::SetUp() {
     ClearEconomy();
     g_sectorGrid.Build(0, 0, 64, 64);
     g_mobileTable.CreateGrid(0, 0, 64, 64);
-    SetTriggerServices(&triggers);
-    SetPacketServices(&packets);
+    savedTriggers_ = SetTriggerServices(&triggers);
+    savedPackets_ = SetPacketServices(&packets);
     // Timed callbacks and object variables reach the objects through the world's link.
-    SetScriptObjectServices(&WorldScriptObjectServices());
+    savedObjects_ = SetScriptObjectServices(&WorldScriptObjectServices());
 }
 
 void WorldTest::TearDown() {
     // The objects go while the stand-ins are in force: they free what the objects carry.
     DeleteAllObjects();
     ClearEconomy();
-    SetTriggerServices(nullptr);
-    SetPacketServices(nullptr);
-    SetScriptObjectServices(nullptr);
+    SetTriggerServices(savedTriggers_);
+    SetPacketServices(savedPackets_);
+    SetScriptObjectServices(savedObjects_);
     EXPECT_EQ(g_liveObjects.items, 0);
 }
 

@@ -13,6 +13,7 @@
 #include "server/world/delete_all_objects.h"
 
 #include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/container.h"
 #include "server/world/items/item.h"
@@ -25,6 +26,7 @@
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/server/unwatched_world.h"
 
 // Graphics of the test tile set.
 enum TestGraphic {
@@ -104,7 +106,7 @@ struct RecordingTriggers : TriggerServices {
     }
 };
 
-struct RecordingPackets : PacketServices {
+struct RecordingPackets : UnwatchedWorld {
     std::vector<std::string> log;
     static std::string Serial(u32 s) { return std::to_string(s); }
     void SendObjectInfo(CItem* item, const Location&) override {
@@ -213,4 +215,9 @@ protected:
 
     RecordingTriggers triggers;
     RecordingPackets packets;
+
+private:
+    TriggerServices* savedTriggers_ = nullptr;
+    PacketServices* savedPackets_ = nullptr;
+    ScriptObjectServices* savedObjects_ = nullptr;
 };

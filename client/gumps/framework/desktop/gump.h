@@ -7,6 +7,8 @@
 //
 // Windows find one another only through their kinds (gump_kind.h); a gump never tests its class
 // by any other means.
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -155,7 +157,10 @@ public:
 protected:
     // Gumps are made by the desktop (CGumpDesktop::Open, Make) or by their parent (Add), and
     // only the desktop deletes them (CGumpDesktop::Close; a gump's children go with it): a
-    // `new` or `delete` of a gump anywhere else does not compile.
+    // `new` or `delete` of a gump anywhere else does not compile. The two operators come as a
+    // pair: a class-specific delete without its new would free with one allocator what another
+    // allocated (gcc's -Wmismatched-new-delete at -O0).
+    static void* operator new(std::size_t size) { return ::operator new(size); }
     static void operator delete(void* memory) { ::operator delete(memory); }
     friend class CGumpDesktop;
 
@@ -168,8 +173,10 @@ protected:
 
 // The registry of auto-arranged minimised positions: 36 slots, columns x = 16 .. 496 (step 96),
 // rows y = 16 .. 336 (step 64).
-// Takes the first free slot, column by column; false and (0, 0) when all are taken.
-bool AllocateMinimizedSlot(int& slotX, int& slotY);
+// Takes the first free slot, column by column, that `acceptable` (when given) accepts; false
+// and (0, 0) when there is none.
+bool AllocateMinimizedSlot(int& slotX, int& slotY,
+                           const std::function<bool(int x, int y)>& acceptable = nullptr);
 // Removes the first entry equal to (x, y); nothing when there is none.
 void ReleaseMinimizedSlot(int slotX, int slotY);
 // Empties the registry (tests and shutdown).

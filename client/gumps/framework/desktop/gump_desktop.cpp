@@ -347,15 +347,6 @@ void CGumpDesktop::DeleteNonWorldGumps() {
         [](CGump* g) { return !g->IsKind(GumpKind::kMap) && !g->IsKind(GumpKind::kInput); });
 }
 
-void CGumpDesktop::DeleteMissileGumps() {
-    DeleteTopLevelWhere([](CGump* g) { return g->IsKind(GumpKind::kMissile); });
-}
-
-void CGumpDesktop::ShiftMissileGumps(int dx, int dy) {
-    for (CGump* g = head; g != nullptr; g = g->nextSibling)
-        if (g->IsKind(GumpKind::kMissile)) g->MoveBy(dx, dy, false);
-}
-
 void CGumpDesktop::TypedCharacter(u32 character) {
     GumpHostServices& host = GetGumpHostServices();
     if (character == 9) {

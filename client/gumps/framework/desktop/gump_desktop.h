@@ -110,8 +110,6 @@ public:
     void ClearKeyboardFocus();
     void CloseOnEscape();
     void DeleteNonWorldGumps();
-    void DeleteMissileGumps();
-    void ShiftMissileGumps(int dx, int dy);
     void ExpireBarks();
     // A typed character: Tab, Escape and the others go to the focus gump; without one Escape
     // closes what closes on Escape and the others go to the speech line.

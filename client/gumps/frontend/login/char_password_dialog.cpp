@@ -92,13 +92,8 @@ void CPlayCharGump::Ok() {
     TheGumpDesktop().Close(this);  // shows the list, hidden again below
     list->visible = false;
     if (actions == nullptr) return;
-    ClientStateRecord& state = actions->State();
-    state.playerName = list->rows[list->selected]->Text();
-    state.playerPassword = typed;
-    state.chosenSlot = list->slots[list->selected];
-    DeleteCurrentFrontEndNotice();
-    ShowProgressNotice("Entering Sorvenmar... ", list);
-    actions->SendPlayCharacter(state.playerName, typed, state.chosenSlot);
+    actions->State().playerPassword = typed;
+    list->PlayRow(*actions, list->selected, typed);
 }
 
 CDeleteCharGump::CDeleteCharGump(const std::string& name)

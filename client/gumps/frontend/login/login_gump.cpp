@@ -1,5 +1,6 @@
 #include "client/gumps/frontend/login/login_gump.h"
 
+#include "client/data/client_settings.h"
 #include "client/data/pictures/gump_art.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/controls/dumb_gump.h"
@@ -7,6 +8,7 @@
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/frontend/front_end_screens.h"
+#include "client/world/objects/client_world.h"
 
 namespace {
 
@@ -133,12 +135,24 @@ void CLoginGump::Play(CGump*) {
         list->Report(ScreenOutcome::kPlayWithPassword);
         return;
     }
-    state.playerName = list->rows[row]->Text();
+    list->PlayRow(*actions, row, "");
+}
+
+void CLoginGump::PlayRow(LoginScreenActions& actions, int row, const std::string& password) {
+    ClientStateRecord& state = actions.State();
+    const int slot = slots[row];
+    state.playerName = rows[row]->Text();
     state.chosenSlot = slot;
+    if (slot >= 0 && slot < kCharacterSlots) {
+        const ClientSettings& settings = TheClientSettings();
+        SpeechStyle& speech = TheClientWorld().speech;
+        speech.speechHue = settings.slotSpeechHues[slot];
+        speech.emoteHue = settings.slotEmoteHues[slot];
+    }
     DeleteCurrentFrontEndNotice();
-    ShowProgressNotice("Entering Sorvenmar... ", list);
-    actions->SendPlayCharacter(state.playerName, "", slot);
-    list->visible = false;
+    ShowProgressNotice("Entering Sorvenmar... ", this);
+    actions.SendPlayCharacter(state.playerName, password, slot);
+    visible = false;
 }
 
 void CLoginGump::NewCharacter(CGump*) {

@@ -8,6 +8,7 @@
 
 class CInputControlGump;
 class CButtonGump;
+class LoginScreenActions;
 
 class CLoginGump : public COutcomeScreen {
 public:
@@ -33,6 +34,11 @@ public:
     static void DeleteCharacter(CGump*);
     static void ChangePassword(CGump*);
     static void Back(CGump*);
+    // Plays the character of a filled row with the typed password (the play button, or the
+    // password dialog's OK): its name and slot become the ones chosen, the player speaks in
+    // that slot's colours (the character colours of the client settings), and the request goes
+    // out behind a progress notice in place of the list.
+    void PlayRow(LoginScreenActions& actions, int row, const std::string& password);
 
     bool ContainsPoint(int x, int y) override;
     void OnLeftUp(int x, int y) override;

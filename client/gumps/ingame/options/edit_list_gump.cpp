@@ -175,10 +175,6 @@ void CEditListGump::RemoveEntry(int index) {
     if (parent != nullptr) parent->OnControlChanged(this);
 }
 
-void CEditListGump::RemoveRow(int index) {
-    RemoveEntry(index);
-}
-
 void CEditListGump::Clear() {
     Deselect();
     for (CInputControlGump* f : rows_)

@@ -61,7 +61,6 @@ public:
     void AddEntry(const std::string& text, u32 value);
     // Removes every row.
     void Clear();
-    void RemoveRow(int index);
     void ScrollUp();
     void ScrollDown();
     // The highlight goes (the list lost the keyboard focus).

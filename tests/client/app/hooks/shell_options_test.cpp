@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "client/app/client_test_env.h"
+#include "client/app/hooks/shell_word_lists.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/full_screen_display.h"
 #include "client/app/shell/keyboard_commands.h"
@@ -19,8 +24,11 @@
 #include "client/data/client_settings.h"
 #include "client/data/skills/macro_file.h"
 #include "client/data/text/client_word_lists.h"
+#include "client/data/text/text_services.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/controls/toggle_control_gump.h"
+#include "client/gumps/frontend/flow/gump_login_front_end.h"
+#include "client/gumps/frontend/login/login_gump.h"
 #include "client/gumps/ingame/options/client_cfg_gump.h"
 #include "client/gumps/ingame/options/edit_list_gump.h"
 #include "client/gumps/ingame/options/macro_list_gump.h"
@@ -28,6 +36,8 @@
 #include "client/world/objects/client_world.h"
 #include "core/process_link.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/client/gumps/frontend/login_screens_fixture.h"
+#include "tests/client/gumps/frontend/screen_input.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 namespace {
@@ -40,10 +50,12 @@ protected:
         CClientApp::CreateInstance();
         TheKeyboardCommands().ReadMacros(env.InstallDir());
         previous = SetOptionsServices(&services);
+        previousWords = SetClientWordLists(&words);
         host.slot = 2;
     }
     void TearDown() override {
         GumpDesktopTest::TearDown();
+        SetClientWordLists(previousWords);
         SetOptionsServices(previous);
         TheKeyboardCommands().macros.clear();
         CClientApp::DestroyInstance();
@@ -52,6 +64,8 @@ protected:
     BuiltGumpArt built;
     ShellOptionsServices services;
     OptionsServices* previous = nullptr;
+    ShellWordLists words;
+    const ClientWordLists* previousWords = nullptr;
 };
 
 TEST_F(ShellOptionsTest, OkayWritesTheFourFilesAndAFreshClientReadsThemBack) {
@@ -114,6 +128,108 @@ TEST_F(ShellOptionsTest, ApplyHandsTheSwitchesDown) {
     EXPECT_TRUE(TheClientSettings().options.obscenityFilter);
 }
 
+// The lines of a text with their ends: a line ends at CR, LF, CR LF or LF CR.
+std::vector<std::string> LinesWithEnds(const std::string& text) {
+    std::vector<std::string> lines;
+    auto isEnd = [&](size_t i) { return i < text.size() && (text[i] == '\r' || text[i] == '\n'); };
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        if (isEnd(end)) {
+            ++end;
+            if (isEnd(end) && text[end] != text[end - 1]) ++end;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return lines;
+}
+
+// The key a line starts with, in lower case.
+std::string LowerKey(const std::string& line) {
+    std::string key;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '=' || c == '\r' || c == '\n') break;
+        key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+// Okay writes the window's own keys into zq.cfg; every other line of the file stays, byte for
+// byte with its line end, whatever ends the file's lines use, and a start reads it all back.
+TEST_F(ShellOptionsTest, OkayKeepsEveryLineOfZqCfgThatIsNotTheWindows) {
+    const std::set<std::string> windowKeys = {"sound",          "soundvol",       "music",
+                                              "musicvol",       "fullscreen",     "footsteps",
+                                              "usecircletrans", "notorietyquery", "obscenityfilter",
+                                              "filterpwon",     "filterpassword"};
+    const std::string longLine = "AcctLastName=" + std::string(300, 'L');
+    struct Shape {
+        const char* what;
+        const char* file;  // null: no zq.cfg
+        std::string kept;  // the lines that are not the window's, as Okay must leave them
+        bool tom;          // the file names the account tom and a cache of 5
+    };
+    const Shape shapes[] = {
+        {"CR ends", "Sound=on\rAcctID=tom\rCacheSize=5\r", "AcctID=tom\rCacheSize=5\r", true},
+        {"LF ends", "AcctID=tom\nSound=on\nCacheSize=5\n", "AcctID=tom\nCacheSize=5\n", true},
+        {"CR LF ends", "AcctID=tom\r\nCacheSize=5\r\nSound=on\r\n", "AcctID=tom\r\nCacheSize=5\r\n",
+         true},
+        {"LF CR ends", "AcctID=tom\n\rSound=on\n\rCacheSize=5\n\r", "AcctID=tom\n\rCacheSize=5\n\r",
+         true},
+        {"mixed ends and empty lines", "AcctID=tom\r\n\nSound=on\r\rCacheSize=5\n",
+         "AcctID=tom\r\n\n\rCacheSize=5\n", true},
+        {"repeated keys: the window's later lines go, the others stay",
+         "Sound=on\nAcctID=ann\nsound off\nAcctID=tom\nSOUND yes\nCacheSize=5\n",
+         "AcctID=ann\nAcctID=tom\nCacheSize=5\n", true},
+        {"foreign lines: comments, unknown keys, login servers, the space form, a long line",
+         nullptr, "", true},
+        {"no end after a foreign last line: it gets the file's",
+         "Sound=on\r\nAcctID=tom\r\nCacheSize=5", "AcctID=tom\r\nCacheSize=5\r\n", true},
+        {"no end after the window's last line", "AcctID=tom\rCacheSize=5\rSound=on",
+         "AcctID=tom\rCacheSize=5\r", true},
+        {"no file", nullptr, "", false},
+    };
+    const std::string foreign =
+        "; my settings\nNoSuchKey=1\nLoginServer=1.2.3.4,7775\n"
+        "AcctID tom\nSoundVolume=3\n" +
+        longLine + "\nCacheSize=5\n";
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const bool foreignShape = shape.file == nullptr && shape.tom;
+        std::filesystem::remove(env.Dir() + "/zq.cfg");
+        if (shape.file != nullptr) env.WriteFile("zq.cfg", shape.file);
+        if (foreignShape) env.WriteFile("zq.cfg", "Sound on\n" + foreign);
+        CClientApp::CreateInstance();
+        ASSERT_TRUE(CClientApp::Instance()->options.sound);
+        CClientCfgGump* w = TheGumpDesktop().Open<CClientCfgGump>(150, 150);
+        w->soundToggle->OnLeftUp(0, 0);
+        w->Okay();
+
+        const std::string written = env.ReadFile("zq.cfg");
+        std::string kept;
+        std::map<std::string, int> windowLines;
+        for (const std::string& line : LinesWithEnds(written)) {
+            if (windowKeys.count(LowerKey(line)) != 0) {
+                ++windowLines[LowerKey(line)];
+            } else {
+                kept += line;
+            }
+        }
+        EXPECT_EQ(kept, foreignShape ? foreign : shape.kept) << written;
+        for (const std::string& key : windowKeys)
+            EXPECT_EQ(windowLines[key], 1) << key << " in\n" << written;
+        const char last = written.empty() ? '\0' : written.back();
+        EXPECT_TRUE(last == '\r' || last == '\n') << "every line ends: " << written;
+
+        const CClientApp& again = CClientApp::CreateInstance();
+        EXPECT_FALSE(again.options.sound);
+        EXPECT_EQ(again.options.acctId, shape.tom ? "tom" : "");
+        EXPECT_EQ(again.options.cacheSize, shape.tom ? 5 : 0);
+        if (foreignShape) {
+            EXPECT_EQ(again.options.acctLastName, longLine.substr(13, kMaxTextOption));
+        }
+    }
+}
+
 // The running client as the start builds it, with the shell's own window, sound and options
 // services, and a start again from the files the last Okay wrote.
 class ShellOptionsRestartTest : public ShellOptionsTest {
@@ -132,18 +248,40 @@ protected:
         TheClientWorld().speech.speechHue = speechHue_;
         TheClientWorld().speech.emoteHue = emoteHue_;
     }
-    // A client start's steps that read the files: the configuration, the character colours
-    // (the character of slot 2 chosen), the word lists and the macros; the window made as the
-    // options say, the sound started from them.
+    // A client start's steps that read the files: the configuration, the character colours,
+    // the word lists and the macros; the window made as the options say, the sound started
+    // from them; then the login's character list, where the character of slot 2 is played.
     void Start() {
         CClientApp& app = CClientApp::CreateInstance();
         app.LoadWordLists();
         TheKeyboardCommands().ReadMacros(app.installDir);
-        app.ChooseCharacterSlot(2);
         TheMainWindow().Create(ProcessArgs{}, app);
         sound_ = std::make_unique<ShellSound>();
         sound_->soundFont = env.Dir() + "/no_soundfont.sf2";
         sound_->Init();
+        PlayTheCharacterOfSlot2();
+    }
+    // The list as the server's character list fills it, Bea of slot 2 on its second row: the
+    // row chosen and the list's Play button pressed, then the screens go as the world entry
+    // takes them away.
+    void PlayTheCharacterOfSlot2() {
+        actions_.state = ClientStateRecord{};
+        actions_.calls.clear();
+        frontEnd_.CreateCharacterList();
+        for (const auto& [name, slot] : {std::pair{"Ann", 0}, {"Bea", 2}}) {
+            actions_.state.characters[slot].name = name;
+            frontEnd_.AddCharacter(name, "", slot);
+        }
+        frontEnd_.ShowCharacterList();
+        auto* list = static_cast<CLoginGump*>(TheGumpDesktop().loginGump);
+        ASSERT_NE(list, nullptr);
+        screen_input::ClickOn(list->rows[1]);
+        screen_input::ClickOn(screen_input::ButtonWithArt(list, 1113));
+        ASSERT_EQ(actions_.calls, std::vector<std::string>{"Play Bea [] 2"});
+        // The running client's host answers the slot the link chose.
+        host.slot = actions_.state.chosenSlot;
+        frontEnd_.DeleteCurrentNotice();
+        frontEnd_.DeleteCharacterList();
     }
     // The client goes away; what only the files may bring back is put back to a fresh
     // process's state.
@@ -165,6 +303,8 @@ protected:
 
     std::unique_ptr<ShellSound> sound_;
     u16 speechHue_ = 0, emoteHue_ = 0;
+    RecordingLoginActions actions_;
+    GumpLoginFrontEnd frontEnd_;
 };
 
 struct OptionCase {
@@ -209,7 +349,7 @@ TEST_F(ShellOptionsRestartTest, EveryOptionTakesEffectOnOkayAndAgainAtTheNextSta
         {"NotorietyQuery on", toggle(&CClientCfgGump::notorietyToggle),
          [] { return TheClientSettings().options.notorietyQuery; }},
         {"obscenity filter on", toggle(&CClientCfgGump::obscenityToggle),
-         [] { return TheClientWordLists().ObscenityFilterOn(); }},
+         [] { return FilteredForDrawing("oh crap") != "oh crap"; }},
         {"filter lock with a password",
          [](CClientCfgGump& w) {
              w.BeginSetFilterPassword();

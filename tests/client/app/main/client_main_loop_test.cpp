@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "client/app/client_test_env.h"
+#include "client/app/main/client_link_services.h"
 #include "client/app/main/language_start.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/full_screen_display.h"
 #include "client/app/shell/main_window.h"
+#include "client/data/text/client_word_lists.h"
 #include "client/data/text/fonts.h"
 #include "client/data/text/language_manager.h"
 #include "client/gumps/framework/desktop/gump.h"
@@ -23,6 +29,7 @@
 #include "platform/instance_lock.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
+#include "tests/client/net/link_fixture.h"
 #include "tests/doubles/client/client_subsystem_trace.h"
 
 namespace {
@@ -109,17 +116,17 @@ TEST_F(ClientLoopTest, AnIdleLoopSleepsUntilTheNextFrameOrTheNextPacket) {
     if (ServerToClientQueue == nullptr) ServerToClientQueue = new ChunkQueue;
     ClientMainLoop loop(platform::NowMs());
     // Until the next frame is due, not a few milliseconds.
-    EXPECT_EQ(loop.IdleWaitMs(platform::NowMs()), 50u);
+    EXPECT_EQ(loop.PlanIdleWait(platform::NowMs()), 50u);
     clock_.Advance(20);
     ASSERT_TRUE(loop.RunPass());
-    EXPECT_EQ(loop.IdleWaitMs(platform::NowMs()), 30u);
+    EXPECT_EQ(loop.PlanIdleWait(platform::NowMs()), 30u);
     clock_.Advance(30);
-    EXPECT_EQ(loop.IdleWaitMs(platform::NowMs()), 0u);
+    EXPECT_EQ(loop.PlanIdleWait(platform::NowMs()), 0u);
     ASSERT_TRUE(loop.RunPass());
     // A tick ran: the frame after it would meet the tick's 76 ms spacing, so the wait runs to
     // the one after that.
     ASSERT_EQ(app_->realTicks, 1u);
-    EXPECT_EQ(loop.IdleWaitMs(platform::NowMs()), 100u);
+    EXPECT_EQ(loop.PlanIdleWait(platform::NowMs()), 100u);
     // Bytes the server sends after the pass polled wake the wait that follows it.
     const u8 packet[] = {0x55};
     ASSERT_EQ(ServerToClientQueue->Put(packet, 1), 1);
@@ -257,6 +264,46 @@ TEST_F(ClientLoopTest, FullScreenCommandSwitchesAndSwitchesBack) {
     EXPECT_FALSE(TheFullScreenDisplay().active);
     // A switch is not a destruction: the client keeps running.
     EXPECT_FALSE(app_->quitting.load());
+}
+
+// The server's 0xA5 asks for a web page: the running login hooks leave full screen before the
+// browser opens, so the page is not hidden behind the game.
+TEST_F(ClientLoopTest, AWebPageFromTheServerLeavesFullScreenFirst) {
+    // No browser is started, and the queues are put back as they were at the end.
+    struct Scope {
+        Scope() {
+            if (const char* v = std::getenv("ZQ_HEADLESS")) saved = v;
+            setenv("ZQ_HEADLESS", "1", 1);
+            ClientToServerQueue = &toServer;
+            ServerToClientQueue = &fromServer;
+        }
+        ~Scope() {
+            ClientToServerQueue = oldToServer;
+            ServerToClientQueue = oldFromServer;
+            if (saved) setenv("ZQ_HEADLESS", saved->c_str(), 1);
+            else unsetenv("ZQ_HEADLESS");
+        }
+        std::optional<std::string> saved;
+        ChunkQueue* oldToServer = ClientToServerQueue;
+        ChunkQueue* oldFromServer = ServerToClientQueue;
+        ChunkQueue toServer, fromServer;
+    } scope;
+    ShellLoginHooks hooks;
+    ClientLink link{hooks};
+    link.OpenLocalConnection();
+    TheMainWindow().SendCommand(kCmdToggleFullScreen);
+    ASSERT_TRUE(TheFullScreenDisplay().active);
+
+    const std::string url = "http://example.invalid/news";
+    const Bytes packet = ServerPacket(0xA5, Bytes(url.begin(), url.end()), true);
+    scope.fromServer.Put(packet.data(), s32(packet.size()));
+    link.Poll();
+    EXPECT_FALSE(TheFullScreenDisplay().active);
+    EXPECT_FALSE(env_.Backend().IsFullScreen());
+    // Windowed already: the next page changes nothing.
+    scope.fromServer.Put(packet.data(), s32(packet.size()));
+    link.Poll();
+    EXPECT_FALSE(TheFullScreenDisplay().active);
 }
 
 void Press(platform::HeadlessBackend& b, u32 vk, bool down, bool repeat = false) {
@@ -400,10 +447,13 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     platform::ManualClock clock(1000);
     int passes = 0;
     bool lockedForTheUser = false;
+    std::vector<std::string> words;
     // Each idle pass steps the clock; after a few frames the user closes the window.
     clock.onYield = [&] {
         clock.Advance(10);
         if (++passes == 40) {
+            // The start loaded the word lists: obscene.lst, made from the client's own words.
+            words = TheClientWordLists().ObsceneWords();
             // The instance lock is the user's, beside the settings; the run directory gets
             // no lock file.
             lockedForTheUser = platform::IsInstanceLockHeld(env.Dir() + "/config", "ZqClientApp") &&
@@ -415,6 +465,8 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(passes, 40);
     EXPECT_TRUE(lockedForTheUser);
+    EXPECT_EQ(words, BuiltInObsceneWords());
+    EXPECT_FALSE(env.ReadFile("obscene.lst").empty());
     // The still menu was shown once; its later frames were the same and were not sent again.
     EXPECT_GE(env.Backend().PresentCount(), 1u);
     EXPECT_EQ(env.Backend().Title(), "Varnok Online - ann Lee");

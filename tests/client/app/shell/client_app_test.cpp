@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "client/app/client_test_env.h"
-#include "client/world/objects/client_world.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
 #include "tests/doubles/client/client_subsystem_trace.h"
@@ -209,10 +208,7 @@ TEST(ClientApp, CharDataSetsWhatItHoldsAndKeepsDefaultsForTheRest) {
     ASSERT_TRUE(app.WriteCharData());
     CClientApp again(env.InstallDir());
     EXPECT_EQ(again.slotEmoteHues[2], 1234);
-    again.ChooseCharacterSlot(2);
-    EXPECT_EQ(TheClientWorld().speech.emoteHue, 1234);
-    again.ChooseCharacterSlot(7);  // out of range: nothing
-    EXPECT_EQ(TheClientWorld().speech.emoteHue, 1234);
+    EXPECT_EQ(TheClientSettings().slotEmoteHues[2], 1234) << "the layers below read them";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "client/app/client_test_env.h"
@@ -124,8 +125,9 @@ TEST(ClientConfig, FilesAreReadInOrderAndMissingOrGarbageFilesAreHarmless) {
 }
 
 // The options written back take the place of their keys' lines (a repeated key's later lines
-// go, so they cannot override the new value) or are added; every other line, comments and
-// unknown keys included, stays; a start reads the new values.
+// go, so they cannot override the new value) or are added, ending as the file's first line
+// does; every other line, comments and unknown keys included, stays with its own line end; a
+// start reads the new values.
 TEST(ClientConfig, WrittenEntriesReplaceTheirLinesAndKeepTheRest) {
     ClientTestEnv env;
     env.WriteFile("zq.cfg",
@@ -137,8 +139,8 @@ TEST(ClientConfig, WrittenEntriesReplaceTheirLinesAndKeepTheRest) {
         app, {{kCfgSound, "off"}, {kCfgUseCircleTrans, "yes"}, {kCfgFootsteps, "off"}}, &error))
         << error;
     EXPECT_EQ(env.ReadFile("zq.cfg"),
-              "; the player's file\nSound=off\nPlayerName=Ann\nNoSuchKey=1\n"
-              "UseCircleTrans=yes\nFootsteps=off\n");
+              "; the player's file\r\nSound=off\r\nPlayerName=Ann\nNoSuchKey=1\n"
+              "UseCircleTrans=yes\r\nFootsteps=off\r\n");
     const CClientApp again(env.InstallDir());
     EXPECT_FALSE(again.options.sound);
     EXPECT_TRUE(again.options.useCircleTrans);
@@ -152,6 +154,34 @@ TEST(ClientConfig, AFileThatCannotBeWrittenIsNamedAndLeftAsItWas) {
     std::string error;
     EXPECT_FALSE(WriteConfigEntries(app, {{kCfgSound, "off"}}, &error));
     EXPECT_EQ(error, "Could not write " + env.InstallDir() + "no_such_directory/zq.cfg");
+}
+
+// A zq.cfg the start could not read is not replaced by one holding only the new entries: its
+// lines are kept, and the write says why it failed (a device that never ends is not read on).
+TEST(ClientConfig, AFileThatCannotBeReadIsNotReplaced) {
+    for (const bool endless : {false, true}) {
+        ClientTestEnv env;
+        const std::string path = env.Dir() + "/zq.cfg";
+        std::string big;
+        if (endless) {
+            std::filesystem::create_symlink("/dev/zero", path);
+        } else {
+            while (big.size() <= kMaxConfigFileBytes)
+                big += "AcctID=tom\n";
+            env.WriteFile("zq.cfg", big);
+        }
+        ::testing::internal::CaptureStderr();
+        const CClientApp app(env.InstallDir());
+        std::string error;
+        EXPECT_FALSE(WriteConfigEntries(app, {{kCfgSound, "off"}}, &error)) << endless;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(error, "Could not read " + path) << endless;
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+        if (endless)
+            EXPECT_TRUE(std::filesystem::is_symlink(path));
+        else
+            EXPECT_EQ(env.ReadFile("zq.cfg"), big);
+    }
 }
 
 TEST(ClientConfig, KeyLookupAndValueForms) {

@@ -11,6 +11,7 @@
 #include "client/world/objects/cell_grid.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/text_packet_builder.h"
+#include "tests/client/world/journal/journal_lines.h"
 #include "tests/client/world/world_fixture.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/doubles/client/text_window_fake.h"
@@ -44,9 +45,8 @@ protected:
     void Item(u32 serial, u16 graphic) {
         TheClientWorld().UpdateObject(serial, graphic, 0, 1, 11, 10, 0, 0, 0, 0);
     }
-    bool Printed(const std::string& text) const {
-        return std::count(hooks.calls.begin(), hooks.calls.end(), "SystemMessage " + text) == 1;
-    }
+    // The line was said once: the journal holds it.
+    static bool Printed(const std::string& text) { return JournalCount(text) == 1; }
     OptionLists& Options() { return link.state.options; }
 
     static TextPacket BookOpen(u32 book, bool writable, int pages, const std::string& title,
@@ -358,16 +358,18 @@ TEST_F(BookBoardPacketHandlersTest, OnlineStateRecoloursByNameAndAlwaysPrints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         hooks.calls.clear();
+        TheJournal().Reset();
         windows.namedColours.clear();
         windows.optionsOpen = c.open;
         Options().online.fill(!c.online);
         Send(Online(c.index, c.online).Bytes());
         if (!c.printed) {
             EXPECT_TRUE(hooks.calls.empty());
+            EXPECT_EQ(TheJournal().Count(), 0u);
             EXPECT_TRUE(windows.namedColours.empty());
             continue;
         }
-        EXPECT_TRUE(Printed(c.printed)) << testing::PrintToString(hooks.calls);
+        EXPECT_TRUE(Printed(c.printed)) << testing::PrintToString(JournalLines());
         EXPECT_EQ(Options().online[size_t(c.index)], c.online);
         const std::string name = c.index == 0 ? "Carol" : "Dave";
         if (c.open) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/client/net/handlers/object_handlers_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ TEST_F(ContainerPacketHandlersTest, ARefusedPickUpPutsTheItemBackAndSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.reason));
         hooks.calls.clear();
+        TheJournal().Reset();
         ++serial;
         CClientWorld& world = TheClientWorld();
         world.drag = DragRecord{};
@@ -202,12 +204,9 @@ TEST_F(ContainerPacketHandlersTest, ARefusedPickUpPutsTheItemBackAndSaysWhy) {
             EXPECT_EQ(item->holder, wearer);
         }
         EXPECT_TRUE(Contains(hooks.calls, "DeleteDragGump"));
-        EXPECT_EQ(Contains(hooks.calls, std::string("SystemMessage ") + (c.message ? c.message : "")),
-                  c.message != nullptr);
-        int messages = 0;
-        for (const std::string& call : hooks.calls)
-            messages += call.rfind("SystemMessage", 0) == 0;
-        EXPECT_EQ(messages, c.message ? 1 : 0);
+        // The reason is said once, or nothing at all.
+        EXPECT_EQ(JournalLines(),
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
 }
 

@@ -5,6 +5,7 @@
 #include "client/app/main/client_link_services.h"
 #include "client/net/link/client_link.h"
 #include "client/world/effects/effect_sequence.h"
+#include "tests/client/world/journal/journal_lines.h"
 #include "tests/client/world/walking/walk_fixture.h"
 
 namespace {
@@ -95,9 +96,11 @@ TEST_F(MovementPacketHandlersTest, FollowTextsInOrder) {
     EXPECT_EQ(p->firstBark->text, "No longer following.");
     ASSERT_NE(m->firstBark, nullptr);
     EXPECT_EQ(m->firstBark->text, "Now following.");
-    const std::vector<std::string> order(walkHooks.calls.end() - 2, walkHooks.calls.end());
-    EXPECT_EQ(order[0], "BarkAdded 00000001 No longer following.");
-    EXPECT_EQ(order[1], "BarkAdded 00000055 Now following.");
+    // Said in that order: the journal has them so.
+    const std::vector<std::string> journal = JournalLines();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[journal.size() - 2], "No longer following.");
+    EXPECT_EQ(journal.back(), "Now following.");
     EXPECT_EQ(TheWalkQueue().following, 1);
     body.clear();
     PutLong(body, 1);

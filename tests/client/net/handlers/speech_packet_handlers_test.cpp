@@ -2,25 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "client/data/client_settings.h"
 #include "client/data/text/client_word_lists.h"
 #include "client/render/dirty_rects.h"
 #include "tests/client/net/input/speech_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
+#include "tests/doubles/client/fixed_word_lists.h"
 
 namespace {
 
 constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kSpeaker = 0x77;
-
-// An ignore list and an obscene-word list of the test's own.
-class FakeWordLists : public ClientWordLists {
-public:
-    bool IsIgnored(u32 serial) const override { return serial == ignored; }
-    bool ObscenityFilterOn() const override { return filterOn; }
-    const std::vector<std::string>& ObsceneWords() const override { return words; }
-    u32 ignored = 0;
-    bool filterOn = false;
-    std::vector<std::string> words;
-};
 
 // 0x1C: serial, graphic, type, hue, font, 30-byte name, text (with its zero unless cut).
 Bytes TextPacket(u32 serial, u8 type, const std::string& name, const std::string& text,
@@ -48,6 +40,7 @@ protected:
     ~SpeechPacketHandlersTest() override {
         SetClientWordLists(oldLists_);
         DeathFadeStep = 0;
+        DropSystemLines();
     }
     void Dispatch(const Bytes& p) { net.link.Dispatcher().Dispatch(p.data(), p.size()); }
     std::vector<std::string> Barks(const CClientObject* o) const {
@@ -57,7 +50,7 @@ protected:
         return out;
     }
 
-    FakeWordLists lists;
+    FixedWordLists lists;
     CClientMobile* speaker = nullptr;
 
 private:
@@ -95,17 +88,13 @@ TEST_F(SpeechPacketHandlersTest, EveryTextType) {
         SCOPED_TRACE(testing::Message() << std::hex << c.serial << " type " << std::dec << c.type);
         Clean();
         speaker->DeleteBarks();
-        walkHooks.calls.clear();
+        DropSystemLines();
         Dispatch(TextPacket(c.serial, u8(c.type), "Guard", "hello"));
         EXPECT_EQ(JournalTexts(), c.journal);
         EXPECT_EQ(Barks(speaker), c.barks);
-        int systemLines = 0;
-        for (const std::string& call : walkHooks.calls)
-            systemLines += call.rfind("SystemMessage ", 0) == 0;
-        EXPECT_EQ(systemLines, c.systemLine ? 1 : 0);
-        if (c.systemLine) {
-            EXPECT_TRUE(Contains(walkHooks.calls, "SystemMessage " + c.journal[0]));
-        }
+        // A system line shows at the bottom of the view as the journal has it.
+        EXPECT_EQ(SystemLines(), c.systemLine ? std::vector<std::string>{c.journal[0]}
+                                              : std::vector<std::string>{});
         if (!c.journal.empty()) {
             EXPECT_EQ(TheJournal().Entries().back().hue, 0x21);
         }
@@ -150,7 +139,7 @@ TEST_F(SpeechPacketHandlersTest, ASpeakerTheServerLeftUnnamedIsNamedByWhatItIs) 
 }
 
 TEST_F(SpeechPacketHandlersTest, AnIgnoredSpeakerIsNeitherShownNorJournaled) {
-    lists.ignored = kSpeaker;
+    lists.ignored = {kSpeaker};
     for (int type : {0, 2, 6, 7, 9}) {
         Dispatch(TextPacket(kSpeaker, u8(type), "Pest", "noise"));
         EXPECT_TRUE(Barks(speaker).empty()) << type;
@@ -175,7 +164,7 @@ TEST_F(SpeechPacketHandlersTest, NothingIsHeardDuringTheDeathFade) {
 TEST_F(SpeechPacketHandlersTest, TheFilterMasksListedWordsWhenOn) {
     lists.words = {"darn"};
     Dispatch(TextPacket(kSpeaker, 0, "Guard", "oh DARN it"));
-    lists.filterOn = true;
+    EditClientSettings().options.obscenityFilter = true;
     Dispatch(TextPacket(kSpeaker, 0, "Guard", "oh DARN it"));
     Dispatch(TextPacket(kNone, 1, "", "darn"));
     // D (68), A (65), R (82), N (78) mod 7: 5, 2, 5, 1.

@@ -2,6 +2,7 @@
 // always entering the journal as 16-bit text under the speaker's name.
 #include <gtest/gtest.h>
 
+#include "client/data/client_settings.h"
 #include "client/data/text/client_word_lists.h"
 #include "client/data/text/profanity_filter.h"
 #include "client/net/handlers/speech_packet_handlers.h"
@@ -9,22 +10,13 @@
 #include "client/world/bark_views.h"
 #include "client/world/objects/client_object.h"
 #include "tests/client/net/input/speech_fixture.h"
+#include "tests/doubles/client/fixed_word_lists.h"
 
 namespace {
 
 constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kSpeaker = 0x77;
 constexpr u32 kLanguage = 0x454E5500;
-
-class IgnoreOne : public ClientWordLists {
-public:
-    bool IsIgnored(u32 serial) const override { return serial == ignored; }
-    bool ObscenityFilterOn() const override { return filterOn; }
-    const std::vector<std::string>& ObsceneWords() const override { return words; }
-    u32 ignored = 0;
-    bool filterOn = false;
-    std::vector<std::string> words;
-};
 
 // 0xAE: serial, graphic, type, hue, font, language, 30-byte name, big-endian units (with the
 // 0 unit unless cut); `tail` bytes follow as they are.
@@ -76,7 +68,7 @@ protected:
         return out;
     }
 
-    IgnoreOne lists;
+    FixedWordLists lists;
     CClientMobile* speaker = nullptr;
 
 private:
@@ -114,7 +106,7 @@ TEST_F(UnicodeSpeechPacketTest, EveryTypeAndSpeaker) {
         speaker->DeleteBarks();
         while (OverheadText* b = BarkChainOf(nullptr))
             DropBark(nullptr, b);
-        lists.ignored = c.ignored;
+        lists.ignored = {c.ignored};
         Dispatch(UnicodePacket(c.serial, u8(c.type), "Guard", u"h\u00e9llo"));
         EXPECT_EQ(Journal(), c.journal);
         EXPECT_EQ(Chain(speaker), c.overSpeaker);
@@ -172,7 +164,7 @@ TEST_F(UnicodeSpeechPacketTest, ShortPacketsAndTheDeathFadeShowNothing) {
 TEST_F(UnicodeSpeechPacketTest, TheProfanityFilterMasksListedWordsInUnicodeSpeech) {
     lists.words = {"darn"};
     for (const bool on : {false, true}) {
-        lists.filterOn = on;
+        EditClientSettings().options.obscenityFilter = on;
         speaker->DeleteBarks();
         Dispatch(UnicodePacket(kSpeaker, 0, "Bo", u"darn \u0416 it"));
         ASSERT_FALSE(Chain(speaker).empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/client/net/handlers/object_handlers_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ TEST_F(WindowPacketHandlersTest, CoursePinsEditTheMapOfAnOpenCourseWindow) {
     Send(Pin(kMap, 1, 0, 10, 20));
     EXPECT_EQ(map->pinCount, 0);
     windows.openCourseMaps.insert(kMap);
+    TheJournal().Reset();
     struct Case {
         u8 action, index;
         int pins;
@@ -106,7 +108,8 @@ TEST_F(WindowPacketHandlersTest, CoursePinsEditTheMapOfAnOpenCourseWindow) {
         EXPECT_EQ(map->pinCount, c.pins);
         EXPECT_EQ(windows.calls, c.calls);
     }
-    EXPECT_TRUE(Contains(hooks.calls, "SystemMessage Request to edit denied."));
+    // The refusal alone was said.
+    EXPECT_EQ(JournalLines(), std::vector<std::string>{"Request to edit denied."});
     // The pin lies at the course window's place of the sent coordinates.
     Send(Pin(kMap, 1, 0, 10, 20));
     ASSERT_NE(map->firstPin, nullptr);

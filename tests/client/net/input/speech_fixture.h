@@ -38,7 +38,7 @@ protected:
         SetSpeechLineHost(oldHost_);
         GetFontTable().Clear();
         TheClientWorld().speech = SpeechStyle{};
-        SetClientSettings(ClientSettings{});
+        EditClientSettings() = ClientSettings{};
     }
     static void Clean() {
         TheJournal().Reset();

@@ -34,7 +34,7 @@ protected:
         SetUnicodeFontBytes(0, SpeechUnicodeFont());
         ClientSettings settings;
         settings.options.unicodeSpeech = true;
-        SetClientSettings(settings);
+        EditClientSettings() = settings;
         return true;
     }
 
@@ -169,7 +169,7 @@ TEST_F(UnicodeSpeechLineTest, PromptsAndDotCommandsTakeTheNarrowedLine) {
 
 // A line made while the client speaks bytes stays a byte line.
 TEST_F(UnicodeSpeechLineTest, TheSettingIsReadWhenTheLineIsMade) {
-    SetClientSettings(ClientSettings{});
+    EditClientSettings() = ClientSettings{};
     CSpeechLine bytes{&net.link};
     EXPECT_FALSE(bytes.Unicode());
     bytes.OnChar(kZhe);

@@ -12,6 +12,7 @@
 #include "client/world/journal/system_message.h"
 #include "client/world/objects/client_object.h"
 #include "tests/client/data/text/font_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
 #include "tests/client/world/world_fixture.h"
 #include "tests/doubles/client/kept_bark_views.h"
 
@@ -38,7 +39,7 @@ protected:
     ~JournalTest() override {
         TheJournal().Reset();
         GetFontTable().Clear();
-        SetClientSettings(ClientSettings{});
+        EditClientSettings() = ClientSettings{};
         std::remove(logPath.c_str());
     }
     void LogTo(int unicodeSetting, bool unicodeSpeech) {
@@ -46,7 +47,7 @@ protected:
         s.options.journalSaveFile = logPath;
         s.options.journalSaveUnicode = unicodeSetting;
         s.options.unicodeSpeech = unicodeSpeech;
-        SetClientSettings(s);
+        EditClientSettings() = s;
         TheJournal().CloseLog();
     }
     std::string LogBytes() {
@@ -171,7 +172,7 @@ TEST_F(JournalTest, LogFilesInBytesAndIn16BitUnits) {
 TEST_F(JournalTest, NoLogFileNameMeansNoLogAndAnUnopenableOneLosesNoLine) {
     ClientSettings s;
     s.options.journalSaveFile = ::testing::TempDir() + "/no/such/dir/journal.txt";
-    SetClientSettings(s);
+    EditClientSettings() = s;
     TheJournal().CloseLog();
     TheJournal().AddLine("kept", 0);
     TheJournal().AddLine("kept too", 0);
@@ -186,17 +187,23 @@ TEST_F(JournalTest, SystemMessagesNeedAValidFont) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         TheJournal().Reset();
-        hooks.calls.clear();
+        DropSystemLines();
         ShowSystemMessage(0x22, c.font, "notice");
+        // The line at the bottom of the view: the newest of the system lines.
+        const OverheadText* line = BarkChainOf(nullptr);
         if (c.shown) {
             EXPECT_EQ(Texts(), std::vector<std::string>{"notice"});
             EXPECT_EQ(TheJournal().Entries().back().hue, 0x22);
-            EXPECT_EQ(hooks.calls, std::vector<std::string>{"SystemMessage notice"});
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text, "notice");
+            EXPECT_EQ(line->older, nullptr);
+            EXPECT_EQ(line->font, c.font);
         } else {
             EXPECT_EQ(TheJournal().Count(), 0u);
-            EXPECT_TRUE(hooks.calls.empty());
+            EXPECT_EQ(line, nullptr);
         }
     }
+    DropSystemLines();
 }
 
 // Without bubbles to expire them, the system lines keep only the newest few records: every

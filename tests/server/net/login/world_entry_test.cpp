@@ -11,17 +11,18 @@
 #include "core/byte_order.h"
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
-#include "server/area/weather_manager.h"
-#include "server/net/services/local_connection.h"
-#include "server/net/login/startup_texts.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
-#include "server/world/players/logged_out_list.h"
+#include "server/area/weather_manager.h"
+#include "server/net/login/startup_texts.h"
+#include "server/net/services/local_connection.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/packet_services.h"
-#include "server/world/players/player_registry.h"
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
+#include "server/world/players/logged_out_list.h"
+#include "server/world/players/player_registry.h"
+#include "tests/doubles/server/unwatched_world.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/net/player_world_test.h"
 #include "tests/server/server_services_scope.h"
@@ -35,12 +36,13 @@ protected:
     void SetUp() override {
         LinkTest::SetUp();
         saved_ = SetProtocolWorldServices(&world);
+        savedPackets_ = &GetPacketServices();
         world.onStep = [this](const std::string& step) { Note(step); };
         shown.test = this;
     }
     void TearDown() override {
         g_weatherManager.Clear();
-        SetPacketServices(nullptr);
+        SetPacketServices(savedPackets_);
         SetProtocolWorldServices(saved_);
         LinkTest::TearDown();
     }
@@ -74,7 +76,7 @@ protected:
 
     // Installed, the entering player shown to a player near goes into the trace as
     // "shown to NAME".
-    struct ShownPackets : PacketServices {
+    struct ShownPackets : UnwatchedWorld {
         WorldEntryTest* test = nullptr;
         void SendObjectTo(CPlayer* viewer, CItem*, bool) override {
             test->Note(std::string("shown to ") + viewer->GetRealName());
@@ -89,6 +91,7 @@ protected:
 
 private:
     ProtocolWorldServices* saved_ = nullptr;
+    PacketServices* savedPackets_ = nullptr;
 };
 
 TEST_F(WorldEntryTest, TheStepsRunInOrderAndTheClientReadsTheirPackets) {

@@ -1,5 +1,5 @@
 // The world model's object packets as the players near the change receive them.
-#include "server/net/services/protocol_packet_services.h"
+#include "tests/server/net/unlogged_protocol_packets.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
             ids.push_back(packet[0]);
         return ToHex(ids);
     }
-    ProtocolPacketServices real;
+    UnloggedProtocolPackets real;
     FakePlayer* near = nullptr;
     FakePlayer* far = nullptr;
 };

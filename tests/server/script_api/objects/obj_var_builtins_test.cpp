@@ -22,6 +22,16 @@ protected:
     static void Set(CItem* item, const char* name, u8 type, ScriptListValue value) {
         ObjVars::Set(item->ScriptAttachments(), name, type, value);
     }
+    // Attaches the class to the item, sets the class's int member and runs its use handler;
+    // answers the instance.
+    CScriptInstance* UseWith(CItem* item, const char* cls, const char* member, s32 value) {
+        EXPECT_EQ(AttachScript(item, cls, 0), nullptr);
+        CScriptInstance* in = First(item);
+        Member(in, member).i = value;
+        TriggerArgs args;
+        GetTriggerServices().SendTrigger(item, kTriggerUse, args);
+        return in;
+    }
 };
 
 TEST_F(ObjVarBuiltins, EachTypedFormReadsItsOwnTypeElseTheDefault) {
@@ -233,6 +243,57 @@ trigger use {
     EXPECT_NE(stop.find("getObjListVar"), std::string::npos) << stop;
 }
 
+// A variable's name is at most 255 bytes: a write that would make a longer one stops the thread
+// with a line (as a message name over its bound does), while a copy by such a name finds
+// nothing to copy. The longest allowed name is written as any other.
+TEST_F(ObjVarBuiltins, AVariableNameOverItsBoundIsNeverMade) {
+    Compile({{"namer", R"(
+member int kind;
+member int after;
+trigger use {
+    string name = "v";
+    while (strlen(name) < 255) { name = name + "v"; }
+    string longer = name + "w";
+    obj other = getObjVar(this, "other");
+    if (kind == 0) {
+        setObjVar(this, name, 1);
+        copyObjVar(other, this, longer);
+        setObjVar(this, longer, 1);
+    } else {
+        addToObjVarListSet(this, name, 1);
+        addToObjVarListSet(this, longer, 1);
+    }
+    after = 1;
+    return 1;
+}
+)"}});
+    const struct {
+        const char* builtin;
+        u8 type;  // of the variable the 255-byte name makes
+    } rows[] = {{"setObjVar", kTypeInt}, {"addToObjVarListSet", kTypeList}};
+    for (s32 kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(rows[kind].builtin);
+        CItem* item = PlacedItem(10, 10, 0);
+        CItem* other = PlacedItem(11, 10, 0);
+        Set(item, "other", kTypeObject, ScriptListValue::Int(static_cast<s32>(other->GetSerial())));
+        LogCapture log;
+        CScriptInstance* in = UseWith(item, "namer", "kind", kind);
+        EXPECT_EQ(MemberInt(in, "after"), 0);
+        EXPECT_TRUE(ObjVars::Has(item->ScriptAttachments(), std::string(255, 'v').c_str(),
+                                 rows[kind].type));
+        EXPECT_FALSE(ObjVars::HasAny(other->ScriptAttachments()));
+        std::vector<std::string> stops;
+        for (const LogRecord& r : log.FromSource("script"))
+            stops.push_back(r.message);
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_NE(stops[0].find(std::string(rows[kind].builtin) +
+                                ": an object variable name longer than 255 bytes"),
+                  std::string::npos)
+            << stops[0];
+        EXPECT_NE(stops[0].find("[namer]"), std::string::npos) << stops[0];
+    }
+}
+
 // A script that keeps storing megabytes in variables is stopped once the world's variables
 // hold their bound, long before the world's save would pass what a save may hold (and long
 // before writing it would hold up the world for seconds): the save stays well within it.
@@ -346,12 +407,8 @@ trigger use {
     for (int way = 0; way < 4; ++way) {
         const Case& c = cases[way];
         CItem* item = PlacedItem(10, 10, 0);
-        ASSERT_EQ(AttachScript(item, "hoarder", 0), nullptr);
-        CScriptInstance* in = First(item);
-        Member(in, "way").i = way;
         LogCapture log;
-        TriggerArgs args;
-        GetTriggerServices().SendTrigger(item, kTriggerUse, args);
+        CScriptInstance* in = UseWith(item, "hoarder", "way", way);
         const s32 writes = MemberInt(in, "writes");
         EXPECT_GE(writes, 2) << c.way;
         EXPECT_LT(writes, 10) << c.way;

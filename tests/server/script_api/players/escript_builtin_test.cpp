@@ -130,9 +130,9 @@ TEST_F(EScriptBuiltin, RefusalsReachThePlayerWhoRanTheScript) {
     Received(ann);
     Received(bob);
     RunFor(ann->GetSerial(), "nosuch", "");
-    EXPECT_EQ(Messages(ann), std::vector<std::string>{"EScr: failed to open [nosuch]"});
+    // No line was read: the error line's brackets are empty, not the name.
+    EXPECT_EQ(Messages(ann), std::vector<std::string>{"EScr: failed to open []"});
     EXPECT_TRUE(Messages(bob).empty());
-    // The name as it was given, an empty one too.
     RunFor(ann->GetSerial(), "", "");
     EXPECT_EQ(Messages(ann), std::vector<std::string>{"EScr: failed to open []"});
 

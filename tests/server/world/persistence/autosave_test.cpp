@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
+#include "core/log_sink.h"
+#include "core/loop_state.h"
 #include "platform/clock.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/world_test_support.h"
@@ -88,6 +91,68 @@ TEST_F(AutosaveTest, OnlyAWhollyLoadedWorldIsWritten) {
     std::ofstream(save_) << "older";
     EXPECT_EQ(SaveRunningWorld(0), 0);
     EXPECT_EQ(ReadFile(save_), "older");
+}
+
+// A disk slow to make the world save's file: the process's stepped clock moves on by `ms` while
+// it does, as the real one would while the server thread waits.
+class SlowDisk : public platform::FileOps {
+public:
+    SlowDisk(platform::ManualClock& clock, u32 ms) : clock_(clock), ms_(ms) {}
+    int OpenForWrite(const std::string& path) override {
+        if (path == platform::TemporaryPathFor(WorldSavePath())) clock_.Advance(ms_);
+        return FileOps::OpenForWrite(path);
+    }
+
+private:
+    platform::ManualClock& clock_;
+    u32 ms_;
+};
+
+// A save holds the world still between two ticks: one longer than a world tick may take logs a
+// line of its own, as a slow tick does, naming how long it took and how large the save is;
+// one at the bound logs none. A save refused for its size held the world as long, and says so.
+TEST_F(AutosaveTest, ASaveLongerThanASlowTickLogsItsOwnLine) {
+    for (int n = 0; n < 40; ++n)
+        PlacedItem(2 + n % 8, 3, 0);
+    NoteWorldLoaded("archive", false, 0);
+    const size_t bytes = EncodedSaveFileSize(BuildDynamicPair());
+    struct Case {
+        const char* what;
+        u32 ms;
+        bool refused;      // the save passes the size bound
+        const char* line;  // the timing line before " for a save of N bytes", or none
+    };
+    const Case cases[] = {
+        {"at the bound", kSlowWorldHoldMs, false, nullptr},
+        {"past the bound", kSlowWorldHoldMs + 1, false,
+         "the world save took 11 ms (more than 10 ms)"},
+        {"a stall", 9400, false, "the world save took 9400 ms (more than 10 ms)"},
+        {"refused for its size", 40, true, "the world save took 40 ms (more than 10 ms)"},
+    };
+    platform::ManualClock clock(0xFFFFFFF0u);  // the save crosses the clock's wrap
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t limit = SetSaveFileByteLimit(c.refused ? bytes - 1 : kMaxSaveFileBytes);
+        SlowDisk disk(clock, c.ms);
+        LogCapture log;
+        std::string error;
+        EXPECT_EQ(SaveRunningWorld(clock.Now(), &error, disk), c.refused ? 1 : 0) << error;
+        SetSaveFileByteLimit(limit);
+        std::vector<std::string> lines;
+        for (const LogRecord& r : log.FromSource("timing")) {
+            EXPECT_EQ(r.severity, "error");
+            lines.push_back(r.message);
+        }
+        if (!c.line) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        EXPECT_EQ(lines, std::vector<std::string>{std::string(c.line) + " for a save of " +
+                                                  std::to_string(bytes) + " bytes"});
+        if (!c.refused) {
+            EXPECT_EQ(std::filesystem::file_size(save_), bytes);
+        }
+    }
 }
 
 TEST_F(AutosaveTest, TheSaveALoadDroppedObjectsOfIsKeptAsideOnce) {

@@ -6,14 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-
 #include "script/script_runtime_fixture.h"
 #include "server/server_services_scope.h"
+
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"
@@ -812,6 +813,22 @@ TEST_F(LoadRecordTest, VariableNamesAndWideTextSurviveTwoSavesAndLoads) {
     }
 }
 
+// An item whose weight a script fixed (its "overloadedWeight" variable) weighs that again after a
+// load, whatever its saved status byte says: the variable alone brings the override back.
+TEST_F(LoadRecordTest, AFixedWeightComesBackWithItsVariable) {
+    ASSERT_EQ(Load({{Cell(1, 1), Record({"@=D", "id=5201", "type=100", "loc=1 1 0", "stat=0",
+                                         "wom_var=int overloadedWeight 77", "", "@=D", "id=5202",
+                                         "type=100", "loc=1 1 0", "stat=0", "", "end"})}}),
+              0);
+    CItem* fixed = g_objectManager.FindBySerial(5201);
+    CItem* plain = g_objectManager.FindBySerial(5202);
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(fixed->GetStatus() & kStatusWeightOverride, kStatusWeightOverride);
+    EXPECT_EQ(fixed->GetWeight(), 77);
+    EXPECT_EQ(plain->GetStatus() & kStatusWeightOverride, 0);
+}
+
 // A new NPC starts as a mystic llamaherder of the wilderness, and its titled name says so; an
 // NPC's job and town, whether made up, given or none at all, come back from a save as they were.
 TEST_F(LoadRecordTest, NpcJobsAndTownsStartAsANewNpcsAndSurviveASave) {
@@ -1235,6 +1252,118 @@ TEST_F(SaveFileTest, AFailureAtAnyStepLeavesTheLastSave) {
     SectorPair now;
     ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, now, nullptr), 0);
     EXPECT_EQ(now.data, BuildDynamicPair().data);
+}
+
+// A world whose records run past several of the save's write buffers, one of them filling in
+// the middle of a cell: mobiles with long names, two in one cell, small items between them.
+class StreamedSaveTest : public SaveFileTest {
+protected:
+    void FillPastTheWriteBuffers(u32 firstSerial) {
+        const std::string name(kRecordFlushBytes / 2 + 1000, 'n');
+        const Location places[] = {Location(1, 1, 0), Location(1, 1, 0), Location(20, 1, 0),
+                                   Location(40, 30, 0), Location(60, 60, 0)};
+        u32 serial = firstSerial;
+        for (const Location& at : places) {
+            auto* mobile = new CMobile();
+            mobile->SetSerial(serial++);
+            mobile->SetName(name.c_str());
+            mobile->PlaceInWorldQuiet(at);
+            CItem* item = NewItem(kPlainItem);
+            item->SetSerial(0x40000000u | serial++);
+            item->PlaceInWorldQuiet(Location(at.x + 1, at.y, 0));
+        }
+    }
+};
+
+// The save goes to its file a buffer at a time as its records are made, the header and the
+// index last: the file is byte for byte the one encoded from the records made whole (header,
+// links, clock, index, digest), with a clock to carry and without.
+TEST_F(StreamedSaveTest, ASaveWrittenAsItsRecordsAreMadeIsTheFileOfTheWholeRecords) {
+    FillPastTheWriteBuffers(0x900);
+    std::vector<u8> index;
+    std::string data;
+    ASSERT_TRUE(BuildDynamicRecords(index, data));
+    ASSERT_GT(data.size(), 2 * kRecordFlushBytes);
+    SectorPair whole;
+    whole.index = index;
+    whole.data.assign(data.begin(), data.end());
+    static const SavedGameClock running{1, 2, 3, 4, 5, 6, 7, 8};
+    const SaveLinks links{0x1122334455667788ull, 0x99};
+    for (const bool withClock : {true, false}) {
+        SCOPED_TRACE(withClock ? "with a clock" : "without");
+        if (withClock)
+            SetSavedClockSource([] { return running; });
+        else
+            SetSavedClockSource(nullptr);
+        std::string error;
+        size_t bytes = 0;
+        ASSERT_EQ(SaveWorld(&error, platform::SystemFileOps(), std::string(), links, &bytes), 0)
+            << error;
+        const std::vector<u8> file = ReadBytes(WorldSavePath());
+        EXPECT_TRUE(file == EncodeSaveFile(kWorldSaveTag, RunningWorldIdentity(), whole, links,
+                                           withClock ? &running : nullptr));
+        EXPECT_EQ(bytes, file.size());
+    }
+    SetSavedClockSource(nullptr);
+}
+
+// File operations whose writes, write-backs or read-backs fail from a chosen call on, as a
+// disk that fills up while the save is written.
+class DiskFullFrom : public platform::FileOps {
+public:
+    enum Step { kRecords, kHeader, kReadBack };
+    explicit DiskFullFrom(Step step) : step_(step) {}
+    bool Write(int fd, const void* bytes, size_t size) override {
+        // The first write is the room of the header and the index, the next ones the records.
+        if (step_ == kRecords && ++writes_ >= 3) return Full();
+        return FileOps::Write(fd, bytes, size);
+    }
+    bool WriteAt(int fd, u64 offset, const void* bytes, size_t size) override {
+        return step_ == kHeader ? Full() : FileOps::WriteAt(fd, offset, bytes, size);
+    }
+    bool ReadAt(int fd, u64 offset, void* bytes, size_t size) override {
+        if (step_ == kReadBack) {
+            errno = EIO;
+            return false;
+        }
+        return FileOps::ReadAt(fd, offset, bytes, size);
+    }
+
+private:
+    static bool Full() {
+        errno = ENOSPC;
+        return false;
+    }
+    Step step_;
+    int writes_ = 0;
+};
+
+// A save that fails anywhere after its first records reached the file leaves the last save as
+// it was and no temporary file, and says which step failed.
+TEST_F(StreamedSaveTest, ASaveFailingMidwayLeavesTheLastSave) {
+    FillPastTheWriteBuffers(0x900);
+    ASSERT_EQ(SaveWorld(), 0);
+    const std::vector<u8> last = ReadBytes(WorldSavePath());
+    FillPastTheWriteBuffers(0xA00);
+    const std::string temp = platform::TemporaryPathFor(WorldSavePath());
+    const struct Case {
+        DiskFullFrom::Step step;
+        std::string error;
+    } cases[] = {
+        {DiskFullFrom::kRecords, "cannot write " + temp + ": No space left on device"},
+        {DiskFullFrom::kHeader, "cannot write " + temp + ": No space left on device"},
+        {DiskFullFrom::kReadBack, "cannot read back " + temp + ": Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        DiskFullFrom ops(c.step);
+        std::string error;
+        EXPECT_EQ(SaveWorld(&error, ops), 1);
+        EXPECT_EQ(error,
+                  "the save " + WorldSavePath() + " was not written safely (" + c.error + ")");
+        EXPECT_TRUE(ReadBytes(WorldSavePath()) == last);
+        EXPECT_FALSE(std::filesystem::exists(temp));
+    }
 }
 
 using SaveFileLimitDeathTest = SaveFileTest;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "client/data/client_settings.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/controls/scroll_choice_gump.h"
@@ -19,6 +21,7 @@
 #include "client/gumps/frontend/login/login_gump.h"
 #include "client/gumps/frontend/login/main_menu_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
+#include "client/world/objects/client_world.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/gumps/frontend/login_screens_fixture.h"
@@ -119,6 +122,63 @@ TEST_F(LoginScreensTest, RowsKeepTheServersSlotNumbers) {
     EXPECT_EQ(actions.state.playerName, "Cora");
     EXPECT_FALSE(list->visible);
     EXPECT_EQ(NoticeText(), "Entering Sorvenmar... ");
+}
+
+// Every way of playing a character gives the player the colours of that character's slot
+// (the client's character colours), not of its row: the Play button, a double click, the Enter
+// a list takes when it arrives, and the password dialog's OK.
+TEST_F(LoginScreensTest, PlayingACharacterSpeaksInItsSlotsColours) {
+    struct Case {
+        const char* how;
+        std::function<void(CLoginGump*)> play;
+        bool password;  // the character has a password: the dialog asks for it
+    };
+    const Case cases[] = {
+        {"the Play button", [](CLoginGump* l) { ClickOn(ButtonWithArt(l, 1113)); }, false},
+        {"a double click on the row",
+         [](CLoginGump* l) {
+             ClickOn(l->rows[1]);
+             ClickOn(l->rows[1]);
+         },
+         false},
+        {"Enter after the list", [this](CLoginGump*) { frontEnd.CharacterListFieldEnter(); },
+         false},
+        {"the password dialog's OK",
+         [](CLoginGump* l) {
+             ClickOn(ButtonWithArt(l, 1113));
+             Type("typed\r");
+         },
+         true},
+    };
+    struct Restore {
+        ~Restore() {
+            EditClientSettings() = ClientSettings{};
+            TheClientWorld().speech = SpeechStyle{};
+        }
+    } restore;
+    ClientSettings& settings = EditClientSettings();
+    for (int slot = 0; slot < kCharacterSlots; ++slot) {
+        settings.slotSpeechHues[slot] = u16(100 + slot);
+        settings.slotEmoteHues[slot] = u16(200 + slot);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        D().DeleteAllGumps();
+        actions.calls.clear();
+        actions.state = ClientStateRecord{};
+        TheClientWorld().speech = SpeechStyle{};
+        // The list selects its row 1 (the last played slot, 1) and shows Cora of slot 2 there.
+        actions.state.chosenSlot = 1;
+        if (c.password) actions.state.characters[2].password = "stored";
+        CLoginGump* list = ShowList({{"Alda", 0}, {"Cora", 2}});
+        ASSERT_EQ(list->selected, 1);
+        c.play(list);
+        ASSERT_EQ(actions.calls.size(), 1u);
+        EXPECT_EQ(actions.calls[0].substr(0, 10), "Play Cora ");
+        EXPECT_EQ(actions.state.chosenSlot, 2);
+        EXPECT_EQ(TheClientWorld().speech.speechHue, 102);
+        EXPECT_EQ(TheClientWorld().speech.emoteHue, 202);
+    }
 }
 
 TEST_F(LoginScreensTest, RemoveCharacterMovesLaterRowsUp) {

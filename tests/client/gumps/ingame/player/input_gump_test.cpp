@@ -45,7 +45,7 @@ TEST_F(InputGumpTest, TheLineSitsOnTheBottomEdgeAtItsTextsSize) {
 TEST_F(InputGumpTest, TheFrameCounterLeadsTheText) {
     ClientSettings settings;
     settings.options.frameCounter = true;
-    SetClientSettings(settings);
+    EditClientSettings() = settings;
     CInputGump& line = TheTypingLine();
     line.SetText("hi", 0, 3);
     struct Case {

@@ -14,10 +14,11 @@
 #include "client/data/skills/skill_group_table.h"
 #include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/ingame/player/skill_gump.h"
-#include "tests/doubles/client/recording_world_hooks.h"
 #include "platform/clock.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
+#include "tests/doubles/client/recording_world_hooks.h"
 
 // Skill numbers 0..7; sorted: Alchemy(1) Battle(6) Camping(5) Fishing(7) Hiding(3) Melee(4)
 // Peek(0) Stealing(2). Camping and Hiding have use buttons; Fishing a wider line.
@@ -130,11 +131,8 @@ protected:
         Release(sx, sy);
         TickAt(sx, sy, 600);
     }
-    bool Said(const std::string& call) const {
-        for (const std::string& c : worldHooks.calls)
-            if (c == call) return true;
-        return false;
-    }
+    // Whether the client said the line (the journal holds it).
+    static bool Said(const std::string& line) { return JournalCount(line) > 0; }
     CGump* Notice() const {
         for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
             if (g->IsKind(GumpKind::kWaiting)) return g;

@@ -87,7 +87,7 @@ TEST_F(SkillGumpTest, DeletingAGroupMovesItsSkillsAndKeepsTheLineCountTrue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Desktop().DeleteAllGumps();
-        worldHooks.calls.clear();
+        TheJournal().Reset();
         ResetSkillGroups(TheSkillGroupTable());
         // Misc: Peek, Alchemy; Fighting: Melee, Battle, Fishing; Thieving: Stealing, Hiding,
         // Camping; Empty.
@@ -114,7 +114,7 @@ TEST_F(SkillGumpTest, DeletingAGroupMovesItsSkillsAndKeepsTheLineCountTrue) {
         EXPECT_EQ(w->LineCount(), WholeLineCount(*w));
         EXPECT_EQ(TheSkillGroupTable().count, 3);
         EXPECT_EQ(w->SelectedGroup(), -1);
-        EXPECT_EQ(Said("SystemMessage Skills moved to Miscellaneous."), c.message);
+        EXPECT_EQ(Said("Skills moved to Miscellaneous."), c.message);
         if (c.deleted == 1) {
             EXPECT_STREQ(TheSkillGroupTable().names[1], "Thieving");
             EXPECT_EQ(TheSkillGroupTable().groupOf[4], 0);

@@ -270,7 +270,7 @@ TEST_F(BoardGumpTest, TheBoardLeavingTakesItsWindow) {
 
 TEST_F(BoardGumpTest, ThePostAreaOnlySaysPostingIsNotOffered) {
     CBBGump* b = OpenBoard();
-    hooks.calls.clear();
+    TheJournal().Reset();
     SingleClick(b->x + 50, b->y + 200);
     EXPECT_EQ(SaidCount(CBBGump::kPostingDisabled), 1);
     EXPECT_TRUE(net.ClientSent().empty());
@@ -342,7 +342,7 @@ TEST_F(BoardMessageTest, DeleteOnlyForTheOwnUnansweredMessage) {
     ASSERT_NE(m->DeleteButton(), nullptr);
     EXPECT_EQ(m->DeleteButton()->x, 235);
     EXPECT_EQ(m->DeleteButton()->y, 300 - 10 - 24);
-    hooks.calls.clear();
+    TheJournal().Reset();
     const struct {
         CButtonGump* button;
         const char* said;

@@ -12,6 +12,7 @@
 #include "client/gumps/ingame/reading/board_gump.h"
 #include "client/gumps/ingame/reading/board_message_gump.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
 
 namespace board_art {
 constexpr u16 kBoardColour = 0x2529, kIcon = 0x7C00, kMarkerBox = 0x1111, kCollapsed = 0x03E0,
@@ -136,12 +137,8 @@ protected:
             if (CBBMsgGump* m = g->As<CBBMsgGump>()) return m;
         return nullptr;
     }
-    int SaidCount(const std::string& text) const {
-        int n = 0;
-        for (const std::string& c : hooks.calls)
-            n += c == "SystemMessage " + text;
-        return n;
-    }
+    // How often the client said the line (in the journal).
+    static int SaidCount(const std::string& text) { return JournalCount(text); }
 
     ShellStatusWindows boards;
 

@@ -12,6 +12,7 @@
 #include "client/data/logs/client_log.h"
 #include "core/log_sink.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
 
 namespace {
 
@@ -194,17 +195,14 @@ TEST_F(BookGumpTest, AHeaderForAnOpenBookRetitlesItAndTypingOnlySaysWritingIsOff
     EXPECT_EQ(TheGumpDesktop().TopLevelCount(), 1);
     EXPECT_EQ(b->Title(), "Sagas");
     EXPECT_EQ(b->Author(), "Bo");
-    hooks.calls.clear();
-    const std::string said = std::string("SystemMessage ") + CBookGump::kWritingDisabled;
     struct {
         u32 key;
         int messages;
     } const keys[] = {{'a', 0}, {13, 1}, {32, 1}, {8, 0}};
     for (const auto& k : keys) {
-        hooks.calls.clear();
+        TheJournal().Reset();
         b->OnKey(k.key);
-        EXPECT_EQ(int(std::count(hooks.calls.begin(), hooks.calls.end(), said)), k.messages)
-            << k.key;
+        EXPECT_EQ(JournalCount(CBookGump::kWritingDisabled), k.messages) << k.key;
     }
     EXPECT_EQ(net.ClientSent().size(), RequestsFor(0, 2).size());
 }

@@ -15,6 +15,7 @@
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/data/tables/hue_table.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
 #include "tools/content_builder/world_map_file.h"
 
 namespace {
@@ -111,11 +112,10 @@ TEST_F(CourseGumpTest, EditingIsTheServersToGrantAndAClickThenAppendsAtThePoint)
     c->RequestEditing();
     EXPECT_EQ(net.ClientSent(), PinRequest(6, 0, 24, 31));
     EXPECT_FALSE(c->Editing());
+    TheJournal().Reset();
     ServerPin(8, 0, 0, 0);
     EXPECT_FALSE(c->Editing());
-    EXPECT_NE(
-        std::find(hooks.calls.begin(), hooks.calls.end(), "SystemMessage Request to edit denied."),
-        hooks.calls.end());
+    EXPECT_EQ(JournalCount("Request to edit denied."), 1);
     ServerPin(7, 1, 0, 0);
     ASSERT_TRUE(c->Editing());
     ClickAt(c, 80, 90);

@@ -40,7 +40,7 @@ protected:
         SetBarkViews(oldViews_);
         GetFontTable().Clear();
         TheJournal().Reset();
-        SetClientSettings(ClientSettings{});
+        EditClientSettings() = ClientSettings{};
     }
 
     // A mobile whose screen box is the rectangle given.

@@ -5,9 +5,10 @@
 #include <algorithm>
 
 #include "client/gumps/framework/controls/dumb_gump.h"
-#include "tests/doubles/client/recording_world_hooks.h"
 #include "platform/random.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/client/world/journal/journal_lines.h"
+#include "tests/doubles/client/recording_world_hooks.h"
 
 namespace {
 
@@ -29,12 +30,8 @@ protected:
         return int(std::count_if(weather.particles.begin(), weather.particles.end(),
                                  [](const WeatherParticle& p) { return p.gump != nullptr; }));
     }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> out;
-        for (const std::string& c : hooks.calls)
-            if (c.rfind("SystemMessage ", 0) == 0) out.push_back(c.substr(14));
-        return out;
-    }
+    // The lines the weather said (in the journal) since it was last emptied.
+    static std::vector<std::string> Messages() { return JournalLines(); }
 
     RecordingWorldHooks hooks;
     ClientWeather weather;
@@ -64,7 +61,7 @@ TEST_F(ClientWeatherTest, SettingsFromNoWeather) {
     };
     for (const Case& c : cases) {
         if (!c.snowArt) art.Put(kSnowArt, {}, 0, 0);
-        hooks.calls.clear();
+        TheJournal().Reset();
         weather.Set(c.type, c.count, 60);
         const auto messages = Messages();
         if (c.message) {
@@ -107,7 +104,7 @@ TEST_F(ClientWeatherTest, ParticlesStartWithinTheViewWithTheirKindsMotion) {
 
 TEST_F(ClientWeatherTest, ChangesWhileWeatherRuns) {
     weather.Set(1, 10, 0);
-    hooks.calls.clear();
+    TheJournal().Reset();
     // Snow on top of rain: snow particles join, the type stays rain.
     weather.Set(2, 15, 0);
     EXPECT_EQ(weather.type, 1);

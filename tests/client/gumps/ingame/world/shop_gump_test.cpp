@@ -184,14 +184,14 @@ TEST_F(ShopGumpTest, TheListFollowsTheVendorsStockWithALineEach) {
     DesktopTick();
     EXPECT_EQ(Listed(kBread), 4);
     EXPECT_EQ(Listed(kArrowsItem), 2);
-    ASSERT_EQ(shell.messages.size(), 1u);
-    EXPECT_NE(shell.messages[0].find("dropped to quantity (4)."), std::string::npos);
+    ASSERT_EQ(JournalLines().size(), 1u);
+    EXPECT_NE(JournalLines()[0].find("dropped to quantity (4)."), std::string::npos);
     // The arrows go.
     Send(Fixed(0x1D).L(kArrowsItem).b);
     DesktopTick();
     EXPECT_EQ(Listed(kArrowsItem), 0);
-    ASSERT_EQ(shell.messages.size(), 2u);
-    EXPECT_EQ(shell.messages[1], "Item removed from shopping list.");
+    ASSERT_EQ(JournalLines().size(), 2u);
+    EXPECT_EQ(JournalLines()[1], "Item removed from shopping list.");
     EXPECT_EQ(shop->List().size(), 1u);
 }
 
@@ -296,7 +296,11 @@ TEST_F(ShopGumpTest, TheSignatureTakesItsTicksAndThenTheOrderGoes) {
         }
         EXPECT_TRUE(net.ClientSent().empty());
         // While signing the list cannot change, Clear aside.
-        bill->IncreaseEntry(kBread, true);
+        CButtonGump* plus = bill->PlusButton(kBread);
+        ASSERT_NE(plus, nullptr);
+        int px = 0, py = 0;
+        plus->LocalToScreen(px, py);
+        Click(px + 2, py + 2);
         shop->AddSelectedStep();
         EXPECT_EQ(Listed(kBread), 3);
         DesktopTick();
@@ -380,7 +384,7 @@ TEST_F(ShopGumpTest, TheSellListSendsItsOrderAndIgnoresTheVendorsBoxes) {
     // The vendor's goods change: the sell list does not care.
     Send(Fixed(0x1D).L(kBread).b);
     DesktopTick();
-    EXPECT_TRUE(shell.messages.empty());
+    EXPECT_TRUE(JournalLines().empty());
     net.ClientSent();
     shop->SendOrder();
     EXPECT_EQ(net.ClientSent(), (Bytes{0x9F, 0x00, 0x15, 0x00, 0x00, 0x00, 0x05, 0x00, 0x02,

@@ -3,7 +3,7 @@
 // running client's window hooks (object windows, world hooks, the desktop's factory for art
 // 48), solid art for every piece of these windows, and a vendor dressed and stocked by the
 // server's own packets (0x2E, 0x25, 0x74) played over the link, so the handlers feed the
-// windows as they do in the game.
+// windows as they do in the game. The journal starts empty: what the windows say is read there.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,13 +15,7 @@
 #include "client/gumps/ingame/world/shop_gump.h"
 #include "tests/client/gumps/ingame/world/container_windows_fixture.h"
 #include "tests/client/net/packet_bytes.h"
-
-// The running world hooks, with the system's own lines kept for the test to read.
-class MessageKeepingHooks : public ShellWorldHooks {
-public:
-    void SystemMessage(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
+#include "tests/client/world/journal/journal_lines.h"
 
 // The player's windows' host that also makes the shop for art 48, as the running one does.
 class ShopGumpHost : public WorldGumpHost {
@@ -49,6 +43,7 @@ protected:
     ShopWindowsTest() {
         oldWindows_ = SetObjectWindowHooks(&windows);
         SetWorldHooks(&shell);
+        TheJournal().Reset();
         art.Solid(2160, 260, 250, shop_fixture::kShopColour);
         art.Solid(2162, 260, 250, 0x2162);
         art.Solid(2161, 250, 230, shop_fixture::kBillColour);
@@ -126,7 +121,7 @@ protected:
 
     ShopGumpHost shopHost;
     ShellObjectWindows windows;
-    MessageKeepingHooks shell;
+    ShellWorldHooks shell;
 
 private:
     ObjectWindowHooks* oldWindows_ = nullptr;
