@@ -16,6 +16,7 @@
 #include "script/language/script_class.h"
 #include "script/memory_class_source.h"
 #include "script/runtime/builtin_binding.h"
+#include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
@@ -49,6 +50,8 @@ protected:
     void TearDown() override {
         manager.UnloadAll();
         manager.SetClassSource(nullptr);
+        // The variables' records released in the test, which a tick would free.
+        FreeReleasedValues();
         SetBuiltinHandlers(std::move(foundBuiltins));
         SetScriptTimeBudget(savedTimeBudget);
     }
