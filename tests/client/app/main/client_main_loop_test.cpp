@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/app/client_test_env.h"
@@ -29,6 +30,8 @@
 #include "platform/instance_lock.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
+#include "tests/client/app/no_running_sound.h"
+#include "tests/client/data/cache/forget_client_tables.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/doubles/client/client_subsystem_trace.h"
 
@@ -113,7 +116,12 @@ TEST_F(ClientLoopTest, FrameSkippingPathUpdatesWithoutDrawing) {
 }
 
 TEST_F(ClientLoopTest, AnIdleLoopSleepsUntilTheNextFrameOrTheNextPacket) {
-    if (ServerToClientQueue == nullptr) ServerToClientQueue = new ChunkQueue;
+    // The test's own queue from the server, put back at its end.
+    ChunkQueue fromServer;
+    struct PutBack {
+        ChunkQueue* saved;
+        ~PutBack() { ServerToClientQueue = saved; }
+    } putBack{std::exchange(ServerToClientQueue, &fromServer)};
     ClientMainLoop loop(platform::NowMs());
     // Until the next frame is due, not a few milliseconds.
     EXPECT_EQ(loop.PlanIdleWait(platform::NowMs()), 50u);
@@ -475,6 +483,11 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     EXPECT_FALSE(platform::IsClientWindowAlive());
     EXPECT_FALSE(TheMainWindow().CursorTimerRunning());
     EXPECT_EQ(CClientApp::Instance(), nullptr);
+    // What the run left for the next start of the process goes: its windows, the tables it
+    // loaded and its sound.
+    TheGumpDesktop().DeleteAllGumps();
+    ForgetClientDataTables();
+    LeaveNoRunningSound();
 }
 
 TEST(ClientMainDeathTest, ASecondCopyIsRefusedWithExitCode1) {
