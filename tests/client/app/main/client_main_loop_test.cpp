@@ -21,6 +21,7 @@
 #include "client/data/text/language_manager.h"
 #include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/frontend/front_end_screens.h"
 #include "client/net/link/local_link.h"
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"
@@ -483,9 +484,10 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     EXPECT_FALSE(platform::IsClientWindowAlive());
     EXPECT_FALSE(TheMainWindow().CursorTimerRunning());
     EXPECT_EQ(CClientApp::Instance(), nullptr);
-    // What the run left for the next start of the process goes: its windows, the tables it
-    // loaded and its sound.
+    // What the run left for the next start of the process goes: its windows, the login
+    // screens' choices, the tables it loaded and its sound.
     TheGumpDesktop().DeleteAllGumps();
+    TheLoginChoices() = LoginChoices{};
     ForgetClientDataTables();
     LeaveNoRunningSound();
 }
