@@ -1,12 +1,13 @@
 #include "script/runtime/builtin_binding.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // By row index; empty until the first binding.
-std::vector<BuiltinHandler> g_handlers;
+BuiltinHandlers g_handlers;
 
 void AddFault(std::string& error, const BuiltinBinding& b, const char* what) {
     error += std::string("builtin '") + (b.name ? b.name : "(null)") + "' (" +
@@ -46,12 +47,19 @@ bool BindBuiltins(std::span<const BuiltinBinding> bindings, std::string& error) 
         found[k] = std::move(matching);
     }
     if (!ok) return false;
-    g_handlers.resize(rows, nullptr);
+    BuiltinHandlers handlers = g_handlers;
+    handlers.resize(rows, nullptr);
     for (size_t k = 0; k < bindings.size(); ++k) {
         for (const int row : found[k])
-            g_handlers[static_cast<size_t>(row)] = bindings[k].handler;
+            handlers[static_cast<size_t>(row)] = bindings[k].handler;
     }
+    SetBuiltinHandlers(std::move(handlers));
     return true;
+}
+
+BuiltinHandlers SetBuiltinHandlers(BuiltinHandlers handlers) {
+    g_handlers.swap(handlers);
+    return handlers;
 }
 
 BuiltinHandler BoundHandler(const BuiltinRecord& record) {

@@ -7,6 +7,7 @@
 // calling it stops the script thread with a log line naming it as an internal error.
 #include <span>
 #include <string>
+#include <vector>
 
 #include "script/runtime/builtin_call.h"
 
@@ -23,6 +24,14 @@ struct BuiltinBinding {
 // again to the handler it has changes nothing, so a host or a test may bind its lists more
 // than once.
 bool BindBuiltins(std::span<const BuiltinBinding> bindings, std::string& error);
+
+// The handler of every row, by the row's index in the table (null for a row with none; a row
+// past the end has none).
+using BuiltinHandlers = std::vector<BuiltinHandler>;
+// Puts these handlers in force for the whole table at once, in place of those in force, and
+// answers those: BindBuiltins puts its rows in force through it, and whoever binds for a while
+// puts back with it what it found.
+BuiltinHandlers SetBuiltinHandlers(BuiltinHandlers handlers);
 
 // The handler bound to a row of the table; null when none is (or the row is not one of the
 // table's).

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,9 @@ public:
             return error.empty() ? "the server configuration did not start" : error;
         g_spawnClient = 0;
         g_quitFlag.store(0);
+        // The world's pulse count goes on from run to run in one process, and the moons look at
+        // the light on its multiples: Stop puts back the count found, as a new process starts.
+        if (!foundPulse_) foundPulse_ = g_timeManager.GetPulseNum();
         // The world is saved away from the shared run directory, so that every run starts
         // from the archive's world.
         const std::string save =
@@ -101,6 +105,8 @@ public:
             std::remove(KeptSceneryPath(path).c_str());
         }
         SetWorldSavePaths("", "");
+        if (foundPulse_) g_timeManager.SetPulseNum(*foundPulse_);
+        foundPulse_.reset();
         return result_;
     }
 
@@ -136,4 +142,5 @@ private:
     std::unique_ptr<ServerServicesScope> services_;
     std::thread thread_;
     int result_ = -1;
+    std::optional<s32> foundPulse_;
 };

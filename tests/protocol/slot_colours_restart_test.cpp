@@ -19,6 +19,7 @@
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/frontend/front_end_screens.h"
 #include "client/gumps/frontend/login/login_gump.h"
 #include "client/gumps/ingame/options/client_cfg_gump.h"
 #include "client/gumps/ingame/options/hue_gump.h"
@@ -29,6 +30,8 @@
 #include "core/byte_order.h"
 #include "core/process_link.h"
 #include "tests/client/app/client_test_env.h"
+#include "tests/client/app/no_running_sound.h"
+#include "tests/client/data/cache/forget_client_tables.h"
 #include "tests/client/gumps/frontend/screen_input.h"
 #include "tests/client/world/world_fixture.h"
 #include "tests/doubles/client/recording_login_hooks.h"
@@ -145,11 +148,15 @@ protected:
         EXPECT_EQ(ClientMain(ProcessArgs{}), 0);
         Clock().onYield = nullptr;
         // What only a new process would bring back: the world, the windows, the player's
-        // speech colours.
+        // speech colours, the login screens' choices (the chest opening), the tables the start
+        // loaded and its sound.
         ResetWorld();
         TheGumpDesktop().DeleteAllGumps();
         TheJournal().Reset();
         TheClientWorld().speech = SpeechStyle{};
+        TheLoginChoices() = LoginChoices{};
+        ForgetClientDataTables();
+        LeaveNoRunningSound();
     }
 
     // The player's hand: a click at the centre of a gump, through the window's input.

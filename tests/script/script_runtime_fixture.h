@@ -1,7 +1,8 @@
 #pragma once
 // Executed-script tests: classes compiled from sources by our compiler, served to a script
 // manager from memory, run on instances without a world object, with the language's own
-// builtins bound (BindLanguageBuiltins, as the server binds them at start-up).
+// builtins bound (BindLanguageBuiltins, as the server binds them at start-up) and no others:
+// the builtins bound before the test are put back after it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,6 +15,8 @@
 #include "script/compiler/script_compiler.h"
 #include "script/language/script_class.h"
 #include "script/memory_class_source.h"
+#include "script/runtime/builtin_binding.h"
+#include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
@@ -39,6 +42,7 @@ protected:
         // A sanitizer build on a busy machine may spend seconds in one handler: the time
         // budget, which reads the real clock, is lifted here and tested on a manual clock.
         savedTimeBudget = SetScriptTimeBudget(600'000);
+        foundBuiltins = SetBuiltinHandlers({});
         std::string error;
         ASSERT_TRUE(BindLanguageBuiltins(error)) << error;
         manager.SetClassSource(&source);
@@ -46,6 +50,9 @@ protected:
     void TearDown() override {
         manager.UnloadAll();
         manager.SetClassSource(nullptr);
+        // The variables' records released in the test, which a tick would free.
+        FreeReleasedValues();
+        SetBuiltinHandlers(std::move(foundBuiltins));
         SetScriptTimeBudget(savedTimeBudget);
     }
 
@@ -106,4 +113,5 @@ protected:
     MemoryClassSource source;
     CScriptManager& manager = GetScriptManager();
     u32 savedTimeBudget = 0;
+    BuiltinHandlers foundBuiltins;
 };

@@ -20,6 +20,7 @@
 #include "client/data/text/fonts.h"
 #include "client/data/text/unicode_fonts.h"
 #include "tests/client/app/client_test_env.h"
+#include "tests/client/data/cache/forget_client_tables.h"
 
 namespace {
 
@@ -52,7 +53,10 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        ForgetClientDataTables();
+    }
 
     void Place(const std::string& path, Stand s) {
         fs::remove_all(path);

@@ -1,5 +1,7 @@
 // Binding handlers to the builtin table's rows: the language's own lists bind cleanly and
-// can be bound again; a list with a fault is refused whole, naming every faulty binding.
+// can be bound again; a list with a fault is refused whole, naming every faulty binding; the
+// handlers in force are put back whole. Each test starts from a table with no handler, as a
+// host does, and puts back the handlers it found.
 #include "script/runtime/builtin_binding.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,16 @@ const BuiltinRecord& Row(const char* name, const char* signature) {
 
 void Planted(BuiltinCall&) {}
 
-TEST(BuiltinBinding, TheLanguageBuiltinsBindEachToItsRowAndMayBeBoundAgain) {
+class BuiltinBindingTest : public ::testing::Test {
+protected:
+    void SetUp() override { found_ = SetBuiltinHandlers({}); }
+    void TearDown() override { SetBuiltinHandlers(std::move(found_)); }
+
+private:
+    BuiltinHandlers found_;
+};
+
+TEST_F(BuiltinBindingTest, TheLanguageBuiltinsBindEachToItsRowAndMayBeBoundAgain) {
     std::string error;
     ASSERT_TRUE(BindLanguageBuiltins(error)) << error;
     EXPECT_EQ(error, "");
@@ -40,13 +51,11 @@ TEST(BuiltinBinding, TheLanguageBuiltinsBindEachToItsRowAndMayBeBoundAgain) {
     EXPECT_EQ(error, "");
 }
 
-TEST(BuiltinBinding, AListWithAFaultIsRefusedWholeNamingEachFault) {
+TEST_F(BuiltinBindingTest, AListWithAFaultIsRefusedWholeNamingEachFault) {
     std::string error;
     ASSERT_TRUE(BindLanguageBuiltins(error)) << error;
     const BuiltinHandler strlenHandler = BoundHandler(Row("strlen", "is"));
-    // The host's to bind: a process that bound the world's builtins (a whole test program
-    // run at once) has no row left without a handler.
-    if (BoundHandler(Row("abs", "ii"))) GTEST_SKIP() << "the world's builtins are bound here";
+    ASSERT_EQ(BoundHandler(Row("abs", "ii")), nullptr) << "the host's to bind";
     const BuiltinBinding planted[] = {
         {"getCompileFlag", "ii", Planted},  // fine on its own
         {"nosuchbuiltin", "i", Planted},    // no row of that name
@@ -65,6 +74,25 @@ TEST(BuiltinBinding, AListWithAFaultIsRefusedWholeNamingEachFault) {
               "builtin 'isArrayInit' (ii) is bound to no handler\n");
     // Nothing of the list was bound.
     EXPECT_EQ(BoundHandler(Row("getCompileFlag", "ii")), nullptr);
+    EXPECT_EQ(BoundHandler(Row("abs", "ii")), nullptr);
+    EXPECT_EQ(BoundHandler(Row("strlen", "is")), strlenHandler);
+}
+
+// A binding put in force for a while, as a host binds its own lists over the language's,
+// goes whole: every row has again the handler it had, and a row that had none has none.
+TEST_F(BuiltinBindingTest, TheHandlersInForceArePutBackWhole) {
+    std::string error;
+    ASSERT_TRUE(BindLanguageBuiltins(error)) << error;
+    const BuiltinHandler strlenHandler = BoundHandler(Row("strlen", "is"));
+    BuiltinHandlers language = SetBuiltinHandlers({});
+    EXPECT_EQ(BoundHandler(Row("strlen", "is")), nullptr);
+    SetBuiltinHandlers(language);
+    const BuiltinBinding host[] = {{"abs", "ii", Planted}};
+    ASSERT_TRUE(BindBuiltins(host, error)) << error;
+    EXPECT_EQ(BoundHandler(Row("abs", "ii")), Planted);
+    EXPECT_EQ(BoundHandler(Row("strlen", "is")), strlenHandler);
+
+    SetBuiltinHandlers(std::move(language));
     EXPECT_EQ(BoundHandler(Row("abs", "ii")), nullptr);
     EXPECT_EQ(BoundHandler(Row("strlen", "is")), strlenHandler);
 }

@@ -712,11 +712,11 @@ trigger wasgotten {
 }
 
 TEST_F(Interpreter, UnbuiltBuiltinStopsTheThreadWithItsName) {
-    // A process that bound the world's builtins (a whole test program run at once) has no
-    // unbuilt builtin left to call.
+    // The fixture binds the language's builtins alone: the host's are unbound.
     for (const BuiltinRecord& r : BuiltinTable())
-        if (std::string(r.name) == "bark" && BoundHandler(r))
-            GTEST_SKIP() << "the world's builtins are bound here";
+        if (std::string(r.name) == "bark") {
+            ASSERT_EQ(BoundHandler(r), nullptr);
+        }
     Compile({{"unbuilt", R"(
 member int after;
 trigger use {
@@ -816,7 +816,7 @@ TEST_F(Interpreter, AnUnboundBuiltinSaysSoOnce) {
             break;
         }
     }
-    if (!unbuilt) GTEST_SKIP() << "every builtin of that shape is bound";
+    ASSERT_NE(unbuilt, nullptr) << "every builtin of that shape is bound";
     const std::string name = unbuilt->name;
     Compile({{"asks", "member int after;\ntrigger use {\n    after = " + name +
                           "();\n    after = 2;\n    return 1;\n}\n"},

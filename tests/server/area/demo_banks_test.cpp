@@ -25,6 +25,7 @@
 #include "server/area/resource_bank.h"
 #include "server/area/sector_resources.h"
 #include "server/frame/time_manager.h"
+#include "server/net/login/startup_texts.h"
 #include "server/server_config.h"
 #include "server/world/items/item.h"
 #include "server/world/items/item_kinds.h"
@@ -32,11 +33,13 @@
 #include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
+#include "server/world/persistence/autosave.h"
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/persistence/world_init.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/server_services_scope.h"
 #include "tests/test_paths.h"
@@ -74,8 +77,14 @@ protected:
     }
     void TearDown() override {
         // What the world's load put in force goes, as the server's own shutdown leaves it, so
-        // that the suites after this one in the same process find no world.
+        // that the suites after this one in the same process find no world: no object, none
+        // waiting in the timed callbacks' schedule (the pulse after drops the deleted), no
+        // world to save.
         DestroyWorldObjects();
+        RunAllCallbacks();
+        ForgetLoadedWorld();
+        // Nor the greeting and tips the load read: a reader that finds no file empties them.
+        LoadTextFiles([](const std::string&, size_t, std::vector<u8>&) { return false; });
         g_multiTable.Clear();
         GetScriptManager().FreeReleasedInstances();
         FreeReleasedValues();

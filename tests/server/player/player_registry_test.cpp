@@ -4,6 +4,7 @@
 #include "server/world/players/player_registry.h"
 
 #include "script/language/trigger_table.h"
+#include "script/runtime/obj_attachments.h"
 #include "server/player/player_creation.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +341,7 @@ protected:
         g_startX = savedStart_[0];
         g_startY = savedStart_[1];
         DeleteAllObjects();
+        FreeReleasedValues();
         SetTriggerServices(savedTriggers_);
     }
     // The packets in the bytes, split by the packet table.

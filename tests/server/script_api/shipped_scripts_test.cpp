@@ -15,7 +15,7 @@
 #include "script/language/script_class.h"
 #include "script/runtime/builtin_binding.h"
 #include "server/script_api/world_builtins.h"
-#include "tests/script/script_runtime_fixture.h"
+#include "tests/server/script_api/world_builtins_fixture.h"
 #include "tests/test_paths.h"
 
 namespace {
@@ -37,12 +37,11 @@ void CollectCalls(const ScriptNode* node, std::unordered_set<const ScriptNode*>&
     }
 }
 
-class ShippedScripts : public ScriptRuntimeTest {
+class ShippedScripts : public WorldBuiltinsTest {
 protected:
     void SetUp() override {
-        ScriptRuntimeTest::SetUp();
+        WorldBuiltinsTest::SetUp();
         std::string error;
-        ASSERT_TRUE(BindWorldBuiltins(error)) << error;
         std::vector<std::pair<std::string, std::vector<u8>>> members;
         const std::string dir =
             (std::filesystem::path(TestSourceDir()) / "content" / "scripts").string();

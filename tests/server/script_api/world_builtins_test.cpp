@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/builtins/language_builtins.h"
@@ -16,10 +17,13 @@ TEST(WorldBuiltins, TheLanguageAndWorldListsTogetherBindEveryRowOnce) {
     std::vector<BuiltinBinding> all = LanguageBuiltins();
     const std::vector<BuiltinBinding> world = WorldBuiltins();
     all.insert(all.end(), world.begin(), world.end());
-    // One list: a row named by both sides, or twice by one, is a fault.
+    // One list: a row named by both sides, or twice by one, is a fault. Bound on a table with
+    // no handler yet, as at start-up, and the handlers found put back after.
+    BuiltinHandlers found = SetBuiltinHandlers({});
     std::string error;
     EXPECT_TRUE(BindBuiltins(all, error)) << error;
     EXPECT_EQ(error, "");
+    SetBuiltinHandlers(std::move(found));
 }
 
 TEST(WorldBuiltins, TheServersStartUpBindsTheWorldBuiltins) {

@@ -25,6 +25,7 @@
 #include "server/world/persistence/world_save.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/server/server_services_scope.h"
 #include "tests/server/world/world_test_support.h"
@@ -98,6 +99,8 @@ protected:
     }
     void TearDown() override {
         DeleteAllObjects();
+        // The pulse after drops the deleted objects from the timed callbacks' schedule.
+        RunAllCallbacks();
         g_multiTable.Clear();
         GetScriptManager().FreeReleasedInstances();
         FreeReleasedValues();

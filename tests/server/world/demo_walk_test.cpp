@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/loop_state.h"
+#include "script/runtime/obj_attachments.h"
 #include "server/area/region_area_services.h"
 #include "server/area/regions.h"
 #include "server/net/connection/socket.h"
@@ -45,6 +46,7 @@ protected:
     void TearDown() override {
         DeleteAllSockets();
         DeleteAllObjects();
+        FreeReleasedValues();
         SetPacketServices(savedPackets_);
         SetWorldPulse(0);
     }

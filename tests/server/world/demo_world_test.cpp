@@ -13,6 +13,8 @@
 
 #include "core/archive.h"
 #include "core/location.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_world_link.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/books.h"
 #include "server/world/items/bulletin_board.h"
@@ -22,6 +24,7 @@
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 #include "tests/server/world/archive_town.h"
 #include "tests/test_paths.h"
@@ -107,9 +110,15 @@ protected:
             while (CStaticObject* s = g_sectorGrid.GetCell(n)->statics)
                 s->Release();
         }
-        // The town's posts and books keep object variables: the world's own link frees them.
+        // The town's posts and books keep object variables and timed callbacks: the world's
+        // own links free them, and the pulse after drops the deleted objects from the
+        // callbacks' schedule.
         TriggerServices* saved = SetTriggerServices(&WorldScriptTriggerServices());
+        ScriptObjectServices* savedObjects = SetScriptObjectServices(&WorldScriptObjectServices());
         DeleteAllObjects();
+        RunAllCallbacks();
+        FreeReleasedValues();
+        SetScriptObjectServices(savedObjects);
         SetTriggerServices(saved);
         g_weaponTemplates.Clear();
         InstallTestTileSet();

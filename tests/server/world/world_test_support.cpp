@@ -3,11 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_world_link.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/multis/placement_record.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 
 namespace {
@@ -104,8 +106,12 @@ void WorldTest::SetUp() {
 }
 
 void WorldTest::TearDown() {
-    // The objects go while the stand-ins are in force: they free what the objects carry.
+    // The objects go while the stand-ins are in force: they free what the objects carry. The
+    // pulse after drops them from the timed callbacks' schedule, which keeps a deleted object
+    // until a pulse finds it gone, and frees the variables' records the objects released.
     DeleteAllObjects();
+    RunAllCallbacks();
+    FreeReleasedValues();
     ClearEconomy();
     SetTriggerServices(savedTriggers_);
     SetPacketServices(savedPackets_);

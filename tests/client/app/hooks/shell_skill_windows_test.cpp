@@ -11,6 +11,7 @@
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/render/dirty_rects.h"
+#include "tests/client/app/no_running_sound.h"
 #include "tests/client/gumps/ingame/player/skill_gump_fixture.h"
 
 namespace {
@@ -39,6 +40,7 @@ protected:
     void TearDown() override {
         SetTextWindowHooks(previousWindows);
         SkillGumpTest::TearDown();
+        LeaveNoRunningSound();
     }
     // A full skill list of the player (type 0) or another mobile (type 1): {number from 1,
     // value} pairs ended by 0.

@@ -14,6 +14,7 @@
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
+#include "tests/client/app/no_running_sound.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 
 namespace {
@@ -38,6 +39,7 @@ protected:
         SetWorldHooks(previousWorld_);
         SetObjectWindowHooks(previousObjects_);
         SetTextWindowHooks(previousText_);
+        LeaveNoRunningSound();
     }
     // 0x11 with the short form: name, hits, the rename flag.
     void ServerSendsStatus(u32 serial, const std::string& name, u16 hits, u16 maxHits,

@@ -21,6 +21,7 @@
 #include "client/world/effects/effect_sequence.h"
 #include "client/world/objects/client_mobile.h"
 #include "tests/client/app/client_test_env.h"
+#include "tests/client/app/no_running_sound.h"
 #include "tests/client/world/walking/walk_fixture.h"
 
 namespace {
@@ -39,6 +40,7 @@ protected:
         TheGumpDesktop().DeleteAllGumps();
         TheDataCache().Shutdown();
         TheEffectRecorder().Reset();
+        LeaveNoRunningSound();
     }
 
     // The last message box the player was shown, as "caption: text".

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "client/gumps/framework/desktop/desktop_file.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
@@ -50,13 +51,13 @@ protected:
         std::filesystem::create_directories(directory);
         factory.directory = directory.string();
         factory.slot = 1;
-        ClientToServerQueue = &toServer;
-        ServerToClientQueue = &fromServer;
+        savedToServer_ = std::exchange(ClientToServerQueue, &toServer);
+        savedFromServer_ = std::exchange(ServerToClientQueue, &fromServer);
         link.OpenLocalConnection();
     }
     void TearDown() override {
-        ClientToServerQueue = nullptr;
-        ServerToClientQueue = nullptr;
+        ClientToServerQueue = savedToServer_;
+        ServerToClientQueue = savedFromServer_;
         GumpDesktopTest::TearDown();
         std::filesystem::remove_all(directory);
     }
@@ -76,6 +77,8 @@ protected:
     FactoryHost factory;  // installed over the fixture's host
     LinkReportCapture reports;
     ChunkQueue toServer, fromServer;
+    ChunkQueue* savedToServer_ = nullptr;
+    ChunkQueue* savedFromServer_ = nullptr;
     InGameNotingHooks hooks;
     ClientLink link{hooks};
 };

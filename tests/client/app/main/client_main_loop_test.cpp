@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/app/client_test_env.h"
@@ -20,6 +21,7 @@
 #include "client/data/text/language_manager.h"
 #include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/frontend/front_end_screens.h"
 #include "client/net/link/local_link.h"
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"
@@ -29,6 +31,8 @@
 #include "platform/instance_lock.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
+#include "tests/client/app/no_running_sound.h"
+#include "tests/client/data/cache/forget_client_tables.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/doubles/client/client_subsystem_trace.h"
 
@@ -113,7 +117,12 @@ TEST_F(ClientLoopTest, FrameSkippingPathUpdatesWithoutDrawing) {
 }
 
 TEST_F(ClientLoopTest, AnIdleLoopSleepsUntilTheNextFrameOrTheNextPacket) {
-    if (ServerToClientQueue == nullptr) ServerToClientQueue = new ChunkQueue;
+    // The test's own queue from the server, put back at its end.
+    ChunkQueue fromServer;
+    struct PutBack {
+        ChunkQueue* saved;
+        ~PutBack() { ServerToClientQueue = saved; }
+    } putBack{std::exchange(ServerToClientQueue, &fromServer)};
     ClientMainLoop loop(platform::NowMs());
     // Until the next frame is due, not a few milliseconds.
     EXPECT_EQ(loop.PlanIdleWait(platform::NowMs()), 50u);
@@ -475,6 +484,12 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     EXPECT_FALSE(platform::IsClientWindowAlive());
     EXPECT_FALSE(TheMainWindow().CursorTimerRunning());
     EXPECT_EQ(CClientApp::Instance(), nullptr);
+    // What the run left for the next start of the process goes: its windows, the login
+    // screens' choices, the tables it loaded and its sound.
+    TheGumpDesktop().DeleteAllGumps();
+    TheLoginChoices() = LoginChoices{};
+    ForgetClientDataTables();
+    LeaveNoRunningSound();
 }
 
 TEST(ClientMainDeathTest, ASecondCopyIsRefusedWithExitCode1) {

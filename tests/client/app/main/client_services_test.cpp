@@ -31,6 +31,7 @@
 #include "client/world/objects/client_world.h"
 #include "core/byte_order.h"
 #include "core/log_sink.h"
+#include "tests/client/app/no_running_sound.h"
 #include "tests/client/net/link_fixture.h"
 
 namespace {
@@ -71,9 +72,11 @@ protected:
         TheDataCache().Init(s);
     }
     void TearDown() override {
+        TheGumpDesktop().DeleteAllGumps();
         DeleteBackBuffer();
         TheDataCache().Shutdown();
         GetFontTable().Clear();
+        LeaveNoRunningSound();
     }
     ClientTestEnv env_;
 };

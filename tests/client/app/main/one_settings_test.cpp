@@ -26,6 +26,7 @@
 #include "client/world/world_hooks.h"
 #include "core/process_link.h"
 #include "platform/keys.h"
+#include "tests/client/app/no_running_sound.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ protected:
         CClientApp::DestroyInstance();
         TheDataCache().Shutdown();
         GetFontTable().Clear();
+        LeaveNoRunningSound();
     }
 
     // The text as the text drawing puts it on the screen in the speech font; `asTyped` draws it

@@ -13,6 +13,7 @@
 #include "client/data/tables/hue_table.h"
 #include "client/render/span_blit.h"
 #include "tests/client/app/client_test_env.h"
+#include "tests/client/data/cache/forget_client_tables.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(ClientDataStart, TheLoadedHuesRecolourTheSprites) {
     u16 pixel = 0;
     SpanHue(&pixel, &grey, 1, 37);
     EXPECT_EQ(pixel, hue->colours[17]);
-    SetBlitHueTable(nullptr, 0, 32);
+    ForgetClientDataTables();
 }
 
 // animinfo.mul is read at start-up from the install: the demo's sparrow hops in 3 ticks where
@@ -65,6 +66,7 @@ TEST(ClientDataStart, TheBodiesStepDurationsComeFromTheInstall) {
         EXPECT_EQ(AnimInfoFor(c.body).run, c.run) << c.name;
     }
     LoadAnimInfo(nullptr, 0);
+    ForgetClientDataTables();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/data/tables/hue_table.h"
 #include "client/render/span_blit.h"
 #include "client/world/view/mobile_draw.h"
+#include "tests/client/data/cache/forget_client_tables.h"
 #include "tests/client/world/installed_world_fixture.h"
 #include "tools/content_builder/tile_set.h"
 
@@ -54,7 +55,7 @@ protected:
         screen.assign(size_t(kBackBufferWidth) * kBackBufferHeight, kBackground);
     }
     void TearDown() override {
-        SetBlitHueTable(nullptr, 0, 32);
+        ForgetClientDataTables();
         InstalledWorldFixture::TearDown();
         SetWorldHooks(&hooks);
     }

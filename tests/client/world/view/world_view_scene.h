@@ -13,6 +13,7 @@
 #include "client/render/dirty_rects.h"
 #include "client/world/view/world_view_frame.h"
 #include "client/render/span_blit.h"
+#include "tests/client/data/cache/forget_client_tables.h"
 #include "tests/client/world/installed_world_fixture.h"
 #include "tools/content_builder/terrain.h"
 
@@ -38,7 +39,7 @@ protected:
     void TearDown() override {
         SetWorldViewScreen(nullptr);
         ResetDirtyRects();
-        SetBlitHueTable(nullptr, 0, 32);
+        ForgetClientDataTables();
         SetPixelFormat565(false);
         SetWorldHooks(&hooks);
         InstalledWorldFixture::TearDown();

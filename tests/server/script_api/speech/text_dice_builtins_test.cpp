@@ -3,16 +3,14 @@
 // and written back, numbers past the int saturate, and the syllable generators read every int
 // as an index.
 #include "server/script_api/world_builtins.h"
-#include "tests/script/script_runtime_fixture.h"
+#include "tests/server/script_api/world_builtins_fixture.h"
 
 namespace {
 
-class TextDiceBuiltins : public ScriptRuntimeTest {
+class TextDiceBuiltins : public WorldBuiltinsTest {
 protected:
     void SetUp() override {
-        ScriptRuntimeTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(BindWorldBuiltins(error)) << error;
+        WorldBuiltinsTest::SetUp();
         Compile({{"words", kScript}});
         in = Instance("words");
         ASSERT_NE(in, nullptr);

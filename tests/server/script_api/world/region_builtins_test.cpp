@@ -2,21 +2,16 @@
 // a spot (housing, spells, city, justice) on the test world, whose grid ends at 63.
 #include "server/area/regions.h"
 #include "server/script_api/world_builtins.h"
-#include "tests/script/script_runtime_fixture.h"
+#include "tests/server/script_api/world_builtins_fixture.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
 
-class RegionBuiltins : public ScriptRuntimeTest {
+class RegionBuiltins : public WorldBuiltinsTest {
 protected:
-    void SetUp() override {
-        ScriptRuntimeTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(BindWorldBuiltins(error)) << error;
-    }
     void TearDown() override {
         g_regionManager.Clear();
-        ScriptRuntimeTest::TearDown();
+        WorldBuiltinsTest::TearDown();
     }
 };
 

@@ -7,19 +7,17 @@
 #include "server/area/hint_table.h"
 #include "server/area/moons.h"
 #include "server/script_api/world_builtins.h"
-#include "tests/script/script_runtime_fixture.h"
+#include "tests/server/script_api/world_builtins_fixture.h"
 
 namespace {
 
 int g_hour = 0;
 int g_minute = 0;
 
-class WorldInfoBuiltins : public ScriptRuntimeTest {
+class WorldInfoBuiltins : public WorldBuiltinsTest {
 protected:
     void SetUp() override {
-        ScriptRuntimeTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(BindWorldBuiltins(error)) << error;
+        WorldBuiltinsTest::SetUp();
         g_moons.SetClock([](int& hour, int& minute) {
             hour = g_hour;
             minute = g_minute;
@@ -28,7 +26,7 @@ protected:
     void TearDown() override {
         g_hintTable.Clear();
         g_moons.SetClock(nullptr);
-        ScriptRuntimeTest::TearDown();
+        WorldBuiltinsTest::TearDown();
     }
 };
 

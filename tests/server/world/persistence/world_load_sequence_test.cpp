@@ -8,6 +8,7 @@
 
 #include "core/byte_order.h"
 #include "core/loop_state.h"
+#include "server/world/persistence/autosave.h"
 #include "server/world/persistence/world_init.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/players/player_registry.h"
@@ -42,7 +43,9 @@ protected:
         g_quitFlag.store(0);
         SetWorldSavePaths("", "");
         std::filesystem::remove_all(dir_);
+        // As the server's shutdown leaves it: no object, and no world to save.
         DestroyWorldObjects();
+        ForgetLoadedWorld();
         for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n) {
             while (CStaticObject* s = g_sectorGrid.GetCell(n)->statics)
                 s->Release();
