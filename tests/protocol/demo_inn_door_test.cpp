@@ -63,19 +63,28 @@ protected:
     }
     // The newcomer's double click on the closed door, two tiles off: the client asks to use the
     // door it shows, and shows it swung open beside its doorway. The world pulse of the use.
-    int OpenTheDoor() {
+    // The pulse the use request went at, and the one by which the client showed the door open:
+    // the server opened it between the two (how many pulses the request takes to be read
+    // depends on the machine's load).
+    struct Opening {
+        int asked = -1;
+        int seen = -1;
+    };
+    Opening OpenTheDoor() {
         CClientItem* door = nullptr;
         EXPECT_TRUE(WalkUntil([&] { return (door = ClientDoorAt(kDoorX, kDoorY)) != nullptr; }))
             << "the client shows no closed door in the doorway";
-        if (!door) return -1;
+        if (!door) return {};
         const u32 serial = door->serial;
-        const int used = WorldPulse();
+        Opening opening;
+        opening.asked = WorldPulse();
         link.SendUseObject(serial);
         EXPECT_TRUE(WalkUntil([&] {
             CClientItem* open = ClientDoorAt(kOpenX, kOpenY);
             return open && open->serial == serial && open->TileGraphic() == kClosedDoor + 1;
         })) << "the client never showed the door open beside its doorway";
-        return used;
+        opening.seen = WorldPulse();
+        return opening;
     }
     // Steps through the client's walk queue toward `to` (straight north or south) until the
     // server has the character there, at most `steps` requests; false when it never got there.
@@ -122,16 +131,17 @@ TEST_F(DemoInnDoorTest, ANewcomerOpensTheInnsDoorFromTwoTilesAwayAndWalksInAndOu
     } legs[] = {{"in", kNorth, kDoorY - 2}, {"out", kSouth, kDoorY + 2}};
     for (const Leg& leg : legs) {
         SCOPED_TRACE(leg.what);
-        const int opened = OpenTheDoor();
-        ASSERT_GE(opened, 0);
+        const Opening opened = OpenTheDoor();
+        ASSERT_GE(opened.asked, 0);
         ASSERT_TRUE(WalkThrough(leg.index, leg.toY, 8)) << "the character never got through";
         const int through = WorldPulse();
-        EXPECT_LT(through - opened, kDoorCloseTicks) << "the walk took longer than the door waits";
+        EXPECT_LT(through - opened.seen, kDoorCloseTicks)
+            << "the walk took longer than the door waits";
         // It shuts behind the character when its time is up, not before.
         const int shut = ShutsAt();
         ASSERT_GE(shut, 0) << "the door never shut";
-        EXPECT_GE(shut - opened, kDoorCloseTicks);
-        EXPECT_LE(shut - opened, kDoorCloseTicks + 4);
+        EXPECT_GE(shut - opened.asked, kDoorCloseTicks);
+        EXPECT_LE(shut - opened.seen, kDoorCloseTicks + 4);
         EXPECT_TRUE(WalkUntil([] { return ClientDoorAt(kDoorX, kDoorY) != nullptr; }))
             << "the client never showed the door shut";
     }
