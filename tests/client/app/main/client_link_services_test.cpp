@@ -11,6 +11,7 @@
 #include "client/gumps/framework/desktop/desktop_file.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"
+#include "tests/doubles/client/link_report_capture.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "tests/client/net/link_fixture.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 
