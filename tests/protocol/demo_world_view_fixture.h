@@ -12,6 +12,7 @@
 #include "client/render/span_blit.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/view/world_view_frame.h"
+#include "tests/client/render/back_buffer_screen.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 
 class DemoWorldViewFixture : public DemoWorldPlayFixture {
@@ -20,11 +21,9 @@ protected:
         DemoWorldPlayFixture::SetUp();
         LoadClientDataTablesFrom(env_->InstallDir());
         ResetDirtyRects();
-        SetWorldViewScreen(screen_.data());
     }
     void TearDown() override {
         if (previousHooks_ != nullptr) SetWorldHooks(previousHooks_);
-        SetWorldViewScreen(nullptr);
         ResetDirtyRects();
         DemoWorldPlayFixture::TearDown();
         SetBlitHueTable(nullptr, 0, 32);
@@ -62,7 +61,7 @@ protected:
         return sum;
     }
 
-    std::vector<u16> screen_ = std::vector<u16>(kWorldViewPixels, 0);
+    BackBufferScreen screen_;
 
 private:
     // The frame step's needs beyond the world view: connected, 555 pixels, no death and no

@@ -176,8 +176,6 @@ protected:
 bool AllocateMinimizedSlot(int& slotX, int& slotY);
 // Removes the first entry equal to (x, y); nothing when there is none.
 void ReleaseMinimizedSlot(int slotX, int slotY);
-// Empties the registry (tests and shutdown).
-void ResetMinimizedSlots();
 
 // True while the gump has not been deleted: a handler that ran a callback which may close
 // windows asks before it touches its own gump again.
