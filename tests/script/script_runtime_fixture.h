@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/cstr.h"
+#include "platform/clock.h"
 #include "script/builtins/language_builtins.h"
 #include "script/compiler/script_compiler.h"
 #include "script/language/script_class.h"
@@ -36,9 +37,6 @@ inline std::string CompileSources(const std::vector<std::pair<std::string, std::
 class ScriptRuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A sanitizer build on a busy machine may spend seconds in one handler: the time
-        // budget, which reads the real clock, is lifted here and tested on a manual clock.
-        savedTimeBudget = SetScriptTimeBudget(600'000);
         std::string error;
         ASSERT_TRUE(BindLanguageBuiltins(error)) << error;
         manager.SetClassSource(&source);
@@ -46,7 +44,6 @@ protected:
     void TearDown() override {
         manager.UnloadAll();
         manager.SetClassSource(nullptr);
-        SetScriptTimeBudget(savedTimeBudget);
     }
 
     void Compile(const std::vector<std::pair<std::string, std::string>>& sources) {
@@ -105,5 +102,7 @@ protected:
 
     MemoryClassSource source;
     CScriptManager& manager = GetScriptManager();
-    u32 savedTimeBudget = 0;
+    // The process clock stands still unless a test steps it: a handler's time budget runs out
+    // only when a test makes the time pass, however long a sanitizer build takes.
+    platform::ManualClock clock{1000};
 };
