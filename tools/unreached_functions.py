@@ -63,7 +63,9 @@ def program_paths(build):
 
 
 def library_objects(build, source):
-    """[(library archive, member name, object path, source path)] of our libraries."""
+    """[(library archive, member name, object path, source path)] of our libraries. An object
+    whose source is gone (a file removed since the build directory was made) is left behind by
+    the build and is no part of the libraries any more: it is skipped."""
     objects = []
     for lib in LIBRARIES:
         top = os.path.join(build, "CMakeFiles", lib + ".dir")
@@ -72,6 +74,9 @@ def library_objects(build, source):
                 if f.endswith(".cpp.o"):
                     path = os.path.join(root, f)
                     rel = os.path.relpath(path, top)[: -len(".o")]
+                    if not (os.path.exists(os.path.join(source, rel))
+                            or os.path.exists(os.path.join(build, rel))):
+                        continue
                     objects.append(("lib%s.a" % lib, f, path, rel))
     return sorted(objects, key=lambda o: o[3])
 

@@ -1,17 +1,8 @@
 #include "client/data/client_utils.h"
 
 #include <cmath>
-#include <new>
 
 #include "platform/random.h"
-
-void* TaggedNew(size_t size, const char*) {
-    return ::operator new(size);
-}
-
-void TaggedDelete(void* block, const char*) {
-    ::operator delete(block);
-}
 
 u16 GetArtPixel(const u16* record, size_t words, int x, int y) {
     if (!record || words < 4 || y < 0) return 0;

@@ -1,15 +1,11 @@
 #pragma once
-// Small services used all over the client: tagged allocation, static-art pixels, the
-// data-record key space, a few tests, and hooks whose bodies do nothing in this program
-// (their callers keep calling them with real arguments).
+// Small services used all over the client: static-art pixels, the data-record key space, a
+// few tests, and hooks whose bodies do nothing in this program (their callers keep calling
+// them with real arguments).
 #include <cstddef>
 #include <string_view>
 
 #include "platform/types.h"
-
-// A block from the ordinary allocator; the tag names the block for diagnostics only.
-void* TaggedNew(size_t size, const char* tag);
-void TaggedDelete(void* block, const char* tag);
 
 // A static-art record: 16-bit words, word 3 the height h, words 4 .. 4 + h - 1 the row
 // offsets, row y's runs from word 4 + h + offset[y]: skip count, run length, pixels; a run

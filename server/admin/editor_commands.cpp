@@ -385,7 +385,7 @@ void RunServerStatusCommand(const std::vector<u32>& record) {
     CResourceBankManager& banks = g_resourceBankManager;
     switch (record[1]) {
         case 1: {
-            g_uploadKey = static_cast<s32>(record[2]);
+            SetUploadKey(static_cast<s32>(record[2]));
             CPlayer* to = RequesterPlayer(record[0]);
             if (!to) return;
             std::vector<CPlayer*> live;

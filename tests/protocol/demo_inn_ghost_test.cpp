@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -183,23 +182,6 @@ protected:
         return frozen;
     }
 
-    // The NPC that loiters before the inn's door wanders in and out, opening the door on its
-    // way; it waits out on the street, held, so that the door and the room are the test's alone.
-    void HoldTheLoiterersByTheDoor() {
-        constexpr int kStreetX = kDoorX, kStreetY = kDoorY + 5;
-        int held = 0;
-        for (const ServerNpc& n : Npcs()) {
-            if (!n.loiters || std::abs(n.spotX - kDoorX) > 10 || std::abs(n.spotY - kDoorY) > 10)
-                continue;
-            bool ok = false;
-            ASSERT_TRUE(
-                OnServer([&] { ok = MoveServerNpc(n.serial, kStreetX + held, kStreetY, true); }));
-            ASSERT_TRUE(ok) << "the loiterer " << n.serial << " could not be held on the street";
-            ++held;
-        }
-        ASSERT_GT(held, 0) << "nobody loiters by the inn's door";
-    }
-
     ResettingWorldHooks hooks_;
     class GhostFrame frame_ {
         link
@@ -212,7 +194,7 @@ private:
 TEST_F(DemoInnGhostTest, TheGhostWalksOutOfEveryPlaceOfTheInn) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
     ASSERT_TRUE(OnServer([] { SetServerSpawning(false); }));
-    ASSERT_NO_FATAL_FAILURE(HoldTheLoiterersByTheDoor());
+    ASSERT_NO_FATAL_FAILURE(HoldTheLoiterersBy(kDoorX, kDoorY));
     // The exits as the room leaves them: walls on the edges, the long table at (375-376, 584)
     // and the old table at (372, 583) stand in the way; the benches, the chairs, the throne and
     // the patrons on them do not.
@@ -277,7 +259,7 @@ TEST_F(DemoInnGhostTest, KilledByAWolfByTheEastWindowTheGhostWalksOut) {
     constexpr int kWolf = 501;
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
     ASSERT_TRUE(OnServer([] { SetServerSpawning(false); }));
-    ASSERT_NO_FATAL_FAILURE(HoldTheLoiterersByTheDoor());
+    ASSERT_NO_FATAL_FAILURE(HoldTheLoiterersBy(kDoorX, kDoorY));
     unsigned wolf = 0;
     for (const ServerNpc& n : Npcs())
         if (n.templateNumber == kWolf) wolf = n.serial;

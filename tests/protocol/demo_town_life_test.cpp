@@ -4,7 +4,8 @@
 // market sees the townsfolk loiter about their spots; the herd in the meadow, out of every
 // player's range, sleeps and is never sent; a character beside it sees it keep together; the
 // young wolf keeps to its ground by the path while the herd grazes awake; a grey wolf hunting
-// a player who walks into the town gives up at the town's edge.
+// a player who walks into the town gives up at the town's edge, as the content's mark has it,
+// and hunts on into the town without it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,9 +30,12 @@ int Chebyshev(int ax, int ay, int bx, int by) {
     return std::max(std::abs(ax - bx), std::abs(ay - by));
 }
 
+struct TownChase;
+
 class DemoTownLifeTest : public DemoWorldPlayFixture {
 protected:
     void EnterTheWorld() { DemoWorldPlayFixture::EnterTheWorld(kName); }
+    void ChaseIntoTheTown(bool keepMark, TownChase& chase);
 };
 
 TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether) {
@@ -112,7 +116,8 @@ TEST_F(DemoTownLifeTest, TheMarketLoitersTheMeadowSleepsAndTheHerdKeepsTogether)
         const ServerNpc& deer = now[herd[i]];
         EXPECT_EQ(deer.leader, leader.serial);
         EXPECT_LE(Chebyshev(deer.x, deer.y, leader.x, leader.y), 10)
-            << deer.serial << " strayed from the herd";
+            << deer.serial << " strayed from the herd: at " << deer.x << "," << deer.y
+            << ", its leader at " << leader.x << "," << leader.y;
     }
 }
 
@@ -161,18 +166,28 @@ TEST_F(DemoTownLifeTest, TheYoungWolfKeepsToItsGroundByThePathWhileTheHerdGrazes
         kTenMinutes);
     EXPECT_EQ(checks, kTenMinutes) << "the world stopped short of ten minutes";
     EXPECT_TRUE(alive) << "the young wolf died unattacked";
-    EXPECT_LE(farthest, kReach) << "the young wolf left its ground by the path in one of "
-                                << looks << " looks";
+    EXPECT_LE(farthest, kReach) << "the young wolf left its ground by the path in one of " << looks
+                                << " looks";
     EXPECT_TRUE(herdAwake) << "the herd never woke: the leg watched nothing";
 }
 
-// A grey wolf hunting a character out of the meadow gives up at the town's edge: the character
-// walks north through the south gate into the town with the wolf at its heels, and the wolf
-// stays out of the guarded town and leaves the chase there. (The hunt starts beyond the gate
-// guard's sight, so the guard is not called to it.)
-TEST_F(DemoTownLifeTest, AGreyWolfGivesUpItsChaseAtTheTownsEdge) {
+// A grey wolf hunts a character out of the meadow: the character walks north through the
+// south gate into the town with the wolf at its heels. (The hunt starts beyond the gate guard's
+// sight, so the guard is not called to it.) `keepMark` leaves the wolf the mark the content gives
+// it; unmarked, it is any creature of the world's scan and chase. What the wolf did.
+struct TownChase {
+    bool marked = false;          // it carried the content's mark when the hunt began
+    bool entered = false;         // it stood in the town
+    bool enteredHunting = false;  // it stood in the town hunting the character
+    bool alive = true;
+    bool hunting = true;  // it hunted the character at the end
+    ServerNpc wolf;
+};
+constexpr int kGateX = 390;
+constexpr int kTownsSouthEdge = 593;
+
+void DemoTownLifeTest::ChaseIntoTheTown(bool keepMark, TownChase& chase) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
-    constexpr int kGateX = 390;
     constexpr int kOutsideY = 606;  // in the meadow, beyond the gate guard's sight
     constexpr int kInsideY = 588;   // in the town, a few steps past the gate
     unsigned you = 0, wolf = 0;
@@ -185,8 +200,14 @@ TEST_F(DemoTownLifeTest, AGreyWolfGivesUpItsChaseAtTheTownsEdge) {
         MoveServerNpcs(kDeer, 300, 640);
         MoveServerNpcs(kWolf, 300, 660);
         for (const ServerNpc& n : ServerNpcs())
-            if (n.templateNumber == kWolf && !wolf) wolf = n.serial;
+            if (n.templateNumber == kWolf && !wolf) {
+                wolf = n.serial;
+                chase.marked = n.keepsOut;
+            }
         ASSERT_NE(wolf, 0u);
+        if (!keepMark) {
+            ASSERT_TRUE(MarkServerNpcKeepsOut(wolf, false));
+        }
         ASSERT_TRUE(MoveServerNpc(wolf, kGateX, kOutsideY + 6, false));
         ASSERT_TRUE(TeleportServerPlayer(kName, kGateX, kOutsideY));
         outsideGuarded = IsGuardedServerPlace(kGateX, kOutsideY);
@@ -194,24 +215,22 @@ TEST_F(DemoTownLifeTest, AGreyWolfGivesUpItsChaseAtTheTownsEdge) {
     }));
     ASSERT_FALSE(outsideGuarded);
     ASSERT_TRUE(insideGuarded);
-    const auto find = [&](ServerNpc& out) {
+    ServerNpc& w = chase.wolf;
+    const auto find = [&] {
         for (const ServerNpc& n : Npcs())
             if (n.serial == wolf) {
-                out = n;
+                w = n;
                 return true;
             }
         return false;
     };
-    ServerNpc w;
-    ASSERT_TRUE(PulsesUntil([&] { return find(w) && w.target == you; }, 120))
+    ASSERT_TRUE(PulsesUntil([&] { return find() && w.target == you; }, 120))
         << "the wolf never hunted the character";
 
-    // At once the character walks north a tile every two pulses, into the town; the wolf
-    // follows to the edge and no farther. (A character who stood and fought might kill it
-    // first.)
+    // At once the character walks north a tile every two pulses, into the town, and stays
+    // there. (A character who stood and fought might kill the wolf first.)
     int y = kOutsideY;
-    int pulses = 0, closest = 99;
-    bool entered = false, hunting = true;
+    int pulses = 0;
     PulsesUntil(
         [&] {
             ++pulses;
@@ -219,21 +238,38 @@ TEST_F(DemoTownLifeTest, AGreyWolfGivesUpItsChaseAtTheTownsEdge) {
                 --y;
                 EXPECT_TRUE(OnServer([&] { TeleportServerPlayer(kName, kGateX, y); }));
             }
-            if (!find(w)) return true;
-            bool guarded = false;
-            EXPECT_TRUE(OnServer([&] { guarded = IsGuardedServerPlace(w.x, w.y); }));
-            entered = entered || guarded;
-            closest = std::min(closest, Chebyshev(w.x, w.y, kGateX, y));
-            hunting = w.target == you;
+            if (!find()) return true;
+            chase.entered = chase.entered || w.guarded;
+            chase.enteredHunting = chase.enteredHunting || (w.guarded && w.target == you);
+            chase.hunting = w.target == you;
             return y == kInsideY && pulses > 120;
         },
         200);
-    EXPECT_FALSE(entered) << "the wolf followed into the town";
-    ASSERT_TRUE(find(w)) << "the wolf died";
-    EXPECT_FALSE(hunting) << "the wolf still hunts the character in the town";
+    chase.alive = find();
+}
+
+// The content marks the meadow's wolves: one follows to the town's edge and no farther, leaves
+// the chase there and takes it up no more while the character stands inside.
+TEST_F(DemoTownLifeTest, AGreyWolfGivesUpItsChaseAtTheTownsEdge) {
+    TownChase chase;
+    ASSERT_NO_FATAL_FAILURE(ChaseIntoTheTown(true, chase));
+    EXPECT_TRUE(chase.marked) << "the content gives its grey wolves no mark";
+    EXPECT_FALSE(chase.entered) << "the wolf followed into the town";
+    ASSERT_TRUE(chase.alive) << "the wolf died";
+    EXPECT_FALSE(chase.hunting) << "the wolf still hunts the character in the town";
     // It came as far as the town let it: the gate lies a few tiles north of the meadow's
     // edge of the town.
-    EXPECT_LE(Chebyshev(w.x, w.y, kGateX, 593), 4) << w.x << "," << w.y;
+    EXPECT_LE(Chebyshev(chase.wolf.x, chase.wolf.y, kGateX, kTownsSouthEdge), 4)
+        << chase.wolf.x << "," << chase.wolf.y;
+}
+
+// Without the mark a wolf's scan and chase are as every world has them: the same wolf hunts
+// the character on into the town.
+TEST_F(DemoTownLifeTest, WithoutItsMarkAGreyWolfHuntsOnIntoTheTown) {
+    TownChase chase;
+    ASSERT_NO_FATAL_FAILURE(ChaseIntoTheTown(false, chase));
+    EXPECT_TRUE(chase.enteredHunting) << "the wolf gave up its chase at the town's edge, at "
+                                      << chase.wolf.x << "," << chase.wolf.y;
 }
 
 }  // namespace

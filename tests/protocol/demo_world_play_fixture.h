@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -89,6 +90,22 @@ protected:
         std::vector<ServerNpc> npcs;
         EXPECT_TRUE(OnServer([&] { npcs = ServerNpcs(); }));
         return npcs;
+    }
+    // The NPCs that loiter by a door (within 10 tiles of its doorway at x, y) wander in and
+    // out, opening it on their way; they wait out on the street five tiles south of it, held,
+    // so that the door and the room are the test's alone.
+    void HoldTheLoiterersBy(int doorX, int doorY) {
+        int held = 0;
+        for (const ServerNpc& n : Npcs()) {
+            if (!n.loiters || std::abs(n.spotX - doorX) > 10 || std::abs(n.spotY - doorY) > 10)
+                continue;
+            bool ok = false;
+            ASSERT_TRUE(
+                OnServer([&] { ok = MoveServerNpc(n.serial, doorX + held, doorY + 5, true); }));
+            ASSERT_TRUE(ok) << "the loiterer " << n.serial << " could not be held on the street";
+            ++held;
+        }
+        ASSERT_GT(held, 0) << "nobody loiters by the door";
     }
     // A new character of the name enters the world.
     void EnterTheWorld(const char* name) {

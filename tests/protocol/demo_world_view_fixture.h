@@ -1,8 +1,10 @@
 #pragma once
 // The shipped demo world played with both halves real, and the client's world view drawn as the
 // window draws it (hues and light images loaded beside the tile data) into a screen of its own,
-// for tests that look at what the player sees: its brightness at an hour, in a light. The view
-// is drawn either whole on demand or, as the running client draws it, by the frame step alone.
+// for tests that look at what the player sees (its brightness at an hour, in a light) or point
+// at it (a spot picked under the pointer). The view is drawn either whole on demand or, as the
+// running client draws it, by the frame step alone. The character walks through the client's
+// own walk queue (DemoWorldWalkFixture).
 #include <functional>
 #include <vector>
 
@@ -13,19 +15,19 @@
 #include "client/world/objects/client_mobile.h"
 #include "client/world/view/world_view_frame.h"
 #include "tests/client/render/back_buffer_screen.h"
-#include "tests/protocol/demo_world_play_fixture.h"
+#include "tests/protocol/demo_world_walk_fixture.h"
 
-class DemoWorldViewFixture : public DemoWorldPlayFixture {
+class DemoWorldViewFixture : public DemoWorldWalkFixture {
 protected:
     void SetUp() override {
-        DemoWorldPlayFixture::SetUp();
+        DemoWorldWalkFixture::SetUp();
         LoadClientDataTablesFrom(env_->InstallDir());
         ResetDirtyRects();
     }
     void TearDown() override {
         if (previousHooks_ != nullptr) SetWorldHooks(previousHooks_);
         ResetDirtyRects();
-        DemoWorldPlayFixture::TearDown();
+        DemoWorldWalkFixture::TearDown();
         SetBlitHueTable(nullptr, 0, 32);
     }
     // The view around the player at rest, drawn whole, in the order the screen shows it.

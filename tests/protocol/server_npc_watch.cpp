@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "core/loop_state.h"
+#include "script/language/script_value.h"
+#include "script/runtime/obj_attachments.h"
 #include "server/area/resource_bank.h"
 #include "server/rules/combat.h"
+#include "server/rules/npc/npc_keep_out.h"
 #include "server/world/area_services.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
@@ -34,6 +37,8 @@ std::vector<ServerNpc> ServerNpcs() {
         n.leader = npc->GetLeader() ? npc->GetLeader()->GetSerial() : 0;
         n.dormant = npc->HasNpcFlags(kNpcDormant);
         n.target = npc->GetState() == kNpcAttackTarget ? npc->ai.targetSerial : 0;
+        n.guarded = GetAreaServices().IsInJusticeRegion(at);
+        n.keepsOut = NpcKeepsOutOfGuardedPlaces(npc);
         out.push_back(n);
     }
     return out;
@@ -55,6 +60,19 @@ bool Teleport(CMobile& m, int x, int y) {
 bool TeleportServerPlayer(const char* name, int x, int y) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);
     return p && Teleport(*p, x, y);
+}
+
+bool MarkServerNpcKeepsOut(unsigned serial, bool keeps) {
+    CItem* item = g_objectManager.FindBySerial(serial);
+    CNPC* npc = item ? item->AsNPC() : nullptr;
+    if (!npc) return false;
+    if (keeps) {
+        ObjVars::Set(npc->ScriptAttachments(), kKeepsOutOfGuardedPlacesVar, kTypeInt,
+                     ScriptListValue::Int(1));
+    } else {
+        ObjVars::Remove(npc->ScriptAttachments(), kKeepsOutOfGuardedPlacesVar);
+    }
+    return true;
 }
 
 bool IsGuardedServerPlace(int x, int y) {

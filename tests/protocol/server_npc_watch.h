@@ -12,7 +12,9 @@ struct ServerNpc {
     int spotX = 0, spotY = 0;
     unsigned leader = 0;  // the serial of the mobile it follows, 0 for none
     bool dormant = false;
-    unsigned target = 0;  // the serial of the mobile it is fighting or chasing, 0 for none
+    unsigned target = 0;    // the serial of the mobile it is fighting or chasing, 0 for none
+    bool guarded = false;   // it stands where the guards keep the peace (a justice or city region)
+    bool keepsOut = false;  // it keeps out of such places (the mark the content gives it)
 };
 
 // Every NPC in the world, by serial.
@@ -44,6 +46,9 @@ bool ServerPlayerIsGhost(const char* name);
 void SetServerSpawning(bool on, bool fast = false);
 // Deletes every NPC standing inside the box (all ends included). The number deleted.
 int DeleteServerNpcsIn(int x1, int y1, int x2, int y2);
+// Gives the NPC the mark that keeps it out of guarded places, or takes the mark away. False
+// when there is no such NPC.
+bool MarkServerNpcKeepsOut(unsigned serial, bool keeps);
 // Whether (x, y) lies where the guards keep the peace (a justice or city region).
 bool IsGuardedServerPlace(int x, int y);
 // The server's world pulse (read on the server's thread).

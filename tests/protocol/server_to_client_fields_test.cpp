@@ -164,7 +164,6 @@ TEST_F(ServerToClientFieldsTest, EveryFieldReadsBackInTheClientsLayout) {
     full.stats[2] = 90;
     full.gold = 123456;
     full.armour = 12;
-    const int course[6] = {1, 2, 3, 4, 5, 6};
     const int multiValues[4] = {0x13EC, 1, 2, 3};
     const std::vector<MenuEntry> menuEntries = {{0x0EED, 0x21, "gold"}, {0x0F0E, 0, nullptr}};
     const std::string tip = "first\r\nsecond\n\nthird\n";
@@ -262,8 +261,8 @@ TEST_F(ServerToClientFieldsTest, EveryFieldReadsBackInTheClientsLayout) {
          },
          "L S L S S S S s", "9 1 1073741856 6585 33 4 15 ore"},
         {"0x3B", [&](PacketWriter& w) { return BuildShopClosePacket(w, 9, 1); }, "L B", "9 1"},
-        {"0x90", [&](PacketWriter& w) { return BuildMapDisplayPacket(w, 9, 5021, course); },
-         "L S S S S S S S", "9 5021 1 2 3 4 5 6"},
+        {"0x90", [&](PacketWriter& w) { return BuildMapDisplayPacket(w, *map); }, "L S S S S S S S",
+         S(map->GetSerial()) + " 5021 1 2 3 4 5 6"},
         {"0x56", [&](PacketWriter& w) { return BuildMapPinPacket(w, 9, 2, 1, 76, 131); },
          "L B B S S", "9 2 1 76 131"},
         {"0x1C",

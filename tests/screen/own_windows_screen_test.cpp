@@ -149,7 +149,7 @@ TEST_F(OwnWindows, KeysOpenTheOwnWindowsBesideThePlayerNotOnOneAnother) {
     if (HasFailure()) ADD_FAILURE() << shot << "\n" << windows.Text();
 
     // Each closed with a right click and opened again, in another order: each comes back at
-    // its own place, whatever is open at the time.
+    // its own place, which the others leave free but for a strip.
     for (size_t i = 0; i < std::size(keys); ++i) {
         const std::string closes = "close " + std::string(keys[i].opens).substr(5);
         const Rect r = WindowTrace::RectOf(opened[i]);

@@ -1,7 +1,9 @@
 // Windows of things in the world, played on the real game under a virtual X server the way a
 // player plays them: the backpack opened from the paperdoll, an item moved inside it, dropped
 // on the ground, picked up again and worn by dropping it on the paperdoll; the spellbook opened
-// from the pack and a spell's icon pulled out of it; the radar opened by its key; the backpack
+// from the pack and a spell's icon pulled out of it; a spell cast from the book, which shuts
+// in sight and leaves the status window's corner as it was; the radar opened by its key; the
+// backpack
 // and the status window opened by their keys, staying put while a shop opens; a word of
 // trade to the provisioner, a line of its shop put on the bill and the bill signed; the
 // way-stone's menu answered; the inn's chronicle read; the inn's board opened, a thread's
@@ -9,10 +11,17 @@
 // character and plays a few legs; the window trace shows what opened and what the client
 // asked, the pictures what changed. Every wait is bounded and names its leg.
 #include "screen/demo_drive.h"
+#include "tests/support/frame_png_reader.h"
+#include "tests/test_paths.h"
 
 namespace {
 
 using namespace screen;
+
+// The bottom of the player's figure itself (its feet), without the room its shadow takes.
+constexpr int kFigureItselfBottom = 250;
+// The colour the golden frames of windows show behind them, where a window lets it through.
+constexpr u16 kGoldenBackground = 0x0842;
 
 // Graphics of the starting kit (the sword's is the fixture's).
 constexpr const char* kSpellbookItem = "item 0EFA";
@@ -23,6 +32,18 @@ protected:
     std::string TraceText() const { return Windows().Text() + game_->Stderr(); }
 
     static Point Inside(Point window, int dx, int dy) { return {window.x + dx, window.y + dy}; }
+    // Asks (a key, a word) until a window whose trace line starts with `what` opens: a key or a
+    // word the busy game missed is given again, as a player would.
+    bool Opens(const std::function<void()>& ask, const char* what) {
+        const size_t before = Windows().Count(what);
+        for (int press = 0; press < 3; ++press) {
+            hand_->MoveTo(kPointerParked);
+            hand_->Settle();
+            ask();
+            if (WaitMore(what, before, 8000)) return true;
+        }
+        return false;
+    }
     // The size an "open" line gives ("size=w,h"); (0, 0) without one.
     static Point SizeOf(const std::string& line) {
         Point size{0, 0};
@@ -250,6 +271,94 @@ TEST_F(WorldWindows, SpellbookIconPulledOutThenTheRadarByItsKey) {
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
+// A newcomer with the status window open at the top left takes the spellbook out of the pack:
+// the book opens under the player, clear of the player, the status window and the pack. A
+// spell cast from its index (a double click on the first line: Kindle) shuts the book. Shut, it
+// shows its own picture (the golden one), clear of the player and of every window open, and
+// the view's corner, the status window's title, is as it was before the book was opened:
+// nothing is left there.
+TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShutInSight) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F6); }, "open status gump"))
+        << "leg status: F6 opened nothing\n" << TraceText();
+    ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
+        << "leg pack: F3 opened nothing\n" << TraceText();
+    ASSERT_TRUE(Poll(10000, [&] { return !Windows().Last(kSpellbookItem).empty(); }))
+        << "leg spellbook: the pack shows no spellbook\n" << TraceText();
+    const Rect status = WindowTrace::RectOf(Windows().Last("open status gump"));
+    const Rect pack = WindowTrace::RectOf(Windows().Last("open container gump"));
+    ASSERT_EQ(status.left, 0);
+    ASSERT_EQ(status.top, 0);
+    // The corner: the status window's title and the line under it (the figures below change
+    // with the spell's mana).
+    const Rect corner{0, 0, status.right, 64};
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    const Frame before = hand_->Shot();
+
+    ASSERT_TRUE(UseAt(ItemPoint(kSpellbookItem), "open spellbook"))
+        << "leg spellbook: a double click on it opened no book\n" << TraceText();
+    // The window of a trace line covers neither the player (`figure`) nor the status window
+    // nor the pack.
+    const auto expectClear = [&](const std::string& line, const Rect& figure) {
+        const Rect r = WindowTrace::RectOf(line);
+        for (const auto& [what, other] : {std::pair{"the player", figure},
+                                          std::pair{"the status window", status},
+                                          std::pair{"the pack", pack}})
+            EXPECT_EQ(Overlap(r, other), 0) << line << " covers " << what;
+    };
+    const std::string bookLine = Windows().Last("open spellbook");
+    const Rect book = WindowTrace::RectOf(bookLine);
+    expectClear(bookLine, {kFigureLeft, kFigureTop, kFigureRight, kFigureItselfBottom});
+
+    // The first index line names Kindle; a double click on it casts it. (On a busy machine
+    // the two presses may come as one click, which turns to the spell's page; there the same
+    // point lies on the spell's icon, and a double click casts it too.)
+    const size_t cast = Windows().Count("send 12");
+    bool shut = false;
+    for (int attempt = 0; attempt < 3 && !shut; ++attempt) {
+        DoubleClick({book.left + 100, book.top + 52});
+        shut = WaitMore("minimise spellbook", 0, 4000);
+    }
+    ASSERT_TRUE(shut) << "leg cast: the book was not shut\n" << TraceText();
+    EXPECT_GT(Windows().Count("send 12"), cast) << "leg cast: no spell was cast";
+
+    const std::string shutLine = Windows().Last("minimise spellbook");
+    const Rect closed = WindowTrace::RectOf(shutLine);
+    expectClear(shutLine, {kFigureLeft, kFigureTop, kFigureRight, kFigureBottom});
+    // The shut book's own picture, pixel for pixel, but where it lets the world show through.
+    std::vector<u16> golden;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadFramePng(
+        std::string(TestSourceDir()) + "/tests/golden/spellbook_closed.png", golden, w, h));
+    ASSERT_EQ(w, closed.right - closed.left);
+    ASSERT_EQ(h, closed.bottom - closed.top);
+    size_t own = 0;
+    for (const u16 p : golden)
+        own += p != kGoldenBackground;
+    EXPECT_GT(own, golden.size() / 2);
+    // The corner as before and the shut book as itself: a townsperson's words may float over
+    // either for a moment, so the frames are looked at until both show (bounded).
+    hand_->MoveTo(kPointerParked);
+    size_t leftInCorner = 0, notAsItself = 0;
+    Frame after;
+    Poll(8000, [&] {
+        after = hand_->Shot();
+        leftInCorner =
+            DifferingIn(before, after, corner.left, corner.top, corner.right, corner.bottom);
+        const std::vector<u16> shown = Pixels555(after, closed);
+        notAsItself = 0;
+        for (size_t i = 0; i < golden.size(); ++i)
+            notAsItself += golden[i] != kGoldenBackground && shown[i] != golden[i];
+        return leftInCorner == 0 && notAsItself == 0;
+    });
+    EXPECT_EQ(leftInCorner, 0u) << "leg cast: something was left in the view's corner; "
+                                << SaveFrame(after, "corner");
+    EXPECT_EQ(notAsItself, 0u) << "leg cast: the shut book does not show as itself at "
+                               << shutLine << "; " << SaveFrame(after, "shut_book");
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
 // At the provisioner's a newcomer opens the backpack (F3) and the status window (F6): the
 // status window at the top left, the backpack at the right, neither on the player's figure nor
 // on the other. Asked to buy, she opens her shop at its own place with the bill hanging under
@@ -260,16 +369,8 @@ TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheSh
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Tile start = Here();
     ASSERT_NO_FATAL_FAILURE(PathTo({start.x + 4, start.y - 4}, "toward the provisioner"));
-    // A key or a word the busy game missed is given again, as a player would.
     const auto opens = [&](const std::function<void()>& ask, const char* what) {
-        const size_t before = Windows().Count(what);
-        for (int press = 0; press < 3; ++press) {
-            hand_->MoveTo(kPointerParked);
-            hand_->Settle();
-            ask();
-            if (WaitMore(what, before, 8000)) return true;
-        }
-        return false;
+        return Opens(ask, what);
     };
     const auto say = [&](const char* words) {
         hand_->Type(words);

@@ -154,6 +154,8 @@ FigurePart PartOf(int body) {
         case 551: return FigurePart::kGuardMail;
         case 552: return FigurePart::kApron;
         case 553: return FigurePart::kGoldPurse;
+        case 554: return FigurePart::kSmithHammer;
+        case 555: return FigurePart::kBreadBasket;
         case 600: return FigurePart::kShortHair;
         case 601: return FigurePart::kLongHair;
         case 602: return FigurePart::kPonyTail;

@@ -304,6 +304,8 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kHalberd, 1, "halberd"},
         {kApron, 1, "apron"},
         {kGoldPurse, 1, "gold_purse"},
+        {kSmithHammer, 1, "smith_hammer"},
+        {kBreadBasket, 1, "bread_basket"},
         {kBankSign, 1, "bank_sign"},
         {kMarketStall, 1, "market_stall"},
         {kFence, 1, "fence_x"},
@@ -311,6 +313,8 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kTent, 1, "tent"},
         {kRuinWall, 1, "ruin_wall_1"},
         {kRuinWall + 1, 1, "ruin_wall_2"},
+        {kAnvil, 1, "anvil"},
+        {kWeaponRack, 1, "weapon_rack"},
     };
     return drawings;
 }

@@ -72,6 +72,38 @@ GumpPicture SpellIcon(int spell) {
     return c.picture;
 }
 
+// The spellbook shut, as it shows minimised: a leather cover standing upright with its spine
+// at the left, the pages' edges at the right and the bottom, gold corners, and on the cover a
+// gold ring round an eight-rayed star, the circles' sign.
+GumpPicture ClosedSpellbook() {
+    constexpr int kW = 34, kH = 44, kCoverW = 30, kCoverH = 40, kSpine = 6;
+    GumpCanvas c(kW, kH);
+    // The pages' edges behind the cover, ruled by their leaves.
+    for (int y = 3; y < kH; ++y)
+        for (int x = 3; x < kW; ++x)
+            if (x >= kCoverW || y >= kCoverH)
+                c.At(x, y) = (x + y) % 3 == 0 ? GumpRgb5(22, 20, 14) : GumpRgb5(29, 27, 21);
+    c.Stone(0, 0, kCoverW, kCoverH, 12, 6, 3);
+    c.Bevel(0, 0, kCoverW, kCoverH, 1, false);
+    c.Stone(0, 0, kSpine, kCoverH, 7, 3, 2);
+    const u16 gold = GumpRgb5(31, 25, 8), deepGold = GumpRgb5(24, 17, 4);
+    for (int band : {6, 19, 32})
+        c.Fill(0, band, kSpine, band + 2, gold);
+    for (int corner = 0; corner < 4; ++corner) {
+        const int x0 = corner % 2 == 0 ? kSpine : kCoverW - 4, y0 = corner < 2 ? 0 : kCoverH - 4;
+        c.Fill(x0, y0, x0 + 4, y0 + 4, deepGold);
+    }
+    const int cx = (kSpine + kCoverW) / 2, cy = kCoverH / 2;
+    for (int y = cy - 9; y <= cy + 9; ++y)
+        for (int x = cx - 9; x <= cx + 9; ++x) {
+            const int dx = x - cx, dy = y - cy, r2 = dx * dx + dy * dy;
+            const bool ring = r2 >= 49 && r2 <= 72;
+            const bool ray = r2 <= 36 && (dx == 0 || dy == 0 || dx == dy || dx == -dy);
+            if (ring || ray) c.At(x, y) = r2 <= 4 ? deepGold : gold;
+        }
+    return c.picture;
+}
+
 // A radar frame: stone with the diamond window area in the key colour.
 GumpPicture RadarFrame(int side) {
     GumpCanvas c(side, side);
@@ -124,17 +156,17 @@ void AddBookMapRadarArt(GumpArtWriter& writer) {
     writer.Add(510, OpenBook(410, 232, 30, 202, 216, 388, 24, 220));
     writer.Add(511, Corner(30, false));
     writer.Add(512, Corner(30, true));
-    writer.Add(2220, OpenBook(380, 214, 52, 190, 216, 358, 6, 200));
+    // The spellbook's window is 20 rows taller than its picture, and its tabs (at 175, 16
+    // high) hang from the cover's lower edge: open, the book fits between the player's feet and
+    // the typing line.
+    writer.Add(2220, OpenBook(380, 190, 52, 190, 216, 358, 6, 184));
     writer.Add(2221, Ribbon(12, 20, false));
     writer.Add(2222, Ribbon(12, 20, false));
     writer.Add(2223, Ribbon(12, 12, true));
     writer.Add(2224, Ribbon(12, 12, true));
     for (int circle = 1; circle <= 8; ++circle)
         writer.Add(u32(2224 + circle), Tab(circle));
-    GumpCanvas closed(48, 32);
-    closed.Stone(0, 0, 48, 32, 12, 6, 3);
-    closed.Bevel(0, 0, 48, 32, 2, false);
-    writer.Add(2234, closed.picture);
+    writer.Add(2234, ClosedSpellbook());
     writer.Add(2235, Corner(20, false));
     writer.Add(2236, Corner(20, true));
     for (int s = 0; s < 64; ++s)

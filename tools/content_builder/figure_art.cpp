@@ -59,6 +59,9 @@ constexpr Colours kGold = {"#e8c040", "#b8942c", "#4a3a10"};
 // Drawn light so that a hue gives an apron its colour; unhued it is linen white.
 constexpr Colours kLinen = {"#ecebe6", "#c6c5be", "#3c3c3c"};
 constexpr Colours kPurseCloth = {"#c89a30", "#9a7424", "#3a2a08"};
+constexpr Colours kIron = {"#54585f", "#3c4046", "#101114"};
+constexpr Colours kWicker = {"#c09a5a", "#987844", "#4a3018"};
+constexpr Colours kLoaf = {"#d8953e", "#b07430", "#5a3410"};
 
 // One shape of a frame, drawn in the order of its depth (nearer the viewer later).
 struct Shape {
@@ -758,11 +761,59 @@ void HeldBow(Sketch& k, const Skeleton& s, const HumanPose& p) {
     k.Segment(bottom, nock, 0.4, kCloth, far, 0.65);
 }
 
+// The picture's frame at the top of a shaft held in the hand: `At(along, out)` is the point
+// `along` up the shaft's drawn line from `top` and `out` across it, away from the body. A head
+// laid out in it shows broad from every side (one drawn edge-on would read as a stick).
+class ShaftHead {
+public:
+    ShaftHead(Sketch& k, const Skeleton& s, Vec top, Vec below) : u_(k.Scale()) {
+        double td, bx, by, bd, cx, cy, cd;
+        k.Project(top, tx_, ty_, td);
+        k.Project(below, bx, by, bd);
+        k.Project(s.pelvis, cx, cy, cd);
+        depth_ = td;
+        ux_ = tx_ - bx;
+        uy_ = ty_ - by;
+        const double length = std::hypot(ux_, uy_);
+        if (length < 0.5) {
+            ux_ = 0;
+            uy_ = -1;
+        } else {
+            ux_ /= length;
+            uy_ /= length;
+        }
+        nx_ = -uy_;
+        ny_ = ux_;
+        if ((tx_ - cx) * nx_ + (ty_ - cy) * ny_ < 0) {
+            nx_ = -nx_;
+            ny_ = -ny_;
+        }
+    }
+    std::string At(double along, double out) const {
+        char b[48];
+        std::snprintf(b, sizeof b, "%.2f,%.2f ", tx_ + (ux_ * along + nx_ * out) * u_,
+                      ty_ + (uy_ * along + ny_ * out) * u_);
+        return b;
+    }
+    // The end of a polygon's points: its fill (the far side's when `far`) and outline.
+    std::string Close(const Colours& c, bool far) const {
+        char tail[160];
+        std::snprintf(tail, sizeof tail,
+                      "\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.2f\" "
+                      "stroke-linejoin=\"round\"/>",
+                      far ? c.far : c.fill, c.line, 0.8 * u_);
+        return tail;
+    }
+    double Depth() const { return depth_; }
+
+private:
+    double u_, tx_ = 0, ty_ = 0, depth_ = 0, ux_ = 0, uy_ = 0, nx_ = 0, ny_ = 0;
+};
+
 // The guard's halberd in the right hand: a long shaft with a spike, an axe blade and a back
 // hook at its top. At rest (the forearm hanging) it stands upright on the ground beside the
-// foot, its head above the helm; in a walk or a blow it is held out like a spear. The head is
-// laid out on the picture across the shaft's drawn line, so that its blade shows broad from
-// every side (a blade edge-on would read as a staff).
+// foot, its head above the helm; in a walk or a blow it is held out like a spear. The blade
+// stands out away from the body, the hook toward it.
 void HeldHalberd(Sketch& k, const Skeleton& s, double turn) {
     const int i = 1;
     const Vec grip = s.hand[i] + s.armDir[i] * 0.8;
@@ -775,44 +826,53 @@ void HeldHalberd(Sketch& k, const Skeleton& s, double turn) {
     const double bias = 0.6;
     const Vec top = grip + shaft * up, below = grip + shaft * (up - 8);
     k.Segment(grip + shaft * -down, top, 1.5, kWood, far, bias);
-    double tx, ty, td, bx, by, bd, cx, cy, cd;
-    k.Project(top, tx, ty, td);
-    k.Project(below, bx, by, bd);
-    k.Project(s.pelvis, cx, cy, cd);
-    double ux = tx - bx, uy = ty - by;
-    const double length = std::hypot(ux, uy);
-    if (length < 0.5) {
-        ux = 0;
-        uy = -1;
-    } else {
-        ux /= length;
-        uy /= length;
-    }
-    // The blade stands out away from the body, the hook toward it.
-    double nx = -uy, ny = ux;
-    if ((tx - cx) * nx + (ty - cy) * ny < 0) {
-        nx = -nx;
-        ny = -ny;
-    }
-    const double u = k.Scale();
-    auto at = [&](double along, double out) {
-        char b[48];
-        std::snprintf(b, sizeof b, "%.2f,%.2f ", tx + (ux * along + nx * out) * u,
-                      ty + (uy * along + ny * out) * u);
-        return std::string(b);
-    };
-    const Colours& c = kSteel;
-    const char* fill = far ? c.far : c.fill;
-    char tail[160];
-    std::snprintf(tail, sizeof tail,
-                  "\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.2f\" "
-                  "stroke-linejoin=\"round\"/>",
-                  fill, c.line, 0.8 * u);
+    const ShaftHead head(k, s, top, below);
+    auto at = [&](double along, double out) { return head.At(along, out); };
+    const std::string tail = head.Close(kSteel, far);
     std::string svg = "<polygon points=\"" + at(-1.2, -0.9) + at(6.5, 0) + at(-1.2, 0.9) + tail;
     svg += "<polygon points=\"" + at(-1.5, 0.6) + at(0.5, 6.5) + at(-4, 7.5) + at(-8.5, 6.5) +
            at(-6.5, 0.6) + tail;
     svg += "<polygon points=\"" + at(-2.5, -0.6) + at(-3.5, -3.8) + at(-5, -0.6) + tail;
-    k.Raw(td + bias + 0.02, svg);
+    k.Raw(head.Depth() + bias + 0.02, svg);
+}
+
+// The smith's hammer in the right hand, held as a weapon is: a short oak handle out of the fist
+// and a heavy iron head across its top, laid out on the picture so that it shows broad from
+// every side, its bright striking face away from the body.
+void HeldSmithHammer(Sketch& k, const Skeleton& s, double turn) {
+    const int i = 1;
+    const Vec grip = s.hand[i] + s.armDir[i] * 0.8;
+    const Vec handle = Pitch(s.armDir[i], turn);
+    const bool far = IsFar(k, i);
+    const double bias = 0.6;
+    const Vec top = grip + handle * 11;
+    k.Segment(grip + handle * -2, top, 1.7, kWood, far, bias);
+    const ShaftHead head(k, s, top, grip);
+    const std::string svg = "<polygon points=\"" + head.At(2.4, -3.4) + head.At(2.4, 4.2) +
+                            head.At(-2.4, 4.2) + head.At(-2.4, -3.4) + head.Close(kIron, far) +
+                            "<polygon points=\"" + head.At(2.8, 4.0) + head.At(2.8, 5.6) +
+                            head.At(-2.8, 5.6) + head.At(-2.8, 4.0) + head.Close(kSteel, far);
+    k.Raw(head.Depth() + bias + 0.02, svg);
+}
+
+// The provisioner's basket of loaves on the left arm: a wicker basket hanging from the fist by
+// its arched handle, two golden loaves showing over its rim.
+void BreadBasket(Sketch& k, const Skeleton& s) {
+    const int i = 0;
+    const bool far = IsFar(k, i);
+    const Vec fist = s.hand[i] + s.armDir[i] * 0.6;
+    const Vec rim = fist + Vec{0, 0.8, -4.2};
+    for (int side : {-1, 1})
+        k.Segment(fist, rim + Vec{side * 4.2, 0, 0}, 0.7, kWicker, far, 0.3);
+    std::vector<Vec> basket;
+    for (double w : {-4.6, 4.6})
+        for (double t : {-2.4, 3.2})
+            for (double h : {0.4, -5.2})
+                basket.push_back(rim + Vec{h < 0 ? w * 0.8 : w, t, h});
+    k.Hull(basket, kWicker, far, 0.3);
+    k.Segment(rim + Vec{-4.2, 3.3, -2.2}, rim + Vec{4.2, 3.3, -2.2}, 0.5, kDarkLeather, far, 0.31);
+    k.Ball(rim + Vec{-1.9, 0.6, 0.9}, 2.3, kLoaf, far, 0.32);
+    k.Ball(rim + Vec{1.9, 1.2, 1.1}, 2.3, kLoaf, far, 0.33);
 }
 
 // The guard's kettle helm: a steel dome over the crown with a broad brim above the brow and a
@@ -971,6 +1031,12 @@ void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pos
             break;
         case FigurePart::kGoldPurse:
             GoldPurse(k, s);
+            break;
+        case FigurePart::kSmithHammer:
+            HeldSmithHammer(k, s, pose.grip);
+            break;
+        case FigurePart::kBreadBasket:
+            BreadBasket(k, s);
             break;
         case FigurePart::kBelt:
             k.Segment(s.hip[0] + Vec{-1.5, 0.2, 2.6}, s.hip[1] + Vec{1.5, 0.2, 2.6}, 1.8,
@@ -1387,6 +1453,8 @@ GumpPicture PaperdollArt(u32 id) {
         case 551: part = FigurePart::kGuardMail; break;
         case 552: part = FigurePart::kApron; break;
         case 553: part = FigurePart::kGoldPurse; break;
+        case 554: part = FigurePart::kSmithHammer; break;
+        case 555: part = FigurePart::kBreadBasket; break;
         case 600: part = FigurePart::kShortHair; break;
         case 601: part = FigurePart::kLongHair; break;
         case 602: part = FigurePart::kPonyTail; break;

@@ -51,6 +51,8 @@ enum class FigurePart {
     kHalberd,     // a polearm whose axe blade and spike show from every side
     kApron,       // a trade's apron from the chest to the knees
     kGoldPurse,   // the banker's purse of gold, carried in the left hand
+    kSmithHammer,  // the smith's hammer, in the right hand
+    kBreadBasket,  // the provisioner's basket of loaves, on the left arm
 };
 
 // The creatures the demo draws from their own skeletons.

@@ -145,6 +145,9 @@ TileSet BuildTileSet() {
     Static(t, kHalberd, 1, {weapon, 1, 12, 2, 70, "halberd"});
     Static(t, kApron, 1, {kTileWearable | kTileArticleAn, 1, 1, 12, 8, "apron"});
     Static(t, kGoldPurse, 1, {kTileWearable | kTileArticleA, 1, 2, 2, 20, "purse of gold"});
+    Static(t, kSmithHammer, 1, {kTileWearable | kTileArticleA, 1, 4, 1, 15, "smith's hammer"});
+    Static(t, kBreadBasket, 1,
+           {kTileWearable | kTileArticleA, 1, 3, 2, 12, "basket of loaves"});
     Static(t, kMountItems, 4, {kTileWearable, 0, 0, 25, 0, "mount"});
     for (int i = 0; i < 4; ++i)
         t.statics[kMountItems + i].animation = kMountAnimation;
@@ -197,6 +200,8 @@ TileSet BuildTileSet() {
     Static(t, kFence, 2, {kTileImpassable | kTileArticleA, 8, 255, 0, 0, "fence"});
     Static(t, kTent, 1, {kTileImpassable | kTileNoShoot | kTileArticleA, 16, 255, 0, 0, "tent"});
     Static(t, kRuinWall, 2, {wall, 12, 255, 0, 0, "broken wall"});
+    Static(t, kAnvil, 1, {kTileImpassable | kTileArticleAn, 8, 255, 0, 0, "anvil"});
+    Static(t, kWeaponRack, 1, {kTileImpassable | kTileArticleA, 14, 255, 0, 0, "rack of swords"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});
@@ -220,7 +225,7 @@ const std::vector<WornAnimation>& DemoWornAnimations() {
         {kMohawk, 603}, {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
         {kDeathRobe, 511}, {kRobe, 512},   {kShield, 524},    {kStaff, 525},
         {kHalberd, 526},   {kKettleHelm, 550}, {kGuardMail, 551}, {kApron, 552},
-        {kGoldPurse, 553},
+        {kGoldPurse, 553}, {kSmithHammer, 554}, {kBreadBasket, 555},
     };
     return worn;
 }

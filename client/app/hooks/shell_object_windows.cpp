@@ -2,6 +2,7 @@
 
 #include "client/app/shell/client_app.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/ingame/options/hue_gump.h"
 #include "client/gumps/ingame/options/player_pick.h"
 #include "client/gumps/ingame/player/spellbook_gump.h"
@@ -40,11 +41,16 @@ bool ShellObjectWindows::RefreshContainerWindow(u32 container) {
     return true;
 }
 
+// A spellbook opens beside the player and the windows already open, as the player's own
+// windows do, rather than in the middle of the view over the player.
 void ShellObjectWindows::OpenSpellbook(u32 book) {
-    if (CSpellbookGump* open = FindSpellbookGump(book))
+    if (CSpellbookGump* open = FindSpellbookGump(book)) {
         open->DrawPages();
-    else
-        TheGumpDesktop().Open<CSpellbookGump>(-1, -1, book);
+        return;
+    }
+    CSpellbookGump* made = TheGumpDesktop().Make<CSpellbookGump>(-1, -1, book);
+    PlaceOwnWindow(*made, OwnWindow::kSpellbook);
+    made->AttachTo(nullptr);
 }
 
 void ShellObjectWindows::OpenServerGump(const ServerGumpRequest& r) {

@@ -1,7 +1,6 @@
 #include "client/app/main/client_services.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "client/app/hooks/shell_object_windows.h"
@@ -11,6 +10,7 @@
 #include "client/app/hooks/shell_world_hooks.h"
 #include "client/app/main/client_link_services.h"
 #include "client/app/main/language_start.h"
+#include "client/app/main/live_map_gump_walker.h"
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_subsystem_services.h"
 #include "client/app/shell/full_screen_display.h"
@@ -69,11 +69,9 @@
 #include "client/world/effects/graphic_effect.h"
 #include "client/world/journal/journal.h"
 #include "client/world/journal/system_message.h"
-#include "client/world/map/client_map.h"
 #include "client/world/multis/multi_placement.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
-#include "client/world/view/picking.h"
 #include "client/world/view/world_view_frame.h"
 #include "client/world/walking/path_search.h"
 #include "client/world/walking/walk_queue.h"
@@ -406,57 +404,6 @@ private:
     std::unique_ptr<LinkLoginActions> actions_;
     ShellWorldViewFrame frame_;
     std::unique_ptr<CSpeechLine> speechLine_;
-};
-
-// The world-view gump's walking and picking: the walk queue, the client's path search and the
-// world view's picking.
-class LiveMapGumpWalker : public MapGumpWalker {
-public:
-    bool Busy() override {
-        const CWalkQueue& q = TheWalkQueue();
-        return q.resyncPending != 0 || q.stepFrames != 0;
-    }
-    // Screen up is north-west, the walk queue's index 0.
-    void WalkToward(int screenDirection, bool run) override {
-        TheWalkQueue().WalkIfIdle(screenDirection & 7, run ? 1 : 0);
-    }
-    void RequestWalk(int worldDirection, bool run) override {
-        TheWalkQueue().RequestWalk((worldDirection + 1) & 7, run ? 1 : 0);
-    }
-    int QueuedSteps() override { return TheWalkQueue().count; }
-    bool PathTo(const ClientLocation& goal, std::vector<ClientLocation>& path) override {
-        const CClientMap& map = TheClientMap();
-        // A search of its own: the client path's walker may be following the server's path.
-        ClientPath& search = search_;
-        PathNode* end = nullptr;
-        for (int tolerance = 0; tolerance <= 1 && !end; ++tolerance)
-            end = search.FindPath(map.centreX, map.centreY, map.centreZ, goal.x, goal.y, goal.z,
-                                  kPathLimit, tolerance);
-        if (!end) return false;
-        path.clear();
-        for (PathNode* n = search.LinkForward(end); n; n = n->nextOnPath)
-            path.push_back(ClientLocation{s16(n->x), s16(n->y), s16(n->z)});
-        search.Clear();
-        return !path.empty();
-    }
-    CClientObject* PickWorldObject(int x, int y) override {
-        CDisplayObject* o = PickObjectAt(x, y, true);
-        return o && !o->IsLand() ? static_cast<CClientObject*>(o) : nullptr;
-    }
-    CDisplayObject* PickAnyObject(int x, int y) override { return PickObjectAt(x, y, false); }
-    // Every change a pick can see reaches the world view as a mark, a draw, a scroll or a cell
-    // entered or left.
-    std::optional<u32> ViewChangeCount() override { return WorldViewChangeCount(); }
-    bool PickLocation(int x, int y, ClientLocation& at) override {
-        CDisplayObject* o = PickObjectAt(x, y, false);
-        if (!o) return false;
-        at = o->loc;
-        return true;
-    }
-
-private:
-    static constexpr int kPathLimit = 500;
-    ClientPath search_;
 };
 
 }  // namespace

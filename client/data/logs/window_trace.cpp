@@ -38,6 +38,10 @@ void Placed(const char* label, int x, int y, int width, int height) {
     WritePlace("place", label, x, y, width, height);
 }
 
+void Minimised(const char* label, int x, int y, int width, int height) {
+    WritePlace("minimise", label, x, y, width, height);
+}
+
 void Sent(const u8* bytes, size_t length) {
     if (length == 0 || !Trace().Enabled()) return;
     char line[64];

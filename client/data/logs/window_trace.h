@@ -6,6 +6,8 @@
 //     close <label>                                    a top-level window went
 //     place <label> at=<x>,<y> size=<width>,<height>   a window the player held was let go
 //                                                      (its place and size as shown then)
+//     minimise <label> at=<x>,<y> size=<w>,<h>         a top-level window was minimised to
+//                                                      that place and size
 //     send <id> length=<n>                             the client sent a packet (id in hex)
 //     item <graphic> at=<x>,<y>                        an item shows in an open container
 //                                                      window, <x>,<y> a screen point on it
@@ -30,6 +32,7 @@ bool Enabled();
 void Opened(const char* label, int x, int y, int width, int height);
 void Closed(const char* label);
 void Placed(const char* label, int x, int y, int width, int height);
+void Minimised(const char* label, int x, int y, int width, int height);
 void Sent(const u8* bytes, size_t length);
 void ItemShown(u16 graphic, int x, int y);
 void Fighting(u16 body);

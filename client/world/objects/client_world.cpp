@@ -490,8 +490,10 @@ void CClientWorld::EnterWorld(u32 serial, u16 body, int x, int y, int z, u8 dir,
     personalLight = 0;
     player->lightLevel = 0;
     dragging = 0;
+    // The server describes the world anew after this packet: nothing of an earlier entry (the
+    // objects around the old place, what the player wore) may stay behind beside it.
+    Clear();
     TheWorldHooks().ResetWalkQueue();
-    if (!player->detached) player->RemoveFromWorld();
     TheClientMap().Reset();
     player->direction = dir;
     player->PlaceInWorld(ClientLocation{s16(x), s16(y), s16(z)});

@@ -127,9 +127,13 @@ public:
     // and is re-sorted in its cell.
     void AnimateItems();
     // The world steps of entering it: the player's serial and body, the reset of the world
-    // state and the map window, the player placed and the map recentred on it.
+    // state, the world emptied of whatever an earlier entry left (Clear), the map window
+    // reset, the player placed and the map recentred on it (which loads the map statics of
+    // the new window).
     void EnterWorld(u32 serial, u16 body, int x, int y, int z, u8 direction, int map);
-    // Empties the world when the client leaves the game.
+    // Empties the world: the player leaves it and loses what it wears, and every other object
+    // (map statics, multis with their parts, mobiles, items) is destroyed; the graphic effects
+    // and the sequences waiting on them end.
     void Clear();
     // Appends / unlinks on the all-objects list.
     void AppendAll(CClientObject* o);

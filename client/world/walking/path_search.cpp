@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "client/world/journal/system_message.h"
-#include "client/world/map/client_map.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/walking/walk_queue.h"
 
@@ -176,9 +175,13 @@ void ClientPath::Start(PathNode* goal) {
     currentX = current->x;
     currentY = current->y;
     currentZ = current->z;
-    const CClientPlayer* p = ThePlayer();
-    startFacing = p ? p->direction & 7 : 0;
+    startFacing = TheWalkQueue().QueuedEnd().facing;
     current->walkDirection = startFacing;
+}
+
+PathNode* ClientPath::FindPathFromWalkEnd(int gx, int gy, int gz, int limit) {
+    const WalkEnd from = TheWalkQueue().QueuedEnd();
+    return FindPath(from.x, from.y, from.z, gx, gy, gz, limit, 1);
 }
 
 void ClientPath::PathfindTo(int x, int y, int z) {
@@ -188,10 +191,11 @@ void ClientPath::PathfindTo(int x, int y, int z) {
     std::snprintf(text, sizeof text, "%d %d %d", x, y, z);
     Say(text);
     if (active) Clear();
-    const CClientMap& map = TheClientMap();
-    PathNode* goal = FindPath(map.centreX, map.centreY, map.centreZ, x, y, z, 500, 1);
+    followsMobile = false;
+    PathNode* goal = FindPathFromWalkEnd(x, y, z, 500);
     if (!goal) {
         active = 0;
+        ShowSystemMessage(0, 3, kNoWayText);
         return;
     }
     Start(goal);
@@ -200,10 +204,12 @@ void ClientPath::PathfindTo(int x, int y, int z) {
 }
 
 bool ClientPath::Follow(int tx, int ty, int tz) {
-    const CClientPlayer* p = ThePlayer();
-    if (!p) return false;
+    if (!ThePlayer()) return false;
     if (active) Clear();
-    PathNode* goal = FindPath(p->loc.x, p->loc.y, p->loc.z, tx, ty, tz, 100, 1);
+    followsMobile = true;
+    // The followed mobile moves on while the player's steps toward it are still in flight:
+    // the new path starts where those steps end.
+    PathNode* goal = FindPathFromWalkEnd(tx, ty, tz, 100);
     if (!goal) {
         active = 0;
         return false;
@@ -215,6 +221,16 @@ bool ClientPath::Follow(int tx, int ty, int tz) {
 void ClientPath::WalkerStep() {
     CWalkQueue& q = TheWalkQueue();
     if (!active || !current || q.count >= 3) return;
+    // Every request so far was to bring the player to the current node: when it will not
+    // stand there, a step was refused on the way (by the walk queue's own test or by the
+    // server) and the rest of the path starts nowhere.
+    const WalkEnd end = q.QueuedEnd();
+    if (end.x != current->x || end.y != current->y) {
+        active = 0;
+        Clear();
+        ShowSystemMessage(0, 3, followsMobile ? kNoWayToFollowText : kNoWayText);
+        return;
+    }
     PathNode* next = current->nextOnPath;
     if (!next) {
         active = 0;
@@ -236,6 +252,5 @@ void FollowMobile(const CClientMobile& mobile) {
     if (mobile.IsWithinRange(3)) return;
     const ClientLocation& to =
         mobile.queuedSteps > 0 ? mobile.steps[mobile.queuedSteps - 1].loc : mobile.loc;
-    if (!TheClientPath().Follow(to.x, to.y, to.z))
-        ShowSystemMessage(0, 3, "Can't get there (follow)");
+    if (!TheClientPath().Follow(to.x, to.y, to.z)) ShowSystemMessage(0, 3, kNoWayToFollowText);
 }

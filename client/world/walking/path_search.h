@@ -17,6 +17,11 @@ struct PathNode {
     PathNode* listNext = nullptr;
 };
 
+// What the player is told when a path search finds no way, or a walk along a path is stopped
+// on the way (a door shut, a mobile stepped into it, the server refused a step).
+inline constexpr const char* kNoWayText = "Can't get there.";
+inline constexpr const char* kNoWayToFollowText = "Can't get there (follow)";
+
 class ClientPath {
 public:
     static constexpr int kMaxIterations = 5000;
@@ -33,7 +38,9 @@ public:
     // Plans after a followed mobile; false when there is no way.
     bool Follow(int tx, int ty, int tz);
     // One step of the walker: while fewer than 3 steps are queued, asks for the step toward
-    // the next node; at the end of the chain the walk ends and the nodes go.
+    // the next node; at the end of the chain the walk ends and the nodes go. A walk stopped on
+    // the way (the player is not where the last request was to take it) ends there, and the
+    // player is told.
     void WalkerStep();
 
     int iterations = 0;
@@ -43,10 +50,15 @@ public:
     int currentX = 0, currentY = 0, currentZ = 0;
     int startFacing = 0;
     int pathRequestCountdown = 20;
+    // The path walked is after a followed mobile (not the server's request).
+    bool followsMobile = false;
     size_t LiveNodes() const { return nodes_.size(); }
 
 private:
     PathNode* NewNode();
+    // A search from where the player will stand once the steps already asked are done, so
+    // that the path's first step is the walk queue's next one.
+    PathNode* FindPathFromWalkEnd(int gx, int gy, int gz, int limit);
     void Start(PathNode* goal);
 
     std::vector<std::unique_ptr<PathNode>> nodes_;
@@ -56,5 +68,5 @@ ClientPath& TheClientPath();
 
 class CClientMobile;
 // After an update of a mobile the player follows: once it is more than 3 cells away, a path
-// is planned to where it is going ("Can't get there (follow)" when there is none).
+// is planned to where it is going (`kNoWayToFollowText` when there is none).
 void FollowMobile(const CClientMobile& mobile);

@@ -249,21 +249,30 @@ void CWalkQueue::WalkIfIdle(int index, int run) {
     RequestWalk(index, run);
 }
 
-bool CWalkQueue::CheckWalk(int& d, int& z) {
+WalkEnd CWalkQueue::QueuedEnd() const {
     const CClientPlayer* player = ThePlayer();
-    const int facing = count > 0 ? entries[count - 1].direction
-                       : player  ? player->direction & 7
-                                 : 0;
     const CClientMap& map = TheClientMap();
-    int x = map.centreX, y = map.centreY;
-    z = map.centreZ;
+    WalkEnd end;
+    end.facing = count > 0 ? entries[count - 1].direction : player ? player->direction & 7 : 0;
+    end.x = map.centreX;
+    end.y = map.centreY;
+    end.z = map.centreZ;
     for (int i = 0; i < count; ++i) {
         const WalkEntry& e = entries[i];
         if (e.acknowledged || !e.IsMove()) continue;
-        x += kWalkDx[e.direction];
-        y += kWalkDy[e.direction];
-        z = e.expectedZ;
+        end.x += kWalkDx[e.direction];
+        end.y += kWalkDy[e.direction];
+        end.z = e.expectedZ;
     }
+    return end;
+}
+
+bool CWalkQueue::CheckWalk(int& d, int& z) {
+    const WalkEnd from = QueuedEnd();
+    const int facing = from.facing;
+    const int x = from.x, y = from.y;
+    z = from.z;
+    const CClientMap& map = TheClientMap();
     const bool wrap = map.centreX < kClientSurfaceWidth;
     auto test = [&](int dir, int stepDir, int& out) {
         int nx = x + kWalkDx[dir], ny = y + kWalkDy[dir];

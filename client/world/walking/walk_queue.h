@@ -83,6 +83,12 @@ public:
 WalkRequestLink* RunningWalkRequestLink();
 void SetRunningWalkRequestLink(WalkRequestLink* link);
 
+// Where the player will stand, and which way it will face, once the steps asked are done.
+struct WalkEnd {
+    int x = 0, y = 0, z = 0;
+    int facing = 0;
+};
+
 // What the walk state keeps beside the queue.
 struct WalkState {
     int pendingRequests = 0;
@@ -121,6 +127,11 @@ public:
     void StepTick();
     // The test of a new request, with diagonal deflection; `d` may change to a side step.
     bool CheckWalk(int& d, int& z);
+    // The map centre advanced by the queued moves the server has not acknowledged yet, facing
+    // the last queued direction (the player's own with none queued): where a new request
+    // starts from. A path walker compares it with the node its last request was to reach, to
+    // tell that the walk was stopped on the way.
+    WalkEnd QueuedEnd() const;
 
     int count = 0;
     int executed = 0;

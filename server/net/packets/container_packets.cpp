@@ -197,21 +197,3 @@ bool BuildShopClosePacket(PacketWriter& w, u32 vendorSerial, int flag) {
     return FinishPacket(w, 0x3B);
 }
 
-bool BuildMapDisplayPacket(PacketWriter& w, u32 serial, int art, const int (&properties)[6]) {
-    w.Begin(0x90, false);
-    w.AppendLong(serial);
-    w.AppendShort(FieldWord(art));
-    for (int p : properties)
-        w.AppendShort(FieldWord(p));
-    return FinishPacket(w, 0x90);
-}
-
-bool BuildMapPinPacket(PacketWriter& w, u32 serial, int action, int pin, int x, int y) {
-    w.Begin(0x56, false);
-    w.AppendLong(serial);
-    w.AppendByte(static_cast<u8>(action));
-    w.AppendByte(static_cast<u8>(pin));
-    w.AppendShort(FieldWord(x));
-    w.AppendShort(FieldWord(y));
-    return FinishPacket(w, 0x56);
-}

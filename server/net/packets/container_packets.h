@@ -1,7 +1,7 @@
 #pragma once
-// Builders of the packets about containers, dragged and dropped items, secure trades, vendor
-// lists and maps. Same rules as the object packets: one writer per packet, each builder
-// answers w.Ok() and a packet past its buffer or 65,535 bytes is not to be sent (logged).
+// Builders of the packets about containers, dragged and dropped items, secure trades and vendor
+// lists. Same rules as the object packets: one writer per packet, each builder answers w.Ok()
+// and a packet past its buffer or 65,535 bytes is not to be sent (logged).
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,10 +80,3 @@ bool BuildSellListPacket(PacketWriter& w, u32 vendorSerial, const std::vector<Se
 constexpr size_t kShopCloseLength = 8;
 bool BuildShopClosePacket(PacketWriter& w, u32 vendorSerial, int flag);
 
-// 0x90: shows a map: gump art and the map's six properties.
-constexpr size_t kMapDisplayLength = 19;
-bool BuildMapDisplayPacket(PacketWriter& w, u32 serial, int art, const int (&properties)[6]);
-
-// 0x56: a course-map pin.
-constexpr size_t kMapPinLength = 11;
-bool BuildMapPinPacket(PacketWriter& w, u32 serial, int action, int pin, int x, int y);

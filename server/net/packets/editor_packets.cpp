@@ -11,14 +11,6 @@ void BuildAdminReply(PacketWriter& w, u8 subCommand, const u8* data, size_t leng
     if (length) w.AppendBytes(data, length);
 }
 
-void BuildMobileOverviewPacket(PacketWriter& w, u8 status, u16 count, const u8* data,
-                               size_t length) {
-    w.Begin(0x7F, true);
-    w.AppendByte(status);
-    w.AppendShort(count);
-    if (length) w.AppendBytes(data, length);
-}
-
 namespace {
 
 void BuildValueReply(PacketWriter& w, u8 id, u8 subCommand, u16 value, const u8* data,

@@ -5,7 +5,8 @@
 // (the byte order of the stored record files), which `EditPayload` writes and
 // `EditPayloadReader` reads.
 //   0x7A admin reply:           sub-command, data to the end (at most 57,344 data bytes)
-//   0x7F mobile overview:       u8 status, u16 entry count, 10-byte entries
+//   0x7F mobile overview:       u8 status, u16 entry count, 10-byte entries (written in place
+//                               by the overview's handler, server/admin/editor_protocol.cpp)
 //   0x8A inspector, 0x96 editor: sub-command, u16 value, u16 data length n, n data bytes
 // The builders only build: a writer too small for the data fails (`PacketWriter::Ok`).
 #include <cstddef>
@@ -21,8 +22,6 @@ inline constexpr size_t kEditorReplyCapacity = 8200;
 inline constexpr size_t kEditorReplyDataCapacity = kEditorReplyCapacity - 8;
 
 void BuildAdminReply(PacketWriter& w, u8 subCommand, const u8* data, size_t length);
-void BuildMobileOverviewPacket(PacketWriter& w, u8 status, u16 count, const u8* data,
-                               size_t length);
 void BuildInspectorReply(PacketWriter& w, u8 subCommand, u16 value, const u8* data,
                          size_t length);
 void BuildEditorReply(PacketWriter& w, u8 subCommand, u16 value, const u8* data, size_t length);

@@ -7,7 +7,7 @@
 #include "core/spatial_grid.h"
 #include "server/rules/combat.h"
 #include "server/rules/npc/npc_behaviour.h"
-#include "server/world/area_services.h"
+#include "server/rules/npc/npc_keep_out.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
@@ -35,16 +35,6 @@ bool Hostile(CNPC* npc, CMobile* m) {
 
 void NpcStartAttack(CNPC* attacker, CMobile* target) {
     StartAttack(attacker, target, 1);
-}
-
-bool NpcKeepsOutOfGuardedPlace(CNPC* npc, const CMobile* target) {
-    if (!npc || !target || npc->IsGuard() || npc->IsHuman()) return false;
-    ControllerInfo controller;
-    npc->GetControllerInfo(controller);
-    if (controller.serial != 0 && controller.serial != npc->GetSerial()) return false;
-    AreaServices& areas = GetAreaServices();
-    return areas.IsInJusticeRegion(target->GetWorldLocation()) &&
-           !areas.IsInJusticeRegion(npc->GetWorldLocation());
 }
 
 void CNPC::AttackMobile(CMobile* target) {

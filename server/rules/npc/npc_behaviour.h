@@ -34,11 +34,6 @@ void NpcDropGoodsAtShelter(CMobile* carrier);
 void NpcPackFight(CNPC* leader);
 // The start of a fight (the combat rules' StartAttack, with the aggression report).
 void NpcStartAttack(CNPC* attacker, CMobile* target);
-// Whether the NPC leaves the target alone because the target stands where the guards keep the
-// peace (a justice or city region) and the NPC does not: a wild creature (no guard, no human,
-// nobody's pet or summons) does not hunt into a town, so the meadow's hunters give up at its
-// edge. A fight inside the town is the guards' business.
-bool NpcKeepsOutOfGuardedPlace(CNPC* npc, const CMobile* target);
 // The strength rating that decides which leader keeps its pack when two packs join.
 int NpcStrengthRating(const CMobile* mobile);
 

@@ -4,6 +4,7 @@
 #include "script/runtime/script_services.h"
 #include "script/runtime/trigger_services.h"
 #include "server/rules/npc/npc_behaviour.h"
+#include "server/rules/npc/npc_keep_out.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
@@ -150,7 +151,7 @@ void CNPC::SetAwake(int flag) {
 void CNPC::NoticeMobile(CMobile* mobile) {
     SetAwake(1);
     if (!mobile || HasNpcFlags(kNpcIgnoresMobiles) || ai.state == kNpcAttackTarget) return;
-    if (IsHostileTo(mobile)) {
+    if (IsHostileTo(mobile) && !NpcKeepsOutOfGuardedPlace(this, mobile)) {
         ai.noticedSerial = mobile->GetSerial();
         AttackMobile(mobile);
     }

@@ -4,6 +4,7 @@
 
 #include "core/spatial_grid.h"
 #include "script/runtime/trigger_services.h"
+#include "server/rules/npc/npc_keep_out.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
@@ -149,6 +150,12 @@ void CNPC::FollowPathStep() {
         return;
     }
     if ((GetDirection() & 7) == step.direction) {
+        Location ahead = GetWorldLocation();
+        ahead.Step(step.direction);
+        if (NpcStepEntersGuardedPlace(this, ahead)) {
+            FailWalk(*this);
+            return;
+        }
         // A door opened on the way: the same step is tried again next time.
         const int door = OpenDoorInDirection(step.direction);
         if (door == 1 || door == 3) return;

@@ -6,6 +6,7 @@
 #include "core/random_numbers.h"
 #include "script/runtime/trigger_services.h"
 #include "server/rules/npc/npc_behaviour.h"
+#include "server/rules/npc/npc_keep_out.h"
 #include "server/world/items/content_marks.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"

@@ -3,6 +3,7 @@
 
 #include "core/random_numbers.h"
 #include "server/rules/npc/npc_behaviour.h"
+#include "server/rules/npc/npc_keep_out.h"
 #include "server/world/mobiles/guard.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
@@ -35,10 +36,18 @@ CMobile* FollowedMobile(CNPC* npc) {
     return g_objectManager.FindMobile(npc->ai.followSerial);
 }
 
+// Whether the step in the direction would take the NPC into a guarded place it keeps out of.
+bool StepKeptOut(CNPC* npc, int d) {
+    Location to = npc->GetWorldLocation();
+    to.Step(d);
+    return NpcStepEntersGuardedPlace(npc, to);
+}
+
 // One try of a direction: the door first (1 used, above 1 given up), then the step.
 // Answers -1 when the direction is not walkable, 0 after a door was used, else the z.
 enum class TryResult { kBlocked, kDoorUsed, kGiveUp, kWalkable };
 TryResult TryDirection(CNPC* npc, int d, int& z) {
+    if (StepKeptOut(npc, d)) return TryResult::kBlocked;
     const int door = npc->OpenDoorInDirection(d);
     if (door > 1) return TryResult::kGiveUp;
     if (door == 1) return TryResult::kDoorUsed;
@@ -189,7 +198,7 @@ int CNPC::StepTowardDestination() {
     if (distance < 1) return 1;
     int d = DirectionOf(Sign(ai.destination.x - at.x), Sign(ai.destination.y - at.y));
     int z = 0;
-    if (!Walk(d, &z)) {
+    if (StepKeptOut(this, d) || !Walk(d, &z)) {
         if (distance == 1) return 1;
         const u32 serial = GetSerial();
         TryResult r = TryDirection(this, d, z);

@@ -3,7 +3,6 @@
 #include "core/location.h"
 #include "core/log_sink.h"
 #include "core/random_numbers.h"
-#include "core/text_utils.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/base_object.h"
 
@@ -79,11 +78,4 @@ int TurnTwoSteps(int direction) {
     return (direction + 2) & 7;
 }
 
-bool AnyWordOccurs(const char* text, const char* const* words) {
-    if (!text || !words) return false;
-    for (; *words; ++words) {
-        if (BoyerMooreSearch(*words, text) >= 0) return true;
-    }
-    return false;
-}
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers that the world code, the NPC rules and the scripts share: the eight
-// directions (0 north, clockwise to 7 north-west) and a word-list search.
+// directions (0 north, clockwise to 7 north-west) and the places around them.
 #include "platform/types.h"
 
 class CBaseObject;
@@ -28,5 +28,3 @@ bool IsPointInRect(int x, int y, int x0, int y0, int x1, int y1);
 bool IsOutsideDiamond(int x, int y, int x0, int y0, int x1, int y1);
 int ReverseDirection(int direction);
 int TurnTwoSteps(int direction);
-// Whether any word of the null-terminated list occurs anywhere in the text (A-Z folded).
-bool AnyWordOccurs(const char* text, const char* const* words);

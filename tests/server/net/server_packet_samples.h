@@ -12,6 +12,7 @@
 #include "server/net/packets/container_packets.h"
 #include "server/net/packets/data_packets.h"
 #include "server/net/packets/effect_packets.h"
+#include "server/net/packets/map_packets.h"
 #include "server/net/packets/object_packets.h"
 #include "server/net/packets/text_packets.h"
 #include "server/net/speech/unicode_speech.h"
@@ -38,6 +39,8 @@ protected:
         player->PlaceInWorld(Location(8, 8, 0));
         item->EquipOn(player, 5);
         slots[3] = item;
+        map = static_cast<CMapItem*>(NewItem(kMapGraphic));
+        map->SetExtents({1, 2, 3, 4, 5, 6});
         layout[0] = {GumpEntry::Kind::kNarrow, "{page 0}", {}};
     }
     void TearDown() override {
@@ -123,10 +126,10 @@ protected:
              0},
             {0x3B, [&](PacketWriter& w) { return BuildShopClosePacket(w, 1, 0); },
              kShopCloseLength},
-            {0x90, [&](PacketWriter& w) { return BuildMapDisplayPacket(w, 1, 5021, six); },
-             kMapDisplayLength},
+            {0x90, [&](PacketWriter& w) { return BuildMapDisplayPacket(w, *map); },
+             kMapDetailsLength},
             {0x56, [&](PacketWriter& w) { return BuildMapPinPacket(w, 1, 5, 0, 0, 0); },
-             kMapPinLength},
+             kCoursePinLength},
             // Bulletin boards.
             {0x71, [&](PacketWriter& w) { return BuildBoardOpenPacket(w, *bag); },
              kBoardOpenLength},
@@ -288,6 +291,7 @@ protected:
 
     CItem* item = nullptr;
     CContainer* bag = nullptr;
+    CMapItem* map = nullptr;  // its extents 1 to 6
     CPlayer* player = nullptr;
     FakeItemValues values;
     MobileStatusValues status;

@@ -7,6 +7,7 @@
 #include "platform/random.h"
 #include "server/net/packets/world_packet_values.h"
 #include "server/rules/combat.h"
+#include "server/rules/npc/npc_keep_out.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/players/player.h"
@@ -190,6 +191,88 @@ TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
         EXPECT_EQ(w->GetSoundId(CMobile::kSoundNotice), 210);
         EXPECT_EQ(w->GetSoundId(CMobile::kSoundIdle), 212);
         EXPECT_EQ(w->GetLeader(), nullptr);
+    }
+}
+
+// The meadow's creatures carry the mark that keeps them out of the guarded town, and nothing
+// else of the town does: the townsfolk, the guards, the shopkeepers and the gatekeeper's dog
+// (who follows whoever calls it in) go where they will.
+TEST_F(DemoTownTest, TheMeadowsCreaturesKeepOutOfTheTownAndNothingElse) {
+    std::vector<u32> serials;
+    std::string error;
+    ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
+    const std::set<int> meadow = {501, 502, 504, 700};
+    std::set<int> marked, seen;
+    for (u32 s : serials) {
+        CNPC* npc = g_objectManager.FindBySerial(s)->AsNPC();
+        if (!npc) continue;
+        seen.insert(npc->GetTemplateId());
+        if (NpcKeepsOutOfGuardedPlaces(npc)) marked.insert(npc->GetTemplateId());
+    }
+    EXPECT_EQ(marked, meadow);
+    EXPECT_GT(seen.size(), meadow.size() + 5);
+    // So do those the banks spawn and the pen's post brings.
+    for (int spawned : {500, 501, 502}) {
+        CItem* made = CreateTemplateObject(spawned, Location(500, 680, 0), 0, 1, nullptr);
+        ASSERT_NE(made, nullptr) << spawned;
+        EXPECT_TRUE(NpcKeepsOutOfGuardedPlaces(made->AsNPC())) << spawned;
+    }
+}
+
+// The shopkeepers stand at their posts facing the square, dressed for their trades, their goods
+// beside them: the smith in his leather apron, hammer in hand, between his anvil and his rack of
+// swords; the provisioner in her linen apron, a basket of loaves on her arm, by her stall. (The
+// landmark goldens draw them so.)
+TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
+    using namespace demo_tiles;
+    std::vector<u32> serials;
+    std::string error;
+    ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
+    std::map<int, std::vector<CItem*>> byTemplate;
+    for (u32 s : serials) {
+        CItem* item = g_objectManager.FindBySerial(s);
+        byTemplate[item->GetTemplateId()].push_back(item);
+    }
+    struct Worn {
+        int layer, graphic, hue;
+    };
+    struct Shopkeeper {
+        const char* who;
+        int templateNumber;
+        Location post;
+        std::vector<Worn> worn;
+        std::vector<std::pair<int, Location>> goods;  // template, place
+    } shops[] = {
+        {"the smith",
+         1040,
+         Location(379, 566, 0),
+         {{12, kApron, 13}, {1, kSmithHammer, 0}, {4, kPants, 10}, {3, kBoots, 0}},
+         {{1042, Location(378, 567, 0)}, {1043, Location(380, 565, 0)}}},
+        {"the provisioner",
+         1041,
+         Location(398, 566, 0),
+         {{12, kApron, 0}, {2, kBreadBasket, 0}, {23, kSkirt, 12}, {3, kBoots, 0}},
+         {{1044, Location(397, 567, 0)}}},
+    };
+    for (const Shopkeeper& shop : shops) {
+        SCOPED_TRACE(shop.who);
+        ASSERT_EQ(byTemplate[shop.templateNumber].size(), 1u);
+        CNPC* npc = byTemplate[shop.templateNumber][0]->AsNPC();
+        ASSERT_NE(npc, nullptr);
+        EXPECT_EQ(npc->GetWorldLocation(), shop.post);
+        EXPECT_TRUE(npc->HasNpcFlags(kNpcHoldsStill));
+        EXPECT_EQ(npc->GetDirection() & 7, 3) << "facing the square";
+        for (const Worn& w : shop.worn) {
+            CItem* item = npc->GetLayer(w.layer);
+            ASSERT_NE(item, nullptr) << "layer " << w.layer;
+            EXPECT_EQ(item->GetType(), w.graphic) << "layer " << w.layer;
+            EXPECT_EQ(item->GetHue(), w.hue) << "layer " << w.layer;
+        }
+        for (const auto& [goods, at] : shop.goods) {
+            ASSERT_EQ(byTemplate[goods].size(), 1u) << goods;
+            EXPECT_EQ(byTemplate[goods][0]->GetLocation(), at) << goods;
+            EXPECT_EQ(ChebyshevDistanceWrapped(at, shop.post), 1) << goods << " stands beside";
+        }
     }
 }
 

@@ -102,8 +102,8 @@ TEST_F(AnimFilesTest, TheSameBytesOnEveryBuild) {
     WriteIndexedRecords(Records(), index, data);
     EXPECT_TRUE(index == ReadRunFile("anim.idx"));
     EXPECT_TRUE(data == ReadRunFile("anim.mul"));
-    EXPECT_EQ(Fnv1a(index), 0x9fde8f84f0ad9c46ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xa2ae95b3bf447705ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0xacfebc716a6e7873ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xd2e26df8327e50dfull) << std::hex << Fnv1a(data);
 }
 
 // Bodies 400 and 401 and every worn layer of the tile set: each action, five directions,

@@ -52,7 +52,7 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x685e3610182deba9ull},
+        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x7dcd1253ea55d7abull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0x960de2d0e5e35433ull},
         {"map0.mul", 0xa49fe227a1b101beull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
         {"staidx0.mul", 0xb8f8330baa51fa76ull},     {"statics0.mul", 0xc989888ba13cb673ull},

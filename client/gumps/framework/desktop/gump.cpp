@@ -23,14 +23,15 @@ std::vector<SlotEntry>& Slots() {
 
 }  // namespace
 
-bool AllocateMinimizedSlot(int& slotX, int& slotY) {
+bool AllocateMinimizedSlot(int& slotX, int& slotY,
+                           const std::function<bool(int x, int y)>& acceptable) {
     std::vector<SlotEntry>& slots = Slots();
     for (int sx = 16; sx < 528; sx += 96)
         for (int sy = 16; sy < 400; sy += 64) {
             const bool taken = std::any_of(slots.begin(), slots.end(), [&](const SlotEntry& e) {
                 return e.x == sx && e.y == sy;
             });
-            if (taken) continue;
+            if (taken || (acceptable && !acceptable(sx, sy))) continue;
             if (slots.size() == slots.capacity()) slots.reserve(slots.size() + 8);
             slots.push_back({sx, sy});
             slotX = sx;
@@ -225,7 +226,12 @@ void CGump::MoveBy(int dx, int dy, bool keepOnScreen) {
 
 void CGump::Minimize() {
     if (slotX == 0 && slotY == 0 && GetGumpHostServices().AutoArrangeMinimized()) {
-        AllocateMinimizedSlot(slotX, slotY);
+        // The first slot that leaves the player and the open windows in sight; when every free
+        // slot covers something, the first free one.
+        if (!AllocateMinimizedSlot(slotX, slotY, [this](int sx, int sy) {
+                return MinimisedPlaceInSight(*this, sx, sy);
+            }))
+            AllocateMinimizedSlot(slotX, slotY);
         minimisedX = slotX;
         minimisedY = slotY;
     }
@@ -234,6 +240,8 @@ void CGump::Minimize() {
     normalY = y;
     x = minimisedX;
     y = minimisedY;
+    if (parent == nullptr)
+        window_trace::Minimised(kindLabel, x, y, minimisedWidth, minimisedHeight);
 }
 
 void CGump::Restore() {

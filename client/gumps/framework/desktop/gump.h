@@ -8,6 +8,7 @@
 // Windows find one another only through their kinds (gump_kind.h); a gump never tests its class
 // by any other means.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -172,8 +173,10 @@ protected:
 
 // The registry of auto-arranged minimised positions: 36 slots, columns x = 16 .. 496 (step 96),
 // rows y = 16 .. 336 (step 64).
-// Takes the first free slot, column by column; false and (0, 0) when all are taken.
-bool AllocateMinimizedSlot(int& slotX, int& slotY);
+// Takes the first free slot, column by column, that `acceptable` (when given) accepts; false
+// and (0, 0) when there is none.
+bool AllocateMinimizedSlot(int& slotX, int& slotY,
+                           const std::function<bool(int x, int y)>& acceptable = nullptr);
 // Removes the first entry equal to (x, y); nothing when there is none.
 void ReleaseMinimizedSlot(int slotX, int slotY);
 

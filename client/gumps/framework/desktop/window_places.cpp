@@ -20,10 +20,14 @@ enum class Anchor : u8 {
 
 // Each kind's corners in the order it prefers them: the status window at the top left, the
 // journal and the skill window down the left side, the backpack at the right below the
-// paperdoll (under the player only when the sides are full), the radar at the top right.
+// paperdoll (under the player only when the sides are full), the radar at the top right, the
+// spellbook under the player, at the left first (the backpack it is taken from stands at the
+// right).
 std::vector<Anchor> AnchorsOf(OwnWindow which) {
     using enum Anchor;
     switch (which) {
+        case OwnWindow::kSpellbook:
+            return {kLeftBottom, kRightBottom, kBottomMiddle};
         case OwnWindow::kJournal:
         case OwnWindow::kSkills:
             return {kLeftTop, kLeftBottom, kRightBottom, kRightTop};
@@ -79,26 +83,30 @@ ClipRect ScreenRectOf(const CGump& g) {
     return {g.x, g.y, g.x + w, g.y + h};
 }
 
-constexpr size_t kOwnWindowKinds = size_t(OwnWindow::kRadar) + 1;
+constexpr size_t kOwnWindowKinds = size_t(OwnWindow::kSpellbook) + 1;
 
-// Each kind's own place, once it has one.
+// Each kind's own place: where its window stood when it last closed.
 std::array<std::optional<WindowPlace>, kOwnWindowKinds>& OwnPlaces() {
     static std::array<std::optional<WindowPlace>, kOwnWindowKinds> places;
     return places;
 }
 
-// The place a free-standing window of the size would take now among the open windows; none
-// for a window too large to stand beside the player.
-std::optional<WindowPlace> FirstFreePlace(const CGump& window, OwnWindow which) {
-    const std::vector<WindowPlace> places = OwnWindowPlaces(which, window.width, window.height);
-    if (places.empty()) return std::nullopt;
+// How much of the rectangle the open windows but `window` cover.
+int CoveredByOthers(const CGump& window, const ClipRect& rect) {
+    int covered = 0;
+    for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
+        if (g != &window && TakesRoom(*g)) covered += Overlap(rect, ScreenRectOf(*g));
+    return covered;
+}
+
+// Of the places, in order, the first the open windows leave free, else the one they cover
+// least (the first of those).
+WindowPlace LeastCovered(const CGump& window, const std::vector<WindowPlace>& places) {
     WindowPlace best = places.front();
     int leastCovered = -1;
     for (const WindowPlace& p : places) {
-        const ClipRect rect{p.x, p.y, p.x + window.width, p.y + window.height};
-        int covered = 0;
-        for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
-            if (g != &window && TakesRoom(*g)) covered += Overlap(rect, ScreenRectOf(*g));
+        const int covered =
+            CoveredByOthers(window, {p.x, p.y, p.x + window.width, p.y + window.height});
         if (leastCovered < 0 || covered < leastCovered) {
             leastCovered = covered;
             best = p;
@@ -111,25 +119,48 @@ std::optional<WindowPlace> FirstFreePlace(const CGump& window, OwnWindow which) 
 }  // namespace
 
 std::vector<WindowPlace> OwnWindowPlaces(OwnWindow which, int width, int height) {
-    std::vector<WindowPlace> places;
-    for (Anchor anchor : AnchorsOf(which)) {
-        const WindowPlace p = PlaceAtAnchor(anchor, width, height);
-        if (Overlap({p.x, p.y, p.x + width, p.y + height}, kPlayerFigureArea) > 0) continue;
-        places.push_back(p);
+    for (const ClipRect& keep : {kPlayerFigureArea, kPlayerFigure}) {
+        std::vector<WindowPlace> places;
+        for (Anchor anchor : AnchorsOf(which)) {
+            const WindowPlace p = PlaceAtAnchor(anchor, width, height);
+            if (Overlap({p.x, p.y, p.x + width, p.y + height}, keep) > 0) continue;
+            places.push_back(p);
+        }
+        if (!places.empty()) return places;
     }
-    return places;
+    return {};
 }
 
 void PlaceOwnWindow(CGump& window, OwnWindow which) {
-    std::optional<WindowPlace>& own = OwnPlaces()[size_t(which)];
-    if (!own) own = FirstFreePlace(window, which);
-    // Too large for any of its places: it stays where it was made, and takes none as its own.
-    if (!own) return;
-    // Kept on the screen at the window's size (a window's size can change between openings).
-    const int px = std::clamp(own->x, 0, std::max(0, kScreenWidth - window.width));
-    const int py = std::clamp(own->y, 0, std::max(0, kScreenHeight - window.height));
-    window.PlaceAt(px, py);
     window.ownWindow = int(which);
+    std::vector<WindowPlace> places = OwnWindowPlaces(which, window.width, window.height);
+    if (const std::optional<WindowPlace>& own = OwnPlaces()[size_t(which)]) {
+        // Kept on the screen at the window's size (a window's size can change between
+        // openings).
+        const WindowPlace at{std::clamp(own->x, 0, std::max(0, kScreenWidth - window.width)),
+                             std::clamp(own->y, 0, std::max(0, kScreenHeight - window.height))};
+        // A strip of another window along an edge does not move it; a window over it does.
+        const int covered = CoveredByOthers(
+            window, {at.x, at.y, at.x + window.width, at.y + window.height});
+        if (covered * 4 < window.width * window.height) {
+            window.PlaceAt(at.x, at.y);
+            return;
+        }
+        places.insert(places.begin(), at);
+    }
+    // Too large for any of its places and never closed: it stays where it was made, and has
+    // no place to keep.
+    if (places.empty()) {
+        window.ownWindow = -1;
+        return;
+    }
+    const WindowPlace at = LeastCovered(window, places);
+    window.PlaceAt(at.x, at.y);
+}
+
+bool MinimisedPlaceInSight(const CGump& window, int x, int y) {
+    const ClipRect rect{x, y, x + window.minimisedWidth, y + window.minimisedHeight};
+    return Overlap(rect, kPlayerFigureArea) == 0 && CoveredByOthers(window, rect) == 0;
 }
 
 void KeepOwnWindowPlace(const CGump& window) {

@@ -59,11 +59,8 @@ void ClampToScreen(int& x, int& y, int w, int h) {
     if (y < 0) y = 0;
 }
 
-// Half of the bubble's pixel and half of the screen's, never 0 (a see-through pixel).
-void SpanHalfBlend555(u16* dst, const u16* src, int count, int) {
-    for (int i = 0; i < count; ++i)
-        if (src[i] != 0) dst[i] = u16((((src[i] & 0x7BDE) + (dst[i] & 0x7BDE)) >> 1) | 1);
-}
+// Half of the bubble's pixel and half of the screen's, never 0 (a see-through pixel), for a
+// 5-6-5 screen (a 5-5-5 screen takes the keyed half blend of the span routines).
 void SpanHalfBlend565(u16* dst, const u16* src, int count, int) {
     for (int i = 0; i < count; ++i)
         if (src[i] != 0) dst[i] = u16((((src[i] >> 1) & 0x7BEF) + ((dst[i] >> 1) & 0x7BEF)) | 1);
@@ -302,7 +299,7 @@ bool CBarkGump::Expired(u32 now) {
 void CBarkGump::Draw(const ClipRect& clip) {
     if (!visible) return;
     if (!OverlapsFrontBark()) return DrawFrame(clip, SpanCopyKeyed, 0);
-    DrawFrame(clip, Use565() ? SpanHalfBlend565 : SpanHalfBlend555, 0);
+    DrawFrame(clip, Use565() ? SpanHalfBlend565 : SpanHalfBlendKeyed, 0);
 }
 
 void CBarkGump::OnMouseOver(int, int) {

@@ -149,12 +149,16 @@ void CBillGump::LayOutEntryButtons() {
                                           nullptr, kPlusArt, kPlusArt, 0);
                 b.minus = Add<CButtonGump>(kListRight - 22, y + 10, this, CButtonGump::kRepeat, 0,
                                            nullptr, kMinusArt, kMinusArt, 0);
-                for (int sign : {+1, -1}) {
-                    CButtonGump* button = sign > 0 ? b.plus : b.minus;
-                    button->callback = [button, serial, sign](CGump* g) {
+                for (bool plus : {true, false}) {
+                    CButtonGump* button = plus ? b.plus : b.minus;
+                    button->callback = [button, serial, plus](CGump* g) {
                         CBillGump* bill = g != nullptr ? g->As<CBillGump>() : nullptr;
+                        if (bill == nullptr) return;
                         const bool fresh = button->repeatCountdown == kFreshPressCountdown;
-                        if (bill != nullptr) bill->StepEntry(serial, sign, fresh);
+                        if (plus)
+                            bill->IncreaseEntry(serial, fresh);
+                        else
+                            bill->DecreaseEntry(serial, fresh);
                     };
                 }
             }

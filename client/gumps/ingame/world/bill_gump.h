@@ -37,6 +37,9 @@ public:
     void ScrollDown();
     void Accept();
     void Clear();
+    // The plus and minus buttons of the entry of a serial: its quantity up or down by the step
+    // the bill's repeat count gives (a fresh press starts the count again); nothing while the
+    // bill is being signed or when no entry has the serial.
     void IncreaseEntry(u32 serial, bool freshPress);
     void DecreaseEntry(u32 serial, bool freshPress);
 

@@ -20,6 +20,7 @@
 #include "client/world/objects/client_world.h"
 #include "client/world/view/mobile_draw.h"
 #include "client/world/journal/system_message.h"
+#include "client/world/walking/path_search.h"
 #include "client/world/walking/walk_queue.h"
 #include "core/packet_writer.h"
 #include "platform/clock.h"
@@ -265,7 +266,7 @@ void CMapGump::PlanWaitingPath() {
     goalWaiting_ = false;
     std::vector<ClientLocation> path;
     if (!walker.PathTo(waitingGoal_, path) || path.empty()) {
-        ShowSystemMessage(0, 3, "Can't get there.");
+        ShowSystemMessage(0, 3, kNoWayText);
         EndPath();
         return;
     }
@@ -282,6 +283,16 @@ void CMapGump::FollowPathStep() {
     PlanWaitingPath();
     MapGumpWalker& walker = TheMapGumpWalker();
     if (!following_ || walker.QueuedSteps() >= kMaxQueuedOnPath) return;
+    // Every request so far was to bring the player to the current node. Where it will not
+    // stand there, a step was refused on the way: the walk queue's own test found the way shut
+    // (a door closed since the path was planned, a mobile stepped in), or the server refused
+    // it and put the player back.
+    const WalkEnd end = walker.QueuedEnd();
+    if (end.x != path_[node_].x || end.y != path_[node_].y) {
+        ShowSystemMessage(0, 3, kNoWayText);
+        EndPath();
+        return;
+    }
     if (node_ + 1 >= path_.size()) {
         EndPath();
         return;

@@ -59,7 +59,8 @@ public:
     void ConfirmTarget(u32 serial);
     void ConfirmAttack(u32 serial);
     // A double right click's path to the spot under (x, y): planned once the steps already
-    // asked are done, and walked whole; where there is no way, a system line says so.
+    // asked are done, and walked whole; where there is no way, or the walk is stopped on the
+    // way, a system line says so.
     void PathfindTo(int x, int y);
     // Once per frame tick: the waiting path planned, or the next request of one followed.
     void FollowPathStep();

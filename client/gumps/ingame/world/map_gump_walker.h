@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/world/client_location.h"
+#include "client/world/walking/walk_queue.h"
 
 class CClientObject;
 class CDisplayObject;
@@ -25,6 +26,9 @@ public:
     virtual void RequestWalk(int worldDirection, bool run) = 0;
     // Steps queued and not yet acknowledged.
     virtual int QueuedSteps() = 0;
+    // Where the player will stand once the steps asked are done (the map centre advanced by
+    // the queued moves the server has not acknowledged), and which way it will face then.
+    virtual WalkEnd QueuedEnd() = 0;
 
     // --- path search ----------------------------------------------------------------------------
     // A path from the map centre, advanced by the queued moves, to the goal (500 expansions, the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/client/world/walking/walk_fixture.h"
+#include "tests/client/world/world_entry_link.h"
 
 namespace {
 
@@ -160,11 +161,13 @@ TEST_F(RoofHidingTest, SeeThroughWallPiecesOfARun) {
 
 namespace {
 
+// The ceiling is a map static of the place entered, loaded from the map data as the server's
+// 0x1B places the player.
 TEST_F(RoofHidingTest, EnteringTheWorldUnderACeilingSetsTheRoofLevel) {
+    const ScratchInstall install = StaticsInstall({{u16(kPlain), 30, 30, 40, 0}});
     MakePlayer(1, 400);
-    TheClientMap().playerOutOfWorld = true;
-    StaticAt(0x300, 30, 30, 40);
-    TheClientWorld().EnterWorld(1, 400, 30, 30, 10, 0, 0);
+    WorldEntryLink entry;
+    entry.Enter(1, 400, 30, 30, 10, 0);
     EXPECT_EQ(TheLevels().roofLevel, 40);
 }
 

@@ -11,6 +11,27 @@
 #include "tests/client/world/installed_world_fixture.h"
 #include "tools/content_builder/tile_set.h"
 
+// A mobile of `body` standing at (x, y, 0), facing `direction`.
+inline CClientMobile* StandingMobile(u32 serial, int body, int x, int y, u8 direction,
+                                     u16 hue = 0) {
+    auto* m = new CClientMobile(serial, body, 0);
+    m->direction = direction;
+    m->hue = hue;
+    m->idle = 1;
+    m->PlaceInWorld(ClientLocation{s16(x), s16(y), 0});
+    return m;
+}
+// A worn item in its tile layer (the layer of the graphic's tile record).
+inline CClientItem* WearItem(CClientMobile* m, u32 serial, int graphic, u16 hue = 0) {
+    CClientItem* item = CClientItem::Allocate(serial, graphic, 0);
+    item->hue = hue;
+    const bool was = m->inCell != 0;
+    if (was) m->RemoveFromCell();
+    item->EquipOn(m, StaticTileOf(graphic).layer);
+    if (was) m->PlaceInCell();
+    return item;
+}
+
 // Recording hooks whose figure boxes are the drawing's.
 class FigureHooks : public RecordingWorldHooks {
 public:
@@ -46,7 +67,8 @@ protected:
     // A mobile standing at (x, y, 0); `player` makes it the player.
     CClientMobile* NewMobile(u32 serial, int body, int x, int y, u8 direction, u16 hue = 0,
                              bool player = false) {
-        CClientMobile* m = player ? MakePlayer(serial, body) : new CClientMobile(serial, body, 0);
+        if (!player) return StandingMobile(serial, body, x, y, direction, hue);
+        CClientMobile* m = MakePlayer(serial, body);
         m->direction = direction;
         m->hue = hue;
         m->idle = 1;
@@ -72,15 +94,8 @@ protected:
         c->PlaceInCell();
         return item;
     }
-    // A worn item in its tile layer (the layer of the graphic's tile record).
     CClientItem* Wear(CClientMobile* m, u32 serial, int graphic, u16 hue = 0) {
-        CClientItem* item = CClientItem::Allocate(serial, graphic, 0);
-        item->hue = hue;
-        const bool was = m->inCell != 0;
-        if (was) m->RemoveFromCell();
-        item->EquipOn(m, StaticTileOf(graphic).layer);
-        if (was) m->PlaceInCell();
-        return item;
+        return WearItem(m, serial, graphic, hue);
     }
     // The figure drawn alone on a clear screen, clipped to the whole screen.
     std::vector<u16> DrawAlone(CDisplayObject& o) {

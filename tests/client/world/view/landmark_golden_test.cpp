@@ -1,12 +1,16 @@
 // Golden frames of landmarks a stranger must be able to name, drawn by the world view from the
-// generated island: the healing stone and the way-stone alone on the square, the bank north of the town (stone
-// walls, roof, doorway, its sign and forecourt), the provisioner's stall, and the meadow's orcs'
-// camp and ruin.
+// generated island: the healing stone and the way-stone alone on the square, the bank north of
+// the town (stone walls, roof, doorway, its sign and forecourt), the smith and the provisioner
+// at their posts beside their goods, the inn's door opened, and the meadow's orcs' camp and
+// ruin.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "golden_frame.h"
+#include "tests/client/world/view/figure_fixture.h"
 #include "tests/client/world/view/world_view_scene.h"
 #include "tools/content_builder/tile_set.h"
 
@@ -47,6 +51,78 @@ TEST_F(LandmarkGoldenTest, TheBankIsABuildingWithItsSign) {
     const Location door = Places().bankDoor;
     CentreOn(door.x, door.y, door.z);
     EXPECT_TRUE(Matches("scene_bank", 230, 220, 460, 330));
+}
+
+// The shopkeepers as the town has them (town.txt, templatestable.dat), facing the square from
+// their posts: the smith in his leather apron over a charcoal tunic, hammer in hand, his anvil
+// on his right and his rack of swords on his left; the provisioner in her linen apron, a basket
+// of loaves on her arm, her stall with its loaves and bags on her right. A stranger must see
+// two shopkeepers and what each sells.
+struct ShopkeeperScene {
+    const char* golden;
+    int body;
+    int x, y;                               // the post
+    std::vector<std::pair<int, u16>> worn;  // graphic, hue
+    std::vector<std::pair<int, ClientLocation>> goods;
+};
+
+class ShopkeeperGoldenTest : public LandmarkGoldenTest,
+                             public ::testing::WithParamInterface<ShopkeeperScene> {};
+
+TEST_P(ShopkeeperGoldenTest, AtThePostBesideTheGoods) {
+    constexpr u16 kSkin = 1002;
+    constexpr u8 kTowardTheSquare = 3;
+    const ShopkeeperScene& scene = GetParam();
+    CentreOn(scene.x, scene.y, 0);
+    CClientMobile* keeper =
+        StandingMobile(0x100, scene.body, scene.x, scene.y, kTowardTheSquare, kSkin);
+    u32 serial = 0x40000100;
+    for (const auto& [graphic, hue] : scene.worn)
+        WearItem(keeper, serial++, graphic, hue);
+    for (const auto& [graphic, at] : scene.goods)
+        PlaceItem(serial++, graphic, at.x, at.y, at.z);
+    EXPECT_TRUE(Matches(scene.golden, 110, 95, 220, 130));
+}
+
+constexpr u16 kHair = 1102;
+INSTANTIATE_TEST_SUITE_P(
+    Town, ShopkeeperGoldenTest,
+    ::testing::Values(ShopkeeperScene{"scene_smith",
+                                      400,
+                                      379,
+                                      566,
+                                      {{demo_tiles::kShortHair, kHair},
+                                       {demo_tiles::kTunic, 58},
+                                       {demo_tiles::kApron, 13},
+                                       {demo_tiles::kPants, 10},
+                                       {demo_tiles::kBoots, 0},
+                                       {demo_tiles::kSmithHammer, 0}},
+                                      {{demo_tiles::kAnvil, {378, 567, 0}},
+                                       {demo_tiles::kWeaponRack, {380, 565, 0}}}},
+                      ShopkeeperScene{"scene_provisioner",
+                                      401,
+                                      398,
+                                      566,
+                                      {{demo_tiles::kLongHair, kHair},
+                                       {demo_tiles::kTunic, 42},
+                                       {demo_tiles::kApron, 0},
+                                       {demo_tiles::kSkirt, 12},
+                                       {demo_tiles::kBoots, 0},
+                                       {demo_tiles::kBreadBasket, 0}},
+                                      {{demo_tiles::kMarketStall, {397, 567, 0}}}}),
+    [](const ::testing::TestParamInfo<ShopkeeperScene>& info) {
+        return std::string(info.param.golden).substr(6);
+    });
+
+// The inn's door, opened: it stands on the tile beside its doorway (one step south-west), its
+// leaf lying flat against the wall there, and the doorway shows dark and open where the closed
+// door stood. (Drawn as if it stood in its doorway, it showed a dark slab beside a doorway that
+// looked walled up: a newcomer took the door for shut again.)
+TEST_F(LandmarkGoldenTest, TheInnsOpenedDoorLeavesItsDoorwayOpen) {
+    CentreOn(374, 590, 0);
+    CClientItem* open = CClientItem::Allocate(0x40000100, demo_tiles::kDoor, 1);
+    open->PlaceInWorld(ClientLocation{373, 588, 0});
+    EXPECT_TRUE(Matches("scene_inn_door_open", 40, 175, 150, 200));
 }
 
 TEST_F(LandmarkGoldenTest, TheOrcsCampHasTentsAFireAndAFence) {

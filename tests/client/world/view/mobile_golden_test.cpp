@@ -168,9 +168,10 @@ TEST_P(TradeFiguresGoldenTest, DrawnAlone) {
                                     4 * kTileW, kTileH));
 }
 
-// The hues the town's templates give (templatestable.dat): tunics of the 60s and the 40s and
-// the banker's deep red, the smith's leather apron hue 10; the guard's gear, the linen aprons
-// and the purse unhued.
+// The hues the town's templates give (templatestable.dat): the smith's charcoal tunic and his
+// leather apron and trousers, the provisioner's tunic of the 40s and brown skirt, the banker's
+// deep red; the guard's gear, the linen apron, the boots, the hammer, the basket and the purse
+// unhued.
 INSTANTIATE_TEST_SUITE_P(
     Trades, TradeFiguresGoldenTest,
     ::testing::Values(
@@ -179,10 +180,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {{kShortHair, kHair}, {kGuardMail, 0}, {kKettleHelm, 0}, {kHalberd, 0}}},
         TradeFigure{"figure_smith",
                     400,
-                    {{kShortHair, kHair}, {kTunic, 61}, {kApron, 10}, {kPants, kLeather}}},
+                    {{kShortHair, kHair},
+                     {kTunic, 58},
+                     {kApron, 13},
+                     {kPants, 10},
+                     {kBoots, 0},
+                     {kSmithHammer, 0}}},
         TradeFigure{"figure_provisioner",
                     401,
-                    {{kLongHair, kHair}, {kTunic, 42}, {kApron, 0}, {kSkirt, kCloth}}},
+                    {{kLongHair, kHair},
+                     {kTunic, 42},
+                     {kApron, 0},
+                     {kSkirt, 12},
+                     {kBoots, 0},
+                     {kBreadBasket, 0}}},
         TradeFigure{"figure_banker",
                     401,
                     {{kLongHair, kHair}, {kTunic, 4}, {kSkirt, 58}, {kGoldPurse, 0}}}),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "client/data/text/fonts.h"
 #include "client/world/journal/journal.h"
@@ -143,6 +145,82 @@ TEST_F(PathSearchTest, OnlyThe19thPathRequestPlansAndTheWalkerFollows) {
     // Tolerance 1: the walk ends next to the goal.
     EXPECT_EQ(p->loc.x, 14);
     EXPECT_EQ(p->loc.y, 10);
+}
+
+// The client path's walker on the server's path and after a followed mobile: a step refused on
+// the way (by the walk queue's own test, the way shut since the path was planned, or by the
+// server, which puts the player back) ends the walk there with the system line; an unhindered
+// walk says nothing.
+TEST_F(PathSearchTest, AWalkStoppedOnThePathEndsThereWithTheSystemLine) {
+    const std::vector<u8> fonts = FixtureFontsMulIn({3});
+    GetFontTable().LoadBytes(fonts.data(), fonts.size());
+    enum class Stop { kNone, kWallPutUp, kServerRefuses };
+    struct Case {
+        const char* what;
+        bool follow;
+        Stop stop;
+        const char* told;  // null: nothing
+    } cases[] = {
+        {"the server's path, unhindered", false, Stop::kNone, nullptr},
+        {"the server's path, a wall put up ahead", false, Stop::kWallPutUp, "Can't get there."},
+        {"the server's path, a step refused", false, Stop::kServerRefuses, "Can't get there."},
+        {"following, a wall put up ahead", true, Stop::kWallPutUp, "Can't get there (follow)"},
+        {"following, a step refused", true, Stop::kServerRefuses, "Can't get there (follow)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetWorld();
+        TheJournal().Reset();
+        TheWalkQueue().Clear();
+        TheClientPath().Clear();
+        TheClientPath().active = 0;
+        CClientPlayer* p = PlayerAt(10, 10, 0, 2);
+        FlatLand(14, 10, 8);
+        ClientPath& path = TheClientPath();
+        if (c.follow) {
+            ASSERT_TRUE(path.Follow(18, 10, 0));
+        } else {
+            path.pathRequestCountdown = 1;
+            path.PathfindTo(18, 10, 0);
+        }
+        ASSERT_EQ(path.active, 1);
+        // Three steps east asked (to 13, 10), answered and shown.
+        for (int i = 0; i < 3; ++i)
+            path.WalkerStep();
+        CWalkQueue& q = TheWalkQueue();
+        ASSERT_EQ(q.count, 3);
+        if (c.stop == Stop::kServerRefuses) {
+            // The second step refused: the player is put back where the first one ended.
+            q.Acknowledge(q.entries[0].sequence);
+            q.Reset(q.entries[1].sequence, 11, 10, 0);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                q.Acknowledge(q.entries[k].sequence);
+            TickUntilShown();
+            if (c.stop == Stop::kWallPutUp) StaticAt(kStaticBlocker, 14, 10, 0);
+        }
+        for (int i = 0; i < 40 && path.active; ++i) {
+            for (int k = 0; k < q.count; ++k)
+                if (!q.entries[k].acknowledged) q.Acknowledge(q.entries[k].sequence);
+            TickUntilShown();
+            path.WalkerStep();
+        }
+        EXPECT_EQ(path.active, 0);
+        // The server's path also has the player say where it goes: only the system line counts.
+        std::vector<std::string> lines;
+        for (const auto& e : TheJournal().Entries())
+            if (e.text.rfind("Can't get there", 0) == 0) lines.push_back(e.text);
+        if (c.told) {
+            EXPECT_EQ(lines, std::vector<std::string>{c.told});
+            // The walk ends where it was stopped.
+            EXPECT_EQ(p->loc.x, c.stop == Stop::kWallPutUp ? 13 : 11);
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            EXPECT_EQ(p->loc.x, 17);
+        }
+    }
+    TheJournal().Reset();
+    GetFontTable().Clear();
 }
 
 }  // namespace

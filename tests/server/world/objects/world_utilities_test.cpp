@@ -19,16 +19,6 @@ TEST(WorldUtilities, DirectionArithmetic) {
         EXPECT_EQ(DirectionBetween(pack(100, 100), pack(100 + c.dx, 100 + c.dy)), c.direction);
 }
 
-TEST(WorldUtilities, WordListSearchIgnoresCase) {
-    const char* const words[] = {"guard", "help", nullptr};
-    EXPECT_TRUE(AnyWordOccurs("Somebody HELP me", words));
-    EXPECT_TRUE(AnyWordOccurs("guards!", words));
-    EXPECT_FALSE(AnyWordOccurs("hello there", words));
-    EXPECT_FALSE(AnyWordOccurs(nullptr, words));
-    const char* const none[] = {nullptr};
-    EXPECT_FALSE(AnyWordOccurs("help", none));
-}
-
 class DirectionToTest : public WorldTest {};
 
 TEST_F(DirectionToTest, TowardTheOtherObjectOrRandomWhenTogether) {

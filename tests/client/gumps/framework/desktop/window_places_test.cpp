@@ -1,8 +1,11 @@
-// The player's own windows open beside the player, not over it, and not on one another.
+// The player's own windows open beside the player, not over it, and not on one another: the
+// first time and every later time, where they stood when they closed while that is free.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/gumps/framework/desktop/window_places.h"
@@ -10,8 +13,11 @@
 
 namespace {
 
-// The player's figure as the world view draws it in the middle of the view.
+// The player's figure as the world view draws it in the middle of the view, with its shadow.
 constexpr ClipRect kFigure{290, 150, 350, 265};
+// The figure alone, head to feet (a standing figure's feet touch the middle of its tile, at
+// 239): the open spellbook, too large to stand clear of the shadow too, stands clear of this.
+constexpr ClipRect kFigureItself{290, 150, 350, 250};
 
 int Overlap(const ClipRect& a, const ClipRect& b) {
     const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
@@ -34,9 +40,16 @@ constexpr Window kSkills{"skills", OwnWindow::kSkills, 280, 300};
 constexpr Window kStatus{"status", OwnWindow::kStatus, 264, 140};
 constexpr Window kBackpack{"backpack", OwnWindow::kBackpack, 198, 192};
 constexpr Window kRadar{"radar", OwnWindow::kRadar, 260, 260};
+// The open book, 20 rows taller than its picture.
+constexpr Window kSpellbook{"spellbook", OwnWindow::kSpellbook, 380, 210};
+
+// What a window must leave in sight of the player.
+ClipRect FigureFor(const Window& w) {
+    return w.kind == OwnWindow::kSpellbook ? kFigureItself : kFigure;
+}
 
 TEST(OwnWindowPlaces, EveryPlaceIsOnScreenAndClearOfThePlayer) {
-    for (const Window& w : {kJournal, kSkills, kStatus, kBackpack, kRadar}) {
+    for (const Window& w : {kJournal, kSkills, kStatus, kBackpack, kRadar, kSpellbook}) {
         const std::vector<WindowPlace> places = OwnWindowPlaces(w.kind, w.width, w.height);
         EXPECT_GE(places.size(), 2u) << w.name;
         for (const WindowPlace& p : places) {
@@ -45,9 +58,12 @@ TEST(OwnWindowPlaces, EveryPlaceIsOnScreenAndClearOfThePlayer) {
             EXPECT_GE(r.top, 0) << w.name;
             EXPECT_LE(r.right, kScreenWidth) << w.name;
             EXPECT_LE(r.bottom, kOwnWindowsBottom) << w.name;
-            EXPECT_EQ(Overlap(r, kFigure), 0) << w.name << " at " << p.x << "," << p.y;
+            EXPECT_EQ(Overlap(r, FigureFor(w)), 0) << w.name << " at " << p.x << "," << p.y;
         }
     }
+    // The spellbook is wider than either side of the player: it opens under the player's feet.
+    for (const WindowPlace& p : OwnWindowPlaces(OwnWindow::kSpellbook, 380, 210))
+        EXPECT_GE(p.y, kFigureItself.bottom) << "the spellbook at " << p.x << "," << p.y;
     // A window too large to stand beside the player has no place of its own.
     EXPECT_TRUE(OwnWindowPlaces(OwnWindow::kStatus, 600, 400).empty());
 }
@@ -80,6 +96,11 @@ TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
         {false, {kStatus, kSkills, kJournal, kBackpack}},
         {false, {kRadar, kJournal, kBackpack}},
         {false, {kJournal, kBackpack, kRadar}},
+        // The spellbook is taken from the backpack.
+        {false, {kStatus, kBackpack, kSpellbook}},
+        {false, {kJournal, kBackpack, kSpellbook}},
+        {true, {kBackpack, kSpellbook, kStatus}},
+        {true, {kStatus, kJournal, kBackpack, kSpellbook}},
     };
     for (const Case& c : cases) {
         Desktop().DeleteAllGumps();
@@ -91,7 +112,7 @@ TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
         for (const Window& w : c.order) {
             CGump* g = OpenOwn(w);
             names += std::string(" ") + w.name;
-            EXPECT_EQ(Overlap(RectOf(*g), kFigure), 0) << names;
+            EXPECT_EQ(Overlap(RectOf(*g), FigureFor(w)), 0) << names;
             for (CGump* other : open) {
                 // Never one on another: at most a strip of the smaller one is covered.
                 const int smaller = std::min(g->width * g->height, other->width * other->height);
@@ -144,10 +165,12 @@ TEST_F(OwnWindowsOpening, AFreePlaceIsTakenFirstAndTheWindowKeepsItAsItsNormalPl
     EXPECT_EQ(again->y, 0);
 }
 
-// A window opens at its kind's own place every later time, whatever else is open then: the
-// place it took the first time, or the one the player left it at when it closed (at full
-// size, when it was minimised there).
-TEST_F(OwnWindowsOpening, LaterOpeningsTakeTheKindsOwnPlace) {
+// A window opens again where it stood when it closed (where it opened, or where the player
+// left it; at full size, when it was minimised there) while the open windows leave that place
+// free but for a strip. Where they cover it, it opens at the first of its places they leave
+// free, as the first time: the status window, first opened alone at the top left, does not
+// open over a journal that took that corner meanwhile.
+TEST_F(OwnWindowsOpening, AWindowOpensWhereItLastStoodWhileThatIsFree) {
     // One too large to stand beside the player stays where it was made and takes no place.
     CGump* status = OpenOwn({"huge status", OwnWindow::kStatus, 600, 400});
     EXPECT_EQ(status->x, 5);
@@ -159,38 +182,117 @@ TEST_F(OwnWindowsOpening, LaterOpeningsTakeTheKindsOwnPlace) {
     EXPECT_EQ(first.x, 0);
     EXPECT_EQ(first.y, 0);
     Desktop().Close(status);
-    // The journal, the skills and another window opened meanwhile, one of them over that
-    // place, do not move it.
-    OpenOwn(kJournal);
-    OpenOwn(kSkills);
-    MakeFilledGump(first.x, first.y, kStatus.width, kStatus.height, 0x4444);
-    struct Case {
-        const char* what;
-        std::function<void(CGump&)> before;  // what the player does before closing it
-        WindowPlace reopened;
-    } cases[] = {
-        {"closed where it opened", [](CGump&) {}, first},
-        {"dragged away", [](CGump& g) { g.MoveBy(300, 250, true); },
-         {first.x + 300, first.y + 250}},
+    const std::pair<const char*, std::function<void(CGump&)>> cases[] = {
+        {"closed where it opened", [](CGump&) {}},
+        {"dragged away", [](CGump& g) { g.MoveBy(300, 250, true); }},
         {"dragged and minimised",
          [](CGump& g) {
              g.MoveBy(-40, -30, true);
              g.Minimize();
-         },
-         {first.x + 260, first.y + 220}},
+         }},
     };
-    for (const Case& c : cases) {
+    for (const auto& [what, before] : cases) {
+        SCOPED_TRACE(what);
         status = OpenOwn(kStatus);
-        c.before(*status);
+        before(*status);
+        // Where it stands at full size, kept wholly on the screen.
+        const WindowPlace stands = status->minimised ? WindowPlace{status->normalX, status->normalY}
+                                                     : WindowPlace{status->x, status->y};
+        const WindowPlace left{std::clamp(stands.x, 0, kScreenWidth - kStatus.width),
+                               std::clamp(stands.y, 0, kScreenHeight - kStatus.height)};
         Desktop().Close(status);
+        // Nothing in the way: where it was left.
         status = OpenOwn(kStatus);
-        EXPECT_EQ(status->x, c.reopened.x) << c.what;
-        EXPECT_EQ(status->y, c.reopened.y) << c.what;
+        EXPECT_EQ(status->x, left.x);
+        EXPECT_EQ(status->y, left.y);
+        Desktop().Close(status);
+        // A strip of another window along its edge: where it was left, still.
+        CGump* strip = MakeFilledGump(left.x, left.y, kStatus.width, kStatus.height / 5, 0x4444);
+        status = OpenOwn(kStatus);
+        EXPECT_EQ(status->x, left.x);
+        EXPECT_EQ(status->y, left.y);
+        Desktop().Close(status);
+        Desktop().Close(strip);
+        // A window over that place: the first of its places left free, clear of the other.
+        CGump* other = MakeFilledGump(left.x, left.y, kStatus.width, kStatus.height, 0x4444);
+        status = OpenOwn(kStatus);
+        EXPECT_EQ(Overlap(RectOf(*status), RectOf(*other)), 0)
+            << "opened at " << status->x << "," << status->y;
+        EXPECT_EQ(Overlap(RectOf(*status), kFigure), 0);
+        // Closed there, gone the other: where it stood last.
+        const WindowPlace aside{status->x, status->y};
+        Desktop().Close(status);
+        Desktop().Close(other);
+        status = OpenOwn(kStatus);
+        EXPECT_EQ(status->x, aside.x);
+        EXPECT_EQ(status->y, aside.y);
         Desktop().Close(status);
     }
     // A place that no longer fits the window's size is kept on the screen.
     status = OpenOwn({"wide status", OwnWindow::kStatus, 600, 140});
     EXPECT_EQ(status->x + status->width, kScreenWidth);
+}
+
+// The journal and the status window, each first opened and closed alone (both then stood at
+// the top left), opened together in either order: neither on the other, nor on the player.
+TEST_F(OwnWindowsOpening, TheStatusAndTheJournalEachOpenedAloneFirstOpenTogetherSideBySide) {
+    for (const bool journalFirst : {false, true}) {
+        SCOPED_TRACE(journalFirst ? "journal first" : "status first");
+        Desktop().DeleteAllGumps();
+        ForgetOwnWindowPlaces();
+        for (const Window& w : {kStatus, kJournal}) {
+            CGump* alone = OpenOwn(w);
+            EXPECT_EQ(alone->x, 0) << w.name << " alone";
+            EXPECT_EQ(alone->y, 0) << w.name << " alone";
+            Desktop().Close(alone);
+        }
+        CGump* a = OpenOwn(journalFirst ? kJournal : kStatus);
+        CGump* b = OpenOwn(journalFirst ? kStatus : kJournal);
+        EXPECT_EQ(a->x, 0);
+        EXPECT_EQ(a->y, 0);
+        EXPECT_EQ(Overlap(RectOf(*a), RectOf(*b)), 0) << "the second at " << b->x << "," << b->y;
+        EXPECT_EQ(Overlap(RectOf(*b), kFigure), 0);
+    }
+}
+
+// A window minimised (the spellbook a spell was cast from) goes to the first slot of the
+// registry that leaves the player and the open windows in sight; where every free slot covers
+// something, to the first free one.
+TEST_F(OwnWindowsOpening, AMinimisedWindowTakesTheFirstSlotThatLeavesEverythingInSight) {
+    struct Case {
+        const char* what;
+        std::vector<ClipRect> open;  // the windows open
+        int x, y;                    // the slot taken
+    } cases[] = {
+        {"nothing open", {}, 16, 16},
+        {"the status window at the top left", {{0, 0, 264, 140}}, 16, 144},
+        {"the status and the journal down the left side",
+         {{0, 0, 264, 140}, {0, 160, 280, 460}},
+         304,
+         16},
+        {"the whole screen covered", {{0, 0, 640, 480}}, 16, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desktop().DeleteAllGumps();
+        for (const ClipRect& r : c.open)
+            MakeFilledGump(r.left, r.top, r.right - r.left, r.bottom - r.top, 0x4444);
+        CGump* book = MakeFilledGump(130, 250, 380, 210, 0x2222);
+        book->minimisedWidth = 34;
+        book->minimisedHeight = 44;
+        book->Minimize();
+        EXPECT_EQ(book->x, c.x);
+        EXPECT_EQ(book->y, c.y);
+    }
+    // Slots over the player's figure are taken only when no other is free.
+    Desktop().DeleteAllGumps();
+    for (int i = 0; i < 36; ++i) {
+        CGump* g = MakeFilledGump(0, 0, 40, 40, 0x2222);
+        g->minimisedWidth = g->minimisedHeight = 40;
+        g->Minimize();
+        const ClipRect at{g->x, g->y, g->x + 40, g->y + 40};
+        EXPECT_EQ(Overlap(at, kPlayerFigureArea) > 0, i >= 34) << "the " << i + 1 << "th";
+    }
 }
 
 // The player's backpack opened through the desktop takes its place at the right of the player;

@@ -1,4 +1,4 @@
-// Golden frames of the books, the spellbook and a spell icon, a server-made gump's two pages,
+// Golden frames of the books, the spellbook open and shut and a spell icon, a server-made gump's two pages,
 // the course map over the world picture and the radar, on the demo's gump art, each in the 555
 // and the 565 layout.
 #include <gtest/gtest.h>
@@ -46,15 +46,16 @@ protected:
     // green bits) and is kept as a golden of its own.
     ::testing::AssertionResult Matches(const std::string& name, bool use565, const CGump* g,
                                        bool own565 = false) {
+        const int w = g->minimised ? g->minimisedWidth : g->width;
+        const int h = g->minimised ? g->minimisedHeight : g->height;
         DrawFrame();
         std::vector<u16> pixels;
-        for (int row = g->y; row < g->y + g->height; ++row)
-            for (int col = g->x; col < g->x + g->width; ++col)
+        for (int row = g->y; row < g->y + h; ++row)
+            for (int col = g->x; col < g->x + w; ++col)
                 pixels.push_back(host.presented[static_cast<size_t>(row) * kScreenWidth + col]);
-        if (use565 && own565)
-            return MatchesGolden(name + "_565", pixels.data(), g->width, g->height);
-        return use565 ? MatchesGolden565(name, pixels.data(), g->width, g->height)
-                      : MatchesGolden(name, pixels.data(), g->width, g->height);
+        if (use565 && own565) return MatchesGolden(name + "_565", pixels.data(), w, h);
+        return use565 ? MatchesGolden565(name, pixels.data(), w, h)
+                      : MatchesGolden(name, pixels.data(), w, h);
     }
     template <typename Body>
     void InBothLayouts(Body body) {
@@ -101,6 +102,9 @@ TEST_F(BookMapRadarGoldenTest, SpellbookSpreadsAndIcon) {
         for (int i = 0; i < 4; ++i)
             b->NextPage();
         EXPECT_TRUE(Matches("spellbook_spells", use565, b));
+        // Minimised (as a cast from it leaves it), the book shows shut.
+        b->Minimize();
+        EXPECT_TRUE(Matches("spellbook_closed", use565, b));
         CSpellIconGump* icon = TheGumpDesktop().Open<CSpellIconGump>(500, 400, 32);
         EXPECT_TRUE(Matches("spell_icon", use565, icon));
         LastUsedSpell() = -1;

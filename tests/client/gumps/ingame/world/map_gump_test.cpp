@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "client/world/bark_views.h"
 #include "client/world/journal/journal.h"
 #include "client/world/objects/client_mobile.h"
+#include "client/world/walking/walk_queue.h"
 #include "platform/keys.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/data/text/font_fixture.h"
@@ -36,6 +38,8 @@ namespace {
 // The walk queue, the path search and the world view's picking as the gump sees them: objects
 // picked by screen boxes (looked up by serial, so a destroyed one is no longer there), every
 // walk call recorded, and a queue whose steps stay queued until the test acknowledges them.
+// A path found puts the player on its first node facing the player's direction; a request in
+// the direction faced moves it on, any other turns it, unless the test has the queue refuse.
 class RecordingWalker : public StillMapGumpWalker {
 public:
     struct Box {
@@ -51,13 +55,23 @@ public:
     }
     void RequestWalk(int direction, bool run) override {
         calls.push_back("step " + std::to_string(direction) + (run ? " run" : " walk"));
+        if (refuse) return;
         ++queued;
+        if (direction == end.facing) {
+            end.x += kWalkDx[direction];
+            end.y += kWalkDy[direction];
+        }
+        end.facing = direction;
     }
     int QueuedSteps() override { return queued; }
+    WalkEnd QueuedEnd() override { return end; }
     bool PathTo(const ClientLocation& goal, std::vector<ClientLocation>& out) override {
         goals.push_back(goal);
         out = path;
-        return !path.empty();
+        if (path.empty()) return false;
+        const CClientPlayer* p = ThePlayer();
+        end = {path.front().x, path.front().y, path.front().z, p ? p->direction & 7 : 0};
+        return true;
     }
     CClientObject* PickWorldObject(int x, int y) override {
         ++picks;
@@ -81,6 +95,9 @@ public:
     std::vector<ClientLocation> path;
     bool busy = false;
     int queued = 0;
+    // The queue's own test refuses every request (the way is shut).
+    bool refuse = false;
+    WalkEnd end;
 };
 
 constexpr u32 kItemA = 0x40000070;
@@ -412,6 +429,64 @@ TEST_F(MapGumpTest, ADoubleRightClickDuringItsOwnFirstStepStillWalksThePathWhole
     for (int i = 0; i < 3; ++i)
         map->FollowPathStep();
     EXPECT_FALSE(map->FollowingPath()) << "the path ended before its last node";
+}
+
+// A path walked while the way shuts (a door closed after the path was planned) or the server
+// refuses a step and puts the player back: the walk ends where it was stopped, with the system
+// line, instead of going on from a node the player never reached. A walk that is not stopped
+// says nothing.
+TEST_F(MapGumpTest, AWalkStoppedOnThePathEndsItWithTheSystemLine) {
+    const std::vector<u8> fonts = FixtureFontsMulIn({3});
+    GetFontTable().LoadBytes(fonts.data(), fonts.size());
+    struct Case {
+        const char* what;
+        std::function<void(RecordingWalker&)> stop;  // after the first two moves are asked
+        bool stopped;
+    } cases[] = {
+        {"the walk queue finds the way shut", [](RecordingWalker& w) { w.refuse = true; }, true},
+        {"the server refuses and puts the player back",
+         [](RecordingWalker& w) {
+             w.queued = 0;
+             w.end.x = 10;
+         },
+         true},
+        {"nothing stops it", [](RecordingWalker&) {}, false},
+    };
+    auto& clock = Clock();
+    clock.Advance(5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheJournal().Reset();
+        walker.refuse = false;
+        walker.queued = 0;
+        walker.calls.clear();
+        player->direction = 2;
+        walker.path = {{10, 10, 0}, {11, 10, 0}, {12, 10, 0}, {13, 10, 0}, {14, 10, 0}};
+        clock.Advance(1000);
+        RightDown(400, 300);
+        RightUp(400, 300);
+        RightDown(400, 300);
+        RightUp(400, 300);
+        ASSERT_TRUE(map->FollowingPath());
+        map->FollowPathStep();
+        map->FollowPathStep();
+        ASSERT_EQ(walker.calls, (std::vector<std::string>{"step 2 walk", "step 2 walk"}));
+        c.stop(walker);
+        for (int i = 0; i < 8 && map->FollowingPath(); ++i) {
+            map->FollowPathStep();
+            walker.queued = 0;
+        }
+        EXPECT_FALSE(map->FollowingPath());
+        const bool told = !TheJournal().Entries().empty() &&
+                          TheJournal().Entries().back().text == "Can't get there.";
+        EXPECT_EQ(told, c.stopped);
+        // Stopped, nothing more is asked than the one step the way refused.
+        if (c.stopped) {
+            EXPECT_LE(walker.calls.size(), 3u);
+        }
+    }
+    TheJournal().Reset();
+    GetFontTable().Clear();
 }
 
 TEST_F(MapGumpTest, AltClickFollowsAltControlClickIsAnOrdinaryClick) {

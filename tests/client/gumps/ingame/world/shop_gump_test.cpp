@@ -296,7 +296,11 @@ TEST_F(ShopGumpTest, TheSignatureTakesItsTicksAndThenTheOrderGoes) {
         }
         EXPECT_TRUE(net.ClientSent().empty());
         // While signing the list cannot change, Clear aside.
-        bill->IncreaseEntry(kBread, true);
+        CButtonGump* plus = bill->PlusButton(kBread);
+        ASSERT_NE(plus, nullptr);
+        int px = 0, py = 0;
+        plus->LocalToScreen(px, py);
+        Click(px + 2, py + 2);
         shop->AddSelectedStep();
         EXPECT_EQ(Listed(kBread), 3);
         DesktopTick();

@@ -1,0 +1,113 @@
+// An hour of play in the demo world (twelve hours of its game clock, 14,400 pulses) with both
+// halves real: the server main loop runs the shipped demo world on a thread of its own, the
+// client's link and world run on the test thread, and the process clock is the manual one the
+// test steps. A hidden character keeps the meadow's creatures by the town awake (they wake for
+// it and hunt it not): it stands in turn inside the south gate, at the meadow path's fork, by
+// the deer pen, east of the town, by the wolves' rocks, the ruin, the orcs' camp and south-west
+// of the town, four minutes at each. The banks spawn, the pen's post brings its deer, the
+// wolves hunt the herd. Looked at every five seconds of that hour, no creature of the meadow
+// ever stands in the town's regions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "platform/clock.h"
+#include "server/frame/time_manager.h"
+#include "tests/protocol/demo_world_play_fixture.h"
+
+namespace {
+
+constexpr const char* kName = "Ansel";
+// The meadow's creatures: sparrows, grey wolves, deer, the young wolf and the orcs.
+const std::set<int> kMeadowCreatures = {500, 501, 502, 504, 700};
+// The town's region (regions.txt: x 364-416, y 553-593, ends included); the bank north of it
+// is guarded too.
+constexpr int kTownX1 = 364, kTownY1 = 553, kTownX2 = 416, kTownY2 = 593;
+constexpr int kHour = 14400;    // pulses of 250 ms
+constexpr int kStay = 960;      // four minutes at each place
+constexpr int kLookEvery = 20;  // five seconds
+// Where the character stands, in turn (see above).
+struct Spot {
+    int x, y;
+};
+constexpr Spot kSpots[] = {{390, 590}, {393, 603}, {413, 597}, {424, 584},
+                           {404, 612}, {378, 612}, {411, 622}, {368, 600}};
+
+// How far (x, y) lies outside the town's region (0 inside).
+int OutsideTown(int x, int y) {
+    const int dx = std::max({kTownX1 - x, 0, x - kTownX2});
+    const int dy = std::max({kTownY1 - y, 0, y - kTownY2});
+    return std::max(dx, dy);
+}
+
+class DemoMeadowHourTest : public DemoWorldPlayFixture {
+protected:
+    // `n` world pulses on the server's thread at one go, the clock moving on by a pulse before
+    // each, and the pulse the loop itself runs to start them; the client's link is polled
+    // meanwhile. An hour of pulses stepped one at a time, a wait on both threads for each,
+    // would keep the wall clock waiting far longer than the world's work does.
+    bool RunPulses(int n) {
+        Clock().Advance(250);
+        return server_.RunOnServer(
+            [this, n] {
+                for (int i = 0; i < n; ++i) {
+                    Clock().Advance(250);
+                    g_timeManager.Update(platform::NowMs());
+                }
+            },
+            [&] { link.Poll(); });
+    }
+    int WorldPulse() {
+        int pulse = 0;
+        EXPECT_TRUE(OnServer([&] { pulse = ServerWorldPulse(); }));
+        return pulse;
+    }
+};
+
+TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownInAnHour) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_TRUE(OnServer([] { ASSERT_TRUE(HideServerPlayer(kName, true)); }));
+    const int start = WorldPulse();
+    int pulses = 0, closest = 99, spot = -1;
+    std::string inside;  // the first creature seen in the town
+    std::set<unsigned> creatures, awakeByTheTown;
+    while (pulses < kHour) {
+        if (pulses / kStay != spot) {
+            spot = pulses / kStay;
+            // A creature standing on the place puts the character beside it.
+            const Spot& s = kSpots[spot % std::size(kSpots)];
+            bool moved = false;
+            constexpr int kAround[][2] = {{0, 0}, {1, 0},  {0, 1},   {-1, 0}, {0, -1},
+                                          {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+            ASSERT_TRUE(OnServer([&] {
+                for (const auto& d : kAround)
+                    if (!moved) moved = TeleportServerPlayer(kName, s.x + d[0], s.y + d[1]);
+            }));
+            ASSERT_TRUE(moved) << "no ground by " << s.x << "," << s.y;
+        }
+        ASSERT_TRUE(RunPulses(kLookEvery - 1)) << "the world stopped after " << pulses << " pulses";
+        pulses = WorldPulse() - start;
+        for (const ServerNpc& n : Npcs()) {
+            if (!kMeadowCreatures.count(n.templateNumber)) continue;
+            creatures.insert(n.serial);
+            const int out = OutsideTown(n.x, n.y);
+            closest = std::min(closest, out);
+            if (!n.dormant && out <= 12) awakeByTheTown.insert(n.serial);
+            if ((out == 0 || n.guarded) && inside.empty()) {
+                inside = "creature " + std::to_string(n.serial) + " of template " +
+                         std::to_string(n.templateNumber) + " at " + std::to_string(n.x) + "," +
+                         std::to_string(n.y) + " after " + std::to_string(pulses) + " pulses";
+            }
+        }
+    }
+    EXPECT_TRUE(inside.empty()) << inside;
+    // The hour watched creatures awake by the town and at its edge, not a sleeping meadow: the
+    // town's herd and wolves, the young wolf, the orcs and the pen's deer.
+    EXPECT_GE(awakeByTheTown.size(), 8u) << "of " << creatures.size() << " creatures";
+    EXPECT_LE(closest, 2) << "no creature of the meadow came near the town";
+}
+
+}  // namespace
