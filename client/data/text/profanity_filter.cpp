@@ -108,10 +108,6 @@ void MaskChars(std::string& text, size_t start, size_t count) {
         text[i] = MaskChar(text[i]);
 }
 
-void MaskWord(const std::string& word, std::string& text) {
-    MaskOccurrences(word, text, nullptr);
-}
-
 void FilterProfanity(std::string& text, const std::vector<std::string>& words) {
     if (words.empty() || text.empty()) return;
     // Large (8 KiB) and kept between texts; only its marked pairs are cleared.

@@ -15,7 +15,5 @@
 char MaskChar(char c);
 // Masks `count` characters of the text from `start` (clipped to the text).
 void MaskChars(std::string& text, size_t start, size_t count);
-// Masks every occurrence of `word` in the text.
-void MaskWord(const std::string& word, std::string& text);
 // Masks every listed word.
 void FilterProfanity(std::string& text, const std::vector<std::string>& words);

@@ -60,7 +60,7 @@ void LoggedOutList::Add(CPlayer* player) {
     if (!player || std::find(players_.begin(), players_.end(), player) != players_.end()) return;
     // Taking the player out of the world tells the players near (the removal packet).
     if (!player->IsDetached()) player->RemoveFromWorld();
-    if (!attached_) Suspend(player);
+    Suspend(player);
     TakeOffLiveList(player);
     player->SetFlag(kPlayerLoggedOut, true);
     players_.push_back(player);
@@ -70,7 +70,7 @@ CPlayer* LoggedOutList::Restore(CPlayer* player) {
     auto it = std::find(players_.begin(), players_.end(), player);
     if (it == players_.end()) return nullptr;
     players_.erase(it);
-    if (!attached_) Resume(player);
+    Resume(player);
     player->SetFlag(kPlayerLoggedOut, false);
     PutOnLiveList(player);
     return player;
@@ -97,20 +97,6 @@ CItem* LoggedOutList::FindObject(u32 serial) const {
 void LoggedOutList::CollectAccount(std::vector<CPlayer*>& out, u32 accountKey) const {
     for (CPlayer* p : players_)
         if (p->GetAccountKey() == accountKey) out.push_back(p);
-}
-
-void LoggedOutList::AttachAll() {
-    if (attached_) return;
-    attached_ = true;
-    for (CPlayer* p : players_)
-        Resume(p);
-}
-
-void LoggedOutList::DetachAll() {
-    if (!attached_) return;
-    attached_ = false;
-    for (CPlayer* p : players_)
-        Suspend(p);
 }
 
 void LoggedOutList::MarkAll() {

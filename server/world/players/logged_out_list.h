@@ -28,10 +28,6 @@ public:
     int Size() const { return static_cast<int>(players_.size()); }
     const std::vector<CPlayer*>& Players() const { return players_; }
 
-    // Every entry back into the serial hash (a full save walks it), and out again; the
-    // entries stay logged out.
-    void AttachAll();
-    void DetachAll();
     // Marks every entry for a purge; DeleteMarked deletes the entry of that serial only when
     // it is still marked (no triggers run for it, no packets go out). Answers whether it did.
     void MarkAll();
@@ -51,7 +47,6 @@ private:
 
     std::vector<CPlayer*> players_;
     std::unordered_map<u32, CItem*> hash_;
-    bool attached_ = false;
 };
 
 extern LoggedOutList g_loggedOutList;

@@ -292,13 +292,6 @@ TEST_F(PlayerLifeTest, LoggedOutCharactersLeaveTheSerialHashAndComeBack) {
     }
     EXPECT_EQ(registry.FindByNameAny("ANN"), ann);
 
-    // A full save walks the serial hash with every logged-out character in it.
-    g_loggedOutList.AttachAll();
-    for (u32 s : serials)
-        EXPECT_NE(g_objectManager.FindBySerial(s), nullptr) << s;
-    g_loggedOutList.DetachAll();
-    EXPECT_EQ(g_objectManager.FindBySerial(serials[2]), nullptr);
-
     ann->EnterWorld(nullptr);
     EXPECT_EQ(registry.CountOnline(), online);
     EXPECT_FALSE(ann->IsDetached());

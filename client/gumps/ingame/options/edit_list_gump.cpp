@@ -87,10 +87,6 @@ CInputControlGump* CEditListGump::RowField(int index) const {
     return rows_[static_cast<size_t>(index)];
 }
 
-int CEditListGump::HighlightedIndex() const {
-    return IndexOf(highlighted_);
-}
-
 std::vector<CEditListGump::Row> CEditListGump::Rows() const {
     std::vector<Row> out;
     for (const CInputControlGump* f : rows_)

@@ -78,7 +78,6 @@ public:
     // Row `index` takes the text colour (and is redrawn).
     void ColourRow(int index, u16 hue);
     int FirstVisibleIndex() const { return firstVisible_; }
-    int HighlightedIndex() const;
     // The last row is the spare row.
     bool EndsInSpare() const;
 

@@ -113,8 +113,8 @@ TEST_F(EditListTest, DeleteRemovesTheHighlightedValuesRowButNeverTheNewRow) {
     int sx = 0, sy = 0;
     ScreenOf(l->RowField(0), sx, sy);
     Click(sx + 4, sy + 4);
-    EXPECT_EQ(l->HighlightedIndex(), 0);
     EXPECT_EQ(l->RowField(0)->hue, CEditListGump::kHighlightHue);
+    EXPECT_EQ(l->RowField(1)->hue, CEditListGump::kTextHue);
     EXPECT_EQ(Desktop().keyboardFocus, l) << "a values row leaves the focus with its list";
     Desktop().TypedCharacter('z');
     EXPECT_EQ(l->RowField(0)->Text(), "Ana");
@@ -128,8 +128,8 @@ TEST_F(EditListTest, DeleteRemovesTheHighlightedValuesRowButNeverTheNewRow) {
     EXPECT_EQ(l->Count(), 2) << "the (new) row stays";
     // Losing the focus takes the highlight away and gives the row its colour back.
     Desktop().ClearKeyboardFocus();
-    EXPECT_EQ(l->HighlightedIndex(), -1);
-    EXPECT_EQ(l->RowField(1)->hue, CEditListGump::kTextHue);
+    for (int i = 0; i < l->Count(); ++i)
+        EXPECT_EQ(l->RowField(i)->hue, CEditListGump::kTextHue) << i;
 }
 
 TEST_F(EditListTest, TheScrollButtonsFollowTheFirstRowInView) {
