@@ -52,10 +52,7 @@ inline bool StartBenchScripts(MemoryClassSource& source,
     InstallServerServices();
     g_sectorGrid.Build(0, 0, 64, 64);
     g_mobileTable.CreateGrid(0, 0, 64, 64);
-    if (!CompileBenchScripts(source, classes)) return false;
-    SetScriptStepBudget(1'000'000'000);
-    SetScriptTimeBudget(600'000);
-    return true;
+    return CompileBenchScripts(source, classes);
 }
 
 inline int UseItem(CItem* item) {

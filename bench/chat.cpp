@@ -17,25 +17,26 @@
 #include "client/data/text/unicode_fonts.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/net/handlers/chat_packet_handlers.h"
+#include "tests/client/render/world_view_ring.h"
 
 namespace {
 
 constexpr int kFullBox = 256;
 constexpr int kMembers = 100;
 
-// The generated art and Unicode font, a desktop over a screen, the chat's windows installed.
+// The generated art and Unicode font (read from the generated install), a desktop over a
+// screen, the chat's windows installed.
 class ChatBench {
 public:
     ChatBench() : screen_(CGumpDesktop::kScreenPixels, 0) {
-        SetUnicodeFontBytes(0, BuiltGumpFiles().at("unifont.mul"));
-        TheGumpDesktop().SetScreen(screen_.data(), 0);
+        TheGumpDesktop().SetScreen(screen_.data());
+        PlaceRing(0);
         previous_ = SetChatWindowHooks(&windows_);
     }
     ~ChatBench() {
         TheGumpDesktop().DeleteAllGumps();
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         SetChatWindowHooks(previous_);
-        ResetUnicodeFonts();
     }
     ChatBench(const ChatBench&) = delete;
     ChatBench& operator=(const ChatBench&) = delete;

@@ -163,11 +163,34 @@ void MeasureIdleClient(benchmark::State& state, platform::WindowBackend* backend
     std::filesystem::remove_all(dir);
 }
 
+// The game's headless back end, which this benchmark can also ask to close the window (as the
+// user would) and which counts the frames it is given.
+class ClosableHeadless : public platform::HeadlessBackend {
+public:
+    bool PollEvent(platform::InputEvent& event) override {
+        if (HeadlessBackend::PollEvent(event)) return true;
+        if (!closeAsked_.exchange(false)) return false;
+        event = platform::InputEvent{};
+        event.type = platform::EventType::kClose;
+        return true;
+    }
+    void Present(const u16* buffer, u32 ringOffset, platform::PixelFormat format) override {
+        presents_.fetch_add(1);
+        HeadlessBackend::Present(buffer, ringOffset, format);
+    }
+    void AskToClose() { closeAsked_.store(true); }
+    u32 Presents() const { return presents_.load(); }
+
+private:
+    std::atomic<bool> closeAsked_{false};
+    std::atomic<u32> presents_{0};
+};
+
 void BM_ClientIdleCpuHeadless(benchmark::State& state) {
-    auto* headless = new platform::HeadlessBackend;
+    auto* headless = new ClosableHeadless;
     MeasureIdleClient(
-        state, headless, "zq_bench_client_idle", 1.0, [headless] { headless->InjectClose(); },
-        [headless] { return headless->PresentCount(); });
+        state, headless, "zq_bench_client_idle", 1.0, [headless] { headless->AskToClose(); },
+        [headless] { return headless->Presents(); });
 }
 
 // The real SDL window on a virtual X server of its own.

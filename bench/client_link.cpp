@@ -6,7 +6,6 @@
 
 #include "client/net/link/client_link.h"
 #include "client/net/link/huffman_decoder.h"
-#include "client/net/link_report.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
 #include "tests/client/net/link/huffman_test_encoder.h"
@@ -26,7 +25,6 @@ std::vector<u8> MobileUpdates(size_t count) {
 }
 
 void BM_FrameAndDispatch(benchmark::State& state) {
-    LinkReportCapture quiet;
     ChunkQueue toServer, fromServer;
     ChunkQueue* oldTo = ClientToServerQueue;
     ChunkQueue* oldFrom = ServerToClientQueue;

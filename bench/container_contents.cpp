@@ -9,7 +9,6 @@
 #include "bench/bench_goal.h"
 #include "client/app/main/client_services.h"
 #include "client/net/link/client_link.h"
-#include "client/net/link_report.h"
 #include "client/world/objects/client_world.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 
@@ -45,7 +44,6 @@ std::vector<u8> ContentsPacket() {
 }
 
 void BM_ContainerContents(benchmark::State& state) {
-    LinkReportCapture quiet;
     // The world model reports to the running client's hooks, as in the game; the login's hooks
     // are never asked.
     InstallClientServices();

@@ -17,6 +17,7 @@
 #include "client/gumps/frontend/creation/city_choice_gump.h"
 #include "client/gumps/frontend/creation/init_skill_gump.h"
 #include "client/gumps/frontend/flow/screen_flow.h"
+#include "tests/client/render/world_view_ring.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ void DrawCreationScreen(benchmark::State& state, bool is565) {
     const GeneratedGumpData data;
     std::vector<u16> screen(CGumpDesktop::kScreenPixels, 0x0421);
     CGumpDesktop& desktop = TheGumpDesktop();
-    desktop.SetScreen(screen.data(), 640 * 123 + 77);
+    desktop.SetScreen(screen.data());
+    PlaceRing(640 * 123 + 77);
     auto* skillScreen = desktop.Open<CInitSkillGump>();
     desktop.initialSkillGump = skillScreen;
     auto* stat = desktop.Open<CCharStatGump>();
@@ -46,8 +48,7 @@ void DrawCreationScreen(benchmark::State& state, bool is565) {
     }
     state.SetItemsProcessed(state.iterations());
     desktop.DeleteAllGumps();
-    desktop.SetScreen(nullptr, 0);
-    SetSkillRecordReader(nullptr);
+    desktop.SetScreen(nullptr);
     GetFontTable().Clear();
     SetPixelFormat565(false);
 }

@@ -9,6 +9,7 @@
 #include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "tests/client/render/world_view_ring.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ void DrawWindows(benchmark::State& state, bool is565) {
     SetPixelFormat565(is565);
     std::vector<u16> screen(CGumpDesktop::kScreenPixels, 0x0421);
     CGumpDesktop& desktop = TheGumpDesktop();
-    desktop.SetScreen(screen.data(), 640 * 123 + 77);
+    desktop.SetScreen(screen.data());
+    PlaceRing(640 * 123 + 77);
     for (int i = 0; i < 150; ++i) {
         auto* g =
             TheGumpDesktop().Make<CGump>((i * 17) % 440, (i * 11) % 330, nullptr, 0, 1, 200, 150);
@@ -33,7 +35,7 @@ void DrawWindows(benchmark::State& state, bool is565) {
     }
     state.SetItemsProcessed(state.iterations());
     desktop.DeleteAllGumps();
-    desktop.SetScreen(nullptr, 0);
+    desktop.SetScreen(nullptr);
     SetPixelFormat565(false);
 }
 

@@ -29,6 +29,7 @@
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
 #include "client/world/journal/journal.h"
+#include "tests/client/render/world_view_ring.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ void DrawWindow(benchmark::State& state, bool is565) {
     TheClientWorld().playerSerial = kPlayerSerial;
     std::vector<u16> screen(CGumpDesktop::kScreenPixels, 0x0421);
     CGumpDesktop& desktop = TheGumpDesktop();
-    desktop.SetScreen(screen.data(), 640 * 123 + 77);
+    desktop.SetScreen(screen.data());
+    PlaceRing(640 * 123 + 77);
     GumpBarkViews bubbles;
     BarkViews* previousViews = SetBarkViews(&bubbles);
     std::vector<CClientMobile*> talkers;
@@ -127,8 +129,7 @@ void DrawWindow(benchmark::State& state, bool is565) {
     TheJournal().Reset();
     delete ThePlayer();
     TheClientWorld().playerSerial = 0;
-    desktop.SetScreen(nullptr, 0);
-    SetSkillRecordReader(nullptr);
+    desktop.SetScreen(nullptr);
     GetFontTable().Clear();
     SetPixelFormat565(false);
 }
@@ -152,7 +153,8 @@ void BM_BubbleIntoOpenJournal(benchmark::State& state) {
     const GeneratedGumpData data;
     std::vector<u16> screen(CGumpDesktop::kScreenPixels, 0x0421);
     CGumpDesktop& desktop = TheGumpDesktop();
-    desktop.SetScreen(screen.data(), 0);
+    desktop.SetScreen(screen.data());
+    PlaceRing(0);
     GumpBarkViews bubbles;
     BarkViews* previousViews = SetBarkViews(&bubbles);
     desktop.Open<CTextGump>(40, 20);
@@ -174,7 +176,7 @@ void BM_BubbleIntoOpenJournal(benchmark::State& state) {
     talker->Destroy();
     SetBarkViews(previousViews);
     TheJournal().Reset();
-    desktop.SetScreen(nullptr, 0);
+    desktop.SetScreen(nullptr);
     GetFontTable().Clear();
 }
 BENCHMARK(BM_BubbleIntoOpenJournal);

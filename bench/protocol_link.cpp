@@ -7,7 +7,6 @@
 
 #include "bench/bench_services.h"
 #include "client/net/link/client_link.h"
-#include "client/net/link_report.h"
 #include "core/chunk_queue.h"
 #include "core/packet_writer.h"
 #include "server/net/connection/socket.h"
@@ -20,7 +19,6 @@ namespace {
 void BM_ServerBuildsClientDispatches(benchmark::State& state) {
     InstallGameServicesOnce();
     const int perFlush = static_cast<int>(state.range(0));
-    LinkReportCapture quiet;
     ChunkQueue toServer;
     ChunkQueue toClient;
     ChunkQueue* oldTo = ClientToServerQueue;

@@ -19,6 +19,7 @@
 #include "bench/machine_marks.h"
 #include "bench/thread_cpu.h"
 #include "client/data/cache/client_data_start.h"
+#include "client/data/client_settings.h"
 #include "client/data/cache/data_file_cache.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/render/dirty_rects.h"
@@ -36,6 +37,7 @@
 #include "client/world/objects/client_world.h"
 #include "client/world/view/world_view_frame.h"
 #include "client/world/world_hooks.h"
+#include "tests/client/render/back_buffer_screen.h"
 #include "tests/client/world/pointer_hooks.h"
 #include "tools/content_builder/terrain.h"
 
@@ -142,9 +144,13 @@ std::vector<u16> ShelfArtWords() {
 class Town {
 public:
     Town() {
-        const std::string dir = std::string(ZQ_RUN_DIR) + "/";
-        StartClientDataFrom(dir);
-        SetWorldViewScreen(screen_.data());
+        // The client's data layer started as the game starts it, over the run directory's
+        // install.
+        ClientSettings settings;
+        settings.installDir = std::string(ZQ_RUN_DIR) + "/";
+        settings.options.hdUsageMax = true;
+        InitDataCache(settings);
+        LoadClientDataTables(settings);
         const Location door = BuildDemoWorld(0, 0, 1024, 1024).places.houseDoor;
         const int x = door.x + 2, y = door.y + 3, z = door.z;
         player_ = new CClientPlayer(1, 400, 0);
@@ -164,7 +170,8 @@ public:
         player_->UpdateStep();
     }
 
-    std::vector<u16> screen_ = std::vector<u16>(kWorldViewPixels, 0);
+    // The world view draws into the client's back buffer, as in the game.
+    BackBufferScreen screen_;
 
 private:
     CClientPlayer* player_ = nullptr;

@@ -208,7 +208,7 @@ private:
         clock_.Advance(kTickMs);
         const double start = ThreadCpuMs();
         SocketSelectPoll(0, true);
-        g_timeManager.Update();
+        g_timeManager.Update(platform::NowMs());
         const double took = ThreadCpuMs() - start;
         // The packets go out at once: the game leaves the send delay on for accepted
         // connections, which would hold them for the client's delayed acknowledgement, a wait
@@ -237,7 +237,7 @@ private:
             if (p.Count(id) > 0) return true;
             clock_.Advance(kTickMs);
             SocketSelectPoll(0, true);
-            g_timeManager.Update();
+            g_timeManager.Update(platform::NowMs());
             for (CSocket* s = SocketList.head; s; s = s->next)
                 if (s->handle != -1)
                     platform::SetSocketOption(s->handle, platform::SocketOption::kNoDelay, true);

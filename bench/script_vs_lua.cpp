@@ -59,7 +59,7 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"intloop", 3000000, R"(
+    {"intloop", 2000000, R"(
 function int intloop(int n) {
     int s = 0;
     int i = 0;
@@ -289,11 +289,9 @@ CScriptManager* Classes() {
         source.strings = compiler.Strings().ToText();
         source.files = compiler.TokenFiles();
         CScriptManager& m = GetScriptManager();
+        // Each program stays within the statement budget of one activation (intloop, the
+        // longest, runs 8 million statements), as a handler of the game must.
         m.SetClassSource(&source);
-        // intloop runs 12 million statements in one handler, past the budgets that protect
-        // the server from endless handlers; the benchmark times the interpreter alone.
-        SetScriptStepBudget(1'000'000'000);
-        SetScriptTimeBudget(600'000);
         return &m;
     }();
     return manager;

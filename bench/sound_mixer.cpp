@@ -19,6 +19,7 @@
 #include "core/byte_order.h"
 #include "platform/audio_output.h"
 #include "platform/random.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 #include "tools/content_builder/gump_art_writer.h"
 #include "tools/content_builder/music_files.h"
 
@@ -48,7 +49,7 @@ void BM_MixerEightVoicesAndMusic(benchmark::State& state) {
     std::vector<std::vector<u8>> records;
     for (u32 i = 0; i < 8; ++i)
         records.push_back(NoiseRecord(22048 * 2, i + 1));
-    platform::ManualAudioOutput device(kMixRingBytes);
+    ManualAudioOutput device(kMixRingBytes);
     CSoundManager sound;
     sound.SetRecordSource([&](int id, s32* length) -> const u8* {
         *length = s32(records[size_t(id) % 8].size());
@@ -65,7 +66,8 @@ void BM_MixerEightVoicesAndMusic(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         device.Step(kMixAheadBytes);
-        frames += sound.Mixer().Refill();
+        // The device took a look-ahead's worth: each pass mixes that much again.
+        if (sound.Mixer().Step()) frames += kMixAheadBytes / platform::kAudioFrameBytes;
         sound.Update();
     }
     const double seconds =
@@ -82,8 +84,11 @@ void BM_SynthRendersAGeneratedPiece(benchmark::State& state) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     FluidMusicDevice device;
-    std::string error;
-    if (!device.Start(kDefaultSoundFont, &error) || !device.Open(path) || !device.Play()) {
+    // Loaded as the game loads it, on the device's own thread.
+    device.StartLoading(kDefaultSoundFont);
+    device.FinishLoading();
+    const std::string error = device.TakeLoadError();
+    if (!error.empty() || !device.Open(path) || !device.Play()) {
         state.SkipWithError(("no synthesiser: " + error).c_str());
         return;
     }

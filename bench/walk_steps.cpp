@@ -24,6 +24,7 @@
 #include "client/world/walking/walk_queue.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
+#include "tests/client/render/back_buffer_screen.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 
 namespace {
@@ -68,7 +69,6 @@ public:
     WalkWorld(bool run, bool wall) {
         old_ = SetWorldHooks(&hooks);
         ResetDirtyRects();
-        SetWorldViewScreen(screen.data());
         ClientToServerQueue = &toServer;
         ServerToClientQueue = &fromServer;
         ClientServerAddress.store(0x7F000001);
@@ -107,7 +107,6 @@ public:
         TheClientMap() = CClientMap();
         ClientToServerQueue = nullptr;
         ServerToClientQueue = nullptr;
-        SetWorldViewScreen(nullptr);
         ResetDirtyRects();
         SetWorldHooks(old_);
     }
@@ -123,7 +122,8 @@ public:
     }
 
     ExposedPixels hooks;
-    std::vector<u16> screen = std::vector<u16>(640 * 480);
+    // The world view draws into the client's back buffer, as in the game.
+    BackBufferScreen screen;
     ChunkQueue toServer, fromServer;
     // The walk's own packets only: the login's hooks are never asked.
     RecordingLoginHooks loginHooks;

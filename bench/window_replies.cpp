@@ -81,8 +81,6 @@ void BM_GenericGumpReplies(benchmark::State& state) {
     source.strings = compiler.Strings().ToText();
     source.files = compiler.TokenFiles();
     GetScriptManager().SetClassSource(&source);
-    SetScriptStepBudget(1'000'000'000);
-    SetScriptTimeBudget(600'000);
     auto* player = new CPlayer;
     player->SetSerial(g_objectManager.NewSerial());
     player->PlaceInWorldQuiet(Location(10, 10, 0));

@@ -29,6 +29,7 @@
 #include "client/gumps/ingame/world/container_gump.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/doubles/client/stand_alone_gump_host.h"
 #include "tools/content_builder/art_files.h"
 #include "tools/content_builder/client_files.h"
@@ -70,7 +71,8 @@ void RedrawBackpack(benchmark::State& state, bool is565) {
     TheDataCache().Init(s);
     std::vector<u16> screen(CGumpDesktop::kScreenPixels, 0x0421);
     CGumpDesktop& desktop = TheGumpDesktop();
-    desktop.SetScreen(screen.data(), 0);
+    desktop.SetScreen(screen.data());
+    PlaceRing(0);
     auto* pack = new CClientContainer(kPack, kBackpack, 0, true);
     const u16 kinds[] = {kGold, kLogs, kLongSword, kShirt, kBread, kArrows, kPelt, kBoots};
     for (int i = 0; i < kItems; ++i)
@@ -101,7 +103,7 @@ void RedrawBackpack(benchmark::State& state, bool is565) {
             spent.count() / static_cast<double>(state.iterations()), kGoalRedrawMs, "ms");
     desktop.DeleteAllGumps();
     pack->Destroy();
-    desktop.SetScreen(nullptr, 0);
+    desktop.SetScreen(nullptr);
     TheDataCache().Shutdown();
     std::filesystem::remove_all(dir);
     GetFontTable().Clear();
@@ -126,11 +128,12 @@ class WindowScene {
 public:
     explicit WindowScene(bool is565) : screen_(CGumpDesktop::kScreenPixels, 0x0421) {
         SetPixelFormat565(is565);
-        TheGumpDesktop().SetScreen(screen_.data(), 0);
+        TheGumpDesktop().SetScreen(screen_.data());
+        PlaceRing(0);
     }
     ~WindowScene() {
         TheGumpDesktop().DeleteAllGumps();
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         SetPixelFormat565(false);
     }
     WindowScene(const WindowScene&) = delete;

@@ -74,14 +74,6 @@ void GostCipher::EncryptWords(u32& n1, u32& n2) const {
     n2 = a;
 }
 
-void GostCipher::EncryptBlock(const u8* in, u8* out) const {
-    u32 n1 = LoadLe32(in);
-    u32 n2 = LoadLe32(in + 4);
-    EncryptWords(n1, n2);
-    StoreLe32(out, n1);
-    StoreLe32(out + 4, n2);
-}
-
 GostCounterMode::GostCounterMode(const GostCipher& cipher, const GostBlock& initialCounter) {
     u32 n1 = LoadLe32(&initialCounter[0]);
     u32 n2 = LoadLe32(&initialCounter[4]);

@@ -18,9 +18,7 @@ class GostCipher {
 public:
     explicit GostCipher(const GostKey& key);
 
-    // Enciphers one 64-bit block (ECB).
-    void EncryptBlock(const u8* in, u8* out) const;
-    // Enciphers the block held as two words (first word = block bytes 0..3).
+    // Enciphers one 64-bit block held as two words (first word = block bytes 0..3).
     void EncryptWords(u32& n1, u32& n2) const;
 
 private:

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -38,7 +39,7 @@ bool ReadDecimal(const char* text, int& out) {
 
 int LogSink::Log(u32 playerNumber, u8 playerSlot, u32 serial, const char* actorName,
                  const char* source, const char* severity, const char* message) {
-    if (observer_ == nullptr && output_ == nullptr) return 0;
+    if (output_ == nullptr) return 0;
     std::string cut;
     if (message && std::strlen(message) > kMaxLogMessageBytes) {
         cut = CutForLog(message);
@@ -46,8 +47,7 @@ int LogSink::Log(u32 playerNumber, u8 playerSlot, u32 serial, const char* actorN
     }
     LogEntryView entry{playerNumber,    playerSlot,        serial,          OrEmpty(actorName),
                        OrEmpty(source), OrEmpty(severity), OrEmpty(message)};
-    if (observer_ != nullptr) observer_->OnLogEntry(entry);
-    if (output_ != nullptr) output_->Write(entry);
+    output_->Write(entry);
     return 0;
 }
 
@@ -57,34 +57,9 @@ LogOutput* LogSink::SetOutput(LogOutput* output) {
     return previous;
 }
 
-LogObserver* LogSink::SetObserver(LogObserver* observer) {
-    LogObserver* previous = observer_;
-    observer_ = observer;
-    return previous;
-}
-
 LogSink& GetLogSink() {
     static LogSink sink;
     return sink;
-}
-
-LogCapture::LogCapture(LogSink& sink) : sink_(sink), previous_(sink.SetObserver(this)) {}
-
-LogCapture::~LogCapture() {
-    sink_.SetObserver(previous_);
-}
-
-void LogCapture::OnLogEntry(const LogEntryView& e) {
-    entries_.push_back(LogRecord{e.playerNumber, e.playerSlot, e.serial, e.actorName, e.source,
-                                 e.severity, e.message});
-}
-
-std::vector<LogRecord> LogCapture::FromSource(const char* source) const {
-    std::vector<LogRecord> found;
-    for (const LogRecord& r : entries_) {
-        if (r.source == OrEmpty(source)) found.push_back(r);
-    }
-    return found;
 }
 
 PrintMask::PrintMask() : PrintMask(std::getenv("printl")) {}

@@ -26,8 +26,4 @@ void Write(const char* side, const char* event, int sequence, int direction, int
     Trace().WriteLine(line);
 }
 
-void SetPath(const std::string& path) {
-    Trace().SetPath(path);
-}
-
 }  // namespace move_trace

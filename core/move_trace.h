@@ -7,13 +7,10 @@
 // client writes "request" (with its map centre when sending), "ack", "refuse" and "reset"
 // (with its map centre afterwards) and "blocked" for a step its own terrain refused.
 // `dir` is -1 where no direction applies. Both threads of the process may write.
-#include <string>
 
 namespace move_trace {
 
 bool Enabled();
 void Write(const char* side, const char* event, int sequence, int direction, int x, int y, int z);
-// Sends the trace to `path` (empty: off) instead of the file the environment names.
-void SetPath(const std::string& path);
 
 }  // namespace move_trace

@@ -6,16 +6,14 @@ TraceFile::~TraceFile() {
     if (file_) std::fclose(file_);
 }
 
-void TraceFile::OpenLocked(const std::string& path) {
-    if (file_) std::fclose(file_);
-    file_ = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
-    decided_ = true;
-}
-
 std::FILE* TraceFile::FileLocked() {
-    if (!decided_) {
-        const char* path = std::getenv(environmentName_);
-        OpenLocked(path ? path : "");
+    const char* named = std::getenv(environmentName_);
+    if (named == nullptr) named = "";
+    if (path_ != named) {
+        // A file that cannot be opened is tried again only once the variable changes.
+        if (file_) std::fclose(file_);
+        path_ = named;
+        file_ = path_.empty() ? nullptr : std::fopen(path_.c_str(), "a");
     }
     return file_;
 }
@@ -32,9 +30,4 @@ void TraceFile::WriteLine(const std::string& line) {
     std::fputs(line.c_str(), f);
     std::fputc('\n', f);
     std::fflush(f);
-}
-
-void TraceFile::SetPath(const std::string& path) {
-    std::lock_guard<std::mutex> hold(lock_);
-    OpenLocked(path);
 }

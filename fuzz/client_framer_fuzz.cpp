@@ -23,7 +23,6 @@
 #include "client/net/handlers/chat_packet_handlers.h"
 #include "client/net/input/target_cursor.h"
 #include "client/net/link/client_link.h"
-#include "client/net/link_report.h"
 #include "client/net/login/login_packet_handlers.h"
 #include "client/net/object_window_hooks.h"
 #include "client/world/effects/effect_sequence.h"
@@ -258,7 +257,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
 
-    LinkReportCapture quiet;
     ChunkQueue toServer, fromServer;
     ChunkQueue* oldTo = ClientToServerQueue;
     ChunkQueue* oldFrom = ServerToClientQueue;

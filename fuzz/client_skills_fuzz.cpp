@@ -4,13 +4,17 @@
 // byte order.
 //
 // Input: the records of skill numbers 0, 1, ... in turn: a length byte (255: no record) and
-// that many bytes.
+// that many bytes. They are written as the install's skills pair, which the data cache reads as
+// the game's does.
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/skills/client_skill_table.h"
+#include "fuzz/client_fuzz_support.h"
+#include "tools/content_builder/client_files.h"
 #include "tools/content_builder/skill_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,15 +27,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         records[id].assign(data + at, data + at + take);
         at += take;
     }
-    const SkillRecordReader previous =
-        SetSkillRecordReader([&records](int id, std::vector<u8>& out) {
-            auto it = records.find(id);
-            if (it == records.end()) return false;
-            out = it->second;
-            return true;
-        });
+    std::vector<IndexedRecord> indexed(records.empty() ? 0 : size_t(records.rbegin()->first) + 1);
+    for (const auto& [id, bytes] : records) {
+        indexed[size_t(id)].present = true;
+        indexed[size_t(id)].bytes = bytes;
+    }
+    std::vector<u8> index, file;
+    WriteIndexedRecords(indexed, index, file);
+    const std::string dir = FuzzScratchDir();
+    static const bool made = [&dir] {
+        for (int f = 0; f < kDataFileCount; ++f)
+            FuzzWriteFile(dir + DataFileTable(f).name, nullptr, 0);
+        return true;
+    }();
+    (void)made;
+    FuzzWriteFile(dir + "skills.idx", index.data(), index.size());
+    FuzzWriteFile(dir + "skills.mul", file.data(), file.size());
+    DataCacheSettings settings;
+    settings.hdDir = dir;
+    settings.maximumInstall = true;
+    TheDataCache().Init(settings);
     LoadSkillTable();
-    SetSkillRecordReader(previous);
+    TheDataCache().Shutdown();
     const ClientSkillTable& t = TheClientSkillTable();
     if (t.count < 0 || t.count > ClientSkillTable::kSlots) __builtin_trap();
     bool seen[ClientSkillTable::kSlots] = {};

@@ -51,26 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadAll(cache, parts[0].size());
     }
 
-    // The CD install through one block cache kept across inputs (made once: 1 MB).
-    static CDHDCache* cd = [&] {
-        WriteInstall(scratch + "cd/", parts);
-        auto* cache = new CDHDCache;
-        DataCacheSettings s;
-        s.hdDir = scratch + "cdhd/";
-        std::filesystem::create_directories(s.hdDir);
-        s.cdDir = scratch + "cd/";
-        s.useVerData = false;
-        cache->Init(s);
-        return cache;
-    }();
+    // The CD install through a block cache of its own (each input's files are new).
     WriteInstall(scratch + "cd/", parts);
-    cd->Cache().DropFile(kFileArtIndex);
-    cd->Cache().DropFile(kFileArt);
-    cd->CloseFile(kFileArtIndex);
-    cd->CloseFile(kFileArt);
-    cd->ReopenFile(kFileArtIndex);
-    cd->ReopenFile(kFileArt);
-    ReadAll(*cd, parts[0].size());
+    CDHDCache cd;
+    DataCacheSettings s;
+    s.hdDir = scratch + "cdhd/";
+    std::filesystem::create_directories(s.hdDir);
+    s.cdDir = scratch + "cd/";
+    s.useVerData = false;
+    cd.Init(s);
+    ReadAll(cd, parts[0].size());
     return 0;
 }
 

@@ -9,11 +9,12 @@
 
 #include "platform/types.h"
 #include "server/world/objects/object_templates.h"
+#include "tests/support/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CTemplateTable table;
-    table.LoadDefinesText(text);
+    table.LoadDefinesFrom(TextFile(text).get());
     std::string out;
     for (const char* value : {"a b c", "\"quoted phrase\" a", "hits", text.c_str()}) {
         const int answer = table.ExpandDefines(value, out);

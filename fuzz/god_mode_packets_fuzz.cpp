@@ -1,12 +1,17 @@
 // Fuzz target: the 19 world-editing packet bodies and 0x37 from a player in god mode, on a small
-// writable world (every data set writable, the art store absent). After each packet the
-// player's client holds only whole packets and no edit batch is left open.
+// writable world (every data set writable, the art store absent: the target runs in an empty
+// folder). After each packet the player's client holds only whole packets and no edit batch is
+// left open.
 //
 // Input: packets, each a byte picking the id, a u16 (big-endian) body length, then the body.
 // A fixed-length id takes its body cut or padded to the table's length.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/packet_reader.h"
@@ -34,7 +39,13 @@ void MakeWorldOnce() {
     InstallLiveWorld(64);
     g_serverConfig.terrain = g_serverConfig.tiledata = g_serverConfig.hues = 1;
     g_serverConfig.animdata = g_serverConfig.art = g_serverConfig.templates = 1;
-    SetArtStorePaths("/nonexistent/artidx.mul", "/nonexistent/art.mul");
+    // Art edits write the world folder's art beside the folder the game runs in: run in an
+    // empty scratch folder, they find none and are refused, as in a run without it.
+    const char* base = std::getenv("TEST_TMPDIR");
+    const std::filesystem::path scratch = std::filesystem::path(base ? base : "/tmp") /
+                                          ("zq_god_mode_fuzz_" + std::to_string(::getpid())) / "run";
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "fuzz/client_fuzz_support.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/audio_output.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 #include "tools/content_builder/client_files.h"
 
 namespace {
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckOutsideClip(pixels, clip);
 
     // Sounds by id through the index, then mixed for a while.
-    platform::ManualAudioOutput device(kMixRingBytes);
+    ManualAudioOutput device(kMixRingBytes);
     CSoundManager sound;
     sound.SetSoundOn(true);
     sound.Init(&device, false);
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sound.PlaySound(id, 0, 0, id == 1, 0, true);
     for (int pass = 0; pass < 8; ++pass) {
         device.Step(8192);
-        sound.Mixer().Refill();
+        sound.Mixer().Step();
         sound.Update();
     }
     sound.SetSoundOn(false);

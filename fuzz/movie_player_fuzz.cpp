@@ -8,6 +8,7 @@
 #include "movie/movie_player.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
+#include "tests/doubles/movie/memory_movie_source.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<u8> Frame(u8 fill) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::ManualClock clock;
-    movie::MemoryMovieSource source(data, size);
+    MemoryMovieSource source(data, size);
     std::vector<u8> target(320 * 240 * 4), reference(320 * 240 * 4);
     movie::MovieControl control;
     control.flags = movie::MOVIE_OWN_FILE | movie::MOVIE_MEMORY_TARGET | movie::MOVIE_SOUND |

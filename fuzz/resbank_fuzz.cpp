@@ -12,6 +12,7 @@
 #include "core/byte_order.h"
 #include "server/area/resbank_file.h"
 #include "server/area/resource_bank.h"
+#include "tools/content_builder/resbank_files.h"
 
 namespace {
 

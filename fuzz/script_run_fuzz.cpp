@@ -3,7 +3,7 @@
 // Input: script source text for one class. When it compiles, the class is loaded from the
 // compiler's output (string table and token file, as the server loads them), attached to an
 // item of a small world beside a few other objects, and every trigger the class handles is
-// sent to that item with a small step budget, so handlers that never end are stopped rather
+// sent to that item; the game's step and time budgets stop handlers that never end rather
 // than hanging the run. Handlers may delete their item or anything else: the item is looked
 // up again by serial before each trigger.
 #include <cstdint>
@@ -31,11 +31,10 @@
 namespace {
 
 constexpr const char* kClassName = "fuzzed";
-constexpr s64 kStepBudget = 20000;
 
 // The server's real services over a 64 x 64 world at (0, 0), made once.
 void MakeWorldOnce() {
-    if (MakeSmallServerWorldOnce()) SetScriptStepBudget(kStepBudget);
+    MakeSmallServerWorldOnce();
 }
 
 const char* const kSeeds[] = {

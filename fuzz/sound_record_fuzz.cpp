@@ -7,12 +7,13 @@
 #include "client/sound/sound_manager.h"
 #include "core/byte_order.h"
 #include "platform/audio_output.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const u8 mode = data[0];
     const std::vector<u8> record(data + 1, data + size);
-    platform::ManualAudioOutput device(kMixRingBytes);
+    ManualAudioOutput device(kMixRingBytes);
     CSoundManager sound;
     sound.SetRecordSource([&](int, s32* length) -> const u8* {
         *length = s32(record.size());
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u32 step = (1 + (mode >> 5)) * 4096;
     for (int pass = 0; pass < 24; ++pass) {
         device.Step(step);
-        sound.Mixer().Refill();
+        sound.Mixer().Step();
         sound.Update();
     }
     sound.SetLoopedSound(0);

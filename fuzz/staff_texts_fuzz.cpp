@@ -3,11 +3,15 @@
 //
 // Input: a byte picking the reader (0 counselor command, 1 set, 2 query, 3 add, 4 world fixes,
 // 5 login scripts), then the text.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "core/archive.h"
+#include "core/archive_builder.h"
 #include "fuzz/fuzz_wire.h"
 #include "fuzz/live_world_fuzz_support.h"
 #include "platform/types.h"
@@ -19,6 +23,22 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "tests/server/world/delete_all_objects.h"
+
+namespace {
+
+// Reads the text as `loginscr.txt` the way the world load does: a member of the data archive.
+void LoadLoginScriptsFrom(const std::string& text) {
+    const char* base = std::getenv("TEST_TMPDIR");
+    static const std::string path = std::string(base ? base : "/tmp") + "/zq_staff_texts_fuzz_" +
+                                    std::to_string(::getpid()) + ".dat";
+    ArchiveBuilder builder;
+    builder.Add(kLoginScriptPath, text);
+    if (!builder.Write(path) || !InitDataArchive(path.c_str())) return;
+    LoadLoginScripts();
+    ShutdownDataArchive();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool made = false;
@@ -39,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: GmQueryCommand(nullptr, c); break;
         case 3: GmAddCommand(nullptr, c); break;
         case 4: ReplayWorldFixText(text); break;
-        default: LoadLoginScriptText(text); break;
+        default: LoadLoginScriptsFrom(text); break;
     }
     CheckWire(*wire);
     g_counselorQueue.Clear();

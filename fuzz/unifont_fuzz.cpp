@@ -1,11 +1,16 @@
 // Fuzz target: the 1-bit Unicode fonts. The input's first 52 bytes give the glyph offsets of
 // the units 'A' to 'Z' (16-bit, counted from the end of the offset table, 0 for none); the
-// rest is the glyph data after the table. Texts of those units are measured, wrapped and
-// drawn.
+// rest is the glyph data after the table. The font is written as unifont.mul into an install
+// folder the client's settings name (two folders in turn, so each input's file is read anew),
+// and texts of those units are measured, wrapped and drawn.
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "client/data/client_settings.h"
 #include "client/data/text/unicode_fonts.h"
+#include "fuzz/client_fuzz_support.h"
 
 namespace {
 
@@ -33,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int b = 0; b < 4; ++b)
             file[4 * (u'A' + i) + b] = static_cast<u8>(offset >> (8 * b));
     }
-    ResetUnicodeFonts();
-    SetUnicodeFontBytes(0, std::move(file));
+    static int input = 0;
+    const std::string folder = FuzzScratchDir() + (++input % 2 == 0 ? "even/" : "odd/");
+    std::filesystem::create_directories(folder);
+    FuzzWriteFile(folder + "unifont.mul", file.data(), file.size());
+    EditClientSettings().installDir = folder;
     std::vector<u16> pixels(64 * 40, 0);
     const TextTarget target{pixels.data(), 64, 40};
     const WChar* text = u"ABC DEF\nGHIJ KLMNOPQ RSTUVWXYZ";
@@ -44,6 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UnicodeLocateChar(12, text, 30, w, h);
     UnicodeDrawText(target, text, -4, -3, 0x7FFF, ClipRect{0, 0, 64, 40});
     UnicodeDrawWrappedTextSelected(target, 30, text, 2, 0, 1, ClipRect{1, 1, 60, 38}, 2, 3, 9);
-    ResetUnicodeFonts();
     return 0;
 }

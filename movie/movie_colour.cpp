@@ -88,10 +88,6 @@ DisplayFormat DisplayFormat565() {
     return DisplayFormatFromMasks(0xF800, 0x07E0, 0x001F);
 }
 
-DisplayFormat DisplayFormat888() {
-    return DisplayFormatFromMasks(0xFF0000, 0x00FF00, 0x0000FF);
-}
-
 u32 PackColourPair(int red, int green, int blue, const DisplayFormat& f) {
     Component r = Quantise(red, f.redBits);
     Component g = Quantise(green, f.greenBits);

@@ -20,7 +20,6 @@ struct DisplayFormat {
 DisplayFormat DisplayFormatFromMasks(u32 red, u32 green, u32 blue);
 DisplayFormat DisplayFormat555();
 DisplayFormat DisplayFormat565();
-DisplayFormat DisplayFormat888();
 
 struct MovieColourTables {
     std::array<u32, 128> luma{};

@@ -52,21 +52,6 @@ private:
 
 }  // namespace
 
-s64 MemoryMovieSource::Read(u8* out, size_t size) {
-    const size_t n = std::min(size, size_ - at_);
-    if (n) std::memcpy(out, data_ + at_, n);
-    at_ += n;
-    return s64(n);
-}
-
-bool MemoryMovieSource::Skip(s64 delta) {
-    const s64 to = s64(at_) + delta;
-    if (to < 0) return false;
-    // Past the end reads nothing, as a file would.
-    at_ = size_t(std::min<s64>(to, s64(size_)));
-    return true;
-}
-
 std::unique_ptr<MovieSource> OpenMovieFile(const std::string& path) {
     auto source = std::make_unique<FileMovieSource>();
     if (!source->Open(path)) return nullptr;

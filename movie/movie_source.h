@@ -1,5 +1,5 @@
 #pragma once
-// Where a movie's bytes come from: a file read through a 16 KB buffer, or memory.
+// Where a movie's bytes come from: a file read through a 16 KB buffer.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,18 +16,6 @@ public:
     virtual s64 Read(u8* out, size_t size) = 0;
     // Moves the read position by `delta` bytes; false when it cannot.
     virtual bool Skip(s64 delta) = 0;
-};
-
-class MemoryMovieSource : public MovieSource {
-public:
-    MemoryMovieSource(const u8* data, size_t size) : data_(data), size_(size) {}
-    s64 Read(u8* out, size_t size) override;
-    bool Skip(s64 delta) override;
-
-private:
-    const u8* data_;
-    size_t size_;
-    size_t at_ = 0;
 };
 
 // Null when the file cannot be opened or given its buffer. Only a regular file is opened:

@@ -12,22 +12,6 @@
 namespace platform {
 namespace {
 
-// Copies into (or zeroes, with data null) a ring at `offset`, wrapping at its end.
-void RingCopy(std::vector<u8>& ring, u32 offset, const u8* data, u32 size) {
-    const u32 n = u32(ring.size());
-    if (n == 0) return;
-    size = std::min(size, n);
-    offset %= n;
-    const u32 first = std::min(size, n - offset);
-    if (data) {
-        std::memcpy(&ring[offset], data, first);
-        std::memcpy(&ring[0], data + first, size - first);
-    } else {
-        std::memset(&ring[offset], 0, first);
-        std::memset(&ring[0], 0, size - first);
-    }
-}
-
 // The sound system's own library writes its failures to stderr line by line (eight lines when
 // the machine has no sound card at all). The game says in one line of its own that sound is
 // off, so the library's error handler is replaced by one that says nothing. The library is
@@ -170,6 +154,21 @@ private:
 
 }  // namespace
 
+void RingCopy(std::vector<u8>& ring, u32 offset, const u8* data, u32 size) {
+    const u32 n = u32(ring.size());
+    if (n == 0) return;
+    size = std::min(size, n);
+    offset %= n;
+    const u32 first = std::min(size, n - offset);
+    if (data) {
+        std::memcpy(&ring[offset], data, first);
+        std::memcpy(&ring[0], data + first, size - first);
+    } else {
+        std::memset(&ring[offset], 0, first);
+        std::memset(&ring[0], 0, size - first);
+    }
+}
+
 HeadlessAudioOutput::HeadlessAudioOutput(u32 ringBytes, u32 step)
     : ringBytes_(std::max<u32>(ringBytes, 1)), step_(step) {}
 
@@ -180,42 +179,6 @@ u32 HeadlessAudioOutput::PlayPosition() {
         next = u32((u64(old) + step_) % ringBytes_);
     } while (!position_.compare_exchange_weak(old, next, std::memory_order_acq_rel));
     return next;
-}
-
-ManualAudioOutput::ManualAudioOutput(u32 ringBytes) : ring_(std::max<u32>(ringBytes, 1), 0) {}
-
-void ManualAudioOutput::Write(u32 offset, const u8* data, u32 size) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    RingCopy(ring_, offset, data, size);
-}
-
-void ManualAudioOutput::WriteSilence(u32 offset, u32 size) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    RingCopy(ring_, offset, nullptr, size);
-}
-
-void ManualAudioOutput::Step(u32 bytes) {
-    const u32 n = u32(ring_.size());
-    u32 old = position_.load(std::memory_order_relaxed);
-    while (!position_.compare_exchange_weak(old, u32((u64(old) + bytes) % n))) {
-    }
-    std::lock_guard<std::mutex> lock(listenerLock_);
-    if (played_) played_();
-}
-
-bool ManualAudioOutput::SetPlayedListener(std::function<void()> listener) {
-    std::lock_guard<std::mutex> lock(listenerLock_);
-    played_ = std::move(listener);
-    return true;
-}
-
-void ManualAudioOutput::SetPosition(u32 offset) {
-    position_.store(offset % u32(ring_.size()), std::memory_order_release);
-}
-
-std::vector<u8> ManualAudioOutput::Ring() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ring_;
 }
 
 std::unique_ptr<AudioOutput> OpenSdlAudioOutput(int sampleRate, u32 ringBytes,

@@ -1,9 +1,8 @@
 #pragma once
 // Sound output: one stereo stream of 16-bit samples at a fixed rate, played from a looping
 // ring. The device advances the play position through the ring; the writer fills the space
-// behind it. Three back ends: SDL2 audio (a real device), headless (no device: the position
-// moves a fixed step each time it is read, nothing is heard) and manual (tests move the
-// position and read what was written).
+// behind it. Two back ends: SDL2 audio (a real device) and headless (no device: the position
+// moves a fixed step each time it is read, nothing is heard).
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -17,6 +16,10 @@ namespace platform {
 
 // Bytes per stereo frame of 16-bit samples.
 constexpr u32 kAudioFrameBytes = 4;
+
+// Copies `size` bytes (zeroes them, with `data` null) into a ring at `offset`, wrapping at its
+// end; at most the ring's size is written.
+void RingCopy(std::vector<u8>& ring, u32 offset, const u8* data, u32 size);
 
 class AudioOutput {
 public:
@@ -67,32 +70,6 @@ private:
     u32 ringBytes_;
     u32 step_;
     std::atomic<u32> position_{0};
-};
-
-// A ring kept in memory whose play position tests set; what was written can be read back.
-class ManualAudioOutput : public AudioOutput {
-public:
-    explicit ManualAudioOutput(u32 ringBytes);
-    u32 RingBytes() const override { return u32(ring_.size()); }
-    u32 PlayPosition() override { return position_.load(std::memory_order_acquire); }
-    void Write(u32 offset, const u8* data, u32 size) override;
-    void WriteSilence(u32 offset, u32 size) override;
-    bool Silent() const override { return false; }
-
-    // Moves the play position forward by `bytes`, wrapping at the ring's end, and tells the
-    // played listener once there is one (as a device does after a part).
-    void Step(u32 bytes);
-    bool SetPlayedListener(std::function<void()> listener) override;
-    void SetPosition(u32 offset);
-    // A copy of the ring's bytes.
-    std::vector<u8> Ring() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<u8> ring_;
-    std::atomic<u32> position_{0};
-    std::mutex listenerLock_;
-    std::function<void()> played_;
 };
 
 // Opens the default SDL2 audio device for a stereo 16-bit stream at `sampleRate` with a

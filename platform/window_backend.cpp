@@ -30,13 +30,6 @@ bool DisplayAvailable() {
     return (x && *x) || (wayland && *wayland);
 }
 
-// A headless back end made here has no test holding it: nobody reads its frames.
-HeadlessBackend* UnreadHeadlessBackend() {
-    auto* headless = new HeadlessBackend;
-    headless->KeepNoFrames();
-    return headless;
-}
-
 }  // namespace
 
 bool HeadlessRequested() {
@@ -45,18 +38,19 @@ bool HeadlessRequested() {
 }
 
 WindowBackend& Backend() {
-    auto& slot = Slot();
-    if (!slot) {
+    if (!Slot()) {
+        std::unique_ptr<WindowBackend> chosen;
         if (HeadlessRequested()) {
-            slot = UnreadHeadlessBackend();
+            chosen = std::make_unique<HeadlessBackend>();
         } else if (!DisplayAvailable()) {
             std::fprintf(stderr, "zqdemo: no display; the client runs without a window\n");
-            slot = UnreadHeadlessBackend();
+            chosen = std::make_unique<HeadlessBackend>();
         } else {
-            slot = new SdlBackend;
+            chosen = std::make_unique<SdlBackend>();
         }
+        InstallBackend(std::move(chosen));
     }
-    return *slot;
+    return *Slot();
 }
 
 void SetFirstFrameObserver(FirstFrameObserver observer) {

@@ -112,15 +112,16 @@ public:
                              MessageIcon icon) = 0;
 };
 
-// The back end in use. Until one is installed, the first call picks one: the headless back
-// end when the environment variable ZQ_HEADLESS is set to a non-empty value other than "0"
-// or when there is no display at all (neither DISPLAY nor WAYLAND_DISPLAY; a line on stderr
-// says so); that headless one keeps no frames, as nobody can read them. Else SDL2.
+// The back end in use. Until one is installed, the first call installs the one the
+// environment asks for: the headless back end when the environment variable ZQ_HEADLESS is
+// set to a non-empty value other than "0" or when there is no display at all (neither DISPLAY
+// nor WAYLAND_DISPLAY; a line on stderr says so), else SDL2.
 WindowBackend& Backend();
 // Whether the environment asks for a run without display or sound device (ZQ_HEADLESS set
 // to a non-empty value other than "0").
 bool HeadlessRequested();
-// Installs a back end (tests install a headless one); returns the one it replaces.
+// Installs a back end; returns the one it replaces. A program that drives its own (a test's
+// scripted input) installs it before the client asks for one.
 std::unique_ptr<WindowBackend> InstallBackend(std::unique_ptr<WindowBackend> backend);
 
 // Told once, on the thread that presents it, when the first frame after it was set is presented

@@ -11,6 +11,7 @@
 
 #include "platform/png_file.h"
 #include "platform/types.h"
+#include "tests/support/frame_png_reader.h"
 #include "tests/test_paths.h"
 
 // Compares with <dir>/<name>.png.
@@ -25,7 +26,7 @@ inline ::testing::AssertionResult MatchesGoldenIn(const std::string& dir, const 
     }
     std::vector<u16> expected;
     int w = 0, h = 0;
-    const bool read = platform::ReadFramePng(golden, expected, w, h);
+    const bool read = ReadFramePng(golden, expected, w, h);
     size_t differing = 0;
     std::vector<u16> diff(static_cast<size_t>(width) * height, 0);
     for (int y = 0; y < height; ++y)

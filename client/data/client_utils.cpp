@@ -39,26 +39,6 @@ void NormalizeVector3d(double& x, double& y, double& z) {
     z /= length;
 }
 
-u32 DataKeyBase(DataKeyKind kind) {
-    static constexpr u32 kCounts[] = {299592, 65536, 1024, 2048, 128, 8192, 50, 4096, 0, 0};
-    u32 base = 0;
-    for (int i = 0; i < static_cast<int>(kind); ++i)
-        base += kCounts[i];
-    return base;
-}
-
-namespace {
-DataBlockObserver g_dataBlockObserver = nullptr;
-}  // namespace
-
-void NoteDataBlockUpdate(u32 key, u32 value) {
-    if (g_dataBlockObserver != nullptr) g_dataBlockObserver(key, value);
-}
-
-void SetDataBlockObserver(DataBlockObserver observer) {
-    g_dataBlockObserver = observer;
-}
-
 bool IsTestServerName(std::string_view name) {
     return name.find("(test)") != name.npos;
 }

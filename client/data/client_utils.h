@@ -27,27 +27,5 @@ inline bool IsPrivilegedClient() {
     return false;
 }
 
-// The data-record key space: every patchable record has key = base of its kind + index.
-enum class DataKeyKind {
-    kUnused = 0,
-    kArt = 1,  // packet 0x42 and the palette loader
-    kTileData = 2,
-    kAnimData = 3,
-    kHues = 4,
-    kRegions = 5,
-    kPacket94 = 6,
-    kPacket92 = 7,
-    kPacket40 = 8,
-    kPacket3F = 9,
-};
-u32 DataKeyBase(DataKeyKind kind);
-constexpr u32 kDataKeyTotal = 380666;
-
-// Reports that a data record changed; nothing listens in this program (tests watch the keys
-// through an observer; null removes it).
-void NoteDataBlockUpdate(u32 key, u32 value);
-using DataBlockObserver = void (*)(u32 key, u32 value);
-void SetDataBlockObserver(DataBlockObserver observer);
-
 // True when a server name carries the test marker "(test)".
 bool IsTestServerName(std::string_view name);

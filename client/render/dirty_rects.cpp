@@ -14,7 +14,6 @@ namespace {
 
 ScreenRect g_list[kMaxDirtyRects];
 int g_count = 0;
-u16* g_screen = nullptr;
 u32 g_changes = 0;
 int g_batchDepth = 0;
 bool g_batchHasBox = false;
@@ -192,13 +191,8 @@ int TakeDirtyPieces(WorldPiece* out) {
     return count;
 }
 
-void SetWorldViewScreen(u16* pixels) {
-    ++g_changes;
-    g_screen = pixels;
-}
-
 u16* WorldViewScreen() {
-    return g_screen != nullptr ? g_screen : BackBufferPixels();
+    return BackBufferPixels();
 }
 
 u32 WorldViewChangeCount() {
@@ -207,10 +201,6 @@ u32 WorldViewChangeCount() {
 
 void NoteWorldViewChange() {
     ++g_changes;
-}
-
-void SetRingOffset(s32 offset) {
-    SetRing(std::clamp(offset, 0, kWorldViewPixels));
 }
 
 void ResetDirtyRects() {

@@ -74,8 +74,7 @@ WorldPiece RingPiece(u16* screen, const ScreenRect& r);
 // kMaxDirtyRects); the list is emptied. With no screen buffer nothing is answered.
 int TakeDirtyPieces(WorldPiece* out);
 
-// The buffer the world view draws into: the one set here, else the client's back buffer.
-void SetWorldViewScreen(u16* pixels);
+// The buffer the world view draws into: the client's back buffer (null before it is made).
 u16* WorldViewScreen();
 // A count that moves with every change the world view is told of or makes: a rectangle
 // reported (even one already covered or off the screen), the whole view marked, the ring
@@ -85,8 +84,6 @@ u16* WorldViewScreen();
 u32 WorldViewChangeCount();
 // Moves the count: for a change made outside this file (cells, drawing into the buffer).
 void NoteWorldViewChange();
-// Puts the ring at a given offset (a start state for tests and benchmarks).
-void SetRingOffset(s32 offset);
-// Empties the list, clears FullRedrawPending and puts the ring at 0 (world leave, tests).
+// Empties the list, clears FullRedrawPending and puts the ring at 0 (the client's end).
 void ResetDirtyRects();
 

@@ -64,7 +64,8 @@ bool DrawLandArt(const BlitTarget& target, int graphic, int x, int y, const Clip
     const u16* tile = LandArtPixels(graphic & 0x7FFF);
     if (tile == nullptr) tile = LandArtPixels(0);
     if (tile == nullptr) return false;
-    return DrawLand<kGrey>(target, tile, kLandTilePixels, x, y, clip);
+    return kGrey ? DrawLandPixelsGrey(target, tile, kLandTilePixels, x, y, clip)
+                 : DrawLandPixels(target, tile, kLandTilePixels, x, y, clip);
 }
 
 // One edge of the triangle in 20.12 fixed point: screen x, light, texture u and v, each with
@@ -1026,27 +1027,21 @@ bool DrawLandTileGrey(const BlitTarget& target, int graphic, int x, int y, const
     return DrawLandArt<true>(target, graphic, x, y, clip);
 }
 
-namespace {
-int g_fillLaneBits = 512;
-}  // namespace
-
-void LimitTexturedFillLanes(int bits) {
-    g_fillLaneBits = bits;
-}
-
 void FillTexturedTriangle(const BlitTarget& target, const LandTexture& texture, TriVertex a,
                           TriVertex b, TriVertex c, int lightA, int lightB, int lightC,
-                          const ClipRect& clip) {
+                          const ClipRect& clip, int widestLanes) {
 #if defined(ZQ_LAND_AVX2)
     const bool fit = LightsFitLanes(lightA, lightB, lightC);
-    if (fit && g_fillLaneBits >= 512 && HasAvx512()) {
+    if (fit && widestLanes >= 512 && HasAvx512()) {
         FillTriangleLanesAvx512(target, texture, a, b, c, lightA, lightB, lightC, clip);
         return;
     }
-    if (fit && g_fillLaneBits >= 256 && HasAvx2()) {
+    if (fit && widestLanes >= 256 && HasAvx2()) {
         FillTriangleLanesAvx2(target, texture, a, b, c, lightA, lightB, lightC, clip);
         return;
     }
+#else
+    (void)widestLanes;
 #endif
     FillTriangle<false>(target, texture, a, b, c, lightA, lightB, lightC, clip);
 }

@@ -45,15 +45,15 @@ struct LandTexture {
 // by (32 - light) / 32). Nothing is drawn for a texture shorter than its size code says or
 // a size code other than 0 and 1. Edges without height are not stepped and rows without
 // width are skipped.
+//
+// The fill uses the widest lanes the processor has, up to `widestLanes` bits (512, 256 or
+// 128); every width fills the same pixels. The game asks for the widest; a machine without
+// them takes the narrower ones.
 void FillTexturedTriangle(const BlitTarget& target, const LandTexture& texture, TriVertex a,
                           TriVertex b, TriVertex c, int lightA, int lightB, int lightC,
-                          const ClipRect& clip);
+                          const ClipRect& clip, int widestLanes = 512);
 // The same with each texel turned grey first.
 void FillTexturedTriangleGrey(const BlitTarget& target, const LandTexture& texture, TriVertex a,
                               TriVertex b, TriVertex c, int lightA, int lightB, int lightC,
                               const ClipRect& clip);
 
-// The widest lanes FillTexturedTriangle may use, in bits: 512 (the default: whatever the
-// processor has), 256 or 128. Every width fills the same pixels; the tests hold each one the
-// machine can run to that.
-void LimitTexturedFillLanes(int bits);

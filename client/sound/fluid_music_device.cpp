@@ -139,14 +139,6 @@ FluidState* MakeSynth(const std::string& soundFont, std::string* error) {
 
 }  // namespace
 
-bool FluidMusicDevice::Start(const std::string& soundFont, std::string* error) {
-    FinishLoading();
-    std::lock_guard<std::mutex> guard(lock_);
-    if (state_) return true;
-    state_ = MakeSynth(soundFont, error);
-    return state_ != nullptr;
-}
-
 void FluidMusicDevice::StartLoading(const std::string& soundFont) {
     FinishLoading();
     {
@@ -202,11 +194,6 @@ void FluidMusicDevice::FinishLoading() {
 std::string FluidMusicDevice::TakeLoadError() {
     std::lock_guard<std::mutex> guard(lock_);
     return std::exchange(loadError_, std::string());
-}
-
-bool FluidMusicDevice::Started() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return state_ != nullptr;
 }
 
 bool FluidMusicDevice::PlayLocked() {

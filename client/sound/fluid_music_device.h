@@ -26,14 +26,10 @@ public:
     FluidMusicDevice();
     ~FluidMusicDevice() override;
 
-    // Makes the synth and loads the soundfont; false (with one line in `error`) when either
-    // cannot be had.
-    bool Start(const std::string& soundFont, std::string* error);
-    // The same on a thread of its own; a piece asked for meanwhile waits for it. Started()
-    // and LoadError() tell how it went once it is done.
+    // Makes the synth and loads the soundfont on a thread of its own; a piece asked for
+    // meanwhile waits for it. TakeLoadError tells how it went once it is done.
     void StartLoading(const std::string& soundFont);
-    bool Started() const;
-    // Once, after a load on the thread failed: its one line; empty otherwise.
+    // Once, after a load failed: its one line; empty otherwise.
     std::string TakeLoadError();
     // Waits for a load on the thread to end.
     void FinishLoading();

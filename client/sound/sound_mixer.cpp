@@ -67,9 +67,9 @@ void SoundMixer::SetMusic(MusicRenderer* music) {
     Wake();
 }
 
-u32 SoundMixer::Refill() {
+bool SoundMixer::Step() {
     std::lock_guard<std::mutex> guard(lock_);
-    return RefillLocked();
+    return StepLocked();
 }
 
 void SoundMixer::FillPart(u8* part, u32 bytes) {
@@ -188,11 +188,7 @@ void SoundMixer::Run() {
             seen = wakeRequests_;
             played = partsPlayed_;
         }
-        bool work;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            work = StepLocked();
-        }
+        const bool work = Step();
         std::unique_lock<std::mutex> wait(waitLock_);
         if (work && paced_.load()) {
             // The next pass once the device has taken a part of what was mixed (a part the

@@ -78,10 +78,12 @@ public:
     void SetChannels(CSoundChannel* const* channels);  // kSoundChannels, or null
     void SetMusic(MusicRenderer* music);
 
-    // One pass: mixes from where the last pass stopped up to kMixAheadBytes past the device's
-    // play position (starting at the play position when the device has overtaken the
-    // writer), writes it and moves the channels on. Answers the frames mixed.
-    u32 Refill();
+    // One pass of the mixer's thread: while something can be heard, mixes from where the
+    // last pass stopped up to kMixAheadBytes past the device's play position (starting at the
+    // play position when the device has overtaken the writer), writes it and moves the
+    // channels on; else silences the ring behind the last sound. False when there is nothing
+    // more to do until a Wake (the thread then sleeps).
+    bool Step();
 
     // A pass every kMixPeriodMs on a thread of its own while something can be heard, else
     // asleep; false when the thread cannot be made.

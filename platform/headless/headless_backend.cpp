@@ -4,8 +4,6 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
-#include "platform/keys.h"
-#include "platform/png_file.h"
 
 namespace platform {
 
@@ -16,10 +14,6 @@ HeadlessBackend::HeadlessBackend() {
 }
 
 bool HeadlessBackend::OpenWindow(const std::string& title) {
-    if (failOpen_) {
-        failOpen_ = false;
-        return false;
-    }
     open_ = true;
     openedAt_ = NowMs();
     closeSent_ = false;
@@ -40,115 +34,21 @@ bool HeadlessBackend::SetFullScreen(bool on) {
 }
 
 bool HeadlessBackend::PollEvent(InputEvent& event) {
-    if (open_ && closeAfterMs_ != 0 && !closeSent_ &&
-        HasElapsed(openedAt_, NowMs(), closeAfterMs_)) {
-        closeSent_ = true;
-        event = InputEvent{};
-        event.type = EventType::kClose;
-        return true;
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (events_.empty()) return false;
-        event = events_.front();
-        events_.pop_front();
-    }
-    switch (event.type) {
-        case EventType::kKeyDown:
-            held_.insert(event.key);
-            break;
-        case EventType::kKeyUp:
-            held_.erase(event.key);
-            break;
-        case EventType::kMouseDown:
-        case EventType::kMouseUp:
-        case EventType::kMouseMove:
-            pointerX_ = event.x;
-            pointerY_ = event.y;
-            break;
-        case EventType::kActivate:
-            focus_ = true;
-            break;
-        case EventType::kDeactivate:
-            focus_ = false;
-            break;
-        default:
-            break;
-    }
+    if (!open_ || closeAfterMs_ == 0 || closeSent_) return false;
+    if (!HasElapsed(openedAt_, NowMs(), closeAfterMs_)) return false;
+    closeSent_ = true;
+    event = InputEvent{};
+    event.type = EventType::kClose;
     return true;
 }
 
-void HeadlessBackend::PointerPosition(int& x, int& y) {
-    x = pointerX_;
-    y = pointerY_;
-}
-
-bool HeadlessBackend::IsKeyDown(u32 virtualKey) const {
-    return held_.count(virtualKey) != 0;
-}
-
-void HeadlessBackend::Present(const u16* buffer, u32 ringOffset, PixelFormat format) {
-    if (keepsFrames_) {
-        frame_.resize(kFramePixels);
-        CopyRingFrame(buffer, ringOffset, frame_.data(), kClientWidth, false);
-    }
-    frameFormat_ = format;
-    ++presentCount_;
+void HeadlessBackend::Present(const u16*, u32, PixelFormat) {
     NoteFramePresented();
 }
 
 void HeadlessBackend::ShowMessage(const std::string& text, const std::string& caption,
-                                  MessageIcon icon) {
+                                  MessageIcon) {
     std::fprintf(stderr, "[message box] %s: %s\n", caption.c_str(), text.c_str());
-    std::lock_guard<std::mutex> lock(mutex_);
-    messages_.push_back({text, caption, icon});
-}
-
-std::vector<HeadlessBackend::Message> HeadlessBackend::Messages() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return messages_;
-}
-
-void HeadlessBackend::Inject(const InputEvent& event) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(event);
-}
-
-void HeadlessBackend::InjectKey(u32 virtualKey, bool down, bool repeat) {
-    InputEvent e;
-    e.type = down ? EventType::kKeyDown : EventType::kKeyUp;
-    e.key = virtualKey;
-    e.keyData = MakeKeyData(virtualKey, repeat, !down, false);
-    Inject(e);
-}
-
-void HeadlessBackend::InjectChar(u32 character) {
-    InputEvent e;
-    e.type = EventType::kChar;
-    e.character = character;
-    Inject(e);
-}
-
-void HeadlessBackend::InjectClose() {
-    InputEvent e;
-    e.type = EventType::kClose;
-    Inject(e);
-}
-
-size_t HeadlessBackend::PendingEvents() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return events_.size();
-}
-
-void HeadlessBackend::SetPointer(int x, int y) {
-    pointerX_ = x;
-    pointerY_ = y;
-}
-
-bool HeadlessBackend::DumpFramePng(const std::string& path) const {
-    if (frame_.empty()) return false;
-    return WriteFramePng(path, frame_.data(), kClientWidth, kClientHeight,
-                         frameFormat_ == PixelFormat::k565);
 }
 
 }  // namespace platform

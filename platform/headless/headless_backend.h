@@ -1,13 +1,10 @@
 #pragma once
-// The back end without a display: a window that exists only as state, events that tests
-// inject, the last presented frame kept in memory (and dumpable to PNG; not kept by the one the
-// process makes for itself), message boxes written to the log (standard error) and kept for
-// inspection.
-#include <deque>
-#include <mutex>
-#include <set>
+// The back end without a display, which the game runs on when the environment asks for it
+// (ZQ_HEADLESS) or there is no display: a window that exists only as state, no input but the
+// close request ZQ_HEADLESS_CLOSE_AFTER_MS asks for, presented frames counted (the first one
+// noted) but not kept, as nobody can see them, and message boxes written to the log (standard
+// error).
 #include <string>
-#include <vector>
 
 #include "platform/window_backend.h"
 
@@ -20,7 +17,7 @@ public:
     // session, for running the whole process headless.
     HeadlessBackend();
 
-    int DesktopBitsPerPixel() override { return desktopBits_; }
+    int DesktopBitsPerPixel() override { return 16; }
 
     bool OpenWindow(const std::string& title) override;
     void CloseWindow() override;
@@ -32,22 +29,19 @@ public:
     bool SetFullScreen(bool on) override;
     bool IsFullScreen() const override { return fullScreen_; }
 
+    // The close request once its time has come; there is no other input.
     bool PollEvent(InputEvent& event) override;
-    void PointerPosition(int& x, int& y) override;
-    bool HasFocus() const override { return focus_; }
-    bool IsKeyDown(u32 virtualKey) const override;
+    void PointerPosition(int& x, int& y) override {
+        x = -1;
+        y = -1;
+    }
+    bool HasFocus() const override { return true; }
+    bool IsKeyDown(u32) const override { return false; }
     u32 DoubleClickTimeMs() const override { return 500; }
 
     void Present(const u16* buffer, u32 ringOffset, PixelFormat format) override;
-    bool NeedsRepaint() const override { return frame_.empty(); }
-    bool ShowsFrames() const override { return keepsFrames_; }
-    // The back end the process makes for itself when it runs headless: frames are counted
-    // (and the first one noted) but not kept, as nobody can read them.
-    void KeepNoFrames() { keepsFrames_ = false; }
-    void SetSystemCursorVisible(bool visible) override {
-        cursorVisible_ = visible;
-        ++cursorCalls_;
-    }
+    bool ShowsFrames() const override { return false; }
+    void SetSystemCursorVisible(bool) override {}
 
     std::string ClipboardText() override { return clipboard_; }
     void SetClipboardText(const std::string& text) override { clipboard_ = text; }
@@ -55,62 +49,10 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override;
 
-    // --- Test controls (any thread) ---------------------------------------------------
-    // Queues an event; key presses and releases also update the held-key state when they
-    // are taken, and mouse events move the pointer.
-    void Inject(const InputEvent& event);
-    // Convenience builders for key presses (with key data) and typed characters.
-    void InjectKey(u32 virtualKey, bool down, bool repeat = false);
-    void InjectChar(u32 character);
-    void InjectClose();
-    size_t PendingEvents() const;
-
-    void SetPointer(int x, int y);
-    void SetFocus(bool focus) { focus_ = focus; }
-    void SetDesktopBits(int bits) { desktopBits_ = bits; }
-    // Asks for a close request once the window has been open `ms` ms (0: never).
-    void SetCloseAfterMs(u32 ms) { closeAfterMs_ = ms; }
-    // Makes the next OpenWindow fail.
-    void FailNextOpen() { failOpen_ = true; }
-
-    // The last presented frame, linear (ring undone), in the format it was presented in.
-    const std::vector<u16>& Frame() const { return frame_; }
-    PixelFormat FrameFormat() const { return frameFormat_; }
-    u32 PresentCount() const { return presentCount_; }
-    // Writes the last frame as an 8-bit RGB PNG; false on failure or when nothing was
-    // presented.
-    bool DumpFramePng(const std::string& path) const;
-
-    bool SystemCursorVisible() const { return cursorVisible_; }
-    int SystemCursorCalls() const { return cursorCalls_; }
-
-    struct Message {
-        std::string text;
-        std::string caption;
-        MessageIcon icon;
-    };
-    std::vector<Message> Messages() const;
-
 private:
-    mutable std::mutex mutex_;  // guards the event queue and the message log
-    std::deque<InputEvent> events_;
-    std::vector<Message> messages_;
-
-    int desktopBits_ = 16;
     bool open_ = false;
-    bool failOpen_ = false;
     bool fullScreen_ = false;
-    bool focus_ = true;
     std::string title_;
-    int pointerX_ = -1;
-    int pointerY_ = -1;
-    std::set<u32> held_;
-    std::vector<u16> frame_;
-    bool keepsFrames_ = true;
-    PixelFormat frameFormat_ = PixelFormat::k555;
-    u32 presentCount_ = 0;
-    bool cursorVisible_ = true;
-    int cursorCalls_ = 0;
     std::string clipboard_;
     u32 closeAfterMs_ = 0;
     u32 openedAt_ = 0;

@@ -35,8 +35,6 @@ struct RunningList {
     int activity = 0;   // dispatches in progress
 };
 RunningList g_running;
-s64 g_stepBudget = kDefaultScriptStepBudget;
-u32 g_timeBudgetMs = kDefaultScriptTimeBudgetMs;
 constexpr const char* kQuittingReason = "script thread stopped: the server is quitting";
 
 // Every thread runs on this stack: the outermost one switches to it, nested ones are on it.
@@ -191,18 +189,6 @@ CScriptThread::CScriptThread(CScriptInstance* instance, const ScriptVarTable* va
     }
 }
 
-s64 SetScriptStepBudget(s64 statements) {
-    const s64 old = g_stepBudget;
-    g_stepBudget = statements;
-    return old;
-}
-
-u32 SetScriptTimeBudget(u32 milliseconds) {
-    const u32 old = g_timeBudgetMs;
-    g_timeBudgetMs = milliseconds;
-    return old;
-}
-
 // What a call body code makes in its own loop keeps of its caller, and the callee's
 // registers. Each is a block of its own, so that its registers stay where they are while
 // more calls are made. Only what the callee may change and nothing else tells is kept: the
@@ -281,20 +267,18 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     base_ = 0;
     frame_ = stack_.data();
     frameVars_ = vars_;
-    stepsLeft_ = g_stepBudget;
+    stepsLeft_ = kScriptStepBudget;
     nextCheck_ = stepsLeft_ > kTimeCheckStatements ? stepsLeft_ - kTimeCheckStatements : -1;
-    const CScriptThread* outer = g_running.head;
-    if (outer && outer->allowedMs_ <= g_timeBudgetMs) {
+    if (const CScriptThread* outer = g_running.head) {
         // A thread started inside another must end when that one must, or sooner if its
-        // own budget from now ends first; it never does, since the outer budget was no
-        // longer and started no later. So the outer deadline is taken as it is, without
-        // reading the clock (a trigger command may start a hundred such threads).
+        // own budget from now ends first; it never does, since the outer budget is the same
+        // and started no later. So the outer deadline is taken as it is, without reading the
+        // clock (a trigger command may start a hundred such threads).
         startMs_ = outer->startMs_;
         allowedMs_ = outer->allowedMs_;
     } else {
         startMs_ = platform::NowMs();
-        allowedMs_ = g_timeBudgetMs;
-        if (outer) allowedMs_ = std::min(allowedMs_, outer->TimeLeft(startMs_));
+        allowedMs_ = kScriptTimeBudgetMs;
     }
     quitAtStart_ = IsQuitting();
     runNext = g_running.head;
@@ -358,7 +342,7 @@ void CScriptThread::StopWithError(const std::string& reason, const ScriptNode* a
 
 bool CScriptThread::Checkpoint(const ScriptNode* at) {
     if (stepsLeft_ < 0) {
-        StopWithError("script thread ran more than " + std::to_string(g_stepBudget) +
+        StopWithError("script thread ran more than " + std::to_string(kScriptStepBudget) +
                           " statements in one run",
                       at);
         return false;

@@ -50,15 +50,13 @@ constexpr size_t kScriptStackReserve = size_t{1} << 20;
 // Each activation of a script thread (one RunScriptFunction) may run this many statements,
 // those of the functions it calls included; past it the thread is stopped with a log line
 // naming the class and the statement, so a handler that never ends cannot hang the server.
-constexpr s64 kDefaultScriptStepBudget = 10'000'000;
-// Sets the budget of the activations that start from now on; answers the previous one.
-s64 SetScriptStepBudget(s64 statements);
+constexpr s64 kScriptStepBudget = 10'000'000;
 
 // Each activation may also run for this long (milliseconds on the platform clock), the
 // threads it starts included: an activation started inside another ends no later than the
 // outer one may. Statements that each copy large values stay within the statement budget
 // for hours; the time budget stops them the same way.
-constexpr u32 kDefaultScriptTimeBudgetMs = 2000;
+constexpr u32 kScriptTimeBudgetMs = 2000;
 // The clock is read every this many statements,
 constexpr s64 kTimeCheckStatements = 1024;
 // and sooner when statements run builtins' own handlers (which may copy large values): each
@@ -71,8 +69,6 @@ constexpr s64 kValueBytesPerStatement = 1024;
 // and a call that handled a whole look's worth of them is followed by a look at the clock at
 // once, so that the time budget holds to within one such call.
 constexpr s64 kLookValueBytes = kTimeCheckStatements * kValueBytesPerStatement;
-// Sets the time budget of the activations that start from now on; answers the previous one.
-u32 SetScriptTimeBudget(u32 milliseconds);
 
 // A quit request (the process's quit flag) stops every running activation at its next
 // statement with a log line. Activations started once the request was made (shutdown's own

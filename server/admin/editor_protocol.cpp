@@ -557,17 +557,6 @@ void DeleteTemplateObjects(int templateNumber) {
     }
 }
 
-void DebugMessageRing::Add(const std::string& text) {
-    Entry& e = entries[size_t(writePosition)];
-    e.text = text;
-    e.sequence = nextSequence++;
-    writePosition = (writePosition + 1) % kEntries;
-}
-
-void DebugMessageRing::Clear() {
-    *this = DebugMessageRing();
-}
-
 DebugMessageRing& GetDebugMessages() {
     static DebugMessageRing ring;
     return ring;

@@ -88,8 +88,6 @@ struct DebugMessageRing {
     std::array<Entry, kEntries> entries;
     int writePosition = 0;
     u32 nextSequence = 0;
-    void Add(const std::string& text);
-    void Clear();
 };
 DebugMessageRing& GetDebugMessages();
 

@@ -31,8 +31,9 @@ constexpr int kRegionNumbers = 8192;
 constexpr int kHueColours = 32;
 
 int g_batchDepth = 0;
-std::string g_artIndexPath = "../.rundir/artidx.mul";
-std::string g_artDataPath = "../.rundir/art.mul";
+// The world folder's art, beside the folder the game runs in.
+constexpr char kArtIndexPath[] = "../.rundir/artidx.mul";
+constexpr char kArtDataPath[] = "../.rundir/art.mul";
 
 bool Writable(int flag, CPlayer* requester, const char* name) {
     if (flag) return true;
@@ -130,24 +131,19 @@ int SetTerrainCellNoPacket(CPlayer* requester, int x, int y, int tile, int altit
     return ChangeTerrain(requester, x, y, tile, altitude, false);
 }
 
-void SetArtStorePaths(const char* indexPath, const char* dataPath) {
-    g_artIndexPath = indexPath;
-    g_artDataPath = dataPath;
-}
-
 int SetArt(CPlayer* requester, int art, int length, const u8* data) {
     if (!Writable(g_serverConfig.art, requester, "Art")) return 0;
     if (art < 0 || art > 0xFFFF) return 0;
     const int item = GetDataItemRanges().art + art;
     GetDataChangeLog().MarkChanged(item);
     SectorStore store;
-    bool written = store.Open(g_artIndexPath.c_str(), g_artDataPath.c_str(), "r+b");
+    bool written = store.Open(kArtIndexPath, kArtDataPath, "r+b");
     if (written) written = store.Write(art, data, data ? length : -1, 0);
     store.Close();
     if (!written) {
         char text[96];
         std::snprintf(text, sizeof text, "art %d not written: the art store %s is not writable",
-                      art, g_artIndexPath.c_str());
+                      art, kArtIndexPath);
         GetLogSink().Log(0, 0, requester ? requester->GetSerial() : 0,
                          requester ? requester->GetRealName() : "", "godcommand", "error", text);
         return 0;

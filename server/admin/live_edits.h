@@ -69,5 +69,3 @@ void BeginEditBatch();
 void EndEditBatch();
 int EditBatchDepth();
 
-// The art store's pair of files (the world directory's art); tests point it elsewhere.
-void SetArtStorePaths(const char* indexPath, const char* dataPath);

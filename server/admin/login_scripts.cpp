@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "core/archive.h"
-#include "core/text_utils.h"
 #include "script/runtime/triggers.h"
 #include "server/admin/editor_commands.h"
 #include "server/world/players/player.h"
@@ -32,19 +31,17 @@ bool LoadLoginScripts(const char* path) {
     ClearLoginScripts();
     ArchiveHandle file = ArchiveOpen(path, "r");
     if (!file) return false;
+    // The archive answers null for a last line without a line end, yet hands it over: that
+    // line names a class as any other does.
     char line[kLineSize];
-    while (ArchiveGets(line, sizeof line, file))
+    for (;;) {
+        line[0] = '\0';
+        const bool more = ArchiveGets(line, sizeof line, file) != nullptr;
         TakeLine(line);
+        if (!more) break;
+    }
     ArchiveClose(file);
     return true;
-}
-
-void LoadLoginScriptText(std::string_view text) {
-    ClearLoginScripts();
-    size_t at = 0;
-    char line[kLineSize];
-    while (NextLinePiece(text, at, line, sizeof line))
-        TakeLine(line);
 }
 
 const std::vector<std::string>& LoginScripts() {

@@ -5,7 +5,6 @@
 // attached twice. The list is read at each world load (emptied first); without the file it
 // stays empty.
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "server/net/services/local_connection.h"
@@ -16,8 +15,6 @@ inline constexpr const char* kLoginScriptPath = "../.rundir/loginscr.txt";
 
 // Empties the list, then reads the file through the data archive; false when it is missing.
 bool LoadLoginScripts(const char* path = kLoginScriptPath);
-// The same from text held in memory.
-void LoadLoginScriptText(std::string_view text);
 const std::vector<std::string>& LoginScripts();
 void ClearLoginScripts();
 // Attaches every listed class, in list order.

@@ -17,7 +17,6 @@
 //
 // Both readers stop at the end of the bytes: a short file keeps what was read and says so
 // in the log. Pairs for types above 101 are read and ignored.
-#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -32,16 +31,3 @@ enum class ResbankRead { kWhole, kShort, kNotThisLayout };
 
 ResbankRead ReadCurrentResbank(CResourceBankManager& manager, const std::vector<u8>& bytes);
 ResbankRead ReadLegacyResbank(CResourceBankManager& manager, const std::vector<u8>& bytes);
-
-// The writers of both layouts (tests and fixtures; the server never writes its banks).
-struct LegacyBankRecord {
-    std::string name;
-    std::vector<std::pair<s32, s32>> pairs;
-};
-struct LegacyFrequency {
-    s32 lowest, highest;
-    u8 scaling;
-};
-std::vector<u8> WriteLegacyResbank(u32 spawning, int version, u16 typeCount,
-                                   const std::vector<LegacyFrequency>& frequencies,
-                                   const std::vector<LegacyBankRecord>& banks);

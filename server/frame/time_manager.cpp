@@ -148,10 +148,6 @@ bool CTimeManager::ResumeClock(const SavedGameClock& saved) {
     return true;
 }
 
-void CTimeManager::Update() {
-    Update(platform::NowMs());
-}
-
 void CTimeManager::Update(u32 nowMs) {
     // While an administrator holds the world-editing lock, the world stands still.
     if (GetNetServices().IsEditLockHeld()) {

@@ -45,9 +45,8 @@ public:
     CTimeManager& operator=(const CTimeManager&) = delete;
 
     // One pulse of the world, at `nowMs` on the process clock (the main loop has just read
-    // it to see the pulse was due); without it, the clock is read here.
+    // it to see the pulse was due).
     void Update(u32 nowMs);
-    void Update();
 
     s32 GetPulseNum() const { return pulse_; }
     // Pulses from now until `futurePulse` on the 30-bit wrapping counter.

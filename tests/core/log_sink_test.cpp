@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "tests/doubles/core/log_capture.h"
+
 namespace {
 
-TEST(LogSink, DiscardsEntriesWithoutAnObserver) {
+TEST(LogSink, DiscardsEntriesWithoutAnOutput) {
     LogSink sink;
     EXPECT_TRUE(sink.IsEnabled());
     testing::internal::CaptureStdout();
@@ -23,9 +25,11 @@ TEST(LogSink, DiscardsEntriesWithoutAnObserver) {
     EXPECT_FALSE(sink.IsEnabled());
 }
 
-TEST(LogSink, CaptureRecordsEntriesAndRestoresThePreviousObserver) {
+// Every entry reaches the output set, null texts as empty ones; setting an output answers the
+// one it replaces, so an output put in front of another can hand it back.
+TEST(LogSink, EntriesGoToTheOutputSetAndTheOutputReplacedComesBack) {
     LogSink sink;
-    sink.Log(0, 0, 0, "", "stats", "misc", "before any capture");
+    sink.Log(0, 0, 0, "", "stats", "misc", "before any output");
     {
         LogCapture outer(sink);
         sink.Log(12, 3, 0x1234, "Ardo", "godmode", "misc", "god mode enabled");
@@ -38,7 +42,7 @@ TEST(LogSink, CaptureRecordsEntriesAndRestoresThePreviousObserver) {
         }
         sink.Log(0, 0, 0, "", "godmode", "misc", "god log out");
 
-        ASSERT_EQ(outer.Entries().size(), 2u);
+        ASSERT_EQ(outer.Entries().size(), 3u);
         const LogRecord& e = outer.Entries()[0];
         EXPECT_EQ(e.playerNumber, 12u);
         EXPECT_EQ(e.playerSlot, 3);
@@ -48,12 +52,12 @@ TEST(LogSink, CaptureRecordsEntriesAndRestoresThePreviousObserver) {
         EXPECT_EQ(e.severity, "misc");
         EXPECT_EQ(e.message, "god mode enabled");
         EXPECT_EQ(outer.FromSource("godmode").size(), 2u);
-        EXPECT_TRUE(outer.FromSource("badness").empty());
+        EXPECT_EQ(outer.FromSource("badness").size(), 1u);
         outer.Clear();
         EXPECT_TRUE(outer.Entries().empty());
     }
-    // Nothing listens any more.
-    EXPECT_EQ(sink.SetObserver(nullptr), nullptr);
+    // Nothing is written any more.
+    EXPECT_EQ(sink.SetOutput(nullptr), nullptr);
 }
 
 TEST(LogSink, TheProcessLogIsOneObject) {

@@ -9,6 +9,7 @@
 
 #include "core/archive.h"
 #include "core/archive_builder.h"
+#include "core/byte_order.h"
 #include "core/gost_cipher.h"
 #include "platform/random.h"
 
@@ -86,8 +87,12 @@ TEST(GostCrossCheck, SingleBlocksAgree) {
         GcryptGost theirs(key);
         for (int i = 0; i < 40; ++i) {
             GostBlock in = RandomBytes<8>();
+            // The block as two little-endian words, as the counter mode holds it.
+            u32 n1 = LoadLe32(in.data()), n2 = LoadLe32(in.data() + 4);
+            ours.EncryptWords(n1, n2);
             u8 a[8], b[8];
-            ours.EncryptBlock(in.data(), a);
+            StoreLe32(a, n1);
+            StoreLe32(a + 4, n2);
             theirs.Encrypt(in.data(), b);
             ASSERT_EQ(std::memcmp(a, b, 8), 0) << "key " << k << " block " << i;
         }

@@ -14,6 +14,8 @@
 #include "movie/movie_player.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
+#include "tests/doubles/movie/memory_movie_source.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 #include "tests/tools/content_builder/file_checksum.h"
 #include "tools/content_builder/font_files.h"
 #include "tools/content_builder/intro_movie_builder.h"
@@ -80,7 +82,7 @@ protected:
     // manual sound device, stepped a little on every pass of the playback loop.
     static void Play() {
         platform::ManualClock clock;
-        platform::ManualAudioOutput device(32768);
+        ManualAudioOutput device(32768);
         MemoryMovieSource source(file_->data(), file_->size());
         std::vector<u8> a(kFrameBytes), b(kFrameBytes);
         MovieControl control;

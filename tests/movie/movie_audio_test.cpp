@@ -9,6 +9,7 @@
 #include "movie_test_files.h"
 #include "platform/audio_output.h"
 #include "platform/random.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 #include "tools/content_builder/movie_writer.h"
 
 using namespace movie;
@@ -328,7 +329,7 @@ TEST(MovieSoundCoding, EncodersRoundTrip) {
 }
 
 TEST(MovieSoundRefill, PassesOnTheManualDevice) {
-    platform::ManualAudioOutput device(1000);
+    ManualAudioOutput device(1000);
     MovieSoundStream stream;
     std::vector<u8> one(400, 0x11), two(400, 0x22);
     stream.Queue(one.data(), 400, 7, 0);

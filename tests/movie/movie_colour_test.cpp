@@ -32,7 +32,7 @@ TEST(MovieColour, DisplayLayoutsFromTheirMasks) {
     const Case cases[] = {
         {DisplayFormat555(), 15, 10, 5},
         {DisplayFormat565(), 16, 11, 6},
-        {DisplayFormat888(), 24, 16, 8},
+        {DisplayFormatFromMasks(0xFF0000, 0x00FF00, 0x0000FF), 24, 16, 8},
         {DisplayFormatFromMasks(0xFF000000u, 0xFF0000, 0xFF00), 23, 24, 8},  // bit 31 not counted
     };
     for (const Case& c : cases) {
@@ -114,7 +114,7 @@ TEST(MovieColour, FullRangeTablesFollowTheFloatFormulas) {
 }
 
 TEST(MovieColour, OtherDepthsUseEightBitFields) {
-    const DisplayFormat f = DisplayFormat888();
+    const DisplayFormat f = DisplayFormatFromMasks(0xFF0000, 0x00FF00, 0x0000FF);
     MovieColourTables t;
     BuildColourTables(t, f, 100, false);
     EXPECT_EQ(t.luma[0], 0xFF000000u | 129u << 16 | 129u << 8 | 129u);
@@ -142,7 +142,7 @@ TEST(MovieColour, StudioRangeEdgeCases) {
     EXPECT_EQ(StudioRangePixel(ColourTableView(t), 117, 64, 64) & 0xFFFF, 0xFFFFu);
     // Brightness 50: nominal white (2k + 1 - 384 = 219) comes out at 127, and the clamp to
     // 255 applies after the scaling.
-    const DisplayFormat wide = DisplayFormat888();
+    const DisplayFormat wide = DisplayFormatFromMasks(0xFF0000, 0x00FF00, 0x0000FF);
     MovieColourTables half;
     BuildColourTables(half, wide, 50, false);
     EXPECT_EQ((half.redClamp[301] >> 16) & 0xFF, 127u);
@@ -155,7 +155,7 @@ TEST(MovieColour, StudioRangeEdgeCases) {
 }
 
 TEST(MovieColour, StudioRangeTablesFollowTheFloatFormulas) {
-    const DisplayFormat f = DisplayFormat888();
+    const DisplayFormat f = DisplayFormatFromMasks(0xFF0000, 0x00FF00, 0x0000FF);
     for (int brightness : {100, 50, 130}) {
         MovieColourTables t;
         BuildColourTables(t, f, brightness, false);
@@ -184,7 +184,7 @@ TEST(MovieColour, StudioRangeTablesFollowTheFloatFormulas) {
 }
 
 TEST(MovieColour, StudioRangePixelsFollowTheFloatFormulas) {
-    const DisplayFormat f = DisplayFormat888();
+    const DisplayFormat f = DisplayFormatFromMasks(0xFF0000, 0x00FF00, 0x0000FF);
     MovieColourTables t;
     BuildColourTables(t, f, 100, false);
     for (int y = 8; y <= 117; y += 3) {

@@ -10,6 +10,8 @@
 #include "movie_test_files.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
+#include "tests/doubles/movie/memory_movie_source.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 
 using namespace movie;
 using movie_test::OpenMovie;
@@ -45,7 +47,7 @@ void Play(OpenMovie& m) {
 
 TEST(MoviePlayer, FrameNWaitsForSoundClockNPlusFive) {
     platform::ManualClock clock;
-    platform::ManualAudioOutput device(8192);
+    ManualAudioOutput device(8192);
     OpenMovie m(SafeOrderMovie(30), MOVIE_SOUND);
     m.control.audio = &device;
     m.control.refillByCaller = true;
@@ -76,7 +78,7 @@ TEST(MoviePlayer, FrameNWaitsForSoundClockNPlusFive) {
 
 TEST(MoviePlayer, BehindTheSoundPaletteFramesAreDecodedUnseenAndTransformFramesDropped) {
     platform::ManualClock clock;
-    platform::ManualAudioOutput device(8192);
+    ManualAudioOutput device(8192);
     OpenMovie m(SafeOrderMovie(8, {1, 3, 2, 4}), MOVIE_SOUND);
     m.control.audio = &device;
     m.control.refillByCaller = true;

@@ -7,6 +7,7 @@
 
 #include "movie/movie_player.h"
 #include "movie/transform_frame.h"
+#include "tests/doubles/movie/memory_movie_source.h"
 #include "tools/content_builder/movie_writer.h"
 
 namespace movie_test {
@@ -41,12 +42,12 @@ inline std::vector<u8> FramePayload(int width = 16, int height = 16, size_t byte
 struct OpenMovie {
     std::vector<u8> bytes;
     movie::MovieControl control;
-    std::unique_ptr<movie::MemoryMovieSource> source;
+    std::unique_ptr<MemoryMovieSource> source;
     std::unique_ptr<movie::MovieContext> ctx;
 
     explicit OpenMovie(std::vector<u8> file, u32 flags = 0) : bytes(std::move(file)) {
         control.flags = flags | movie::MOVIE_OWN_FILE;
-        source = std::make_unique<movie::MemoryMovieSource>(bytes.data(), bytes.size());
+        source = std::make_unique<MemoryMovieSource>(bytes.data(), bytes.size());
         control.file = source.get();
         ctx = movie::NewMovieContext(control);
     }

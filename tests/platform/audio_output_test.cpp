@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/audio_output.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -26,23 +27,23 @@ TEST(AudioOutput, HeadlessPositionStepsAndWraps) {
     EXPECT_EQ(out.RingBytes(), 2000u);
 }
 
-TEST(AudioOutput, ManualRingWritesWrapAndThePositionIsStepped) {
-    platform::ManualAudioOutput out(8);
+// The ring a device plays from: writes and silences wrap at its end, and no more than a ring's
+// worth is written.
+TEST(AudioOutput, RingWritesWrap) {
+    std::vector<u8> ring(8, 0);
     const u8 bytes[6] = {1, 2, 3, 4, 5, 6};
-    out.Write(5, bytes, 6);
-    EXPECT_EQ(out.Ring(), (std::vector<u8>{4, 5, 6, 0, 0, 1, 2, 3}));
-    out.WriteSilence(7, 3);
-    EXPECT_EQ(out.Ring(), (std::vector<u8>{0, 0, 6, 0, 0, 1, 2, 0}));
-    EXPECT_EQ(out.PlayPosition(), 0u);
-    out.Step(5);
-    out.Step(5);
-    EXPECT_EQ(out.PlayPosition(), 2u);
-    out.SetPosition(9);
-    EXPECT_EQ(out.PlayPosition(), 1u);
-    // More than the ring holds: only a ring's worth is written.
+    platform::RingCopy(ring, 5, bytes, 6);
+    EXPECT_EQ(ring, (std::vector<u8>{4, 5, 6, 0, 0, 1, 2, 3}));
+    platform::RingCopy(ring, 7, nullptr, 3);
+    EXPECT_EQ(ring, (std::vector<u8>{0, 0, 6, 0, 0, 1, 2, 0}));
+    platform::RingCopy(ring, 11, bytes, 1);  // an offset past the end wraps too
+    EXPECT_EQ(ring[3], 1);
     const std::vector<u8> many(20, 9);
-    out.Write(3, many.data(), 20);
-    EXPECT_EQ(out.Ring(), std::vector<u8>(8, 9));
+    platform::RingCopy(ring, 3, many.data(), 20);
+    EXPECT_EQ(ring, std::vector<u8>(8, 9));
+    std::vector<u8> none;
+    platform::RingCopy(none, 0, bytes, 6);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(AudioOutput, SdlDummyDriverPlaysTheRing) {
@@ -125,7 +126,7 @@ TEST(AudioOutput, OnlyADeviceThatPlaysInPartsSaysSo) {
     platform::HeadlessAudioOutput headless(2000, 882);
     EXPECT_FALSE(headless.SetPlayedListener([&calls] { ++calls; }));
     headless.PlayPosition();
-    platform::ManualAudioOutput manual(8);
+    ManualAudioOutput manual(8);
     manual.Step(4);  // no listener yet
     EXPECT_TRUE(manual.SetPlayedListener([&calls] { ++calls; }));
     manual.Step(4);

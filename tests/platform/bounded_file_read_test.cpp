@@ -100,11 +100,10 @@ TEST_F(BoundedFileReadTest, LargeFilesReadWholeOrAsAPrefix) {
 }
 
 TEST_F(BoundedFileReadTest, ASettingsFileThatNeverEndsReadsAsUnreadable) {
-    // Settings pointing at an endless device: no value, and nothing written over it.
+    // Settings pointing at an endless device: no value.
     std::filesystem::create_symlink("/dev/zero", Path("settings.txt"));
     KeyValueStore store(Path("settings.txt"));
     EXPECT_FALSE(store.GetString("ExePath").has_value());
-    EXPECT_FALSE(store.SetString("ExePath", "/elsewhere"));
     EXPECT_TRUE(std::filesystem::is_symlink(Path("settings.txt")));
 }
 

@@ -18,45 +18,42 @@ std::string TempPath(const char* name) {
     return ::testing::TempDir() + "/" + name;
 }
 
-TEST(KeyValueStore, RoundTripsTextAndBinaryValuesAcrossInstances) {
+// Values are read with their escapes undone (a backslash, line ends), the first '=' ending
+// the name; each read takes the file as it is now.
+TEST(KeyValueStore, ValuesAreReadUnescapedFromTheFileAsItIsNow) {
     std::string path = TempPath("kv/sub/settings.txt");
+    std::filesystem::create_directories(TempPath("kv/sub"));
     std::remove(path.c_str());
     KeyValueStore a(path);
     EXPECT_FALSE(a.GetString("ExePath"));
-    ASSERT_TRUE(a.SetString("ExePath", "/opt/game dir/x=y\\z\nnext"));
-    ASSERT_TRUE(a.SetBinary("HWProfile/timeZoneBias", {0x00, 0xFF, 0x10}));
-    KeyValueStore b(path);
-    EXPECT_EQ(*b.GetString("ExePath"), "/opt/game dir/x=y\\z\nnext");
-    EXPECT_EQ(*b.GetBinary("HWProfile/timeZoneBias"), (std::vector<u8>{0x00, 0xFF, 0x10}));
-    EXPECT_TRUE(b.Remove("ExePath"));
+    std::ofstream(path, std::ios::binary) << "ExePath=/opt/game dir/x=y\\\\z\\nnext\n"
+                                          << "HWProfile/totalRAMInMB=2048\n";
+    EXPECT_EQ(*a.GetString("ExePath"), "/opt/game dir/x=y\\z\nnext");
+    EXPECT_EQ(*KeyValueStore(path).GetString("HWProfile/totalRAMInMB"), "2048");
+    std::ofstream(path, std::ios::binary) << "HWProfile/totalRAMInMB=2048\n";
     EXPECT_FALSE(a.GetString("ExePath"));
-    EXPECT_FALSE(a.SetString("bad=name", "x"));
 }
 
-TEST(KeyValueStore, MalformedFileAndValuesReadAsMissing) {
+TEST(KeyValueStore, MalformedLinesGiveNoValue) {
     std::string path = TempPath("kv_bad.txt");
     {
         std::ofstream out(path, std::ios::binary);
-        out << "no equals sign\n=novalue\nodd=abc\nnothex=zz\nok=0a\r\n";
+        out << "no equals sign\n=novalue\nok=0a\r\n";
     }
     KeyValueStore s(path);
-    EXPECT_FALSE(s.GetBinary("odd"));
-    EXPECT_FALSE(s.GetBinary("nothex"));
-    EXPECT_EQ(*s.GetBinary("ok"), std::vector<u8>{0x0A});
+    EXPECT_FALSE(s.GetString("no equals sign"));
     EXPECT_FALSE(s.GetString(""));
+    EXPECT_EQ(*s.GetString("ok"), "0a") << "a CR before the line end is not the value's";
 }
 
-TEST(KeyValueStore, AFileThatCannotBeReadIsNeverReplaced) {
-    // A path that exists but cannot be read as settings (here a folder holding a file): a
-    // write must fail rather than replace it with the one new value.
+TEST(KeyValueStore, AFileThatCannotBeReadGivesNoValueAndStays) {
+    // A path that exists but cannot be read as settings (here a folder holding a file).
     std::string path = TempPath("kv_unreadable");
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     std::ofstream(path + "/keep") << "x";
     KeyValueStore store(path);
     EXPECT_FALSE(store.GetString("ExePath").has_value());
-    EXPECT_FALSE(store.SetString("ExePath", "/elsewhere"));
-    EXPECT_FALSE(store.Remove("ExePath"));
     EXPECT_TRUE(std::filesystem::exists(path + "/keep"));
     std::filesystem::remove_all(path);
 }

@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/keys.h"
+#include "tests/doubles/platform/scripted_backend.h"
+#include "tests/support/scoped_env.h"
 
 namespace platform {
 namespace {
@@ -80,7 +82,7 @@ TEST(Keys, NamesTellKeypadFromRightHandBlock) {
 }
 
 TEST(SystemCursor, BackEndIsCalledOnlyOnAChange) {
-    auto* headless = new HeadlessBackend;
+    auto* headless = new ScriptedBackend;
     auto old = InstallBackend(std::unique_ptr<WindowBackend>(headless));
     ShowSystemCursor(true);
     EXPECT_EQ(headless->SystemCursorCalls(), 0);
@@ -93,8 +95,8 @@ TEST(SystemCursor, BackEndIsCalledOnlyOnAChange) {
     InstallBackend(std::move(old));
 }
 
-TEST(HeadlessBackend, InjectedEventsUpdateKeyAndPointerState) {
-    HeadlessBackend b;
+TEST(ScriptedBackend, InjectedEventsUpdateKeyAndPointerState) {
+    ScriptedBackend b;
     ASSERT_TRUE(b.OpenWindow("T"));
     b.InjectKey(kVkControl, true);
     InputEvent move;
@@ -114,12 +116,15 @@ TEST(HeadlessBackend, InjectedEventsUpdateKeyAndPointerState) {
     EXPECT_FALSE(b.PollEvent(e));
 }
 
+// The game run headless with ZQ_HEADLESS_CLOSE_AFTER_MS is asked to close once, that long
+// after its window opened; nothing else comes.
 TEST(HeadlessBackend, ScriptedCloseArrivesOnceAfterTheGivenTime) {
     ManualClock clock(500);
+    ScopedEnv closeAfter("ZQ_HEADLESS_CLOSE_AFTER_MS", "300");
     HeadlessBackend b;
-    b.SetCloseAfterMs(300);
-    ASSERT_TRUE(b.OpenWindow("T"));
     InputEvent e;
+    EXPECT_FALSE(b.PollEvent(e)) << "no window yet";
+    ASSERT_TRUE(b.OpenWindow("T"));
     clock.Advance(299);
     EXPECT_FALSE(b.PollEvent(e));
     clock.Advance(1);
@@ -148,8 +153,8 @@ TEST(HeadlessBackend, TheFirstFramePresentedAfterTheObserverIsSetIsToldOnce) {
     EXPECT_EQ(g_firstFramesHeard, 11);
 }
 
-TEST(HeadlessBackend, KeepsThePresentedFrameAndDumpsItAsPng) {
-    HeadlessBackend b;
+TEST(ScriptedBackend, KeepsThePresentedFrameAndDumpsItAsPng) {
+    ScriptedBackend b;
     ASSERT_TRUE(b.OpenWindow("T"));
     EXPECT_FALSE(b.DumpFramePng(::testing::TempDir() + "/none.png"));
     auto src = NumberedFrame();

@@ -7,6 +7,7 @@
 // the others the player left.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/net/handlers/chat_packet_handlers.h"
 #include "client/net/handlers/server_feature_flag.h"
+#include "tests/client/data/text/unicode_font_folder.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/support/scripted_chat_service.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
@@ -45,9 +48,10 @@ protected:
         TheGumpDesktop().DeleteAllGumps();
         TheCursorManager().Reset();
         screen_.assign(CGumpDesktop::kScreenPixels, 0);
-        TheGumpDesktop().SetScreen(screen_.data(), 0);
+        TheGumpDesktop().SetScreen(screen_.data());
+        PlaceRing(0);
         LoadFixtureFontsEverywhere();
-        SetUnicodeFontBytes(0, BuiltFontAndGumpFiles().at("unifont.mul"));
+        unicodeFonts_.emplace(BuiltFontAndGumpFiles().at("unifont.mul"));
         previousHooks_ = SetChatWindowHooks(&windows_);
         SetTheClientLink(&link);
         // The chat's packets go to the service and never reach the game's server.
@@ -59,13 +63,13 @@ protected:
     }
     void TearDown() override {
         TheGumpDesktop().DeleteAllGumps();
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         TheCursorManager().Reset();
         link.SetSendTap(nullptr);
         SetTheClientLink(nullptr);
         SetChatWindowHooks(previousHooks_);
         SetServerFeatureFlag(0);
-        ResetUnicodeFonts();
+        unicodeFonts_.reset();
         GetFontTable().Clear();
         DemoWorldPlayFixture::TearDown();
     }
@@ -108,6 +112,7 @@ private:
     std::vector<u16> screen_;
     ChatWindows windows_;
     ChatWindowHooks* previousHooks_ = nullptr;
+    std::optional<UnicodeFontFolder> unicodeFonts_;
 };
 
 TEST_F(ChatServiceTest, APlayerChatsWithTwoScriptedChattersOverTheLink) {

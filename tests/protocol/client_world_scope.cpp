@@ -5,21 +5,28 @@
 #include "client/app/hooks/shell_world_hooks.h"
 #include "client/data/cache/client_data_start.h"
 #include "client/data/cache/data_file_cache.h"
+#include "client/data/client_settings.h"
+#include "client/data/tables/client_regions.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/map/client_map.h"
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/objects/client_world.h"
+#include "tests/client/render/back_buffer_screen.h"
 #include "tests/test_paths.h"
 
 ClientWorldScope::ClientWorldScope(u16 background)
-    : screen(kWorldViewPixels, background), hooks_(std::make_unique<ShellWorldHooks>()) {
+    : screen_(std::make_unique<BackBufferScreen>(background)),
+      hooks_(std::make_unique<ShellWorldHooks>()) {
     previousHooks_ = SetWorldHooks(hooks_.get());
-    const std::string dir = std::string(TestRunDir()) + "/";
-    StartClientDataFrom(dir);
+    // The client's data layer started as the game starts it, over the run directory's install.
+    ClientSettings settings;
+    settings.installDir = std::string(TestRunDir()) + "/";
+    settings.options.hdUsageMax = true;
+    InitDataCache(settings);
+    LoadClientDataTables(settings);
     ResetDirtyRects();
-    SetWorldViewScreen(screen.data());
     new CClientPlayer;
 }
 
@@ -30,9 +37,9 @@ ClientWorldScope::~ClientWorldScope() {
     InitCellGrid();
     TheClientMap() = CClientMap();
     ViewScrollX = ViewScrollY = 0;
-    SetWorldViewScreen(nullptr);
     ResetDirtyRects();
     SetBlitHueTable(nullptr, 0, 32);
+    TheClientRegions().Clear();
     TheDataCache().Shutdown();
     SetWorldHooks(previousHooks_);
 }
@@ -40,7 +47,7 @@ ClientWorldScope::~ClientWorldScope() {
 std::vector<u16> ClientWorldScope::Shown() const {
     std::vector<u16> out(kWorldViewPixels);
     for (s32 p = 0; p < kWorldViewPixels; ++p)
-        out[p] = screen[(p + RingOffset) % kWorldViewPixels];
+        out[p] = (*screen_)[(p + RingOffset) % kWorldViewPixels];
     return out;
 }
 

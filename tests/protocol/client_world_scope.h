@@ -2,7 +2,7 @@
 // The client's side of an in-process game for the protocol tests that look at the client world
 // or its picture: the run directory's install (data files, tile data, hues), the player object
 // the shell makes at start-up, the running client's world hooks (the model's changes reach the
-// renderer), and the world view drawing into a screen of the test's own.
+// renderer), and the world view drawing into the client's back buffer, made for the test.
 // Kept apart from the server headers, whose names overlap the client's.
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "platform/types.h"
 
+class BackBufferScreen;
 class WorldHooks;
 
 class ClientWorldScope {
@@ -32,9 +33,8 @@ public:
     // The player's place and the view's corner, for failure messages.
     std::string Describe() const;
 
-    std::vector<u16> screen;
-
 private:
+    std::unique_ptr<BackBufferScreen> screen_;
     std::unique_ptr<WorldHooks> hooks_;
     WorldHooks* previousHooks_ = nullptr;
 };

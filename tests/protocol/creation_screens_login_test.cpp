@@ -5,12 +5,13 @@
 // tutorial, and enter the world as that character; a later login lists it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "client/data/cache/client_data_start.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/client_settings.h"
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/text/fonts.h"
@@ -30,6 +31,7 @@
 #include "client/gumps/frontend/login/login_gump.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/frontend/screen_input.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/doubles/client/recording_gump_host.h"
 #include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/creation_request.h"
@@ -43,19 +45,6 @@ using namespace screen_input;
 std::vector<u8> RunDirFile(const std::string& name) {
     std::ifstream in(std::string(TestRunDir()) + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Record `id` of an index/data pair: 12-byte index entries of offset, length, extra.
-bool IndexedRecord(const std::vector<u8>& index, const std::vector<u8>& data, int id,
-                   std::vector<u8>& out) {
-    if (id < 0 || static_cast<size_t>(id + 1) * 12 > index.size()) return false;
-    s32 offset = 0, length = 0;
-    std::memcpy(&offset, &index[static_cast<size_t>(id) * 12], 4);
-    std::memcpy(&length, &index[static_cast<size_t>(id) * 12 + 4], 4);
-    if (offset < 0 || length <= 0 || static_cast<size_t>(offset) + length > data.size())
-        return false;
-    out.assign(data.begin() + offset, data.begin() + offset + length);
-    return true;
 }
 
 // The CD data directory is the run directory, where the content builder put the tutorial.
@@ -84,24 +73,27 @@ class CreationScreensLoginTest : public ServerThreadFixture {
 protected:
     void SetUp() override {
         ServerThreadFixture::SetUp();
-        reports.SetQuiet(true);
         const std::vector<u8> fonts = RunDirFile("fonts.mul");
         GetFontTable().LoadBytes(fonts.data(), fonts.size());
-        previousSkills_ = SetSkillRecordReader(
-            [index = RunDirFile("skills.idx"), data = RunDirFile("skills.mul")](
-                int id, std::vector<u8>& out) { return IndexedRecord(index, data, id, out); });
+        // The data cache over the run directory's install, as the game starts it: the skill
+        // table is read from its skills pair.
+        ClientSettings settings;
+        settings.installDir = std::string(TestRunDir()) + "/";
+        settings.options.hdUsageMax = true;
+        InitDataCache(settings);
         screen_.assign(CGumpDesktop::kScreenPixels, 0);
         TheGumpDesktop().DeleteAllGumps();
-        TheGumpDesktop().SetScreen(screen_.data(), 0);
+        TheGumpDesktop().SetScreen(screen_.data());
+        PlaceRing(0);
         TheCursorManager().Reset();
         link.SetFrontEnd(&frontEnd);
         previousActions_ = SetLoginScreenActions(&actions);
     }
     void TearDown() override {
         SetLoginScreenActions(previousActions_);
-        SetSkillRecordReader(previousSkills_);
+        TheDataCache().Shutdown();
         TheGumpDesktop().DeleteAllGumps();
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         TheCursorManager().Reset();
         GetFontTable().Clear();
         ServerThreadFixture::TearDown();
@@ -120,7 +112,6 @@ protected:
 
 private:
     std::vector<u16> screen_;
-    SkillRecordReader previousSkills_;
     LoginScreenActions* previousActions_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "client/world/map/land_objects.h"
 #include "client/world/view/world_view_frame.h"
 #include "golden_frame.h"
+#include "tests/client/render/back_buffer_screen.h"
 #include "tests/protocol/demo_world_walk_fixture.h"
 #include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_player_place.h"
@@ -36,10 +37,8 @@ protected:
         // Hues and light images besides the tile data: the frame is drawn as the game draws it.
         LoadClientDataTablesFrom(env_->InstallDir());
         ResetDirtyRects();
-        SetWorldViewScreen(screen_.data());
     }
     void TearDown() override {
-        SetWorldViewScreen(nullptr);
         ResetDirtyRects();
         DemoWorldWalkFixture::TearDown();
         SetBlitHueTable(nullptr, 0, 32);
@@ -57,7 +56,7 @@ protected:
         return out;
     }
 
-    std::vector<u16> screen_ = std::vector<u16>(kWorldViewPixels, 0);
+    BackBufferScreen screen_;
 };
 
 TEST_F(DemoCaveWalkTest, TheCharacterWalksIntoTheTorchLitCave) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "platform/clock.h"
 #include "server/frame/time_manager.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 
@@ -54,7 +55,7 @@ protected:
             [this, n] {
                 for (int i = 0; i < n; ++i) {
                     Clock().Advance(250);
-                    g_timeManager.Update();
+                    g_timeManager.Update(platform::NowMs());
                 }
             },
             [&] { link.Poll(); });

@@ -14,6 +14,7 @@
 #include "client/render/span_blit.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/view/world_view_frame.h"
+#include "tests/client/render/back_buffer_screen.h"
 #include "tests/protocol/demo_world_walk_fixture.h"
 
 class DemoWorldViewFixture : public DemoWorldWalkFixture {
@@ -22,11 +23,9 @@ protected:
         DemoWorldWalkFixture::SetUp();
         LoadClientDataTablesFrom(env_->InstallDir());
         ResetDirtyRects();
-        SetWorldViewScreen(screen_.data());
     }
     void TearDown() override {
         if (previousHooks_ != nullptr) SetWorldHooks(previousHooks_);
-        SetWorldViewScreen(nullptr);
         ResetDirtyRects();
         DemoWorldWalkFixture::TearDown();
         SetBlitHueTable(nullptr, 0, 32);
@@ -64,7 +63,7 @@ protected:
         return sum;
     }
 
-    std::vector<u16> screen_ = std::vector<u16>(kWorldViewPixels, 0);
+    BackBufferScreen screen_;
 
 private:
     // The frame step's needs beyond the world view: connected, 555 pixels, no death and no

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "client/net/link/client_link.h"
-#include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"
 #include "core/process_link.h"
 #include "server/net/connection/socket.h"
 #include "server/net/services/local_connection.h"
+#include "tests/doubles/client/link_report_capture.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/doubles/server/staffless_local_link.h"

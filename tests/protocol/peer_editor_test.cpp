@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/log_sink.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/protocol/peer_world_fixture.h"
 
 namespace {

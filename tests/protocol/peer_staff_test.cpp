@@ -10,6 +10,7 @@
 
 #include "core/location.h"
 #include "core/log_sink.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_player_place.h"
 #include "tests/protocol/server_staff.h"

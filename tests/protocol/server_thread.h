@@ -16,6 +16,7 @@
 
 #include "core/chunk_queue.h"
 #include "core/loop_state.h"
+#include "platform/clock.h"
 #include "platform/progress_window.h"
 #include "server/frame/progress_window.h"
 #include "server/frame/server_main_loop.h"
@@ -54,7 +55,7 @@ public:
         services_ = std::make_unique<ServerServicesScope>();
         ServerLoopHooks hooks;
         hooks.worldTick = [this] {
-            g_timeManager.Update();
+            g_timeManager.Update(platform::NowMs());
             if (afterTick) afterTick();
             RunPendingTask();
         };

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "client/net/link/client_link.h"
-#include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"
+#include "tests/doubles/client/link_report_capture.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/protocol/server_thread.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "client/net/link/client_link.h"
-#include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"
 #include "client/net/login/login_front_end.h"
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
 #include "server/net/packets/login_packets.h"
 #include "server/server_config.h"
+#include "tests/doubles/client/link_report_capture.h"
 #include "tests/doubles/client/recording_login_front_end.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/server/net/server_packet_samples.h"

@@ -1,6 +1,7 @@
 #include "tests/protocol/server_weather.h"
 
 #include "server/area/weather_manager.h"
+#include "platform/clock.h"
 #include "server/frame/time_manager.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/players/player.h"
@@ -18,7 +19,7 @@ int PulsesThroughAForestStorm(const char* name, int maxPulses) {
     p->PlaceInWorld(at);
     bool began = false;
     for (int pulse = 1; pulse <= maxPulses; ++pulse) {
-        g_timeManager.Update();
+        g_timeManager.Update(platform::NowMs());
         began = began || forest.IsStorming();
         if (began && !forest.IsStorming()) return pulse;
     }

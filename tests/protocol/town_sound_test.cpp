@@ -21,6 +21,7 @@
 #include "server/frame/time_manager.h"
 #include "tests/doubles/client/recording_world_effects.h"
 #include "tests/doubles/client/recording_world_hooks.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_player_place.h"
@@ -145,7 +146,7 @@ protected:
             Frame();
             music_->Update();
             output.Step(kMixAheadBytes / 2);
-            sound.Mixer().Refill();
+            sound.Mixer().Step();
             sound.Update();
         }
     }
@@ -175,7 +176,7 @@ protected:
         return n;
     }
 
-    platform::ManualAudioOutput output{kMixRingBytes};
+    ManualAudioOutput output{kMixRingBytes};
     CSoundManager sound;
     RecordingMusicDevice device;
     std::unique_ptr<CMusicPlayer> music_;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,21 +20,21 @@
 #include "client/net/input/speech_line.h"
 #include "client/net/link/client_link.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/link_report.h"
 #include "client/world/journal/journal.h"
 #include "client/world/walking/path_search.h"
 #include "client/world/walking/walk_queue.h"
-#include "core/move_trace.h"
 #include "core/process_link.h"
 #include "e2e/move_trace_lines.h"
 #include "platform/keys.h"
 #include "tests/client/world/installed_world_fixture.h"
+#include "tests/doubles/client/link_report_capture.h"
 #include "tests/doubles/client/recording_speech_host.h"
 #include "tests/doubles/client/scripted_login_driver.h"
 #include "tests/protocol/server_player_place.h"
 #include "tests/protocol/server_thread.h"
 #include "tests/protocol/tester_creation.h"
 #include "tests/protocol/world_entry_hooks.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
         tracePath_ = ::testing::TempDir() + "zq_walk_trace_" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         std::remove(tracePath_.c_str());
-        move_trace::SetPath(tracePath_);
+        trace_.emplace("ZQ_MOVE_TRACE", tracePath_.c_str());
         TheClientTileData().LoadTileData(env_->InstallDir() + "tiledata.mul");
         const std::string error = server_.Start();
         ASSERT_TRUE(error.empty()) << error;
@@ -66,7 +67,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(server_.Stop(), 0);
-        move_trace::SetPath("");
+        trace_.reset();
         std::remove(tracePath_.c_str());
         TheWalkQueue().link = nullptr;
         TheWalkQueue().Clear();
@@ -141,6 +142,7 @@ protected:
 
     std::string name_;
     std::string tracePath_;
+    std::optional<ScopedEnv> trace_;
     WalkKeysHost keys;
     SpeechLineHost* oldHost_ = nullptr;
     LinkReportCapture reports;

@@ -31,6 +31,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_backend.h"
 #include "tests/doubles/client/client_subsystem_trace.h"
+#include "tests/support/frame_png_reader.h"
 #include "tests/support/scoped_env.h"
 
 // X11 last: its macros (None, Status, ...) clash with names in the headers above.
@@ -208,7 +209,7 @@ TEST(SdlWindowScreen, TheWindowShowsTheHeadlessFramesOfTheGoldenScenes) {
         std::vector<u16> golden;
         int width = 0, height = 0;
         ASSERT_TRUE(
-            platform::ReadFramePng(std::string(TestSourceDir()) + "/tests/golden/" + scene + ".png",
+            ReadFramePng(std::string(TestSourceDir()) + "/tests/golden/" + scene + ".png",
                                    golden, width, height))
             << scene;
         ASSERT_EQ(width, kClientWidth) << scene;

@@ -11,6 +11,7 @@
 // character and plays a few legs; the window trace shows what opened and what the client
 // asked, the pictures what changed. Every wait is bounded and names its leg.
 #include "screen/demo_drive.h"
+#include "tests/support/frame_png_reader.h"
 #include "tests/test_paths.h"
 
 namespace {
@@ -328,7 +329,7 @@ TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShut
     // The shut book's own picture, pixel for pixel, but where it lets the world show through.
     std::vector<u16> golden;
     int w = 0, h = 0;
-    ASSERT_TRUE(platform::ReadFramePng(
+    ASSERT_TRUE(ReadFramePng(
         std::string(TestSourceDir()) + "/tests/golden/spellbook_closed.png", golden, w, h));
     ASSERT_EQ(w, closed.right - closed.left);
     ASSERT_EQ(h, closed.bottom - closed.top);

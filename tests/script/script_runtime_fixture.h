@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/cstr.h"
+#include "platform/clock.h"
 #include "script/builtins/language_builtins.h"
 #include "script/compiler/script_compiler.h"
 #include "script/language/script_class.h"
@@ -39,9 +40,6 @@ inline std::string CompileSources(const std::vector<std::pair<std::string, std::
 class ScriptRuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A sanitizer build on a busy machine may spend seconds in one handler: the time
-        // budget, which reads the real clock, is lifted here and tested on a manual clock.
-        savedTimeBudget = SetScriptTimeBudget(600'000);
         foundBuiltins = SetBuiltinHandlers({});
         std::string error;
         ASSERT_TRUE(BindLanguageBuiltins(error)) << error;
@@ -53,7 +51,6 @@ protected:
         // The variables' records released in the test, which a tick would free.
         FreeReleasedValues();
         SetBuiltinHandlers(std::move(foundBuiltins));
-        SetScriptTimeBudget(savedTimeBudget);
     }
 
     void Compile(const std::vector<std::pair<std::string, std::string>>& sources) {
@@ -112,6 +109,8 @@ protected:
 
     MemoryClassSource source;
     CScriptManager& manager = GetScriptManager();
-    u32 savedTimeBudget = 0;
     BuiltinHandlers foundBuiltins;
+    // The process clock stands still unless a test steps it: a handler's time budget runs out
+    // only when a test makes the time pass, however long a sanitizer build takes.
+    platform::ManualClock clock{1000};
 };

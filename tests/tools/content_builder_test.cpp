@@ -17,6 +17,7 @@
 #include "server/server_config.h"
 #include "server/world/persistence/world_data_files.h"
 #include "tests/golden_frame.h"
+#include "tests/support/frame_png_reader.h"
 #include "tests/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -161,7 +162,7 @@ TEST_F(IslandMapGolden, TheReadmesMapIsWhatTheCommandDraws) {
     ASSERT_EQ(Build("--content " + content + " --island-map " + Path("map.png")), 0);
     std::vector<u16> pixels;
     int width = 0, height = 0;
-    ASSERT_TRUE(platform::ReadFramePng(Path("map.png"), pixels, width, height));
+    ASSERT_TRUE(ReadFramePng(Path("map.png"), pixels, width, height));
     EXPECT_TRUE(MatchesGoldenIn(std::string(TestSourceDir()) + "/docs", "island_map", pixels.data(),
                                 width, height));
     EXPECT_EQ(Build("--content " + content + " --island-map " + Path("no/such/dir/map.png")), 1);

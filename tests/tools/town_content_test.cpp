@@ -18,6 +18,7 @@
 #include "server/server_config.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/persistence/world_data_files.h"
+#include "tests/support/text_file.h"
 #include "tests/test_paths.h"
 #include "tests/tools/content_builder/file_checksum.h"
 
@@ -32,7 +33,7 @@ TEST(TownContent, TheDemoContentPasses) {
     EXPECT_GE(content.placements.size(), 15u);
     CTemplateTable table;
     table.LoadNamesText(content.names);
-    table.LoadDefinesText(content.defines);
+    table.LoadDefinesFrom(TextFile(content.defines).get());
     table.LoadTemplatesText(content.templates);
     for (int n :
          {10, 11, 12, 13, 14, 500, 501, 502, 1000, 1001, 1002, 1003, 1004, 1005, 2998, 2999})

@@ -17,6 +17,9 @@
 #include "client/data/pictures/back_buffer.h"
 #include "client/data/pictures/pixel_format.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
+#include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
+#include "client/render/dirty_rects.h"
 #include "client/world/objects/client_mobile.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"
@@ -122,12 +125,19 @@ int RunClientWithInstalledServices(const ProcessArgs& args) {
             close();
         }
     }
+    // What the session made goes with it, so that a client started again in the process (the
+    // idle benchmark starts several) begins as the first did: the windows go before the player
+    // they show, their kinds' own places with them, and the pointer is as it was at the start.
+    TheGumpDesktop().DeleteAllGumps();
+    ForgetOwnWindowPlaces();
+    TheCursorManager().Reset();
     delete ThePlayer();
     subsystems.DeleteSpeechLine();
     subsystems.DeleteConnection();
-    subsystems.CloseJournalLog();
+    subsystems.EndJournal();
     ReleaseFullScreenDisplay();
     DeleteBackBuffer();
+    ResetDirtyRects();
     CClientApp::DestroyInstance();
     return code;
 }

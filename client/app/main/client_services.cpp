@@ -379,7 +379,7 @@ public:
     }
     void LanguageCleanup() override { TheLanguageManager().cleanup(); }
     void SendHelpRequest() override { ::SendHelpRequest(); }
-    void CloseJournalLog() override { TheJournal().CloseLog(); }
+    void EndJournal() override { TheJournal().Reset(); }
     // The pointer's drawing switch and timer (cursor_manager.h).
     void CursorSetDrawEnabled(int on) override { TheCursorManager().SetDrawEnabled(on != 0); }
     bool CursorTimerStep(int x, int y) override { return CursorShellTimerStep(x, y); }

@@ -70,7 +70,7 @@ public:
     virtual void LanguageCleanup() = 0;  // LanguageManager::cleanup
     virtual void DeleteSpeechLine() = 0;
     virtual void DeleteConnection() = 0;
-    virtual void CloseJournalLog() = 0;
+    virtual void EndJournal() = 0;  // CJournal::Reset: its log closed, its lines gone
 };
 
 // The implementation installed (the program stops when there is none).

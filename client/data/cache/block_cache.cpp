@@ -268,15 +268,6 @@ void BlockCache::Drop(int file, s32 key) {
     Release(e);
 }
 
-void BlockCache::DropFile(int file) {
-    if (!base_) return;
-    for (s32 e = UsedHead(); e >= 0;) {
-        const s32 next = At(e).next;
-        if (At(e).file == file) Drop(file, At(e).key);
-        e = next;
-    }
-}
-
 std::vector<std::pair<int, s32>> BlockCache::UsedMostRecentFirst() const {
     std::vector<std::pair<int, s32>> out;
     if (!base_) return out;

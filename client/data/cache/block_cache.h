@@ -42,8 +42,6 @@ public:
     u8* Allocate(int file, s32 key, s32 length);
     // Forgets (file, key) when cached, returning its space to the free list.
     void Drop(int file, s32 key);
-    // Forgets every cached record of one file.
-    void DropFile(int file);
 
     // --- Inspection (tests) ---
     s32 DataCapacity() const { return capacity_; }

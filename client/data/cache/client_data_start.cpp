@@ -40,14 +40,6 @@ void LoadClientDataTablesFrom(const std::string& dir, const u32* highlightColour
     TheLightFiles().Load(dir);
 }
 
-void StartClientDataFrom(const std::string& dir) {
-    DataCacheSettings s;
-    s.hdDir = dir;
-    s.maximumInstall = true;
-    TheDataCache().Init(s);
-    LoadClientDataTablesFrom(dir);
-}
-
 void InitDataCache(const ClientSettings& settings) {
     TheDataCache().Init(DataCacheSettingsFor(settings));
 }

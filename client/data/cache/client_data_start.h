@@ -14,9 +14,6 @@ DataCacheSettings DataCacheSettingsFor(const ClientSettings& settings);
 void LoadClientDataTables(const ClientSettings& settings);
 // The same from a directory ("" or ending in '/') with the given highlight colours.
 void LoadClientDataTablesFrom(const std::string& dir, const u32* highlightColours = nullptr);
-// The data cache over an install directory (every file read in place) and the tables from it:
-// the client's data layer without the shell's settings, as tests and benchmarks run it.
-void StartClientDataFrom(const std::string& dir);
 // CDHDCache::Init and CDHDCache::LoadPatches with the client's options.
 void InitDataCache(const ClientSettings& settings);
 void LoadDataPatches();

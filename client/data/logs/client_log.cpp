@@ -9,6 +9,10 @@ void LogClientError(const char* source, const char* message) {
     GetClientLogSink().Log(0, 0, 0, "", source, "error", message);
 }
 
+void LogClientWarning(const char* source, const char* message) {
+    GetClientLogSink().Log(0, 0, 0, "", source, "warning", message);
+}
+
 void LogClientInfo(const char* source, const char* message) {
     GetClientLogSink().Log(0, 0, 0, "", source, "info", message);
 }

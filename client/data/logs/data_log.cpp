@@ -1,16 +1,12 @@
 #include "client/data/logs/data_log.h"
 
-#include <cstdio>
 #include <mutex>
 #include <set>
 
-namespace {
-DataLogCapture* g_capture = nullptr;
-}  // namespace
+#include "client/data/logs/client_log.h"
 
 void DataLog(const std::string& line) {
-    std::fprintf(stderr, "zqclient: %s\n", line.c_str());
-    if (g_capture) g_capture->lines_.push_back(line);
+    LogClientWarning("data", line.c_str());
 }
 
 void DataLogOnce(const std::string& key, const std::string& line) {
@@ -21,12 +17,4 @@ void DataLogOnce(const std::string& key, const std::string& line) {
         if (!seen.insert(key).second) return;
     }
     DataLog(line);
-}
-
-DataLogCapture::DataLogCapture() : previous_(g_capture) {
-    g_capture = this;
-}
-
-DataLogCapture::~DataLogCapture() {
-    g_capture = previous_;
 }

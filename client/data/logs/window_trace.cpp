@@ -84,8 +84,4 @@ void FirstFramePresented() {
     if (Trace().Enabled()) Trace().WriteLine("frame first");
 }
 
-void SetPath(const std::string& path) {
-    Trace().SetPath(path);
-}
-
 }  // namespace window_trace

@@ -23,7 +23,6 @@
 //                                                      presented
 // The label is the window's kind label ("paperdoll gump", "text gump", ...).
 #include <cstddef>
-#include <string>
 
 #include "platform/types.h"
 
@@ -41,7 +40,5 @@ void MobileAt(u32 serial, u16 body, int x, int y);
 void Died(u16 body);
 void BarShown(u16 body, unsigned hits, unsigned maximum);
 void FirstFramePresented();
-// Sends the trace to `path` (empty: off) instead of the file the environment names.
-void SetPath(const std::string& path);
 
 }  // namespace window_trace

@@ -11,11 +11,6 @@ constexpr int kSkillsIndexFile = 15;
 constexpr int kSkillsDataFile = 16;
 constexpr size_t kTextMax = 79;
 
-SkillRecordReader& Reader() {
-    static SkillRecordReader reader;
-    return reader;
-}
-
 bool ReadFromDataCache(int id, std::vector<u8>& record) {
     s32 length = 0;
     const u8* bytes =
@@ -47,15 +42,8 @@ int& LastUsedSkill() {
     return skill;
 }
 
-SkillRecordReader SetSkillRecordReader(SkillRecordReader reader) {
-    SkillRecordReader previous = std::move(Reader());
-    Reader() = std::move(reader);
-    return previous;
-}
-
 void LoadSkillTable() {
     ClientSkillTable& table = TheClientSkillTable();
-    const SkillRecordReader& read = Reader() ? Reader() : SkillRecordReader(&ReadFromDataCache);
     // Slot n is skill n whether or not its record exists (an absent one is an empty name with
     // flag 0), so the numbers the server, the skill values and the groups use stay in step.
     table.count = 0;
@@ -65,7 +53,7 @@ void LoadSkillTable() {
         char* name = table.names[id];
         std::memset(name, 0, ClientSkillTable::kNameBytes);
         table.flags[id] = 0;
-        if (!read(id, record) || record.empty()) continue;
+        if (!ReadFromDataCache(id, record) || record.empty()) continue;
         table.flags[id] = record[0];
         std::memcpy(name, record.data() + 1, std::min(record.size() - 1, kTextMax));
         table.count = id + 1;

@@ -2,7 +2,6 @@
 // The client's skill tables that several windows share: the skill names with a flag byte each
 // and their order sorted by name (read from the skills.idx / skills.mul pair), the player's
 // current skill values, and the display-name helper for texts of the form "Name (Words)".
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,12 +29,6 @@ PlayerSkillValues& ThePlayerSkillValues();
 // The skill last used through a use button of the skill window, -1 before any; the macro
 // that repeats the last skill reads it.
 int& LastUsedSkill();
-
-// Reads record `id` of the skills pair into `record`; false when the record is absent.
-using SkillRecordReader = std::function<bool(int id, std::vector<u8>& record)>;
-// Installs where LoadSkillTable reads (an empty reader puts back the data cache's pair);
-// answers the previous one.
-SkillRecordReader SetSkillRecordReader(SkillRecordReader reader);
 
 // Fills the table from the skills pair and sorts it. A missing record keeps its slot as an
 // empty name with flag 0, so skill numbers always match the server's.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/data/client_utils.h"
 #include "client/data/logs/client_log.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"
@@ -21,7 +20,7 @@ void SayOnce(bool& said, const char* text) {
 }
 
 // Reads the fields of one record of `recordSize` bytes.
-ClientRegion ReadRecord(const u8* p, size_t recordSize, int& slot, u32& stamp) {
+ClientRegion ReadRecord(const u8* p, size_t recordSize, int& slot) {
     ClientRegion r;
     std::memcpy(r.name, p, kRegionNameBytes);
     p += kRegionNameBytes;
@@ -32,8 +31,7 @@ ClientRegion ReadRecord(const u8* p, size_t recordSize, int& slot, u32& stamp) {
     r.height = s16(LoadLe16(p + 8));
     r.zLow = s16(LoadLe16(p + 10));
     r.zHigh = s16(LoadLe16(p + 12));
-    stamp = LoadLe32(p + 14);
-    p += 18;
+    p += 18;  // past the stamp, which is not kept
     if (recordSize == kRegionRecordOld) return r;
     std::memcpy(r.secondName, p, kRegionNameBytes);
     p += kRegionNameBytes;
@@ -121,14 +119,11 @@ void ClientRegionTable::LoadBytes(const u8* data, size_t size) {
     } else if (first == kRegionsHeaderShort) {
         recordSize = kRegionRecordShort;
     }
-    const u32 keyBase = DataKeyBase(DataKeyKind::kRegions);
     for (int n = 0; n < kClientRegionSlots && size - at >= recordSize; ++n, at += recordSize) {
         int slot = 0;
-        u32 stamp = 0;
-        const ClientRegion r = ReadRecord(data + at, recordSize, slot, stamp);
+        const ClientRegion r = ReadRecord(data + at, recordSize, slot);
         if (slot >= kClientRegionSlots) continue;
         slots_[size_t(slot)] = std::make_unique<ClientRegion>(r);
-        NoteDataBlockUpdate(keyBase + u32(slot), stamp);
     }
 }
 

@@ -14,7 +14,7 @@
 //     name[40], values 1, 2, 3 u16, value 4 u8, value 5 u16.
 // Fields an older layout lacks are 0. Names are read within their 40 bytes whether or not
 // they end in a NUL. Records are taken whole or not at all; a slot of 8192 or more is skipped.
-// The stamp is reported to the data-block hook and not kept; the writer writes 0.
+// The stamp is not kept; the writer writes 0.
 //
 // A region's name begins with the kind of place it is: "dungn", "tavern", "city" and the
 // "wild_" kinds (RegionKindNumber).

@@ -20,7 +20,9 @@ const char* const kFontFiles[kUnicodeFonts] = {"unifont.mul", "unifont1.mul", "u
 
 struct UnicodeFontState {
     std::array<UnicodeFontFile, kUnicodeFonts> files;
+    // The install folder each font was read from (a file that could not be read too).
     std::array<bool, kUnicodeFonts> loaded{};
+    std::array<std::string, kUnicodeFonts> folder;
     int current = 0;
     int spaceWidth = 8;
 };
@@ -32,9 +34,12 @@ UnicodeFontState& State() {
 
 const UnicodeFontFile& CurrentFile() {
     UnicodeFontState& s = State();
-    if (!s.loaded[s.current]) {
+    const ClientSettings& settings = TheClientSettings();
+    if (!s.loaded[s.current] || s.folder[s.current] != settings.installDir) {
         s.loaded[s.current] = true;
-        const std::string path = TheClientSettings().MakeHDPath(kFontFiles[s.current]);
+        s.folder[s.current] = settings.installDir;
+        s.files[s.current] = UnicodeFontFile();
+        const std::string path = settings.MakeHDPath(kFontFiles[s.current]);
         std::string bytes;
         if (ReadClientFile(path, kMaxUnicodeFontBytes, false, bytes,
                            "text in that font is not drawn") == ClientFileRead::kRead) {
@@ -55,9 +60,7 @@ struct ULine {
 // Copies and filters the text as the drawing routines do, then cuts it into lines.
 std::vector<ULine> WrapUnicode(const WChar* text, int width) {
     std::u16string rest = text != nullptr ? text : u"";
-    TextServices& services = GetTextServices();
-    if (services.ObscenityFilterOn() && !services.InputControlDrawing())
-        UStrFilterProfanity(rest.data());
+    if (FilterDrawnText()) UStrFilterProfanity(rest.data());
     std::vector<ULine> lines;
     size_t start = 0;
     for (;;) {
@@ -116,16 +119,6 @@ bool UnicodeFontFile::Find(WChar unit, UnicodeGlyph& glyph) const {
     glyph.height = at[3];
     glyph.rows = at + 4;
     return static_cast<size_t>(glyph.RowBytes()) * glyph.height <= bytes_.size() - offset - 4;
-}
-
-void SetUnicodeFontBytes(int font, std::vector<u8> bytes) {
-    if (font < 0 || font >= kUnicodeFonts) return;
-    State().files[font] = UnicodeFontFile(std::move(bytes));
-    State().loaded[font] = true;
-}
-
-void ResetUnicodeFonts() {
-    State() = UnicodeFontState();
 }
 
 int GetUnicodeFont() {

@@ -45,10 +45,8 @@ private:
 };
 
 // The font files are read from the install directory on first use ("unifont.mul",
-// "unifont1.mul", "unifont2.mul"); a missing file leaves its font without glyphs. Tests
-// put bytes in place instead; ResetUnicodeFonts forgets them and the settings.
-void SetUnicodeFontBytes(int font, std::vector<u8> bytes);
-void ResetUnicodeFonts();
+// "unifont1.mul", "unifont2.mul"), and again should the install directory change; a missing
+// file leaves its font without glyphs.
 
 int GetUnicodeFont();
 // Fonts outside 0-2 are refused (the current one stays).

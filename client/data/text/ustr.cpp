@@ -136,7 +136,7 @@ void UStrFilterProfanity(WChar* text) {
     std::string narrow;
     for (const WChar* p = text; *p; ++p)
         narrow += UStrIsAscii(*p) ? static_cast<char>(*p) : ' ';
-    GetTextServices().FilterProfanity(narrow);
+    FilterObsceneWords(narrow);
     for (size_t i = 0; i < narrow.size() && text[i] != 0; ++i)
         if (UStrIsAscii(text[i]) && static_cast<WChar>(static_cast<u8>(narrow[i])) != text[i])
             text[i] = static_cast<WChar>(static_cast<u8>(narrow[i]));

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "client/data/cache/data_file_cache.h"
-#include "client/data/client_utils.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/tables/client_regions.h"
 #include "client/data/tables/tile_data.h"
@@ -21,16 +20,10 @@ constexpr int kTileBlocks = 2 * kLandBlockCount;
 constexpr u32 kArtRemoved = 0xFFFFFFFF;
 constexpr size_t kArtPatchLargest = 0x10000;
 constexpr size_t kHueBlockBytes = 704;
-constexpr size_t kHueBytes = 88;
-constexpr size_t kHueColours = 32;
 constexpr size_t kTerrainCells = 64;
 constexpr size_t kStaticsEntryBytes = 7;
 constexpr size_t kDataRecord43Bytes = 544;
 constexpr int kValues3E = 8;
-
-u32 Key(DataKeyKind kind, u32 index) {
-    return DataKeyBase(kind) + index;
-}
 
 // Big-endian fields of a block turned to host order in place.
 void Swap16(u8* p) {
@@ -93,7 +86,6 @@ void DataPatchHandlers::OnTileDataPatch(const u8* packet, size_t length) {
     std::vector<u8> block(data, data + bytes);
     ConvertTileBlock(block, land);
     TheClientTileData().UpdateTileBlock(int(index), block.data(), block.size());
-    NoteDataBlockUpdate(Key(DataKeyKind::kTileData, index), LoadLe32(block.data()));
 }
 
 void DataPatchHandlers::OnArtPatch(const u8* packet, size_t length) {
@@ -105,8 +97,7 @@ void DataPatchHandlers::OnArtPatch(const u8* packet, size_t length) {
     if (!r.Ok()) return link_.RefusePacket(r);
     if (!ClientLink::EditServerSet()) return;
     if (size == kArtRemoved) {
-        if (UpdateArtRecord(nullptr, 0, s32(id), -1, extra))
-            NoteDataBlockUpdate(Key(DataKeyKind::kArt, id), extra);
+        UpdateArtRecord(nullptr, 0, s32(id), -1, extra);
         return;
     }
     // The record is what the length says, and the packet must carry all of it.
@@ -114,8 +105,7 @@ void DataPatchHandlers::OnArtPatch(const u8* packet, size_t length) {
         return Refused("art", "a length beyond the record that arrived");
     const u8* data = nullptr;
     r.ReadFixedBytes(data, size);
-    if (UpdateArtRecord(data, size, s32(id), 0, extra))
-        NoteDataBlockUpdate(Key(DataKeyKind::kArt, id), extra);
+    UpdateArtRecord(data, size, s32(id), 0, extra);
 }
 
 void DataPatchHandlers::OnMultiPatch(const u8* packet, size_t length) {
@@ -133,9 +123,8 @@ void DataPatchHandlers::OnMultiPatch(const u8* packet, size_t length) {
     r.ReadFixedBytes(data, rest);
     // Whole components converted; a tail shorter than one is written as zeros.
     const std::vector<u8> block = ConvertMultiNetworkRecords(data, rest);
-    if (cache.UpdateRecord(kFileMultiIndex, kFileMulti, s32(multi), extra, block.data(),
-                           s32(block.size())))
-        NoteDataBlockUpdate(Key(DataKeyKind::kPacket92, multi), extra);
+    cache.UpdateRecord(kFileMultiIndex, kFileMulti, s32(multi), extra, block.data(),
+                       s32(block.size()));
 }
 
 void DataPatchHandlers::OnSkillPatch(const u8* packet, size_t length) {
@@ -152,8 +141,7 @@ void DataPatchHandlers::OnSkillPatch(const u8* packet, size_t length) {
     const size_t rest = r.Remaining();
     const u8* data = nullptr;
     r.ReadFixedBytes(data, rest);
-    if (cache.UpdateRecord(kFileSkillsIndex, kFileSkills, skill, extra, data, s32(rest)))
-        NoteDataBlockUpdate(Key(DataKeyKind::kPacket94, skill), extra);
+    cache.UpdateRecord(kFileSkillsIndex, kFileSkills, skill, extra, data, s32(rest));
 }
 
 void DataPatchHandlers::OnRegionPatch(const u8* packet, size_t length) {
@@ -185,7 +173,6 @@ void DataPatchHandlers::OnRegionPatch(const u8* packet, size_t length) {
     region.zLow = s16(zLow);
     region.zHigh = s16(zHigh);
     if (index >= u32(kClientRegionSlots)) return Refused("region", "a slot outside 0-8191");
-    NoteDataBlockUpdate(Key(DataKeyKind::kRegions, index), stamp);
     TheClientRegions().SetFromServer(int(index), region);
 }
 
@@ -197,14 +184,7 @@ void DataPatchHandlers::OnHuePatch(const u8* packet, size_t length) {
     r.ReadLong(extra);
     r.ReadFixedBytes(data, kHueBlockBytes);
     if (!r.Ok()) return link_.RefusePacket(r);
-    if (!ClientLink::EditServerSet()) return;
-    // The block goes to the hook only: the hue table keeps its values.
-    std::vector<u8> block(data, data + kHueBlockBytes);
-    for (size_t hue = 0; hue < kHueBlockBytes / kHueBytes; ++hue) {
-        for (size_t word = 0; word < kHueColours + 2; ++word)
-            Swap16(&block[hue * kHueBytes + word * 2]);
-    }
-    NoteDataBlockUpdate(Key(DataKeyKind::kHues, index), extra);
+    // The hue table keeps its values: the block is read and left.
 }
 
 void DataPatchHandlers::OnTerrainPatch(const u8* packet, size_t length) {
@@ -219,9 +199,7 @@ void DataPatchHandlers::OnTerrainPatch(const u8* packet, size_t length) {
     }
     r.ReadLong(tail);
     if (!r.Ok()) return link_.RefusePacket(r);
-    if (!ClientLink::EditServerSet()) return;
-    // The client map keeps its terrain: only the hook hears of the block.
-    NoteDataBlockUpdate(Key(DataKeyKind::kPacket40, block), tail);
+    // The client map keeps its terrain: the block is read and left.
 }
 
 void DataPatchHandlers::OnStaticsPatch(const u8* packet, size_t length) {
@@ -234,8 +212,7 @@ void DataPatchHandlers::OnStaticsPatch(const u8* packet, size_t length) {
     if (!ClientLink::EditServerSet()) return;
     if (count > r.Remaining() / kStaticsEntryBytes)
         return Refused("statics", "more entries than the packet carries");
-    // The client map keeps its statics: only the hook hears of the block.
-    NoteDataBlockUpdate(Key(DataKeyKind::kPacket3F, block), word);
+    // The client map keeps its statics: the block is read and left.
 }
 
 void DataPatchHandlers::OnDataPatch43(const u8* packet, size_t length) {
@@ -246,8 +223,7 @@ void DataPatchHandlers::OnDataPatch43(const u8* packet, size_t length) {
     r.ReadLong(value);
     r.ReadFixedBytes(record, kDataRecord43Bytes);
     if (!r.Ok()) return link_.RefusePacket(r);
-    if (!ClientLink::EditServerSet()) return;
-    NoteDataBlockUpdate(Key(DataKeyKind::kAnimData, index), value);
+    // The animation data stays as it is: the record is read and left.
 }
 
 void DataPatchHandlers::OnDataPatch45(const u8* packet, size_t length) {
@@ -255,8 +231,7 @@ void DataPatchHandlers::OnDataPatch45(const u8* packet, size_t length) {
     u32 number = 0;
     r.ReadLong(number);
     if (!r.Ok()) return link_.RefusePacket(r);
-    if (!ClientLink::EditServerSet()) return;
-    NoteDataBlockUpdate(Key(DataKeyKind::kUnused, number), 0);
+    // Nothing in the client is patched by it: read and left.
 }
 
 void DataPatchHandlers::OnDataPatch3E(const u8* packet, size_t length) {
@@ -269,6 +244,5 @@ void DataPatchHandlers::OnDataPatch3E(const u8* packet, size_t length) {
         r.ReadLong(value);
     }
     if (!r.Ok()) return link_.RefusePacket(r);
-    if (!ClientLink::EditServerSet()) return;
-    NoteDataBlockUpdate(Key(DataKeyKind::kUnused, number), first);
+    // Nothing in the client is patched by it: read and left.
 }

@@ -2,15 +2,14 @@
 // The handlers of an edit server's data patches: replacement tile data (0x41), art (0x42),
 // multi (0x92) and skill (0x94) records and client regions (0x57) are written into the
 // install's files; hues (0x44), terrain (0x40), statics (0x3F) and the records of 0x43, 0x45
-// and 0x3E only reach the data-block hook, which nothing listens to in this program.
+// and 0x3E change nothing in this client: they are read (a malformed one closes the link as
+// any does) and left.
 //
 // They act only while an edit server is set (the in-process link sets one); otherwise a patch
 // is read and changes nothing. Each converts its big-endian fields to host order before it
-// hands the block on, and reports the change to the data-block hook with the key base of its
-// kind plus the record's index. A block shorter than its kind's layout, a length beyond what
-// arrived, or an index outside its files (tile blocks 0-1023, art ids 0-65535, regions
-// 0-8191, multi and skill records past their index files) changes nothing and is said once in
-// the client's log.
+// hands the block on. A block shorter than its kind's layout, a length beyond what arrived, or
+// an index outside its files (tile blocks 0-1023, art ids 0-65535, regions 0-8191, multi and
+// skill records past their index files) changes nothing and is said once in the client's log.
 #include <cstddef>
 #include <string>
 

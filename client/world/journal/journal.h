@@ -72,7 +72,7 @@ public:
 
     // Closes the log (at the client's exit); the next line opens it again.
     void CloseLog();
-    // Empties the journal and closes its log (a fresh client, and tests).
+    // Empties the journal and closes its log (the client's end).
     void Reset();
 
     // Set while the world restores overhead texts that are already in the journal.

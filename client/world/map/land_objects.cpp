@@ -135,8 +135,12 @@ void TexturedLandTile::Draw(const BlitTarget& target, const ScreenRect& clip) {
     const bool grey = PlayerSeesAsGhost();
     auto fill = [&](int t) {
         const int* i = triangles[t];
-        (grey ? FillTexturedTriangleGrey : FillTexturedTriangle)(
-            target, tex, v[i[0]], v[i[1]], v[i[2]], lights[i[0]], lights[i[1]], lights[i[2]], rect);
+        if (grey)
+            FillTexturedTriangleGrey(target, tex, v[i[0]], v[i[1]], v[i[2]], lights[i[0]],
+                                     lights[i[1]], lights[i[2]], rect);
+        else
+            FillTexturedTriangle(target, tex, v[i[0]], v[i[1]], v[i[2]], lights[i[0]],
+                                 lights[i[1]], lights[i[2]], rect);
     };
     const LevelRecord& levels = g_levels;
     if (levels.cutOn) {

@@ -57,8 +57,3 @@ void DrawWorldPieces(const WorldPiece* pieces, int count) {
         }
     });
 }
-
-void DrawWorldRect(u16* pixels, const ScreenRect& r) {
-    const WorldPiece piece{pixels, r};
-    DrawWorldPieces(&piece, 1);
-}

@@ -9,5 +9,3 @@
 // them). A hidden see-through piece (tile flag 0x20000 on its graphic) is still drawn,
 // translucent.
 void DrawWorldPieces(const WorldPiece* pieces, int count);
-// The same for one piece.
-void DrawWorldRect(u16* pixels, const ScreenRect& r);

@@ -39,6 +39,6 @@ void FreeSendQueueNode(SendQueueNode* node);
 // Nodes on the free list and blocks allocated so far (for tests).
 size_t FreeSendQueueNodeCount();
 size_t SendQueueNodeBlockCount();
-// Bytes of the copies kept for reuse, and their freeing (for tests).
+// Bytes of the copies kept for reuse, and their freeing (once the sockets are gone).
 size_t KeptSendCopyBytes();
 void ReleaseKeptSendCopies();

@@ -283,6 +283,8 @@ void DeleteAllSockets() {
     while (SocketList.head)
         delete SocketList.head;
     g_linkStarted = false;
+    // No socket is left to take the copies kept for the next burst.
+    ReleaseKeptSendCopies();
 }
 
 void ReapSockets() {

@@ -162,7 +162,7 @@ extern CUserSock* LocalUserSock;
 
 // Makes the local link's socket (0xBEEF, 127.0.0.1) for the link's current session.
 CUserSock* CreateLocalUserSock();
-// Deletes every socket (at shutdown).
+// Deletes every socket (at shutdown), and frees the send copies kept for reuse.
 void DeleteAllSockets();
 // The reaping walk: state 1 becomes 5 and the socket is deleted (OnReaped first); state 3
 // becomes 2 and only the handle is closed.

@@ -333,14 +333,6 @@ void CSectorGrid::SettleEach(const std::vector<u32>& serials) {
     }
 }
 
-void CSectorGrid::SettleEachByPosition(const std::vector<CItem*>& objects) {
-    std::vector<u32> serials;
-    for (CItem* object : objects) {
-        if (object) serials.push_back(object->GetSerial());
-    }
-    SettleEach(serials);
-}
-
 // ---------------------------------------------------------------- ambience
 
 void CSectorGrid::ApplyRegionAmbience(const std::vector<AmbienceRegion>& regions) {

@@ -480,13 +480,6 @@ void CTemplateTable::LoadTemplatesText(std::string_view text) {
         this);
 }
 
-void CTemplateTable::LoadDefinesText(std::string_view text) {
-    WithTextHandle(
-        text,
-        [](void* self, ArchiveHandle f) { static_cast<CTemplateTable*>(self)->LoadDefinesFrom(f); },
-        this);
-}
-
 void CTemplateTable::LoadNamesText(std::string_view text) {
     WithTextHandle(
         text,

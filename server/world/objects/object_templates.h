@@ -132,9 +132,8 @@ public:
     void LoadNamesFrom(ArchiveHandle file);
     void LoadDefinesFrom(ArchiveHandle file);
     void LoadTemplatesFrom(ArchiveHandle file);
-    // The same readers over texts held in memory (tests, the content builder).
+    // The same readers over texts held in memory (the content builder).
     void LoadNamesText(std::string_view text);
-    void LoadDefinesText(std::string_view text);
     void LoadTemplatesText(std::string_view text);
 
     // Substitutes defines token by token into `out`; 1 when at least one was substituted.

@@ -207,15 +207,3 @@ bool CPlayer::ToggleOption(int option) {
     return true;
 }
 
-void CPlayer::SetPassword(const char* text) {
-    playerExtras.password =
-        std::string(text ? text : "").substr(0, PlayerSaveExtras::kPasswordCapacity);
-}
-
-u32 CPlayer::GetSessionSlot(int slot) const {
-    return slot >= 0 && slot < kSessionSlots ? playerExtras.sessionIds[slot] : 0;
-}
-
-void CPlayer::SetSessionSlot(int slot, u32 value) {
-    if (slot >= 0 && slot < kSessionSlots) playerExtras.sessionIds[slot] = value;
-}

@@ -349,9 +349,6 @@ public:
     // eight session slots, the "dc" value and the first number of "acct".
     static constexpr int kSessionSlots = PlayerSaveExtras::kSessionSlots;
     const char* GetPassword() const { return playerExtras.password.c_str(); }
-    void SetPassword(const char* text);
-    u32 GetSessionSlot(int slot) const;
-    void SetSessionSlot(int slot, u32 value);
     s32 GetDcValue() const { return playerExtras.deathCount; }
     void SetDcValue(s32 value) { playerExtras.deathCount = value; }
     s32 GetAccountValue() const { return playerExtras.accountValue; }

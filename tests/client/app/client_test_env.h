@@ -1,5 +1,5 @@
 #pragma once
-// A private run directory, settings store and headless back end for one client test.
+// A private run directory, settings store and scripted back end for one client test.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless/headless_backend.h"
 #include "platform/window_backend.h"
+#include "tests/doubles/platform/scripted_backend.h"
 #include "tests/test_paths.h"
 
 class ClientTestEnv {
@@ -20,7 +20,7 @@ public:
         std::filesystem::create_directories(dir_);
         setenv("ZQ_RUN_DIR", dir_.c_str(), 1);
         setenv("ZQ_CONFIG_DIR", (dir_ + "/config").c_str(), 1);
-        backend_ = new platform::HeadlessBackend;
+        backend_ = new ScriptedBackend;
         old_ = platform::InstallBackend(std::unique_ptr<platform::WindowBackend>(backend_));
     }
     ~ClientTestEnv() {
@@ -47,7 +47,7 @@ public:
     std::string InstallDir() const {
         return dir_ + "/";
     }
-    platform::HeadlessBackend& Backend() {
+    ScriptedBackend& Backend() {
         return *backend_;
     }
 
@@ -62,6 +62,6 @@ public:
 
 private:
     std::string dir_;
-    platform::HeadlessBackend* backend_;
+    ScriptedBackend* backend_;
     std::unique_ptr<platform::WindowBackend> old_;
 };

@@ -4,6 +4,7 @@
 // packets a test reads back as command texts.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "tests/client/data/text/unicode_font_folder.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 class ChatHost : public RecordingGumpHost {
@@ -46,22 +49,20 @@ protected:
     ChatTest() {
         TheGumpDesktop().DeleteAllGumps();
         TheCursorManager().Reset();
-        ResetMinimizedSlots();
         LoadFixtureFontsEverywhere();
-        ResetUnicodeFonts();
-        SetUnicodeFontBytes(0, BuiltFontAndGumpFiles().at("unifont.mul"));
+        unicodeFonts.emplace(BuiltFontAndGumpFiles().at("unifont.mul"));
         screen.assign(CGumpDesktop::kScreenPixels, 0x0421);
-        TheGumpDesktop().SetScreen(screen.data(), 0);
+        TheGumpDesktop().SetScreen(screen.data());
+        PlaceRing(0);
         net.link.OpenLocalConnection();
         SetTheClientLink(&net.link);
         net.ClientSent();
     }
     ~ChatTest() override {
         TheGumpDesktop().DeleteAllGumps();
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         TheCursorManager().Reset();
-        ResetMinimizedSlots();
-        ResetUnicodeFonts();
+        unicodeFonts.reset();
         GetFontTable().Clear();
         SetTheClientLink(nullptr);
         SetPixelFormat565(false);
@@ -130,4 +131,5 @@ protected:
     BuiltGumpArt art;
     LinkFixture net;
     std::vector<u16> screen;
+    std::optional<UnicodeFontFolder> unicodeFonts;
 };

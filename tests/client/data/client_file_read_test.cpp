@@ -123,9 +123,7 @@ TEST_F(ClientFileReadTest, EveryDataFileThatIsNoDataFileIsRefusedByName) {
              ClientSettings settings;
              settings.installDir = d;
              EditClientSettings() = settings;
-             ResetUnicodeFonts();
              EXPECT_EQ(UnicodeCharAdvance(u'A'), 0);
-             ResetUnicodeFonts();
              EditClientSettings() = before;
          }},
         {"skillgrp.mul", false,
@@ -138,12 +136,15 @@ TEST_F(ClientFileReadTest, EveryDataFileThatIsNoDataFileIsRefusedByName) {
     for (const Reader& reader : readers) {
         for (Stand s : {Stand::kDirectory, Stand::kEndlessDevice, Stand::kPipe, Stand::kHugeFile}) {
             SCOPED_TRACE(std::string(reader.file) + " as a " + Describe(s));
+            // Each stand in a folder of its own, as the fonts are read again only from a
+            // folder they were not read from.
+            const std::string dir = dir_ + std::to_string(int(s)) + "/";
             fs::remove_all(dir_);
-            fs::create_directories(dir_);
-            const std::string path = dir_ + reader.file;
+            fs::create_directories(dir);
+            const std::string path = dir + reader.file;
             Place(path, s);
             ::testing::internal::CaptureStderr();
-            reader.load(dir_, path);
+            reader.load(dir, path);
             const std::string said = ::testing::internal::GetCapturedStderr();
             EXPECT_TRUE(StillStands(path, s));
             const bool refused = s != Stand::kHugeFile || reader.wholeOnly;

@@ -61,10 +61,6 @@ TEST(ClientUtils, SmallTests) {
     EXPECT_FALSE(IsMarkerGraphic(2));
     EXPECT_TRUE(IsTestServerName("Shard (test)"));
     EXPECT_FALSE(IsTestServerName("Shard (Test)"));
-    EXPECT_EQ(DataKeyBase(DataKeyKind::kTileData) + 3, 365131u);
-    EXPECT_EQ(DataKeyBase(DataKeyKind::kArt), 299592u);
-    EXPECT_EQ(DataKeyBase(DataKeyKind::kPacket40), kDataKeyTotal);
-    EXPECT_EQ(DataKeyBase(DataKeyKind::kPacket3F), kDataKeyTotal);
 }
 
 TEST(ClientUtils, RandomBelowAndNormalize) {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "client/net/link/client_link.h"
-#include "client/net/link_report.h"
 #include "client/net/login/client_login_hooks.h"
 #include "core/byte_order.h"
 #include "core/chunk_queue.h"
 #include "core/process_link.h"
+#include "tests/doubles/client/link_report_capture.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/doubles/client/scripted_login_driver.h"
 

@@ -12,6 +12,8 @@
 
 #include "client/world/map/land_objects.h"
 #include "client/world/view/world_view_frame.h"
+#include "tests/client/render/back_buffer_screen.h"
+#include "tests/client/render/world_view_ring.h"
 
 // Beside ScreenRect, so that the comparisons below find them; internal to this file.
 static bool operator==(const ScreenRect& a, const ScreenRect& b) {
@@ -72,7 +74,7 @@ TEST_F(DirtyRectsTest, RectanglesAreSplitAtTheSeam) {
     };
     for (const Case& c : cases) {
         ResetDirtyRects();
-        SetRingOffset(c.ring);
+        PlaceRing(c.ring);
         AddDirtyRect(c.r);
         EXPECT_EQ(Listed(), c.pieces) << c.r << " ring " << c.ring;
     }
@@ -189,7 +191,7 @@ TEST_F(DirtyRectsTest, ScrollingMovesTheRingAndAddsTheExposedStrips) {
     };
     for (const Case& c : cases) {
         ResetDirtyRects();
-        SetRingOffset(1000);
+        PlaceRing(1000);
         ScrollWorldView(c.dx, c.dy);
         // The strips may be split at the new seam; compare their union pixel by pixel.
         std::vector<int> want(kWorldViewPixels, 0), got(kWorldViewPixels, 0);
@@ -237,7 +239,7 @@ TEST_F(DirtyRectsTest, TheRingStaysInsideTheBuffer) {
     };
     for (const Case& c : cases) {
         ResetDirtyRects();
-        SetRingOffset(c.start);
+        PlaceRing(c.start);
         MoveRing(c.dx, c.dy);
         EXPECT_EQ(RingOffset, c.ring) << c.start << " by " << c.dx << "," << c.dy;
         EXPECT_GE(RingOffset, 0);
@@ -249,8 +251,7 @@ TEST_F(DirtyRectsTest, TheRingStaysInsideTheBuffer) {
 // refresh writes: exactly the buffer pixels of the rectangle through the ring, whatever seam
 // it crosses.
 TEST_F(DirtyRectsTest, ARefreshWritesTheRectangleThroughTheRing) {
-    std::vector<u16> screen(kWorldViewPixels);
-    SetWorldViewScreen(screen.data());
+    const BackBufferScreen screen;
     TheLevels().cutOn = 1;
     const s32 rings[] = {0, 1000, 640 * 100 + 200, 640 * 479 + 639, kWorldViewPixels};
     const ScreenRect rects[] = {{400, 370, 500, 390},
@@ -261,8 +262,8 @@ TEST_F(DirtyRectsTest, ARefreshWritesTheRectangleThroughTheRing) {
     for (s32 ring : rings)
         for (const ScreenRect& r : rects) {
             ResetDirtyRects();
-            SetRingOffset(ring);
-            std::fill(screen.begin(), screen.end(), u16{0x7FFF});
+            PlaceRing(ring);
+            screen.Fill(0x7FFF);
             AddDirtyRect(r);
             RefreshDirtyRects();
             for (s32 p = 0; p < kWorldViewPixels; ++p) {
@@ -273,13 +274,11 @@ TEST_F(DirtyRectsTest, ARefreshWritesTheRectangleThroughTheRing) {
             }
         }
     TheLevels() = LevelRecord{};
-    SetWorldViewScreen(nullptr);
 }
 
 // The running client's world hooks hand the world model's requests to the renderer.
 TEST_F(DirtyRectsTest, TheRunningClientsWorldHooksReachTheRenderer) {
-    std::vector<u16> screen(kWorldViewPixels, 0x7FFF);
-    SetWorldViewScreen(screen.data());
+    const BackBufferScreen screen(0x7FFF);
     TheWorldHooks().InvalidateRect({10, 20, 30, 40});
     EXPECT_EQ(Listed(), (std::vector<ScreenRect>{{10, 20, 30, 40}}));
     TheWorldHooks().ScrollWorldView(5, 0);
@@ -288,7 +287,6 @@ TEST_F(DirtyRectsTest, TheRunningClientsWorldHooksReachTheRenderer) {
     EXPECT_EQ(std::count(screen.begin(), screen.end(), 0), kWorldViewPixels);
     TheWorldHooks().InvalidateWorldView();
     EXPECT_TRUE(FullRedrawPending);
-    SetWorldViewScreen(nullptr);
 }
 
 TEST_F(DirtyRectsTest, AFadeDropsEveryRequest) {
@@ -299,7 +297,7 @@ TEST_F(DirtyRectsTest, AFadeDropsEveryRequest) {
     EXPECT_EQ(Listed(), (std::vector<ScreenRect>{{1, 1, 2, 2}}));
     EXPECT_FALSE(FullRedrawPending);
     DeathFadeStep = 0;
-    SetRingOffset(500);
+    PlaceRing(500);
     InvalidateWorldView();
     EXPECT_EQ(Listed(), (std::vector<ScreenRect>{{0, 0, 640, 480}}));
     EXPECT_EQ(RingOffset, 0);
@@ -309,8 +307,7 @@ TEST_F(DirtyRectsTest, AFadeDropsEveryRequest) {
 // Whatever may change a pick or the buffer's pixels moves the change count, even a request the
 // list drops; a refresh with nothing listed draws nothing and leaves it.
 TEST_F(DirtyRectsTest, EveryChangeOfTheViewMovesItsChangeCount) {
-    std::vector<u16> screen(kWorldViewPixels, 0x7FFF);
-    SetWorldViewScreen(screen.data());
+    const BackBufferScreen screen(0x7FFF);
     LandTile* tile = LandTile::Allocate(3, ClientLocation{5, 5, 0});
     const struct {
         const char* what;
@@ -335,7 +332,6 @@ TEST_F(DirtyRectsTest, EveryChangeOfTheViewMovesItsChangeCount) {
         EXPECT_EQ(WorldViewChangeCount() != before, c.moves) << c.what;
     }
     tile->Destroy();
-    SetWorldViewScreen(nullptr);
 }
 
 }  // namespace

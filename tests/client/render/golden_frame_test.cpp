@@ -1,6 +1,7 @@
 // The golden-frame comparison itself: equal frames pass; a difference fails naming the actual
 // frame and the diff picture it wrote, which marks the differing pixels in red.
 #include "golden_frame.h"
+#include "tests/support/frame_png_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,9 @@ TEST(GoldenFrame, ADifferenceWritesTheFrameAndADiff) {
     EXPECT_NE(message.find(base + ".actual.png"), std::string::npos) << message;
     std::vector<u16> actual, diff;
     int w = 0, h = 0;
-    ASSERT_TRUE(platform::ReadFramePng(base + ".actual.png", actual, w, h));
+    ASSERT_TRUE(ReadFramePng(base + ".actual.png", actual, w, h));
     EXPECT_EQ(actual, frame);
-    ASSERT_TRUE(platform::ReadFramePng(base + ".diff.png", diff, w, h));
+    ASSERT_TRUE(ReadFramePng(base + ".diff.png", diff, w, h));
     EXPECT_EQ(diff[2 * 6 + 3], 0x7C00);
     EXPECT_NE(diff[0], 0x7C00);
 

@@ -19,14 +19,8 @@ constexpr int kW = 96, kH = 80;
 constexpr u16 kBackground = 0x1234;
 
 // The lane widths the textured fill can be held to (each the machine lacks falls back to the
-// next narrower), and the widest again when a test ends.
+// next narrower).
 constexpr int kFillLaneBits[] = {512, 256, 128};
-struct FillLanes {
-    explicit FillLanes(int bits) { LimitTexturedFillLanes(bits); }
-    FillLanes(const FillLanes&) = delete;
-    FillLanes& operator=(const FillLanes&) = delete;
-    ~FillLanes() { LimitTexturedFillLanes(512); }
-};
 
 struct Canvas {
     std::vector<u16> pixels = std::vector<u16>(kW * kH, kBackground);
@@ -187,10 +181,9 @@ TEST(LandDraw, DegenerateTrianglesStayInTheirBox) {
     for (const int bits : kFillLaneBits)
         for (const Case& c : cases)
             for (int light : {0, 15, 99}) {
-                const FillLanes lanes(bits);
                 Canvas canvas;
                 FillTexturedTriangle(canvas.Target(), texture, c.a, c.b, c.c, light, 3, light,
-                                     {0, 0, kW, kH});
+                                     {0, 0, kW, kH}, bits);
                 const int left = std::min({c.a.x, c.b.x, c.c.x}) - 1;
                 const int right = std::max({c.a.x, c.b.x, c.c.x});
                 const int top = std::min({c.a.y, c.b.y, c.c.y});
@@ -288,9 +281,14 @@ void ReferenceFill(const BlitTarget& target, const LandTexture& texture, bool gr
 
 // The fill under test, plain or grey, of the triangle `vertex` lit by `lights`.
 void FillUnderTest(const BlitTarget& target, const LandTexture& texture, bool grey,
-                   const TriVertex (&vertex)[3], const int (&lights)[3], const ClipRect& clip) {
-    const auto fill = grey ? FillTexturedTriangleGrey : FillTexturedTriangle;
-    fill(target, texture, vertex[0], vertex[1], vertex[2], lights[0], lights[1], lights[2], clip);
+                   const TriVertex (&vertex)[3], const int (&lights)[3], const ClipRect& clip,
+                   int lanes = 512) {
+    if (grey)
+        FillTexturedTriangleGrey(target, texture, vertex[0], vertex[1], vertex[2], lights[0],
+                                 lights[1], lights[2], clip);
+    else
+        FillTexturedTriangle(target, texture, vertex[0], vertex[1], vertex[2], lights[0],
+                             lights[1], lights[2], clip, lanes);
 }
 
 // Steep, level, clipped, off-canvas and over-lit triangles in both texture sizes, plain and
@@ -337,12 +335,12 @@ TEST(LandDraw, TexturedFillMatchesThePerPixelFill) {
         for (int sizeCode : {0, 1})
             for (bool grey : {false, true})
                 for (const Case& c : cases) {
-                    const FillLanes lanes(bits);
                     const LandTexture texture{texels.data(), size_t{4096} << (2 * sizeCode),
                                               sizeCode};
                     Canvas expected, actual;
                     ReferenceFill(expected.Target(), texture, grey, c.vertex, c.lights, c.clip);
-                    FillUnderTest(actual.Target(), texture, grey, c.vertex, c.lights, c.clip);
+                    FillUnderTest(actual.Target(), texture, grey, c.vertex, c.lights, c.clip,
+                                  bits);
                     const TriVertex& a = c.vertex[0];
                     for (int py = 0; py < kH; ++py)
                         for (int px = 0; px < kW; ++px)
@@ -382,9 +380,8 @@ TEST(LandDraw, TallTrianglesPastTheClipMatchThePerPixelFill) {
         Canvas expected;
         ReferenceFill(expected.Target(), texture, false, vertex, lights, clip);
         for (const int bits : kFillLaneBits) {
-            const FillLanes lanes(bits);
             Canvas actual;
-            FillUnderTest(actual.Target(), texture, false, vertex, lights, clip);
+            FillUnderTest(actual.Target(), texture, false, vertex, lights, clip, bits);
             ASSERT_EQ(actual.pixels, expected.pixels) << "round " << round << " lanes " << bits;
         }
         Canvas expectedGrey, actualGrey;
@@ -449,10 +446,9 @@ TEST(LandDraw, TexturedFillReadsOnlyItsTexture) {
     for (const int bits : kFillLaneBits)
         for (const auto& vertex : shapes)
             for (const auto& lights : lightSets) {
-                const FillLanes lanes(bits);
                 Canvas expected, actual;
                 ReferenceFill(expected.Target(), texture, false, vertex, lights, whole);
-                FillUnderTest(actual.Target(), texture, false, vertex, lights, whole);
+                FillUnderTest(actual.Target(), texture, false, vertex, lights, whole, bits);
                 ASSERT_EQ(actual.pixels, expected.pixels)
                     << "triangle at " << vertex[0].x << "," << vertex[0].y << " lanes " << bits;
             }

@@ -15,6 +15,14 @@
 
 namespace {
 
+// Loads the soundfont as the game does, on the device's own thread, and waits for it: the
+// load's one line when it failed, else empty.
+std::string LoadSoundFont(FluidMusicDevice& device, const std::string& soundFont) {
+    device.StartLoading(soundFont);
+    device.FinishLoading();
+    return device.TakeLoadError();
+}
+
 namespace fs = std::filesystem;
 
 class FluidMusicDeviceTest : public ::testing::Test {
@@ -53,8 +61,7 @@ fs::path* FluidMusicDeviceTest::dir_ = nullptr;
 
 TEST_F(FluidMusicDeviceTest, EveryGeneratedPieceLoadsAndSounds) {
     FluidMusicDevice device;
-    std::string error;
-    ASSERT_TRUE(device.Start(kDefaultSoundFont, &error)) << error;
+    ASSERT_EQ(LoadSoundFont(device, kDefaultSoundFont), "");
     for (int piece = 0; piece < kMusicPieces; ++piece) {
         ASSERT_TRUE(device.Open(WritePiece(piece))) << piece;
         ASSERT_TRUE(device.Play()) << piece;
@@ -70,7 +77,7 @@ TEST_F(FluidMusicDeviceTest, EveryGeneratedPieceLoadsAndSounds) {
 // lasts, and a closed device renders silence.
 TEST_F(FluidMusicDeviceTest, APieceEndsAfterItsLengthOfRendering) {
     FluidMusicDevice device;
-    ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));
+    ASSERT_EQ(LoadSoundFont(device, kDefaultSoundFont), "");
     for (int piece : {kDeathPiece, kFirstCombatPiece}) {
         ASSERT_TRUE(device.Open(WritePiece(piece)));
         ASSERT_TRUE(device.Play());
@@ -96,7 +103,8 @@ TEST_F(FluidMusicDeviceTest, RenderingInUnevenPartsGivesTheSameFrames) {
     auto render = [&](const std::vector<u32>& parts) {
         FluidMusicDevice device;
         std::vector<s16> out;
-        if (!device.Start(kDefaultSoundFont, nullptr) || !device.Open(path) || !device.Play())
+        if (!LoadSoundFont(device, kDefaultSoundFont).empty() || !device.Open(path) ||
+            !device.Play())
             return out;
         for (int round = 0; round < 12; ++round)
             for (u32 frames : parts) {
@@ -120,7 +128,7 @@ TEST_F(FluidMusicDeviceTest, RenderingInUnevenPartsGivesTheSameFrames) {
 // is its own (the kept frames are at full gain). Another piece is not mistaken for it.
 TEST_F(FluidMusicDeviceTest, APiecePlayedAgainIsTheSameMusicAtItsOwnVolume) {
     FluidMusicDevice device;
-    ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));
+    ASSERT_EQ(LoadSoundFont(device, kDefaultSoundFont), "");
     auto wholePiece = [&](int piece) {
         std::vector<s16> out;
         if (!device.Open(WritePiece(piece)) || !device.Play()) return out;
@@ -154,14 +162,14 @@ TEST_F(FluidMusicDeviceTest, APiecePlayedAgainIsTheSameMusicAtItsOwnVolume) {
 // its own start with nothing of the first left in it.
 TEST_F(FluidMusicDeviceTest, APieceClosedWhileItIsMadeLeavesTheNextWhole) {
     FluidMusicDevice device;
-    ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));
+    ASSERT_EQ(LoadSoundFont(device, kDefaultSoundFont), "");
     ASSERT_TRUE(device.Open(WritePiece(kFirstCombatPiece)));
     ASSERT_TRUE(device.Play());
     device.Close();
     EXPECT_FALSE(device.IsPlaying());
     EXPECT_EQ(RenderPeak(device, 1), 0);
     FluidMusicDevice fresh;
-    ASSERT_TRUE(fresh.Start(kDefaultSoundFont, nullptr));
+    ASSERT_EQ(LoadSoundFont(fresh, kDefaultSoundFont), "");
     std::vector<s16> expected(2 * 4096), heard(2 * 4096);
     ASSERT_TRUE(fresh.Open(WritePiece(9)) && fresh.Play());
     fresh.Render(expected.data(), 4096);
@@ -178,7 +186,7 @@ TEST_F(FluidMusicDeviceTest, APieceClosedWhileItIsMadeLeavesTheNextWhole) {
 
 TEST_F(FluidMusicDeviceTest, VolumeScalesTheMusic) {
     FluidMusicDevice device;
-    ASSERT_TRUE(device.Start(kDefaultSoundFont, nullptr));
+    ASSERT_EQ(LoadSoundFont(device, kDefaultSoundFont), "");
     ASSERT_TRUE(device.Open(WritePiece(9)));
     ASSERT_TRUE(device.Play());
     device.SetVolume(0);
@@ -189,17 +197,15 @@ TEST_F(FluidMusicDeviceTest, VolumeScalesTheMusic) {
 
 TEST_F(FluidMusicDeviceTest, WithoutASoundfontEveryOpenFailsAndNothingSounds) {
     FluidMusicDevice device;
-    std::string error;
-    EXPECT_FALSE(device.Start((*dir_ / "none.sf2").string(), &error));
+    const std::string error = LoadSoundFont(device, (*dir_ / "none.sf2").string());
     EXPECT_NE(error.find("none.sf2"), std::string::npos) << error;
-    EXPECT_FALSE(device.Started());
     EXPECT_FALSE(device.Open(WritePiece(8)));
     EXPECT_FALSE(device.Play());
     EXPECT_FALSE(device.IsPlaying());
     EXPECT_EQ(RenderPeak(device, 1), 0);
     // A file that is no MIDI file does not open either.
     FluidMusicDevice real;
-    ASSERT_TRUE(real.Start(kDefaultSoundFont, nullptr));
+    ASSERT_EQ(LoadSoundFont(real, kDefaultSoundFont), "");
     const std::string junk = (*dir_ / "junk.mid").string();
     std::ofstream(junk) << "not a midi file";
     EXPECT_FALSE(real.Open(junk));
@@ -231,7 +237,6 @@ TEST_F(FluidMusicDeviceTest, APieceAskedForWhileTheSoundfontLoadsPlaysOnceItIsTh
     EXPECT_TRUE(device.IsOpen());
     EXPECT_TRUE(device.IsPlaying());
     device.FinishLoading();
-    EXPECT_TRUE(device.Started());
     EXPECT_TRUE(device.TakeLoadError().empty());
     EXPECT_EQ(counted.starts.load(), 1);
     EXPECT_TRUE(device.IsPlaying());
@@ -247,7 +252,6 @@ TEST_F(FluidMusicDeviceTest, ASoundfontThatFailsToLoadOnItsThreadSaysSoOnce) {
     FluidMusicDevice device;
     device.StartLoading(broken);
     device.FinishLoading();
-    EXPECT_FALSE(device.Started());
     EXPECT_NE(device.TakeLoadError().find("broken.sf2"), std::string::npos);
     EXPECT_TRUE(device.TakeLoadError().empty());
     EXPECT_FALSE(device.Open(WritePiece(8)));

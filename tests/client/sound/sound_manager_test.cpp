@@ -17,6 +17,7 @@
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/random.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ protected:
 
     CSoundChannel& Ch(int n) { return *sound.Channel(n); }
     std::map<int, std::vector<u8>> records;
-    platform::ManualAudioOutput device{kMixRingBytes};
+    ManualAudioOutput device{kMixRingBytes};
     CSoundManager sound;
 };
 
@@ -271,7 +272,7 @@ TEST_F(SoundManagerTest, TheMixerMovesTheChannelsThatTheUpdateRefills) {
     ASSERT_EQ(sound.PlaySound(15, 0, 0, false, 0, false), 0);
     // 50 ms per pass: the sound (136 ms) ends, its halves go silent and it is freed.
     for (int pass = 0; pass < 40 && !Ch(0).Free(); ++pass) {
-        sound.Mixer().Refill();
+        sound.Mixer().Step();
         sound.Update();
         device.Step(kMixAheadBytes);
     }
@@ -363,7 +364,7 @@ bool WaitFor(const std::function<bool()>& done) {
 void StepASecond(platform::ManualClock& clock, platform::AudioOutput& device, CSoundManager& sound) {
     for (int frame = 0; frame < 100; ++frame) {
         clock.Advance(10);
-        if (auto* manual = dynamic_cast<platform::ManualAudioOutput*>(&device))
+        if (auto* manual = dynamic_cast<ManualAudioOutput*>(&device))
             manual->Step(kMixRate / 100 * platform::kAudioFrameBytes);
         sound.Update();
     }

@@ -16,6 +16,7 @@
 #include "client/sound/sound_channel.h"
 #include "client/sound/sound_mixer.h"
 #include "platform/audio_output.h"
+#include "tests/doubles/platform/manual_audio_output.h"
 
 namespace {
 
@@ -191,25 +192,27 @@ struct SteadyChannel {
         channel->id = 5;
         channels[0] = channel.get();
     }
-    platform::ManualAudioOutput device{kMixRingBytes};
+    ManualAudioOutput device{kMixRingBytes};
     std::unique_ptr<CSoundChannel> channel = std::make_unique<CSoundChannel>();
     CSoundChannel* channels[kSoundChannels] = {};
 };
 
-// The refill keeps the ring filled up to 50 ms past the device, from where it stopped; a
-// device that overtook the writer is caught up with.
-TEST(SoundMixer, RefillTopsTheRingUpToFiftyMillisecondsAhead) {
+// Each pass keeps the ring filled up to 50 ms past the device, from where it stopped (the
+// channel moves on by what was mixed); a device that overtook the writer is caught up with.
+TEST(SoundMixer, EachPassTopsTheRingUpToFiftyMillisecondsAhead) {
     SteadyChannel steady;
-    platform::ManualAudioOutput& device = steady.device;
+    ManualAudioOutput& device = steady.device;
     const std::unique_ptr<CSoundChannel>& channel = steady.channel;
     SoundMixer mixer;
     mixer.SetChannels(steady.channels);
     mixer.SetOutput(&device);
     const u32 aheadFrames = kMixAheadBytes / 4;
-    EXPECT_EQ(mixer.Refill(), aheadFrames);
-    EXPECT_EQ(mixer.Refill(), 0u);
+    EXPECT_TRUE(mixer.Step());
+    EXPECT_EQ(channel->position >> 32, aheadFrames);
+    EXPECT_TRUE(mixer.Step());
+    EXPECT_EQ(channel->position >> 32, aheadFrames) << "nothing more to mix yet";
     device.Step(400);
-    EXPECT_EQ(mixer.Refill(), 100u);
+    mixer.Step();
     EXPECT_EQ(channel->position >> 32, aheadFrames + 100);
     const auto ring = device.Ring();
     s16 first = 0, last = 0, beyond = 0;
@@ -221,7 +224,8 @@ TEST(SoundMixer, RefillTopsTheRingUpToFiftyMillisecondsAhead) {
     EXPECT_EQ(beyond, 0);
     // The device jumped past everything written: the writer starts again at its position.
     device.Step(kMixAheadBytes * 3);
-    EXPECT_EQ(mixer.Refill(), aheadFrames);
+    mixer.Step();
+    EXPECT_EQ(channel->position >> 32, 2 * aheadFrames + 100);
 }
 
 // A device that says when it took a part of the ring sets the thread's pace: each part it
@@ -229,7 +233,7 @@ TEST(SoundMixer, RefillTopsTheRingUpToFiftyMillisecondsAhead) {
 // leaves the device without its listener.
 TEST(SoundMixer, ADeviceThatPlaysInPartsIsRefilledAfterEachPart) {
     SteadyChannel steady;
-    platform::ManualAudioOutput& device = steady.device;
+    ManualAudioOutput& device = steady.device;
     {
         SoundMixer mixer;
         mixer.SetChannels(steady.channels);
@@ -338,7 +342,7 @@ TEST(SoundMixer, ADeviceThatAsksForItsPartsIsGivenTheMixWhileTheThreadSleeps) {
         music.on = false;
         ASSERT_TRUE(device.Play(kPart, part));
         EXPECT_TRUE(AllAre(part, 0));
-        EXPECT_EQ(mixer.Refill(), 0u);
+        EXPECT_FALSE(mixer.Step());
         EXPECT_EQ(mixer.Wakeups(), wakeups);
         EXPECT_TRUE(mixer.Asleep());
         EXPECT_EQ(device.ringWrites.load(), 0);

@@ -113,7 +113,6 @@ protected:
         CClientMap& map = TheClientMap();
         map = CClientMap();
         ViewScrollX = ViewScrollY = 0;
-        TheSweepCounts() = SweepCounts{};
     }
 
     RecordingWorldHooks hooks;

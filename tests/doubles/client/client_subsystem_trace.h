@@ -100,7 +100,7 @@ public:
     void LanguageCleanup() override { Note("LanguageCleanup"); }
     void DeleteSpeechLine() override { Note("DeleteSpeechLine"); }
     void DeleteConnection() override { Note("DeleteConnection"); }
-    void CloseJournalLog() override { Note("CloseJournalLog"); }
+    void EndJournal() override { Note("EndJournal"); }
 
 private:
     void Note(const char* name);

@@ -4,6 +4,7 @@
 
 #include "core/log_sink.h"
 #include "script/script_runtime_fixture.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

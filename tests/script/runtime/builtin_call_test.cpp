@@ -12,6 +12,7 @@
 #include "core/log_sink.h"
 #include "script/builtins/language_builtins.h"
 #include "script/language/statement_tree.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

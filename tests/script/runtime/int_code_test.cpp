@@ -7,10 +7,31 @@
 #include "core/log_sink.h"
 #include "script/runtime/int_code.h"
 #include "script/script_runtime_fixture.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 
 using IntCodeRun = ScriptRuntimeTest;
+
+// The statements a handler runs before its own, so that its own run with `left` statements of
+// the activation's budget to go: `pad` declarations (0 to 2) and a loop of three statements a
+// pass (its declaration and its last test besides) over the member `burnPasses`, together
+// kScriptStepBudget - left statements; the handler's own statements are numbered from
+// `pad` + 4 on.
+struct Burn {
+    int pad;
+    s32 passes;
+};
+Burn BurnLeaving(s64 left) {
+    const s64 rest = kScriptStepBudget - left - 2;
+    return {int(rest % 3), s32(rest / 3)};
+}
+std::string BurnSource(int pad) {
+    std::string source;
+    for (int k = 0; k < pad; ++k)
+        source += "    int pad" + std::to_string(k) + " = 0;\n";
+    return source + "    int burn = 0;\n    while (burn < burnPasses) {\n        burn++;\n    }\n";
+}
 
 // Each expression is computed with the locals a = 7, b = -3, c = 0 and the member m = 5, in
 // an assignment, a return (from a function's first call and from a later one, which the
@@ -458,11 +479,13 @@ trigger use {
 }
 
 // Compiled statements count one step each, as when the chain is walked: the loop below runs
-// 3,003 statements (the declaration, three a pass, the last test of the loop, the return),
-// so it ends within a budget of exactly that and is stopped one short of it.
+// 3,003 statements (the declaration, three a pass, the last test of the loop, the return), so
+// it ends when the activation's budget has exactly that left and is stopped one short of it.
 TEST_F(IntCodeRun, CompiledStatementsCountAgainstTheBudget) {
-    Compile({{"count", R"(
-trigger use {
+    for (s64 left : {s64{3003}, s64{3002}}) {
+        SCOPED_TRACE(left);
+        const Burn burn = BurnLeaving(left);
+        Compile({{"count", "member int burnPasses;\ntrigger use {\n" + BurnSource(burn.pad) + R"(
     int i = 0;
     while (i < 1000) {
         i++;
@@ -470,32 +493,29 @@ trigger use {
     return i;
 }
 )"}});
-    CScriptInstance* in = Instance("count");
-    const struct {
-        s64 budget;
-        s32 answer;
-        size_t lines;
-    } rows[] = {{3003, 1000, 0}, {3002, 0, 1}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.budget);
-        const s64 saved = SetScriptStepBudget(row.budget);
+        CScriptInstance* in = Instance("count");
+        Member(in, "burnPasses").i = burn.passes;
         LogCapture log;
-        EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.answer);
-        SetScriptStepBudget(saved);
-        EXPECT_EQ(log.FromSource("script").size(), row.lines);
+        EXPECT_EQ(Fire(in, kTriggerUse, {0}), left == 3003 ? 1000 : 0);
+        EXPECT_EQ(log.FromSource("script").size(), left == 3003 ? 0u : 1u);
+        manager.UnloadAll();
     }
 }
 
 // The thread counts a run of compiled statements at once, and a loop's increase, jump and
 // test as one operation; a budget must still stop it at exactly the statement where it runs
 // out. The handler's statements, as the chain numbers them: 0 `int i`, 1 `int s`, 2 the
-// for's start, 3 its test, 4 and 5 the body, 6 the increase, 7 the jump back, 8 the return.
-// With a budget of b statements the thread runs the first b of the order below and stops at
-// the next, naming it, with the member as those b left it.
+// for's start, 3 its test, 4 and 5 the body, 6 the increase, 7 the jump back, 8 the return
+// (after the statements that spend the rest of the budget). With b statements of the budget
+// left the thread runs the first b of the order below and stops at the next, naming it, with
+// the member as those b left it.
 TEST_F(IntCodeRun, ABudgetStopsAtTheSameStatementInsideLoops) {
-    Compile({{"loop", R"(
-member int total;
-trigger use {
+    const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 3, 4, 5, 6, 7, 3, 4, 5, 6, 7, 3, 8};
+    for (int budget = 0; budget <= 20; ++budget) {
+        SCOPED_TRACE(budget);
+        const Burn burn = BurnLeaving(budget);
+        Compile({{"loop", "member int total;\nmember int burnPasses;\ntrigger use {\n" +
+                              BurnSource(burn.pad) + R"(
     int i = 0;
     int s = 0;
     for (i = 0; i < 3; i++) {
@@ -505,27 +525,24 @@ trigger use {
     return s;
 }
 )"}});
-    const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 3, 4, 5, 6, 7, 3, 4, 5, 6, 7, 3, 8};
-    CScriptInstance* in = Instance("loop");
-    for (int budget = 0; budget <= 20; ++budget) {
-        SCOPED_TRACE(budget);
+        CScriptInstance* in = Instance("loop");
+        Member(in, "burnPasses").i = burn.passes;
         s32 total = 0;  // as the statements before the stop left it
         for (int k = 0, pass = 0; k < budget && k < 20; ++k)
             if (order[k] == 5) total = total * 10 + ++pass;
-        Member(in, "total").i = 0;
-        const s64 saved = SetScriptStepBudget(budget);
         LogCapture log;
         const s32 answer = Fire(in, kTriggerUse, {0});
-        SetScriptStepBudget(saved);
         EXPECT_EQ(Int(in, "total"), total);
         const auto lines = log.FromSource("script");
+        manager.UnloadAll();
         if (budget == 20) {
             EXPECT_EQ(answer, 123);
             EXPECT_TRUE(lines.empty());
             continue;
         }
         ASSERT_EQ(lines.size(), 1u);
-        const std::string at = "statement " + std::to_string(order[budget]) + " of";
+        const std::string at =
+            "statement " + std::to_string(order[budget] + burn.pad + 4) + " of";
         EXPECT_NE(lines[0].message.find(at), std::string::npos) << lines[0].message;
     }
 }
@@ -533,25 +550,29 @@ trigger use {
 // Calls between compiled bodies count every statement as the chain does, and a thread
 // stopped deep in such calls leaves no depth behind: a later run still reaches the depth cap
 // exactly. Each call of down runs two statements (the test and a return), the handler three
-// more: 105 for down(50).
+// more: 105 for down(50), counted after the statements that spend the rest of the budget.
 TEST_F(IntCodeRun, BudgetsCountThroughCallsAndAStopLeavesNoDepth) {
-    Compile({{"down", R"(
-member int want;
+    const char* const down = R"(
 function int down(int n) {
     if (n == 0) {
         return 0;
     }
     return down(n - 1) + 1;
 }
-trigger use {
+)";
+    std::vector<std::pair<std::string, std::string>> classes;
+    for (int pad = 0; pad < 3; ++pad)
+        classes.push_back({"down" + std::to_string(pad),
+                           std::string("member int want;\nmember int burnPasses;\n") + down +
+                               "trigger use {\n" + BurnSource(pad) + R"(
     setDefaultReturn(-1);
     int r = down(want);
     return r;
 }
-)"}});
-    CScriptInstance* in = Instance("down");
+)"});
+    Compile(classes);
     const struct {
-        s64 budget;  // 0: the usual one
+        s64 left;  // 0: the whole budget
         s32 want;
         s32 answer;
         size_t lines;
@@ -564,12 +585,13 @@ trigger use {
         {0, kMaxScriptCallDepth - 1, kMaxScriptCallDepth - 1, 0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.budget);
+        SCOPED_TRACE(row.left);
+        const Burn burn = row.left ? BurnLeaving(row.left) : Burn{0, 0};
+        CScriptInstance* in = Instance("down" + std::to_string(burn.pad));
         Member(in, "want").i = row.want;
-        const s64 saved = row.budget ? SetScriptStepBudget(row.budget) : 0;
+        Member(in, "burnPasses").i = burn.passes;
         LogCapture log;
         EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.answer);
-        if (row.budget) SetScriptStepBudget(saved);
         EXPECT_EQ(log.FromSource("script").size(), row.lines);
         EXPECT_EQ(RunningThreadCount(), 0);
     }

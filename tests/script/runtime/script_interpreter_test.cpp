@@ -7,6 +7,7 @@
 #include "script/runtime/builtin_binding.h"
 #include "script/runtime/script_limits.h"
 #include "script/script_runtime_fixture.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 
@@ -207,13 +208,12 @@ trigger lookedat {
 }
 trigger creation {
     int i = 0;
-    while (i < 200) {
+    while (i < 2000000) {
         i++;
     }
     return i;
 }
 )"}});
-    const s64 saved = SetScriptStepBudget(1000);
     LogCapture log;
     CScriptInstance* in = Instance("spin");
     const struct {
@@ -229,19 +229,19 @@ trigger creation {
         EXPECT_EQ(Fire(in, row.trigger, {0}), row.answer) << row.where;
         ASSERT_EQ(log.FromSource("script").size(), 1u) << row.where;
         const std::string line = log.FromSource("script")[0].message;
-        EXPECT_NE(line.find("more than 1000 statements"), std::string::npos) << line;
+        EXPECT_NE(line.find("more than 10000000 statements"), std::string::npos) << line;
         EXPECT_NE(line.find(row.where), std::string::npos) << line;
         EXPECT_NE(line.find("[spin]"), std::string::npos) << line;
         EXPECT_EQ(RunningThreadCount(), 0);
     }
-    EXPECT_GT(Int(in, "passes"), 300);
-    EXPECT_LT(Int(in, "passes"), 1000);
-    // About 600 statements each: two runs together exceed the budget, each alone does not.
+    EXPECT_GT(Int(in, "passes"), 3'000'000);
+    EXPECT_LT(Int(in, "passes"), 10'000'000);
+    // About 6 million statements each: two runs together exceed the budget, each alone does
+    // not.
     log.Clear();
-    EXPECT_EQ(Fire(in, kTriggerCreation, {0}), 200);
-    EXPECT_EQ(Fire(in, kTriggerCreation, {0}), 200);
+    EXPECT_EQ(Fire(in, kTriggerCreation, {0}), 2000000);
+    EXPECT_EQ(Fire(in, kTriggerCreation, {0}), 2000000);
     EXPECT_TRUE(log.FromSource("script").empty());
-    SetScriptStepBudget(saved);
 }
 
 TEST_F(Interpreter, OverriddenFunctionRunsEvenFromInheritedCode) {

@@ -9,18 +9,19 @@
 #include "platform/clock.h"
 #include "script/runtime/script_limits.h"
 #include "script/script_runtime_fixture.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 
 // Runs an action for every entry the scripts log with severity "misc" (attachScript on an
 // object that does not exist logs one): the way a test makes a handler take time or ask
 // the process to quit from inside its loop.
-class OnScriptLog : public LogObserver {
+class OnScriptLog : public LogOutput {
 public:
     explicit OnScriptLog(std::function<void()> action)
-        : action_(std::move(action)), previous_(GetLogSink().SetObserver(this)) {}
-    ~OnScriptLog() override { GetLogSink().SetObserver(previous_); }
-    void OnLogEntry(const LogEntryView& entry) override {
+        : action_(std::move(action)), previous_(GetLogSink().SetOutput(this)) {}
+    ~OnScriptLog() override { GetLogSink().SetOutput(previous_); }
+    void Write(const LogEntryView& entry) override {
         if (std::string(entry.severity) == "misc")
             action_();
         else
@@ -30,27 +31,10 @@ public:
 
 private:
     std::function<void()> action_;
-    LogObserver* previous_;
+    LogOutput* previous_;
 };
 
-class ScriptRunLimits : public ScriptRuntimeTest {
-protected:
-    void SetUp() override {
-        ScriptRuntimeTest::SetUp();
-        savedSteps = SetScriptStepBudget(100'000'000);
-        savedTime = SetScriptTimeBudget(kDefaultScriptTimeBudgetMs);
-    }
-    void TearDown() override {
-        SetScriptStepBudget(savedSteps);
-        SetScriptTimeBudget(savedTime);
-        ScriptRuntimeTest::TearDown();
-    }
-    // The clock stands still unless a test steps it, so the time budget never ends a run
-    // that a slow build makes long.
-    platform::ManualClock clock{1000};
-    s64 savedSteps = 0;
-    u32 savedTime = 0;
-};
+using ScriptRunLimits = ScriptRuntimeTest;
 
 // Each loop grows a value without end; the operation that would pass a limit is refused,
 // the thread stops with one line naming the limit, the class and the handler, and the value
@@ -221,12 +205,11 @@ TEST_F(ScriptRunLimits, AnActivationStopsAtItsTimeBudget) {
         {0, 1, 1000, 1000},
         {1, 1, 1000, 1000},  // the whole loop takes 1 s: the budget is per run, not per pass
         // The clock is read at least every kLook statements that run a builtin's handler.
-        {10, 4, 10, 10 + kLook},
-        {200, 4, 1, 1 + kLook},
+        {200, 4, 10, 10 + kLook},
+        {4000, 4, 1, 1 + kLook},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.msPerPass);
-        SetScriptTimeBudget(row.msPerPass == 1 ? 2000 : 100);
         OnScriptLog slow([&] { clock.Advance(row.msPerPass); });
         CScriptInstance* in = Instance("slow");
         EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.answer);
@@ -234,7 +217,7 @@ TEST_F(ScriptRunLimits, AnActivationStopsAtItsTimeBudget) {
         EXPECT_LE(Int(in, "passes"), row.maxPasses);
         if (row.answer == 4) {
             ASSERT_EQ(slow.lines.size(), 1u);
-            EXPECT_NE(slow.lines[0].find("longer than 100 ms"), std::string::npos)
+            EXPECT_NE(slow.lines[0].find("longer than 2000 ms"), std::string::npos)
                 << slow.lines[0];
             EXPECT_NE(slow.lines[0].find("[slow]"), std::string::npos) << slow.lines[0];
         } else {
@@ -256,20 +239,19 @@ trigger use {
 }
 )"},
              {"slow", kSlowLoop}});
-    SetScriptTimeBudget(100);
     CScriptInstance* outer = Instance("outer");
     CScriptInstance* inner = Instance("slow");
     bool nestedStarted = false;
     s32 innerAnswer = 0;
-    // The outer handler's builtin spends 60 ms and runs the inner handler, each of whose
-    // passes then takes 1 ms: 40 passes are left of the outer budget.
+    // The outer handler's builtin spends 1200 ms and runs the inner handler, each of whose
+    // passes then takes 20 ms: 40 passes are left of the outer 2000 ms.
     OnScriptLog slow([&] {
         if (nestedStarted) {
-            clock.Advance(1);
+            clock.Advance(20);
             return;
         }
         nestedStarted = true;
-        clock.Advance(60);
+        clock.Advance(1200);
         innerAnswer = Fire(inner, kTriggerUse, {0});
     });
     Fire(outer, kTriggerUse, {0});

@@ -8,6 +8,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/script_manager.h"
 #include "script/script_runtime_fixture.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

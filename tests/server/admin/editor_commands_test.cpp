@@ -15,6 +15,7 @@
 #include "server/world/items/decay.h"
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/resources/resource_entry.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/admin/editor_test_fixture.h"
 #include "tests/server/net/packet_test_support.h"
 
@@ -31,7 +32,10 @@ protected:
     static std::string LockReply(bool held) {
         return held ? "96 00 09 08 00 01 00 01 00" : "96 00 09 08 00 00 00 01 00";
     }
-    platform::ManualClock clock{5000};
+    void SetUp() override {
+        EditorTest::SetUp();
+        clock.Set(5000);
+    }
 };
 
 // ---------------------------------------------------------------- the lock

@@ -198,18 +198,11 @@ TEST_F(EditorTest, DebugWatchAndMessages) {
     EXPECT_EQ(g_npcDebugWatch, 1u);
     Send(AdminQuery(9, 0x1F, 2, 0));
     EXPECT_EQ(g_npcDebugWatch, 0u);
-    // Messages newer than L of the level and category asked for.
-    DebugMessageRing& ring = GetDebugMessages();
-    ring.Add(std::string(1, char(0x13)) + "one");
-    ring.Add(std::string(1, char(0x23)) + "two");
-    ring.Add(std::string(1, char(0x14)) + "three");
-    ring.Add(std::string(1, char(0x13)) + "four");
-    auto reply = Send(AdminQuery(9, 0x13, 0, 0));
-    ASSERT_EQ(reply.size(), 1u);
-    EXPECT_EQ(Le32(reply[0], 4), 1u);  // "four" (sequence 3); "one" is sequence 0
-    EXPECT_EQ(Le32(reply[0], 8), 3u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&reply[0][13])), "four");
-    ring.Clear();
+    // Nothing in the game adds debug messages: an ask for them, of any level and category,
+    // finds none and has no reply.
+    for (u8 filter : {u8{0x13}, u8{0xFF}})
+        EXPECT_TRUE(Send(AdminQuery(9, filter, 0, 0)).empty()) << int{filter};
+    EXPECT_EQ(GetDebugMessages().nextSequence, 0u);
 }
 
 TEST_F(EditorTest, GoingToAndDeletingATemplatesObjects) {

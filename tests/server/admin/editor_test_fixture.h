@@ -83,7 +83,6 @@ protected:
         ResetStaffGateLog();
         ResetEditBuffers();
         ResetEditLock();
-        GetDebugMessages().Clear();
         g_resourceBankManager.RemoveAllBanks();
         Received(editor);
     }

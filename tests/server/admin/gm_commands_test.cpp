@@ -8,6 +8,7 @@
 
 #include "core/log_sink.h"
 #include "server/world/mobiles/npc.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 #include "tests/server/world/mobiles/refused_names.h"

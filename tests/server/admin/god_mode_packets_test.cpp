@@ -19,6 +19,7 @@
 #include "server/admin/world_editor.h"
 #include "server/area/regions.h"
 #include "server/server_config.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/default_doubles.h"
 #include "tests/doubles/server/refusing_staff_desk.h"
 #include "tests/doubles/server/staffless_player_life.h"

@@ -3,6 +3,7 @@
 #include "server/admin/live_edits.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "server/data_item_ranges.h"
 #include "server/server_config.h"
 #include "server/world/map/tile_data.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 #include "tests/server/server_services_scope.h"
+#include "tests/support/scoped_cwd.h"
 
 namespace {
 
@@ -218,13 +221,18 @@ TEST_F(LiveEditTest, TileDataHuesAndAnimationRecordUnderTheirBlocks) {
     EXPECT_TRUE(Texts(ann).empty());
 }
 
+// The art store is the world folder's pair beside the one the game runs in: a run without it
+// cannot write art.
 TEST_F(LiveEditTest, ArtThatCannotBeWrittenAnswersZeroAndSaysWhy) {
-    SetArtStorePaths("/nonexistent/artidx.mul", "/nonexistent/art.mul");
+    ScopedCwd scratch(::testing::TempDir() + "zq_live_edits_" + std::to_string(getpid()) + "/run");
     LogCapture capture;
     const u8 data[4] = {1, 2, 3, 4};
     EXPECT_EQ(SetArt(ann, 0x4001, 4, data), 0);
-    EXPECT_EQ(capture.FromSource("godcommand").size(), 1u);
-    SetArtStorePaths("../.rundir/artidx.mul", "../.rundir/art.mul");
+    const std::vector<LogRecord> said = capture.FromSource("godcommand");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].message.find("the art store ../.rundir/artidx.mul is not writable"),
+              std::string::npos)
+        << said[0].message;
 }
 
 }  // namespace

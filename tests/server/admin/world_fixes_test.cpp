@@ -2,13 +2,18 @@
 #include "server/admin/world_fixes.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/archive.h"
+#include "core/archive_builder.h"
 #include "core/log_sink.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/admin/login_scripts.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {
@@ -83,11 +88,20 @@ TEST_F(WorldFixTest, LongLinesAreReadInPiecesAndCounted) {
     EXPECT_FALSE(ReplayWorldFixes("/nonexistent/fixes.txt"));
 }
 
+// loginscr.txt, read from the data archive as the world load reads it.
 TEST(LoginScripts, TheFirstWordOfEachLineInOrder) {
-    LoadLoginScriptText("welcome\n   greeter  and more words\n\n   \nlast");
+    const std::string archive = ::testing::TempDir() + "zq_login_scripts_" +
+                                std::to_string(::getpid()) + ".dat";
+    ArchiveBuilder builder;
+    builder.Add(kLoginScriptPath, "welcome\n   greeter  and more words\n\n   \nlast");
+    ASSERT_TRUE(builder.Write(archive)) << builder.Error();
+    ASSERT_TRUE(InitDataArchive(archive.c_str()));
+    EXPECT_TRUE(LoadLoginScripts());
     EXPECT_EQ(LoginScripts(), (std::vector<std::string>{"welcome", "greeter", "last"}));
     EXPECT_FALSE(LoadLoginScripts("/nonexistent/loginscr.txt"));
     EXPECT_TRUE(LoginScripts().empty()) << "emptied at each load";
+    ShutdownDataArchive();
+    std::remove(archive.c_str());
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/server_services_scope.h"
 #include "tests/test_paths.h"
@@ -99,7 +100,7 @@ protected:
     // Runs the tick `pulses` times, 250 ms apart.
     void Pulses(int pulses) {
         for (int i = 0; i < pulses; ++i) {
-            tm.Update();
+            tm.Update(platform::NowMs());
             clock.Advance(250);
         }
     }

@@ -10,6 +10,7 @@
 #include "server/world/items/item.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/object_manager.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/default_doubles.h"
 #include "tests/doubles/server/regionless_area.h"
 

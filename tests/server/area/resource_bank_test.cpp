@@ -26,7 +26,9 @@
 #include "server/world/objects/template_creation.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/world/world_test_support.h"
+#include "tools/content_builder/resbank_files.h"
 
 namespace {
 

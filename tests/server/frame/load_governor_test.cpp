@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "recording_services.h"
 
@@ -247,9 +248,9 @@ TEST(LoadGovernor, TheTickRunsTheGovernorEvery16thPulse) {
     LoadGovernor governor;
     CTimeManager tm(&governor);
     for (int pulse = 1; pulse <= 15; ++pulse)
-        tm.Update();
+        tm.Update(platform::NowMs());
     EXPECT_TRUE(governor.IsCreationAllowed());
-    tm.Update();
+    tm.Update(platform::NowMs());
     EXPECT_FALSE(governor.IsCreationAllowed());
 }
 

@@ -265,7 +265,7 @@ struct RecordingServices {
         SetRulesServices(&rules);
         SetAreaServices(&area);
         GetNpcCounters() = NpcCounters{};
-        previousObserver_ = GetLogSink().SetObserver(&logToTrace_);
+        previousOutput_ = GetLogSink().SetOutput(&logToTrace_);
     }
     ~RecordingServices() {
         SetWorldServices(&doubles::Current<EmptyWorld>());
@@ -274,7 +274,7 @@ struct RecordingServices {
         SetRulesServices(&doubles::Current<WitnesslessRules>());
         SetAreaServices(&doubles::Current<RegionlessArea>());
         GetNpcCounters() = NpcCounters{};
-        GetLogSink().SetObserver(previousObserver_);
+        GetLogSink().SetOutput(previousOutput_);
         // With no world, every entry left is dropped unsent.
         while (CountDeferredTriggers() > 0)
             RunDeferredTriggers();
@@ -283,16 +283,16 @@ struct RecordingServices {
     RecordingServices& operator=(const RecordingServices&) = delete;
 
     // Log entries go into the trace as "log(source,severity,message)".
-    struct LogToTrace : LogObserver {
+    struct LogToTrace : LogOutput {
         explicit LogToTrace(Trace& t) : trace(t) {}
-        void OnLogEntry(const LogEntryView& e) override {
+        void Write(const LogEntryView& e) override {
             trace.push_back(std::string("log(") + e.source + "," + e.severity + "," + e.message +
                             ")");
         }
         Trace& trace;
     };
     LogToTrace logToTrace_{trace};
-    LogObserver* previousObserver_ = nullptr;
+    LogOutput* previousOutput_ = nullptr;
 
     // The trace entries that start with `prefix`, in order.
     std::vector<std::string> Only(const std::string& prefix) const {

@@ -108,7 +108,6 @@ trigger callback(4) {
     return 1;
 }
 )"}});
-    platform::ManualClock clock(1000);
     CBaseObject* o = world.Add(1);
     ASSERT_EQ(AttachScript(o, "lamp", 0), nullptr);
     CScriptInstance* in = world.Set(1)->scripts;
@@ -119,7 +118,7 @@ trigger callback(4) {
     ASSERT_TRUE(g_timeManager.SetCalendar(evening));
     ScheduleCallback(2, 1, 5, 4, nullptr);
     for (int pulse = 1; pulse <= 3; ++pulse) {
-        g_timeManager.Update();
+        g_timeManager.Update(platform::NowMs());
         clock.Advance(250);
         EXPECT_EQ(Int(in, "pings"), pulse == 3 ? 1 : 0) << pulse;
     }
@@ -127,7 +126,7 @@ trigger callback(4) {
     EXPECT_EQ(Int(in, "lit"), 1);
     // A detached script leaves the clock: the next evening finds nothing to run.
     DetachScript(o, "lamp");
-    g_timeManager.Update();  // the release pass frees the instance
+    g_timeManager.Update(platform::NowMs());  // the release pass frees the instance
     EXPECT_EQ(manager.ReleasedInstanceCount(), 0);
 }
 

@@ -22,6 +22,7 @@
 #include "server/net/connection/socket.h"
 #include "server/server_config.h"
 #include "server/world/persistence/autosave.h"
+#include "tests/doubles/core/log_capture.h"
 
 // The client entry of this test program: a fake client that the tests steer. With a
 // window it opens one and ends when the test closes it; without, it ends at once.

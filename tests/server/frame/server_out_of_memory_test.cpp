@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/log_sink.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

@@ -144,7 +144,7 @@ TEST(WorldTick, ChosenPulsesRunTheirSteps) {
         if (!c.firstUpdate) f.tm.CheckMoonPhases();
         f.tm.SetPulseNum(c.before);
         f.services.trace.clear();
-        f.tm.Update();
+        f.tm.Update(platform::NowMs());
         EXPECT_EQ(f.services.trace, want) << "pulse " << c.before;
         EXPECT_EQ(f.tm.GetPulseNum(), after);
         EXPECT_EQ(area.HintAge(), hintAges[col] == 'x' ? 1u : 0u) << "pulse " << c.before;
@@ -156,7 +156,7 @@ TEST(WorldTick, EachStepRunsItsShareOfAWholeCycle) {
     // 8192 updates from pulse 0 end on pulse 8192, the longest cadence: how often each ran.
     OnePulse f;
     for (int i = 0; i < 8192; ++i) {
-        f.tm.Update();
+        f.tm.Update(platform::NowMs());
         f.clock.Advance(250);
     }
     const std::pair<const char*, size_t> counts[] = {
@@ -182,7 +182,7 @@ TEST(WorldTick, AWholeCycleAgesHintsFourTimesAndRunsTheWeather64Times) {
     older->age = 3;
     g_hintTable.UpdateHint(older);
     for (int i = 0; i < 8192; ++i)
-        f.tm.Update();
+        f.tm.Update(platform::NowMs());
     // Four passes: the hint of age 0 is 4, the one of age 3 went at 7.
     EXPECT_EQ(area.HintAge(), 4u);
     EXPECT_EQ(g_hintTable.Find(2), nullptr);
@@ -199,10 +199,10 @@ TEST(WorldTick, PulseCounterWrapsAt30Bits) {
     EXPECT_EQ(tm.PulsesUntil(2), 4);
     EXPECT_EQ(tm.PulsesUntil(kPulseMask), 1);
     EXPECT_EQ(tm.PulsesUntil(kPulseMask - 1), 0);
-    tm.Update();
+    tm.Update(platform::NowMs());
     EXPECT_EQ(tm.GetPulseNum(), kPulseMask);
     EXPECT_EQ(GetWorldPulse(), kPulseMask) << "the world model reads the tick's pulse";
-    tm.Update();
+    tm.Update(platform::NowMs());
     EXPECT_EQ(tm.GetPulseNum(), 0);
     EXPECT_EQ(GetWorldPulse(), 0);
     tm.SetPulseNum(-1);
@@ -216,14 +216,14 @@ TEST(WorldTick, EditLockStopsTheWorld) {
     RecordingServices services;
     services.net.editLockHeld = true;
     CTimeManager tm;
-    tm.Update();
-    tm.Update();
+    tm.Update(platform::NowMs());
+    tm.Update(platform::NowMs());
     EXPECT_EQ(services.trace, (Trace{"IsEditLockHeld", "CheckEditLockIdle", "IsEditLockHeld",
                                      "CheckEditLockIdle"}));
     EXPECT_EQ(tm.GetPulseNum(), 0);
     EXPECT_EQ(tm.GetCalendar().pulseInMinute, 0);
     services.net.editLockHeld = false;
-    tm.Update();
+    tm.Update(platform::NowMs());
     EXPECT_EQ(tm.GetPulseNum(), 1);
     EXPECT_EQ(tm.GetLastUpdateTime(), 5000u);
 }
@@ -516,7 +516,7 @@ TEST(GameCalendar, MinuteAndHourListsFireAsTheirValueEnds) {
     }
     for (int pulse = 1; pulse <= 1200; ++pulse) {
         services.trace.clear();
-        tm.Update();
+        tm.Update(platform::NowMs());
         std::vector<std::string> sent = services.Only("sendTrigger");
         if (pulse == 20) {
             EXPECT_EQ(sent, std::vector<std::string>{Time(1)});
@@ -532,7 +532,7 @@ TEST(GameCalendar, MinuteAndHourListsFireAsTheirValueEnds) {
     EXPECT_EQ(tm.GetHour(), 13);
     EXPECT_EQ(tm.GetMinute(), 0);
     for (int pulse = 1201; pulse <= 1220; ++pulse)
-        tm.Update();
+        tm.Update(platform::NowMs());
     EXPECT_EQ(services.Only("sendTrigger").back(), Time(1));  // minute 0 of hour 13 ended
     const std::string sameWords = "min:00";  // a different pointer to equal text: stays
     tm.RemoveSchedule(in.Get(1), sameWords.c_str());
@@ -654,7 +654,7 @@ TEST(DeferredTriggers, ScheduledTriggersDrainOverSeveralPulses) {
     std::vector<int> sentPerPulse;
     for (int pulse = 1; pulse <= 26; ++pulse) {
         f.services.trace.clear();
-        tm.Update();
+        tm.Update(platform::NowMs());
         const int sent = static_cast<int>(f.services.Only("sendTrigger").size());
         if (pulse >= 20) {
             sentPerPulse.push_back(sent);

@@ -21,6 +21,7 @@
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/server/staffless_player_life.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/net/unlogged_protocol_packets.h"
@@ -179,18 +180,8 @@ TEST_F(PlayerLifeTest, OptionsOutsideTheSeventyTwoBitsAreRefused) {
     EXPECT_FALSE(p->TestOption(7));
 }
 
-TEST_F(PlayerLifeTest, SaveOnlyFieldsAreBoundedPlainData) {
+TEST_F(PlayerLifeTest, TheWatchListGrowsAsNeeded) {
     CPlayer* p = Placed("Ann");
-    const std::string longText(100, 'x');
-    p->SetPassword(longText.c_str());
-    EXPECT_EQ(std::string(p->GetPassword()),
-              longText.substr(0, PlayerSaveExtras::kPasswordCapacity));
-    p->SetPassword(nullptr);
-    EXPECT_STREQ(p->GetPassword(), "");
-    for (int slot : {-1, 0, 7, 8}) {
-        p->SetSessionSlot(slot, 100 + slot);
-        EXPECT_EQ(p->GetSessionSlot(slot), slot == 0 || slot == 7 ? u32(100 + slot) : 0u) << slot;
-    }
     for (u32 s = 1; s <= 100; ++s)
         p->AddWatched(s);
     EXPECT_EQ(p->GetWatchList().size(), 100u) << "the lists grow as needed";

@@ -8,6 +8,7 @@
 #include "server/world/players/player_registry.h"
 #include "server/world/mobiles/reputation.h"
 #include "server/world/mobiles/skill_table.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/world/world_test_support.h"
 #include "server/world/mobiles/npc.h"
 

@@ -10,6 +10,7 @@
 #include "core/log_sink.h"
 #include "server/rules/effects.h"
 #include "server/world/mobiles/npc.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/player/player_walk_support.h"
 

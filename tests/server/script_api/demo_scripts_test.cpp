@@ -49,6 +49,7 @@
 #include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/default_doubles.h"
 #include "tests/doubles/server/refusing_staff_desk.h"
 #include "tests/doubles/server/staffless_player_life.h"

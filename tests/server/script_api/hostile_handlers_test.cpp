@@ -14,6 +14,7 @@
 #include "script/runtime/script_thread.h"
 #include "server/frame/time_manager.h"
 #include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -46,29 +47,22 @@ trigger message("ping") {
 )";
 
 // Steps the test's clock on every "a call" line, and passes every entry on to the capture.
-class CallClock : public LogObserver {
+class CallClock : public LogOutput {
 public:
     explicit CallClock(platform::ManualClock& clock)
-        : clock_(clock), next_(GetLogSink().SetObserver(this)) {}
-    ~CallClock() override { GetLogSink().SetObserver(next_); }
-    void OnLogEntry(const LogEntryView& entry) override {
+        : clock_(clock), next_(GetLogSink().SetOutput(this)) {}
+    ~CallClock() override { GetLogSink().SetOutput(next_); }
+    void Write(const LogEntryView& entry) override {
         if (std::string(entry.message).ends_with(": a call")) clock_.Advance(kCallMs);
-        if (next_) next_->OnLogEntry(entry);
+        if (next_) next_->Write(entry);
     }
 
 private:
     platform::ManualClock& clock_;
-    LogObserver* next_;
+    LogOutput* next_;
 };
 
-class HostileHandlers : public BuiltinScriptTest {
-protected:
-    void SetUp() override {
-        BuiltinScriptTest::SetUp();
-        SetScriptTimeBudget(kDefaultScriptTimeBudgetMs);
-    }
-    platform::ManualClock clock{1000};
-};
+using HostileHandlers = BuiltinScriptTest;
 
 TEST_F(HostileHandlers, EachStopsWithinOneCallOfItsTimeBudget) {
     const std::string ran = "script thread ran longer than 2000 ms in one run";
@@ -116,7 +110,7 @@ TEST_F(HostileHandlers, EachStopsWithinOneCallOfItsTimeBudget) {
             const CallClock calls(clock);
             // The world's tick runs the callback.
             for (int pulse = 0; pulse < 2; ++pulse)
-                g_timeManager.Update();
+                g_timeManager.Update(platform::NowMs());
         }
         EXPECT_EQ(MemberInt(First(caster), "calls"), cases[i].calls);
         int lines = 0;

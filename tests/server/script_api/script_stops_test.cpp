@@ -12,6 +12,7 @@
 #include "script/runtime/script_thread.h"
 #include "server/rules/effect_sequence.h"
 #include "server/world/mobiles/npc.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
 namespace {
@@ -150,14 +151,12 @@ TEST_F(ScriptStops, ABuiltinThatRefusesItsArgumentsAndEndsTheHandlerSaysWhereOnc
 }
 
 TEST_F(ScriptStops, AStoppedHandlerEndsTheSequenceItOpened) {
-    const s64 savedSteps = SetScriptStepBudget(5000);
     for (int kind : {0, 1, 2, 3}) {
         Run("sequences", kind);
         EXPECT_FALSE(g_effectSequence.IsOpen()) << kind;
         // What it held goes out framed, the end marker 1 (an end value of 0).
         EXPECT_EQ(Effects(), "marker 0 effect marker 1 ") << kind;
     }
-    SetScriptStepBudget(savedSteps);
 }
 
 TEST_F(ScriptStops, AHandlerThatReturnsEndsTheSequenceItOpened) {

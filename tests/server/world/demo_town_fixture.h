@@ -29,6 +29,7 @@
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/server/server_services_scope.h"
 #include "tests/server/world/world_test_support.h"
+#include "tests/support/text_file.h"
 #include "tests/test_paths.h"
 #include "tools/content_builder/demo_content.h"
 #include "tools/content_builder/economy_content.h"
@@ -92,7 +93,7 @@ protected:
         GetScriptManager().SetClassSource(&source);
         real.emplace();
         g_templateTable.LoadNamesText(content->names);
-        g_templateTable.LoadDefinesText(content->defines);
+        g_templateTable.LoadDefinesFrom(TextFile(content->defines).get());
         g_templateTable.LoadTemplatesText(content->templates);
         g_regionManager.LoadText(content->regions);
         g_multiTable.LoadText(FormatMultiText(DemoMultiDefinitions()));

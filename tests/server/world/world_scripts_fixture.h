@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_world_link.h"
@@ -21,9 +22,6 @@ class WorldScriptsTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        // A sanitizer build on a busy machine may spend seconds in one handler: the time
-        // budget, which reads the real clock, is lifted here and tested on a manual clock.
-        savedTimeBudget_ = SetScriptTimeBudget(600'000);
         GetScriptManager().SetClassSource(&source);
         // The real world, in place of WorldTest's recording triggers and packets (the packets
         // go to the players in range: none here).
@@ -37,7 +35,6 @@ protected:
         realServices_.reset();
         GetScriptManager().UnloadAll();
         GetScriptManager().SetClassSource(nullptr);
-        SetScriptTimeBudget(savedTimeBudget_);
         WorldTest::TearDown();
     }
     void Compile(const std::vector<std::pair<std::string, std::string>>& sources) {
@@ -57,5 +54,7 @@ protected:
 
     MemoryClassSource source;
     std::optional<ServerServicesScope> realServices_;
-    u32 savedTimeBudget_ = 0;
+    // The process clock stands still unless a test steps it: a handler's time budget runs out
+    // only when a test makes the time pass, however long a sanitizer build takes.
+    platform::ManualClock clock{1000};
 };

@@ -13,6 +13,7 @@
 #include "client/render/bitmap16.h"
 #include "client/render/span_blit.h"
 #include "golden_frame.h"
+#include "tests/client/data/text/unicode_font_folder.h"
 #include "tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/file_checksum.h"
 #include "tools/content_builder/font_files.h"
@@ -207,8 +208,9 @@ TEST(FontAndGumpFiles, GoldenUnicodeFonts) {
     Bitmap16 frame(360, 3 * 2 * kUnicodeLineHeight + 8);
     FillBitmapRect(0, 0, frame.Width() - 1, frame.Height() - 1, 0x0C63, frame);
     const TextTarget target{frame.Pixels(), frame.Width(), frame.Height()};
+    const UnicodeFontFolder fonts;
     for (int font = 0; font < 3; ++font) {
-        SetUnicodeFontBytes(font, BuiltFiles().at(names[font]));
+        fonts.Add(font, BuiltFiles().at(names[font]));
         SetUnicodeFont(font);
         const int y = 4 + font * 2 * kUnicodeLineHeight;
         UnicodeDrawText(target, u"The quick brown fox jumps over the lazy dog.", 4, y, 0x7FFF,
@@ -219,7 +221,7 @@ TEST(FontAndGumpFiles, GoldenUnicodeFonts) {
                         4, y + kUnicodeLineHeight, 0x7E00,
                         ClipRect{0, 0, frame.Width(), frame.Height()});
     }
-    ResetUnicodeFonts();
+    SetUnicodeFont(0);
     EXPECT_TRUE(MatchesGolden("unicode_fonts", frame.Pixels(), frame.Width(), frame.Height()));
 }
 

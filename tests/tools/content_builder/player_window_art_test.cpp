@@ -18,6 +18,7 @@
 #include "client/gumps/ingame/world/stack_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/screen_manifest.h"
 #include "tools/content_builder/skill_and_fighting_art.h"
@@ -91,11 +92,12 @@ protected:
         const std::vector<u8>& fonts = BuiltFontAndGumpFiles().at("fonts.mul");
         GetFontTable().LoadBytes(fonts.data(), fonts.size());
         screen.resize(CGumpDesktop::kScreenPixels);
-        TheGumpDesktop().SetScreen(screen.data(), 0);
+        TheGumpDesktop().SetScreen(screen.data());
+        PlaceRing(0);
     }
     void TearDown() override {
         TheGumpDesktop().DeleteAllGumps();
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         TheCursorManager().Reset();
         GetFontTable().Clear();
     }

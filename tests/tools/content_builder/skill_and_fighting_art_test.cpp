@@ -6,6 +6,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/skills/skill_group_table.h"
 #include "client/gumps/framework/desktop/cursor_manager.h"
@@ -15,7 +17,9 @@
 #include "client/gumps/ingame/server/death_menu_gump.h"
 #include "client/gumps/ingame/player/fighting_gump.h"
 #include "client/gumps/ingame/player/skill_gump.h"
+#include "tests/client/data/skills/skill_files.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tools/content_builder/built_font_and_gump_files.h"
 
 namespace {
@@ -49,19 +53,19 @@ protected:
         const std::vector<u8>& fonts = BuiltFontAndGumpFiles().at("fonts.mul");
         GetFontTable().LoadBytes(fonts.data(), fonts.size());
         screen.resize(CGumpDesktop::kScreenPixels);
-        TheGumpDesktop().SetScreen(screen.data(), 0);
-        previousReader = SetSkillRecordReader([](int id, std::vector<u8>& record) {
-            if (id > 3) return false;
-            record = {1, 'S', 'k', 'i', 'l', 'l', static_cast<u8>('A' + id)};
-            return true;
-        });
+        TheGumpDesktop().SetScreen(screen.data());
+        PlaceRing(0);
+        std::vector<IndexedRecord> records;
+        for (char letter : {'A', 'B', 'C', 'D'})
+            records.push_back(SkillFiles::Record(1, std::string("Skill") + letter));
+        skillFiles.emplace(records);
     }
     void TearDown() override {
         TheGumpDesktop().DeleteAllGumps();
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         TheCursorManager().Reset();
         GetFontTable().Clear();
-        SetSkillRecordReader(previousReader);
+        skillFiles.reset();
     }
     // Every child's rectangle lies inside the window's.
     static void ExpectChildrenInside(const CGump* window) {
@@ -76,7 +80,7 @@ protected:
     RecordingGumpHost host;
     StrictBuiltArt art;
     std::vector<u16> screen;
-    SkillRecordReader previousReader;
+    std::optional<SkillFiles> skillFiles;
 };
 
 TEST_F(SkillFightingDeathWindowsTest, TheWindowsOpenAndDrawOnTheirOwnArt) {

@@ -138,7 +138,7 @@ public:
     // steps find nothing to do wakes. It must not block.
     void SetChangeListener(void (*listener)()) { changeListener_.store(listener); }
 
-    // Back to the start state, pictures kept (tests).
+    // Back to the start state, pictures kept (the client's end).
     void Reset();
 
 private:

@@ -50,10 +50,6 @@ void ReleaseMinimizedSlot(int slotX, int slotY) {
     if (it != slots.end()) slots.erase(it);
 }
 
-void ResetMinimizedSlots() {
-    Slots().clear();
-}
-
 namespace {
 
 // Every gump alive, so that a handler can tell whether a callback it ran deleted the gump it

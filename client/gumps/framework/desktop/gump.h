@@ -179,8 +179,6 @@ bool AllocateMinimizedSlot(int& slotX, int& slotY,
                            const std::function<bool(int x, int y)>& acceptable = nullptr);
 // Removes the first entry equal to (x, y); nothing when there is none.
 void ReleaseMinimizedSlot(int slotX, int slotY);
-// Empties the registry (tests and shutdown).
-void ResetMinimizedSlots();
 
 // True while the gump has not been deleted: a handler that ran a callback which may close
 // windows asks before it touches its own gump again.

@@ -54,11 +54,6 @@ void CGumpDesktop::SetScreen(u16* pixels) {
     screen_ = pixels;
 }
 
-void CGumpDesktop::SetScreen(u16* pixels, u32 ringOffset) {
-    screen_ = pixels;
-    SetRingOffset(static_cast<s32>(ringOffset % kScreenPixels));
-}
-
 u32 CGumpDesktop::RingOffset() const {
     // The world view's ring; its 307200 addresses the buffer like 0.
     return static_cast<u32>(::RingOffset) % kScreenPixels;

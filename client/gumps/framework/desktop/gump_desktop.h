@@ -34,7 +34,7 @@ public:
     CGumpDesktop(const CGumpDesktop&) = delete;
     CGumpDesktop& operator=(const CGumpDesktop&) = delete;
 
-    // Deletes every top-level gump and forgets every slot (shutdown and tests).
+    // Deletes every top-level gump and forgets every slot (the client's end).
     void DeleteAllGumps();
 
     // --- Owning gumps ------------------------------------------------------------------------
@@ -62,9 +62,8 @@ public:
 
     // --- Screen ----------------------------------------------------------------------------------
     // The buffer the gumps draw over (640 x 480, ring-addressed). Its ring offset is the world
-    // view's (dirty_rects.h); the second form also places that ring (tests, benchmarks).
+    // view's (dirty_rects.h).
     void SetScreen(u16* pixels);
-    void SetScreen(u16* pixels, u32 ringOffset);
     u16* Screen() const { return screen_; }
     u32 RingOffset() const;
     // While a piece of a frame is drawn: pixel (x, y) of that piece lives at base + y * 640 + x.

@@ -49,7 +49,7 @@ void PlaceOwnWindow(CGump& window, OwnWindow which);
 // A marked window closes: where it stands (where it stood at full size, when minimised)
 // becomes its kind's own place.
 void KeepOwnWindowPlace(const CGump& window);
-// Every kind forgets its own place (a fresh start: tests).
+// Every kind forgets its own place (the client's end).
 void ForgetOwnWindowPlaces();
 // Whether the window, minimised at (x, y), would cover neither the player's figure (with the
 // room round it) nor another open top-level window.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/gumps/framework/desktop/gump_desktop.h"
-#include "client/net/link_report.h"
+#include "tests/doubles/client/link_report_capture.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/world_entry_link.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/link_report_capture.h"
 
 namespace {
 

@@ -315,7 +315,7 @@ TEST_F(ClientLoopTest, AWebPageFromTheServerLeavesFullScreenFirst) {
     EXPECT_FALSE(TheFullScreenDisplay().active);
 }
 
-void Press(platform::HeadlessBackend& b, u32 vk, bool down, bool repeat = false) {
+void Press(ScriptedBackend& b, u32 vk, bool down, bool repeat = false) {
     b.InjectKey(vk, down, repeat);
     ClientMessage m;
     while (TheMainWindow().TakeMessage(m))

@@ -33,6 +33,7 @@
 #include "core/log_sink.h"
 #include "tests/client/app/no_running_sound.h"
 #include "tests/client/net/link_fixture.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

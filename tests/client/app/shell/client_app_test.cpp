@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <thread>
 
@@ -225,12 +226,14 @@ TEST(ClientAppInstance, InstallDirectoryComesFromTheStoredExePath) {
 
     std::filesystem::create_directories(env.Dir() + "/elsewhere");
     env.WriteFile("elsewhere/zq.cfg", "PlayerName=Elsewhere\n");
-    ASSERT_TRUE(
-        platform::KeyValueStore::Default().SetString("ExePath", env.Dir() + "/elsewhere/zqdemo"));
+    // The per-user settings file, as an installation leaves it.
+    const std::string settings = platform::KeyValueStore::Default().Path();
+    std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+    std::ofstream(settings) << "ExePath=" << env.Dir() << "/elsewhere/zqdemo\n";
     EXPECT_EQ(CClientApp::CreateInstance().playerName, "Elsewhere");
 
     // A stored path without a directory: the installation message, defaults, no files.
-    ASSERT_TRUE(platform::KeyValueStore::Default().SetString("ExePath", "zqdemo"));
+    std::ofstream(settings) << "ExePath=zqdemo\n";
     CClientApp& bare = CClientApp::CreateInstance();
     EXPECT_EQ(bare.installDir, "");
     EXPECT_EQ(bare.playerName, "ZQ Player");

@@ -17,10 +17,10 @@
 #include "client/world/objects/cell_grid.h"
 #include "client/world/walking/walk_queue.h"
 #include "core/protocol/packet_table.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/window_backend.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
+#include "tests/doubles/platform/scripted_backend.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ public:
 class KeyboardCommandsTest : public PlayerWindowsTest {
 protected:
     KeyboardCommandsTest() {
-        backend_ = new platform::HeadlessBackend;
+        backend_ = new ScriptedBackend;
         old_ = platform::InstallBackend(std::unique_ptr<platform::WindowBackend>(backend_));
         ViewScrollX = ViewScrollY = 0;
     }
@@ -87,7 +87,7 @@ protected:
     }
 
     InGameHost inGameHost;
-    platform::HeadlessBackend* backend_ = nullptr;
+    ScriptedBackend* backend_ = nullptr;
     std::unique_ptr<platform::WindowBackend> old_;
 };
 

@@ -11,6 +11,7 @@
 #include "core/log_sink.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window_backend.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/support/scoped_env.h"
 
 namespace {

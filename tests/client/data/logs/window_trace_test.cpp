@@ -12,6 +12,7 @@
 
 #include "client/gumps/framework/controls/dumb_gump.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ std::string ReadAll(const std::string& path) {
 class WindowTraceTest : public GumpDesktopTest {
 protected:
     void TearDown() override {
-        window_trace::SetPath("");
         std::filesystem::remove(path);
         GumpDesktopTest::TearDown();
     }
@@ -35,11 +35,12 @@ protected:
 
 TEST_F(WindowTraceTest, TopLevelWindowsAndSentPacketsAreWrittenWhileAFileIsNamed) {
     std::filesystem::remove(path);
-    window_trace::SetPath("");
-    Desktop().Close(Desktop().Open<CDumbGump>(1, 2, nullptr, 3, 4, 0, nullptr, -1));
-    EXPECT_FALSE(std::filesystem::exists(path));
-
-    window_trace::SetPath(path);
+    {
+        ScopedEnv off("ZQ_WINDOW_TRACE", nullptr);
+        Desktop().Close(Desktop().Open<CDumbGump>(1, 2, nullptr, 3, 4, 0, nullptr, -1));
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    ScopedEnv on("ZQ_WINDOW_TRACE", path.c_str());
     CDumbGump* window = Desktop().Open<CDumbGump>(10, 20, nullptr, 30, 40, 0, nullptr, -1);
     window->Add<CDumbGump>(1, 1, window, 2, 2, 0, nullptr, -1);  // a part: not a window
     const u8 useSkill[] = {0x12, 0x00, 0x08, 0x24, 0x35, 0x20, 0x30, 0x00};

@@ -10,6 +10,7 @@
 #include "client/data/pictures/gump_art_fixture.h"
 #include "client/data/pictures/pixel_format.h"
 #include "tests/client/data/pictures/pixel_format_scope.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tools/content_builder/gump_art_writer.h"
 
 namespace {

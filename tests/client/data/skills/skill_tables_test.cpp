@@ -11,34 +11,31 @@
 
 #include "client/data/skills/client_skill_table.h"
 #include "client/data/skills/skill_group_table.h"
+#include "tests/client/data/skills/skill_files.h"
 #include "tools/content_builder/skill_names.h"
 
 namespace {
 
-// Skill records by number, as the skills pair holds them; absent numbers have no record.
+// Skill records by number in the install's skills pair; absent numbers have no record.
 class SkillRecords {
 public:
-    explicit SkillRecords(std::map<int, std::vector<u8>> records) : records_(std::move(records)) {
-        previous_ = SetSkillRecordReader([this](int id, std::vector<u8>& out) {
-            auto it = records_.find(id);
-            if (it == records_.end()) return false;
-            out = it->second;
-            return true;
-        });
-    }
-    ~SkillRecords() { SetSkillRecordReader(previous_); }
-    SkillRecords(const SkillRecords&) = delete;
-    SkillRecords& operator=(const SkillRecords&) = delete;
+    explicit SkillRecords(const std::map<int, std::vector<u8>>& records)
+        : files_(Indexed(records)) {}
 
     static std::vector<u8> Record(u8 flags, const std::string& name) {
-        std::vector<u8> r{flags};
-        r.insert(r.end(), name.begin(), name.end());
-        return r;
+        return SkillFiles::Record(flags, name).bytes;
     }
 
 private:
-    std::map<int, std::vector<u8>> records_;
-    SkillRecordReader previous_;
+    static std::vector<IndexedRecord> Indexed(const std::map<int, std::vector<u8>>& records) {
+        std::vector<IndexedRecord> out(records.empty() ? 0 : size_t(records.rbegin()->first) + 1);
+        for (const auto& [id, bytes] : records) {
+            out[size_t(id)].present = true;
+            out[size_t(id)].bytes = bytes;
+        }
+        return out;
+    }
+    SkillFiles files_;
 };
 
 std::vector<std::string> SortedNames() {

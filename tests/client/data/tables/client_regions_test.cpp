@@ -14,6 +14,7 @@
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "platform/random.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include <cstring>
 
-#include "client/data/logs/data_log.h"
+#include "client/data/logs/client_log.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/data/cache/data_files_fixture.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tools/content_builder/map_files.h"
 
 namespace {
@@ -139,12 +140,14 @@ TEST(ClientTileData, ABlockThatCannotBeWrittenStillUpdatesMemory) {
     ClientTestEnv env;
     ClientTileData data;
     data.LoadTileData(env.Dir() + "/missing/tiledata.mul");
-    DataLogCapture log;
+    LogCapture log(GetClientLogSink());
     const std::vector<u8> block = StaticBlock(0x200, 0);
     EXPECT_TRUE(data.UpdateStaticTileBlock(600, block.data(), block.size()));
     EXPECT_EQ(data.Static((600 - 512) * 32).flags, 0x200u);
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("static block 600 not written"), std::string::npos);
+    const std::vector<LogRecord> said = log.FromSource("data");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].severity, "warning");
+    EXPECT_NE(said[0].message.find("static block 600 not written"), std::string::npos);
 }
 
 }  // namespace

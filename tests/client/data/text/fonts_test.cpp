@@ -9,8 +9,12 @@
 #include "client/app/client_test_env.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/text/font_fixture.h"
+#include "client/data/client_settings.h"
 #include "client/data/text/text_services.h"
 #include "tests/client/data/pictures/pixel_format_scope.h"
+#include "tests/doubles/client/fixed_word_lists.h"
+#include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/default_doubles.h"
 
 namespace {
 
@@ -264,38 +268,33 @@ TEST(FontsFile, AMissingFileShowsTheMessage) {
     EXPECT_TRUE(table.HasFont(4));
 }
 
-// A recording filter: "abc" becomes "xyz".
-class RecordingTextServices : public TextServices {
-public:
-    RecordingTextServices() : previous_(SetTextServices(this)) {}
-    ~RecordingTextServices() override { SetTextServices(previous_); }
-    bool ObscenityFilterOn() override { return filterOn; }
-    bool InputControlDrawing() override { return inputDrawing; }
-    void FilterProfanity(std::string& text) override {
-        filtered.push_back(text);
-        for (size_t at = text.find("abc"); at != std::string::npos; at = text.find("abc"))
-            text.replace(at, 3, "xyz");
-    }
-    bool filterOn = true;
-    bool inputDrawing = false;
-    std::vector<std::string> filtered;
-
-private:
-    TextServices* previous_;
-};
-
+// Drawn text is filtered while the obscenity filter option is on and no input control draws;
+// measuring never filters. "Wg" masks to "$&", which the fixture font draws narrower.
 TEST_F(FontsTest, TheProfanityFilterRunsOnlyWhenAsked) {
-    RecordingTextServices services;
-    table_.DrawText(0, 5, 0, 0, "abc", Target(), all_);
-    EXPECT_EQ(services.filtered, std::vector<std::string>{"abc"});
-    services.inputDrawing = true;
-    table_.DrawText(0, 5, 0, 0, "abc", Target(), all_);
-    services.inputDrawing = false;
-    services.filterOn = false;
-    table_.DrawText(0, 5, 0, 0, "abc", Target(), all_);
-    int w, h, b;
-    table_.MeasureWrappedText(0, "abc", 99, w, h, b, 0);  // measuring never filters
-    EXPECT_EQ(services.filtered.size(), 1u);
+    doubles::Current<FixedWordLists>().words = {"Wg"};
+    bool& filterOn = EditClientSettings().options.obscenityFilter;
+    const bool wasOn = filterOn;
+    const auto drawn = [&](const char* text, bool on) {
+        filterOn = on;
+        pixels_.assign(kW * kH, 0);
+        table_.DrawText(0, 5, 0, 0, text, Target(), all_);
+        return pixels_;
+    };
+    const std::vector<u16> plain = drawn("Wg", false);
+    const std::vector<u16> masked = drawn("$&", false);
+    ASSERT_NE(plain, masked);
+    EXPECT_EQ(drawn("Wg", true), masked);
+    {
+        InputControlDrawingScope typing;
+        EXPECT_EQ(drawn("Wg", true), plain);
+    }
+    int onWidth, offWidth, h, b;
+    filterOn = true;
+    table_.MeasureWrappedText(0, "Wg", 99, onWidth, h, b, 0);
+    filterOn = false;
+    table_.MeasureWrappedText(0, "Wg", 99, offWidth, h, b, 0);
+    EXPECT_EQ(onWidth, offWidth);
+    filterOn = wasOn;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/app/client_test_env.h"
+#include "tests/client/data/text/unicode_font_folder.h"
 #include "tools/content_builder/font_files.h"
 
 namespace {
@@ -29,16 +30,17 @@ std::vector<u8> FixtureFont() {
 
 class UnicodeFontsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetUnicodeFonts();
-        SetUnicodeFontBytes(0, FixtureFont());
-        pixels_.assign(kW * kH, 0);
+    void SetUp() override { pixels_.assign(kW * kH, 0); }
+    // What a test changes of the fonts' settings is put back as the client starts.
+    void TearDown() override {
+        SetUnicodeFont(0);
+        UnicodeSetSpaceWidth(8);
     }
-    void TearDown() override { ResetUnicodeFonts(); }
     static constexpr int kW = 40, kH = 40;
     TextTarget Target() { return TextTarget{pixels_.data(), kW, kH}; }
     u16 At(int x, int y) const { return pixels_[y * kW + x]; }
     size_t Drawn() const { return pixels_.size() - std::count(pixels_.begin(), pixels_.end(), 0); }
+    UnicodeFontFolder fonts_{FixtureFont()};
     std::vector<u16> pixels_;
     const ClipRect all_{0, 0, kW, kH};
 };
@@ -55,7 +57,7 @@ TEST_F(UnicodeFontsTest, GlyphsAndAdvances) {
         EXPECT_EQ(UnicodeCharAdvance(c.unit), c.advance) << int{c.unit};
     }
     // Fonts 1 and 2 have no file here: no glyphs, the space still advances.
-    SetUnicodeFontBytes(1, std::vector<u8>(100, 0));  // shorter than the offset table
+    fonts_.Add(1, std::vector<u8>(100, 0));  // shorter than the offset table
     SetUnicodeFont(1);
     EXPECT_FALSE(UnicodeHasGlyph(u'A'));
     EXPECT_EQ(UnicodeCharAdvance(u' '), 8);

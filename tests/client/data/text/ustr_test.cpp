@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "client/data/text/text_services.h"
+#include "tests/doubles/client/fixed_word_lists.h"
+#include "tests/doubles/default_doubles.h"
 
 namespace {
 
@@ -64,23 +65,13 @@ TEST(UStr, WordsNumbersAndNarrowing) {
     EXPECT_FALSE(UStrIsSpace(u'\t'));
 }
 
-// The 8-bit filter sees non-ASCII units as spaces; only ASCII units it changed come back.
+// The 8-bit filter sees non-ASCII units as spaces; only ASCII units it changed come back:
+// "o  b" is found across the e with an accent, which stays.
 TEST(UStr, TheProfanityFilterRewritesOnlyAsciiUnits) {
-    class Filter : public TextServices {
-    public:
-        void FilterProfanity(std::string& text) override {
-            seen = text;
-            for (char& c : text)
-                if (c == 'o' || c == ' ') c = '*';
-        }
-        std::string seen;
-    } filter;
-    TextServices* previous = SetTextServices(&filter);
+    doubles::Current<FixedWordLists>().words = {"o  b"};
     WChar text[] = u"foo\u00E9 bo";
     UStrFilterProfanity(text);
-    SetTextServices(previous);
-    EXPECT_EQ(filter.seen, "foo  bo");
-    EXPECT_EQ(std::u16string(text), u"f**\u00E9*b*");
+    EXPECT_EQ(std::u16string(text), u"fo*\u00E9%!o");
 }
 
 }  // namespace

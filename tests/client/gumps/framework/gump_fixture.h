@@ -15,6 +15,7 @@
 #include "client/gumps/framework/desktop/window_places.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/data/text/font_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/doubles/client/recording_gump_host.h"
 #include "tools/content_builder/gump_art_writer.h"
 
@@ -49,7 +50,6 @@ protected:
     void SetUp() override {
         Desktop().DeleteAllGumps();
         TheCursorManager().Reset();
-        ResetMinimizedSlots();
         // The windows' own places are kept for the process: a window an earlier test opened
         // or moved must not lend its place to this test's.
         ForgetOwnWindowPlaces();
@@ -59,9 +59,8 @@ protected:
     }
     void TearDown() override {
         Desktop().DeleteAllGumps();
-        Desktop().SetScreen(nullptr, 0);
+        Desktop().SetScreen(nullptr);
         TheCursorManager().Reset();
-        ResetMinimizedSlots();
         GetFontTable().Clear();
     }
     static CGumpDesktop& Desktop() { return TheGumpDesktop(); }
@@ -71,7 +70,8 @@ protected:
         for (size_t i = 0; i < screen.size(); ++i)
             screen[i] = static_cast<u16>(kWorldBase + (i * 7) % 0x7000);
         world = screen;
-        Desktop().SetScreen(screen.data(), ringOffset);
+        Desktop().SetScreen(screen.data());
+        PlaceRing(ringOffset);
     }
     // Screen pixel (x, y) of the last presented frame.
     u16 Shown(int x, int y) const {

@@ -17,10 +17,10 @@
 #include "client/gumps/frontend/login/main_menu_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/link/client_packets.h"
-#include "client/net/link_report.h"
 #include "tests/client/data/pictures/gump_art_fixture.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/gumps/frontend/screen_input.h"
+#include "tests/doubles/client/link_report_capture.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 // Records every request; the connect step succeeds unless told otherwise.
@@ -81,7 +81,6 @@ class LoginScreensTest : public GumpDesktopTest {
 protected:
     void SetUp() override {
         GumpDesktopTest::SetUp();
-        reports.SetQuiet(true);
         TheLoginChoices() = LoginChoices{};
     }
 

@@ -6,13 +6,13 @@
 
 #include "client/data/text/fonts.h"
 #include "client/net/link/client_link.h"
-#include "client/net/link_report.h"
 #include "client/world/journal/journal.h"
 #include "client/world/objects/cell_grid.h"
 #include "tests/client/data/text/font_fixture.h"
 #include "tests/client/net/text_packet_builder.h"
 #include "tests/client/world/journal/journal_lines.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/link_report_capture.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/doubles/client/text_window_fake.h"
 

@@ -1,7 +1,7 @@
 // An edit server's data patches on the real dispatcher: written into this test's own copies of
 // the install's files only while an edit server is set, read back by the client's own data
-// readers, reported to the data-block hook by base + index, and refused (nothing changed)
-// outside their files or shorter than their layouts.
+// readers, each into its own files, and refused (nothing changed) outside their files or
+// shorter than their layouts.
 #include "client/net/handlers/data_patch_handlers.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/data/client_utils.h"
+#include "client/data/cache/data_file_cache.h"
 #include "client/data/tables/client_regions.h"
 #include "client/data/tables/tile_data.h"
 #include "client/world/multis/multi_parts.h"
@@ -23,11 +23,6 @@
 #include "tests/client/world/multis/multi_fixture.h"
 
 namespace {
-
-std::vector<std::pair<u32, u32>> g_keys;
-void RecordKey(u32 key, u32 value) {
-    g_keys.emplace_back(key, value);
-}
 
 class DataPatchTest : public MultiWorldFixture {
 protected:
@@ -40,12 +35,9 @@ protected:
         // The region table starts empty, and its saves are this test's own file.
         std::filesystem::remove(Path("regions.mul"));
         TheClientRegions().Load(Path("regions.mul"));
-        g_keys.clear();
-        SetDataBlockObserver(RecordKey);
         net.link.OpenLocalConnection();
     }
     void TearDown() override {
-        SetDataBlockObserver(nullptr);
         TheClientRegions().Clear();
         MultiWorldFixture::TearDown();
         TheClientTileData().LoadTileData("");
@@ -117,33 +109,49 @@ TEST_F(DataPatchTest, WithoutAnEditServerNothingIsApplied) {
                            SkillPatch(1, "Juggling"), RegionPatch(3, "city_x")})
         net.ServerSends(p);
     EXPECT_EQ(Files(), before);
-    EXPECT_TRUE(g_keys.empty());
     EXPECT_EQ(TheClientTileData().Land(511 * 32).texture, land.texture);
     EXPECT_EQ(TheClientRegions().UsedCount(), 0);
 }
 
-TEST_F(DataPatchTest, EachPatchReportsItsKeyAsBasePlusIndex) {
+// Each patch changes its own files and no other, and an index record keeps the patch's extra
+// word; hues, terrain and statics change no file of the client. None closes the link.
+TEST_F(DataPatchTest, EachPatchChangesItsOwnFilesOnly) {
     struct Case {
         Bytes packet;
-        DataKeyKind kind;
-        u32 index, value;
+        std::vector<std::string> changed;
     } cases[] = {
-        {TilePatch(511), DataKeyKind::kTileData, 511, 0x11223344},
-        {ArtPatch(0x4000 + 3, 3, {1, 2, 3}), DataKeyKind::kArt, 0x4003, 0x66},
-        {MultiPatch(5, Bytes(12, 0)), DataKeyKind::kPacket92, 5, 0x55},
-        {SkillPatch(1, "Juggling"), DataKeyKind::kPacket94, 1, 0x77},
-        {RegionPatch(3, "city_x"), DataKeyKind::kRegions, 3, 0x99},
-        {Fixed(0x44).L(2).L(0x12).Text("", 704).b, DataKeyKind::kHues, 2, 0x12},
-        {Fixed(0x40).L(9).Text("", 192).L(0x13).b, DataKeyKind::kPacket40, 9, 0x13},
-        {Var(0x3F).L(8).L(1).L(0x14).W(1).B(2).B(3).B(4).W(5).Variable(), DataKeyKind::kPacket3F,
-         8, 0x14},
+        {TilePatch(511), {"tiledata.mul"}},
+        {ArtPatch(0x4000 + 3, 3, {1, 2, 3}), {"art.mul", "artidx.mul"}},
+        {MultiPatch(5, Bytes(12, 0)), {"multi.idx", "multi.mul"}},
+        {SkillPatch(1, "Juggling"), {"skills.idx", "skills.mul"}},
+        {RegionPatch(3, "city_x"), {"regions.mul"}},
+        {Fixed(0x44).L(2).L(0x12).Text("", 704).b, {}},
+        {Fixed(0x40).L(9).Text("", 192).L(0x13).b, {}},
+        {Var(0x3F).L(8).L(1).L(0x14).W(1).B(2).B(3).B(4).W(5).Variable(), {}},
     };
     for (const Case& c : cases) {
-        g_keys.clear();
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.packet[0]));
+        const auto before = Files();
         net.ServerSends(c.packet);
-        ASSERT_EQ(g_keys.size(), 1u) << std::hex << int(c.packet[0]);
-        EXPECT_EQ(g_keys[0].first, DataKeyBase(c.kind) + c.index) << std::hex << int(c.packet[0]);
-        EXPECT_EQ(g_keys[0].second, c.value) << std::hex << int(c.packet[0]);
+        const auto after = Files();
+        std::vector<std::string> changed;
+        for (const auto& [name, bytes] : after)
+            if (before.at(name) != bytes) changed.push_back(name);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_TRUE(net.link.Connection().IsOpen());
+    }
+    const struct {
+        int index, data;
+        s32 id;
+        u32 extra;
+    } extras[] = {{kFileArtIndex, kFileArt, 0x4003, 0x66},
+                  {kFileMultiIndex, kFileMulti, 5, 0x55},
+                  {kFileSkillsIndex, kFileSkills, 1, 0x77}};
+    for (const auto& e : extras) {
+        s32 length = 0;
+        u32 extra = 0;
+        ASSERT_NE(TheDataCache().GetRecord(e.index, e.data, e.id, &length, &extra), nullptr);
+        EXPECT_EQ(extra, e.extra) << e.id;
     }
 }
 
@@ -189,7 +197,6 @@ TEST_F(DataPatchTest, RefusedPatchesChangeNothing) {
          })
         net.ServerSends(p);
     EXPECT_EQ(Files(), before);
-    EXPECT_TRUE(g_keys.empty());
     EXPECT_EQ(TheClientRegions().UsedCount(), 0);
 }
 

@@ -185,7 +185,6 @@ TEST_F(SpeechPacketHandlersTest, TextsEndAtTheirZeroOrAtThePacketEnd) {
 }
 
 TEST_F(SpeechPacketHandlersTest, ATextPacketShorterThanItsFieldsIsRefused) {
-    net.reports.SetQuiet(true);
     Bytes body;
     PutLong(body, kNone);
     PutShort(body, 0);
@@ -226,7 +225,6 @@ TEST_F(SpeechPacketHandlersTest, APromptThenEnterAnswersIt) {
     Dispatch(ServerPacket(0x9A, bare, true));
     EXPECT_TRUE(ThePendingPrompt().pending);
     ThePendingPrompt() = PendingPrompt{};
-    net.reports.SetQuiet(true);
     Dispatch(ServerPacket(0x9A, Bytes{0, 0, 0, 1}, true));
     EXPECT_FALSE(ThePendingPrompt().pending);
     EXPECT_EQ(net.reports.Lines().size(), 1u);

@@ -4,9 +4,9 @@
 
 #include "client/net/handlers/server_feature_flag.h"
 #include "client/net/link/client_link.h"
-#include "client/net/link_report.h"
 #include "tests/client/net/text_packet_builder.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/client/link_report_capture.h"
 #include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/doubles/client/text_window_fake.h"
 

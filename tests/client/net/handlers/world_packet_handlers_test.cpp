@@ -7,12 +7,12 @@
 #include <iterator>
 #include <string>
 
-#include "client/data/logs/window_trace.h"
 #include "client/net/link/client_link.h"
 #include "client/world/objects/action_sequencer.h"
 #include "tests/client/net/packet_bytes.h"
 #include "tests/client/world/world_fixture.h"
 #include "tests/doubles/client/recording_login_hooks.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -253,28 +253,29 @@ TEST_F(WorldPacketHandlersTest, TheFightsTargetAndADeathAreTraced) {
                              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                              ".txt";
     std::remove(path.c_str());
-    window_trace::SetPath(path);
-    Send(Incoming(0x41, 225, {}));
-    for (u32 target : {0x41u, 0x99u, 0u}) {
-        Packet fight = Fixed(0xAA);
-        fight.L(target);
-        Send(fight.b);
+    {
+        ScopedEnv trace("ZQ_WINDOW_TRACE", path.c_str());
+        Send(Incoming(0x41, 225, {}));
+        for (u32 target : {0x41u, 0x99u, 0u}) {
+            Packet fight = Fixed(0xAA);
+            fight.L(target);
+            Send(fight.b);
+        }
+        Packet death = Fixed(0xAF);
+        death.L(0x41).L(0x40000441).L(0);
+        Send(death.b);
+        Packet stranger = Fixed(0xAF);  // a mobile the client never saw: nothing to say
+        stranger.L(0x98).L(0x40000442).L(0);
+        Send(stranger.b);
+        Send(Incoming(0x43, 225, {}));
+        // A mobile's move is traced with its new tile; the player's own is not.
+        Packet moved = Fixed(0x77);
+        moved.L(0x43).W(225).W(13).W(11).B(0).B(2).W(0).B(0).B(3);
+        Send(moved.b);
+        Packet own = Fixed(0x77);
+        own.L(player->serial).W(400).W(14).W(12).B(0).B(2).W(0).B(0).B(3);
+        Send(own.b);
     }
-    Packet death = Fixed(0xAF);
-    death.L(0x41).L(0x40000441).L(0);
-    Send(death.b);
-    Packet stranger = Fixed(0xAF);  // a mobile the client never saw: nothing to say
-    stranger.L(0x98).L(0x40000442).L(0);
-    Send(stranger.b);
-    Send(Incoming(0x43, 225, {}));
-    // A mobile's move is traced with its new tile; the player's own is not.
-    Packet moved = Fixed(0x77);
-    moved.L(0x43).W(225).W(13).W(11).B(0).B(2).W(0).B(0).B(3);
-    Send(moved.b);
-    Packet own = Fixed(0x77);
-    own.L(player->serial).W(400).W(14).W(12).B(0).B(2).W(0).B(0).B(3);
-    Send(own.b);
-    window_trace::SetPath("");
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text,

@@ -5,6 +5,7 @@
 #include "client/data/text/unicode_fonts.h"
 #include "client/net/input/speech_line.h"
 #include "client/net/link/client_packets.h"
+#include "tests/client/data/text/unicode_font_folder.h"
 #include "tests/client/net/input/speech_fixture.h"
 #include "tools/content_builder/font_files.h"
 
@@ -27,12 +28,10 @@ std::vector<u8> SpeechUnicodeFont() {
 
 class UnicodeSpeechLineTest : public SpeechFixture {
 protected:
-    ~UnicodeSpeechLineTest() override { ResetUnicodeFonts(); }
     // The font and the setting, in place before the line below is made.
-    static bool SpeakUnicode() {
-        ResetUnicodeFonts();
-        SetUnicodeFontBytes(0, SpeechUnicodeFont());
+    bool SpeakUnicode() {
         ClientSettings settings;
+        settings.installDir = fonts_.Dir();
         settings.options.unicodeSpeech = true;
         EditClientSettings() = settings;
         return true;
@@ -60,6 +59,7 @@ protected:
     }
     const RecordingSpeechHost::WideShown& LastShown() const { return host.wideShown.back(); }
 
+    UnicodeFontFolder fonts_{SpeechUnicodeFont()};
     bool unicode_ = SpeakUnicode();
     CSpeechLine line{&net.link};
 };

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "client/net/link_report.h"
 #include "client/net/server_packet_dispatcher.h"
+#include "tests/doubles/client/link_report_capture.h"
 
 namespace {
 

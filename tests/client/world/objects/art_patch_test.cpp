@@ -12,6 +12,7 @@
 #include "core/log_sink.h"
 #include "tests/client/app/client_test_env.h"
 #include "tests/client/world/world_fixture.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

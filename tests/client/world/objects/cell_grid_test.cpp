@@ -236,9 +236,9 @@ TEST_F(CellGridTest, RecentringSweepsWhatLeavesTheWindow) {
     for (const Case& c : cases) {
         InitCellGrid();
         if (c.fromX >= 0) RecentreCellGrid(c.fromX, c.fromY);
-        TheSweepCounts() = SweepCounts{};
+        const int before = TheSweepCounts().cells;
         RecentreCellGrid(c.toX, c.toY);
-        EXPECT_EQ(TheSweepCounts().cells, c.cells)
+        EXPECT_EQ(TheSweepCounts().cells - before, c.cells)
             << c.fromX << "," << c.fromY << " -> " << c.toX << "," << c.toY;
         EXPECT_EQ(TheCellGrid().cornerColumn, (c.toX - 32) & 63);
     }

@@ -26,7 +26,8 @@ protected:
     void DrawInTile(const CDisplayObject& figure, int column, int row) {
         const int left = column * kTileW, top = row * kTileH;
         ScrollTo(figure.columnKey * 22 + 1, figure.rowKey * 22 + 20, left + kTileW / 2, top + 95);
-        DrawWorldRect(screen.data(), ScreenRect{left, top, left + kTileW, top + kTileH});
+        const WorldPiece piece{screen.data(), ScreenRect{left, top, left + kTileW, top + kTileH}};
+        DrawWorldPieces(&piece, 1);
     }
     void Turn(CClientMobile* m, int facing) {
         m->RemoveFromCell();

@@ -155,7 +155,8 @@ TEST_F(ObjectDrawTest, HiddenSeeThroughPiecesAreDrawnTranslucent) {
         ViewScrollX = o->box.left - 20;
         ViewScrollY = o->box.top - 20;
         std::vector<u16> screen(kBackBufferWidth * kBackBufferHeight, kBackground);
-        DrawWorldRect(screen.data(), ScreenRect{0, 0, kW, kH});
+        const WorldPiece piece{screen.data(), ScreenRect{0, 0, kW, kH}};
+        DrawWorldPieces(&piece, 1);
         std::vector<u16> drawn(kW * kH);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)

@@ -16,6 +16,11 @@ constexpr u16 kBackground = 0x1111;
 class WorldDrawTest : public InstalledWorldFixture {
 protected:
     std::vector<u16> screen = std::vector<u16>(kBackBufferWidth * kBackBufferHeight, kBackground);
+    // Paints one piece of `screen` as the frame paints its dirty pieces.
+    void Draw(const ScreenRect& r) {
+        const WorldPiece piece{screen.data(), r};
+        DrawWorldPieces(&piece, 1);
+    }
     // Pixels of `screen` that differ from the background, inside and outside a rectangle.
     std::pair<int, int> Changed(const ScreenRect& r) const {
         int inside = 0, outside = 0;
@@ -30,7 +35,7 @@ protected:
 TEST_F(WorldDrawTest, UnderTheLevelCutThePieceStartsBlack) {
     TheLevels().cutOn = 1;
     const ScreenRect piece{630, 470, 700, 500};  // past the buffer's corner: cut to it
-    DrawWorldRect(screen.data(), piece);
+    Draw(piece);
     EXPECT_EQ(Changed(piece), std::make_pair(10 * 10, 0));
     EXPECT_EQ(screen[479 * kBackBufferWidth + 639], 0);
 }
@@ -49,7 +54,7 @@ TEST_F(WorldDrawTest, DrawsTheObjectsMeetingThePieceClippedToIt) {
     ASSERT_TRUE(DrawLandTile(BlitTarget{expected.data(), kBackBufferWidth, kBackBufferHeight}, 3,
                              100, 100, ClipRect{90, 90, 122, 160}));
 
-    DrawWorldRect(screen.data(), piece);
+    Draw(piece);
     // The player's figure stands in the same view; compare only the land's cells.
     for (int y = 0; y < kBackBufferHeight; ++y)
         for (int x = 0; x < kBackBufferWidth; ++x)
@@ -60,7 +65,7 @@ TEST_F(WorldDrawTest, DrawsTheObjectsMeetingThePieceClippedToIt) {
     EXPECT_EQ(Changed(piece).second, 0);
 
     std::fill(screen.begin(), screen.end(), kBackground);
-    DrawWorldRect(screen.data(), ScreenRect{300, 300, 340, 340});
+    Draw(ScreenRect{300, 300, 340, 340});
     EXPECT_EQ(Changed(ScreenRect{}).second, 0) << "nothing meets a piece far from the tile";
 }
 

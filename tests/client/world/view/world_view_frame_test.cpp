@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/render/dirty_rects.h"
+#include "tests/client/render/back_buffer_screen.h"
 
 namespace {
 
@@ -58,16 +59,12 @@ public:
 
 class FrameStepTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetDirtyRects();
-        SetWorldViewScreen(screen.data());
-    }
+    void SetUp() override { ResetDirtyRects(); }
     void TearDown() override {
-        SetWorldViewScreen(nullptr);
         ResetDirtyRects();
         DeathFadeStep = 0;
     }
-    std::vector<u16> screen = std::vector<u16>(kWorldViewPixels, 0x7FFF);
+    BackBufferScreen screen{0x7FFF};
     RecordingFrame frame;
 };
 

@@ -14,6 +14,8 @@
 #include "client/world/view/world_view_frame.h"
 #include "client/render/span_blit.h"
 #include "tests/client/data/cache/forget_client_tables.h"
+#include "tests/client/render/back_buffer_screen.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/client/world/installed_world_fixture.h"
 #include "tools/content_builder/terrain.h"
 
@@ -34,10 +36,8 @@ protected:
         std::ifstream in(env_->InstallDir() + "tiledata.mul", std::ios::binary);
         tiles_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ResetDirtyRects();
-        SetWorldViewScreen(screen.data());
     }
     void TearDown() override {
-        SetWorldViewScreen(nullptr);
         ResetDirtyRects();
         ForgetClientDataTables();
         SetPixelFormat565(false);
@@ -96,24 +96,30 @@ protected:
         return out;
     }
 
-    // The whole view drawn afresh into `into` (ring at 0), the screen left as it was.
+    // The whole view drawn afresh (ring at 0), the screen left as it was.
     std::vector<u16> FullRedraw() {
-        std::vector<u16> fresh(kWorldViewPixels, kUnpainted);
         const s32 ring = RingOffset;
-        std::vector<u16> keep = screen;
-        SetWorldViewScreen(fresh.data());
+        const std::vector<u16> keep = screen.Pixels();
+        screen.Fill(kUnpainted);
         ResetDirtyRects();
         ::InvalidateWorldView();
         RefreshDirtyRects();
-        SetWorldViewScreen(screen.data());
-        SetRingOffset(ring);
-        screen = keep;
+        std::vector<u16> fresh = screen.Pixels();
+        // What the redraw listed for the next frame (a preview's box) stays listed once the
+        // ring is back where it was.
+        std::vector<ScreenRect> listed;
+        for (int i = 0; i < DirtyRectCount(); ++i)
+            listed.push_back(DirtyRectAt(i));
+        screen.Restore(keep);
+        PlaceRing(ring);
+        for (const ScreenRect& r : listed)
+            AddDirtyRect(r);
         return fresh;
     }
 
     // The running client's world hooks, installed for the scene.
     ShellWorldHooks shellHooks;
-    std::vector<u16> screen = std::vector<u16>(kWorldViewPixels, kUnpainted);
+    BackBufferScreen screen{kUnpainted};
 
 private:
     std::vector<u8> tiles_;  // the installed tile data, for flags a scene adds

@@ -14,6 +14,7 @@
 #include "server/net/connection/send_queue.h"
 #include "server/net/connection/socket_poll.h"
 #include "server/net/senders/packet_senders.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/world/world_test_support.h"
 

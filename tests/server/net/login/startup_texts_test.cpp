@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/log_sink.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

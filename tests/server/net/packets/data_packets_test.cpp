@@ -7,6 +7,7 @@
 #include "core/log_sink.h"
 #include "server/net/packet_test_support.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

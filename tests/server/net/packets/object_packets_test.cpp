@@ -8,6 +8,7 @@
 #include "server/server_config.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

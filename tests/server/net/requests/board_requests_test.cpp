@@ -18,6 +18,7 @@
 #include "server/world/items/bulletin_board.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/objects/object_manager.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 

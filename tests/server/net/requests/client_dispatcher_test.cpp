@@ -10,6 +10,7 @@
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
 #include "server/net/staff_desk.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/net/net_test_support.h"
 
 namespace {

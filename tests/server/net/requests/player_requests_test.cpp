@@ -14,6 +14,7 @@
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/default_doubles.h"
 #include "tests/doubles/server/noon_clock_world.h"
 #include "tests/doubles/server/refusing_staff_desk.h"

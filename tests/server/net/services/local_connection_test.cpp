@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/log_sink.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/server/staffless_local_link.h"
 
 namespace {

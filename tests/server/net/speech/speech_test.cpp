@@ -6,6 +6,7 @@
 
 #include "core/log_sink.h"
 #include "platform/random.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/net/player_world_test.h"
 

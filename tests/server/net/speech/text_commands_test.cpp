@@ -12,6 +12,7 @@
 #include "core/log_sink.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/object_manager.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "core/archive.h"
 #include "core/log_sink.h"
 #include "server/rules/convo/convo_manager.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/rules/npc_test_support.h"
 #include "tests/test_paths.h"
 #include "tools/content_builder/convo_files.h"
@@ -106,23 +107,13 @@ TEST_F(ConvoDemoTest, TheSmithAndTheBakerBySophisticationAndAttitude) {
     }
 }
 
-struct LogCapture : LogObserver {
-    std::vector<std::string> lines;
-    LogObserver* old;
-    LogCapture() { old = GetLogSink().SetObserver(this); }
-    ~LogCapture() override { GetLogSink().SetObserver(old); }
-    void OnLogEntry(const LogEntryView& e) override {
-        lines.push_back(std::string(e.severity) + ": " + e.message);
-    }
-};
-
 // Without the files the world still loads; the log names the missing file and the NPCs say
 // nothing.
 TEST(ConvoLoad, AMissingFileIsLoggedByName) {
     LogCapture log;
     LoadConversationDataLogged();  // no archive open
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0],
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].severity + ": " + log.Entries()[0].message,
               "error: conversation data: The conversation file ../.rundir/Convo/define.lst is "
               "missing. NPCs will not talk.");
     EXPECT_TRUE(TheConvoManager().Tables().empty());

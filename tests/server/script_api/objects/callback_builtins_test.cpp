@@ -10,6 +10,7 @@
 #include "server/script_api/players/transfer_triggers.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

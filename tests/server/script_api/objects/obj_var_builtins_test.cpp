@@ -13,6 +13,7 @@
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/world/persistence/world_save.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/world/world_scripts_fixture.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "server/world/persistence/world_save.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/server/world/mobiles/refused_names.h"
 

@@ -13,6 +13,7 @@
 #include "server/admin/counselor_queue.h"
 #include "server/world/items/container.h"
 #include "server/world/players/gm_list.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log_sink.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/script_message_broadcast.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -134,16 +135,15 @@ TEST_F(MessageBuiltins, AHostileBroadcastIsBoundedInItsNameReceiversAndCopies) {
 }
 
 // A broadcast is one builtin call, but the handler's time budget holds inside it: receivers'
-// handlers that take the time (here each log line costs 30 ms on the clock) stop it where the
+// handlers that take the time (here each log line costs 600 ms on the clock) stop it where the
 // budget runs out, and the caller is stopped with the budget's line.
 TEST_F(MessageBuiltins, ABroadcastStopsWhereTheCallersTimeRunsOut) {
-    platform::ManualClock clock(1000);
-    struct Ticker : LogObserver {
+    struct Ticker : LogOutput {
         platform::ManualClock* clock = nullptr;
-        LogObserver* next = nullptr;
-        void OnLogEntry(const LogEntryView& e) override {
-            if (std::string(e.message).find("slow ear") != std::string::npos) clock->Advance(30);
-            if (next) next->OnLogEntry(e);
+        LogOutput* next = nullptr;
+        void Write(const LogEntryView& e) override {
+            if (std::string(e.message).find("slow ear") != std::string::npos) clock->Advance(600);
+            if (next) next->Write(e);
         }
     } ticker;
     ticker.clock = &clock;
@@ -159,15 +159,13 @@ TEST_F(MessageBuiltins, ABroadcastStopsWhereTheCallersTimeRunsOut) {
         CItem* caller = Scripted(("caller" + std::to_string(i)).c_str(), 50, 50);
         ObjVars::Set(caller->ScriptAttachments(), "w", kTypeObject,
                      ScriptListValue::Int(static_cast<s32>(witness->GetSerial())));
-        const u32 savedBudget = SetScriptTimeBudget(100);
         LogCapture log;
-        ticker.next = GetLogSink().SetObserver(&ticker);
+        ticker.next = GetLogSink().SetOutput(&ticker);
         Use(caller);
-        GetLogSink().SetObserver(ticker.next);
-        SetScriptTimeBudget(savedBudget);
+        GetLogSink().SetOutput(ticker.next);
         EXPECT_EQ(Heard(ears), 4) << body;
         EXPECT_EQ(VarInt(witness, "after"), -12345) << body << ": the caller went on";
-        EXPECT_TRUE(Logged(log, "script thread ran longer than 100 ms in one run")) << body;
+        EXPECT_TRUE(Logged(log, "script thread ran longer than 2000 ms in one run")) << body;
         DeleteAllObjects();
     }
 }

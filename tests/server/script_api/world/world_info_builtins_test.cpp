@@ -110,7 +110,7 @@ trigger use {
     return 1;
 }
 )"}});
-    platform::ManualClock clock(123456);
+    clock.Set(123456);
     const s32 savedPulse = GetWorldPulse();
     CScriptInstance* in = Instance("clocks");
     struct Case {

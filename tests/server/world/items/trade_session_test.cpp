@@ -14,6 +14,7 @@
 #include "server/world/items/container.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/resources/resource_entry.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/player/player_walk_support.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log_sink.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ std::string Block(const std::string& name, int capWeight = 10, const char* curve
     if (version >= 1) b += "Extra 99\n";
     return b;
 }
-
-struct Capture : LogObserver {
-    std::vector<std::string> messages;
-    LogObserver* old;
-    Capture() { old = GetLogSink().SetObserver(this); }
-    ~Capture() override { GetLogSink().SetObserver(old); }
-    void OnLogEntry(const LogEntryView& e) override { messages.emplace_back(e.message); }
-};
 
 TEST(SkillTable, FileVariants) {
     struct Case {
@@ -119,20 +112,20 @@ TEST(SkillTable, StopsAtFiftyBlocksWithALogLine) {
     std::string text;
     for (int i = 0; i < 52; ++i)
         text += "--\n" + Block("S" + std::to_string(i));
-    Capture capture;
+    LogCapture capture;
     CSkillTable table;
     EXPECT_EQ(table.LoadFromText(text), 50);
     EXPECT_STREQ(table.GetSkillName(49), "S49");
-    ASSERT_EQ(capture.messages.size(), 1u);
-    EXPECT_NE(capture.messages[0].find("more than 50"), std::string::npos);
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_NE(capture.Entries()[0].message.find("more than 50"), std::string::npos);
 
     // Exactly 50 blocks is no reason for a log line.
     text.clear();
     for (int i = 0; i < 50; ++i)
         text += "--\n" + Block("S" + std::to_string(i));
-    Capture quiet;
+    LogCapture quiet;
     EXPECT_EQ(table.LoadFromText(text), 50);
-    EXPECT_TRUE(quiet.messages.empty());
+    EXPECT_TRUE(quiet.Entries().empty());
 }
 
 TEST(SkillCurveTest, PassesThroughItsThreePoints) {

@@ -11,6 +11,7 @@
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/persistence/world_data_files.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tools/content_builder/map_files.h"
 #include "tools/content_builder/multi_content.h"
 #include "tools/content_builder/tile_set.h"

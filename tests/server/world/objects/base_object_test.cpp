@@ -7,6 +7,7 @@
 #include "script/language/script_value.h"
 #include "server/world/multis/placement_record.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 
@@ -713,7 +714,7 @@ TEST_F(BaseObjectTest, ObjectsWithNothingToStandOnAreGivenUp) {
     // Settling one by one: each finds its own ground.
     CItem* a = PlacedItem(3, 3, 9);
     CItem* b = PlacedItem(4, 4, 5);
-    g_sectorGrid.SettleEachByPosition({a, b});
+    g_sectorGrid.SettleEach({a->GetSerial(), b->GetSerial()});
     EXPECT_EQ(a->GetLocation().z, 0);
     EXPECT_EQ(b->GetLocation().z, 0);
 }

@@ -8,6 +8,8 @@
 #include "core/log_sink.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
+#include "tests/doubles/core/log_capture.h"
+#include "tests/support/text_file.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ protected:
     void Load(const std::string& templates, const std::string& defines = "",
               const std::string& names = "") {
         table.LoadNamesText(names);
-        table.LoadDefinesText(defines);
+        table.LoadDefinesFrom(TextFile(defines).get());
         table.LoadTemplatesText(templates);
     }
     const ObjectTemplate& T(int n) {

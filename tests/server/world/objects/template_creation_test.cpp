@@ -28,6 +28,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/default_doubles.h"
 #include "tests/doubles/server/idle_npcs.h"
 #include "tests/doubles/server/regionless_area.h"

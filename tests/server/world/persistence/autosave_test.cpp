@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "server/world/persistence/autosave.h"
 #include "server/world/persistence/world_init.h"
 #include "server/world/persistence/world_save.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tools/content_builder/map_files.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/world_test_support.h"

@@ -41,6 +41,7 @@
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player_registry.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 
@@ -557,6 +558,24 @@ TEST_F(LoadRecordTest, AMasterTakesOnlyItsOwnPartsAndAPartItCannotDeleteStaysAwa
         ExpectSavesToItself(report);
         DestroyWorldObjects();
     }
+}
+
+// A player's save-only fields stay within their room: a longer password is cut to its field,
+// and session ids past the eight slots are left out.
+TEST_F(LoadRecordTest, APlayersSaveOnlyFieldsStayWithinTheirRoom) {
+    const std::string longText(100, 'x');
+    std::vector<std::string> record = {"@=P", "id=51", "pswd=" + longText};
+    for (int id = 101; id <= 101 + CPlayer::kSessionSlots; ++id)
+        record.push_back("sid=" + std::to_string(id));
+    for (const char* line : {"name=Wren", "loc=3 3 0", "", "end"})
+        record.push_back(line);
+    ASSERT_EQ(Load({{Cell(3, 3), Record(record)}}), 0);
+    CPlayer* p = g_loggedOutList.FindBySerial(51);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p->GetPassword()),
+              longText.substr(0, PlayerSaveExtras::kPasswordCapacity));
+    for (int slot = 0; slot < CPlayer::kSessionSlots; ++slot)
+        EXPECT_EQ(p->playerExtras.sessionIds[slot], u32(101 + slot)) << slot;
 }
 
 TEST_F(LoadRecordTest, PlayerSkillTimesAndLogOut) {

@@ -10,6 +10,7 @@
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

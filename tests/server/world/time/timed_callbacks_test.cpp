@@ -16,6 +16,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
 #include "server/world/world_test_support.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

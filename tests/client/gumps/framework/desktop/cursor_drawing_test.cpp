@@ -16,7 +16,9 @@
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/render/dirty_rects.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/client/app/client_test_env.h"
+#include "tests/client/render/world_view_ring.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ protected:
     }
     void TearDown() override {
         Cursor().Reset();
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         TheDataCache().Shutdown();
     }
     static CursorManager& Cursor() { return TheCursorManager(); }
@@ -259,7 +261,8 @@ TEST_F(CursorTest, TheTimerMovesThePointerOverTheLastFrame) {
     std::vector<u16> screen = Picture(5);
     const std::vector<u16> world = screen;
     const u32 ring = 640 * 10 + 7;
-    TheGumpDesktop().SetScreen(screen.data(), ring);
+    TheGumpDesktop().SetScreen(screen.data());
+    PlaceRing(ring);
     Cursor().SetPeace(false);
     Cursor().SetShape(17, true);
     env_.Backend().SetPointer(50, 60);
@@ -295,7 +298,8 @@ TEST_F(CursorTest, TheTimerMovesThePointerOverTheLastFrame) {
 TEST_F(CursorTest, OnlyAFrameThatChangedIsPresented) {
     std::vector<u16> screen = Picture(3);
     const u32 ring = 640 * 20 + 3;
-    TheGumpDesktop().SetScreen(screen.data(), ring);
+    TheGumpDesktop().SetScreen(screen.data());
+    PlaceRing(ring);
     Cursor().SetPeace(false);
     Cursor().SetShape(17, true);
     auto& backend = env_.Backend();
@@ -361,7 +365,8 @@ TEST_F(CursorTest, AStillWorldIsComparedOnlyUnderTheGumps) {
     std::copy(world.begin(), world.end(), buffer);
     const u32 ring = 640 * 7 + 11;
     CGumpDesktop& desktop = TheGumpDesktop();
-    desktop.SetScreen(buffer, ring);
+    desktop.SetScreen(buffer);
+    PlaceRing(ring);
     NoteWorldViewChange();
     auto* window = desktop.Open<SolidGump>(100, 50, 40, 30, u16{0x7C00});
     window->visible = true;
@@ -397,7 +402,7 @@ TEST_F(CursorTest, AStillWorldIsComparedOnlyUnderTheGumps) {
     NoteWorldViewChange();
     EXPECT_EQ(frame(), (std::pair<u32, u64>{5u, kWhole}));
     EXPECT_EQ(frame(), (std::pair<u32, u64>{5u, 0u}));
-    desktop.SetScreen(nullptr, 0);
+    desktop.SetScreen(nullptr);
     if (hadBuffer)
         std::copy(before.begin(), before.end(), buffer);
     else
@@ -409,20 +414,32 @@ TEST_F(CursorTest, AStillWorldIsComparedOnlyUnderTheGumps) {
 TEST_F(CursorTest, AFrameNobodySeesIsCountedNotCompared) {
     std::vector<u16> screen = Picture(9);
     const std::vector<u16> world = screen;
-    TheGumpDesktop().SetScreen(screen.data(), 0);
+    TheGumpDesktop().SetScreen(screen.data());
+    PlaceRing(0);
     Cursor().SetPeace(false);
     Cursor().SetShape(17, true);
-    auto& backend = env_.Backend();
-    backend.KeepNoFrames();
-    backend.SetPointer(50, 60);
-    EXPECT_FALSE(backend.ShowsFrames());
+    // The game's headless back end, its pointer over the picture, counting what it is given.
+    struct Unread : platform::HeadlessBackend {
+        void PointerPosition(int& x, int& y) override {
+            x = 50;
+            y = 60;
+        }
+        void Present(const u16* buffer, u32 ringOffset, platform::PixelFormat format) override {
+            ++presents;
+            HeadlessBackend::Present(buffer, ringOffset, format);
+        }
+        int presents = 0;
+    };
+    auto* backend = new Unread;
+    auto scripted = platform::InstallBackend(std::unique_ptr<platform::WindowBackend>(backend));
+    EXPECT_FALSE(backend->ShowsFrames());
     const u64 compared = PresentComparedPixels();
     for (int i = 0; i < 3; ++i)
         PresentFrame(screen.data(), 0);
-    EXPECT_EQ(backend.PresentCount(), 3u);
-    EXPECT_TRUE(backend.Frame().empty());
+    EXPECT_EQ(backend->presents, 3);
     EXPECT_EQ(PresentComparedPixels(), compared);
     EXPECT_TRUE(screen == world);
+    platform::InstallBackend(std::move(scripted));
 }
 
 // The timer sleeps while its steps find nothing to do: everything a step reads tells the
@@ -458,7 +475,8 @@ TEST_F(CursorTest, EveryChangeATimerStepWouldSeeTellsTheListener) {
     // Once the moved pointer is shown, a step that sees nothing new answers so (the timer may
     // sleep); one that finds it moved does not.
     std::vector<u16> screen = Picture(3);
-    TheGumpDesktop().SetScreen(screen.data(), 0);
+    TheGumpDesktop().SetScreen(screen.data());
+    PlaceRing(0);
     Cursor().SetDrawEnabled(true);
     Cursor().SetShape(17, true);
     EXPECT_TRUE(CursorShellTimerStep(200, 150));

@@ -17,6 +17,7 @@
 #include "client/gumps/windows/yes_no_gump.h"
 #include "tests/client/data/pictures/pixel_format_scope.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/golden_frame.h"
 
 namespace {
@@ -174,7 +175,8 @@ TEST_F(GumpRedrawTest, ComposedGumpsMatchTheirGoldenFrameIn555And565) {
         Desktop().DeleteAllGumps();
         std::fill(screen.begin(), screen.end(), 0x0421);
         world = screen;
-        Desktop().SetScreen(screen.data(), 640 * 17 + 300);
+        Desktop().SetScreen(screen.data());
+        PlaceRing(640 * 17 + 300);
         ComposeScreens();
         DrawFrame();
         EXPECT_TRUE(ScreenIsWorld());

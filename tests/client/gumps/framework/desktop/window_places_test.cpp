@@ -275,7 +275,6 @@ TEST_F(OwnWindowsOpening, AMinimisedWindowTakesTheFirstSlotThatLeavesEverythingI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Desktop().DeleteAllGumps();
-        ResetMinimizedSlots();
         for (const ClipRect& r : c.open)
             MakeFilledGump(r.left, r.top, r.right - r.left, r.bottom - r.top, 0x4444);
         CGump* book = MakeFilledGump(130, 250, 380, 210, 0x2222);
@@ -287,7 +286,6 @@ TEST_F(OwnWindowsOpening, AMinimisedWindowTakesTheFirstSlotThatLeavesEverythingI
     }
     // Slots over the player's figure are taken only when no other is free.
     Desktop().DeleteAllGumps();
-    ResetMinimizedSlots();
     for (int i = 0; i < 36; ++i) {
         CGump* g = MakeFilledGump(0, 0, 40, 40, 0x2222);
         g->minimisedWidth = g->minimisedHeight = 40;

@@ -28,32 +28,16 @@
 #include "golden_frame.h"
 #include "screen_rects.h"
 #include "tests/client/data/pictures/pixel_format_scope.h"
+#include "tests/client/data/skills/skill_files.h"
 #include "tests/client/gumps/frontend/login_screens_fixture.h"
 #include "tests/client/net/link_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tools/content_builder/map_files.h"
 #include "tools/content_builder/skill_names.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {
 
-// The demo's skills pair as the skill table's source.
-class DemoSkillRecords {
-public:
-    DemoSkillRecords() {
-        const std::vector<IndexedRecord> built = BuildDemoSkillRecords();
-        previous_ = SetSkillRecordReader([built](int id, std::vector<u8>& out) {
-            if (id < 0 || id >= static_cast<int>(built.size())) return false;
-            out = built[static_cast<size_t>(id)].bytes;
-            return true;
-        });
-    }
-    ~DemoSkillRecords() { SetSkillRecordReader(previous_); }
-    DemoSkillRecords(const DemoSkillRecords&) = delete;
-    DemoSkillRecords& operator=(const DemoSkillRecords&) = delete;
-
-private:
-    SkillRecordReader previous_;
-};
 
 // The demo's hair and beard graphics with their animation numbers in the tile data, as the
 // demo's tiledata.mul holds them.
@@ -137,7 +121,7 @@ protected:
         return City() != nullptr ? City()->serverField->Text() : "<none>";
     }
 
-    DemoSkillRecords skills;
+    SkillFiles skills{BuildDemoSkillRecords()};
 
 private:
     HueGroups savedSkin_;
@@ -672,7 +656,6 @@ class CreationOnLinkTest : public CreationScreensTest {
 protected:
     void SetUp() override {
         CreationScreensTest::SetUp();
-        link.reports.SetQuiet(true);
         previous = SetLoginScreenActions(&linkActions);
     }
     void TearDown() override {
@@ -763,7 +746,8 @@ TEST_F(CreationScreensTest, GoldenFramesOfTheLoginScreens) {
         SCOPED_TRACE(is565 ? "565" : "555");
         Scoped565 format(is565);
         D().DeleteAllGumps();
-        Desktop().SetScreen(screen.data(), 0);
+        Desktop().SetScreen(screen.data());
+        PlaceRing(0);
         CAcctLoginGump* login = OpenAccountLogin();
         ASSERT_NE(login, nullptr);
         Type("wanderer");
@@ -820,7 +804,8 @@ TEST_F(CreationScreensTest, GoldenFramesOfTheCreationScreens) {
         SCOPED_TRACE(is565 ? "565" : "555");
         Scoped565 format(is565);
         D().DeleteAllGumps();
-        Desktop().SetScreen(screen.data(), 0);
+        Desktop().SetScreen(screen.data());
+        PlaceRing(0);
         StartCreation(2);
         ShowFrontEndScreen(FrontEndScreen::kInitSkill);
         ShowFrontEndScreen(FrontEndScreen::kCharCreation);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "client/gumps/frontend/creation/init_skill_gump.h"
 #include "client/gumps/frontend/creation/tutorial_gump.h"
 #include "golden_frame.h"
+#include "tests/client/data/skills/skill_files.h"
 #include "tests/client/gumps/frontend/login_screens_fixture.h"
 #include "tools/content_builder/skill_names.h"
 #include "tools/content_builder/tutorial_slides.h"
@@ -44,15 +46,10 @@ protected:
         cdHost.cd = std::string(tmp != nullptr ? tmp : "/tmp") + "/tutorial_cd_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(cdHost.cd);
-        previousSkills = SetSkillRecordReader([](int id, std::vector<u8>& out) {
-            const std::vector<IndexedRecord> built = BuildDemoSkillRecords();
-            if (id < 0 || id >= static_cast<int>(built.size())) return false;
-            out = built[static_cast<size_t>(id)].bytes;
-            return true;
-        });
+        skills.emplace(BuildDemoSkillRecords());
     }
     void TearDown() override {
-        SetSkillRecordReader(previousSkills);
+        skills.reset();
         std::filesystem::remove_all(cdHost.cd);
         LoginScreensTest::TearDown();
     }
@@ -99,7 +96,8 @@ protected:
     }
 
     CdHost cdHost;
-    SkillRecordReader previousSkills;
+    // The demo's skills pair, which the tutorial's profession slides name.
+    std::optional<SkillFiles> skills;
 };
 
 TEST_F(TutorialTest, WithoutSlidesCreateSendsAtOnce) {

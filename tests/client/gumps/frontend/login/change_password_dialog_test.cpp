@@ -84,7 +84,6 @@ TEST_F(ChangePasswordTest, EscapeCancelAndARightClickCloseIt) {
 
 TEST_F(ChangePasswordTest, TheLinkSendsPacket0x84) {
     LinkFixture link;
-    link.reports.SetQuiet(true);
     LinkLoginActions linkActions(link.link);
     LoginScreenActions* previous = SetLoginScreenActions(&linkActions);
     link.link.OpenLocalConnection();

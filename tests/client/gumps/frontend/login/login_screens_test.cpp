@@ -394,7 +394,6 @@ class LoginScreensOnLinkTest : public GumpDesktopTest {
 protected:
     void SetUp() override {
         GumpDesktopTest::SetUp();
-        link.reports.SetQuiet(true);
         link.link.SetFrontEnd(&frontEnd);
         previous = SetLoginScreenActions(&actions);
     }

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "client/data/text/client_word_lists.h"
-#include "client/data/logs/window_trace.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/controls/list_box_control_gump.h"
 #include "client/gumps/framework/controls/thumb_gump.h"
@@ -24,6 +23,7 @@
 #include "platform/keys.h"
 #include "tests/client/net/text_packet_builder.h"
 #include "tests/client/gumps/ingame/options/options_window_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -500,13 +500,14 @@ TEST_F(ClientCfgTest, ADrawnWindowWritesWhereItWasLetGo) {
     CClientCfgGump* w = Open();
     const int x0 = w->x, y0 = w->y, gx = x0 + 20, gy = y0 + 150;
     ASSERT_EQ(TheGumpDesktop().GumpAt(gx, gy, nullptr, false), w) << "the stone is the window's own";
-    window_trace::SetPath(path);
-    Click(gx, gy);
-    TheCursorManager().OnLeftDown(gx, gy);
-    Tick(gx, gy + 40);
-    Tick(gx, gy + 80);
-    TheCursorManager().OnLeftUp(gx, gy + 80);
-    window_trace::SetPath("");
+    {
+        ScopedEnv trace("ZQ_WINDOW_TRACE", path.c_str());
+        Click(gx, gy);
+        TheCursorManager().OnLeftDown(gx, gy);
+        Tick(gx, gy + 40);
+        Tick(gx, gy + 80);
+        TheCursorManager().OnLeftUp(gx, gy + 80);
+    }
     EXPECT_EQ(w->y, y0 + 80);
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -19,6 +19,7 @@
 #include "client/world/objects/client_world.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/client/world/world_fixture.h"
 #include "tools/content_builder/gump_art_writer.h"
 
@@ -80,13 +81,13 @@ protected:
     PlayerWindowsTest() {
         TheGumpDesktop().DeleteAllGumps();
         TheCursorManager().Reset();
-        ResetMinimizedSlots();
         // The windows' own places are kept for the process: a window an earlier test opened
         // or moved must not lend its place to this test's.
         ForgetOwnWindowPlaces();
         LoadFixtureFontsEverywhere();
         screen.assign(CGumpDesktop::kScreenPixels, 0x0421);
-        TheGumpDesktop().SetScreen(screen.data(), 0);
+        TheGumpDesktop().SetScreen(screen.data());
+        PlaceRing(0);
         net.link.OpenLocalConnection();
         SetTheClientLink(&net.link);
         for (const FixtureWear& w : fixture_wear::kAll) {
@@ -130,9 +131,8 @@ protected:
     }
     ~PlayerWindowsTest() override {
         TheGumpDesktop().DeleteAllGumps();
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         TheCursorManager().Reset();
-        ResetMinimizedSlots();
         GetFontTable().Clear();
         SetTheClientLink(nullptr);
     }

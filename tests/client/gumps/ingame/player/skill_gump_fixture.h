@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/ingame/player/skill_gump.h"
 #include "platform/clock.h"
+#include "tests/client/data/skills/skill_files.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/journal/journal_lines.h"
@@ -39,13 +41,10 @@ protected:
         std::filesystem::create_directories(directory);
         host.directory = directory.string();
         previousHooks = SetWorldHooks(&worldHooks);
-        previousReader = SetSkillRecordReader([](int id, std::vector<u8>& record) {
-            if (id >= static_cast<int>(FixtureSkills().size())) return false;
-            const auto& [flag, name] = FixtureSkills()[static_cast<size_t>(id)];
-            record.push_back(flag);
-            record.insert(record.end(), name.begin(), name.end());
-            return true;
-        });
+        std::vector<IndexedRecord> records;
+        for (const auto& [flag, name] : FixtureSkills())
+            records.push_back(SkillFiles::Record(flag, name));
+        skills.emplace(records);
         ResetSkillGroups(TheSkillGroupTable());
         ThePlayerSkillValues() = PlayerSkillValues{};
         LastUsedSkill() = -1;
@@ -76,7 +75,7 @@ protected:
     void TearDown() override {
         GumpDesktopTest::TearDown();
         SetTheClientLink(nullptr);
-        SetSkillRecordReader(previousReader);
+        skills.reset();
         SetWorldHooks(previousHooks);
         ResetSkillGroups(TheSkillGroupTable());
         std::filesystem::remove_all(directory);
@@ -143,5 +142,5 @@ protected:
     std::filesystem::path directory;
     RecordingWorldHooks worldHooks;
     WorldHooks* previousHooks = nullptr;
-    SkillRecordReader previousReader;
+    std::optional<SkillFiles> skills;
 };

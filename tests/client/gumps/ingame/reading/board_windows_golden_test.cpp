@@ -5,6 +5,7 @@
 
 #include "client/data/pictures/pixel_format.h"
 #include "tests/client/gumps/ingame/reading/board_windows_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
@@ -34,7 +35,8 @@ protected:
             SetPixelFormat565(use565);
             TheGumpDesktop().DeleteAllGumps();
             std::fill(screen.begin(), screen.end(), use565 ? Convert555To565(0x0842) : u16{0x0842});
-            TheGumpDesktop().SetScreen(screen.data(), 0);
+            TheGumpDesktop().SetScreen(screen.data());
+            PlaceRing(0);
             MoveTo(639, 479);
             body(use565);
         }

@@ -13,6 +13,7 @@
 #include "core/log_sink.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
 #include "tests/client/world/journal/journal_lines.h"
+#include "tests/doubles/core/log_capture.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "client/gumps/ingame/reading/course_gump.h"
 #include "client/gumps/ingame/server/generic_gump.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 #include "tools/content_builder/world_map_file.h"
@@ -64,7 +65,8 @@ protected:
             TheGumpDesktop().DeleteAllGumps();
             // The same colour behind the windows in both layouts.
             std::fill(screen.begin(), screen.end(), use565 ? Convert555To565(0x0842) : u16{0x0842});
-            TheGumpDesktop().SetScreen(screen.data(), 0);
+            TheGumpDesktop().SetScreen(screen.data());
+            PlaceRing(0);
             MoveTo(639, 479);  // the pointer away from every window
             body(use565);
         }

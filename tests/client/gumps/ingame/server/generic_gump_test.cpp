@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/data/text/unicode_fonts.h"
+#include "tests/client/data/text/unicode_font_folder.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 #include "tools/content_builder/font_files.h"
 
@@ -152,8 +154,7 @@ protected:
         const u8 row[] = {0xFF};
         for (char16_t unit : std::u16string(u"abhixyz!q"))
             font.Add(unit, 0, 0, 2, 1, row);
-        ResetUnicodeFonts();
-        SetUnicodeFontBytes(0, font.Bytes());
+        unicodeFonts_.emplace(font.Bytes());
         art.Solid(100, 50, 40, kPicture);
         art.Solid(200, 20, 10, kUp);
         art.Solid(201, 20, 10, kDown);
@@ -162,7 +163,6 @@ protected:
     }
     ~GenericGumpTest() override {
         TheGumpDesktop().DeleteAllGumps();
-        ResetUnicodeFonts();
         SetObjectWindowHooks(previous_);
     }
     // 0xB0 with the layout and lines, through the handler and the shell.
@@ -221,6 +221,7 @@ protected:
 
 private:
     ObjectWindowHooks* previous_;
+    std::optional<UnicodeFontFolder> unicodeFonts_;
 };
 
 constexpr const char* kPagedLayout =

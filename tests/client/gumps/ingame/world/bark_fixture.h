@@ -14,6 +14,7 @@
 #include "client/world/objects/cell_grid.h"
 #include "client/world/objects/client_mobile.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/client/render/world_view_ring.h"
 #include "tests/client/world/world_fixture.h"
 
 class BarkFixture : public WorldFixture {
@@ -25,7 +26,8 @@ protected:
         screen.assign(CGumpDesktop::kScreenPixels, 0);
         for (size_t i = 0; i < screen.size(); ++i)
             screen[i] = static_cast<u16>(kWorldBase + (i * 7) % 0x7000);
-        TheGumpDesktop().SetScreen(screen.data(), 0);
+        TheGumpDesktop().SetScreen(screen.data());
+        PlaceRing(0);
         ViewScrollX = ViewScrollY = 0;
         oldViews_ = SetBarkViews(&views);
         TheJournal().Reset();
@@ -35,7 +37,7 @@ protected:
         TheGumpDesktop().DeleteAllGumps();
         while (OverheadText* b = BarkChainOf(nullptr))
             DropBark(nullptr, b);
-        TheGumpDesktop().SetScreen(nullptr, 0);
+        TheGumpDesktop().SetScreen(nullptr);
         TheCursorManager().Reset();
         SetBarkViews(oldViews_);
         GetFontTable().Clear();

@@ -16,10 +16,10 @@
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/app/hooks/shell_world_hooks.h"
 #include "client/app/sound/shell_world_effects.h"
-#include "client/data/logs/window_trace.h"
 #include "client/data/pictures/pixel_spans.h"
 #include "client/world/world_effects.h"
 #include "tests/client/gumps/ingame/world/container_windows_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -82,9 +82,10 @@ TEST_F(ContainerGumpTest, TheWindowTraceNamesAPointThatPicksEachItem) {
     std::remove(path.c_str());
     CContainerGump* g = PackWithTwoGems();
     ASSERT_NE(g, nullptr);
-    window_trace::SetPath(path);
-    g->TraceItems();
-    window_trace::SetPath("");
+    {
+        ScopedEnv trace("ZQ_WINDOW_TRACE", path.c_str());
+        g->TraceItems();
+    }
     std::vector<u32> picked;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {

@@ -8,6 +8,7 @@
 #include "client/gumps/ingame/player/input_gump.h"
 #include "client/gumps/ingame/player/journal_gump.h"
 #include "client/gumps/ingame/reading/tips_gump.h"
+#include "tests/client/data/text/unicode_font_folder.h"
 #include "tests/client/gumps/ingame/world/bark_fixture.h"
 #include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
@@ -28,7 +29,6 @@ class SpeechWindowsGoldenTest : public BarkFixture {
 protected:
     ~SpeechWindowsGoldenTest() override {
         SetPixelFormat565(false);
-        ResetUnicodeFonts();
     }
     // A calm world picture (a dark gradient) in the layout of the frame, so the texts show.
     void PaintWorld(bool use565) {
@@ -54,8 +54,7 @@ TEST_F(SpeechWindowsGoldenTest, BubblesAndTypingLine) {
         SCOPED_TRACE(use565 ? "565" : "555");
         SetPixelFormat565(use565);
         PaintWorld(use565);
-        ResetUnicodeFonts();
-        SetUnicodeFontBytes(0, BoxUnicodeFont());
+        const UnicodeFontFolder fonts(BoxUnicodeFont());
         TheGumpDesktop().DeleteAllGumps();
         CClientMobile* talker = MobileWithBox(0x55, {200, 260, 240, 320});
         for (const char* t : {"Well met, traveller.", "The road north is closed",

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "client/data/logs/window_trace.h"
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -189,9 +189,10 @@ TEST_F(StatusGumpTest, ALetGoBarWritesItsRestingPlaceToTheWindowTrace) {
     std::filesystem::remove(path);
     CStatusGump* a = OpenBar(kFirstMobile, 175, 129);
     CStatusGump* b = OpenBar(kFirstMobile + 1, 475, 329);
-    window_trace::SetPath(path);
-    DragBarTo(b, 100 + 120, 100 + 10);
-    window_trace::SetPath("");
+    {
+        ScopedEnv trace("ZQ_WINDOW_TRACE", path.c_str());
+        DragBarTo(b, 100 + 120, 100 + 10);
+    }
     ASSERT_EQ(b->left, a);
     std::ifstream in(path);
     std::string line;
