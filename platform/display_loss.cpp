@@ -24,9 +24,4 @@ const char* DisplayLostCause() {
     return g_noted.load(std::memory_order_acquire) ? g_cause : nullptr;
 }
 
-void ClearDisplayLoss() {
-    g_noted.store(false, std::memory_order_release);
-    g_claimed.store(false);
-}
-
 }  // namespace platform

@@ -9,7 +9,5 @@ namespace platform {
 void ReportDisplayLost(const char* cause);
 // The cause noted, or null while the display is fine.
 const char* DisplayLostCause();
-// Forgets the cause (a test's display comes back; the game never clears it).
-void ClearDisplayLoss();
 
 }  // namespace platform

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -78,6 +80,19 @@ struct ServiceCall {
     bool barVisible;
     u32 time;
 };
+
+// A lost display stays noted for the rest of the process, as it does in the game: a test that
+// loses it runs in a process of its own (the test program run again for that test alone), and
+// passes when that process saw no failure; its failures are shown from its output.
+void InAProcessOfItsOwn(const std::function<void()>& body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 class ServerLoopTest : public ::testing::Test {
 protected:
@@ -250,7 +265,9 @@ TEST_F(ServerLoopTest, AStallIsLoggedAtOnceEvenWithinTheLineInterval) {
         [this] {
             if (ticks.size() >= 30) RequestQuit();
         },
-        [](std::size_t n) -> u32 { return n == 2 ? 30 : n == 5 ? 40 : n == 9 ? 1500 : 0; });
+        [](std::size_t n) -> u32 {
+            return n == 2 ? 30 : n == 5 ? 40 : n == 9 ? 1500 : 0;
+        });
     std::vector<std::string> lines;
     for (const LogRecord& r : log.FromSource("timing"))
         lines.push_back(r.message);
@@ -546,58 +563,60 @@ TEST_F(ServerLoopTest, TheWorldIsSavedRightAfterATickEveryFiveMinutes) {
 // client) ends the loop in order: the shutdown steps run, one line names the cause and the
 // answer is not 0.
 TEST_F(ServerLoopTest, ALostDisplayEndsTheGameInOrderNamingTheCause) {
-    g_spawnClient = 0;
-    u32 lostAt = 0;
-    testing::internal::CaptureStderr();
-    int result = Run(10, [&] {
-        if (lostAt == 0 && platform::ElapsedMs(kStartMs, platform::NowMs()) >= 1000) {
-            lostAt = platform::NowMs();
-            platform::ReportDisplayLost("the connection to the X server :99 was lost");
-        }
+    InAProcessOfItsOwn([&] {
+        g_spawnClient = 0;
+        u32 lostAt = 0;
+        testing::internal::CaptureStderr();
+        int result = Run(10, [&] {
+            if (lostAt == 0 && platform::ElapsedMs(kStartMs, platform::NowMs()) >= 1000) {
+                lostAt = platform::NowMs();
+                platform::ReportDisplayLost("the connection to the X server :99 was lost");
+            }
+        });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(IsQuitting());
+        ASSERT_EQ(CallNames().back(), "DestroyAllSockets");
+        EXPECT_EQ(calls.back().status, "Exiting...");
+        EXPECT_LE(platform::ElapsedMs(lostAt, calls.back().time), 10u);
+        EXPECT_NE(said.find("zqdemo: the game ended because the connection to the X server :99 "
+                            "was lost\n"),
+                  std::string::npos)
+            << said;
     });
-    const std::string said = testing::internal::GetCapturedStderr();
-    platform::ClearDisplayLoss();
-    EXPECT_EQ(result, 1);
-    EXPECT_TRUE(IsQuitting());
-    ASSERT_EQ(CallNames().back(), "DestroyAllSockets");
-    EXPECT_EQ(calls.back().status, "Exiting...");
-    EXPECT_LE(platform::ElapsedMs(lostAt, calls.back().time), 10u);
-    EXPECT_NE(said.find("zqdemo: the game ended because the connection to the X server :99 "
-                        "was lost\n"),
-              std::string::npos)
-        << said;
 }
 
 // The display lost before the client's window was ever shown: the wait for the window ends,
 // and the game ends naming the cause instead of waiting for a window that never comes.
 TEST_F(ServerLoopTest, ADisplayLostWhileTheWindowIsMadeEndsTheGame) {
-    g_spawnClient = 1;
-    g_displayLostAt = 0;
-    g_clientLosesDisplay = true;
-    g_clientHangs = true;
-    testing::internal::CaptureStderr();
-    const int result = Run(1, nullptr);
-    const std::string said = testing::internal::GetCapturedStderr();
-    // The loop may end before the client thread, held after its report, wrote the time down
-    // (the game leaves that thread running): wait for it, bounded.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (g_displayLostAt.load() == 0 && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::yield();
-    g_clientLosesDisplay = false;
-    g_clientHangs = false;
-    platform::ClearDisplayLoss();
-    ASSERT_NE(g_displayLostAt.load(), 0u) << "the client never reported the loss";
-    EXPECT_EQ(result, 1);
-    // Noticed within some turns of the wait (5 ms of the stepped clock each): the wait spins
-    // without sleeping, so the turns a report takes to become visible to the server thread run
-    // the clock on, more of them on a loaded machine (80 ms was seen). A wait that missed the
-    // loss would never end; the bound only has to tell that apart.
-    EXPECT_LE(platform::ElapsedMs(g_displayLostAt.load(), platform::NowMs()), 1000u);
-    EXPECT_TRUE(ClientThreadLeftRunning());
-    EXPECT_NE(said.find("the game ended because the connection to the X server :98 was lost"),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(said.find("without a window"), std::string::npos) << said;
+    InAProcessOfItsOwn([&] {
+        g_spawnClient = 1;
+        g_displayLostAt = 0;
+        g_clientLosesDisplay = true;
+        g_clientHangs = true;
+        testing::internal::CaptureStderr();
+        const int result = Run(1, nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        // The loop may end before the client thread, held after its report, wrote the time down
+        // (the game leaves that thread running): wait for it, bounded.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (g_displayLostAt.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        g_clientLosesDisplay = false;
+        g_clientHangs = false;
+        ASSERT_NE(g_displayLostAt.load(), 0u) << "the client never reported the loss";
+        EXPECT_EQ(result, 1);
+        // Noticed within some turns of the wait (5 ms of the stepped clock each): the wait spins
+        // without sleeping, so the turns a report takes to become visible to the server thread run
+        // the clock on, more of them on a loaded machine (80 ms was seen). A wait that missed the
+        // loss would never end; the bound only has to tell that apart.
+        EXPECT_LE(platform::ElapsedMs(g_displayLostAt.load(), platform::NowMs()), 1000u);
+        EXPECT_TRUE(ClientThreadLeftRunning());
+        EXPECT_NE(said.find("the game ended because the connection to the X server :98 was lost"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("without a window"), std::string::npos) << said;
+    });
 }
 
 // The statistics of tick intervals, recorded directly.
