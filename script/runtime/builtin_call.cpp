@@ -61,10 +61,6 @@ void StopUnboundCall(BuiltinCallHost& host, const BuiltinRecord& record) {
     }
 }
 
-void ForgetLoggedUnboundBuiltins() {
-    LoggedUnboundNames().clear();
-}
-
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record) {
     CallBuiltin(host, record, BoundHandler(record));
 }

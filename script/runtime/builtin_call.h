@@ -167,7 +167,7 @@ void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record);
 // of our own) stops the thread, and the first call of that name logs a line naming it.
 void CallBuiltin(BuiltinCallHost& host, const BuiltinRecord& record, BuiltinHandler handler);
 // Stops the host's thread at a call of a builtin with no handler bound (both callers, the
-// interpreter's fast path and CallBuiltin, go through it). Only the first call of each name since the start (or since ForgetLoggedUnboundBuiltins) logs a line naming it,
-// so a script that keeps calling one on a timer does not fill the log with the same line.
+// interpreter's fast path and CallBuiltin, go through it). Only the first call of each name in the
+// process's life logs a line naming it, so a script that keeps calling one on a timer does not fill
+// the log with the same line.
 void StopUnboundCall(BuiltinCallHost& host, const BuiltinRecord& record);
-void ForgetLoggedUnboundBuiltins();

@@ -8,6 +8,7 @@
 #include "script/runtime/script_limits.h"
 #include "script/script_runtime_fixture.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/support/own_process.h"
 
 namespace {
 
@@ -802,38 +803,42 @@ trigger lookedat {
 }
 
 // A builtin with no handler bound stops every thread that calls it but says so on its first
-// call only, however often scripts call it (a timer's handler would fill the log).
+// call only, however often scripts call it (a timer's handler would fill the log). The names
+// logged stay for the process's life, so the test starts as the game does, in a process of its
+// own.
 TEST_F(Interpreter, AnUnboundBuiltinSaysSoOnce) {
-    // Any row without a handler that takes nothing and answers an int, and has no namesake.
-    const BuiltinRecord* unbuilt = nullptr;
-    for (const BuiltinRecord& r : BuiltinTable()) {
-        if (std::string(r.signature) != "i" || BoundHandler(r)) continue;
-        int namesakes = 0;
-        for (const BuiltinRecord& o : BuiltinTable())
-            namesakes += std::string(o.name) == r.name;
-        if (namesakes == 1) {
-            unbuilt = &r;
-            break;
+    InAProcessOfItsOwn([&] {
+        // Any row without a handler that takes nothing and answers an int, and has no namesake.
+        const BuiltinRecord* unbuilt = nullptr;
+        for (const BuiltinRecord& r : BuiltinTable()) {
+            if (std::string(r.signature) != "i" || BoundHandler(r)) continue;
+            int namesakes = 0;
+            for (const BuiltinRecord& o : BuiltinTable())
+                namesakes += std::string(o.name) == r.name;
+            if (namesakes == 1) {
+                unbuilt = &r;
+                break;
+            }
         }
-    }
-    ASSERT_NE(unbuilt, nullptr) << "every builtin of that shape is bound";
-    const std::string name = unbuilt->name;
-    Compile({{"asks", "member int after;\ntrigger use {\n    after = " + name +
-                          "();\n    after = 2;\n    return 1;\n}\n"},
-             {"askstoo", "member int after;\ntrigger use {\n    after = " + name +
-                             "();\n    after = 2;\n    return 1;\n}\n"}});
-    ForgetLoggedUnboundBuiltins();
-    LogCapture log;
-    CScriptInstance* first = Instance("asks");
-    CScriptInstance* second = Instance("askstoo");
-    for (CScriptInstance* in : {first, first, second}) {
-        Fire(in, kTriggerUse, {0});
-        EXPECT_EQ(Int(in, "after"), 0);
-    }
-    ASSERT_EQ(log.FromSource("script").size(), 1u);
-    const std::string line = log.FromSource("script")[0].message;
-    EXPECT_EQ(line.rfind("script builtin '" + name + "' (i) has no handler bound", 0), 0u) << line;
-    EXPECT_NE(line.find("[asks]; the script thread is stopped"), std::string::npos) << line;
+        ASSERT_NE(unbuilt, nullptr) << "every builtin of that shape is bound";
+        const std::string name = unbuilt->name;
+        Compile({{"asks", "member int after;\ntrigger use {\n    after = " + name +
+                              "();\n    after = 2;\n    return 1;\n}\n"},
+                 {"askstoo", "member int after;\ntrigger use {\n    after = " + name +
+                                 "();\n    after = 2;\n    return 1;\n}\n"}});
+        LogCapture log;
+        CScriptInstance* first = Instance("asks");
+        CScriptInstance* second = Instance("askstoo");
+        for (CScriptInstance* in : {first, first, second}) {
+            Fire(in, kTriggerUse, {0});
+            EXPECT_EQ(Int(in, "after"), 0);
+        }
+        ASSERT_EQ(log.FromSource("script").size(), 1u);
+        const std::string line = log.FromSource("script")[0].message;
+        EXPECT_EQ(line.rfind("script builtin '" + name + "' (i) has no handler bound", 0), 0u)
+            << line;
+        EXPECT_NE(line.find("[asks]; the script thread is stopped"), std::string::npos) << line;
+    });
 }
 
 }  // namespace

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <functional>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "server/server_config.h"
 #include "server/world/persistence/autosave.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/support/own_process.h"
 
 // The client entry of this test program: a fake client that the tests steer. With a
 // window it opens one and ends when the test closes it; without, it ends at once.
@@ -80,19 +79,6 @@ struct ServiceCall {
     bool barVisible;
     u32 time;
 };
-
-// A lost display stays noted for the rest of the process, as it does in the game: a test that
-// loses it runs in a process of its own (the test program run again for that test alone), and
-// passes when that process saw no failure; its failures are shown from its output.
-void InAProcessOfItsOwn(const std::function<void()>& body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            body();
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
 
 class ServerLoopTest : public ::testing::Test {
 protected:
@@ -265,9 +251,7 @@ TEST_F(ServerLoopTest, AStallIsLoggedAtOnceEvenWithinTheLineInterval) {
         [this] {
             if (ticks.size() >= 30) RequestQuit();
         },
-        [](std::size_t n) -> u32 {
-            return n == 2 ? 30 : n == 5 ? 40 : n == 9 ? 1500 : 0;
-        });
+        [](std::size_t n) -> u32 { return n == 2 ? 30 : n == 5 ? 40 : n == 9 ? 1500 : 0; });
     std::vector<std::string> lines;
     for (const LogRecord& r : log.FromSource("timing"))
         lines.push_back(r.message);

@@ -50,6 +50,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/support/own_process.h"
 #include "tests/doubles/default_doubles.h"
 #include "tests/doubles/server/refusing_staff_desk.h"
 #include "tests/doubles/server/staffless_player_life.h"
@@ -511,41 +512,43 @@ TEST_F(DemoScripts, TheTrappedChestsSequenceGoesOutWhenTheBlowKills) {
     EXPECT_EQ(effects(), "7B 70 70 7B ");
 }
 
+// A stop on a builtin with no handler is logged once for the process's life, naming the first
+// class that meets it: the test starts as the game does, in a process of its own.
 TEST_F(DemoScripts, NoDemoScriptStopsBeyondThePinnedBuiltins) {
-    std::set<std::string> stops;
-    std::vector<std::string> otherErrors;
-    for (const std::string& name : ContentScriptClasses(kContentDir)) {
-        LogCapture log;
-        // Each class says for itself which builtins it stopped on.
-        ForgetLoggedUnboundBuiltins();
-        CItem* host = TownHost(name);
-        if (!host && OnThePlayer(name)) host = ann;
-        if (!host) {
-            host = g_objectManager.CreateItem(3702);
-            host->PlaceInWorld(Location(388, 573, 0));
+    InAProcessOfItsOwn([&] {
+        std::set<std::string> stops;
+        std::vector<std::string> otherErrors;
+        for (const std::string& name : ContentScriptClasses(kContentDir)) {
+            LogCapture log;
+            CItem* host = TownHost(name);
+            if (!host && OnThePlayer(name)) host = ann;
+            if (!host) {
+                host = g_objectManager.CreateItem(3702);
+                host->PlaceInWorld(Location(388, 573, 0));
+            }
+            if (!HasScript(host, name.c_str())) AttachScript(host, name.c_str(), 1);
+            const CScriptClass* cls = GetScriptManager().FindClass(name.c_str());
+            ASSERT_NE(cls, nullptr) << name;
+            if (g_objectManager.FindBySerial(host->GetSerial()) == host) UseAll(host, *cls);
+            for (const LogRecord& r : log.Entries()) {
+                if (r.severity != "error") continue;
+                const std::string builtin = UnboundName(r.message);
+                if (!builtin.empty())
+                    stops.insert(name + " " + builtin);
+                else if (r.source == "script")
+                    otherErrors.push_back(name + ": " + r.message);
+            }
+            if (host == ann && HasScript(ann, name.c_str())) DetachScript(ann, name.c_str());
         }
-        if (!HasScript(host, name.c_str())) AttachScript(host, name.c_str(), 1);
-        const CScriptClass* cls = GetScriptManager().FindClass(name.c_str());
-        ASSERT_NE(cls, nullptr) << name;
-        if (g_objectManager.FindBySerial(host->GetSerial()) == host) UseAll(host, *cls);
-        for (const LogRecord& r : log.Entries()) {
-            if (r.severity != "error") continue;
-            const std::string builtin = UnboundName(r.message);
-            if (!builtin.empty())
-                stops.insert(name + " " + builtin);
-            else if (r.source == "script")
-                otherErrors.push_back(name + ": " + r.message);
-        }
-        if (host == ann && HasScript(ann, name.c_str())) DetachScript(ann, name.c_str());
-    }
-    std::string added, gone;
-    for (const std::string& s : stops)
-        if (!kPinnedStops.count(s)) added += "\n  " + s;
-    for (const std::string& s : kPinnedStops)
-        if (!stops.count(s)) gone += "\n  " + s;
-    EXPECT_EQ(added, "") << "demo scripts stopping on a builtin not bound";
-    EXPECT_EQ(gone, "") << "pinned stops that no longer happen: strike them off the list";
-    EXPECT_TRUE(otherErrors.empty()) << ::testing::PrintToString(otherErrors);
+        std::string added, gone;
+        for (const std::string& s : stops)
+            if (!kPinnedStops.count(s)) added += "\n  " + s;
+        for (const std::string& s : kPinnedStops)
+            if (!stops.count(s)) gone += "\n  " + s;
+        EXPECT_EQ(added, "") << "demo scripts stopping on a builtin not bound";
+        EXPECT_EQ(gone, "") << "pinned stops that no longer happen: strike them off the list";
+        EXPECT_TRUE(otherErrors.empty()) << ::testing::PrintToString(otherErrors);
+    });
 }
 
 // A click on each of the square's things names it for what it is: no stone or horn borrows
