@@ -182,6 +182,8 @@ struct TownChase {
     bool alive = true;
     bool hunting = true;  // it hunted the character at the end
     ServerNpc wolf;
+    int nearestToTheEdge = 1 << 30;  // the closest it came to the town's edge at the gate
+    int nearestX = 0, nearestY = 0;
 };
 constexpr int kGateX = 390;
 constexpr int kTownsSouthEdge = 593;
@@ -239,6 +241,12 @@ void DemoTownLifeTest::ChaseIntoTheTown(bool keepMark, TownChase& chase) {
                 EXPECT_TRUE(OnServer([&] { TeleportServerPlayer(kName, kGateX, y); }));
             }
             if (!find()) return true;
+            const int toTheEdge = Chebyshev(w.x, w.y, kGateX, kTownsSouthEdge);
+            if (toTheEdge < chase.nearestToTheEdge) {
+                chase.nearestToTheEdge = toTheEdge;
+                chase.nearestX = w.x;
+                chase.nearestY = w.y;
+            }
             chase.entered = chase.entered || w.guarded;
             chase.enteredHunting = chase.enteredHunting || (w.guarded && w.target == you);
             chase.hunting = w.target == you;
@@ -257,10 +265,9 @@ TEST_F(DemoTownLifeTest, AGreyWolfGivesUpItsChaseAtTheTownsEdge) {
     EXPECT_FALSE(chase.entered) << "the wolf followed into the town";
     ASSERT_TRUE(chase.alive) << "the wolf died";
     EXPECT_FALSE(chase.hunting) << "the wolf still hunts the character in the town";
-    // It came as far as the town let it: the gate lies a few tiles north of the meadow's
-    // edge of the town.
-    EXPECT_LE(Chebyshev(chase.wolf.x, chase.wolf.y, kGateX, kTownsSouthEdge), 4)
-        << chase.wolf.x << "," << chase.wolf.y;
+    // It came as far as the town let it (the gate lies a few tiles north of the meadow's edge
+    // of the town); having given up, it may wander off again.
+    EXPECT_LE(chase.nearestToTheEdge, 4) << chase.nearestX << "," << chase.nearestY;
 }
 
 // Without the mark a wolf's scan and chase are as every world has them: the same wolf hunts
