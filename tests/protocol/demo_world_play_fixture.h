@@ -70,11 +70,11 @@ protected:
                            std::chrono::milliseconds(120) * pulses;
         for (int i = 0; i < pulses; ++i) {
             Clock().Advance(250);
-            const bool ticked = server_.RunOnServer([] {},
-                                                    [&] {
-                                                        Clock().Advance(10);
-                                                        link.Poll();
-                                                    });
+            PacedClockSteps steps(Clock());
+            const bool ticked = server_.RunOnServer([] {}, [&] {
+                steps();
+                link.Poll();
+            });
             if (!ticked) return false;
             link.Poll();
             if (done()) return true;
@@ -84,7 +84,11 @@ protected:
     }
     // Runs `task` on the server's thread between two ticks, the client living on meanwhile.
     bool OnServer(std::function<void()> task) {
-        return server_.RunOnServer(std::move(task), [&] { Frame(); });
+        PacedClockSteps steps(Clock());
+        return server_.RunOnServer(std::move(task), [&] {
+            steps();
+            link.Poll();
+        });
     }
     std::vector<ServerNpc> Npcs() {
         std::vector<ServerNpc> npcs;

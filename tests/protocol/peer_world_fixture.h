@@ -67,7 +67,7 @@ protected:
                      std::initializer_list<peer::ScriptedPeer*> peers) {
         for (int i = 0; i < pulses; ++i) {
             clock_->Advance(250);
-            if (!server_.RunOnServer([] {}, [&] { clock_->Advance(10); })) return false;
+            if (!server_.RunOnServer([] {}, PacedClockSteps(*clock_))) return false;
             for (peer::ScriptedPeer* p : peers)
                 p->Pump();
             if (done()) return true;
@@ -84,7 +84,7 @@ protected:
     }
     // Runs `task` on the server's thread between two ticks.
     bool OnServer(std::function<void()> task) {
-        return server_.RunOnServer(std::move(task), [&] { clock_->Advance(10); });
+        return server_.RunOnServer(std::move(task), PacedClockSteps(*clock_));
     }
     // A listener of the network path on a free port, made on the server's thread; 0 when none
     // could be made. The socket list owns it (shutdown deletes it).

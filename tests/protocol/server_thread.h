@@ -27,6 +27,26 @@
 #include "tests/server/server_services_scope.h"
 #include "tests/test_paths.h"
 
+// Steps the manual clock while a test waits on the server's thread: 10 ms a look, but no more
+// often than once a millisecond of real time. On two free cores a wait makes thousands of looks
+// while the server works through one long tick under the sanitizers; stepping at each of them
+// carried the world's clock seconds ahead of its pulses, and creatures moved by the clock went
+// farther than their pulses allow.
+class PacedClockSteps {
+public:
+    explicit PacedClockSteps(platform::ManualClock& clock) : clock_(clock) {}
+    void operator()() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(1)) return;
+        last_ = now;
+        clock_.Advance(10);
+    }
+
+private:
+    platform::ManualClock& clock_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
 class ServerThread {
 public:
     ~ServerThread() {
