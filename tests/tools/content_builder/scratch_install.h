@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "client/data/cache/data_file_cache.h"
 #include "tools/content_builder/client_files.h"
 
