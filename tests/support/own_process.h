@@ -7,8 +7,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 inline void InAProcessOfItsOwn(const std::function<void()>& body) {
+    // The child runs the program again from its start, so threads already running are no
+    // matter; the style the program had is put back for the tests after.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -16,4 +20,5 @@ inline void InAProcessOfItsOwn(const std::function<void()>& body) {
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
