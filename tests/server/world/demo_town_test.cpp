@@ -166,8 +166,7 @@ TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
         if (npc->GetTemplateId() == 502) deer.push_back(npc);
         if (npc->GetTemplateId() == 501) wolves.push_back(npc);
     }
-    EXPECT_EQ(loiterersByJob,
-              (std::map<std::string, int>{{"smith", 1}, {"tapster", 1}, {"trader", 3}}));
+    EXPECT_EQ(loiterersByJob, (std::map<std::string, int>{{"smith", 1}, {"trader", 3}}));
     ASSERT_EQ(deer.size(), 4u);
     CNPC* leader = deer[0];
     EXPECT_EQ(leader->GetLeader(), nullptr);
