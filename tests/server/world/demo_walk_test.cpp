@@ -156,8 +156,8 @@ TEST_F(DemoWalkTest, TheBankAndThePathToItLieUnderTheGuards) {
     RegionAreaServices regions;
     AreaServices* before = SetAreaServices(&regions);
     const Location door = places->bankDoor;
-    // Up the path's west lane (the gate's guard stands on its middle), past the banker on her
-    // forecourt, west along the row below the bank's sign, and north into the doorway.
+    // Up the path's west lane through the north gate, past the banker on her forecourt, west
+    // along the row below the bank's sign, and north into the doorway.
     const int lane = door.x + 4;
     CPlayer* p = Character("Saver", Location(lane, door.y + 27, 0));
     Answers(p);
