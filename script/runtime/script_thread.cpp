@@ -24,6 +24,7 @@
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_list.h"
+#include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread_control.h"
 
 namespace {
@@ -2002,9 +2003,10 @@ void KillThreadsOfObject(CBaseObject* object) {
 }
 
 void KillThreadsOfObjectClass(CBaseObject* object, const char* className) {
+    const std::string_view name = ClassNameOf(className);
     for (CScriptThread* t = g_running.head; t; t = t->runNext) {
         CScriptInstance* i = t->GetInstance();
-        if (i && i->GetObject() == object && i->GetClass()->name == className) t->Cancel();
+        if (i && i->GetObject() == object && SameClassName(i->GetClass()->name, name)) t->Cancel();
     }
 }
 
