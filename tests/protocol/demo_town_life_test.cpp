@@ -212,9 +212,11 @@ TEST_F(DemoTownLifeTest, TheYoungWolfKilledComesBackToItsRuinWithinItsTime) {
         },
         1200))
         << "no young wolf came back";
+    // Each of the two looks may come a few pulses after what it saw.
+    constexpr int kLooksLate = 20;
     const int after = pulse - died;
-    EXPECT_GT(after, 5 * 120) << "back before the den's sixth look";
-    EXPECT_LE(after, 6 * 120 + 1) << "back after its time";
+    EXPECT_GT(after, 5 * 120 - kLooksLate) << "back before the den's sixth look";
+    EXPECT_LE(after, 6 * 120 + kLooksLate) << "back after its time";
     EXPECT_NE(back.serial, wolf.serial);
     EXPECT_LE(Chebyshev(back.x, back.y, wolf.spotX, wolf.spotY), 3);
     EXPECT_TRUE(back.loiters);
