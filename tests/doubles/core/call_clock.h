@@ -34,6 +34,9 @@ public:
         }
         if (next_) next_->Write(entry);
     }
+    void EndStartup() override {
+        if (next_) next_->EndStartup();
+    }
     // Requests the quit at the n-th such entry from now (after its step of the clock).
     void QuitAt(int n) { quitAt_.store(n); }
     // The clock when the quit was requested (0 before).
