@@ -249,12 +249,14 @@ struct TownChase {
     int nearestToTheEdge = 1 << 30;  // the closest it came to the town's edge at the gate
     int nearestX = 0, nearestY = 0;
 };
-constexpr int kGateX = 390;
+// The meadow path's east lane, out through the south gate (the fork's signpost stands in line
+// with its middle lane, between the arms).
+constexpr int kGateX = 391;
 constexpr int kTownsSouthEdge = 593;
 
 void DemoTownLifeTest::ChaseIntoTheTown(bool keepMark, TownChase& chase) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
-    constexpr int kOutsideY = 606;  // in the meadow, beyond the gate guard's sight
+    constexpr int kOutsideY = 607;  // in the meadow, beyond the gate guard's sight
     constexpr int kInsideY = 588;   // in the town, a few steps past the gate
     unsigned you = 0, wolf = 0;
     bool outsideGuarded = true, insideGuarded = false;

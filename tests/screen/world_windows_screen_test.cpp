@@ -530,7 +530,7 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the inn"));
     ASSERT_NO_FATAL_FAILURE(ToTheInnDoor());
     // North (Page Up) through the doorway (opening the door) to two tiles from the table; a
-    // press may only turn, and the tapster may stand in the way for a while.
+    // press may only turn.
     ASSERT_NO_FATAL_FAILURE(
         ThroughTheDoor(kInnDoor, XK_Prior, {kInnDoor.x, table.y + 2}, "into the inn"));
 
