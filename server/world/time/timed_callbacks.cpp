@@ -27,8 +27,10 @@ namespace {
 struct NodePool {
     std::vector<std::unique_ptr<TimedCallback[]>> blocks;
     TimedCallback* free = nullptr;
+    int inUse = 0;
 
     TimedCallback* Take() {
+        ++inUse;
         if (!free) {
             blocks.push_back(std::make_unique<TimedCallback[]>(1024));
             TimedCallback* block = blocks.back().get();
@@ -45,6 +47,7 @@ struct NodePool {
         return node;
     }
     void Give(TimedCallback* node) {
+        --inUse;
         delete[] node->text;
         *node = TimedCallback{};
         node->next = free;
@@ -414,6 +417,10 @@ void RunAllCallbacks() {
 
 int PendingCallbackObjects() {
     return Schedule().PendingCount();
+}
+
+int TimedCallbackCount() {
+    return Pool().inUse;
 }
 
 bool WriteCallbacks(const TimedCallback* head, CStr& out) {
