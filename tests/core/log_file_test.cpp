@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,7 @@ TEST_F(LogFileTest, AFullFileRollsOverOnce) {
         ASSERT_TRUE(log.Open(path_));
         LogSink sink;
         sink.SetOutput(&log);
+        sink.EndStartup();  // no start-up lines to begin the new files with
         for (int n = 0; n < 25; ++n)
             sink.Log(0, 0, 0, "", "s", "misc", (std::to_string(n % 10) + line).c_str());
     }
@@ -113,6 +116,58 @@ TEST_F(LogFileTest, AFullFileRollsOverOnce) {
     ASSERT_TRUE(again.Open(path_));
     EXPECT_EQ(ReadFile(path_ + ".1"), std::string(1000, 'y'));
     EXPECT_EQ(ReadFile(path_), "");
+}
+
+// The lines written before the server said it has started stay in the log: every file the
+// log rolls over to begins with them, between a line saying so and one saying where they end,
+// however much comes after. Start-up lines past a quarter of the file are only counted.
+TEST_F(LogFileTest, EveryFileRolledOverToBeginsWithTheStartUpLines) {
+    const std::string later(99, 'x');
+    struct Case {
+        int startupLines;
+        int kept;  // of them, at the head of each new file
+    };
+    for (const Case& c : {Case{3, 3}, Case{40, 21}}) {
+        SCOPED_TRACE(c.startupLines);
+        std::filesystem::remove(path_);
+        std::filesystem::remove(path_ + ".1");
+        {
+            LogFile log(nullptr, 4000);
+            ASSERT_TRUE(log.Open(path_));
+            LogSink sink;
+            sink.SetOutput(&log);
+            for (int n = 0; n < c.startupLines; ++n)
+                sink.Log(0, 0, 0, "", "load", "misc",
+                         ("start-up line " + std::to_string(n)).c_str());
+            sink.EndStartup();
+            for (int n = 0; n < 200; ++n)
+                sink.Log(0, 0, 0, "", "s", "misc", (std::to_string(n % 10) + later).c_str());
+        }
+        for (const std::string& file : {path_, path_ + ".1"}) {
+            SCOPED_TRACE(file);
+            std::istringstream in(ReadFile(file));
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line.substr(20));  // after the time
+            const size_t left = c.kept < c.startupLines ? 1 : 0;
+            ASSERT_GT(lines.size(), static_cast<size_t>(c.kept) + left + 2);
+            EXPECT_EQ(lines[0],
+                      "log misc: the start-up lines of this run, kept at the head of every file "
+                      "its log rolls over to:");
+            for (int n = 0; n < c.kept; ++n)
+                EXPECT_EQ(lines[static_cast<size_t>(n) + 1],
+                          "load misc: start-up line " + std::to_string(n));
+            if (left) {
+                EXPECT_EQ(lines[static_cast<size_t>(c.kept) + 1],
+                          "log misc: " + std::to_string(c.startupLines - c.kept) +
+                              " start-up lines more are not kept here");
+            }
+            EXPECT_EQ(lines[static_cast<size_t>(c.kept) + left + 1],
+                      "log misc: the start-up lines end here; the log goes on");
+            EXPECT_EQ(lines[static_cast<size_t>(c.kept) + left + 2].rfind("s misc: ", 0), 0u);
+            EXPECT_LE(ReadFile(file).size(), 4000u);
+        }
+    }
 }
 
 // A log that cannot be written is refused with a reason naming it; the game goes on without
