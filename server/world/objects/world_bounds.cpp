@@ -1,7 +1,6 @@
 #include "server/world/objects/world_bounds.h"
 
 #include <string>
-#include <vector>
 
 #include "core/log_sink.h"
 #include "script/language/script_class.h"
@@ -31,39 +30,15 @@ static_assert(u64{kMaxScriptWorldStatics} * kStaticSaveBytes < kMaxSaveFileBytes
 struct BoundInfo {
     s64 most;
     const char* noun;
+    const char* site;  // of the refusals' log line, which a handler run folds
 };
 constexpr BoundInfo kBounds[] = {
-    {kMaxScriptWorldObjects, "objects"},           {kMaxScriptWorldNpcs, "NPCs"},
-    {kMaxScriptWorldCallbacks, "timed callbacks"}, {kMaxScriptResourceEntries, "resource entries"},
-    {kMaxScriptWorldStatics, "statics"},
+    {kMaxScriptWorldObjects, "objects", "world bound: objects"},
+    {kMaxScriptWorldNpcs, "NPCs", "world bound: NPCs"},
+    {kMaxScriptWorldCallbacks, "timed callbacks", "world bound: callbacks"},
+    {kMaxScriptResourceEntries, "resource entries", "world bound: resource entries"},
+    {kMaxScriptWorldStatics, "statics", "world bound: statics"},
 };
-
-// The handler runs that have logged a bound's refusal, innermost last. Only the running
-// handler refuses, and a handler started inside another ends before it, so each entry leaves
-// as its run ends (the run closes what it opened, last first).
-struct LoggedRun {
-    const CScriptThread* run;
-    WorldBound bound;
-};
-std::vector<LoggedRun>& LoggedRuns() {
-    static auto* runs = new std::vector<LoggedRun>();
-    return *runs;
-}
-void ForgetLoggedRun(u32) {
-    if (!LoggedRuns().empty()) LoggedRuns().pop_back();
-}
-
-// Whether this refusal is the first of the bound in the running handler (always, outside one);
-// the run notes it.
-bool FirstRefusalOfRun(WorldBound bound) {
-    const CScriptThread* run = CurrentScriptThread();
-    if (!run) return true;
-    for (const LoggedRun& logged : LoggedRuns())
-        if (logged.run == run && logged.bound == bound) return false;
-    LoggedRuns().push_back({run, bound});
-    NoteOpenedByCurrentThread(ForgetLoggedRun, 0);
-    return true;
-}
 
 std::string RunningClassName() {
     const CScriptThread* run = CurrentScriptThread();
@@ -93,14 +68,11 @@ bool ScriptMayAdd(WorldBound bound, const char* builtin) {
     const BoundInfo& info = kBounds[static_cast<int>(bound)];
     const s64 count = WorldBoundCount(bound);
     if (count < info.most) return true;
-    if (FirstRefusalOfRun(bound)) {
-        const std::string cls = RunningClassName();
-        const std::string line = std::string(builtin) + " refused" +
-                                 (cls.empty() ? std::string() : " in class " + cls) +
-                                 ": the world holds " + std::to_string(count) + " " + info.noun +
-                                 ", and scripts add none past " + std::to_string(info.most) +
-                                 " (logged once per handler run)";
-        GetLogSink().Log(0, 0, 0, "", "script", "error", line.c_str());
-    }
+    const std::string cls = RunningClassName();
+    const std::string line = std::string(builtin) + " refused" +
+                             (cls.empty() ? std::string() : " in class " + cls) +
+                             ": the world holds " + std::to_string(count) + " " + info.noun +
+                             ", and scripts add none past " + std::to_string(info.most);
+    GetLogSink().LogRepeating(info.site, 0, 0, 0, "", "script", "error", line.c_str());
     return false;
 }

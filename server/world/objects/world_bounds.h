@@ -7,10 +7,12 @@
 // and the next start would find the world as it was before. So each thing a script adds and the
 // save writes is bounded here, far below what a save holds and far above what the game makes:
 // a script's step that would add one more of a thing at its bound is refused (the builtin
-// answers as it does for any refusal: 0, or nothing done), and the log says so once per handler
-// run and bound (source "script", severity "error"):
+// answers as it does for any refusal: 0, or nothing done), and the log says so (source
+// "script", severity "error"), folded as a handler run folds what it logs (core/log_sink.h):
+// the run's first refusal of a bound writes its line,
 //   "createNoResObjectAt refused in class townsign: the world holds 100000 objects, and scripts
-//    add none past 100000 (logged once per handler run)".
+//    add none past 100000",
+// and the run's end one line counting the others.
 // The game's own steps (spawning, deaths, loads, the players' own requests) are never refused
 // here; each bound counts what they made too, so scripts find less room where the game made
 // much.
@@ -69,8 +71,6 @@ enum class WorldBound : u8 { kObjects, kNpcs, kCallbacks, kResourceEntries, kSta
 
 // How many of what the bound counts the world holds now.
 s64 WorldBoundCount(WorldBound bound);
-// Whether a script may add to what the bound counts: false when the world holds as many as
-// the bound allows, and the refusal of `builtin` (its name, for the log) is logged unless this
-// handler run has logged the bound's refusal already (every refusal made outside a handler
-// run is logged).
+// Whether a script may add to what the bound counts: false, with the refusal of `builtin` (its
+// name, for the log) logged, when the world holds as many as the bound allows.
 bool ScriptMayAdd(WorldBound bound, const char* builtin);

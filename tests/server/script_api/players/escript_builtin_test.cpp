@@ -171,7 +171,7 @@ TEST_F(EScriptBuiltin, AnEndlessPlacingLoopEndsAtTheWorldsBound) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].message,
               "escript NEWOBJ refused in class runner: the world holds 100000 objects, and "
-              "scripts add none past 100000 (logged once per handler run)");
+              "scripts add none past 100000");
 }
 
 // The demo's hill, from a writable copy of the build's archive: the cells around the player

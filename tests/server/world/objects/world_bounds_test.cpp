@@ -1,8 +1,8 @@
 // What scripts may add to the world, through compiled scripts on the real world: a creation
-// loop meets the bound of objects with one log line a handler run, and the world it made is
-// saved and loaded whole; each other bound (NPCs, timed callbacks, resource entries, statics)
-// refuses a handler's additions past it the same way, while a callback that only replaces one
-// is never refused. The largest records an item and a creature can have, read by the loader
+// loop meets the bound of objects (a handler run logs its first refusal and a line counting
+// the rest), and the world it made is saved and loaded whole; each other bound (NPCs, timed
+// callbacks, resource entries, statics) refuses a handler's additions past it the same way,
+// while a callback that only replaces one is never refused. The largest records an item and a creature can have, read by the loader
 // and written by the save, stay within what the bounds' reckoning allows them.
 #include "server/world/objects/world_bounds.h"
 
@@ -74,6 +74,17 @@ protected:
         }
         return lines;
     }
+    // The lines a run of the use handler of the class on the object writes for `refusals`
+    // refusals logged as `line`: the first, then one counting the others.
+    static std::vector<std::string> RunLines(const std::string& line, int refusals, const char* cls,
+                                             const CItem* object) {
+        std::vector<std::string> lines{line};
+        if (refusals > 1)
+            lines.push_back(std::to_string(refusals - 1) +
+                            " more like this in the run of trigger use of \"" + cls +
+                            "\" on object " + std::to_string(object->GetSerial()) + ": " + line);
+        return lines;
+    }
 
     std::filesystem::path dir_;
     u32 serialCounter_ = 0;
@@ -110,12 +121,14 @@ TEST_F(WorldBounds, ACreationLoopMeetsTheObjectBoundOnceARunAndTheWorldStillSave
     EXPECT_EQ(MemberInt(First(filler), "made"), kMaxScriptWorldObjects - before);
     const std::string line =
         "createNoResObjectAt refused in class filler: the world holds 100000 objects, and "
-        "scripts add none past 100000 (logged once per handler run)";
-    EXPECT_EQ(ScriptLines(log), std::vector<std::string>{line});
-    // The next run is refused from its first call, with a line of its own.
+        "scripts add none past 100000";
+    const std::vector<std::string> run = RunLines(line, 3, "filler", filler);
+    EXPECT_EQ(ScriptLines(log), run);
+    // The next run is refused from its first call, with lines of its own.
+    log.Clear();
     Use(filler);
     EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
-    EXPECT_EQ(ScriptLines(log), (std::vector<std::string>{line, line}));
+    EXPECT_EQ(ScriptLines(log), run);
 
     // The world as the game saves it between ticks and at its end, then read back by the
     // loader from the file.
@@ -195,15 +208,16 @@ trigger use {
         const char* builtin;
         const char* noun;
         int most;
+        int refusedAgain;               // by the bound in a second run
         std::function<void(int)> fill;  // adds that many by the game's own means
     } cases[] = {
-        {WorldBound::kNpcs, "npcs", "createGlobalNPCAtSpecificLoc", "NPCs", kMaxScriptWorldNpcs,
+        {WorldBound::kNpcs, "npcs", "createGlobalNPCAtSpecificLoc", "NPCs", kMaxScriptWorldNpcs, 4,
          [&](int n) {
              for (int i = 0; i < n; ++i)
                  npcs.push_back(new CNPC);
          }},
         {WorldBound::kCallbacks, "callbacks", "shortCallback", "timed callbacks",
-         kMaxScriptWorldCallbacks,
+         kMaxScriptWorldCallbacks, 2,
          [&](int n) {
              for (int i = 0; i < n; ++i) {
                  if (i % 100 == 0) holders.push_back(PlacedItem(2 + i / 100 % 40, 50, 0));
@@ -212,12 +226,12 @@ trigger use {
              }
          }},
         {WorldBound::kResourceEntries, "resources", "defineResource", "resource entries",
-         kMaxScriptResourceEntries,
+         kMaxScriptResourceEntries, 4,
          [&](int n) {
              for (int i = 0; i < n; ++i)
                  entries.push_back(AllocResourceEntry());
          }},
-        {WorldBound::kStatics, "statics", "createStatic", "statics", kMaxScriptWorldStatics,
+        {WorldBound::kStatics, "statics", "createStatic", "statics", kMaxScriptWorldStatics, 4,
          [&](int n) {
              for (int i = 0; i < n; ++i)
                  statics.push_back(CStaticObject::Acquire());
@@ -232,12 +246,12 @@ trigger use {
         EXPECT_EQ(WorldBoundCount(c.bound), c.most);
         const std::string line = std::string(c.builtin) + " refused in class " + c.cls +
                                  ": the world holds " + std::to_string(c.most) + " " + c.noun +
-                                 ", and scripts add none past " + std::to_string(c.most) +
-                                 " (logged once per handler run)";
-        EXPECT_EQ(ScriptLines(log), std::vector<std::string>{line});
+                                 ", and scripts add none past " + std::to_string(c.most);
+        EXPECT_EQ(ScriptLines(log), RunLines(line, 2, c.cls, probe));
+        log.Clear();
         Use(probe);
         EXPECT_EQ(WorldBoundCount(c.bound), c.most);
-        EXPECT_EQ(ScriptLines(log), (std::vector<std::string>{line, line}));
+        EXPECT_EQ(ScriptLines(log), RunLines(line, c.refusedAgain, c.cls, probe));
         if (c.bound == WorldBound::kCallbacks) {
             // At the bound the callback replacing the one of key 1 was still taken.
             const TimedCallback* first = probe->TimedCallbacks();
