@@ -55,8 +55,16 @@ std::string LogFile::Describe(const LogEntryView& e) {
 }
 
 bool LogFile::IsShown(const LogEntryView& e) {
-    for (const char* severity : {"error", "warning", "panic"}) {
-        if (std::strcmp(e.severity, severity) == 0) return true;
+    bool serious = false;
+    for (const char* severity : {"error", "warning", "panic"})
+        serious = serious || std::strcmp(e.severity, severity) == 0;
+    if (!serious) return false;
+    // What the player acts on: the save, the files of the game or of the player that cannot
+    // be read or written, and the sound device. A slow tick or save, a script's fault, a
+    // peer's bad bytes or a refused staff command the player can do nothing about: they stay
+    // in the file (a hostile peer could fill the terminal, too).
+    for (const char* source : {"save", "load", "journal", "hardware profile", "sound", "music"}) {
+        if (std::strcmp(e.source, source) == 0) return true;
     }
     return false;
 }

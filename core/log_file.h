@@ -3,8 +3,11 @@
 // load error: zqdemo.sav: dropped 2 object(s): no container"), appended to a file beside the
 // save. The file is bounded: once a line would take it past its size it becomes
 // "<file>.1" (replacing an older one) and a new file starts, so the log never holds more
-// than about twice that size. Errors, warnings and panics also go to standard error, where
-// the user sees them.
+// than about twice that size. Standard error, where the player sees it, also gets the errors,
+// warnings and panics the player must act on: those of the save ("save"), of a file of the
+// game or of the player that cannot be read or written ("load", "journal", "hardware
+// profile") and of the sound device ("sound", "music"). Every other entry, a slow tick or
+// save ("timing") among them, is the file's alone.
 //
 // The lines written before the server said it has started (EndStartup) are the start-up
 // lines: they tell what the world loaded and what was wrong with it. Each new file a run
@@ -34,7 +37,7 @@ public:
     void EndStartup() override;
 
     // The line an entry takes in the file (without the time and the line end), and whether
-    // its severity is shown on standard error.
+    // it is shown on standard error too.
     static std::string Describe(const LogEntryView& entry);
     static bool IsShown(const LogEntryView& entry);
 

@@ -26,6 +26,7 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread_control.h"
+#include "script/runtime/script_work_budget.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ struct RunningList {
 };
 RunningList g_running;
 constexpr const char* kQuittingReason = "script thread stopped: the server is quitting";
+// Activations stopped for running out of time since the process began.
+u64 g_outOfTimeStops = 0;
 
 // Every thread runs on this stack: the outermost one switches to it, nested ones are on it.
 platform::LargeStack& ScriptStack() {
@@ -277,9 +280,19 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
         // clock (a trigger command may start a hundred such threads).
         startMs_ = outer->startMs_;
         allowedMs_ = outer->allowedMs_;
+        sharedWork_ = outer->sharedWork_;
     } else {
         startMs_ = platform::NowMs();
         allowedMs_ = kScriptTimeBudgetMs;
+        // The work it runs for may have less left for all its handlers (script_work_budget.h).
+        chargesWork_ = ScriptWorkBudgetOpen();
+        if (chargesWork_) {
+            const u32 left = ScriptWorkTimeLeft();
+            if (left < allowedMs_) {
+                allowedMs_ = left;
+                sharedWork_ = ScriptWorkName();
+            }
+        }
     }
     quitAtStart_ = IsQuitting();
     runNext = g_running.head;
@@ -303,6 +316,7 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     if (!stop_) RunBody(vars_);
     g_running.head = runNext;
     --g_running.count;
+    if (chargesWork_) ChargeScriptWork(platform::ElapsedMs(startMs_, platform::NowMs()));
     // Whether it returned or was stopped, what the thread opened is closed as it ends, last
     // opened first.
     while (!openings_.empty()) {
@@ -357,8 +371,21 @@ bool CScriptThread::Checkpoint(const ScriptNode* at) {
 }
 
 void CScriptThread::StopOutOfTime(const ScriptNode* at) {
+    if (stop_) return;
+    ++g_outOfTimeStops;
+    if (sharedWork_) {
+        StopWithError(std::string("script thread ran out of the script time ") + sharedWork_ +
+                          " shares among its handlers (" + std::to_string(ScriptWorkBudgetMs()) +
+                          " ms)",
+                      at);
+        return;
+    }
     StopWithError("script thread ran longer than " + std::to_string(allowedMs_) + " ms in one run",
                   at);
+}
+
+u64 OutOfTimeStopCount() {
+    return g_outOfTimeStops;
 }
 
 bool CScriptThread::CountValueBytesSlow(s64 bytes) {

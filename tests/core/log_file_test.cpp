@@ -50,37 +50,53 @@ protected:
     std::FILE* echo_ = nullptr;
 };
 
-// Every entry the sink is given reaches the file, one line each; errors, warnings and panics
-// also reach the terminal, the rest only the file.
-TEST_F(LogFileTest, EveryEntryIsALineAndTheSeriousOnesAreShown) {
+// Every entry the sink is given reaches the file, one line each. The terminal also gets the
+// errors, warnings and panics the player must act on: those of the save, of a file that cannot
+// be read or written, of the sound device. A slow tick or save, a script's fault, a peer's bad
+// bytes, a refused staff command or the load governor's alarm stay in the file, as does
+// anything of a lesser severity. (Running out of memory is written to the terminal by its own
+// handler.)
+TEST_F(LogFileTest, EveryEntryIsALineAndWhatThePlayerActsOnIsShown) {
     LogFile log(echo_);
     ASSERT_TRUE(log.Open(path_));
     LogSink sink;
     sink.SetOutput(&log);
     struct Case {
+        const char* source;
         const char* severity;
         bool shown;
     };
-    for (const Case& c : {Case{"error", true}, Case{"warning", true}, Case{"panic", true},
-                          Case{"misc", false}, Case{"timing", false}}) {
-        sink.Log(0, 0, 0, "", "load", c.severity, (std::string("about ") + c.severity).c_str());
+    const Case cases[] = {
+        {"load", "error", true},        {"load", "warning", true},
+        {"load", "panic", true},        {"load", "misc", false},
+        {"load", "timing", false},      {"save", "error", true},
+        {"journal", "error", true},     {"hardware profile", "error", true},
+        {"sound", "error", true},       {"music", "error", true},
+        {"timing", "error", false},     {"script", "error", false},
+        {"badness", "error", false},    {"godcommand", "warning", false},
+        {"gamestatus", "panic", false}, {"memory", "panic", false},
+    };
+    std::string shown;
+    for (const Case& c : cases) {
+        const std::string text = std::string(c.source) + " " + c.severity + ": about it";
+        sink.Log(0, 0, 0, "", c.source, c.severity, "about it");
+        if (c.shown) shown += "zqdemo: " + text + "\n";
     }
     sink.Log(7, 2, 0x40001234, "Ardo", "godmode", "misc", "god mode enabled");
     sink.SetOutput(nullptr);
     sink.Log(0, 0, 0, "", "load", "error", "after the output was taken away");
 
     const std::string file = ReadFile(path_);
-    EXPECT_EQ(Lines(file), 6) << file;
-    for (const char* text : {"load error: about error", "load warning: about warning",
-                             "load misc: about misc", "load timing: about timing",
-                             "godmode misc: god mode enabled (player 7/2, serial 1073746484, "
-                             "Ardo)"}) {
+    EXPECT_EQ(Lines(file), static_cast<int>(std::size(cases)) + 1) << file;
+    for (const Case& c : cases) {
+        const std::string text = std::string(c.source) + " " + c.severity + ": about it";
         EXPECT_NE(file.find(text), std::string::npos) << text << "\n" << file;
     }
+    EXPECT_NE(file.find("godmode misc: god mode enabled (player 7/2, serial 1073746484, Ardo)"),
+              std::string::npos)
+        << file;
     EXPECT_EQ(file.find("after the output"), std::string::npos);
-    EXPECT_EQ(Echoed(),
-              "zqdemo: load error: about error\nzqdemo: load warning: about warning\n"
-              "zqdemo: load panic: about panic\n");
+    EXPECT_EQ(Echoed(), shown);
 }
 
 // The file is bounded: past its size it becomes "<file>.1" once (an older one is replaced)
