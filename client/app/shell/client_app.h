@@ -54,10 +54,13 @@ public:
     // Word lists: obscene.lst (text, scrambled words) and ignore.lst (30-byte name, 4-byte
     // serial records) in the install directory, created when missing.
     void LoadWordLists();
-    bool SaveWordLists() const;
     // chardata.mul: the five speech hues then the five emote hues.
     void ReadCharData();
-    bool WriteCharData() const;
+    // Each file is written whole through a temporary file and a rename: false, with the path
+    // and the reason in `error`, when it could not be, and the old file stays.
+    bool SaveObsceneWords(std::string* error) const;
+    bool SaveIgnoreList(std::string* error) const;
+    bool WriteCharData(std::string* error) const;
 
     bool IsIgnored(u32 serial) const;
     void SetCursorMode(int mode);

@@ -145,7 +145,9 @@ TEST(ClientApp, WordListsAreCreatedWhenMissingAndReadBack) {
     EXPECT_FALSE(app.IsIgnored(0x04030201));
     EXPECT_EQ(std::string(app.ignoreList[1].name), std::string(29, 'N'));
 
-    ASSERT_TRUE(app.SaveWordLists());
+    std::string error;
+    ASSERT_TRUE(app.SaveObsceneWords(&error)) << error;
+    ASSERT_TRUE(app.SaveIgnoreList(&error)) << error;
     CClientApp again(env.InstallDir());
     again.LoadWordLists();
     EXPECT_EQ(again.obsceneWords, app.obsceneWords);
@@ -206,7 +208,8 @@ TEST(ClientApp, CharDataSetsWhatItHoldsAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(app.slotSpeechHues[1], 690);
     EXPECT_EQ(app.slotEmoteHues[4], 549);
     app.slotEmoteHues[2] = 1234;
-    ASSERT_TRUE(app.WriteCharData());
+    std::string error;
+    ASSERT_TRUE(app.WriteCharData(&error)) << error;
     CClientApp again(env.InstallDir());
     EXPECT_EQ(again.slotEmoteHues[2], 1234);
     EXPECT_EQ(TheClientSettings().slotEmoteHues[2], 1234) << "the layers below read them";
