@@ -277,6 +277,17 @@ TEST_F(ShellOptionsTest, OkayKeepsEveryLineOfZqCfgThatIsNotTheWindows) {
          "Sound=on\r\nAcctID=tom\r\nCacheSize=5", "AcctID=tom\r\nCacheSize=5\r\n", true},
         {"no end after the window's last line", "AcctID=tom\rCacheSize=5\rSound=on",
          "AcctID=tom\rCacheSize=5\r", true},
+        // Text editors put a byte-order mark in front: it stays in front, and the line after
+        // it is read and kept as any first line.
+        {"a byte-order mark before a line of another key",
+         "\xEF\xBB\xBF"
+         "AcctID=tom\r\nSound=on\r\nCacheSize=5\r\n",
+         "AcctID=tom\r\nCacheSize=5\r\n", true},
+        {"a byte-order mark before a line of the window's",
+         "\xEF\xBB\xBF"
+         "Sound=on\nAcctID=tom\nCacheSize=5",
+         "AcctID=tom\nCacheSize=5\n", true},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", "", false},
         {"no file", nullptr, "", false},
     };
     const std::string foreign =
@@ -295,7 +306,13 @@ TEST_F(ShellOptionsTest, OkayKeepsEveryLineOfZqCfgThatIsNotTheWindows) {
         w->soundToggle->OnLeftUp(0, 0);
         w->Okay();
 
-        const std::string written = env.ReadFile("zq.cfg");
+        std::string written = env.ReadFile("zq.cfg");
+        const std::string mark = "\xEF\xBB\xBF";
+        if (shape.file != nullptr && std::string_view(shape.file).starts_with(mark)) {
+            EXPECT_TRUE(written.starts_with(mark)) << written;
+            written.erase(0, mark.size());
+        }
+        EXPECT_FALSE(written.starts_with(mark)) << "one mark, in front: " << written;
         std::string kept;
         std::map<std::string, int> windowLines;
         for (const std::string& line : LinesWithEnds(written)) {
