@@ -102,12 +102,12 @@ std::string UnscrambleText(std::string_view text) {
 }
 
 CClientApp::CClientApp(std::string dir, bool readConfiguration)
-    : installDir(EditClientSettings().installDir),
+    : installDir(EditClientSettings().InstallDir()),
       options(EditClientSettings().options),
       slotSpeechHues(EditClientSettings().slotSpeechHues),
       slotEmoteHues(EditClientSettings().slotEmoteHues) {
     EditClientSettings() = ClientSettings{};
-    installDir = std::move(dir);
+    EditClientSettings().SetInstallDir(std::move(dir));
     if (!readConfiguration) return;
     // The macro tables start empty (keyboard commands); then the two configuration files,
     // the character-slot colours and the macros.

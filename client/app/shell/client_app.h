@@ -72,7 +72,7 @@ public:
     u32 frameInterval = 50;
     // The client's settings are not copied here: these name the parts of the one object every
     // layer reads (TheClientSettings), so whatever changes them is seen by all at once.
-    std::string& installDir;
+    const std::string& installDir;  // set through the settings (SetInstallDir)
     ClientOptions& options;
     u16 (&slotSpeechHues)[kCharacterSlots];
     u16 (&slotEmoteHues)[kCharacterSlots];

@@ -45,8 +45,8 @@ private:
 };
 
 // The font files are read from the install directory on first use ("unifont.mul",
-// "unifont1.mul", "unifont2.mul"), and again should the install directory change; a missing
-// file leaves its font without glyphs.
+// "unifont1.mul", "unifont2.mul"), and again once the install directory is set anew (its stamp
+// in the client's settings tells); a missing file leaves its font without glyphs.
 
 int GetUnicodeFont();
 // Fonts outside 0-2 are refused (the current one stays).

@@ -121,7 +121,7 @@ TEST_F(ClientFileReadTest, EveryDataFileThatIsNoDataFileIsRefusedByName) {
          [](const std::string& d, const std::string&) {
              const ClientSettings before = TheClientSettings();
              ClientSettings settings;
-             settings.installDir = d;
+             settings.SetInstallDir(d);
              EditClientSettings() = settings;
              EXPECT_EQ(UnicodeCharAdvance(u'A'), 0);
              EditClientSettings() = before;

@@ -23,9 +23,9 @@ TEST(ClientApp, PathsJoinWithOneSeparator) {
     ClientTestEnv env;
     CClientApp app("/games/zq/");
     EXPECT_EQ(app.MakeHDPath("zq.cfg"), "/games/zq/zq.cfg");
-    app.installDir = "/games/zq";
+    EditClientSettings().SetInstallDir("/games/zq");
     EXPECT_EQ(app.MakeHDPath("zq.cfg"), "/games/zq/zq.cfg");
-    app.installDir.clear();
+    EditClientSettings().SetInstallDir("");
     EXPECT_EQ(app.MakeHDPath("zq.cfg"), "zq.cfg");
     app.options.cdRomDataPath = "/cd";
     EXPECT_EQ(app.MakeCDPath("art.mul"), "/cd/art.mul");
@@ -253,13 +253,13 @@ TEST(ClientAppInstance, TheShellHandsItsSettingsDown) {
     env.WriteFile("zq.cfg", "AllowPathfind=off\nHdUsage=max\n");
     CClientApp::CreateInstance();
     const ClientSettings& seen = TheClientSettings();
-    EXPECT_EQ(seen.installDir, env.InstallDir());
+    EXPECT_EQ(seen.InstallDir(), env.InstallDir());
     EXPECT_EQ(seen.MakeHDPath("fonts.mul"), env.InstallDir() + "fonts.mul");
     EXPECT_FALSE(seen.options.allowPathfind);
     EXPECT_TRUE(seen.options.hdUsageMax);
     CClientApp::DestroyInstance();
     EXPECT_TRUE(TheClientSettings().options.allowPathfind);
-    EXPECT_EQ(TheClientSettings().installDir, "");
+    EXPECT_EQ(TheClientSettings().InstallDir(), "");
 }
 
 TEST(ClientAppInstanceDeathTest, OnlyTheClientThreadShowsTheOutOfMemoryBox) {

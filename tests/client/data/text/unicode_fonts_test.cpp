@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/app/client_test_env.h"
+#include "client/data/client_settings.h"
 #include "tests/client/data/text/unicode_font_folder.h"
 #include "tools/content_builder/font_files.h"
 
@@ -63,6 +64,29 @@ TEST_F(UnicodeFontsTest, GlyphsAndAdvances) {
     EXPECT_EQ(UnicodeCharAdvance(u' '), 8);
     SetUnicodeFont(3);
     EXPECT_EQ(GetUnicodeFont(), 1);
+}
+
+// The fonts follow the install folder the client's settings name: a folder set anew is read
+// anew, and so is the one before when it is set back or when settings naming it are put back
+// whole (as a client's start and end put them). Measuring and wrapping see the change at once.
+TEST_F(UnicodeFontsTest, TheFontsAreReadAgainFromEveryInstallFolderSet) {
+    UnicodeFontWriter wide;
+    const u8 bits[] = {0xFF, 0xFF};
+    wide.Add(u'A', 0, 0, 15, 1, bits);
+    EXPECT_EQ(UnicodeTextWidth(2, u"AB"), 4 + 11);
+    const ClientSettings before = TheClientSettings();
+    {
+        const UnicodeFontFolder other(wide.Bytes());
+        EXPECT_EQ(UnicodeCharAdvance(u'A'), 16);
+        EXPECT_EQ(UnicodeTextWidth(2, u"AB"), 16) << "no 'B' in this folder's font";
+        EXPECT_EQ(UnicodeFindLineBreak(u"A A", 20), 0);
+        EditClientSettings() = before;
+        EXPECT_EQ(UnicodeCharAdvance(u'A'), 4);
+        EditClientSettings().SetInstallDir(other.Dir());
+        EXPECT_EQ(UnicodeCharAdvance(u'A'), 16);
+    }
+    EXPECT_EQ(UnicodeTextWidth(2, u"AB"), 4 + 11);
+    EXPECT_EQ(UnicodeFindLineBreak(u"A A", 20), -1);
 }
 
 TEST_F(UnicodeFontsTest, OnlySpacesMeasureAndDrawNothing) {
