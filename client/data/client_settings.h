@@ -76,6 +76,8 @@ struct ClientOptions {
     bool frameSkipping = false;
     bool allowPathfind = true;
     bool holdTabForCombat = true;
+    // Read and kept; no window uses it: a container opens beside the player and the windows
+    // open, as every placed window does (window_places.h), instead of cascading.
     bool offsetGumps = true;
     bool autoArrangeMinimized = true;
     bool unicodeSpeech = false;
