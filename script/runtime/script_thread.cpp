@@ -24,6 +24,7 @@
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_list.h"
+#include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread_control.h"
 
 namespace {
@@ -1933,6 +1934,17 @@ Unwind:
 #undef ZQ_INT_CALL_OPS
 }
 
+namespace {
+
+// The work a fold of the log names: "the run of trigger use of "door" on object 7".
+std::string RunContext(const CScriptClass* cls, u32 serial, const ScriptVarTable& vars) {
+    if (!cls) return "a script run";
+    return "the run of " + BodyName(*cls, vars) + " of \"" + cls->name + "\" on object " +
+           std::to_string(serial);
+}
+
+}  // namespace
+
 s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const ScriptSlot* args,
                   int argCount) {
     if (!vars) return 0;
@@ -1943,6 +1955,14 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
         int argCount;
         s32 result;
     } a{instance, vars, args, argCount, 0};
+    // An outermost run folds what it and the handlers it starts log (core/log_sink.h): a
+    // handler that calls a refused builtin a million times writes a line or two, not a
+    // million, and no run writes more than a bounded number.
+    const bool outermost = g_running.head == nullptr;
+    const CScriptClass* cls = instance ? instance->GetClass() : nullptr;
+    const u32 serial = instance ? instance->GetObjectSerial() : 0;
+    LogSink& log = GetLogSink();
+    if (outermost) log.OpenFold();
     // The outermost thread moves onto the script stack; nested ones are already there.
     ScriptStack().Run(
         [](void* p) {
@@ -1951,6 +1971,8 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
             a->result = thread.Run(a->args, a->argCount);
         },
         &a);
+    if (outermost)
+        log.CloseFold("script", log.FoldHeldBack() ? RunContext(cls, serial, *vars) : "");
     return a.result;
 }
 
@@ -2002,9 +2024,10 @@ void KillThreadsOfObject(CBaseObject* object) {
 }
 
 void KillThreadsOfObjectClass(CBaseObject* object, const char* className) {
+    const std::string_view name = ClassNameOf(className);
     for (CScriptThread* t = g_running.head; t; t = t->runNext) {
         CScriptInstance* i = t->GetInstance();
-        if (i && i->GetObject() == object && i->GetClass()->name == className) t->Cancel();
+        if (i && i->GetObject() == object && SameClassName(i->GetClass()->name, name)) t->Cancel();
     }
 }
 

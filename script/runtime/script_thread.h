@@ -323,7 +323,8 @@ struct ScriptActivityScope {
 void KillThread(CScriptThread* thread);
 void KillThreadsOfInstance(CScriptInstance* instance);
 void KillThreadsOfObject(CBaseObject* object);
-// Threads whose instance is attached to the object and whose class has exactly that name.
+// Threads whose instance is attached to the object and whose class has that name (any
+// spelling).
 void KillThreadsOfObjectClass(CBaseObject* object, const char* className);
 // The object the current thread's instance is attached to, or null.
 CBaseObject* CurrentScriptObject();

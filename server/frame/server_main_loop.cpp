@@ -248,6 +248,9 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     // The world's light is that hour's from the start, not from the moons' first look four
     // game hours on (a world saved at night starts dark).
     g_moons.Update(0);
+    // What the log holds by now tells how the world started: it stays in the log, whatever
+    // comes after.
+    GetLogSink().EndStartup();
     g_tickLatencyStats.ClearRing();
     PeriodicHousekeeping();
     u32 housekeepingTime = platform::NowMs();

@@ -289,6 +289,7 @@ struct RecordingServices {
             trace.push_back(std::string("log(") + e.source + "," + e.severity + "," + e.message +
                             ")");
         }
+        void EndStartup() override {}
         Trace& trace;
     };
     LogToTrace logToTrace_{trace};

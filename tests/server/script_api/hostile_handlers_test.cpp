@@ -56,6 +56,7 @@ public:
         if (std::string(entry.message).ends_with(": a call")) clock_.Advance(kCallMs);
         if (next_) next_->Write(entry);
     }
+    void EndStartup() override {}
 
 private:
     platform::ManualClock& clock_;

@@ -506,15 +506,18 @@ TEST_F(DemoTownTest, SavedLoadedAndSavedAgainTheTownIsTheSameBytes) {
     }
 }
 
+// The kits dress a character who wears the pack its creation gave it, and fill that pack.
 TEST_F(DemoTownTest, StartingKits) {
     auto* player = new CPlayer;
     player->SetBodyType(400);
     player->SetRealStat(kStatStrength, 30);
     player->PlaceInWorld(Location(390, 575, 0));
+    CItem* worn = g_objectManager.CreateContainer(demo_tiles::kBackpack);
+    ASSERT_TRUE(worn->EquipOn(player, 21));
     EXPECT_EQ(player->BecomeTemplate(2998, 0), 1);
     EXPECT_EQ(player->BecomeTemplate(3013, 0), 1);
     CItem* pack = player->GetLayer(21);
-    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack, worn);
     ASSERT_NE(player->GetLayer(5), nullptr);
     EXPECT_EQ(player->GetLayer(5)->GetType(), demo_tiles::kShirt);
     ASSERT_NE(player->GetLayer(4), nullptr);
@@ -523,8 +526,10 @@ TEST_F(DemoTownTest, StartingKits) {
     for (CItem* c = pack->AsContainer()->GetFirstChild(); c; c = c->GetNextSibling()) {
         if (c->GetType() == demo_tiles::kBread) breads += c->GetQuantity();
         if (c->GetType() == demo_tiles::kGold) gold += c->GetQuantity();
-        // Every piece of the kit is starting equipment, which a death spares.
+        // Every piece of the kit is starting equipment, which a death spares; none is a second
+        // pack.
         EXPECT_TRUE(HasScript(c, "starteq")) << c->GetType();
+        EXPECT_NE(c->GetType(), demo_tiles::kBackpack);
     }
     EXPECT_EQ(gold, 100);
     EXPECT_EQ(breads, 7);
