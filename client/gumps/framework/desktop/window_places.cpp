@@ -269,7 +269,7 @@ void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPl
     if (wanted == nullptr) {
         // Its corners, then the free place nearest to the first of them, else the corner the
         // others cover least.
-        std::vector<WindowPlace> corners = AnchorPlaces(which, w, h, *keep);
+        std::vector<WindowPlace> corners = WindowPlaces(which, w, h);
         std::vector<WindowPlace> grid = GridPlaces(w, h, keep);
         NearestFirst(grid, !corners.empty() ? corners.front() : made);
         corners.insert(corners.begin(), own.begin(), own.end());
