@@ -153,10 +153,6 @@ bool UnicodeHasGlyph(WChar unit) {
     return unit == u' ' || CurrentFile().Find(unit, glyph);
 }
 
-int UnicodeCharAdvance(WChar unit) {
-    return unit == u' ' ? State().spaceWidth : Advance(CurrentFile(), unit);
-}
-
 int UnicodeTextWidth(int count, const WChar* text) {
     if (text == nullptr) return 0;
     const UnicodeFontFile& file = CurrentFile();

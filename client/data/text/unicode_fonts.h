@@ -57,7 +57,6 @@ void UnicodeSetSpaceWidth(int width);
 int UnicodeGetSpaceWidth();
 
 bool UnicodeHasGlyph(WChar unit);
-int UnicodeCharAdvance(WChar unit);
 // Sum of the advances of the first count units (stopping at the text's end).
 int UnicodeTextWidth(int count, const WChar* text);
 void UnicodeMeasureText(const WChar* text, int& width, int& height, int& baseline);

@@ -123,7 +123,7 @@ TEST_F(ClientFileReadTest, EveryDataFileThatIsNoDataFileIsRefusedByName) {
              ClientSettings settings;
              settings.SetInstallDir(d);
              EditClientSettings() = settings;
-             EXPECT_EQ(UnicodeCharAdvance(u'A'), 0);
+             EXPECT_EQ(UnicodeTextWidth(1, u"A"), 0);
              EditClientSettings() = before;
          }},
         {"skillgrp.mul", false,
