@@ -211,10 +211,11 @@ bool BuildDynamicRecords(std::vector<u8>& index, std::string& data, const Record
         for (CItem* o = cell->objects; o; o = o->GetNextSibling()) {
             // The chains lie in no order of memory: the next object's first lines (an item's
             // fields and links) are asked for while this one is written, not when the walk
-            // reaches it and waits for them.
-            const char* next = reinterpret_cast<const char*>(o->GetNextSibling());
-            for (int line = 0; line < 3; ++line)
-                __builtin_prefetch(next + 64 * line);
+            // reaches it and waits for them. The last of a cell has none.
+            if (const char* next = reinterpret_cast<const char*>(o->GetNextSibling())) {
+                for (int line = 0; line < 3; ++line)
+                    __builtin_prefetch(next + 64 * line);
+            }
             if (o->GetStatus() & kScriptHiddenStatus) continue;
             o->WriteSaveFields(data, 1);
             if (!handOn(kRecordFlushBytes)) return false;
