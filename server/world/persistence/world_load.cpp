@@ -251,9 +251,16 @@ bool RecordLoader::Link(ObjectLoadState& state) {
             Drop(state, DropReason::kNoContainer);
             return false;
         }
-        if (depth + 1 > kMaxContainerDepth) {
-            Drop(state, DropReason::kTooDeep);
-            return false;
+        // A save written before nesting was bounded may hold chains deeper than the bound: what
+        // lies past it is kept in the deepest container allowed above it (its contents follow it
+        // there in turn), so a deep chain comes back as a bag holding the rest side by side.
+        if (depth >= kMaxContainerDepth) {
+            ++report_.movedUp;
+            state.layer = -1;
+        }
+        while (depth >= kMaxContainerDepth && container->GetContainer()) {
+            container = container->GetContainer();
+            --depth;
         }
         if (o->IsContainer()) placedDepth_[o->GetSerial()] = depth + 1;
         if (state.layer != -1) {
@@ -424,8 +431,6 @@ const char* DropReasonName(DropReason reason) {
             return "bad weapon template";
         case DropReason::kDetached:
             return "left detached";
-        case DropReason::kTooDeep:
-            return "nested too deep";
         default:
             return "?";
     }
@@ -522,6 +527,13 @@ int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data
         if (report.dropped[r] == 0) continue;
         const std::string line = fileName + ": dropped " + std::to_string(report.dropped[r]) +
                                  " object(s): " + DropReasonName(static_cast<DropReason>(r));
+        GetLogSink().Log(0, 0, 0, "", "load", "error", line.c_str());
+    }
+    if (report.movedUp != 0) {
+        const std::string line =
+            fileName + ": " + std::to_string(report.movedUp) + " object(s) lay deeper than " +
+            std::to_string(kMaxContainerDepth) +
+            " containers; each is kept in the deepest container allowed above it";
         GetLogSink().Log(0, 0, 0, "", "load", "error", line.c_str());
     }
     if (report.mastersRelinked != 0) {

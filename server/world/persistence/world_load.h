@@ -12,7 +12,8 @@
 // A record's container is looked up by serial: it is an object of the same cell's record read
 // before it, or anything a live character holds. Nothing here recurses along a container
 // chain, and a quit request ends the load between two records (the report says it was cut
-// short).
+// short). An object saved deeper than the container bound is kept in the deepest container
+// allowed above it, and counted.
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct DynamicLoadReport {
     int dropped[static_cast<int>(DropReason::kCount)] = {};
     // Multi masters whose record named another serial as their master, kept naming themselves.
     int mastersRelinked = 0;
+    // Objects saved deeper in a container chain than kMaxContainerDepth (by a save written
+    // before nesting was bounded), kept in the deepest container allowed above them.
+    int movedUp = 0;
     // Set when the load cannot go on (a character's serial is taken).
     std::string error;
     // The quit request ended the load before its last record.
