@@ -486,15 +486,20 @@ void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_
     CItem* o = state.object;
     const FieldIn in{state, value};
     if (const CMobile* mobile = o->AsMobile()) mobile->WakeFromSweeps();
-    static const SaveFieldIndex<CItem> item(ObjectFieldAccess::ItemFields());
-    static const SaveFieldIndex<CWeapon> weapon(ObjectFieldAccess::WeaponFields());
-    static const SaveFieldIndex<CMapItem> map(ObjectFieldAccess::MapFields());
-    static const SaveFieldIndex<CCorpse> corpse(ObjectFieldAccess::CorpseFields());
-    static const SaveFieldIndex<CMobile> mobile(ObjectFieldAccess::MobileFields());
-    static const SaveFieldIndex<CNPC> npc(ObjectFieldAccess::NpcFields());
-    static const SaveFieldIndex<CShopKeeper> shop(ObjectFieldAccess::ShopKeeperFields());
-    static const SaveFieldIndex<CGuard> guard(ObjectFieldAccess::GuardFields());
-    static const SaveFieldIndex<CPlayer> player(ObjectFieldAccess::PlayerFields());
+    // The classes' indexes, made together at the first field read (one guard for all).
+    struct Indexes {
+        SaveFieldIndex<CItem> item{ObjectFieldAccess::ItemFields()};
+        SaveFieldIndex<CWeapon> weapon{ObjectFieldAccess::WeaponFields()};
+        SaveFieldIndex<CMapItem> map{ObjectFieldAccess::MapFields()};
+        SaveFieldIndex<CCorpse> corpse{ObjectFieldAccess::CorpseFields()};
+        SaveFieldIndex<CMobile> mobile{ObjectFieldAccess::MobileFields()};
+        SaveFieldIndex<CNPC> npc{ObjectFieldAccess::NpcFields()};
+        SaveFieldIndex<CShopKeeper> shop{ObjectFieldAccess::ShopKeeperFields()};
+        SaveFieldIndex<CGuard> guard{ObjectFieldAccess::GuardFields()};
+        SaveFieldIndex<CPlayer> player{ObjectFieldAccess::PlayerFields()};
+    };
+    static const Indexes indexes;
+    const auto& [item, weapon, map, corpse, mobile, npc, shop, guard, player] = indexes;
     const u32 hash = SaveFieldKeyHash(key);
     // Keys are unique across the classes but for "state", which every item reads. A class's
     // row is looked up before the object is asked whether it is of the class.

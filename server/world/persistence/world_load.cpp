@@ -27,6 +27,7 @@
 #include "server/world/objects/object_memory.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/persistence/world_data_files.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "server/world/time/timed_callbacks.h"
@@ -134,7 +135,16 @@ private:
     }
 
     void SkipString() {
-        const void* nul = std::memchr(p_, '\0', static_cast<size_t>(end_ - p_));
+        // Most strings of a record are a few characters: looked at here before the library's
+        // search is called for a long one.
+        const char* stop = end_ - p_ > 32 ? p_ + 32 : end_;
+        for (const char* c = p_; c < stop; ++c) {
+            if (*c == '\0') {
+                p_ = c + 1;
+                return;
+            }
+        }
+        const void* nul = std::memchr(stop, '\0', static_cast<size_t>(end_ - stop));
         p_ = nul ? static_cast<const char*>(nul) + 1 : end_;
     }
 
@@ -485,7 +495,8 @@ int ParseObjectRecords(const u8* bytes, size_t length, DynamicLoadReport& report
 }
 
 int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data,
-                       const std::string& fileName, DynamicLoadReport* reportOut) {
+                       const std::string& fileName, DynamicLoadReport* reportOut,
+                       size_t recordMarks) {
     DynamicLoadReport local;
     DynamicLoadReport& report = reportOut ? *reportOut : local;
     int result = 0;
@@ -497,8 +508,9 @@ int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data
         // at once (a letter in a text only makes it a little larger). A file of little else
         // reserves no more than a world of millions of objects; past that it grows as it goes.
         constexpr size_t kMostReserved = size_t{1} << 22;
-        g_objectManager.ReserveSerials(std::min(
-            static_cast<size_t>(std::count(data.begin(), data.end(), u8{'@'})), kMostReserved));
+        if (recordMarks == kRecordMarksUnknown)
+            recordMarks = static_cast<size_t>(std::count(data.begin(), data.end(), kRecordMark));
+        g_objectManager.ReserveSerials(std::min(recordMarks, kMostReserved));
         OrderFreeObjectMemory();
         ClearDeferredFollowers();
         g_loadedTradeContainers.clear();

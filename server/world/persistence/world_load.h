@@ -45,9 +45,13 @@ int ParseObjectRecords(const u8* bytes, size_t length, DynamicLoadReport& report
 
 // Reads every cell's record of the dynamic pair (12-byte index entries: offset, length,
 // extra; offset 0xFFFFFFFF for none). `fileName` names the pair in errors. Answers 0, or -1
-// with the report's error set. The drops are logged with a count per reason.
+// with the report's error set. The drops are logged with a count per reason. `recordMarks`,
+// when known (a save file's header, world_save.h), is the count of kRecordMark bytes in the
+// data; the load counts them itself otherwise.
+inline constexpr size_t kRecordMarksUnknown = static_cast<size_t>(-1);
 int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data,
-                       const std::string& fileName, DynamicLoadReport* report = nullptr);
+                       const std::string& fileName, DynamicLoadReport* report = nullptr,
+                       size_t recordMarks = kRecordMarksUnknown);
 
 // "objectloaded" held back while the world loads: from BeginDeferLoadedTriggers on, the
 // scripted objects the loader finishes are queued; EndDeferLoadedTriggers stops queueing and

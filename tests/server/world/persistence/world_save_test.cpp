@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -1341,6 +1342,34 @@ TEST_F(SaveFileTest, ATreeAsDeepAsItemsMayLieSavesDeletesAndLoadsWhole) {
     EXPECT_TRUE(BuildDynamicPair().data == written.data);
     OnSmallStack([] { DestroyWorldObjects(); });
     EXPECT_EQ(g_objectManager.FindBySerial(top), nullptr);
+}
+
+// Reading the world save counts the record marks of its data on the way (the digest's pass): a
+// mark inside a text counts too, so the count never falls below the records. The load sizes its
+// lookups by it, and loads the same objects with the count, without it, or with one too small.
+TEST_F(SaveFileTest, TheSavesReaderCountsTheRecordMarksTheLoadSizesItsLookupsBy) {
+    for (int n = 0; n < 40; ++n)
+        Item(0x40000300u + static_cast<u32>(n))->PlaceInWorldQuiet(Location(n % 30, n % 20, 0));
+    const CStr text("mail@host and @ again");
+    SetObjectVariable(g_objectManager.FindBySerial(0x40000300u), "note", kTypeString,
+                      ScriptListValue::Ptr(&text));
+    std::string error;
+    ASSERT_EQ(SaveWorld(&error), 0) << error;
+    SectorPair pair;
+    SaveFileHeader header;
+    ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error, &header), 0) << error;
+    EXPECT_EQ(header.recordMarks,
+              static_cast<size_t>(std::count(pair.data.begin(), pair.data.end(), kRecordMark)));
+    EXPECT_EQ(header.recordMarks, 40u + 2u);
+    const SectorPair written = BuildDynamicPair();
+    for (const size_t marks : {header.recordMarks, kRecordMarksUnknown, size_t{0}}) {
+        SCOPED_TRACE(marks);
+        DestroyWorldObjects();
+        DynamicLoadReport report;
+        ASSERT_EQ(LoadDynamicObjects(pair.index, pair.data, WorldSavePath(), &report, marks), 0);
+        EXPECT_EQ(report.loaded, 40);
+        EXPECT_TRUE(BuildDynamicPair().data == written.data);
+    }
 }
 
 // A world whose records run past several of the save's write buffers, one of them filling in
