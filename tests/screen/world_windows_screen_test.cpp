@@ -1,15 +1,15 @@
 // Windows of things in the world, played on the real game under a virtual X server the way a
-// player plays them: the backpack opened from the paperdoll, an item moved inside it, dropped
-// on the ground, picked up again and worn by dropping it on the paperdoll; the spellbook opened
-// from the pack and a spell's icon pulled out of it; a spell cast from the book, which shuts
-// in sight and leaves the status window's corner as it was; the radar opened by its key; the
-// backpack
-// and the status window opened by their keys, staying put while a shop opens; a word of
-// trade to the provisioner, a line of its shop put on the bill and the bill signed; the
-// way-stone's menu answered; the inn's chronicle read; the inn's board opened, a thread's
-// replies shown and a message read and made taller. Each test starts the game once, makes a
-// character and plays a few legs; the window trace shows what opened and what the client
-// asked, the pictures what changed. Every wait is bounded and names its leg.
+// player plays them: a newcomer's pack showing every piece of the kit apart; the backpack
+// opened from the paperdoll, an item moved inside it, dropped on the ground, picked up again
+// and worn by dropping it on the paperdoll; the spellbook opened from the pack and a spell's
+// icon pulled out of it; a spell cast from the book, which shuts in sight and leaves the status
+// window's corner as it was; the radar opened by its key; the backpack and the status window
+// opened by their keys, staying put while a shop opens; a word of trade to the provisioner, a
+// line of its shop put on the bill and the bill signed; the way-stone's menu answered; the
+// inn's chronicle read; the inn's board opened, a thread's replies shown and a message read and
+// made taller. Each test starts the game once, makes a character and plays a few legs; the
+// window trace shows what opened and what the client asked, the pictures what changed. Every
+// wait is bounded and names its leg.
 #include "screen/demo_drive.h"
 #include "tests/support/frame_png_reader.h"
 #include "tests/test_paths.h"
@@ -223,6 +223,28 @@ TEST_F(WorldWindows, BackpackFromThePaperdollThenTheSwordMovedDroppedAndWorn) {
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
+// A newcomer's pack opened by its key shows every piece of the kit (coins, bread, the long
+// sword, the bag and the spellbook, and the warrior's shield and cap), each apart from the
+// others, and the book opens at the first double click on it. The frame is kept as
+// starting_pack.png among the test's scratch files.
+TEST_F(WorldWindows, TheStartingPackShowsEveryPieceOfTheKitApart) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
+        << "leg pack: F3 opened nothing\n" << TraceText();
+    for (const char* piece : {"item 0EED", "item 103B", kSwordItem, "item 0E76", kSpellbookItem,
+                              "item 1B72", "item 1DB9"})
+        ASSERT_TRUE(Poll(10000, [&] { return !Windows().Last(piece).empty(); }))
+            << "leg pack: the pack shows no " << piece << "\n" << TraceText();
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    SaveFrame(hand_->Shot(), "starting_pack");
+    const size_t bags = Windows().Count("open container gump");
+    ASSERT_TRUE(UseAt(ItemPoint(kSpellbookItem), "open spellbook"))
+        << "leg spellbook: a double click on it opened no book\n" << TraceText();
+    EXPECT_EQ(Windows().Count("open container gump"), bags) << "the double click opened the bag";
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
 // The spellbook in the pack opens with a double click; its first index line turns to the
 // spell's page, whose icon pulled out of the book becomes a spell icon window. Then the radar
 // opens by its key (F4).
@@ -361,10 +383,11 @@ TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShut
 
 // At the provisioner's a newcomer opens the backpack (F3) and the status window (F6): the
 // status window at the top left, the backpack at the right, neither on the player's figure nor
-// on the other. Asked to buy, she opens her shop at its own place with the bill hanging under
-// it; a bag and a loaf bought, asked to sell, she opens her selling shop at its own place. Both
-// times the backpack and the status window stay where they were: neither opens again or moves,
-// and what the shop and its bill leave of them shows as before.
+// on the other. Asked to buy, she opens her shop with its bill beside it; a bag and a loaf
+// bought, asked to sell, she opens her selling shop. Both times the shop and the bill stand
+// clear of the player, of each other and of the backpack and the status window, which stay
+// where they were: neither opens again or moves, and they show as before (a bought item may
+// show up in the pack, a figure of the status change).
 TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheShopOpens) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Tile start = Here();
@@ -393,13 +416,13 @@ TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheSh
     EXPECT_EQ(status.top, 0) << statusLine;
     if (HasFailure()) ADD_FAILURE() << SaveFrame(hand_->Shot(), "pack_and_status");
 
-    // The word opens the shop at `place` and its bill under the shop's open corner; the pack
-    // and the status window neither open again, close nor move, and of their pixels that the
-    // shop and the bill leave in sight, nearly all are as before (a bought item may show up in
-    // the pack, a figure of the status change).
+    // The word opens the shop and its bill clear of the player, of each other and of the pack
+    // and the status window; those neither open again, close nor move, and nearly all their
+    // pixels are as before (a bought item may show up in the pack, a figure of the status
+    // change).
     const size_t packOpenings = Windows().Count("open container gump");
     const size_t statusOpenings = Windows().Count("open status gump");
-    const auto shopOpens = [&](const char* word, Point place) {
+    const auto shopOpens = [&](const char* word) {
         hand_->MoveTo(kPointerParked);
         hand_->Settle();
         const Frame before = hand_->Shot();
@@ -411,10 +434,15 @@ TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheSh
         const std::string billLine = Windows().Last("open bill gump");
         const Rect shop = WindowTrace::RectOf(shopLine);
         const Rect bill = WindowTrace::RectOf(billLine);
-        EXPECT_EQ(shop.left, place.x) << "leg " << word << ": " << shopLine;
-        EXPECT_EQ(shop.top, place.y) << "leg " << word << ": " << shopLine;
-        EXPECT_EQ(bill.left, place.x + 170) << "leg " << word << ": " << billLine;
-        EXPECT_EQ(bill.top, place.y + 214) << "leg " << word << ": " << billLine;
+        EXPECT_EQ(Overlap(shop, bill), 0)
+            << "leg " << word << ": " << shopLine << " on " << billLine;
+        for (const auto& [name, r] :
+             {std::pair{"figure", figure}, std::pair{"pack", pack}, std::pair{"status", status}}) {
+            EXPECT_EQ(Overlap(shop, r), 0)
+                << "leg " << word << ": " << shopLine << " on the " << name;
+            EXPECT_EQ(Overlap(bill, r), 0)
+                << "leg " << word << ": " << billLine << " on the " << name;
+        }
         EXPECT_EQ(Windows().Count("open container gump"), packOpenings) << TraceText();
         EXPECT_EQ(Windows().Count("open status gump"), statusOpenings) << TraceText();
         for (const char* moved : {"close container gump", "close status gump",
@@ -439,12 +467,12 @@ TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheSh
         if (HasFailure()) ADD_FAILURE() << SaveFrame(after, std::string("shop_") + word);
     };
 
-    ASSERT_NO_FATAL_FAILURE(shopOpens("buy", {150, 5}));
+    ASSERT_NO_FATAL_FAILURE(shopOpens("buy"));
     // A bag and a loaf bought (a double click on each line, the bill signed) put gold in the
     // provisioner's purse; asked to sell then, she offers for the loaf (not for the starting
     // kit's, which is worth nothing to her).
     ASSERT_NO_FATAL_FAILURE(BuyLines({80, 140}, "buy"));
-    ASSERT_NO_FATAL_FAILURE(shopOpens("sell", {100, 0}));
+    ASSERT_NO_FATAL_FAILURE(shopOpens("sell"));
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
@@ -508,7 +536,7 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the inn"));
     ASSERT_NO_FATAL_FAILURE(ToTheInnDoor());
     // North (Page Up) through the doorway (opening the door) to two tiles from the table; a
-    // press may only turn, and the tapster may stand in the way for a while.
+    // press may only turn.
     ASSERT_NO_FATAL_FAILURE(
         ThroughTheDoor(kInnDoor, XK_Prior, {kInnDoor.x, table.y + 2}, "into the inn"));
 

@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "core/log_file.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"
 #include "platform/clock.h"
+#include "server/world/persistence/world_init.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
@@ -154,6 +157,65 @@ TEST_F(AutosaveTest, ASaveLongerThanASlowTickLogsItsOwnLine) {
             EXPECT_EQ(std::filesystem::file_size(save_), bytes);
         }
     }
+}
+
+// A save refused for its size goes into the game's log file with its reason, between ticks
+// and at the shutdown alike, and standard error shows it once; the last save stays.
+TEST_F(AutosaveTest, ARefusedSaveGoesIntoTheLogFileBetweenTicksAndAtShutdown) {
+    platform::ManualClock clock(0);  // no save seems slow: the refusal is the only line
+    std::ofstream(save_) << "older";
+    const std::string logPath = (dir_ / "zqdemo.log").string();
+    for (const bool atShutdown : {false, true}) {
+        SCOPED_TRACE(atShutdown ? "at shutdown" : "between ticks");
+        std::filesystem::remove(logPath);
+        NoteWorldLoaded("archive", false, 0);
+        const size_t bytes = EncodedSaveFileSize(BuildDynamicPair());
+        const size_t limit = SetSaveFileByteLimit(bytes - 1);
+        int result = 0;
+        std::string shown;
+        {
+            LogFile file;
+            ASSERT_TRUE(file.Open(logPath));
+            LogOutput* game = GetLogSink().SetOutput(&file);
+            testing::internal::CaptureStderr();
+            result = atShutdown ? SaveWorldAtShutdown() : SaveRunningWorld(0);
+            shown = testing::internal::GetCapturedStderr();
+            GetLogSink().SetOutput(game);
+        }
+        SetSaveFileByteLimit(limit);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(ReadFile(save_), "older");
+        const std::string line = "save error: the save " + save_ +
+                                 " was not written: it would be " + std::to_string(bytes) +
+                                 " bytes";
+        const std::string logged = ReadFile(logPath);
+        EXPECT_NE(logged.find(line), std::string::npos) << logged;
+        EXPECT_EQ(shown.rfind("zqdemo: " + line, 0), 0u) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+    }
+}
+
+// The game's log file as the log's output: a save of 22 ms, as long as the demo's world takes,
+// writes its timing line to the file and nothing to the player's terminal.
+TEST_F(AutosaveTest, ASlowSaveIsWrittenToTheLogFileNotToTheTerminal) {
+    NoteWorldLoaded("archive", false, 0);
+    std::FILE* terminal = std::tmpfile();
+    ASSERT_NE(terminal, nullptr);
+    const std::string path = (dir_ / "game.log").string();
+    {
+        LogFile file(terminal);
+        ASSERT_TRUE(file.Open(path));
+        LogOutput* was = GetLogSink().SetOutput(&file);
+        platform::ManualClock clock(5000);
+        SlowDisk disk(clock, 22);
+        const int result = SaveRunningWorld(clock.Now(), nullptr, disk);
+        GetLogSink().SetOutput(was);
+        ASSERT_EQ(result, 0);
+    }
+    EXPECT_NE(ReadFile(path).find("timing error: the world save took 22 ms"), std::string::npos)
+        << ReadFile(path);
+    EXPECT_EQ(std::ftell(terminal), 0L) << "the terminal was written to";
+    std::fclose(terminal);
 }
 
 TEST_F(AutosaveTest, TheSaveALoadDroppedObjectsOfIsKeptAsideOnce) {
