@@ -1,6 +1,7 @@
 #include "server/world/persistence/world_load.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory_resource>
@@ -128,10 +129,35 @@ private:
                 serial = serial * 10 + static_cast<u32>(*d - '0');
         }
         // The record ends at an empty string.
-        while (p_ < end_ && *p_ != '\0')
-            SkipString();
-        if (p_ < end_) ++p_;
+        p_ = PastEmptyString(p_, end_);
         return serial;
+    }
+
+    // Past the empty string that ends a record, looked for from `p`, which starts a string of
+    // the record (or is `end`); `end` when no empty string follows. An empty string is a NUL
+    // after the NUL that ends the string before it, so the search looks for a pair of NULs,
+    // eight bytes at a time: the walk passes every byte of the save once more, and most
+    // records are tens of bytes long.
+    static const char* PastEmptyString(const char* p, const char* end) {
+        static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
+        constexpr u64 kLow7 = 0x7f7f7f7f7f7f7f7full;
+        // The byte before `p` ended a string.
+        bool previousNul = true;
+        while (end - p >= 8) {
+            u64 word;
+            std::memcpy(&word, p, 8);
+            // The top bit of each NUL byte, and of no other.
+            const u64 nuls = ~(((word & kLow7) + kLow7) | word | kLow7);
+            const u64 afterNul = nuls & ((nuls << 8) | (previousNul ? 0x80u : 0u));
+            if (afterNul != 0) return p + __builtin_ctzll(afterNul) / 8 + 1;
+            previousNul = (nuls >> 63) != 0;
+            p += 8;
+        }
+        for (; p < end; ++p) {
+            if (*p == '\0' && previousNul) return p + 1;
+            previousNul = *p == '\0';
+        }
+        return end;
     }
 
     void SkipString() {
