@@ -5,16 +5,22 @@
 namespace {
 
 TEST(Clock, ManualClockIsSeenAndStepped) {
-    platform::ManualClock clock(1000);
-    EXPECT_EQ(platform::NowMs(), 1000u);
-    clock.Advance(250);
-    EXPECT_EQ(platform::NowMs(), 1250u);
-    platform::SleepMs(30);
-    EXPECT_EQ(platform::NowMs(), 1280u);
-    int yields = 0;
-    clock.onYield = [&] { ++yields; };
-    platform::Yield();
-    EXPECT_EQ(yields, 1);
+    {
+        platform::ManualClock clock(1000);
+        EXPECT_EQ(platform::NowMs(), 1000u);
+        clock.Advance(250);
+        EXPECT_EQ(platform::NowMs(), 1250u);
+        platform::SleepMs(30);
+        EXPECT_EQ(platform::NowMs(), 1280u);
+        int yields = 0;
+        clock.onYield = [&] { ++yields; };
+        platform::Yield();
+        EXPECT_EQ(yields, 1);
+        // Its time passes only when stepped: a wait for it never blocks.
+        EXPECT_EQ(platform::BlockingWaitMs(250), 0u);
+    }
+    // Gone, the real clock is back: a wait blocks for its whole time.
+    EXPECT_EQ(platform::BlockingWaitMs(250), 250u);
 }
 
 TEST(Clock, ElapsedIsCorrectAcrossTheWrap) {
