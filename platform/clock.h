@@ -3,11 +3,8 @@
 // about every 49.7 days: compare times only through their unsigned difference.
 //
 // Every reader of "now", on every thread, and every wait asks the installed clock: the real
-// one, unless a test installed its own in its place (InstallClock), whose time moves only when
-// the test steps it.
-#include <atomic>
-#include <functional>
-
+// one, unless a test installed its own in its place (InstallClock; the tests' ManualClock,
+// tests/doubles/platform/manual_clock.h, moves only when the test steps it).
 #include "platform/types.h"
 
 namespace platform {
@@ -51,35 +48,5 @@ u32 BlockingWaitMs(u32 ms);
 // Installs `clock` as the process clock in place of the real one; null puts the real one
 // back. Only one clock may be installed at a time.
 void InstallClock(Clock* clock);
-
-class ManualClock final : public Clock {
-public:
-    // Installs this clock as the process clock; only one may be installed at a time.
-    explicit ManualClock(u32 startMs = 0) : now_(startMs) { InstallClock(this); }
-    ~ManualClock() override { InstallClock(nullptr); }
-    ManualClock(const ManualClock&) = delete;
-    ManualClock& operator=(const ManualClock&) = delete;
-
-    u32 Now() const override { return now_.load(std::memory_order_acquire); }
-    // Runs the yield hook and returns at once.
-    void Yield() override {
-        if (onYield) onYield();
-    }
-    // Advances the clock and returns at once.
-    void Sleep(u32 ms) override { Advance(ms); }
-    // A wait never blocks: its time passes only when stepped, so the waiting thread yields
-    // (running the hook) instead.
-    u32 BlockingMs(u32) const override { return 0; }
-
-    void Set(u32 ms) { now_.store(ms, std::memory_order_release); }
-    void Advance(u32 ms) { now_.fetch_add(ms, std::memory_order_acq_rel); }
-
-    // Runs on every Yield() while installed (for example to step the clock a little
-    // each pass of a loop under test). Set before starting threads that yield.
-    std::function<void()> onYield;
-
-private:
-    std::atomic<u32> now_;
-};
 
 }  // namespace platform

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/doubles/platform/manual_clock.h"
+
 namespace {
 
 TEST(Clock, ManualClockIsSeenAndStepped) {
     {
-        platform::ManualClock clock(1000);
+        ManualClock clock(1000);
         EXPECT_EQ(platform::NowMs(), 1000u);
         clock.Advance(250);
         EXPECT_EQ(platform::NowMs(), 1250u);

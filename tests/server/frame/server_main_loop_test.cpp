@@ -23,6 +23,7 @@
 #include "server/server_config.h"
 #include "server/world/persistence/autosave.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/support/own_process.h"
 
 // The client entry of this test program: a fake client that the tests steer. With a
@@ -152,7 +153,7 @@ protected:
         return names;
     }
 
-    platform::ManualClock clock{kStartMs};
+    ManualClock clock{kStartMs};
     // When set, the loop's idle waits go here instead of to the link.
     std::function<void(u32)> idleWait;
     // The real services, with the protocol's replaced by a recording one.
@@ -605,7 +606,7 @@ TEST_F(ServerLoopTest, ADisplayLostWhileTheWindowIsMadeEndsTheGame) {
 
 // The statistics of tick intervals, recorded directly.
 TEST(TickLatencyStats, RingMeanPeakAndReport) {
-    platform::ManualClock clock(1000);
+    ManualClock clock(1000);
     LogCapture log;
     TickLatencyStats stats;
     auto tick = [&](u32 interval) {

@@ -15,6 +15,7 @@
 #include "server/frame/time_manager.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -49,8 +50,7 @@ trigger message("ping") {
 // Steps the test's clock on every "a call" line, and passes every entry on to the capture.
 class CallClock : public LogOutput {
 public:
-    explicit CallClock(platform::ManualClock& clock)
-        : clock_(clock), next_(GetLogSink().SetOutput(this)) {}
+    explicit CallClock(ManualClock& clock) : clock_(clock), next_(GetLogSink().SetOutput(this)) {}
     ~CallClock() override { GetLogSink().SetOutput(next_); }
     void Write(const LogEntryView& entry) override {
         if (std::string(entry.message).ends_with(": a call")) clock_.Advance(kCallMs);
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    platform::ManualClock& clock_;
+    ManualClock& clock_;
     LogOutput* next_;
 };
 

@@ -18,6 +18,7 @@
 #include "server/world/persistence/world_save.h"
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -98,14 +99,14 @@ TEST_F(AutosaveTest, OnlyAWhollyLoadedWorldIsWritten) {
 // it does, as the real one would while the server thread waits.
 class SlowDisk : public platform::FileOps {
 public:
-    SlowDisk(platform::ManualClock& clock, u32 ms) : clock_(clock), ms_(ms) {}
+    SlowDisk(ManualClock& clock, u32 ms) : clock_(clock), ms_(ms) {}
     int OpenForWrite(const std::string& path) override {
         if (path == platform::TemporaryPathFor(WorldSavePath())) clock_.Advance(ms_);
         return FileOps::OpenForWrite(path);
     }
 
 private:
-    platform::ManualClock& clock_;
+    ManualClock& clock_;
     u32 ms_;
 };
 
@@ -130,7 +131,7 @@ TEST_F(AutosaveTest, ASaveLongerThanASlowTickLogsItsOwnLine) {
         {"a stall", 9400, false, "the world save took 9400 ms (more than 10 ms)"},
         {"refused for its size", 40, true, "the world save took 40 ms (more than 10 ms)"},
     };
-    platform::ManualClock clock(0xFFFFFFF0u);  // the save crosses the clock's wrap
+    ManualClock clock(0xFFFFFFF0u);  // the save crosses the clock's wrap
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t limit = SetSaveFileByteLimit(c.refused ? bytes - 1 : kMaxSaveFileBytes);
