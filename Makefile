@@ -23,29 +23,21 @@ test: setup
 	@cmake --build --preset test -j $(JOBS)
 	@ctest --preset test -j $(JOBS)
 
-# Runs every benchmark program; fails, naming them, when any failed (a benchmark that reported
-# an error fails its program), after running the rest.
+# Runs every benchmark program, then lists every goal not met and the programs that failed
+# (a benchmark that reported an error fails its program); fails when a program failed.
 bench: build
-	@failed=""; \
-	for b in build/release/bench/bench_*; do echo "== $$b"; $$b || failed="$$failed $$b"; done; \
-	if [ -n "$$failed" ]; then echo "failed:$$failed"; exit 1; fi
+	@tools/run_benchmarks.sh build/release/bench
 
 # Builds every fuzz/*.cpp with clang and libFuzzer (preset `fuzz`) and runs each for
-# FUZZ_SECONDS, starting from its seeds; the corpus grows in build/fuzz/corpus/, crashes go
-# to build/fuzz/artifacts/.
+# FUZZ_SECONDS, starting from its seeds, FUZZ_JOBS at a time; every target runs, and the run
+# ends listing those that failed. The corpus grows in build/fuzz/corpus/, crashes go to
+# build/fuzz/artifacts/, each target's output to build/fuzz/logs/.
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 fuzz: setup
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS) --target fuzz_all
-	@set -e; mkdir -p build/fuzz/artifacts; \
-	for t in build/fuzz/fuzz/fuzz_*; do \
-	  case $$t in *_seeds) continue;; esac; \
-	  name=$$(basename $$t); corpus=build/fuzz/corpus/$$name; mkdir -p $$corpus; \
-	  $${t}_seeds --write-seeds $$corpus; \
-	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
-	  $$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz/artifacts/$$name- $$corpus; \
-	done
+	@JOBS=$(FUZZ_JOBS) tools/run_fuzzers.sh $(FUZZ_SECONDS) build/fuzz
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

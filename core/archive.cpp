@@ -24,14 +24,10 @@ inline s64 RoundUp4(s64 n) {
     return (n + 3) & ~s64(3);
 }
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 std::string LowerCopy(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        c = LowerAscii(c);
+        c = ArchiveFoldChar(c);
     return out;
 }
 
@@ -630,10 +626,7 @@ ArchiveHandle ArchiveOpen(const char* path, const char* mode) {
 ArchiveHandle ArchiveOpenExact(const char* name, const char* mode) {
     if (g_archive == nullptr || name == nullptr || mode == nullptr) return nullptr;
     if (std::strlen(name) >= kArchiveNameSize) return nullptr;
-    std::string lower(name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = LowerCopy(name);
     // Only a member name has a stream; without one the handle could not be read.
     if (lower.size() < 2 || lower.compare(lower.size() - 2, 2, ".q") != 0) return nullptr;
     return OpenMemberStream(lower, mode);

@@ -51,6 +51,12 @@ struct ArchiveEntry {
     u64 room = 0;      // bytes up to the next member's stored bytes (UINT64_MAX: none)
 };
 
+// How the archive folds the letters of a name: A-Z to a-z, every other byte as it is. Names
+// that differ only so name the same member.
+inline constexpr char ArchiveFoldChar(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // The name a data file's path is stored under: A-Z lower-cased, ".q" appended.
 std::string ArchiveMemberName(std::string_view path);
 

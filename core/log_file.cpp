@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -54,8 +55,16 @@ std::string LogFile::Describe(const LogEntryView& e) {
 }
 
 bool LogFile::IsShown(const LogEntryView& e) {
-    for (const char* severity : {"error", "warning", "panic"}) {
-        if (std::strcmp(e.severity, severity) == 0) return true;
+    bool serious = false;
+    for (const char* severity : {"error", "warning", "panic"})
+        serious = serious || std::strcmp(e.severity, severity) == 0;
+    if (!serious) return false;
+    // What the player acts on: the save, the files of the game or of the player that cannot
+    // be read or written, and the sound device. A slow tick or save, a script's fault, a
+    // peer's bad bytes or a refused staff command the player can do nothing about: they stay
+    // in the file (a hostile peer could fill the terminal, too).
+    for (const char* source : {"save", "load", "journal", "hardware profile", "sound", "music"}) {
+        if (std::strcmp(e.source, source) == 0) return true;
     }
     return false;
 }
@@ -67,7 +76,38 @@ void LogFile::Write(const LogEntryView& entry) {
         std::fprintf(echo_, "zqdemo: %s\n", text.c_str());
         std::fflush(echo_);
     }
-    if (file_) WriteToFile(LocalTimeStamp() + " " + text + "\n");
+    const std::string line = LocalTimeStamp() + " " + text + "\n";
+    if (!startupOver_) KeepStartupLine(line);
+    if (file_) WriteToFile(line);
+}
+
+void LogFile::EndStartup() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    startupOver_ = true;
+}
+
+void LogFile::KeepStartupLine(const std::string& line) {
+    // A quarter of the file at most: the file rolled over to keeps room for what comes next.
+    const size_t room = std::min(kMaxStartupLogBytes, maxBytes_ / 4);
+    if (startupLeftOut_ == 0 && startupLines_.size() + line.size() <= room) {
+        startupLines_ += line;
+    } else {
+        ++startupLeftOut_;
+    }
+}
+
+std::string LogFile::StartupHead() const {
+    if (startupLines_.empty()) return {};
+    const std::string stamp = LocalTimeStamp();
+    std::string head = stamp +
+                       " log misc: the start-up lines of this run, kept at the head of "
+                       "every file its log rolls over to:\n";
+    head += startupLines_;
+    if (startupLeftOut_ > 0)
+        head += stamp + " log misc: " + std::to_string(startupLeftOut_) +
+                " start-up lines more are not kept here\n";
+    head += stamp + " log misc: the start-up lines end here; the log goes on\n";
+    return head;
 }
 
 void LogFile::WriteToFile(const std::string& line) {
@@ -97,9 +137,14 @@ void LogFile::RollOver() {
     std::rename(path_.c_str(), old.c_str());
     file_ = std::fopen(path_.c_str(), "we");
     size_ = 0;
-    if (!file_ && echo_) {
-        std::fprintf(echo_, "zqdemo: cannot write the log %s (%s): it is written no more\n",
-                     path_.c_str(), std::strerror(errno));
-        std::fflush(echo_);
+    if (!file_) {
+        if (echo_) {
+            std::fprintf(echo_, "zqdemo: cannot write the log %s (%s): it is written no more\n",
+                         path_.c_str(), std::strerror(errno));
+            std::fflush(echo_);
+        }
+        return;
     }
+    const std::string head = StartupHead();
+    if (!head.empty()) WriteToFile(head);
 }

@@ -3,8 +3,16 @@
 // load error: zqdemo.sav: dropped 2 object(s): no container"), appended to a file beside the
 // save. The file is bounded: once a line would take it past its size it becomes
 // "<file>.1" (replacing an older one) and a new file starts, so the log never holds more
-// than about twice that size. Errors, warnings and panics also go to standard error, where
-// the user sees them.
+// than about twice that size. Standard error, where the player sees it, also gets the errors,
+// warnings and panics the player must act on: those of the save ("save"), of a file of the
+// game or of the player that cannot be read or written ("load", "journal", "hardware
+// profile") and of the sound device ("sound", "music"). Every other entry, a slow tick or
+// save ("timing") among them, is the file's alone.
+//
+// The lines written before the server said it has started (EndStartup) are the start-up
+// lines: they tell what the world loaded and what was wrong with it. Each new file a run
+// rolls over to begins with them (the first kMaxStartupLogBytes of them, at most a quarter of
+// the file), so that nothing logged later, however much, can push them out of the log.
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -12,6 +20,7 @@
 #include "core/log_sink.h"
 
 inline constexpr size_t kMaxLogFileBytes = size_t{10} << 20;
+inline constexpr size_t kMaxStartupLogBytes = size_t{256} << 10;
 
 class LogFile : public LogOutput {
 public:
@@ -25,15 +34,20 @@ public:
     // False, with the reason in `error`, when it cannot be written.
     bool Open(const std::string& path, std::string* error = nullptr);
     void Write(const LogEntryView& entry) override;
+    void EndStartup() override;
 
     // The line an entry takes in the file (without the time and the line end), and whether
-    // its severity is shown on standard error.
+    // it is shown on standard error too.
     static std::string Describe(const LogEntryView& entry);
     static bool IsShown(const LogEntryView& entry);
 
 private:
     void RollOver();
     void WriteToFile(const std::string& line);
+    // Keeps a start-up line (while start-up lasts) for the files rolled over to.
+    void KeepStartupLine(const std::string& line);
+    // The kept start-up lines as a new file begins with them.
+    std::string StartupHead() const;
 
     std::mutex mutex_;
     std::FILE* echo_;
@@ -41,4 +55,7 @@ private:
     std::string path_;
     std::FILE* file_ = nullptr;
     size_t size_ = 0;
+    bool startupOver_ = false;
+    std::string startupLines_;
+    u64 startupLeftOut_ = 0;  // start-up lines past what is kept
 };

@@ -3,7 +3,26 @@
 // ("timing", "badness", "godmode", ...), a severity tag ("error", "misc", "panic", "timing")
 // and a message. The sink writes its entries to the output set on it: the game sets its log
 // file (core/log_file.h); a program that sets none writes nothing.
+//
+// Work that may log without end (a script's handler run, with the handlers it starts, may
+// call a refused builtin a million times) opens a fold around itself. While it is open:
+// - an entry logged with LogRepeating names its site (a fixed text for the call that logs
+//   it): the first entry of a site is written, the ones after it are only counted;
+// - at most kMaxEntriesPerFold entries are written in all; the rest are only counted.
+// Closing the fold writes one entry per site that came again ("N more like this in <the
+// work>: <the first message>") and one for the entries held back past the bound. So one run
+// of work writes a bounded number of lines whatever it does. Folds nest; the outermost
+// counts.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/types.h"
+
+// The most entries one fold writes before its end.
+inline constexpr int kMaxEntriesPerFold = 64;
+// The most sites one fold tells apart; the entries of further sites count as plain entries.
+inline constexpr size_t kMaxFoldSites = 64;
 
 // One entry as handed to the output. The texts are only valid during the call.
 struct LogEntryView {
@@ -21,6 +40,8 @@ class LogOutput {
 public:
     virtual ~LogOutput() = default;
     virtual void Write(const LogEntryView& entry) = 0;
+    // The server has started: the entries written so far are its start-up entries.
+    virtual void EndStartup() = 0;
 };
 
 class LogSink {
@@ -30,6 +51,21 @@ public:
     // 0, 0, 0 and an empty name. Null texts are taken as empty.
     int Log(u32 playerNumber, u8 playerSlot, u32 serial, const char* actorName, const char* source,
             const char* severity, const char* message);
+    // The same for an entry that a call may make again and again: within a fold only the
+    // first of its site is written (see above); outside one, as Log.
+    int LogRepeating(const char* site, u32 playerNumber, u8 playerSlot, u32 serial,
+                     const char* actorName, const char* source, const char* severity,
+                     const char* message);
+
+    void OpenFold();
+    // Whether the open fold holds back anything (CloseFold then writes its lines).
+    bool FoldHeldBack() const { return foldPending_; }
+    // Closes a fold; the outermost writes its lines with the source tag given, each naming
+    // the work (the context, such as: the run of trigger use of "door" on object 7).
+    void CloseFold(const char* source, std::string_view context);
+
+    // The server has started (see LogOutput::EndStartup).
+    void EndStartup();
 
     void SetEnabled(bool value) { enabled_ = value; }
     bool IsEnabled() const { return enabled_; }
@@ -39,8 +75,26 @@ public:
     LogOutput* SetOutput(LogOutput* output);
 
 private:
+    struct FoldSite {
+        const char* site;
+        u32 playerNumber;
+        u8 playerSlot;
+        u32 serial;
+        std::string actorName, source, severity, message;  // of its first entry
+        bool written;  // its first entry was (not held back by the bound)
+        u64 repeats;   // entries after the first
+    };
+    // Hands the entry to the output, the message cut to kMaxLogMessageBytes.
+    void Emit(u32 playerNumber, u8 playerSlot, u32 serial, const char* actorName,
+              const char* source, const char* severity, const char* message);
+
     bool enabled_ = true;
     LogOutput* output_ = nullptr;
+    int foldDepth_ = 0;
+    int foldWritten_ = 0;
+    u64 foldHeld_ = 0;          // plain entries past the bound
+    bool foldPending_ = false;  // something held back: CloseFold has lines to write
+    std::vector<FoldSite> foldSites_;
 };
 
 // The one log of the server (server thread only).

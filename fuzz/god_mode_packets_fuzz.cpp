@@ -32,26 +32,43 @@ namespace {
 constexpr u8 kIds[] = {0x0A, 0x0C, 0x0E, 0x14, 0x19, 0x1D, 0x35, 0x36, 0x46, 0x47,
                        0x48, 0x49, 0x4A, 0x58, 0x61, 0x62, 0x67, 0x9C, 0x9D, 0x37};
 
-void MakeWorldOnce() {
-    static bool made = false;
-    if (made) return;
-    made = true;
-    InstallLiveWorld(64);
-    g_serverConfig.terrain = g_serverConfig.tiledata = g_serverConfig.hues = 1;
-    g_serverConfig.animdata = g_serverConfig.art = g_serverConfig.templates = 1;
-    // Art edits write the world folder's art beside the folder the game runs in: run in an
-    // empty scratch folder, they find none and are refused, as in a run without it.
-    const char* base = std::getenv("TEST_TMPDIR");
-    const std::filesystem::path scratch = std::filesystem::path(base ? base : "/tmp") /
-                                          ("zq_god_mode_fuzz_" + std::to_string(::getpid())) / "run";
-    std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);
+// Makes the world once; answers the empty folder each input runs in.
+const std::filesystem::path& MakeWorldOnce() {
+    static const std::filesystem::path scratch = [] {
+        InstallLiveWorld(64);
+        g_serverConfig.terrain = g_serverConfig.tiledata = g_serverConfig.hues = 1;
+        g_serverConfig.animdata = g_serverConfig.art = g_serverConfig.templates = 1;
+        const char* base = std::getenv("TEST_TMPDIR");
+        const std::filesystem::path made = std::filesystem::path(base ? base : "/tmp") /
+                                           ("zq_god_mode_fuzz_" + std::to_string(::getpid())) / "run";
+        std::filesystem::create_directories(made);
+        return made;
+    }();
+    return scratch;
 }
+
+// Art edits write the world folder's art beside the folder the game runs in: each input runs in
+// an empty scratch folder, where they find none and are refused, as in a run without it. The
+// working directory the fuzzer started in is put back after the input, since the fuzzer reads
+// its corpus and writes its findings by paths relative to it.
+class InScratchFolder {
+public:
+    explicit InScratchFolder(const std::filesystem::path& scratch)
+        : started_(std::filesystem::current_path()) {
+        std::filesystem::current_path(scratch);
+    }
+    ~InScratchFolder() { std::filesystem::current_path(started_); }
+    InScratchFolder(const InScratchFolder&) = delete;
+    InScratchFolder& operator=(const InScratchFolder&) = delete;
+
+private:
+    std::filesystem::path started_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    MakeWorldOnce();
+    const InScratchFolder inScratch(MakeWorldOnce());
     CPlayer* ann = NewAnn(10, 10);
     ann->SetFlagWord(kPlayerGodRights | kPlayerEditing | kPlayerGameMaster);
     WireSocket* wire = new WireSocket;

@@ -4,6 +4,10 @@
 // Seeds that no longer reach the code behind them would leave the fuzzer starting from
 // nothing without a word: a target with seeds must give at least one, and one that can tell
 // (ZqFuzzSeedParses) has every seed checked; either failure ends the run with exit 1.
+// A target must leave the working directory as it found it (the fuzzer reads its corpus and
+// writes its findings by paths relative to it): one that does not ends the run with exit 1 too.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +117,16 @@ bool SeedsParse(const char* program) {
     return all;
 }
 
+// Runs one input; false (having said so) when the target left another working directory.
+bool RunInput(const char* program, const std::string& started, const std::vector<u8>& input) {
+    LLVMFuzzerTestOneInput(input.data(), input.size());
+    char now[4096];
+    if (::getcwd(now, sizeof now) != nullptr && started == now) return true;
+    std::fprintf(stderr, "%s: an input of %zu bytes left the working directory changed (was %s)\n",
+                 program, input.size(), started.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,9 +146,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     int runs = argc >= 2 ? std::atoi(argv[1]) : 3000;
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+        std::fprintf(stderr, "%s: cannot read the working directory\n", argv[0]);
+        return 1;
+    }
+    const std::string started = cwd;
     platform::SeedRandom(20261210);
     for (const std::vector<u8>& s : g_seeds)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
+        if (!RunInput(argv[0], started, s)) return 1;
     for (int i = 0; i < runs; ++i) {
         std::vector<u8> input = (i % 2 == 0 && !g_seeds.empty())
                                     ? Mutate(g_seeds[Below(g_seeds.size())])
@@ -142,7 +162,7 @@ int main(int argc, char** argv) {
         // The target may draw from the same generator: keep the driver's sequence its own.
         const u32 high = u32(platform::Rand());
         const u32 next = high << 15 | u32(platform::Rand());
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        if (!RunInput(argv[0], started, input)) return 1;
         platform::SeedRandom(next);
     }
     std::printf("%zu seeds and %d generated inputs ran\n", g_seeds.size(), runs);

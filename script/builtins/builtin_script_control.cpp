@@ -91,7 +91,8 @@ void BuiltinAttachScript(BuiltinCall& c) {
         }
         text += " to nonexistant object ";
         text += number;
-        GetLogSink().Log(0, 0, 0, "", "script", "misc", text.c_str());
+        // A handler may ask this over and over: the log folds the repeats of its run.
+        GetLogSink().LogRepeating("attachScript", 0, 0, 0, "", "script", "misc", text.c_str());
         return;
     }
     AttachScript(object, c.Str(1).CText(), 1);

@@ -171,7 +171,7 @@ void StrWordWrap(BuiltinCall& c) {
         const std::string line = "wordWrap: only the first " + std::to_string(kMaxWrapText) +
                                  " characters and " + std::to_string(kMaxWrapLines) +
                                  " lines of a text are wrapped; the rest is left out";
-        GetLogSink().Log(0, 0, 0, "", "script", "error", line.c_str());
+        GetLogSink().LogRepeating("wordWrap", 0, 0, 0, "", "script", "error", line.c_str());
     }
     c.SetInt(lines);
 }

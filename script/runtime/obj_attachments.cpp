@@ -348,18 +348,17 @@ CScriptInstance* FindClass(const CObjAttachments* set, const CScriptClass* cls) 
 
 CScriptInstance* FindClassNamed(const CObjAttachments* set, const char* className) {
     if (!set || !className) return nullptr;
+    const std::string_view name = ClassNameOf(className);
     for (CScriptInstance* i = set->scripts; i; i = i->nextAttached)
-        if (i->GetClass()->name == className) return i;
+        if (SameClassName(i->GetClass()->name, name)) return i;
     return nullptr;
 }
 
 bool HasScriptNamed(const CObjAttachments* set, const char* text) {
     if (!set || !text) return false;
-    const size_t n = std::strlen(text);
+    const std::string_view start = ClassNameOf(text);
     for (CScriptInstance* i = set->scripts; i; i = i->nextAttached)
-        if (!i->IsTornDown() && i->GetClass()->name.compare(0, n, text) == 0 &&
-            i->GetClass()->name.size() >= n)
-            return true;
+        if (!i->IsTornDown() && ClassNameStartsWith(i->GetClass()->name, start)) return true;
     return false;
 }
 

@@ -140,8 +140,9 @@ void Attach(CObjAttachments*& set, CScriptInstance* instance);
 // Unlinks the instance (it is not released here); an empty set is released.
 void Unlink(CObjAttachments*& set, CScriptInstance* instance);
 CScriptInstance* FindClass(const CObjAttachments* set, const CScriptClass* cls);
+// The attached instance of the class of that name, in any spelling (SameClassName).
 CScriptInstance* FindClassNamed(const CObjAttachments* set, const char* className);
-// An attached instance's class name begins with the text.
+// An attached instance's class name begins with the text, letter case aside.
 bool HasScriptNamed(const CObjAttachments* set, const char* text);
 bool HasSameScripts(const CObjAttachments* set, const CObjAttachments* other);
 bool HasAny(const CObjAttachments* set);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/archive.h"
 #include "script/language/script_parser.h"
 #include "script/language/token_file.h"
 #include "script/runtime/script_instance.h"
@@ -22,6 +23,34 @@ std::string_view ClassNameOf(const char* text) {
                 : std::string_view();
 }
 
+std::string LowerClassName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        c = ArchiveFoldChar(c);
+    return lower;
+}
+
+bool SameClassName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ClassNameStartsWith(a, b);
+}
+
+bool ClassNameStartsWith(std::string_view className, std::string_view text) {
+    if (className.size() < text.size()) return false;
+    for (size_t k = 0; k < text.size(); ++k)
+        if (ArchiveFoldChar(className[k]) != ArchiveFoldChar(text[k])) return false;
+    return true;
+}
+
+size_t CScriptManager::ClassNameHash::operator()(std::string_view name) const noexcept {
+    // FNV-1a over the folded bytes: every spelling of a name hashes alike.
+    u64 h = 0xcbf29ce484222325ull;
+    for (char c : name) {
+        h ^= static_cast<u8>(ArchiveFoldChar(c));
+        h *= 0x100000001b3ull;
+    }
+    return static_cast<size_t>(h);
+}
+
 CScriptManager::CScriptManager() = default;
 
 CScriptManager::~CScriptManager() {
@@ -31,10 +60,9 @@ CScriptManager::~CScriptManager() {
 
 const CScriptClass* CScriptManager::FindClass(std::string_view name) {
     if (name.size() > kMaxScriptClassNameBytes) return nullptr;
-    for (const CScriptClass* c = head_; c; c = c->next)
-        if (c->name == name) return c;
+    if (auto found = byName_.find(name); found != byName_.end()) return found->second;
     if (missing_.find(name) != missing_.end()) return nullptr;
-    const CScriptClass* loaded = LoadScriptClass(std::string(name));
+    const CScriptClass* loaded = LoadScriptClass(LowerClassName(name));
     if (!loaded) RememberMissing(name);
     return loaded;
 }
@@ -84,9 +112,8 @@ const CScriptClass* CScriptManager::LoadWithStack(const std::string& name,
     }
     loading.push_back(name);
     auto resolve = [&](const std::string& parent, std::string& err) -> const CScriptClass* {
-        for (const CScriptClass* c = head_; c; c = c->next)
-            if (c->name == parent) return c;
-        const CScriptClass* p = LoadWithStack(parent, loading);
+        if (auto found = byName_.find(parent); found != byName_.end()) return found->second;
+        const CScriptClass* p = LoadWithStack(LowerClassName(parent), loading);
         if (!p) err = "cannot load parent class '" + parent + "'";
         return p;
     };
@@ -100,6 +127,7 @@ const CScriptClass* CScriptManager::LoadWithStack(const std::string& name,
     }
     cls->next = head_;
     head_ = cls.get();
+    byName_.emplace(head_->name, head_);
     classes_.push_back(std::move(cls));
     return head_;
 }
@@ -120,6 +148,7 @@ void CScriptManager::UnloadAll() {
     live_.clear();
     released_.clear();
     head_ = nullptr;
+    byName_.clear();
     classes_.clear();
     retired_.clear();
     strings_.Clear();
@@ -164,17 +193,13 @@ void CScriptManager::CollectLiveInstances(std::vector<CScriptInstance*>& out) co
 
 bool CScriptManager::RetireClass(const std::string& name) {
     ForgetMissing();
-    CScriptClass* found = nullptr;
-    for (CScriptClass* c = head_; c; c = c->next) {
-        if (c->name == name) {
-            found = c;
-            break;
-        }
-    }
-    if (!found) return false;
+    const auto entry = byName_.find(name);
+    if (entry == byName_.end()) return false;
+    CScriptClass* found = entry->second;
     for (const CScriptClass* c = head_; c; c = c->next) {
         if (c->parent == found) return false;
     }
+    byName_.erase(entry);
     CScriptClass** link = &head_;
     while (*link != found)
         link = &(*link)->next;

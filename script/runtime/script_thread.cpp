@@ -24,7 +24,9 @@
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_list.h"
+#include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread_control.h"
+#include "script/runtime/script_work_budget.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ struct RunningList {
 };
 RunningList g_running;
 constexpr const char* kQuittingReason = "script thread stopped: the server is quitting";
+// Activations stopped for running out of time since the process began.
+u64 g_outOfTimeStops = 0;
 
 // Every thread runs on this stack: the outermost one switches to it, nested ones are on it.
 platform::LargeStack& ScriptStack() {
@@ -276,9 +280,19 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
         // clock (a trigger command may start a hundred such threads).
         startMs_ = outer->startMs_;
         allowedMs_ = outer->allowedMs_;
+        sharedWork_ = outer->sharedWork_;
     } else {
         startMs_ = platform::NowMs();
         allowedMs_ = kScriptTimeBudgetMs;
+        // The work it runs for may have less left for all its handlers (script_work_budget.h).
+        chargesWork_ = ScriptWorkBudgetOpen();
+        if (chargesWork_) {
+            const u32 left = ScriptWorkTimeLeft();
+            if (left < allowedMs_) {
+                allowedMs_ = left;
+                sharedWork_ = ScriptWorkName();
+            }
+        }
     }
     quitAtStart_ = IsQuitting();
     runNext = g_running.head;
@@ -302,6 +316,7 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     if (!stop_) RunBody(vars_);
     g_running.head = runNext;
     --g_running.count;
+    if (chargesWork_) ChargeScriptWork(platform::ElapsedMs(startMs_, platform::NowMs()));
     // Whether it returned or was stopped, what the thread opened is closed as it ends, last
     // opened first.
     while (!openings_.empty()) {
@@ -356,8 +371,21 @@ bool CScriptThread::Checkpoint(const ScriptNode* at) {
 }
 
 void CScriptThread::StopOutOfTime(const ScriptNode* at) {
+    if (stop_) return;
+    ++g_outOfTimeStops;
+    if (sharedWork_) {
+        StopWithError(std::string("script thread ran out of the script time ") + sharedWork_ +
+                          " shares among its handlers (" + std::to_string(ScriptWorkBudgetMs()) +
+                          " ms)",
+                      at);
+        return;
+    }
     StopWithError("script thread ran longer than " + std::to_string(allowedMs_) + " ms in one run",
                   at);
+}
+
+u64 OutOfTimeStopCount() {
+    return g_outOfTimeStops;
 }
 
 bool CScriptThread::CountValueBytesSlow(s64 bytes) {
@@ -1933,6 +1961,17 @@ Unwind:
 #undef ZQ_INT_CALL_OPS
 }
 
+namespace {
+
+// The work a fold of the log names: "the run of trigger use of "door" on object 7".
+std::string RunContext(const CScriptClass* cls, u32 serial, const ScriptVarTable& vars) {
+    if (!cls) return "a script run";
+    return "the run of " + BodyName(*cls, vars) + " of \"" + cls->name + "\" on object " +
+           std::to_string(serial);
+}
+
+}  // namespace
+
 s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const ScriptSlot* args,
                   int argCount) {
     if (!vars) return 0;
@@ -1943,6 +1982,14 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
         int argCount;
         s32 result;
     } a{instance, vars, args, argCount, 0};
+    // An outermost run folds what it and the handlers it starts log (core/log_sink.h): a
+    // handler that calls a refused builtin a million times writes a line or two, not a
+    // million, and no run writes more than a bounded number.
+    const bool outermost = g_running.head == nullptr;
+    const CScriptClass* cls = instance ? instance->GetClass() : nullptr;
+    const u32 serial = instance ? instance->GetObjectSerial() : 0;
+    LogSink& log = GetLogSink();
+    if (outermost) log.OpenFold();
     // The outermost thread moves onto the script stack; nested ones are already there.
     ScriptStack().Run(
         [](void* p) {
@@ -1951,6 +1998,8 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
             a->result = thread.Run(a->args, a->argCount);
         },
         &a);
+    if (outermost)
+        log.CloseFold("script", log.FoldHeldBack() ? RunContext(cls, serial, *vars) : "");
     return a.result;
 }
 
@@ -2002,9 +2051,10 @@ void KillThreadsOfObject(CBaseObject* object) {
 }
 
 void KillThreadsOfObjectClass(CBaseObject* object, const char* className) {
+    const std::string_view name = ClassNameOf(className);
     for (CScriptThread* t = g_running.head; t; t = t->runNext) {
         CScriptInstance* i = t->GetInstance();
-        if (i && i->GetObject() == object && i->GetClass()->name == className) t->Cancel();
+        if (i && i->GetObject() == object && SameClassName(i->GetClass()->name, name)) t->Cancel();
     }
 }
 

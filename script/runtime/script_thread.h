@@ -55,7 +55,9 @@ constexpr s64 kScriptStepBudget = 10'000'000;
 // Each activation may also run for this long (milliseconds on the platform clock), the
 // threads it starts included: an activation started inside another ends no later than the
 // outer one may. Statements that each copy large values stay within the statement budget
-// for hours; the time budget stops them the same way.
+// for hours; the time budget stops them the same way. While the work it runs for (a world
+// tick) has a shared budget open, an outermost activation may run no longer than what that
+// budget has left either (script_work_budget.h).
 constexpr u32 kScriptTimeBudgetMs = 2000;
 // The clock is read every this many statements,
 constexpr s64 kTimeCheckStatements = 1024;
@@ -254,6 +256,9 @@ private:
     s64 nextCheck_ = 0;    // the Checkpoint comes when stepsLeft_ has come down to this
     u32 startMs_ = 0;      // when the activation started
     u32 allowedMs_ = 0;    // how long it may run
+    // The work whose shared budget cut allowedMs_ below the thread's own limit, or null.
+    const char* sharedWork_ = nullptr;
+    bool chargesWork_ = false;  // outermost, started while a shared budget was open
     bool quitAtStart_ = false;  // the quit request was made before it started
     const ScriptNode* at_ = nullptr;  // the statement running in the current body
     s32 result_ = 0;                             // the default answer
@@ -306,6 +311,11 @@ void NoteOpenedByCurrentThread(void (*end)(u32 token), u32 token);
 // with no running thread, and for a thread stopped already.
 bool StopRunningThreadOutOfTime();
 
+// How many activations have been stopped for running out of time (their own or a shared
+// budget's) since the process began: a caller that compares it before and after running a
+// handler learns whether the handler was.
+u64 OutOfTimeStopCount();
+
 // The running threads, innermost first.
 CScriptThread* CurrentScriptThread();
 int RunningThreadCount();
@@ -323,7 +333,8 @@ struct ScriptActivityScope {
 void KillThread(CScriptThread* thread);
 void KillThreadsOfInstance(CScriptInstance* instance);
 void KillThreadsOfObject(CBaseObject* object);
-// Threads whose instance is attached to the object and whose class has exactly that name.
+// Threads whose instance is attached to the object and whose class has that name (any
+// spelling).
 void KillThreadsOfObjectClass(CBaseObject* object, const char* className);
 // The object the current thread's instance is attached to, or null.
 CBaseObject* CurrentScriptObject();

@@ -103,7 +103,7 @@ void LogTooDeep() {
     char message[256];
     std::snprintf(message, sizeof message, "Too many recursive thread calls [%s, %s]",
                   current.CText(), previous.CText());
-    GetLogSink().Log(0, 0, 0, "", "script", "error", message);
+    GetLogSink().LogRepeating("nested threads", 0, 0, 0, "", "script", "error", message);
 }
 
 // The handler's arguments and the strings, ustrings and lists made for them (freed with it).
@@ -282,7 +282,8 @@ void LogTooManyHandlers(const CScriptClass* cls, u32 serial, int trigger, int to
                   "%d handlers of trigger %s, and one dispatch runs at most %d",
                   cls->name.c_str(), serial, total, GetTriggerInfo(trigger).name,
                   kMaxDispatchHandlers);
-    GetLogSink().Log(0, 0, serial, "", "script", "error", message);
+    GetLogSink().LogRepeating("handlers past the bound", 0, 0, serial, "", "script", "error",
+                              message);
 }
 
 struct CreationQueue {

@@ -412,7 +412,8 @@ void ReloadScriptClass(const char* className) {
     std::vector<u32> carriers;
     for (CScriptInstance* instance : live) {
         const CScriptClass* cls = instance->GetClass();
-        if (!cls || instance->IsTornDown() || cls->name != className) continue;
+        if (!cls || instance->IsTornDown() || !SameClassName(cls->name, ClassNameOf(className)))
+            continue;
         CBaseObject* object = instance->GetObject();
         CItem* item = object ? object->AsItem() : nullptr;
         if (!item) continue;

@@ -49,7 +49,7 @@ int CheckResourceType(int type, const char* source, int line) {
     if (static_cast<unsigned>(type) < static_cast<unsigned>(kResourceTypeCount)) return 1;
     char text[160];
     std::snprintf(text, sizeof text, "%s: %d (type %u)", source, line, static_cast<unsigned>(type));
-    GetLogSink().Log(0, 0, 0, "", "residcheck", "error", text);
+    GetLogSink().LogRepeating("resource type check", 0, 0, 0, "", "residcheck", "error", text);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/display_loss.h"
 #include "platform/thread_name.h"
+#include "script/runtime/script_work_budget.h"
 #include "server/area/moons.h"
 #include "server/frame/progress_window.h"
 #include "server/frame/server_services.h"
@@ -78,6 +79,13 @@ u32 UntilDue(u32 from, u32 now, u32 interval) {
 void SaveWorldBetweenTicks() {
     std::string error;
     if (SaveRunningWorld(platform::NowMs(), &error) != 0) FrameLog("save", "error", error);
+}
+
+// The final save. The handlers it runs (an open trade's offers going back to their owners)
+// share one budget of script time, so the end waits for no more than that however many run.
+int SaveAtShutdown() {
+    const ScriptWorkBudget scripts("the shutdown");
+    return SaveWorldAtShutdown();
 }
 
 // The client thread's end, shared with the thread, which may outlive the launcher.
@@ -227,7 +235,7 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     // saved).
     if (IsQuitting()) {
         SetStartupStatus("Exiting...");
-        const int saved = SaveWorldAtShutdown();
+        const int saved = SaveAtShutdown();
         net.DestroyAllSockets();
         return saved;
     }
@@ -248,6 +256,9 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     // The world's light is that hour's from the start, not from the moons' first look four
     // game hours on (a world saved at night starts dark).
     g_moons.Update(0);
+    // What the log holds by now tells how the world started: it stays in the log, whatever
+    // comes after.
+    GetLogSink().EndStartup();
     g_tickLatencyStats.ClearRing();
     PeriodicHousekeeping();
     u32 housekeepingTime = platform::NowMs();
@@ -338,7 +349,7 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
     // Shutdown: the world is written back before anything of it goes.
     ShowStartupWindow(true);
     SetStartupStatus("Exiting...");
-    const int saved = SaveWorldAtShutdown();
+    const int saved = SaveAtShutdown();
     net.DestroyAllSockets();
     const int clientCode = FinishClientThread(launcher);
     if (const char* cause = platform::DisplayLostCause()) {

@@ -9,6 +9,7 @@
 #include "core/next_word.h"
 #include "platform/clock.h"
 #include "script/runtime/script_services.h"
+#include "script/runtime/script_work_budget.h"
 #include "server/area/hint_table.h"
 #include "server/area/moons.h"
 #include "server/area/resource_bank.h"
@@ -56,6 +57,32 @@ struct DeferredTrigger {
 std::deque<DeferredTrigger>& DeferredQueue() {
     static std::deque<DeferredTrigger> queue;
     return queue;
+}
+
+// Queued triggers that will still be sent (cancelled ones aside).
+int LiveDeferredTriggers() {
+    int live = 0;
+    for (const DeferredTrigger& entry : DeferredQueue())
+        live += entry.argument != nullptr;
+    return live;
+}
+
+// "9 timed callbacks", "1 queued trigger".
+std::string Counted(int count, const char* what) {
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// One line for a pulse whose script time ran out before its callbacks and queued triggers did.
+void LogDeferredScriptWork(int callbacks, int triggers) {
+    std::string waiting;
+    if (callbacks > 0) waiting = Counted(callbacks, "timed callback");
+    if (triggers > 0)
+        waiting += (waiting.empty() ? "" : " and ") + Counted(triggers, "queued trigger");
+    const std::string text = "the world tick's " + std::to_string(kScriptWorkBudgetMs) +
+                             " ms of script time are spent: " + waiting +
+                             (callbacks + triggers == 1 ? " waits" : " wait") +
+                             " for the next tick";
+    GetLogSink().Log(0, 0, 0, "", "timing", "warning", text.c_str());
 }
 
 const char* const kPeriodNames[kSchedulePeriods] = {"min", "hour", "day", "week", "month", "year"};
@@ -157,6 +184,10 @@ void CTimeManager::Update(u32 nowMs) {
     GetScriptServices().ReleaseQueuedScriptValues();
     GetScriptServices().ReleaseQueuedScriptInstances();
     lastUpdateTime_ = nowMs;
+    // Every handler the pulse runs shares one budget of script time: once it is spent, the
+    // callbacks and queued triggers left wait for the next pulse, and any other handler stops
+    // at its first look at the clock.
+    const ScriptWorkBudget scripts("the world tick");
 
     // The reports look at the pulse before this pulse's increment.
     if (RunsOn(pulse_, Cadence::kTimingReport) && tickTimingReport_) tickTimingReport_();
@@ -191,15 +222,17 @@ void CTimeManager::Update(u32 nowMs) {
     if (RunsOn(p, Cadence::kWeather)) g_weatherManager.Update();
     if (RunsOn(p, Cadence::kBroadcast)) world.AddPlayAgeToAll(1);
     if (RunsOn(p, Cadence::kRegrowth)) GetRulesServices().SkillTableStep();
-    world.RunAllCallbacks();
+    const int callbacksLeft = world.RunAllCallbacks();
     world.TickAll();
     AdvanceClock();
     RunDeferredTriggers();
+    const int triggersLeft = ScriptWorkBudgetSpent() ? LiveDeferredTriggers() : 0;
     CheckMoonPhases();
     if (p % kMoonPulses == 0) {
         world.CountDownMobileLights();
         g_moons.Update(p / kMoonPulses);
     }
+    if (callbacksLeft > 0 || triggersLeft > 0) LogDeferredScriptWork(callbacksLeft, triggersLeft);
 }
 
 void CTimeManager::AdvanceClock() {
@@ -347,7 +380,8 @@ int RunDeferredTriggers() {
     if (queue.empty()) return 0;
     const u32 start = platform::NowMs();
     int sent = 0;
-    while (!queue.empty() &&
+    // Whatever the backlog, the rest waits once the tick's script time is spent.
+    while (!queue.empty() && !ScriptWorkBudgetSpent() &&
            (queue.size() > static_cast<size_t>(kDeferredTriggerBacklog) ||
             !platform::HasElapsed(start, platform::NowMs(), kDeferredTriggerBudgetMs + 1))) {
         const DeferredTrigger entry = queue.front();

@@ -4,6 +4,9 @@
 // cadences, and a game calendar (20 pulses to the game minute) fires the scripts'
 // "time" trigger at the minutes, hours, days, weeks, months and years their schedule texts
 // name, through the deferred trigger queue, which each pulse drains within a time budget.
+// Every handler a pulse runs shares the pulse's script time (kScriptWorkBudgetMs,
+// script_work_budget.h): once it is spent, the timed callbacks and queued triggers left wait
+// for the next pulse, in their order, and one log line (source "timing") counts them.
 #include <array>
 #include <vector>
 
@@ -142,7 +145,8 @@ bool MatchDigitPattern(const char* pattern, int value);
 // as its argument.
 void QueueDeferredTrigger(u32 serial, int trigger, CScriptInstance* argument);
 // Sends queued triggers, oldest first: regardless of time while more than 25 wait, and then
-// until 50 ms have passed since the call began. An entry whose object is gone or whose
+// until 50 ms have passed since the call began; none once the tick's script time is spent
+// (script_work_budget.h), whatever the backlog. An entry whose object is gone or whose
 // argument was cancelled is dropped. Returns the number of triggers sent.
 int RunDeferredTriggers();
 // Cancels every queued entry of that argument (a script instance being torn down). Returns

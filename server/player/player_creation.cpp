@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "script/runtime/triggers.h"
 #include "server/player/player_life.h"
+#include "server/world/items/container_layout.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/mobiles/mobile_alignment.h"
 #include "server/world/mobiles/mobile_name.h"
@@ -127,13 +128,16 @@ CPlayer* CPlayerRegistry::CreatePlayer(const NewCharacter& request) {
     GiveCreationResources(*player);
     // The starting kit: a template per skill the character has, then one per sex, applied
     // while the player stands quietly at the world corner (templates create where their
-    // target stands).
+    // target stands), then laid out in the pack.
     PlayerLifeServices& life = GetPlayerLifeServices();
     player->PlaceInWorldQuiet(WorldCorner());
     for (int n = 0; n < kSkillCount; ++n)
         if (player->GetBaseSkill(n) != 0) life.ApplyTemplate(*player, kSkillKitTemplate + n);
     life.ApplyTemplate(*player, kMaleKitTemplate + c.sex);
     player->MarkContentsValueless();
+    // The kit's pieces each lie apart in the pack, every one seen and taken at once.
+    if (CItem* pack = player->GetLayer(kBackpackLayer); pack && pack->AsContainer())
+        LayOutContents(*pack->AsContainer());
     if (!player->IsDetached()) player->RemoveFromWorldQuiet();
     // The request's start is kept: the character enters the world where it was asked for.
     player->PlaceInWorldQuiet(start);

@@ -1,7 +1,8 @@
 #pragma once
 // The creation of a new character (CPlayerRegistry::CreatePlayer, declared in
 // server/world/player_registry.h): the creation request's values as kept, the start place,
-// stats, skills, hues, hair and beard, the backpack and the starting kit.
+// stats, skills, hues, hair and beard, the backpack and the starting kit, laid out in the
+// pack so that no piece lies over another.
 #include "core/location.h"
 #include "server/world/players/player_registry.h"
 

@@ -106,8 +106,8 @@ int SpawnGuards(const Location& at, int count, CMobile* offender, bool withEffec
         if (!object) break;
         if (!object->IsGuard()) {
             // A template that makes no guard is a content fault: the object goes.
-            GetLogSink().Log(0, 0, 0, "", "guards", "error",
-                             "a guard template makes something that is not a guard");
+            GetLogSink().LogRepeating("guard template", 0, 0, 0, "", "guards", "error",
+                                      "a guard template makes something that is not a guard");
             object->DeleteSelf();
             break;
         }

@@ -45,8 +45,8 @@ struct BlockReader {
 };
 
 void LogBadBlock(const char* why) {
-    GetLogSink().Log(0, 0, 0, "", "script", "error",
-                     (std::string("script message block dropped: ") + why).c_str());
+    GetLogSink().LogRepeating("message block dropped", 0, 0, 0, "", "script", "error",
+                              (std::string("script message block dropped: ") + why).c_str());
 }
 
 bool HasScripts(const CItem* item) {
@@ -129,12 +129,12 @@ size_t BroadcastReceiverBound(const std::string& name, const CScriptList& args) 
 }
 
 void LogBroadcastCut(const std::string& name, size_t sent) {
-    GetLogSink().Log(0, 0, 0, "", "script", "warning",
-                     ("script message " + QuoteForLog(name) + " stopped after " +
-                      std::to_string(sent) + " receivers: one broadcast reaches at most " +
-                      std::to_string(kMaxBroadcastReceivers) + " and copies at most " +
-                      std::to_string(kMaxBroadcastCopyBytes >> 20) + " MiB of its message")
-                         .c_str());
+    GetLogSink().LogRepeating("broadcast cut", 0, 0, 0, "", "script", "warning",
+                              ("script message " + QuoteForLog(name) + " stopped after " +
+                               std::to_string(sent) + " receivers: one broadcast reaches at most " +
+                               std::to_string(kMaxBroadcastReceivers) + " and copies at most " +
+                               std::to_string(kMaxBroadcastCopyBytes >> 20) + " MiB of its message")
+                                  .c_str());
 }
 
 std::string MessageNameTooLong(size_t bytes) {

@@ -41,8 +41,8 @@ u32 WorldModelServices::NextNpcInBucket(u32 serial) {
     return npc->tableNext->GetSerial();
 }
 
-void WorldModelServices::RunAllCallbacks() {
-    ::RunAllCallbacks();
+int WorldModelServices::RunAllCallbacks() {
+    return ::RunAllCallbacks();
 }
 
 void WorldModelServices::DecayTick(s32 pulse) {

@@ -14,7 +14,7 @@ public:
     void NpcStateSweep() override;
     u32 FirstNpcInBucket(int bucket) override;
     u32 NextNpcInBucket(u32 serial) override;
-    void RunAllCallbacks() override;
+    int RunAllCallbacks() override;
     void DecayTick(s32 pulse) override;
     void CombatHeartBeat(s32 pulse) override;
     void CountDownMobileLights() override;

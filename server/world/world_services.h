@@ -39,8 +39,9 @@ public:
     virtual void CombatHeartBeat(s32 pulse) = 0;
     virtual void CountDownMobileLights() = 0;
 
-    // The per-object timed callbacks, every pulse.
-    virtual void RunAllCallbacks() = 0;
+    // The per-object timed callbacks, every pulse: the number of due callbacks left for the
+    // next pulse because the tick's script time ran out.
+    virtual int RunAllCallbacks() = 0;
 
     // CPlayerRegistry.
     virtual u16 CountOnline() = 0;

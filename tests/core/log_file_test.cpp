@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,37 +50,53 @@ protected:
     std::FILE* echo_ = nullptr;
 };
 
-// Every entry the sink is given reaches the file, one line each; errors, warnings and panics
-// also reach the terminal, the rest only the file.
-TEST_F(LogFileTest, EveryEntryIsALineAndTheSeriousOnesAreShown) {
+// Every entry the sink is given reaches the file, one line each. The terminal also gets the
+// errors, warnings and panics the player must act on: those of the save, of a file that cannot
+// be read or written, of the sound device. A slow tick or save, a script's fault, a peer's bad
+// bytes, a refused staff command or the load governor's alarm stay in the file, as does
+// anything of a lesser severity. (Running out of memory is written to the terminal by its own
+// handler.)
+TEST_F(LogFileTest, EveryEntryIsALineAndWhatThePlayerActsOnIsShown) {
     LogFile log(echo_);
     ASSERT_TRUE(log.Open(path_));
     LogSink sink;
     sink.SetOutput(&log);
     struct Case {
+        const char* source;
         const char* severity;
         bool shown;
     };
-    for (const Case& c : {Case{"error", true}, Case{"warning", true}, Case{"panic", true},
-                          Case{"misc", false}, Case{"timing", false}}) {
-        sink.Log(0, 0, 0, "", "load", c.severity, (std::string("about ") + c.severity).c_str());
+    const Case cases[] = {
+        {"load", "error", true},        {"load", "warning", true},
+        {"load", "panic", true},        {"load", "misc", false},
+        {"load", "timing", false},      {"save", "error", true},
+        {"journal", "error", true},     {"hardware profile", "error", true},
+        {"sound", "error", true},       {"music", "error", true},
+        {"timing", "error", false},     {"script", "error", false},
+        {"badness", "error", false},    {"godcommand", "warning", false},
+        {"gamestatus", "panic", false}, {"memory", "panic", false},
+    };
+    std::string shown;
+    for (const Case& c : cases) {
+        const std::string text = std::string(c.source) + " " + c.severity + ": about it";
+        sink.Log(0, 0, 0, "", c.source, c.severity, "about it");
+        if (c.shown) shown += "zqdemo: " + text + "\n";
     }
     sink.Log(7, 2, 0x40001234, "Ardo", "godmode", "misc", "god mode enabled");
     sink.SetOutput(nullptr);
     sink.Log(0, 0, 0, "", "load", "error", "after the output was taken away");
 
     const std::string file = ReadFile(path_);
-    EXPECT_EQ(Lines(file), 6) << file;
-    for (const char* text : {"load error: about error", "load warning: about warning",
-                             "load misc: about misc", "load timing: about timing",
-                             "godmode misc: god mode enabled (player 7/2, serial 1073746484, "
-                             "Ardo)"}) {
+    EXPECT_EQ(Lines(file), static_cast<int>(std::size(cases)) + 1) << file;
+    for (const Case& c : cases) {
+        const std::string text = std::string(c.source) + " " + c.severity + ": about it";
         EXPECT_NE(file.find(text), std::string::npos) << text << "\n" << file;
     }
+    EXPECT_NE(file.find("godmode misc: god mode enabled (player 7/2, serial 1073746484, Ardo)"),
+              std::string::npos)
+        << file;
     EXPECT_EQ(file.find("after the output"), std::string::npos);
-    EXPECT_EQ(Echoed(),
-              "zqdemo: load error: about error\nzqdemo: load warning: about warning\n"
-              "zqdemo: load panic: about panic\n");
+    EXPECT_EQ(Echoed(), shown);
 }
 
 // The file is bounded: past its size it becomes "<file>.1" once (an older one is replaced)
@@ -90,6 +108,7 @@ TEST_F(LogFileTest, AFullFileRollsOverOnce) {
         ASSERT_TRUE(log.Open(path_));
         LogSink sink;
         sink.SetOutput(&log);
+        sink.EndStartup();  // no start-up lines to begin the new files with
         for (int n = 0; n < 25; ++n)
             sink.Log(0, 0, 0, "", "s", "misc", (std::to_string(n % 10) + line).c_str());
     }
@@ -113,6 +132,58 @@ TEST_F(LogFileTest, AFullFileRollsOverOnce) {
     ASSERT_TRUE(again.Open(path_));
     EXPECT_EQ(ReadFile(path_ + ".1"), std::string(1000, 'y'));
     EXPECT_EQ(ReadFile(path_), "");
+}
+
+// The lines written before the server said it has started stay in the log: every file the
+// log rolls over to begins with them, between a line saying so and one saying where they end,
+// however much comes after. Start-up lines past a quarter of the file are only counted.
+TEST_F(LogFileTest, EveryFileRolledOverToBeginsWithTheStartUpLines) {
+    const std::string later(99, 'x');
+    struct Case {
+        int startupLines;
+        int kept;  // of them, at the head of each new file
+    };
+    for (const Case& c : {Case{3, 3}, Case{40, 21}}) {
+        SCOPED_TRACE(c.startupLines);
+        std::filesystem::remove(path_);
+        std::filesystem::remove(path_ + ".1");
+        {
+            LogFile log(nullptr, 4000);
+            ASSERT_TRUE(log.Open(path_));
+            LogSink sink;
+            sink.SetOutput(&log);
+            for (int n = 0; n < c.startupLines; ++n)
+                sink.Log(0, 0, 0, "", "load", "misc",
+                         ("start-up line " + std::to_string(n)).c_str());
+            sink.EndStartup();
+            for (int n = 0; n < 200; ++n)
+                sink.Log(0, 0, 0, "", "s", "misc", (std::to_string(n % 10) + later).c_str());
+        }
+        for (const std::string& file : {path_, path_ + ".1"}) {
+            SCOPED_TRACE(file);
+            std::istringstream in(ReadFile(file));
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line.substr(20));  // after the time
+            const size_t left = c.kept < c.startupLines ? 1 : 0;
+            ASSERT_GT(lines.size(), static_cast<size_t>(c.kept) + left + 2);
+            EXPECT_EQ(lines[0],
+                      "log misc: the start-up lines of this run, kept at the head of every file "
+                      "its log rolls over to:");
+            for (int n = 0; n < c.kept; ++n)
+                EXPECT_EQ(lines[static_cast<size_t>(n) + 1],
+                          "load misc: start-up line " + std::to_string(n));
+            if (left) {
+                EXPECT_EQ(lines[static_cast<size_t>(c.kept) + 1],
+                          "log misc: " + std::to_string(c.startupLines - c.kept) +
+                              " start-up lines more are not kept here");
+            }
+            EXPECT_EQ(lines[static_cast<size_t>(c.kept) + left + 1],
+                      "log misc: the start-up lines end here; the log goes on");
+            EXPECT_EQ(lines[static_cast<size_t>(c.kept) + left + 2].rfind("s misc: ", 0), 0u);
+            EXPECT_LE(ReadFile(file).size(), 4000u);
+        }
+    }
 }
 
 // A log that cannot be written is refused with a reason naming it; the game goes on without

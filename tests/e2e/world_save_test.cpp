@@ -399,7 +399,7 @@ TEST(DemoTownE2E, TheServerStartsWithTheTownAndARestartKeepsIt) {
         {1073741834, "board", "B", "1005", "395 570 0", ""},
         {1073741836, "chest", "C", "1004", "404 559 0", ""},
         {22, "townsfolk", "N", "10", "386 576 0", "townguide"},
-        {37, "guard", "G", "11", "390 592 0", ""},
+        {37, "guard", "G", "11", "393 592 0", ""},
         {51, "baker", "S", "12", "401 560 0", ""},
         {1073741903, "smith's chest", "C", "1013", "375 561 0", ""},
     };

@@ -176,7 +176,7 @@ TEST_F(GeneratedIntro, HeaderThenPictureAndSoundInTurnThenTheEnd) {
 }
 
 TEST_F(GeneratedIntro, TheSameBytesOnEveryBuild) {
-    EXPECT_EQ(Fnv1a(*file_), 0x2e2e70b6d152b1f4ull);
+    EXPECT_EQ(Fnv1a(*file_), 0x0bdf27c02a74585eull);
     EXPECT_TRUE(intro_movie::BuildIntroMovie(*terrain_, *font_) == *file_);
 }
 
@@ -194,8 +194,8 @@ TEST_F(GeneratedIntro, FramesAtFixedIndicesMatchTheirGoldenChecksums) {
     ASSERT_EQ(played_->size(), size_t(intro_movie::kFrames));
     const std::map<int, u64> golden = {
         {0, 0xbd637d1fd4daeacdull},  {12, 0x1fef94e0ee6c06a5ull}, {44, 0x044e42d9630e87c5ull},
-        {45, 0xd759fa0f7baf23abull}, {52, 0xf894c889932d908dull}, {60, 0xf47e65d3d3782abfull},
-        {80, 0xad79b3c11ae17893ull}, {89, 0xea48b900800c5797ull},
+        {45, 0x49373afe67c391f3ull}, {52, 0xa11dbdabc6678f87ull}, {60, 0x88d64497f8f9a48eull},
+        {80, 0x673bce21819486aaull}, {89, 0xa6b6d95b326766a1ull},
     };
     for (const auto& [index, sum] : golden)
         EXPECT_EQ((*played_)[size_t(index)].checksum, sum) << "frame " << index;

@@ -1,28 +1,36 @@
 // An hour of play in the demo world (twelve hours of its game clock, 14,400 pulses) with both
 // halves real: the server main loop runs the shipped demo world on a thread of its own, the
 // client's link and world run on the test thread, and the process clock is the manual one the
-// test steps. A hidden character keeps the meadow's creatures by the town awake (they wake for
-// it and hunt it not): it stands in turn inside the south gate, at the meadow path's fork, by
+// test steps. A character stands in turn inside the south gate, at the meadow path's fork, by
 // the deer pen, east of the town, by the wolves' rocks, the ruin, the orcs' camp and south-west
 // of the town, four minutes at each. The banks spawn, the pen's post brings its deer, the
-// wolves hunt the herd. Looked at every five seconds of that hour, no creature of the meadow
-// ever stands in the town's regions.
+// wolves hunt the herd.
+//
+// Hidden, the character keeps the meadow's creatures by the town awake (they wake for it and
+// hunt it not): looked at every five seconds of that hour, no creature of the meadow ever
+// stands in the town's regions. Seen, and a seasoned fighter, the character draws the young
+// wolf from its ruin and kills it whenever it comes: looked at as often, there is never more
+// than one young wolf, a dead one is back within its time and one away from the ruin is soon
+// back on its ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "server/frame/time_manager.h"
 #include "tests/protocol/demo_world_play_fixture.h"
+#include "tests/protocol/server_player_place.h"
 
 namespace {
 
 constexpr const char* kName = "Ansel";
 // The meadow's creatures: sparrows, grey wolves, deer, the young wolf and the orcs.
 const std::set<int> kMeadowCreatures = {500, 501, 502, 504, 700};
+constexpr int kYoungWolf = 504;
 // The town's region (regions.txt: x 364-416, y 553-593, ends included); the bank north of it
 // is guarded too.
 constexpr int kTownX1 = 364, kTownY1 = 553, kTownX2 = 416, kTownY2 = 593;
@@ -65,6 +73,17 @@ protected:
         EXPECT_TRUE(OnServer([&] { pulse = ServerWorldPulse(); }));
         return pulse;
     }
+    // The character goes to the place, or beside a creature standing on it.
+    void StandAt(const Spot& s) {
+        bool moved = false;
+        constexpr int kAround[][2] = {{0, 0}, {1, 0},  {0, 1},   {-1, 0}, {0, -1},
+                                      {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+        ASSERT_TRUE(OnServer([&] {
+            for (const auto& d : kAround)
+                if (!moved) moved = TeleportServerPlayer(kName, s.x + d[0], s.y + d[1]);
+        }));
+        ASSERT_TRUE(moved) << "no ground by " << s.x << "," << s.y;
+    }
 };
 
 TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownInAnHour) {
@@ -77,16 +96,7 @@ TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownInAnHour) {
     while (pulses < kHour) {
         if (pulses / kStay != spot) {
             spot = pulses / kStay;
-            // A creature standing on the place puts the character beside it.
-            const Spot& s = kSpots[spot % std::size(kSpots)];
-            bool moved = false;
-            constexpr int kAround[][2] = {{0, 0}, {1, 0},  {0, 1},   {-1, 0}, {0, -1},
-                                          {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-            ASSERT_TRUE(OnServer([&] {
-                for (const auto& d : kAround)
-                    if (!moved) moved = TeleportServerPlayer(kName, s.x + d[0], s.y + d[1]);
-            }));
-            ASSERT_TRUE(moved) << "no ground by " << s.x << "," << s.y;
+            ASSERT_NO_FATAL_FAILURE(StandAt(kSpots[spot % std::size(kSpots)]));
         }
         ASSERT_TRUE(RunPulses(kLookEvery - 1)) << "the world stopped after " << pulses << " pulses";
         pulses = WorldPulse() - start;
@@ -108,6 +118,76 @@ TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownInAnHour) {
     // town's herd and wolves, the young wolf, the orcs and the pen's deer.
     EXPECT_GE(awakeByTheTown.size(), 8u) << "of " << creatures.size() << " creatures";
     EXPECT_LE(closest, 2) << "no creature of the meadow came near the town";
+}
+
+// The young wolf through an hour of fights. Its den by the ruin brings a new one six looks of
+// half a minute after the last died (three to three and a half minutes), once no one it would
+// hunt is within sight of the den (18 tiles: the fighter at the ruin or at the fork holds it
+// back); a chase ends in the wolf's death at the fighter's hands or with the fighter gone, after
+// which the wolf walks back or, asleep far off, is put back.
+TEST_F(DemoMeadowHourTest, TheYoungWolfIsFoundAtItsRuinThroughAnHourOfFights) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_TRUE(OnServer([] { ASSERT_TRUE(SeasonServerPlayer(kName, 1000)); }));
+    Spot ruin{0, 0};
+    for (const ServerNpc& n : Npcs())
+        if (n.templateNumber == kYoungWolf) ruin = {n.spotX, n.spotY};
+    ASSERT_NE(ruin.x, 0) << "no young wolf by the ruin";
+    constexpr int kComesBack = 6 * 120 + kLookEvery;   // the den's sixth look, and ours
+    constexpr int kAwayAtMost = 2 * 120 + kLookEvery;  // two of the den's looks
+    const int start = WorldPulse();
+    int pulses = 0, spot = -1, gone = 0, away = 0, deaths = 0, comebacks = 0, atRuin = 0;
+    int longestGone = 0, longestAway = 0;
+    unsigned last = 0;
+    bool dead = false;
+    while (pulses < kHour) {
+        if (pulses / kStay != spot) {
+            spot = pulses / kStay;
+            ASSERT_NO_FATAL_FAILURE(StandAt(kSpots[spot % std::size(kSpots)]));
+        }
+        int x = 0, y = 0, z = 0;
+        ASSERT_TRUE(OnServer([&] { ASSERT_TRUE(ServerPlayerPlace(kName, x, y, z)); }));
+        const bool watched = std::max(std::abs(x - ruin.x), std::abs(y - ruin.y)) <= 18;
+        ASSERT_TRUE(RunPulses(kLookEvery - 1)) << "the world stopped after " << pulses << " pulses";
+        const int now = WorldPulse() - start;
+        const int step = now - pulses;
+        pulses = now;
+        ASSERT_TRUE(OnServer([] {
+            if (ServerPlayerIsGhost(kName)) ResurrectServerPlayer(kName);
+        }));
+        std::vector<ServerNpc> wolves;
+        for (const ServerNpc& n : Npcs())
+            if (n.templateNumber == kYoungWolf) wolves.push_back(n);
+        ASSERT_LE(wolves.size(), 1u) << "two young wolves after " << pulses << " pulses";
+        if (wolves.empty()) {
+            if (!dead) ++deaths;
+            dead = true;
+            // Counted from the death, or from the last look the fighter held the den back.
+            gone = watched ? 0 : gone + step;
+            away = 0;
+            longestGone = std::max(longestGone, gone);
+            continue;
+        }
+        dead = false;
+        const ServerNpc& wolf = wolves.front();
+        if (wolf.serial != last && last != 0) ++comebacks;
+        last = wolf.serial;
+        gone = 0;
+        const int fromRuin = std::max(std::abs(wolf.x - ruin.x), std::abs(wolf.y - ruin.y));
+        // A loiter point lies within 7 tiles of the spot; a step under way may add one.
+        if (fromRuin <= 8) {
+            ++atRuin;
+            away = 0;
+        } else if (wolf.target == 0) {
+            away += step;  // a hunt over, not yet back
+            longestAway = std::max(longestAway, away);
+        }
+    }
+    EXPECT_LE(longestGone, kComesBack) << "a dead young wolf came back late";
+    EXPECT_LE(longestAway, kAwayAtMost) << "a young wolf stayed off its ground";
+    // The hour saw fights: the wolf died and came back, and stood at its ruin.
+    EXPECT_GE(deaths, 1);
+    EXPECT_GE(comebacks, 1);
+    EXPECT_GT(atRuin, 0);
 }
 
 }  // namespace

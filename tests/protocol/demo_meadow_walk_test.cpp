@@ -23,8 +23,9 @@ constexpr int kOrc = 700;
 // camp in twenty diagonal steps.
 constexpr int kPathX = 390, kGateY = 594, kForkY = 603;
 constexpr int kCampEndX = 410, kCampEndY = 623;
-// The signposts at the fork and at the camp arm's end (town.txt), and their graphic.
-constexpr int kForkSignX = 393, kForkSignY = 602;
+// The signposts in the fork, between the arms, and at the camp arm's end (town.txt), and their
+// graphic.
+constexpr int kForkSignX = 390, kForkSignY = 606;
 constexpr int kCampSignX = 412, kCampSignY = 621;
 constexpr u16 kSignpost = 2980;
 // The grey wolves prowl by their rocks beside the arm, on its tiles at times.

@@ -1,7 +1,8 @@
 // The shipped demo town's scripts heard over the real link, with both halves real and the
 // manual clock: a new character says "hello" beside the town guide and reads the guide's
 // greeting and its promise to remember; the crier's horn calls out the market's news on its
-// own callback within its half-minute period.
+// own callback within its half-minute period, by day, and the hour of the clock from dusk
+// until six in the morning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 
 #include "core/packet_writer.h"
 #include "tests/protocol/demo_world_play_fixture.h"
+#include "tests/protocol/server_day_light.h"
+#include "tests/protocol/server_play_state.h"
 #include "tests/protocol/server_player_place.h"
 #include "tests/server/net/packet_test_support.h"
 
@@ -49,6 +52,86 @@ TEST_F(DemoSpeechTest, TheGuideAnswersHelloAndTheCrierCallsOutOnItsOwn) {
     // The horn calls every 120 short ticks (half a minute); two periods of pulses at most.
     ASSERT_TRUE(PulsesUntil([&] { return Heard("Hear ye! The market is open until dusk!"); }, 240))
         << ::testing::PrintToString(Texts());
+}
+
+// The horn's half-minute call follows the game's hours: the market's from six in the morning
+// until dusk at five in the afternoon, never after; the hour of the clock from then until six.
+TEST_F(DemoSpeechTest, TheCriersCallFollowsTheHoursOfTheDay) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_NO_FATAL_FAILURE(Record({0x1C}));
+    ASSERT_TRUE(
+        OnServer([&] { ASSERT_TRUE(MoveServerPlayer(kName, kBesideGuideX, kBesideGuideY, 0)); }));
+    const std::string kMarket = "Hear ye! The market is open until dusk!";
+    struct Case {
+        int hour;
+        std::string call;
+    };
+    const Case cases[] = {
+        {6, kMarket},
+        {16, kMarket},
+        {17, "Hear ye! Five of the clock, and all's well!"},
+        {20, "Hear ye! Eight of the clock, and all's well!"},
+        {0, "Hear ye! Twelve of the clock, and all's well!"},
+        {5, "Hear ye! Five of the clock, and all's well!"},
+        {12, kMarket},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("at " + std::to_string(c.hour) + " o'clock");
+        ASSERT_TRUE(OnServer([&] { SetServerGameTime(c.hour, 0); }));
+        got.clear();
+        // The next half-minute call (the moons' calls name the moons), within two periods.
+        std::string call;
+        ASSERT_TRUE(PulsesUntil(
+            [&] {
+                for (const std::string& text : Texts())
+                    if (text.rfind("Hear ye! ", 0) == 0 &&
+                        text.find("Corvane") == std::string::npos)
+                        call = text;
+                return !call.empty();
+            },
+            240))
+            << ::testing::PrintToString(Texts());
+        EXPECT_EQ(call, c.call);
+    }
+}
+
+// The day's news on the square's board outlives the boards' clearing at midnight (what was
+// posted more than ten minutes of play before and has no reply goes): the crier puts it up
+// afresh at eleven in the evening. The inn's threads without replies, posted when the world was
+// made, go.
+TEST_F(DemoSpeechTest, TheSquaresNewsOutlivesTheMidnightClearing) {
+    constexpr int kSquareBoard = 7774, kInnBoard = 7775;
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    int square = -1, inn = -1;
+    ASSERT_TRUE(OnServer([&] {
+        square = ServerBoardMessages(kSquareBoard);
+        inn = ServerBoardMessages(kInnBoard);
+    }));
+    ASSERT_EQ(square, 5) << "the square's board holds no news";
+    ASSERT_GT(inn, 0);
+    // Ten minutes of play and more since the world was made, then the evening and midnight.
+    Clock().Advance(700000);
+    int hour = -1;
+    const auto untilTheHour = [&](int wanted) {
+        return PulsesUntil(
+            [&] {
+                EXPECT_TRUE(OnServer([&] { hour = ServerGameHour(); }));
+                return hour == wanted;
+            },
+            3 * 20);
+    };
+    ASSERT_TRUE(OnServer([] { SetServerGameTime(22, 59); }));
+    ASSERT_TRUE(untilTheHour(23));
+    PulsesUntil([] { return false; }, 5);
+    ASSERT_TRUE(OnServer([] { SetServerGameTime(23, 59); }));
+    ASSERT_TRUE(untilTheHour(0));
+    PulsesUntil([] { return false; }, 5);
+    ASSERT_TRUE(OnServer([&] {
+        square = ServerBoardMessages(kSquareBoard);
+        inn = ServerBoardMessages(kInnBoard);
+    }));
+    EXPECT_EQ(square, 5) << "the news went at midnight";
+    EXPECT_LT(inn, 11) << "no clearing ran at midnight";
 }
 
 }  // namespace

@@ -171,6 +171,70 @@ TEST_F(DemoTownLifeTest, TheYoungWolfKeepsToItsGroundByThePathWhileTheHerdGrazes
     EXPECT_TRUE(herdAwake) << "the herd never woke: the leg watched nothing";
 }
 
+// The young wolf killed comes back to its ruin: a seasoned character by the ruin is hunted by
+// it and kills it; three to three and a half minutes of the world's pulses later (six looks of
+// its den, half a minute apart, after the death) a new young wolf stands by the ruin and
+// loiters there, and the character, hidden from it now (a wolf comes out of its den only with
+// no one in sight it would hunt), sees it. There is never a second one.
+TEST_F(DemoTownLifeTest, TheYoungWolfKilledComesBackToItsRuinWithinItsTime) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
+    ServerNpc wolf;
+    for (const ServerNpc& n : Npcs())
+        if (n.templateNumber == kYoungWolf) wolf = n;
+    ASSERT_NE(wolf.serial, 0u) << "no young wolf in the meadow";
+    ASSERT_TRUE(OnServer([&] {
+        ASSERT_TRUE(SeasonServerPlayer(kName, 500));
+        ASSERT_TRUE(TeleportServerPlayer(kName, wolf.spotX + 3, wolf.spotY - 3));
+    }));
+    // The young wolves that stand in the world, and the world's pulse they were looked at.
+    int pulse = 0;
+    const auto youngWolves = [&] {
+        std::vector<ServerNpc> found;
+        EXPECT_TRUE(OnServer([&] {
+            pulse = ServerWorldPulse();
+            for (const ServerNpc& n : ServerNpcs())
+                if (n.templateNumber == kYoungWolf) found.push_back(n);
+        }));
+        return found;
+    };
+    ASSERT_TRUE(PulsesUntil([&] { return youngWolves().empty(); }, 1200))
+        << "the young wolf never came at the character, or outlived five minutes of its blows";
+    const int died = pulse;
+    ASSERT_TRUE(OnServer([] { ASSERT_TRUE(HideServerPlayer(kName, true)); }));
+    ServerNpc back;
+    ASSERT_TRUE(PulsesUntil(
+        [&] {
+            const std::vector<ServerNpc> now = youngWolves();
+            EXPECT_LE(now.size(), 1u);
+            if (now.empty()) return false;
+            back = now.front();
+            return true;
+        },
+        1200))
+        << "no young wolf came back";
+    // Each of the two looks may come a few pulses after what it saw.
+    constexpr int kLooksLate = 20;
+    const int after = pulse - died;
+    EXPECT_GT(after, 5 * 120 - kLooksLate) << "back before the den's sixth look";
+    EXPECT_LE(after, 6 * 120 + kLooksLate) << "back after its time";
+    EXPECT_NE(back.serial, wolf.serial);
+    EXPECT_LE(Chebyshev(back.x, back.y, wolf.spotX, wolf.spotY), 3);
+    EXPECT_TRUE(back.loiters);
+    int x = 0, y = 0;
+    EXPECT_TRUE(WaitFor([&] { return ClientPlace(back.serial, x, y); }))
+        << "the character by the ruin never saw the new wolf";
+    // Its first thought makes the place it came out at its spot: the ruin.
+    ASSERT_TRUE(PulsesUntil(
+        [&] {
+            for (const ServerNpc& n : youngWolves())
+                if (n.serial == back.serial) back = n;
+            return back.spotX >= 0;
+        },
+        240))
+        << "the new wolf took no spot";
+    EXPECT_LE(Chebyshev(back.spotX, back.spotY, wolf.spotX, wolf.spotY), 3);
+}
+
 // A grey wolf hunts a character out of the meadow: the character walks north through the
 // south gate into the town with the wolf at its heels. (The hunt starts beyond the gate guard's
 // sight, so the guard is not called to it.) `keepMark` leaves the wolf the mark the content gives
@@ -185,12 +249,14 @@ struct TownChase {
     int nearestToTheEdge = 1 << 30;  // the closest it came to the town's edge at the gate
     int nearestX = 0, nearestY = 0;
 };
-constexpr int kGateX = 390;
+// The meadow path's east lane, out through the south gate (the fork's signpost stands in line
+// with its middle lane, between the arms).
+constexpr int kGateX = 391;
 constexpr int kTownsSouthEdge = 593;
 
 void DemoTownLifeTest::ChaseIntoTheTown(bool keepMark, TownChase& chase) {
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld());
-    constexpr int kOutsideY = 606;  // in the meadow, beyond the gate guard's sight
+    constexpr int kOutsideY = 607;  // in the meadow, beyond the gate guard's sight
     constexpr int kInsideY = 588;   // in the town, a few steps past the gate
     unsigned you = 0, wolf = 0;
     bool outsideGuarded = true, insideGuarded = false;

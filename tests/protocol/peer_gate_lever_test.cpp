@@ -1,10 +1,9 @@
 // The west gate of the shipped demo town, used by a scripted peer over the real link: pulling
-// the lever runs its trigger command, which activates both gate doors linked to it; the peer
-// sees each door swing open (its new place, its open sound) and, pulled again, swing shut.
+// the lever runs its trigger command, which activates both leaves of the gate linked to it; the
+// peer sees each leaf swing open (its new place, its open sound) and, pulled again, swing shut.
 #include <gtest/gtest.h>
 
 #include <set>
-#include <utility>
 
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
@@ -15,10 +14,12 @@ namespace {
 
 constexpr const char* kName = "Wick";
 // Where the town places them (town.txt) and their graphics.
-constexpr int kLeverX = 368, kLeverY = 573;
+constexpr int kLeverX = 366, kLeverY = 571;
 constexpr int kLeverGraphic = 4978;
-constexpr std::pair<int, int> kDoors[] = {{366, 571}, {366, 575}};
-constexpr int kDoorGraphic = 1653;
+// The north and the south leaf, shut across the gateway in the palisade.
+constexpr struct {
+    int x, y, graphic;
+} kDoors[] = {{364, 573, 1655}, {364, 574, 1657}};
 constexpr u16 kDoorOpenSound = 236;
 
 class PeerGateLeverTest : public PeerWorldFixture {};
@@ -40,11 +41,11 @@ TEST_F(PeerGateLeverTest, TheLeverSwingsBothLinkedDoors) {
     ASSERT_TRUE(OnServer([&] {
         ASSERT_TRUE(MoveServerPlayer(kName, kLeverX + 1, kLeverY, 0));
         lever = ServerItemAt(kLeverX, kLeverY, kLeverGraphic);
-        for (const auto& [x, y] : kDoors)
-            if (unsigned door = ServerItemAt(x, y, kDoorGraphic)) doors.insert(door);
+        for (const auto& [x, y, graphic] : kDoors)
+            if (unsigned door = ServerItemAt(x, y, graphic)) doors.insert(door);
     }));
     ASSERT_NE(lever, 0u) << "no gate lever in the town";
-    ASSERT_EQ(doors.size(), 2u) << "the gate's doors are not both in the town";
+    ASSERT_EQ(doors.size(), 2u) << "the gate's leaves are not both in the town";
     PulsesUntil([] { return false; }, 4, {&wick});
     wick.ClearReceived();
 

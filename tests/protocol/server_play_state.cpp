@@ -4,6 +4,7 @@
 
 #include "server/area/moons.h"
 #include "server/frame/time_manager.h"
+#include "server/world/items/bulletin_board.h"
 #include "server/world/items/container.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
@@ -67,6 +68,14 @@ int SetServerHourAndLookAtTheLight(int hour) {
     return g_moons.GetLight();
 }
 
+void SetServerGameTime(int hour, int minute) {
+    GameCalendar c = g_timeManager.GetCalendar();
+    c.hour = hour;
+    c.minute = minute;
+    c.pulseInMinute = 0;
+    g_timeManager.SetCalendar(c);
+}
+
 std::map<int, int> ServerGraphicCounts() {
     std::vector<u32> serials;
     g_objectManager.CollectAllSerials(serials);
@@ -102,4 +111,15 @@ unsigned ServerItemIn(unsigned container, int graphic) {
     for (CItem* c = holder->AsContainer()->GetFirstChild(); c; c = c->GetNextSibling())
         if (c->GetType() == graphic) return c->GetSerial();
     return 0;
+}
+
+int ServerBoardMessages(int boardGraphic) {
+    for (CBulletinBoard* b = CBulletinBoard::First(); b; b = b->Next()) {
+        if (b->GetType() != boardGraphic || b->IsContained()) continue;
+        int count = 0;
+        for (CItem* m = b->GetFirstChild(); m; m = m->GetNextSibling())
+            ++count;
+        return count;
+    }
+    return -1;
 }

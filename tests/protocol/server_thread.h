@@ -80,7 +80,11 @@ public:
             if (afterTick) afterTick();
             RunPendingTask();
         };
-        thread_ = std::thread([this, hooks] { result_ = ServerMainLoop(hooks); });
+        ended_.store(false);
+        thread_ = std::thread([this, hooks] {
+            result_ = ServerMainLoop(hooks);
+            ended_.store(true);
+        });
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (ClientToServerQueue == nullptr || ServerToClientQueue == nullptr) {
             if (std::chrono::steady_clock::now() > limit) return "the server made no links";
@@ -111,6 +115,9 @@ public:
         task_ = nullptr;
         return taskDone_;
     }
+
+    // Whether the loop has ended of itself (the game was asked to quit) since it started.
+    bool Ended() const { return ended_.load(); }
 
     // Runs on the server's thread after each world tick (set before Start): a test serves
     // connections of its own there.
@@ -163,6 +170,7 @@ private:
     std::unique_ptr<ProgressWindow> window_;
     std::unique_ptr<ServerServicesScope> services_;
     std::thread thread_;
+    std::atomic<bool> ended_{false};
     int result_ = -1;
     std::optional<s32> foundPulse_;
 };

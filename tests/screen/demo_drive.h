@@ -689,8 +689,8 @@ protected:
     static constexpr Tile kInnDoor{374, 587}, kBeforeInnDoor{374, 588};
 
     // From near the inn (a place the path finder reaches in one walk) to the tile before its
-    // door. The tapster loiters there: standing on that tile, it ends the path one tile east;
-    // the player then steps west (Home) once it moved on.
+    // door. Someone standing on that tile ends the path one tile east; the player then steps
+    // west (Home) once it moved on.
     void ToTheInnDoor() {
         ASSERT_NO_FATAL_FAILURE(PathTo(kBeforeInnDoor, "to the inn's door"));
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -68,7 +68,7 @@ protected:
         // North (Page Up) into the doorway, then into the house.
         // A step north moves the picture 22 pixels left and 22 down. Where the roof covered
         // the rooms' back half before the doorway, the floor and walls show from it on, and
-        // still one step further in. (The tapster walking about in there changes fewer.) The
+        // still one step further in. (The serving hand standing in there changes fewer.) The
         // roof goes with a frame of its own after the step's, which a busy machine presents a
         // little later: each shot waits for it, within a bound.
         auto shotWithoutTheRoof = [&](int steps, size_t& gone) {
@@ -140,9 +140,9 @@ protected:
             << windows.Text();
         EXPECT_TRUE(windows.Count("send 03") + windows.Count("send AD") > 0) << windows.Text();
 
-        // The player stands at the view's centre, its figure above its tile. The tapster
+        // The player stands at the view's centre, its figure above its tile. A townsperson
         // passing in front of it may take the double click: its paperdoll has no journal
-        // button, and is closed again for another try once the tapster moved on.
+        // button, and is closed again for another try once it moved on.
         const auto button = [&](int y) {
             // The paperdoll's own buttons, 70 x 22, at x 185.
             return Point{places.paperdoll.x + 185 + 35, places.paperdoll.y + y + 11};
@@ -183,9 +183,26 @@ protected:
         hand_->Settle();
     }
 
+    // Steps with `key` until the player stands on `to` (the first press may only turn it).
+    void KeysTo(KeySym key, Tile to, const std::string& leg) {
+        for (int i = 0; i < 16 && !(Here() == to); ++i)
+            ASSERT_NO_FATAL_FAILURE(WalkKey(key, leg));
+        ASSERT_TRUE(Here() == to) << "leg " << leg << ": ended at " << Here().x << ","
+                                  << Here().y << "\n"
+                                  << e2e::MoveTraceText(trace_.Leg());
+    }
+
     // The demo's keys: F3 opens the backpack, F9 asks for the name of everyone on the screen,
-    // Tab asks for war and then for peace again.
+    // Tab asks for war and then for peace again. Nobody stands by the inn's door: the player
+    // first walks by the keys (a click could land on its windows) toward the square, where
+    // the townsfolk loiter in sight: south, east along the street, then north-east.
     void KeysLeg() {
+        ASSERT_NO_FATAL_FAILURE(
+            KeysTo(XK_End, {kBeforeInnDoor.x, kBeforeInnDoor.y + 1}, "off the doorstep"));
+        ASSERT_NO_FATAL_FAILURE(
+            KeysTo(XK_Next, {kBeforeInnDoor.x + 6, kBeforeInnDoor.y + 1}, "along the street"));
+        ASSERT_NO_FATAL_FAILURE(
+            KeysTo(XK_Right, {kBeforeInnDoor.x + 10, kBeforeInnDoor.y - 3}, "to the square"));
         const WindowTrace windows(windowTracePath_);
         const size_t boxes = windows.Count("open container gump");
         hand_->Tap(XK_F3);
@@ -193,10 +210,15 @@ protected:
             << "leg keys: F3 opened no backpack\n"
             << windows.Text();
         const size_t names = windows.Count("send 09"), war = windows.Count("send 72");
-        hand_->Tap(XK_F9);
-        ASSERT_TRUE(Poll(10000, [&] { return windows.Count("send 09") > names; }))
-            << "leg keys: F9 asked for no name\n"
-            << windows.Text();
+        // A townsperson may be walking out of sight just then: the player presses again.
+        bool named = false;
+        for (int press = 0; press < 5 && !named; ++press) {
+            hand_->Tap(XK_F9);
+            named = Poll(3000, [&] { return windows.Count("send 09") > names; });
+        }
+        ASSERT_TRUE(named) << "leg keys: F9 asked for no name; "
+                           << SaveFrame(hand_->Shot(), "keys_f9") << "\n"
+                           << windows.Text();
         hand_->Tap(XK_Tab);
         ASSERT_TRUE(Poll(10000, [&] { return windows.Count("send 72") > war; }))
             << "leg keys: Tab asked for no war\n"

@@ -1,15 +1,15 @@
 // Windows of things in the world, played on the real game under a virtual X server the way a
-// player plays them: the backpack opened from the paperdoll, an item moved inside it, dropped
-// on the ground, picked up again and worn by dropping it on the paperdoll; the spellbook opened
-// from the pack and a spell's icon pulled out of it; a spell cast from the book, which shuts
-// in sight and leaves the status window's corner as it was; the radar opened by its key; the
-// backpack
-// and the status window opened by their keys, staying put while a shop opens; a word of
-// trade to the provisioner, a line of its shop put on the bill and the bill signed; the
-// way-stone's menu answered; the inn's chronicle read; the inn's board opened, a thread's
-// replies shown and a message read and made taller. Each test starts the game once, makes a
-// character and plays a few legs; the window trace shows what opened and what the client
-// asked, the pictures what changed. Every wait is bounded and names its leg.
+// player plays them: a newcomer's pack showing every piece of the kit apart; the backpack
+// opened from the paperdoll, an item moved inside it, dropped on the ground, picked up again
+// and worn by dropping it on the paperdoll; the spellbook opened from the pack and a spell's
+// icon pulled out of it; a spell cast from the book, which shuts in sight and leaves the status
+// window's corner as it was; the radar opened by its key; the backpack and the status window
+// opened by their keys, staying put while a shop opens; a word of trade to the provisioner, a
+// line of its shop put on the bill and the bill signed; the way-stone's menu answered; the
+// inn's chronicle read; the inn's board opened, a thread's replies shown and a message read and
+// made taller. Each test starts the game once, makes a character and plays a few legs; the
+// window trace shows what opened and what the client asked, the pictures what changed. Every
+// wait is bounded and names its leg.
 #include "screen/demo_drive.h"
 #include "tests/support/frame_png_reader.h"
 #include "tests/test_paths.h"
@@ -220,6 +220,28 @@ TEST_F(WorldWindows, BackpackFromThePaperdollThenTheSwordMovedDroppedAndWorn) {
         });
     }
     EXPECT_TRUE(armed) << "leg wear: the paperdoll shows no sword in the hand\n" << TraceText();
+    ASSERT_NO_FATAL_FAILURE(Stop());
+}
+
+// A newcomer's pack opened by its key shows every piece of the kit (coins, bread, the long
+// sword, the bag and the spellbook, and the warrior's shield and cap), each apart from the
+// others, and the book opens at the first double click on it. The frame is kept as
+// starting_pack.png among the test's scratch files.
+TEST_F(WorldWindows, TheStartingPackShowsEveryPieceOfTheKitApart) {
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
+        << "leg pack: F3 opened nothing\n" << TraceText();
+    for (const char* piece : {"item 0EED", "item 103B", kSwordItem, "item 0E76", kSpellbookItem,
+                              "item 1B72", "item 1DB9"})
+        ASSERT_TRUE(Poll(10000, [&] { return !Windows().Last(piece).empty(); }))
+            << "leg pack: the pack shows no " << piece << "\n" << TraceText();
+    hand_->MoveTo(kPointerParked);
+    hand_->Settle();
+    SaveFrame(hand_->Shot(), "starting_pack");
+    const size_t bags = Windows().Count("open container gump");
+    ASSERT_TRUE(UseAt(ItemPoint(kSpellbookItem), "open spellbook"))
+        << "leg spellbook: a double click on it opened no book\n" << TraceText();
+    EXPECT_EQ(Windows().Count("open container gump"), bags) << "the double click opened the bag";
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
@@ -508,7 +530,7 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     ASSERT_NO_FATAL_FAILURE(PathTo({380, 584}, "to the inn"));
     ASSERT_NO_FATAL_FAILURE(ToTheInnDoor());
     // North (Page Up) through the doorway (opening the door) to two tiles from the table; a
-    // press may only turn, and the tapster may stand in the way for a while.
+    // press may only turn.
     ASSERT_NO_FATAL_FAILURE(
         ThroughTheDoor(kInnDoor, XK_Prior, {kInnDoor.x, table.y + 2}, "into the inn"));
 

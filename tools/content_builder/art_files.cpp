@@ -201,6 +201,10 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kStairs, 1, "stairs"},
         {kDoor, 1, "door"},
         {kDoorOpen, 1, "door_open"},
+        {kGateLeafNorth, 1, "gate_leaf"},
+        {kGateLeafNorth + 1, 1, "gate_leaf_open_north"},
+        {kGateLeafSouth, 1, "gate_leaf"},
+        {kGateLeafSouth + 1, 1, "gate_leaf_open_south"},
         {kBridge, 4, "bridge"},
         {kCampFire, 1, "camp_fire_1"},
         {kCampFire + 1, 1, "camp_fire_2"},
@@ -315,6 +319,16 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kRuinWall + 1, 1, "ruin_wall_2"},
         {kAnvil, 1, "anvil"},
         {kWeaponRack, 1, "weapon_rack"},
+        {kPalisade, 1, "palisade_x"},
+        {kPalisade + 1, 1, "palisade_y"},
+        {kPalisadeCorner, 1, "palisade_corner_nw"},
+        {kPalisadeCorner + 1, 1, "palisade_corner_ne"},
+        {kPalisadeCorner + 2, 1, "palisade_corner_se"},
+        {kPalisadeCorner + 3, 1, "palisade_corner_sw"},
+        {kGatepost, 1, "gatepost_opens_north"},
+        {kGatepost + 1, 1, "gatepost_opens_east"},
+        {kGatepost + 2, 1, "gatepost_opens_south"},
+        {kGatepost + 3, 1, "gatepost_opens_west"},
     };
     return drawings;
 }

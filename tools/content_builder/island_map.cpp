@@ -1,6 +1,7 @@
 #include "tools/content_builder/island_map.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -163,11 +164,16 @@ bool BuildIslandMap(const std::string& contentDir, int x0, int y0, int width, in
         {p.bankDoor, "Bank", 0x7EE0},
         {p.townSquare, "Town square", 0x7FFF},
         {p.caveMouth, "Cave", 0x4210},
-        {p.southGate, "South gate", 0x7FFF},
         {p.ruin, "Ruin", 0x5294},
         {p.orcsCamp, "Orcs' camp", 0x1B06},
         {p.pond, "Pond", 0x213F},
     };
+    // The palisade's gateways, each at its middle tile.
+    for (const DemoGate& gate : world.townWall.gates) {
+        std::string name = gate.name;
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        marks.push_back({gate.tiles[gate.tiles.size() / 2], name, 0x7FFF});
+    }
     bool wolves = false, deer = false;
     for (const TownPlacement& t : town.placements) {
         if (t.templateNumber == kShrine) marks.push_back({t.at, "Shrine", 0x7FFF});
@@ -183,6 +189,9 @@ bool BuildIslandMap(const std::string& contentDir, int x0, int y0, int width, in
         if (m.at.x < p.townSquare.x - 60 || m.at.x > p.townSquare.x + 60) continue;
         zl = std::min<int>(zl, m.at.x), zt = std::min<int>(zt, m.at.y);
         zr = std::max<int>(zr, m.at.x), zb = std::max<int>(zb, m.at.y);
+        // Room for the name to the right of its mark.
+        const int name = (kZoom / 2 + 6 + lettering.Width(m.name) + kZoom - 1) / kZoom;
+        if (!m.name.empty()) zr = std::max<int>(zr, m.at.x + name - kZoomAround);
     }
     zl -= kZoomAround, zt -= kZoomAround, zr += kZoomAround, zb += kZoomAround;
     const int zoomW = (zr - zl + 1) * kZoom, zoomH = (zb - zt + 1) * kZoom;

@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr int kBoardGraphic = demo_tiles::kBoard + 1;
+// The inn's board holds the town's talk, the square's the day's news.
+constexpr int kInnBoardGraphic = demo_tiles::kBoard + 1;
+constexpr int kSquareBoardGraphic = demo_tiles::kBoard;
 constexpr int kHumanBody = 400;
 
 struct DemoPost {
@@ -29,7 +31,7 @@ struct DemoPost {
 };
 
 // Body lines are short enough for the message window's width.
-const DemoPost kPosts[] = {
+const DemoPost kInnPosts[] = {
     {"Maren", 0x21, {1, 9, 30}, "Wolves in the meadow",
      {"Two wolves were seen", "south of the town at", "dusk. Keep the deer", "close."}, -1},
     {"Odel", 0x45, {2, 14, 5}, "The chronicle",
@@ -59,6 +61,29 @@ const DemoPost kPosts[] = {
      {"The north and south", "gates stay shut from", "midnight until dawn."}, -1},
 };
 
+// The day's news on the square, posted by the crier on the morning the world begins: what a
+// newcomer looks for first.
+const DemoPost kSquareNews[] = {
+    {"Crier", 0x3B2, {0, 7, 0}, "A young wolf at the ruin",
+     {"A young wolf roams by", "the ruin at the end of", "the meadow path's", "south-west arm. A",
+      "newcomer with a sword", "can beat it."},
+     -1},
+    {"Crier", 0x3B2, {0, 7, 10}, "The market",
+     {"The smith by the", "square's north-west", "corner sells swords", "and tunics; the",
+      "provisioner by its", "north-east corner", "bread and bags. Say", "\"buy\" beside them."},
+     -1},
+    {"Crier", 0x3B2, {0, 7, 20}, "The shrine",
+     {"A ghost who touches", "the shrine on the", "square's south side", "lives again."},
+     -1},
+    {"Crier", 0x3B2, {0, 7, 30}, "The bank",
+     {"The banker north of", "the town keeps coins:", "say \"balance\",", "\"withdraw 50\" or",
+      "\"deposit\"."},
+     -1},
+    {"Crier", 0x3B2, {0, 7, 40}, "The inn's board",
+     {"The town's talk hangs", "on the board by the", "inn's door."},
+     -1},
+};
+
 // A poster as a board lists one: name, body and hue, nothing worn.
 void SetPoster(CItem& message, const char* name, int hue) {
     CScriptList list;
@@ -74,9 +99,10 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
-bool PostAll(CBulletinBoard& board, std::string* error) {
+template <size_t N>
+bool PostAll(CBulletinBoard& board, const DemoPost (&posts)[N], std::string* error) {
     std::vector<CItem*> posted;
-    for (const DemoPost& post : kPosts) {
+    for (const DemoPost& post : posts) {
         CItem* parent = post.answers >= 0 ? posted[static_cast<size_t>(post.answers)] : nullptr;
         CItem* message = board.Post(nullptr, parent, post.subject, post.lines, post.clock);
         if (!message) return Fail(error, std::string("the post ") + post.subject + " failed");
@@ -108,8 +134,10 @@ bool FurnishDemoReadingMatter(const std::vector<u32>& serials, int x0, int y0, i
         CItem* item = g_objectManager.FindBySerial(serial);
         if (!item) continue;
         if (CBulletinBoard* board = dynamic_cast<CBulletinBoard*>(item);
-            board && item->GetType() == kBoardGraphic) {
-            if (!PostAll(*board, error)) return false;
+            board && item->GetType() == kInnBoardGraphic) {
+            if (!PostAll(*board, kInnPosts, error)) return false;
+        } else if (board && item->GetType() == kSquareBoardGraphic) {
+            if (!PostAll(*board, kSquareNews, error)) return false;
         } else if (IsReadOnlyBook(*item)) {
             SetBookNumber(*item, kChronicleBook);
         } else if (CMapItem* map = item->AsMap()) {

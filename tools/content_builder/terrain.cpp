@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,25 @@ u32 GridHash(int x, int y, u32 seed) {
     h *= 0x846CA68Bu;
     h ^= h >> 16;
     return h;
+}
+
+std::vector<DemoPathTile> PathCentreLine(const DemoPath& path) {
+    std::vector<DemoPathTile> line;
+    if (path.waypoints.empty()) return line;
+    int x = path.waypoints[0].x, y = path.waypoints[0].y;
+    for (size_t i = 1; i < path.waypoints.size(); ++i) {
+        const Location& to = path.waypoints[i];
+        while (x != to.x || y != to.y) {
+            const int dx = (to.x > x) - (to.x < x), dy = (to.y > y) - (to.y < y);
+            line.push_back({x, y, dy != 0 ? 1 : 0, dy != 0 ? 0 : 1});
+            x += dx;
+            y += dy;
+        }
+    }
+    // The last tile is across the way its last run went.
+    const DemoPathTile across = line.empty() ? DemoPathTile{x, y, 1, 0} : line.back();
+    line.push_back({x, y, across.acrossX, across.acrossY});
+    return line;
 }
 
 namespace {
@@ -59,6 +79,9 @@ struct Hill {
     int x, y, radius, peak;
 };
 
+// The town's box round its square's middle, out to the palisade's ring.
+constexpr int kTownHalfWidth = 26;
+constexpr int kTownHalfHeight = 20;
 // Tiles between the outermost jail cells and the yard's wall.
 constexpr int kYardMargin = 4;
 // The meadow path's two arms past the fork, in diagonal steps: to the orcs' camp and to the
@@ -91,6 +114,7 @@ public:
         River();
         Town();
         Paths();
+        TownWall();
         Meadow();
         Bridge();
         Forest();
@@ -148,7 +172,8 @@ private:
         return z;
     }
     bool InTown(int lx, int ly) const {
-        return std::abs(lx - town_.x) <= 26 && std::abs(ly - town_.y) <= 20;
+        return std::abs(lx - town_.x) <= kTownHalfWidth &&
+               std::abs(ly - town_.y) <= kTownHalfHeight;
     }
     int RiverX(int ly) const {
         // A gentle triangle-wave meander.
@@ -246,8 +271,8 @@ private:
     }
 
     void Town() {
-        for (int ly = town_.y - 20; ly <= town_.y + 20; ++ly) {
-            for (int lx = town_.x - 26; lx <= town_.x + 26; ++lx) {
+        for (int ly = town_.y - kTownHalfHeight; ly <= town_.y + kTownHalfHeight; ++ly) {
+            for (int lx = town_.x - kTownHalfWidth; lx <= town_.x + kTownHalfWidth; ++lx) {
                 const bool square = std::abs(lx - town_.x) <= 5 && std::abs(ly - town_.y) <= 5;
                 SetCell(lx, ly, square ? Variant(kCobbles, lx, ly) : Variant(kGrass, lx, ly), 0);
             }
@@ -261,45 +286,113 @@ private:
 
     void PathTile(int lx, int ly) {
         TerrainGrid::Cell* c = Cell(lx, ly);
-        if (!c || InRiver(lx, ly) || InTown(lx, ly)) return;
+        if (!c || InRiver(lx, ly)) return;
         if (CoastMargin(lx, ly) < 0) return;
         c->tile = Variant(kDirt, lx, ly);
         if (c->z >= 50) c->z = 49;  // paths go around the rock
     }
 
+    // The world's paths, each from the first tile inside its gateway out of the town: the east
+    // road over the river to the foot of the lower hill, the forest path north-west out of the
+    // town's corner through the camp fire at the forest's edge, the bank path north to the
+    // bank's forecourt and the meadow path south to its fork, whose arms run to the orcs' camp
+    // and to the ruin.
     void Paths() {
-        // East from the square, over the river, to the foot of the lower hill.
-        for (int lx = town_.x + 27; lx < hills_[1].x - hills_[1].radius / 2; ++lx) {
-            for (int d = -1; d <= 1; ++d)
-                PathTile(lx, pathY_ + d);
-        }
-        // North-west from the square into the forest.
-        for (int i = 0; i < radius_ * 40 / 100; ++i) {
-            for (int d = -1; d <= 1; ++d)
-                PathTile(town_.x - 27 - i + d, town_.y - 21 - i);
-        }
+        const Point t = town_;
+        const int east = t.x + kTownHalfWidth, north = t.y - kTownHalfHeight,
+                  south = t.y + kTownHalfHeight, west = t.x - kTownHalfWidth;
+        const int fork = south + 10;
+        auto at = [&](int lx, int ly) { return Location(x0_ + lx, y0_ + ly, 0); };
+        world_.paths = {
+            {"the east road", "east gate",
+             {at(east - 1, pathY_), at(hills_[1].x - hills_[1].radius / 2 - 1, pathY_)}},
+            {"the forest path", "forest gate",
+             {at(west + 1, north + 1), at(west - radius_ * 40 / 100, north - radius_ * 40 / 100)}},
+            // To the row below the bank's forecourt.
+            {"the bank path", "north gate", {at(t.x, north + 1), at(t.x, BankTop() + 13)}},
+            {"the meadow path to the orcs' camp", "south gate",
+             {at(t.x, south - 1), at(t.x, fork), at(t.x + kCampLeg, fork + kCampLeg)}},
+            {"the meadow path to the ruin", "south gate",
+             {at(t.x, south - 1), at(t.x, fork), at(t.x - kRuinLeg, fork + kRuinLeg)}},
+        };
+        for (const DemoPath& path : world_.paths)
+            for (const DemoPathTile& c : PathCentreLine(path))
+                for (int d = -1; d <= 1; ++d)
+                    PathTile(c.x - x0_ + d * c.acrossX, c.y - y0_ + d * c.acrossY);
     }
 
-    // The meadow south of the town, where a newcomer goes to fight: a dirt path from the south
-    // gate to a fork, whose one arm runs south-west to the ruin where the young wolf roams and
-    // whose other runs south-east past the wolves' ground to the orcs' camp. Landmarks break
-    // the open grass: trees, bushes and boulders beside the path, the rocks of the wolves'
-    // ground, the ruin, the camp's tents and fence, and a brook that runs from a spring to a
-    // pond south of the paths. The spots the herd, the wolves, the young wolf and the orcs are
-    // placed on (town.txt) stay free; the signposts at the fork and the paths' ends are town
-    // objects of their own (town.txt).
+    bool OnTownRing(int lx, int ly) const {
+        const int left = town_.x - kTownHalfWidth, right = town_.x + kTownHalfWidth;
+        const int top = town_.y - kTownHalfHeight, bottom = town_.y + kTownHalfHeight;
+        const bool column = (lx == left || lx == right) && ly >= top && ly <= bottom;
+        const bool row = (ly == top || ly == bottom) && lx >= left && lx <= right;
+        return column || row;
+    }
+
+    // The palisade round the town, on the ring of its box's edge tiles: a gateway where a
+    // path's tiles cross the ring, and the west gate's two tiles, whose leaves are objects of
+    // the town (town.txt); a gatepost on either side of each gateway.
+    void TownWall() {
+        DemoTownWall& wall = world_.townWall;
+        const int left = town_.x - kTownHalfWidth, right = town_.x + kTownHalfWidth;
+        const int top = town_.y - kTownHalfHeight, bottom = town_.y + kTownHalfHeight;
+        wall = {x0_ + left, y0_ + top, x0_ + right, y0_ + bottom, {}};
+        std::set<std::pair<int, int>> open;
+        for (const DemoPath& path : world_.paths) {
+            auto gate = std::find_if(wall.gates.begin(), wall.gates.end(),
+                                     [&](const DemoGate& g) { return g.name == path.gate; });
+            if (gate == wall.gates.end())
+                gate = wall.gates.insert(wall.gates.end(), {path.gate, {}});
+            for (const DemoPathTile& c : PathCentreLine(path))
+                for (int d = -1; d <= 1; ++d) {
+                    const int lx = c.x - x0_ + d * c.acrossX, ly = c.y - y0_ + d * c.acrossY;
+                    if (OnTownRing(lx, ly) && open.insert({lx, ly}).second)
+                        gate->tiles.push_back(At(lx, ly, 0));
+                }
+        }
+        // The west gate, toward the camp west of the town: no path goes through it.
+        wall.gates.push_back({"west gate", {At(left, town_.y, 0), At(left, town_.y + 1, 0)}});
+        open.insert({left, town_.y});
+        open.insert({left, town_.y + 1});
+        world_.places.westGate = At(left, town_.y, 0);
+
+        const auto isOpen = [&](int lx, int ly) { return open.count({lx, ly}) != 0; };
+        for (int ly = top; ly <= bottom; ++ly)
+            for (int lx = left; lx <= right; ++lx) {
+                if (!OnTownRing(lx, ly) || isOpen(lx, ly)) continue;
+                const bool alongX = ly == top || ly == bottom;
+                const bool alongY = lx == left || lx == right;
+                u16 piece = 0;
+                if (alongX && alongY) {
+                    piece = static_cast<u16>(kPalisadeCorner + (ly == top ? (lx == left ? 0 : 1)
+                                                                         : (lx == right ? 2 : 3)));
+                } else if (alongY && isOpen(lx, ly - 1)) {
+                    piece = kGatepost;  // the gateway north of it
+                } else if (alongX && isOpen(lx + 1, ly)) {
+                    piece = kGatepost + 1;
+                } else if (alongY && isOpen(lx, ly + 1)) {
+                    piece = kGatepost + 2;
+                } else if (alongX && isOpen(lx - 1, ly)) {
+                    piece = kGatepost + 3;
+                } else {
+                    piece = alongX ? kPalisade : static_cast<u16>(kPalisade + 1);
+                }
+                Put(piece, lx, ly, 0);
+            }
+    }
+
+    // The meadow south of the town, where a newcomer goes to fight: the meadow path (Paths)
+    // runs from the south gate to a fork, whose one arm runs south-west to the ruin where the
+    // young wolf roams and whose other runs south-east past the wolves' ground to the orcs'
+    // camp. Landmarks break the open grass: trees, bushes and boulders beside the path, the
+    // rocks of the wolves' ground, the ruin, the camp's tents and fence, and a brook that runs
+    // from a spring to a pond south of the paths. The spots the herd, the wolves, the young wolf
+    // and the orcs are placed on (town.txt) stay free; the signposts in the fork and at the
+    // paths' ends are town objects of their own (town.txt), beside the paths.
     void Meadow() {
         const Point t = town_;
-        const int top = t.y + 21;  // the first row past the south gate
+        const int top = t.y + kTownHalfHeight + 1;  // the first row past the south gate
         const int fork = top + 9;
-        for (int ly = top; ly <= fork; ++ly)
-            PathBand(t.x, ly);
-        // South-east (straight down the screen) to the orcs' camp.
-        for (int i = 1; i <= kCampLeg; ++i)
-            PathBand(t.x + i, fork + i);
-        // South-west (straight left on the screen) to the ruin.
-        for (int i = 1; i <= kRuinLeg; ++i)
-            PathBand(t.x - i, fork + i);
         auto onGround = [&](u16 graphic, int dx, int dy) {
             if (const TerrainGrid::Cell* c = Cell(t.x + dx, t.y + dy))
                 Put(graphic, t.x + dx, t.y + dy, c->z);
@@ -327,12 +420,6 @@ private:
         world_.places.campPath = At(t.x + kCampLeg, fork + kCampLeg, 0);
         for (Location* l : {&world_.places.ruinPath, &world_.places.campPath})
             l->z = Cell(l->x - x0_, l->y - y0_)->z;
-    }
-
-    // A path three tiles wide across (x - 1 .. x + 1) at row y.
-    void PathBand(int lx, int ly) {
-        for (int d = -1; d <= 1; ++d)
-            PathTile(lx + d, ly);
     }
 
     // The orcs' camp around (cx, cy): a fire in its middle, two tents, and a fence along its
@@ -407,12 +494,14 @@ private:
         world_.places.pond = At(toX, toY, -2);
     }
 
+    int BankTop() const { return town_.y - 42; }
+
     // The bank north of the town: a stone house with its doorway in the south wall, a counter
     // and strongboxes inside, its sign beside the door. The banker stands before it (town.txt)
     // with the fountain and the lantern beside her, on a cobbled forecourt at their height; a
     // path joins the forecourt to the town's north gate.
     void Bank() {
-        const int left = town_.x - 10, top = town_.y - 42;
+        const int left = town_.x - 10, top = BankTop();
         const int right = left + 9, bottom = top + 7;
         const int doorX = left + 5;
         // The forest's edge reaches the lot: nothing of it stays.
@@ -446,8 +535,6 @@ private:
             Put(kChest, lx, top + 1, kBankZ);
         Put(kWallTorch, right - 1, bottom - 1, kBankZ);
         Put(kBankSign, doorX + 2, bottom + 1, kBankZ);
-        for (int ly = bottom + 6; ly < town_.y - 20; ++ly)
-            PathBand(town_.x, ly);
         world_.places.bankDoor = At(doorX, bottom, kBankZ);
     }
 
@@ -489,8 +576,9 @@ private:
         if (TerrainGrid::Cell* c = Cell(fx, fy)) {
             Put(kCampFire, fx, fy, c->z);
             world_.places.campFire = At(fx, fy, c->z);
-            // Torches around the fire light the dark hollow it burns in (regions.txt).
-            for (const auto& [dx, dy] : {std::pair{-3, -3}, {3, -3}, {-3, 3}, {3, 3}}) {
+            // Torches around the fire light the dark hollow it burns in (regions.txt); they
+            // stand beside the path, which runs through the fire diagonally.
+            for (const auto& [dx, dy] : {std::pair{0, -3}, {3, 0}, {0, 3}, {-3, 0}}) {
                 if (TerrainGrid::Cell* t = Cell(fx + dx, fy + dy)) Put(kWallTorch, fx + dx, fy + dy, t->z);
             }
         }
@@ -638,8 +726,9 @@ private:
             {"hills", x0_ + high.x - high.radius, y0_ + high.y - high.radius,
              x0_ + high.x + high.radius + 1, y0_ + high.y + high.radius + 1});
         // The town's own bank (kind 1: a city).
-        world_.resourceRegions.push_back({"city", x0_ + town_.x - 26, y0_ + town_.y - 20,
-                                          x0_ + town_.x + 27, y0_ + town_.y + 21});
+        world_.resourceRegions.push_back(
+            {"city", x0_ + town_.x - kTownHalfWidth, y0_ + town_.y - kTownHalfHeight,
+             x0_ + town_.x + kTownHalfWidth + 1, y0_ + town_.y + kTownHalfHeight + 1});
         world_.resourceRegions.push_back({"meadow", x0_ + cx_ - radius_ / 4,
                                           y0_ + cy_ + radius_ / 3, x0_ + cx_ + radius_ / 4,
                                           y0_ + cy_ + radius_ / 2});

@@ -3,10 +3,10 @@
 // every build): an island in the sea with a sandy shore, grass, a forest in the west, hills with
 // a rocky peak in the north-east and a miner's vein at the rock's foot, a river from the hills
 // to the south coast crossed by a bridge, a small town of stone houses (walls, door, windows,
-// floors, roofs) with a square and its well, dirt paths between them, a watchtower by the
-// east road, the bank north of the town, and a path into the meadow south of the town that
-// forks to the ruin where the young wolf roams and to the orcs' camp, with trees, bushes,
-// boulders, the wolves' rocks, a brook and its pond to steer by.
+// floors, roofs) with a square and its well inside a palisade whose gateways let the dirt paths
+// out, a watchtower by the east road, the bank north of the town, and a path into the meadow
+// south of the town that forks to the ruin where the young wolf roams and to the orcs' camp,
+// with trees, bushes, boulders, the wolves' rocks, a brook and its pond to steer by.
 #include <string>
 #include <vector>
 
@@ -40,12 +40,44 @@ struct DemoPlaces {
     Location watchPost;     // the watchtower's floor, where its watchman stands
     Location meadowPath;    // the meadow path's fork south of the town, by its signpost
     Location southGate;     // the meadow path's first tile past the town's south gate
+    Location westGate;      // the west gate's north tile, where its north leaf shuts
     Location campPath;      // the end of the path's south-east arm, at the orcs' camp
     Location orcsCamp;      // the camp fire in the middle of the orcs' camp
     Location ruinPath;      // the end of the path's south-west arm, by the ruin
     Location ruin;          // inside the ruin's broken walls
     Location pond;          // the middle of the pond the meadow's brook runs into
     Location bankDoor;      // the doorway of the bank north of the town
+};
+
+// A path of the world: its centre line runs from the first waypoint to the last, between two
+// waypoints straight or diagonally (a step in x, in y or in both at a time). It is three tiles
+// wide: across x where it steps in y, across y where it runs along x. A path that leaves the
+// town starts on the first tile inside the palisade and goes out by the gateway named `gate`.
+struct DemoPath {
+    std::string name;
+    std::string gate;
+    std::vector<Location> waypoints;
+};
+
+// One tile of a path's centre line, and the step across the path there (one tile to the side).
+struct DemoPathTile {
+    int x, y;
+    int acrossX, acrossY;
+};
+// The centre line of the path, tile by tile from its first waypoint to its last.
+std::vector<DemoPathTile> PathCentreLine(const DemoPath& path);
+
+// A gateway of the town's palisade: the tiles of the palisade's ring left open.
+struct DemoGate {
+    std::string name;
+    std::vector<Location> tiles;
+};
+
+// The town's palisade: the ring of tiles round the town's box (x left..right on rows top and
+// bottom, y top..bottom on columns left and right), open at its gateways.
+struct DemoTownWall {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::vector<DemoGate> gates;
 };
 
 // A named rectangle (exclusive right and bottom) for the resource regions.
@@ -59,6 +91,8 @@ struct DemoWorld {
     std::vector<StaticEntry> statics;
     DemoPlaces places;
     std::vector<DemoRegion> resourceRegions;
+    std::vector<DemoPath> paths;
+    DemoTownWall townWall;
 };
 
 // The world over the rectangle (x0, y0, width, height); width and height are whole cells

@@ -76,6 +76,12 @@ TileSet BuildTileSet() {
     Static(t, kDoor, 1,
            {kTileDoor | kTileImpassable | kTileNoShoot | kTileArticleA, 20, 255, 0, 0, "door"});
     Static(t, kDoorOpen, 1, {kTileDoor | kTileArticleA, 20, 255, 0, 0, "door"});
+    // A door's layer byte is the way it swings open (doors.h).
+    const u32 shutGate = kTileDoor | kTileImpassable | kTileNoShoot | kTileArticleA;
+    Static(t, kGateLeafNorth, 1, {shutGate, 20, 255, 3, 0, "gate"});
+    Static(t, kGateLeafNorth + 1, 1, {kTileDoor | kTileArticleA, 20, 255, 3, 0, "gate"});
+    Static(t, kGateLeafSouth, 1, {shutGate, 20, 255, 1, 0, "gate"});
+    Static(t, kGateLeafSouth + 1, 1, {kTileDoor | kTileArticleA, 20, 255, 1, 0, "gate"});
     Static(t, kBridge, 4, {kTileSurface | kTileBridge, 2, 255, 0, 0, "bridge"});
     Static(t, kCampFire, 1,
            {kTileAnimated | kTileArticleA | kTileLightSource, 2, 255, kCampFireLight, 0,
@@ -202,6 +208,9 @@ TileSet BuildTileSet() {
     Static(t, kRuinWall, 2, {wall, 12, 255, 0, 0, "broken wall"});
     Static(t, kAnvil, 1, {kTileImpassable | kTileArticleAn, 8, 255, 0, 0, "anvil"});
     Static(t, kWeaponRack, 1, {kTileImpassable | kTileArticleA, 14, 255, 0, 0, "rack of swords"});
+    Static(t, kPalisade, 2, {wall, 20, 255, 0, 0, "palisade"});
+    Static(t, kPalisadeCorner, 4, {wall, 20, 255, 0, 0, "palisade"});
+    Static(t, kGatepost, 4, {wall | kTileArticleA, 24, 255, 0, 0, "gatepost"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});

@@ -31,6 +31,11 @@ constexpr u16 kRoof = 1414;       // 1414-1417: roof, surface, height 3
 constexpr u16 kStairs = 1801;     // surface and bridge, height 5
 constexpr u16 kDoor = 1653;       // closed door: impassable, blocks sight
 constexpr u16 kDoorOpen = 1654;   // the open door (the next graphic)
+// The two leaves of the town's west gate, each shut across its gateway in the palisade and
+// open as the next graphic; their layer byte swings the north leaf a step east and north, the
+// south leaf a step east and south, into the town.
+constexpr u16 kGateLeafNorth = 1655;  // 1655 shut, 1656 open
+constexpr u16 kGateLeafSouth = 1657;  // 1657 shut, 1658 open
 constexpr u16 kBridge = 1993;     // 1993-1996: bridge planks, surface and bridge, height 2
 constexpr u16 kCampFire = 2839;
 constexpr u16 kTable = 2868;      // surface, height 6
@@ -149,6 +154,12 @@ constexpr u16 kTent = 5154;         // impassable, height 16, blocks sight
 constexpr u16 kRuinWall = 5155;     // 5155-5156: a broken wall, impassable, height 12
 constexpr u16 kAnvil = 5157;        // impassable, height 8
 constexpr u16 kWeaponRack = 5158;   // impassable, height 14
+// The town's palisade of sharpened stakes (impassable, height 20, blocks sight): a run along x
+// and along y, the corners (north-west, north-east, south-east, south-west), and the gateposts
+// on either side of a gateway, by the side the gateway opens to (north, east, south, west).
+constexpr u16 kPalisade = 5160;        // 5160 along x, 5161 along y
+constexpr u16 kPalisadeCorner = 5162;  // 5162-5165
+constexpr u16 kGatepost = 5166;        // 5166-5169
 
 }  // namespace demo_tiles
 

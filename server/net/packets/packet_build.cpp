@@ -7,7 +7,8 @@
 
 namespace {
 void LogPacket(const char* message) {
-    GetLogSink().Log(0, 0, 0, "", "packets", "error", message);
+    // A script may build the same refused packet over and over: its run folds the repeats.
+    GetLogSink().LogRepeating("packet refused", 0, 0, 0, "", "packets", "error", message);
 }
 }  // namespace
 

@@ -20,7 +20,7 @@ bool Sendable(const PacketWriter& packet) {
     char text[80];
     std::snprintf(text, sizeof text, "packet 0x%02X not sent: its build failed",
                   packet.Length() > 0 ? packet.Data()[0] : 0);
-    GetLogSink().Log(0, 0, 0, "", "protocol", "error", text);
+    GetLogSink().LogRepeating("packet not sent", 0, 0, 0, "", "protocol", "error", text);
     return false;
 }
 

@@ -128,8 +128,9 @@ constexpr s32 kMostDice = 1000;
 
 void DiceBuiltin(BuiltinCall& c) {
     if (c.Int(0) > kMostDice) {
-        GetLogSink().Log(0, 0, 0, "", "script", "error",
-                         ("dice: " + std::to_string(c.Int(0)) + " dice are too many").c_str());
+        GetLogSink().LogRepeating(
+            "dice", 0, 0, 0, "", "script", "error",
+            ("dice: " + std::to_string(c.Int(0)) + " dice are too many").c_str());
         c.SetInt(0);
         return;
     }

@@ -103,7 +103,8 @@ void Refused(BuiltinCall& c, const char* builtin, const char* name, const std::s
         c.host.Stop(line);
         return;
     }
-    GetLogSink().Log(0, 0, 0, "", "script", "error", (line + "; nothing is set").c_str());
+    GetLogSink().LogRepeating(builtin, 0, 0, 0, "", "script", "error",
+                              (line + "; nothing is set").c_str());
 }
 
 // setObjVar (object, name, value): stored with the value's own type.

@@ -203,8 +203,8 @@ void OpenGenericGump(BuiltinCall& c) {
             "openGenericGump: the gump is cut to what one packet carries (a layout of " +
             std::to_string(kMaxGumpLayoutBytes - 1) + " characters, " +
             std::to_string(kMaxGenericGumpLength) + " bytes in all)";
-        GetLogSink().Log(0, 0, object->GetSerial(), object->GetRealName(), "script", "error",
-                         line.c_str());
+        GetLogSink().LogRepeating("openGenericGump", 0, 0, object->GetSerial(),
+                                  object->GetRealName(), "script", "error", line.c_str());
     }
     std::vector<u8> buffer(kMaxGenericGumpLength);
     PacketWriter w(buffer.data(), buffer.size());

@@ -208,10 +208,11 @@ void CNPC::AddFragment(const char* name) {
     while (name && (*name == ' ' || *name == '\t'))
         ++name;
     if (ai.fragments.size() >= kMaxFragments) {
-        GetLogSink().Log(0, 0, GetSerial(), "", "script", "error",
-                         ("conversation fragment " + QuoteForLog(name ? name : "") +
-                          " not added: an NPC holds at most " + std::to_string(kMaxFragments))
-                             .c_str());
+        GetLogSink().LogRepeating(
+            "fragment refused", 0, 0, GetSerial(), "", "script", "error",
+            ("conversation fragment " + QuoteForLog(name ? name : "") +
+             " not added: an NPC holds at most " + std::to_string(kMaxFragments))
+                .c_str());
         return;
     }
     ai.fragments.emplace_back(name ? name : "", name ? strnlen(name, kMaxFragmentBytes) : 0);

@@ -364,9 +364,13 @@ void ApplyScriptRecordText(CItem* object, std::string_view value) {
     p = UnescapeWord(p, end, className);
     long long count = 0;
     p = ReadNumber(p, end, count);
+    // A save written while class names still told letter case apart may list one class
+    // several times: the first record of the class is the object's script, the later ones
+    // are dropped.
+    const CScriptClass* cls = GetScriptManager().FindClass(ClassNameOf(className.c_str()));
+    if (!cls || ObjScripts::FindClass(object->ScriptAttachments(), cls)) return;
     AttachScript(object, className.c_str(), 0);
-    CScriptInstance* instance =
-        ObjScripts::FindClassNamed(object->ScriptAttachments(), className.c_str());
+    CScriptInstance* instance = ObjScripts::FindClass(object->ScriptAttachments(), cls);
     if (!instance) return;
     // A load keeps what its save holds: counted against the bound on script data, never
     // refused by it.

@@ -57,7 +57,8 @@ std::string Word(const char*& p) {
 }
 
 void LogCreation(const std::string& text) {
-    GetLogSink().Log(0, 0, 0, "", "templates", "error", text.c_str());
+    // Made by a script over and over, a template says its fault once a run (the log folds it).
+    GetLogSink().LogRepeating("template creation", 0, 0, 0, "", "templates", "error", text.c_str());
 }
 
 void DeleteObject(CItem* object) {
@@ -201,7 +202,8 @@ bool IsHairGraphic(int graphic) {
 bool IsStillObject(u32 serial, CItem* object) {
     if (!object && serial == 0) return true;
     if (object && g_objectManager.FindBySerial(serial) == object) return true;
-    GetLogSink().Log(0, 0, 0, "", "restemplate", "error", "In-use template object deleted");
+    GetLogSink().LogRepeating("template object deleted", 0, 0, 0, "", "restemplate", "error",
+                              "In-use template object deleted");
     return false;
 }
 

@@ -172,7 +172,32 @@ void CallbackSchedule::DropLapsed() {
     }
 }
 
-void CallbackSchedule::RunPulse(void (*visit)(u32 serial)) {
+void CallbackSchedule::Defer(u32 serial, TimedCallback** head) {
+    Update(serial, head);
+    Owner* const record = Find(serial);
+    if (!record || !record->running) return;
+    // The due time it was visited for: it keeps its place among the objects left.
+    const std::int64_t at = inPulse_ && visitingSet_ && serial == visiting_ ? visitingAt_ : pulses_;
+    Unqueue(serial, *record);
+    record->due = at;
+    due_.insert(DueKey{at, record->order, serial});
+}
+
+int CallbackSchedule::DueCallbacksLeft(u32 except) const {
+    ScriptObjectServices& link = GetScriptObjectServices();
+    int left = 0;
+    for (auto it = due_.begin(); it != due_.end() && std::get<0>(*it) <= pulses_; ++it) {
+        const u32 serial = std::get<2>(*it);
+        if (serial == except) continue;
+        CBaseObject* found = link.FindBySerial(serial);
+        TimedCallback** head = found ? link.CallbacksOf(found) : nullptr;
+        for (const TimedCallback* n = head ? *head : nullptr; n; n = n->next)
+            left += TicksLeft(*n) <= 0;
+    }
+    return left;
+}
+
+int CallbackSchedule::RunPulse(int (*visit)(u32 serial)) {
     // A pulse inside a batch works on the whole order, and what it re-times goes straight in.
     OrderBatched();
     const int batchDepth = batchDepth_;
@@ -182,6 +207,7 @@ void CallbackSchedule::RunPulse(void (*visit)(u32 serial)) {
     inPulse_ = true;
     runLimit_ = nextOrder_;
     turn_ = 0;
+    int left = 0;
     while (!due_.empty() && std::get<0>(*due_.begin()) <= pulses_) {
         const auto [at, order, serial] = *due_.begin();
         due_.erase(due_.begin());
@@ -190,10 +216,15 @@ void CallbackSchedule::RunPulse(void (*visit)(u32 serial)) {
         record->due = -1;
         turn_ = order - 1;
         visiting_ = serial;
+        visitingAt_ = at;
         visitingSet_ = true;
-        visit(serial);
+        const int leftHere = visit(serial);
         visitingSet_ = false;
         turn_ = order;
+        if (leftHere > 0) {
+            left = leftHere + DueCallbacksLeft(serial);
+            break;
+        }
         // A visit that did not re-time the object (it was not reached): it is read again, and
         // waits for the next pulse at the latest, never again in this one.
         Owner* const again = Find(serial);
@@ -211,4 +242,5 @@ void CallbackSchedule::RunPulse(void (*visit)(u32 serial)) {
     }
     inPulse_ = false;
     batchDepth_ = batchDepth;
+    return left;
 }

@@ -16,6 +16,10 @@
 // callback at 0 or below (one whose action has no effect installed stays there) is visited
 // each pulse.
 //
+// A pulse may end before it has visited every due object (the world tick's script time ran
+// out): the objects left keep their due times, earlier than those of the objects due at the
+// next pulse, so that pulse visits them first, in the order they had.
+//
 // The pulse count is 64-bit: at four pulses a second it does not wrap.
 //
 // A batch (a world load) gathers the due times of the objects it times and puts them in
@@ -49,10 +53,17 @@ public:
     void Settle(u32 serial, TimedCallback* head);
     // The ticks a node has left (what its next visit starts from).
     s32 TicksLeft(const TimedCallback& node) const;
-    // One pulse: `visit` runs for every object due now, in pending order.
-    void RunPulse(void (*visit)(u32 serial));
+    // One pulse: `visit` runs for every object due now, in pending order, until one answers
+    // how many due callbacks of its object it left for the next pulse (having said so with
+    // Defer): the objects not reached then are due first at the next pulse, in the order they
+    // had. Answers the number of due callbacks left so, those of the objects not reached
+    // included.
+    int RunPulse(int (*visit)(u32 serial));
     // Called by a visit once it has counted the object's callbacks down.
     void Visited(u32 serial);
+    // Called by a visit that left due callbacks of the object on its list for the next pulse,
+    // in place of Update: the object keeps its turn ahead of the objects it was due before.
+    void Defer(u32 serial, TimedCallback** head);
     int PendingCount() const { return static_cast<int>(owners_.Size()); }
     // Batches nest; the due times gathered are ordered when the outermost one ends (or, should
     // a pulse come first, when it begins).
@@ -78,6 +89,9 @@ private:
     void Requeue(u32 serial, Owner& owner, const TimedCallback* head);
     void Unqueue(u32 serial, Owner& owner);
     void DropLapsed();
+    // The due callbacks of the objects whose turn has come at this pulse but `except`'s,
+    // counted in a pulse.
+    int DueCallbacksLeft(u32 except) const;
     // Puts the keys gathered by batches that still stand into due_.
     void OrderBatched();
 
@@ -94,5 +108,6 @@ private:
     std::uint64_t turn_ = 0;      // in a pulse: the orders up to this one have had their turn
     std::uint64_t runLimit_ = 0;  // in a pulse: orders from here joined after it began
     u32 visiting_ = 0;
+    std::int64_t visitingAt_ = 0;  // the due time it is visited for
     bool visitingSet_ = false;
 };

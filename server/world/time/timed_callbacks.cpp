@@ -1,5 +1,7 @@
 #include "server/world/time/timed_callbacks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include "script/language/script_value.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_thread.h"
+#include "script/runtime/script_work_budget.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
@@ -342,7 +346,31 @@ TimedCallback* ScheduleCallback(s32 ticks, u32 serial, s32 action, s32 key, cons
     return AddCallback(*head, serial, ticks, action, key, text);
 }
 
-int RunCallbacks(CBaseObject* object) {
+namespace {
+
+// The callbacks of the ran one's action and key that the object holds after a run that was
+// stopped for running out of time (the one its handler set again) come back later.
+void BackOff(TimedCallback* head, const TimedCallback& ran) {
+    const s32 overruns = std::min(ran.overruns + 1, 16);
+    const s32 extra =
+        std::min<s64>(s64{kOverrunBackOffPulses} << (overruns - 1), kMaxOverrunBackOffPulses);
+    for (TimedCallback* n = head; n; n = n->next) {
+        if (n->action != ran.action || n->key != ran.key || n->overruns >= overruns) continue;
+        n->overruns = overruns;
+        n->ticks = n->ticks > INT32_MAX - extra ? INT32_MAX : n->ticks + extra;
+        char message[200];
+        std::snprintf(message, sizeof message,
+                      "timed callback (action %d, key %d) of 0x%08X ran out of time %d time%s in "
+                      "a row: it comes back %d pulses later than set",
+                      ran.action, ran.key, n->serial, overruns, overruns == 1 ? "" : "s", extra);
+        GetLogSink().Log(0, 0, n->serial, "", "callback", "warning", message);
+    }
+}
+
+// One pulse for one object (RunCallbacks); `left` counts the due callbacks kept for the next
+// pulse because the tick's script time ran out.
+int RunDue(CBaseObject* object, int& left) {
+    left = 0;
     ScriptObjectServices& link = GetScriptObjectServices();
     TimedCallback** head = object ? link.CallbacksOf(object) : nullptr;
     if (!head || !*head) return 0;
@@ -367,15 +395,22 @@ int RunCallbacks(CBaseObject* object) {
     }
     Schedule().Visited(serial);
     int ran = 0;
-    std::vector<TimedCallback*> kept;  // due, but their action has no effect installed
+    // Due, but kept: their action has no effect installed, or the tick's script time ran out.
+    std::vector<TimedCallback*> kept;
     for (size_t k = 0; k < due.size(); ++k) {
         TimedCallback* node = due[k];
+        if (ScriptWorkBudgetSpent()) {
+            kept.insert(kept.end(), due.begin() + static_cast<long>(k), due.end());
+            left = static_cast<int>(due.size() - k);
+            break;
+        }
         const s32 action = node->action;
         if (action > 0 && action < kCallbackActions && !g_actions[action].effect) {
             LogNoEffect(action);
             kept.push_back(node);
             continue;
         }
+        const u64 stopsBefore = OutOfTimeStopCount();
         if (action > 0 && action < kCallbackActions) {
             g_actions[action].effect(object, node->key, node->text);
             ++ran;
@@ -388,6 +423,7 @@ int RunCallbacks(CBaseObject* object) {
             Schedule().Update(serial, nullptr);
             return 0;
         }
+        if (OutOfTimeStopCount() != stopsBefore) BackOff(*head, *node);
         Pool().Give(node);
     }
     // The kept ones go back to the head of the list in the order they had.
@@ -395,21 +431,30 @@ int RunCallbacks(CBaseObject* object) {
         kept[k]->next = *head;
         *head = kept[k];
     }
-    Schedule().Update(serial, head);
+    if (left > 0) {
+        Schedule().Defer(serial, head);
+    } else {
+        Schedule().Update(serial, head);
+    }
     return ran;
 }
 
-namespace {
-
-void VisitDue(u32 serial) {
+int VisitDue(u32 serial) {
     ScriptObjectServices& link = GetScriptObjectServices();
-    if (CBaseObject* object = link.FindBySerial(serial)) RunCallbacks(object);
+    int left = 0;
+    if (CBaseObject* object = link.FindBySerial(serial)) RunDue(object, left);
+    return left;
 }
 
 }  // namespace
 
-void RunAllCallbacks() {
-    Schedule().RunPulse(VisitDue);
+int RunCallbacks(CBaseObject* object) {
+    int left = 0;
+    return RunDue(object, left);
+}
+
+int RunAllCallbacks() {
+    return Schedule().RunPulse(VisitDue);
 }
 
 int PendingCallbackObjects() {

@@ -15,6 +15,19 @@
 // builtins are bound) is kept, not run and not counted, and the first one says so in the log.
 // An action may delete the object: the pass then stops and frees the object's remaining
 // due callbacks. The objects given to actions are world objects (CItem).
+//
+// The handlers a pulse runs share the world tick's script time (script_work_budget.h): once
+// it is spent, the due callbacks left (those of the object being run and of every object not
+// reached) stay due and run first at the next pulse, in the order they had; none is lost, and
+// a save meanwhile keeps them due.
+//
+// A callback whose action ran a handler that was stopped for running out of time comes back
+// later and later while it keeps being stopped: the callback of the same action and key that
+// the object holds afterwards (the one the handler set again) waits
+// kOverrunBackOffPulses << (n - 1) more pulses after the n-th such run in a row, at most
+// kMaxOverrunBackOffPulses more, with a log line. A run that ends in time leaves the callback
+// it sets as asked, and the count starts again. The count lives in memory only (the save
+// text is unchanged): a restarted world counts from the first stopped run again.
 #include "core/cstr.h"
 #include "platform/types.h"
 
@@ -28,11 +41,18 @@ struct TimedCallback {
     s32 key = 0;
     s32 action = 0;
     u32 serial = 0;        // the object whose list holds the node
+    // Runs in a row before this one that were stopped for running out of time (not saved).
+    s32 overruns = 0;
     char* text = nullptr;  // owned copy, or null
     TimedCallback* next = nullptr;
 };
 
 constexpr int kCallbackActions = 20;  // 1..19; 0 is empty
+
+// The back-off of a callback whose handler keeps running out of time: 5 s more after the first
+// such run, twice as much after each one in a row after it, an hour more at most.
+constexpr s32 kOverrunBackOffPulses = 20;
+constexpr s32 kMaxOverrunBackOffPulses = 14400;
 
 using CallbackAction = void (*)(CBaseObject* object, s32 key, const char* text);
 // Installs the effect of an action (1..19); null leaves it without one. Either way its "no
@@ -67,10 +87,12 @@ s32 CallbackTicksLeft(const TimedCallback& node);
 // the serial names no object.
 TimedCallback* ScheduleCallback(s32 ticks, u32 serial, s32 action, s32 key, const char* text);
 // One pulse for one object: the number of due callbacks whose action ran (those of actions
-// without an effect stay), 0 when it deleted itself.
+// without an effect stay, and so do those left for the next pulse once the tick's script time
+// is spent), 0 when it deleted itself.
 int RunCallbacks(CBaseObject* object);
-// The world tick's step: every pending object once.
-void RunAllCallbacks();
+// The world tick's step: every pending object once, until the tick's script time is spent.
+// Answers the number of due callbacks left for the next pulse.
+int RunAllCallbacks();
 int PendingCallbackObjects();
 
 // Save text: "callback=" then "action key ticks " for every callback whose action is not

@@ -29,6 +29,9 @@ public:
                                      e.severity, e.message});
         if (next_ != nullptr) next_->Write(e);
     }
+    void EndStartup() override {
+        if (next_ != nullptr) next_->EndStartup();
+    }
 
     const std::vector<LogRecord>& Entries() const { return entries_; }
     // The entries with the given source tag.

@@ -15,7 +15,7 @@ public:
     u32 NextNpcInBucket(u32) override { return 0; }
     void CombatHeartBeat(s32) override {}
     void CountDownMobileLights() override {}
-    void RunAllCallbacks() override {}
+    int RunAllCallbacks() override { return 0; }
     u16 CountOnline() override { return 0; }
     void AddPlayAgeToAll(int) override {}
     void TickAll() override {}

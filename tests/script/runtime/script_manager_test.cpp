@@ -82,6 +82,54 @@ TEST_F(ScriptManagerTest, RememberedMissingClassesStayBounded) {
     EXPECT_EQ(manager.LoadCount(), loads + 1);
 }
 
+// The archive keeps a class's token file under its lower-case name, so every spelling of a
+// name reads that one file: each gives the one class, loaded once, named in lower case. A
+// missing class is remembered in any spelling, and a reload takes any spelling too.
+TEST_F(ScriptManagerTest, EverySpellingOfANameIsTheOneClass) {
+    const CScriptClass* stone = manager.FindClass("healstone");
+    ASSERT_NE(stone, nullptr) << manager.LastError();
+    const int loads = manager.LoadCount();
+    const int classes = manager.LoadedClassCount();
+    for (const char* spelling : {"HealStone", "HEALSTONE", "hEaLsToNe", "healstonE"})
+        EXPECT_EQ(manager.FindClass(spelling), stone) << spelling;
+    // A child class naming its parent finds the parent already loaded, whatever the case.
+    EXPECT_EQ(manager.FindClass("BaseItem"), stone->parent);
+    EXPECT_EQ(stone->name, "healstone");
+    EXPECT_EQ(manager.LoadCount(), loads);
+    EXPECT_EQ(manager.LoadedClassCount(), classes);
+
+    EXPECT_EQ(manager.FindClass("NoSuchClass"), nullptr);
+    const int missingLoads = manager.LoadCount();
+    for (const char* spelling : {"nosuchclass", "NOSUCHCLASS", "noSuchClass"})
+        EXPECT_EQ(manager.FindClass(spelling), nullptr) << spelling;
+    EXPECT_EQ(manager.LoadCount(), missingLoads);
+
+    EXPECT_TRUE(manager.RetireClass("HEALSTONE"));
+    const CScriptClass* again = manager.FindClass("HealStone");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, stone);
+    EXPECT_EQ(manager.FindClass("healstone"), again);
+    EXPECT_EQ(manager.LoadedClassCount(), classes);
+}
+
+// Made-up spellings without end load nothing more: the registry stays at what the archive
+// holds, and each look-up is one hash look-up whatever the spelling.
+TEST_F(ScriptManagerTest, TwentyThousandSpellingsLoadNothingMore) {
+    const std::string base = "healstone";
+    ASSERT_NE(manager.FindClass(base), nullptr);
+    const int loads = manager.LoadCount();
+    const int classes = manager.LoadedClassCount();
+    for (int k = 0; k < 20000; ++k) {
+        std::string spelling = base + (k >= 512 ? std::to_string(k % 7) : "");
+        for (size_t j = 0; j < base.size(); ++j)
+            if ((k >> j) & 1) spelling[j] = static_cast<char>(spelling[j] - 'a' + 'A');
+        manager.FindClass(spelling);
+    }
+    // 512 spellings of the class, the rest of seven missing names (each loaded once).
+    EXPECT_EQ(manager.LoadCount(), loads + 7);
+    EXPECT_EQ(manager.LoadedClassCount(), classes);
+}
+
 TEST_F(ScriptManagerTest, InternedNamesAreSharedCopies) {
     const std::string text = "controller";
     const char* a = manager.InternString(text);

@@ -13,23 +13,32 @@
 
 namespace {
 
-// Runs an action for every entry the scripts log with severity "misc" (attachScript on an
-// object that does not exist logs one): the way a test makes a handler take time or ask
-// the process to quit from inside its loop.
-class OnScriptLog : public LogOutput {
+// Runs an action at every call of the builtin debugMessage, which only the world binds (these
+// tests bind the language's builtins): here it is bound to the action, the way a test makes a
+// handler take time or ask the process to quit from inside its loop. What the scripts log
+// meanwhile is kept.
+class OnScriptCall : public LogOutput {
 public:
-    explicit OnScriptLog(std::function<void()> action)
-        : action_(std::move(action)), previous_(GetLogSink().SetOutput(this)) {}
-    ~OnScriptLog() override { GetLogSink().SetOutput(previous_); }
-    void Write(const LogEntryView& entry) override {
-        if (std::string(entry.severity) == "misc")
-            action_();
-        else
-            lines.push_back(entry.message);
+    explicit OnScriptCall(std::function<void()> action)
+        : action_(std::move(action)), previous_(GetLogSink().SetOutput(this)) {
+        static constexpr BuiltinBinding kCall[] = {{"debugMessage", "vs", &OnScriptCall::Call}};
+        std::string error;
+        EXPECT_TRUE(BindBuiltins(kCall, error)) << error;
+        current_ = this;
     }
-    std::vector<std::string> lines;  // everything else logged
+    ~OnScriptCall() override {
+        current_ = nullptr;
+        GetLogSink().SetOutput(previous_);
+    }
+    void Write(const LogEntryView& entry) override { lines.push_back(entry.message); }
+    void EndStartup() override {}
+    std::vector<std::string> lines;  // everything logged
 
 private:
+    static void Call(BuiltinCall&) {
+        if (current_) current_->action_();
+    }
+    static inline OnScriptCall* current_ = nullptr;
     std::function<void()> action_;
     LogOutput* previous_;
 };
@@ -177,15 +186,14 @@ trigger use {
     EXPECT_EQ(log.FromSource("script").size(), 1u);
 }
 
-// A handler whose every pass runs a builtin that logs (and so, through OnScriptLog, takes the
-// time a test gives it), up to 1,000 passes; stopped, it answers 4.
+// A handler whose every pass runs a builtin that (through OnScriptCall) takes the time a test
+// gives it, up to 1,000 passes; stopped, it answers 4.
 constexpr const char* kSlowLoop = R"(
 member int passes;
 trigger use {
-    obj nobody;
     setDefaultReturn(4);
     while (passes < 1000) {
-        attachScript(nobody, "none");
+        debugMessage("pass");
         passes++;
     }
     return 1;
@@ -210,7 +218,7 @@ TEST_F(ScriptRunLimits, AnActivationStopsAtItsTimeBudget) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.msPerPass);
-        OnScriptLog slow([&] { clock.Advance(row.msPerPass); });
+        OnScriptCall slow([&] { clock.Advance(row.msPerPass); });
         CScriptInstance* in = Instance("slow");
         EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.answer);
         EXPECT_GE(Int(in, "passes"), row.minPasses);
@@ -233,8 +241,7 @@ TEST_F(ScriptRunLimits, ANestedActivationEndsAtTheOuterBudget) {
     constexpr s32 kLook = static_cast<s32>(kTimeCheckStatements / kSlowStatementWeight);
     Compile({{"outer", R"(
 trigger use {
-    obj nobody;
-    attachScript(nobody, "none");
+    debugMessage("start");
     return 1;
 }
 )"},
@@ -245,7 +252,7 @@ trigger use {
     s32 innerAnswer = 0;
     // The outer handler's builtin spends 1200 ms and runs the inner handler, each of whose
     // passes then takes 20 ms: 40 passes are left of the outer 2000 ms.
-    OnScriptLog slow([&] {
+    OnScriptCall slow([&] {
         if (nestedStarted) {
             clock.Advance(20);
             return;
@@ -269,27 +276,25 @@ TEST_F(ScriptRunLimits, AQuitRequestEndsARunningHandlerAtItsNextStatement) {
     Compile({{"busy", R"(
 member int passes;
 trigger use {
-    obj nobody;
     setDefaultReturn(6);
     while (1) {
         passes++;
         if (passes == 5) {
-            attachScript(nobody, "none");
+            debugMessage("quit");
         }
     }
     return 1;
 }
 trigger creation {
-    obj nobody;
     int i = 0;
     while (i < 100) {
-        attachScript(nobody, "none");
+        debugMessage("quit");
         i++;
     }
     return i;
 }
 )"}});
-    OnScriptLog quit([] { RequestQuit(); });
+    OnScriptCall quit([] { RequestQuit(); });
     CScriptInstance* in = Instance("busy");
     EXPECT_EQ(Fire(in, kTriggerUse, {0}), 6);
     g_quitFlag.store(0);

@@ -114,7 +114,10 @@ public:
     }
     void CombatHeartBeat(s32 pulse) override { trace_.push_back(Call("CombatHeartBeat", pulse)); }
     void CountDownMobileLights() override { trace_.push_back("CountDownMobileLights"); }
-    void RunAllCallbacks() override { trace_.push_back("RunAllCallbacks"); }
+    int RunAllCallbacks() override {
+        trace_.push_back("RunAllCallbacks");
+        return 0;
+    }
     u16 CountOnline() override {
         trace_.push_back("CountOnline");
         return online;
@@ -290,6 +293,7 @@ struct RecordingServices {
             trace.push_back(std::string("log(") + e.source + "," + e.severity + "," + e.message +
                             ")");
         }
+        void EndStartup() override {}
         Trace& trace;
     };
     LogToTrace logToTrace_{trace};

@@ -70,7 +70,7 @@ class TickWorld : public EmptyWorld {
 public:
     explicit TickWorld(FakeWorld& world) : world_(world) {}
     CBaseObject* FindBySerial(u32 serial) override { return world_.FindBySerial(serial); }
-    void RunAllCallbacks() override { ::RunAllCallbacks(); }
+    int RunAllCallbacks() override { return ::RunAllCallbacks(); }
 
 private:
     FakeWorld& world_;

@@ -1,15 +1,20 @@
 #include "server/frame/server_main_loop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "../server_services_scope.h"
 #include "core/chunk_queue.h"
+#include "core/log_file.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"
 #include "core/process_link.h"
@@ -17,13 +22,19 @@
 #include "platform/clock.h"
 #include "platform/display_loss.h"
 #include "recording_protocol.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/triggers.h"
 #include "server/frame/progress_window.h"
 #include "server/frame/time_manager.h"
 #include "server/net/connection/socket.h"
 #include "server/server_config.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/persistence/autosave.h"
+#include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/platform/manual_clock.h"
+#include "tests/script/script_runtime_fixture.h"
 #include "tests/support/own_process.h"
 
 // The client entry of this test program: a fake client that the tests steer. With a
@@ -282,6 +293,118 @@ TEST_F(ServerLoopTest, TheWorldTickIsTheTimeManagerWhichReportsTickTiming) {
         EXPECT_EQ(r.message, "Average: 250 Peak: 250");
     }
     EXPECT_EQ(g_tickLatencyStats.reportCount, 0);  // the last pulse's interval was reported
+}
+
+// A script that floods the log, run by the world tick: a handler calls a refused builtin a
+// million times, then its runs log all they may, one a tick, until the log has rolled over and
+// over. The million calls write two lines, and the lines the server wrote while it started
+// (the game clock's among them) stay at the head of the log's file.
+constexpr const char* kFlood = R"(
+member int runs;
+trigger callback(1) {
+    obj gone = getObjVar(this, "gone");
+    int i = 0;
+    while (i < 1000000) {
+        attachScript(gone, "townguide");
+        i++;
+    }
+    shortCallback(this, 1, 2);
+    return 1;
+}
+trigger callback(2) {
+    runs++;
+    int i = 0;
+    while (i < 1000) {
+        logEntry(0, 0, this, "", "", "", "line " + i + " of run " + runs + " of the flood");
+        i++;
+    }
+    if (runs < 40) {
+        shortCallback(this, 1, 2);
+    } else {
+        setObjVar(this, "done", 1);
+    }
+    return 1;
+}
+)";
+
+TEST_F(ServerLoopTest, AScriptFloodingTheLogLeavesTheStartUpLinesInIt) {
+    MemoryClassSource classes;
+    ASSERT_EQ(CompileSources({{"flood", kFlood}}, classes), "");
+    GetScriptManager().SetClassSource(&classes);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zq_flood_" + std::to_string(::getpid()));
+    std::filesystem::remove(path);
+    std::filesystem::remove(path.string() + ".1");
+    u32 flooder = 0;
+    std::vector<LogRecord> entries;
+    {
+        LogFile file(nullptr, 64 << 10);
+        ASSERT_TRUE(file.Open(path.string()));
+        LogOutput* before = GetLogSink().SetOutput(&file);
+        LogCapture seen;  // and on to the file
+        Run(
+            25,
+            [&] {
+                if (flooder == 0) {
+                    CItem* gone = g_objectManager.CreateItem(1);
+                    const u32 goneSerial = gone->GetSerial();
+                    gone->DeleteSelf();
+                    CItem* o = g_objectManager.CreateItem(1);
+                    o->PlaceInWorld(Location(10, 10, 0));
+                    ASSERT_EQ(AttachScript(o, "flood", 0), nullptr);
+                    SetObjectVariable(o, "gone", kTypeObject,
+                                      ScriptListValue::Int(static_cast<s32>(goneSerial)));
+                    ScheduleCallback(1, o->GetSerial(), 5, 1, nullptr);
+                    flooder = o->GetSerial();
+                }
+                CItem* o = g_objectManager.FindBySerial(flooder);
+                s32 done = 0;
+                if (!o || ObjVars::GetInt(o->ScriptAttachments(), "done", done)) RequestQuit();
+            },
+            nullptr, true);
+        entries = seen.Entries();
+        GetLogSink().SetOutput(before);
+    }
+    if (CItem* o = g_objectManager.FindBySerial(flooder)) o->DeleteSelf();
+    GetScriptManager().FreeReleasedInstances();
+    GetScriptManager().UnloadAll();
+    GetScriptManager().SetClassSource(nullptr);
+
+    const auto count = [&](const std::string& text) {
+        return std::count_if(entries.begin(), entries.end(), [&](const LogRecord& r) {
+            return r.message.find(text) != std::string::npos;
+        });
+    };
+    std::string seenText;
+    for (size_t k = 0; k < entries.size() && k < 12; ++k)
+        seenText += entries[k].source + " " + entries[k].message + "\n";
+    // The million refused calls, and the flood: each run writes what a run may.
+    EXPECT_EQ(count("tried to attach script \"townguide\" to nonexistant object"), 2) << seenText;
+    EXPECT_EQ(count("999999 more like this in the run of trigger callback of \"flood\""), 1);
+    EXPECT_EQ(count("of run 40 of the flood"), kMaxEntriesPerFold);
+    EXPECT_EQ(count("more log lines held back in the run of trigger callback of \"flood\""), 40);
+
+    // The log rolled over, and its file begins with the start-up lines all the same.
+    std::ifstream current(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(current, line);)
+        lines.push_back(line);
+    const bool rolled = std::filesystem::exists(path.string() + ".1");
+    std::filesystem::remove(path);
+    std::filesystem::remove(path.string() + ".1");
+    ASSERT_TRUE(rolled);
+    const auto at = [&](const std::string& text) {
+        return std::find_if(
+                   lines.begin(), lines.end(),
+                   [&](const std::string& l) { return l.find(text) != std::string::npos; }) -
+               lines.begin();
+    };
+    const auto clock = at("clock misc: the game clock ");
+    EXPECT_EQ(at("the start-up lines of this run"), 0);
+    EXPECT_GT(clock, 0);
+    EXPECT_LT(clock, at("the start-up lines end here"));
+    EXPECT_LT(at("the start-up lines end here"), static_cast<std::ptrdiff_t>(lines.size()));
+    EXPECT_EQ(at("tried to attach script"), static_cast<std::ptrdiff_t>(lines.size()));
 }
 
 TEST_F(ServerLoopTest, PauseFlagSkipsTheTick) {

@@ -5,6 +5,7 @@
 
 #include "core/protocol/packet_table.h"
 #include "server/net/connection/socket.h"
+#include "server/net/requests/packet_framer.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/net/packet_test_support.h"
 #include "server/world/mobiles/npc.h"
@@ -29,6 +30,19 @@ std::vector<std::string> Received::Messages() const {
         const TextMessageFields f = ReadTextMessage(p);
         EXPECT_TRUE(f.ok) << ToHex(p);
         if (f.ok) out.push_back(f.text);
+    }
+    return out;
+}
+
+std::string Received::StepAnswers() const {
+    std::string out;
+    for (const auto& packet : packets) {
+        std::string entry;
+        if (packet[0] == 0x22) entry = "22 " + std::to_string(ReadMoveAck(packet).sequence);
+        if (packet[0] == 0x21) entry = "21 " + std::to_string(ReadMoveReject(packet).sequence);
+        if (packet[0] == 0x20) entry = "20";
+        if (entry.empty()) continue;
+        out += (out.empty() ? "" : ", ") + entry;
     }
     return out;
 }
@@ -143,6 +157,21 @@ std::vector<u32> WalkWorldTest::Serials(std::initializer_list<CPlayer*> list) {
         out.push_back(p->GetSerial());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+Received ClientSends(CPlayer* player, const std::vector<u8>& packet) {
+    auto* sock = static_cast<ThrottledSock*>(player->GetConnection());
+    std::copy(packet.begin(), packet.end(), sock->buffer);
+    sock->received = static_cast<u32>(packet.size());
+    FrameUserSockInput(*sock);
+    return ReceivedBy(player);
+}
+
+std::string ClientWalkRequest(CPlayer* player, int direction, int sequence, Received* received) {
+    const Received got = ClientSends(
+        player, {0x02, static_cast<u8>(direction), static_cast<u8>(sequence)});
+    if (received) *received = got;
+    return got.StepAnswers();
 }
 
 CPlayer* ConnectedCharacter(const char* name, const Location& at) {

@@ -26,6 +26,9 @@ struct Received {
     std::vector<std::vector<u8>> Of(u8 id) const;
     // The texts of the system messages (0x1C), in order.
     std::vector<std::string> Messages() const;
+    // The step packets, as "22 n" (acknowledged), "21 n" (refused) and "20" (a place update),
+    // comma-separated.
+    std::string StepAnswers() const;
 };
 
 // What the player's client (on a recording connection) received since the last look.
@@ -42,6 +45,15 @@ MoveAck ReadMoveAck(const std::vector<u8>& packet);
 MoveReject ReadMoveReject(const std::vector<u8>& packet);
 // The serial of a 0x1A, 0x1D, 0x20, 0x77 or 0x78 (without the 0x1A's amount bit).
 u32 ReadSerial(const std::vector<u8>& packet);
+
+// A packet of the player's client, read from its recording connection by the server's framer
+// and dispatcher as bytes off the wire; what the client received in answer.
+Received ClientSends(CPlayer* player, const std::vector<u8>& packet);
+// The client's walk request (0x02) in the direction with the sequence number (ClientSends);
+// answers the step packets the player's client then received (Received::StepAnswers), and
+// keeps all it received in `received` when given.
+std::string ClientWalkRequest(CPlayer* player, int direction, int sequence,
+                              Received* received = nullptr);
 
 // A new character made by the player registry (30 in every stat) and placed at the spot, on a
 // recording connection of its own with room for everything sent to it.

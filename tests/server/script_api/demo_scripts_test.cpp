@@ -3,7 +3,7 @@
 // fountain, the bell wakes the lamps, the crier's horn calls out on its own, the way-stone
 // points the way chosen from its menu of texts, the healing stone spends its charges on the
 // wounded only and the nearer shopkeeper opens its shop to a player who asks to trade;
-// the shrine moves karma, the training dummy teaches, the smith mends, tracking finds the
+// the shrine moves karma, the training dummy teaches, the armourer mends, tracking finds the
 // meadow's animals, the watchman hails those he sees, the banker keeps gold, the fountain
 // counts its coins, the lantern by the bank never decays and the miner's cart digs the vein out.
 // Every script the demo ships is also used once as the game uses it: each class on the object
@@ -626,11 +626,11 @@ TEST_F(DemoSkillScripts, TheShrineAndTheTrainingDummy) {
     EXPECT_GE(bob->GetSkillRepeatCount(27), 1);
 }
 
-// Say "repair" by the smith, show him a worn sword: two coins a point of wear, and it is
+// Say "repair" by the armourer, show him a worn sword: two coins a point of wear, and it is
 // whole; without the coin he names his price and mends nothing.
-TEST_F(DemoScripts, TheSmithMendsAWeaponForCoin) {
-    CItem* smith = First(14, "smithrepair");
-    ASSERT_NE(smith, nullptr);
+TEST_F(DemoScripts, TheArmourerMendsAWeaponForCoin) {
+    CItem* armourer = First(14, "armourer");
+    ASSERT_NE(armourer, nullptr);
     CItem* pack = g_objectManager.CreateItem(3701);
     ASSERT_NE(pack, nullptr);
     ASSERT_TRUE(pack->EquipOn(ann, 21));
@@ -645,21 +645,21 @@ TEST_F(DemoScripts, TheSmithMendsAWeaponForCoin) {
     sword->SetHitPoints(5);
 
     std::vector<u8> ids;
-    Say(smith, "I need a repair");
+    Say(armourer, "I need a repair");
     Texts(&ids);
     EXPECT_NE(std::count(ids.begin(), ids.end(), 0x6C), 0) << "a target cursor";
     ScriptTriggerArgs shown;
     shown.params = {TriggerValue::Obj(ann->GetSerial()), TriggerValue::Obj(sword->GetSerial())};
-    sendTrigger(smith, kTriggerTargetObj, shown);
+    sendTrigger(armourer, kTriggerTargetObj, shown);
     EXPECT_EQ(sword->GetHitPoints(), 5) << "30 gold, and Ann has 25";
     EXPECT_EQ(ann->CountCarried(3821), 25);
 
     sword->SetHitPoints(10);
-    sendTrigger(smith, kTriggerTargetObj, shown);
+    sendTrigger(armourer, kTriggerTargetObj, shown);
     EXPECT_EQ(sword->GetHitPoints(), 20);
     EXPECT_EQ(ann->CountCarried(3821), 5);
-    EXPECT_EQ(static_cast<CMobile*>(smith)->CountCarried(3821) >= 20, true);
-    sendTrigger(smith, kTriggerTargetObj, shown);
+    EXPECT_EQ(static_cast<CMobile*>(armourer)->CountCarried(3821) >= 20, true);
+    sendTrigger(armourer, kTriggerTargetObj, shown);
     EXPECT_EQ(ann->CountCarried(3821), 5) << "nothing to mend, nothing paid";
 }
 

@@ -14,6 +14,7 @@
 #include "script/runtime/script_thread.h"
 #include "server/frame/time_manager.h"
 #include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/core/call_clock.h"
 #include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
@@ -46,21 +47,6 @@ trigger message("ping") {
     return 1;
 }
 )";
-
-// Steps the test's clock on every "a call" line, and passes every entry on to the capture.
-class CallClock : public LogOutput {
-public:
-    explicit CallClock(ManualClock& clock) : clock_(clock), next_(GetLogSink().SetOutput(this)) {}
-    ~CallClock() override { GetLogSink().SetOutput(next_); }
-    void Write(const LogEntryView& entry) override {
-        if (std::string(entry.message).ends_with(": a call")) clock_.Advance(kCallMs);
-        if (next_) next_->Write(entry);
-    }
-
-private:
-    ManualClock& clock_;
-    LogOutput* next_;
-};
 
 using HostileHandlers = BuiltinScriptTest;
 
@@ -107,7 +93,7 @@ TEST_F(HostileHandlers, EachStopsWithinOneCallOfItsTimeBudget) {
         ScheduleCallback(1, caster->GetSerial(), 5, kCallbackKey, nullptr);
         LogCapture log;
         {
-            const CallClock calls(clock);
+            const CallClock calls(clock, kCallMs);
             // The world's tick runs the callback.
             for (int pulse = 0; pulse < 2; ++pulse)
                 g_timeManager.Update(platform::NowMs());

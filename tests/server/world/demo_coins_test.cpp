@@ -61,6 +61,11 @@ protected:
         Put32(p, target);
         Send(who, p);
     }
+    // The pack a character's creation gives it, which its kit fills.
+    static void WearAPack(CPlayer& player) {
+        CItem* pack = g_objectManager.CreateContainer(demo_tiles::kBackpack);
+        ASSERT_TRUE(pack->EquipOn(&player, 21));
+    }
     // The sounds the player heard since the last look.
     static std::vector<int> Sounds(CPlayer& who) {
         std::vector<int> out;
@@ -83,6 +88,7 @@ TEST_F(DemoCoinsTest, ANewCharactersPackHoldsABag) {
     auto* player = new CPlayer;
     player->SetBodyType(400);
     player->PlaceInWorld(Location(390, 575, 0));
+    ASSERT_NO_FATAL_FAILURE(WearAPack(*player));
     ASSERT_EQ(player->BecomeTemplate(2998, 0), 1);
     int bags = 0;
     for (CItem* c = player->GetLayer(21)->AsContainer()->GetFirstChild(); c;
@@ -100,6 +106,7 @@ TEST_F(DemoCoinsTest, APlayerSplitsTheHeapAndPutsCoinsAway) {
     player->SetBodyType(400);
     player->SetRealStat(kStatStrength, 40);
     player->PlaceInWorld(Location(at.x, at.y + 1, at.z));
+    ASSERT_NO_FATAL_FAILURE(WearAPack(*player));
     ASSERT_EQ(player->BecomeTemplate(2998, 0), 1);
     ConnectInGame(player);
     CItem* pack = player->GetLayer(21);

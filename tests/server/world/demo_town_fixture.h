@@ -5,10 +5,8 @@
 
 #include <cstdio>
 
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "script/runtime/obj_attachments.h"
@@ -28,6 +26,7 @@
 #include "server/world/time/timed_callbacks.h"
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/server/server_services_scope.h"
+#include "tests/server/world/content_scripts.h"
 #include "tests/server/world/world_test_support.h"
 #include "tests/support/text_file.h"
 #include "tests/test_paths.h"
@@ -76,17 +75,6 @@ protected:
         g_sectorGrid.Build(0, 0, 64, 64);
         delete members;
         delete content;
-    }
-    // The content's script classes as (name, source text).
-    static std::vector<std::pair<std::string, std::string>> ContentScriptSources() {
-        std::vector<std::pair<std::string, std::string>> sources;
-        for (const std::string& name : ContentScriptClasses(kContentDir)) {
-            std::ifstream in(kContentDir + "/scripts/" + name + ".zqs");
-            std::ostringstream text;
-            text << in.rdbuf();
-            sources.emplace_back(name, text.str());
-        }
-        return sources;
     }
     void SetUp() override {
         ASSERT_EQ(CompileSources(ContentScriptSources(), source), "");

@@ -2,17 +2,20 @@
 // loaded as the server loads them, then BuildDemoTown over the shipped town file.
 #include "tests/server/world/demo_town_fixture.h"
 
+#include <cstring>
 #include <set>
 
 #include "platform/random.h"
 #include "server/net/packets/world_packet_values.h"
 #include "server/rules/combat.h"
+#include "server/net/connection/socket.h"
 #include "server/rules/npc/npc_keep_out.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/players/player.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/players/player_registry.h"
+#include "tests/server/player/player_walk_support.h"
 
 namespace {
 
@@ -166,8 +169,7 @@ TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
         if (npc->GetTemplateId() == 502) deer.push_back(npc);
         if (npc->GetTemplateId() == 501) wolves.push_back(npc);
     }
-    EXPECT_EQ(loiterersByJob,
-              (std::map<std::string, int>{{"smith", 1}, {"tapster", 1}, {"trader", 3}}));
+    EXPECT_EQ(loiterersByJob, (std::map<std::string, int>{{"trader", 3}}));
     ASSERT_EQ(deer.size(), 4u);
     CNPC* leader = deer[0];
     EXPECT_EQ(leader->GetLeader(), nullptr);
@@ -274,6 +276,61 @@ TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
             EXPECT_EQ(ChebyshevDistanceWrapped(at, shop.post), 1) << goods << " stands beside";
         }
     }
+}
+
+// One man of the town is dressed and titled as the smith, the one who keeps the shop by the
+// square: a player who double-clicks each aproned man reads on his paperdoll who he is. The
+// armourer, who mends and sells nothing, stands apart by the north gate, a shield in his hand
+// where the smith holds his hammer.
+TEST_F(DemoTownTest, OnlyTheSmithWhoKeepsTheShopIsDressedAndTitledAsASmith) {
+    using namespace demo_tiles;
+    std::vector<u32> serials;
+    std::string error;
+    ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
+    const Location square(390, 573, 0);
+    CPlayer* looker = ConnectedCharacter("Looker", square);
+    // The title on the paperdoll a double click on the mobile opens (the use request, 0x06).
+    const auto paperdollTitle = [&](CNPC* npc) {
+        const Location at = npc->GetWorldLocation();
+        looker->RemoveFromWorld();
+        looker->PlaceInWorld(Location(at.x, at.y + 1, at.z));
+        ReceivedBy(looker);
+        const u32 s = npc->GetSerial();
+        looker->SetActionDelay(0);  // the wait after the last use has passed
+        const Received got =
+            ClientSends(looker, {0x06, u8(s >> 24), u8(s >> 16), u8(s >> 8), u8(s)});
+        for (const auto& packet : got.Of(0x88))
+            if (packet.size() >= 65 && ReadSerial(packet) == s)
+                return std::string(reinterpret_cast<const char*>(&packet[5]),
+                                   strnlen(reinterpret_cast<const char*>(&packet[5]), 60));
+        return std::string("no paperdoll");
+    };
+    std::vector<int> aproned, hammers, smiths;
+    CNPC* armourer = nullptr;
+    for (u32 serial : serials) {
+        CNPC* npc = g_objectManager.FindBySerial(serial)->AsNPC();
+        if (!npc || !npc->GetLayer(12) || npc->GetLayer(12)->GetType() != kApron) continue;
+        aproned.push_back(npc->GetTemplateId());
+        const std::string title = paperdollTitle(npc);
+        if (npc->GetLayer(1) && npc->GetLayer(1)->GetType() == kSmithHammer)
+            hammers.push_back(npc->GetTemplateId());
+        if (title.find(" the smith") != std::string::npos) smiths.push_back(npc->GetTemplateId());
+        if (npc->GetTemplateId() == 14) {
+            armourer = npc;
+            EXPECT_EQ(title, std::string(npc->GetRealName()) + " the armourer");
+        }
+    }
+    DeleteAllSockets();
+    // The smith's shop, the armourer, the baker and the provisioner.
+    EXPECT_EQ(aproned.size(), 4u);
+    EXPECT_EQ(hammers, std::vector<int>{1040});
+    EXPECT_EQ(smiths, std::vector<int>{1040});
+    ASSERT_NE(armourer, nullptr);
+    EXPECT_TRUE(HasScript(armourer, "armourer"));
+    EXPECT_EQ(armourer->GetLayer(2) ? armourer->GetLayer(2)->GetType() : 0, kShield);
+    const Location northGate(390, 553, 0);
+    EXPECT_LE(ChebyshevDistanceWrapped(armourer->GetWorldLocation(), northGate), 3)
+        << "the armourer stands by the north gate";
 }
 
 // The inn's patrons sit: each stands on a seat of the inn (a chair, a bench or the throne, all
@@ -506,15 +563,18 @@ TEST_F(DemoTownTest, SavedLoadedAndSavedAgainTheTownIsTheSameBytes) {
     }
 }
 
+// The kits dress a character who wears the pack its creation gave it, and fill that pack.
 TEST_F(DemoTownTest, StartingKits) {
     auto* player = new CPlayer;
     player->SetBodyType(400);
     player->SetRealStat(kStatStrength, 30);
     player->PlaceInWorld(Location(390, 575, 0));
+    CItem* worn = g_objectManager.CreateContainer(demo_tiles::kBackpack);
+    ASSERT_TRUE(worn->EquipOn(player, 21));
     EXPECT_EQ(player->BecomeTemplate(2998, 0), 1);
     EXPECT_EQ(player->BecomeTemplate(3013, 0), 1);
     CItem* pack = player->GetLayer(21);
-    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack, worn);
     ASSERT_NE(player->GetLayer(5), nullptr);
     EXPECT_EQ(player->GetLayer(5)->GetType(), demo_tiles::kShirt);
     ASSERT_NE(player->GetLayer(4), nullptr);
@@ -523,8 +583,10 @@ TEST_F(DemoTownTest, StartingKits) {
     for (CItem* c = pack->AsContainer()->GetFirstChild(); c; c = c->GetNextSibling()) {
         if (c->GetType() == demo_tiles::kBread) breads += c->GetQuantity();
         if (c->GetType() == demo_tiles::kGold) gold += c->GetQuantity();
-        // Every piece of the kit is starting equipment, which a death spares.
+        // Every piece of the kit is starting equipment, which a death spares; none is a second
+        // pack.
         EXPECT_TRUE(HasScript(c, "starteq")) << c->GetType();
+        EXPECT_NE(c->GetType(), demo_tiles::kBackpack);
     }
     EXPECT_EQ(gold, 100);
     EXPECT_EQ(breads, 7);

@@ -15,7 +15,6 @@
 #include "server/area/regions.h"
 #include "server/net/connection/socket.h"
 #include "server/net/requests/client_dispatcher.h"
-#include "server/net/requests/packet_framer.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/net/unlogged_protocol_packets.h"
@@ -75,31 +74,13 @@ protected:
     // (the client's own pace); answers the step packets received, as "22 n" / "21 n".
     std::string Step(CPlayer* p, int direction) {
         SetWorldPulse(GetWorldPulse() + 1);
-        auto* sock = static_cast<ThrottledSock*>(p->GetConnection());
-        const u8 request[3] = {0x02, static_cast<u8>(direction), static_cast<u8>(sequence)};
-        std::copy(request, request + 3, sock->buffer);
-        sock->received = 3;
-        FrameUserSockInput(*sock);
-        const std::string answer = Answers(p);
+        const std::string answer = ClientWalkRequest(p, direction, sequence, &last);
         sequence = sequence == 255 ? 1 : sequence + 1;
         return answer;
     }
     std::string Answers(CPlayer* p) {
-        auto* sock = static_cast<ThrottledSock*>(p->GetConnection());
-        sock->FlushSendQueue();
-        std::vector<u8> wire;
-        wire.swap(sock->wire);
-        last = Received{SplitPackets(wire)};
-        std::string out;
-        for (const auto& packet : last.packets) {
-            std::string entry;
-            if (packet[0] == 0x22) entry = "22 " + std::to_string(ReadMoveAck(packet).sequence);
-            if (packet[0] == 0x21) entry = "21 " + std::to_string(ReadMoveReject(packet).sequence);
-            if (packet[0] == 0x20) entry = "20";
-            if (entry.empty()) continue;
-            out += (out.empty() ? "" : ", ") + entry;
-        }
-        return out;
+        last = ReceivedBy(p);
+        return last.StepAnswers();
     }
 
     static DemoPlaces* places;
@@ -175,8 +156,8 @@ TEST_F(DemoWalkTest, TheBankAndThePathToItLieUnderTheGuards) {
     RegionAreaServices regions;
     AreaServices* before = SetAreaServices(&regions);
     const Location door = places->bankDoor;
-    // Up the path's west lane (the gate's guard stands on its middle), past the banker on her
-    // forecourt, west along the row below the bank's sign, and north into the doorway.
+    // Up the path's west lane through the north gate, past the banker on her forecourt, west
+    // along the row below the bank's sign, and north into the doorway.
     const int lane = door.x + 4;
     CPlayer* p = Character("Saver", Location(lane, door.y + 27, 0));
     Answers(p);

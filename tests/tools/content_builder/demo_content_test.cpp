@@ -78,15 +78,15 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     const DataMembers second = BuildServerDataMembers("ZQGoldDemo", 0, 0, 1024, 1024);
     EXPECT_TRUE(first == second);
     const std::map<std::string, u64> expected = {
-        {"../.rundir/ZQGoldDemo/map0.mul", 0x8ccbaa1b9a6069beull},
+        {"../.rundir/ZQGoldDemo/map0.mul", 0xfd521fa1a83f99caull},
         {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
-        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x27b4d0c0cc001a76ull},
-        {"../.rundir/ZQGoldDemo/statics0.mul", 0xc989888ba13cb673ull},
+        {"../.rundir/ZQGoldDemo/staidx0.mul", 0xd17d521a0a8798e7ull},
+        {"../.rundir/ZQGoldDemo/statics0.mul", 0xa16020a73450f724ull},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
-        {"../.rundir/artdim.dat", 0xe9d5d2495b69bb2ull},
+        {"../.rundir/artdim.dat", 0x8330f94294fee586ull},
         {"../.rundir/hues.mul", 0x8fb7c3eae3f52f63ull},
         {"../.rundir/scripts/objscr.txt", 0xc7202d4363685c31ull},
-        {"../.rundir/tiledata.mul", 0x7dcd1253ea55d7abull},
+        {"../.rundir/tiledata.mul", 0x614fd2961fd95153ull},
         {"../.rundir/restypes.mul", 0x2ebda097bba83101ull},
         {"../.rundir/itemres.mul", 0xc65bb45f7c5870bbull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},

@@ -1,8 +1,8 @@
 // Golden frames of landmarks a stranger must be able to name, drawn by the world view from the
 // generated island: the healing stone and the way-stone alone on the square, the bank north of
 // the town (stone walls, roof, doorway, its sign and forecourt), the smith and the provisioner
-// at their posts beside their goods, the inn's door opened, and the meadow's orcs' camp and
-// ruin.
+// at their posts beside their goods, the inn's door opened, the south and west gates of the
+// town's palisade, and the meadow's orcs' camp and ruin.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,6 +123,36 @@ TEST_F(LandmarkGoldenTest, TheInnsOpenedDoorLeavesItsDoorwayOpen) {
     CClientItem* open = CClientItem::Allocate(0x40000100, demo_tiles::kDoor, 1);
     open->PlaceInWorld(ClientLocation{373, 588, 0});
     EXPECT_TRUE(Matches("scene_inn_door_open", 40, 175, 150, 200));
+}
+
+// The town's palisade at the south gate: a gatepost on either side of the meadow path's way
+// out, the palisade's stakes running off east and west from them.
+TEST_F(LandmarkGoldenTest, TheSouthGateIsAGatewayInThePalisade) {
+    const Location outside = Places().southGate;
+    CentreOn(outside.x, outside.y - 1, 0);
+    EXPECT_TRUE(Matches("scene_south_gate", 230, 200, 460, 330));
+}
+
+// The west gate as the town has it (town.txt): its two leaves shut across the gateway between
+// their gateposts, the lever inside by the north post; pulled, the lever swings the leaves into
+// the town, each square to the palisade beside its post.
+TEST_F(LandmarkGoldenTest, TheWestGatesLeavesShutAndOpen) {
+    using namespace demo_tiles;
+    const Location gate = Places().westGate;
+    CentreOn(gate.x + 1, gate.y, 0);
+    PlaceItem(0x40000101, kGateLever, gate.x + 2, gate.y - 2, 0);
+    CClientItem* north = PlaceItem(0x40000102, kGateLeafNorth, gate.x, gate.y, 0);
+    CClientItem* south = PlaceItem(0x40000103, kGateLeafSouth, gate.x, gate.y + 1, 0);
+    EXPECT_TRUE(Matches("scene_west_gate", 230, 200, 460, 330));
+    // Opened as the door's layer byte swings it, a step east and north and a step east and
+    // south, each showing its next graphic.
+    north->RemoveFromWorld();
+    south->RemoveFromWorld();
+    CClientItem::Allocate(0x40000104, kGateLeafNorth, 1)
+        ->PlaceInWorld(ClientLocation{s16(gate.x + 1), s16(gate.y - 1), 0});
+    CClientItem::Allocate(0x40000105, kGateLeafSouth, 1)
+        ->PlaceInWorld(ClientLocation{s16(gate.x + 1), s16(gate.y + 2), 0});
+    EXPECT_TRUE(Matches("scene_west_gate_open", 230, 200, 460, 330));
 }
 
 TEST_F(LandmarkGoldenTest, TheOrcsCampHasTentsAFireAndAFence) {

@@ -1,5 +1,5 @@
 // The demo's conversation data as the server loads it from the build's archive, and what the
-// townsfolk, the smith and the baker answer from it.
+// townsfolk, the smith, the armourer and the baker answer from it.
 #include <gtest/gtest.h>
 
 #include "core/archive.h"
@@ -55,7 +55,7 @@ TEST_F(ConvoDemoTest, TheArchiveHoldsTheContentFilesCompiledCleanly) {
     ASSERT_NE(loaded.DefaultTable(), nullptr);
     EXPECT_EQ(loaded.DefaultTable()->Name(), "Sorvenmar_Default");
     ASSERT_EQ(loaded.Tables().size(), fromContent.Tables().size());
-    for (const char* name : {"Sorvenmar_Default", "townsfolk", "smith", "baker"}) {
+    for (const char* name : {"Sorvenmar_Default", "townsfolk", "smith", "armourer", "baker"}) {
         ASSERT_NE(loaded.FindTable(name), nullptr) << name;
         EXPECT_EQ(loaded.FindTable(name)->PairCount(), fromContent.FindTable(name)->PairCount());
     }
@@ -81,7 +81,7 @@ TEST_F(ConvoDemoTest, TownsfolkGreetByTheSpeakersFame) {
               std::vector<std::string>{"By my reckoning it is [time]."});
 }
 
-TEST_F(ConvoDemoTest, TheSmithAndTheBakerBySophisticationAndAttitude) {
+TEST_F(ConvoDemoTest, TheSmithTheArmourerAndTheBakerBySophisticationAndAttitude) {
     struct Case {
         const char* fragment;
         int intelligence, attitude;
@@ -95,6 +95,11 @@ TEST_F(ConvoDemoTest, TheSmithAndTheBakerBySophisticationAndAttitude) {
         {"smith", 50, 60, "trade?", {"Gladly, _toname_! See what the forge has made."}},
         {"smith", 50, -60, "trade?", {"Show me thy coin first."}},
         {"smith", 50, 0, "trade?", {"Let us trade, then."}},
+        // The armourer mends and sends a buyer to the smith.
+        {"armourer", 50, 0, "a sword",
+         {"Say repair and show me the piece: two coins a point of wear, and it is whole again."}},
+        {"armourer", 50, 60, "trade?",
+         {"I sell nothing. The smith by the square sells blades; I mend them."}},
         {"baker", 50, -60, "flour?", {"That is my business, not thine."}},  // 2 falls back to 1
         {"baker", 50, 0, "flour?", {}},
         {"baker", 50, 0, "the smith?",

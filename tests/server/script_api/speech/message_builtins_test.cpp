@@ -146,6 +146,7 @@ TEST_F(MessageBuiltins, ABroadcastStopsWhereTheCallersTimeRunsOut) {
             if (std::string(e.message).find("slow ear") != std::string::npos) clock->Advance(600);
             if (next) next->Write(e);
         }
+        void EndStartup() override {}
     } ticker;
     ticker.clock = &clock;
     const std::vector<std::string> bodies = {"multiMessageToRange(at, 10, \"slow\", a);",

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "core/log_file.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"
 #include "platform/clock.h"
@@ -155,6 +157,29 @@ TEST_F(AutosaveTest, ASaveLongerThanASlowTickLogsItsOwnLine) {
             EXPECT_EQ(std::filesystem::file_size(save_), bytes);
         }
     }
+}
+
+// The game's log file as the log's output: a save of 22 ms, as long as the demo's world takes,
+// writes its timing line to the file and nothing to the player's terminal.
+TEST_F(AutosaveTest, ASlowSaveIsWrittenToTheLogFileNotToTheTerminal) {
+    NoteWorldLoaded("archive", false, 0);
+    std::FILE* terminal = std::tmpfile();
+    ASSERT_NE(terminal, nullptr);
+    const std::string path = (dir_ / "game.log").string();
+    {
+        LogFile file(terminal);
+        ASSERT_TRUE(file.Open(path));
+        LogOutput* was = GetLogSink().SetOutput(&file);
+        ManualClock clock(5000);
+        SlowDisk disk(clock, 22);
+        const int result = SaveRunningWorld(clock.Now(), nullptr, disk);
+        GetLogSink().SetOutput(was);
+        ASSERT_EQ(result, 0);
+    }
+    EXPECT_NE(ReadFile(path).find("timing error: the world save took 22 ms"), std::string::npos)
+        << ReadFile(path);
+    EXPECT_EQ(std::ftell(terminal), 0L) << "the terminal was written to";
+    std::fclose(terminal);
 }
 
 TEST_F(AutosaveTest, TheSaveALoadDroppedObjectsOfIsKeptAsideOnce) {

@@ -956,6 +956,36 @@ TEST_F(WorldSaveScripts, ObjectLoadedWaitsForTheDeferralAndCreationForTheWholeLo
     EXPECT_EQ(Member(g_objectManager.FindBySerial(6000), "watch", "loaded"), 1);
 }
 
+// A save written while class names still told letter case apart may list one class under
+// several spellings: it loads as one script with the first record's members, and saves as one.
+TEST_F(WorldSaveScripts, OneClassSavedUnderSeveralSpellingsLoadsAsOneScript) {
+    Compile({{"keeper", "member int n;\n"}});
+    ASSERT_EQ(Load({{Cell(1, 1), Record({"@=D", "id=6000", "type=100", "loc=1 1 0",
+                                         "wom_scr=Keeper 2 obj this 6000 int n 3",
+                                         "wom_scr=KEEPER 2 obj this 6000 int n 5",
+                                         "wom_scr=keeper 2 obj this 6000 int n 7", "", "end"})}}),
+              0);
+    CItem* o = g_objectManager.FindBySerial(6000);
+    ASSERT_NE(o, nullptr);
+    std::vector<CScriptInstance*> scripts;
+    ObjScripts::Collect(o->ScriptAttachments(), scripts);
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0]->GetClass()->name, "keeper");
+    EXPECT_EQ(Member(o, "KeePer", "n"), 3);
+    const std::string written = Written(o);
+    size_t records = 0;
+    for (size_t at = written.find("wom_scr="); at != std::string::npos;
+         at = written.find("wom_scr=", at + 1))
+        ++records;
+    EXPECT_EQ(records, 1u) << written;
+    EXPECT_NE(written.find("wom_scr=keeper 2 "), std::string::npos) << written;
+    DynamicLoadReport report;
+    ExpectSavesToItself(report);
+    scripts.clear();
+    ObjScripts::Collect(g_objectManager.FindBySerial(6000)->ScriptAttachments(), scripts);
+    EXPECT_EQ(scripts.size(), 1u);
+}
+
 // A world of every class with scripts, variables, callbacks and resources.
 TEST_F(WorldSaveScripts, SaveLoadSaveGivesTheSameBytes) {
     Compile({{"keeper",

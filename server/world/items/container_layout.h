@@ -1,0 +1,16 @@
+#pragma once
+// Laying out what a container holds so that its window shows every item apart: each item's
+// picture inside the window's item area (`CContainer::GetGumpBounds`, the picture's whole box
+// within it), a few pixels clear of every other, packed from the area's top left, the tallest
+// first. A new character's pack is laid out so: its kit would otherwise lie where chance puts
+// each piece (an item added without a place), one over another.
+#include "server/world/items/container.h"
+
+// The box an item's picture takes in a container window, as the client draws it: the art of
+// its shown graphic (a pile of coins shows the art of its amount: one coin, a few, a pile), and
+// 5 pixels more each way for any other stack of more than one, which is drawn twice.
+void ContainedPictureSize(const CItem& item, int& width, int& height);
+
+// Places the container's direct children apart, without a packet (for a container no one sees
+// yet). A child that finds no free place keeps its own. The number placed.
+int LayOutContents(CContainer& container);

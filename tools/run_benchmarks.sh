@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of a release build, one after the other, and ends with two lists:
+# the programs that failed (a benchmark that reported an error fails its program) and every goal
+# a benchmark printed as not met ("... NOT MET" at the end of its line), so that nobody has to read
+# the whole output to find them. Exits 1 when a program failed; a goal not met is reported but is
+# not a failure (it may be the machine's: see the marks printed beside the figures).
+# Usage: tools/run_benchmarks.sh [BENCH_DIR]   (default build/release/bench)
+set -u
+dir=${1:-build/release/bench}
+shopt -s nullglob
+programs=("$dir"/bench_*)
+if [ ${#programs[@]} -eq 0 ]; then
+  echo "run_benchmarks: no benchmark programs in $dir" >&2
+  exit 1
+fi
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+failed=()
+missed=()
+for b in "${programs[@]}"; do
+  name=$(basename "$b")
+  echo "== $b"
+  # Both streams are shown as they come and kept to find the goals' lines.
+  "$b" 2>&1 | tee "$out"
+  rc=${PIPESTATUS[0]}
+  [ "$rc" -eq 0 ] || failed+=("$name (exit $rc)")
+  while IFS= read -r line; do
+    missed+=("$name: $line")
+  done < <(grep -E 'NOT MET[[:space:]]*$' "$out")
+done
+echo
+if [ ${#missed[@]} -eq 0 ]; then
+  echo "goals not met: none"
+else
+  echo "goals not met (${#missed[@]}):"
+  printf '  %s\n' "${missed[@]}"
+fi
+if [ ${#failed[@]} -eq 0 ]; then
+  echo "failed programs: none"
+  exit 0
+fi
+echo "failed programs (${#failed[@]}):"
+printf '  %s\n' "${failed[@]}"
+exit 1
