@@ -45,7 +45,7 @@ public:
         WriteIndexedRecords(BuildDemoSkillRecords(), index, data);
         Write("skills.idx", index);
         Write("skills.mul", data);
-        EditClientSettings().installDir = installDir_;
+        EditClientSettings().SetInstallDir(installDir_);
         // The data cache over the install, as the game starts it: the skill table is read
         // from its skills pair.
         DataCacheSettings settings;
@@ -55,7 +55,7 @@ public:
     }
     ~GeneratedGumpData() {
         TheDataCache().Shutdown();
-        EditClientSettings().installDir = previousInstallDir_;
+        EditClientSettings().SetInstallDir(previousInstallDir_);
         std::error_code ec;
         std::filesystem::remove_all(installDir_, ec);
     }
@@ -68,7 +68,7 @@ private:
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
-    std::string previousInstallDir_ = TheClientSettings().installDir;
+    std::string previousInstallDir_ = TheClientSettings().InstallDir();
     std::string installDir_ = (std::filesystem::temp_directory_path() /
                                ("zq_bench_install_" + std::to_string(::getpid()))).string() +
                               "/";

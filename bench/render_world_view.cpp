@@ -147,7 +147,7 @@ public:
         // The client's data layer started as the game starts it, over the run directory's
         // install.
         ClientSettings settings;
-        settings.installDir = std::string(ZQ_RUN_DIR) + "/";
+        settings.SetInstallDir(std::string(ZQ_RUN_DIR) + "/");
         settings.options.hdUsageMax = true;
         InitDataCache(settings);
         LoadClientDataTables(settings);

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first.LoadWordLists();
     first.ReadCharData();
     CheckBounds(first);
-    FUZZ_CHECK(first.SaveWordLists() && first.WriteCharData());
+    FUZZ_CHECK(first.SaveObsceneWords(nullptr) && first.SaveIgnoreList(nullptr) &&
+               first.WriteCharData(nullptr));
     // The colours are the client settings', which the next object starts again from defaults.
     const ClientSettings written = TheClientSettings();
 

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = FuzzScratchDir() + (++input % 2 == 0 ? "even/" : "odd/");
     std::filesystem::create_directories(folder);
     FuzzWriteFile(folder + "unifont.mul", file.data(), file.size());
-    EditClientSettings().installDir = folder;
+    EditClientSettings().SetInstallDir(folder);
     std::vector<u16> pixels(64 * 40, 0);
     const TextTarget target{pixels.data(), 64, 40};
     const WChar* text = u"ABC DEF\nGHIJ KLMNOPQ RSTUVWXYZ";

@@ -76,6 +76,8 @@ struct ClientOptions {
     bool frameSkipping = false;
     bool allowPathfind = true;
     bool holdTabForCombat = true;
+    // Read and kept; no window uses it: a container opens beside the player and the windows
+    // open, as every placed window does (window_places.h), instead of cascading.
     bool offsetGumps = true;
     bool autoArrangeMinimized = true;
     bool unicodeSpeech = false;
@@ -103,17 +105,30 @@ inline constexpr int kCharacterSlots = 5;
 struct ClientSettings {
     // The install directory (ends in '/' or is empty: names then resolve against the working
     // directory).
-    std::string installDir;
+    const std::string& InstallDir() const { return installDir_; }
+    void SetInstallDir(std::string dir);
+    // Tells a reader that keeps something read from the install directory (the Unicode fonts)
+    // whether it is still the directory in force, without comparing paths: a new stamp, never
+    // given before, comes with every setting of the directory, and a copy of the settings
+    // carries its directory's stamp with it.
+    u64 InstallDirStamp() const { return installDirStamp_; }
+
     ClientOptions options;
     // The character colours (chardata.mul): the speech and the emote hue of each character
     // slot, which the player speaks in once that slot's character is chosen to play.
     u16 slotSpeechHues[kCharacterSlots] = {690, 690, 690, 690, 690};
     u16 slotEmoteHues[kCharacterSlots] = {549, 549, 549, 549, 549};
 
-    std::string MakeHDPath(std::string_view name) const { return PathBelow(installDir, name); }
+    std::string MakeHDPath(std::string_view name) const { return PathBelow(installDir_, name); }
     std::string MakeCDPath(std::string_view name) const {
         return PathBelow(options.cdRomDataPath, name);
     }
+
+private:
+    static u64 NewInstallDirStamp();
+
+    std::string installDir_;
+    u64 installDirStamp_ = NewInstallDirStamp();
 };
 
 // The settings in force (the defaults before the shell's start-up and after its end).

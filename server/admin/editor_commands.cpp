@@ -237,8 +237,13 @@ void HandleBankEdit(CPlayer& player, PacketReader& packet) {
             in.GetU32(v);
         in.GetU8(length);
         const char* name = reinterpret_cast<const char*>(in.Here());
+        // A corner off the map would cover nothing, and the banks' splitting subtracts corners,
+        // which near the ends of the 32-bit range would overflow.
+        const auto onMap = [](u32 x, u32 y) { return g_sectorGrid.Contains(s32(x), s32(y)); };
         if (!in.Ok() || in.Remaining() < length) {
             LogRefusal(&player, "bank edit refused: data shorter than its rectangle or name");
+        } else if (!onMap(r[0], r[1]) || !onMap(r[2], r[3])) {
+            LogRefusal(&player, "bank edit refused: a corner of its rectangle lies off the map");
         } else {
             // The name field keeps m - 1 characters (up to a NUL among them).
             const size_t room = length > 0 ? length - 1u : 0;

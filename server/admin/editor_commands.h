@@ -11,8 +11,8 @@
 // 0x87 (no reply): u8 sub-command, u16 bank index a, u16 data length n, data u32 x1, y1,
 // x2, y2, u8 name length m, m name bytes (m - 1 kept; 0 gives an empty name). 0 renames and
 // moves bank a, 1 adds a bank, 2 removes bank a; the spawn tables are rebuilt after each.
-// Data shorter than the rectangle or the name is refused and logged; an index naming no
-// bank does nothing.
+// Data shorter than the rectangle or the name, and a corner off the map, are refused and
+// logged; an index naming no bank does nothing.
 //
 // 0x96 (replies 0x96: sub-command, u16 value, u16 data length, data): u8 sub-command, u16
 // argument a, u16 data length n, data. Each request keeps a held lock alive.

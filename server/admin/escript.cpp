@@ -17,6 +17,7 @@
 #include "server/world/map/tile_data.h"
 #include "server/world/objects/base_object.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/players/player.h"
 
 namespace {
@@ -446,6 +447,9 @@ void EScriptReader::NewObject(std::string_view args) {
         case EScriptWorld::Made::kNoStatic:
             Fail("no static object left");
             return;
+        case EScriptWorld::Made::kWorldFull:
+            Fail("the world holds as many objects as scripts may make");
+            return;
     }
 }
 
@@ -709,7 +713,9 @@ EScriptWorld::Made EScriptPlayerWorld::NewObject(ObjectKind kind, int type, int 
     if (!g_sectorGrid.Contains(x, y) || z < -128 || z > 127) return Made::kOffMap;
     if (type < 0 || type >= kTileCount) return Made::kBadType;
     const Location at(x, y, z);
+    const char* command = "escript NEWOBJ";
     if (kind == ObjectKind::kStatic) {
+        if (!ScriptMayAdd(WorldBound::kStatics, command)) return Made::kWorldFull;
         CStaticObject* s = CStaticObject::Acquire();
         if (!s) return Made::kNoStatic;
         s->SetType(type);
@@ -717,6 +723,9 @@ EScriptWorld::Made EScriptPlayerWorld::NewObject(ObjectKind kind, int type, int 
         height = s->GetHeight();
         return Made::kMade;
     }
+    if (!ScriptMayAdd(WorldBound::kObjects, command) ||
+        !ScriptMayAdd(WorldBound::kResourceEntries, command))
+        return Made::kWorldFull;
     CItem* item = kind == ObjectKind::kContainer ? g_objectManager.CreateContainer(type)
                                                  : g_objectManager.CreateItem(type);
     if (!item) return Made::kGone;

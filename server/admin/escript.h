@@ -23,8 +23,9 @@
 // nested 8 deep (a deeper one ends the callers too), 1,000,000 lines read a run (nested runs
 // included: an endless loop ends), script files of 1 MiB; script names holding '/', '\' or
 // ".." are refused. PRINTVARS output is cut at 1,023 characters. A terrain value out of range
-// (tile 0-16383, altitude -128-127) is an error; an edit the world refuses (its terrain is
-// read-only, the player is told) ends the run quietly. A command whose tokens lack their
+// (tile 0-16383, altitude -128-127) is an error, and so is an object made while the world holds
+// as many as scripts may make; an edit the world refuses (its terrain is read-only, the player
+// is told) ends the run quietly. A command whose tokens lack their
 // closing delimiter reports "nondelimited line" and changes nothing.
 #include <string>
 
@@ -54,7 +55,7 @@ bool ReadEScriptFile(const std::string& name, std::string& text);
 class EScriptWorld {
 public:
     enum class Edit { kDone, kOffMap, kRefused };
-    enum class Made { kMade, kGone, kOffMap, kBadType, kNoStatic };
+    enum class Made { kMade, kGone, kOffMap, kBadType, kNoStatic, kWorldFull };
     enum class ObjectKind { kStatic, kContainer, kDynamic };
 
     virtual ~EScriptWorld() = default;
@@ -67,7 +68,9 @@ public:
     virtual bool GetTerrain(int x, int y, int& tile, int& altitude) = 0;
     // Sets one part of cell (x, y): a tile or altitude of -666 is left as it is.
     virtual Edit SetTerrain(int x, int y, int tile, int altitude) = 0;
-    // A new object of the type at (x, y, z); its height when made.
+    // A new object of the type at (x, y, z); its height when made. kWorldFull while the world
+    // holds as many objects (or statics) as scripts may make (server/world/objects/
+    // world_bounds.h).
     virtual Made NewObject(ObjectKind kind, int type, int x, int y, int z, int& height) = 0;
     // QLOAD's request to load a terrain script.
     virtual void LoadTerrainScript(const char* name, int count) = 0;

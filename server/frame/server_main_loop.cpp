@@ -75,10 +75,10 @@ u32 UntilDue(u32 from, u32 now, u32 interval) {
     return elapsed >= interval ? 0 : interval - elapsed;
 }
 
-// The save between ticks; a failure is logged (and so shown) and tried again later.
+// The save between ticks; a failure is logged by the save (and so shown) and tried again
+// later.
 void SaveWorldBetweenTicks() {
-    std::string error;
-    if (SaveRunningWorld(platform::NowMs(), &error) != 0) FrameLog("save", "error", error);
+    SaveRunningWorld(platform::NowMs());
 }
 
 // The final save. The handlers it runs (an open trade's offers going back to their owners)

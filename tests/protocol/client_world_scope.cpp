@@ -22,7 +22,7 @@ ClientWorldScope::ClientWorldScope(u16 background)
     previousHooks_ = SetWorldHooks(hooks_.get());
     // The client's data layer started as the game starts it, over the run directory's install.
     ClientSettings settings;
-    settings.installDir = std::string(TestRunDir()) + "/";
+    settings.SetInstallDir(std::string(TestRunDir()) + "/");
     settings.options.hdUsageMax = true;
     InitDataCache(settings);
     LoadClientDataTables(settings);

@@ -78,7 +78,7 @@ protected:
         // The data cache over the run directory's install, as the game starts it: the skill
         // table is read from its skills pair.
         ClientSettings settings;
-        settings.installDir = std::string(TestRunDir()) + "/";
+        settings.SetInstallDir(std::string(TestRunDir()) + "/");
         settings.options.hdUsageMax = true;
         InitDataCache(settings);
         screen_.assign(CGumpDesktop::kScreenPixels, 0);

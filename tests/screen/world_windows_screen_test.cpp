@@ -383,10 +383,11 @@ TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShut
 
 // At the provisioner's a newcomer opens the backpack (F3) and the status window (F6): the
 // status window at the top left, the backpack at the right, neither on the player's figure nor
-// on the other. Asked to buy, she opens her shop at its own place with the bill hanging under
-// it; a bag and a loaf bought, asked to sell, she opens her selling shop at its own place. Both
-// times the backpack and the status window stay where they were: neither opens again or moves,
-// and what the shop and its bill leave of them shows as before.
+// on the other. Asked to buy, she opens her shop with its bill beside it; a bag and a loaf
+// bought, asked to sell, she opens her selling shop. Both times the shop and the bill stand
+// clear of the player, of each other and of the backpack and the status window, which stay
+// where they were: neither opens again or moves, and they show as before (a bought item may
+// show up in the pack, a figure of the status change).
 TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheShopOpens) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Tile start = Here();
@@ -415,13 +416,13 @@ TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheSh
     EXPECT_EQ(status.top, 0) << statusLine;
     if (HasFailure()) ADD_FAILURE() << SaveFrame(hand_->Shot(), "pack_and_status");
 
-    // The word opens the shop at `place` and its bill under the shop's open corner; the pack
-    // and the status window neither open again, close nor move, and of their pixels that the
-    // shop and the bill leave in sight, nearly all are as before (a bought item may show up in
-    // the pack, a figure of the status change).
+    // The word opens the shop and its bill clear of the player, of each other and of the pack
+    // and the status window; those neither open again, close nor move, and nearly all their
+    // pixels are as before (a bought item may show up in the pack, a figure of the status
+    // change).
     const size_t packOpenings = Windows().Count("open container gump");
     const size_t statusOpenings = Windows().Count("open status gump");
-    const auto shopOpens = [&](const char* word, Point place) {
+    const auto shopOpens = [&](const char* word) {
         hand_->MoveTo(kPointerParked);
         hand_->Settle();
         const Frame before = hand_->Shot();
@@ -433,10 +434,15 @@ TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheSh
         const std::string billLine = Windows().Last("open bill gump");
         const Rect shop = WindowTrace::RectOf(shopLine);
         const Rect bill = WindowTrace::RectOf(billLine);
-        EXPECT_EQ(shop.left, place.x) << "leg " << word << ": " << shopLine;
-        EXPECT_EQ(shop.top, place.y) << "leg " << word << ": " << shopLine;
-        EXPECT_EQ(bill.left, place.x + 170) << "leg " << word << ": " << billLine;
-        EXPECT_EQ(bill.top, place.y + 214) << "leg " << word << ": " << billLine;
+        EXPECT_EQ(Overlap(shop, bill), 0)
+            << "leg " << word << ": " << shopLine << " on " << billLine;
+        for (const auto& [name, r] :
+             {std::pair{"figure", figure}, std::pair{"pack", pack}, std::pair{"status", status}}) {
+            EXPECT_EQ(Overlap(shop, r), 0)
+                << "leg " << word << ": " << shopLine << " on the " << name;
+            EXPECT_EQ(Overlap(bill, r), 0)
+                << "leg " << word << ": " << billLine << " on the " << name;
+        }
         EXPECT_EQ(Windows().Count("open container gump"), packOpenings) << TraceText();
         EXPECT_EQ(Windows().Count("open status gump"), statusOpenings) << TraceText();
         for (const char* moved : {"close container gump", "close status gump",
@@ -461,12 +467,12 @@ TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheSh
         if (HasFailure()) ADD_FAILURE() << SaveFrame(after, std::string("shop_") + word);
     };
 
-    ASSERT_NO_FATAL_FAILURE(shopOpens("buy", {150, 5}));
+    ASSERT_NO_FATAL_FAILURE(shopOpens("buy"));
     // A bag and a loaf bought (a double click on each line, the bill signed) put gold in the
     // provisioner's purse; asked to sell then, she offers for the loaf (not for the starting
     // kit's, which is worth nothing to her).
     ASSERT_NO_FATAL_FAILURE(BuyLines({80, 140}, "buy"));
-    ASSERT_NO_FATAL_FAILURE(shopOpens("sell", {100, 0}));
+    ASSERT_NO_FATAL_FAILURE(shopOpens("sell"));
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 

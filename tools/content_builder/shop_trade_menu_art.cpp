@@ -32,7 +32,7 @@ void Arrow(Canvas& c, int x0, int y0, int x1, int y1, bool up, u16 colour) {
 }
 
 // The vendor's window: a wooden frame, the list well, the scroll arrows and the thumb's
-// track; below the list, the corner over the bill is left see-through.
+// track.
 GumpPicture ShopPicture(bool sell) {
     const int w = 262, h = 258;
     Canvas c(w, h);
@@ -47,9 +47,6 @@ GumpPicture ShopPicture(bool sell) {
     c.Fill(236, 64, 248, 256, Rgb5(5, 4, 3));
     Arrow(c, 234, 48, 252, 62, true, Rgb5(28, 24, 12));
     Arrow(c, 234, 192, 252, 207, false, Rgb5(28, 24, 12));
-    for (int y = CShopGump::kListBottom + 2; y < h; ++y)
-        for (int x = CShopGump::kBillDx; x < w; ++x)
-            if (x < 232 || x >= 254) c.At(x, y) = 0;
     return c.picture;
 }
 

@@ -1,6 +1,7 @@
 #include "client/app/hooks/shell_board_windows.h"
 
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/ingame/reading/board_gump.h"
 #include "client/gumps/ingame/reading/board_message_gump.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
@@ -23,8 +24,12 @@ int ShellBoardWindows::RaiseBoardWindows(u32 board) {
     return raised;
 }
 
+// The board opens clear of the windows open while there is room (it is too large to stand
+// clear of the player anywhere).
 void ShellBoardWindows::OpenBoardWindow(u32 board, const std::string& name) {
-    TheGumpDesktop().Open<CBBGump>(board, name);
+    CBBGump* window = TheGumpDesktop().Make<CBBGump>(board, name);
+    PlaceWindow(*window, PlacedWindow::kBoard);
+    window->AttachTo(nullptr);
 }
 
 bool ShellBoardWindows::BoardWindowOpen(u32 board) {
@@ -54,6 +59,7 @@ void ShellBoardWindows::OpenBoardMessage(const BoardMessage& m) {
     for (const std::string& line : m.lines)
         window->AddTextLine(line);
     window->Redraw();
+    PlaceWindow(*window, PlacedWindow::kBoardMessage);
     window->AttachTo(nullptr);
 }
 

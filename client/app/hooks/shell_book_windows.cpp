@@ -1,6 +1,7 @@
 #include "client/app/hooks/shell_book_windows.h"
 
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/ingame/reading/book_gump.h"
 
 // The handler places a page by the records the window keeps and the page on its left.
@@ -19,8 +20,10 @@ void ShellBookWindows::RetitleBookWindow(u32 book, const std::string& title,
 }
 
 void ShellBookWindows::OpenBookWindow(const BookHeader& h) {
-    TheGumpDesktop().Open<CBookGump>(0, 0, CBookGump::kBookArt, h.book, h.title, h.author,
-                                     int(h.pageCount), h.writable);
+    CBookGump* window = TheGumpDesktop().Make<CBookGump>(
+        0, 0, CBookGump::kBookArt, h.book, h.title, h.author, int(h.pageCount), h.writable);
+    PlaceWindow(*window, PlacedWindow::kBook);
+    window->AttachTo(nullptr);
 }
 
 void ShellBookWindows::SetBookPage(u32 book, int slot, const std::vector<std::string>& lines) {

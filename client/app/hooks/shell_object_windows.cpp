@@ -49,7 +49,7 @@ void ShellObjectWindows::OpenSpellbook(u32 book) {
         return;
     }
     CSpellbookGump* made = TheGumpDesktop().Make<CSpellbookGump>(-1, -1, book);
-    PlaceOwnWindow(*made, OwnWindow::kSpellbook);
+    PlaceWindow(*made, PlacedWindow::kSpellbook);
     made->AttachTo(nullptr);
 }
 
@@ -63,8 +63,10 @@ void ShellObjectWindows::OpenCourseMap(u32 mapItem, u16 gumpId, const u16 v[6]) 
         open->BringToFront(false);
         return;
     }
-    TheGumpDesktop().Open<CCourseGump>(0, 0, int(gumpId), mapItem, v[0], v[1], v[2], v[3], v[4],
-                                       v[5]);
+    CCourseGump* map = TheGumpDesktop().Make<CCourseGump>(0, 0, int(gumpId), mapItem, v[0], v[1],
+                                                          v[2], v[3], v[4], v[5]);
+    PlaceWindow(*map, PlacedWindow::kCourseMap);
+    map->AttachTo(nullptr);
 }
 
 bool ShellObjectWindows::CourseMapOpen(u32 mapItem) {
@@ -87,7 +89,9 @@ bool ShellObjectWindows::SignWindowOpen(u32 object) {
 
 void ShellObjectWindows::OpenSign(u32 object, u16 art, const std::string& title,
                                   const std::string& text) {
-    TheGumpDesktop().Open<CSignGump>(100, 100, int(art), title, text, object);
+    CSignGump* sign = TheGumpDesktop().Make<CSignGump>(100, 100, int(art), title, text, object);
+    PlaceWindow(*sign, PlacedWindow::kSign);
+    sign->AttachTo(nullptr);
 }
 
 void ShellObjectWindows::ShowTargetCursor(bool on) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "client/app/shell/client_app.h"
 #include "client/app/shell/client_config.h"
@@ -9,6 +12,7 @@
 #include "client/app/shell/main_window.h"
 #include "client/app/sound/shell_sound.h"
 #include "client/data/client_settings.h"
+#include "client/data/logs/client_log.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/render/dirty_rects.h"
 #include "client/render/see_through_circle.h"
@@ -138,20 +142,36 @@ std::vector<ConfigEntry> WindowConfigEntries(const ClientOptions& o) {
 bool ShellOptionsServices::SaveFiles(std::string* error) {
     CClientApp* app = CClientApp::Instance();
     if (app == nullptr) return true;
-    if (!WriteConfigEntries(*app, WindowConfigEntries(app->options), error)) return false;
     const int slot = GetGumpHostServices().ChosenSlot();
     if (slot >= 0 && slot < 5) {
         app->slotSpeechHues[slot] = TheClientWorld().speech.speechHue;
         app->slotEmoteHues[slot] = TheClientWorld().speech.emoteHue;
     }
-    if (!app->WriteCharData()) {
-        if (error) *error = "Could not write " + app->MakeHDPath("chardata.mul");
-        return false;
+    // Every file is written whether or not the ones before it could be: a file that cannot be
+    // written loses its own settings, never those of the others.
+    const std::pair<const char*, std::function<bool(std::string*)>> files[] = {
+        {"zq.cfg",
+         [app](std::string* why) {
+             return WriteConfigEntries(*app, WindowConfigEntries(app->options), why);
+         }},
+        {"chardata.mul", [app](std::string* why) { return app->WriteCharData(why); }},
+        {"macros.txt", [](std::string* why) { return TheKeyboardCommands().SaveMacros(why); }},
+        {"obscene.lst", [app](std::string* why) { return app->SaveObsceneWords(why); }},
+        {"ignore.lst", [app](std::string* why) { return app->SaveIgnoreList(why); }},
+    };
+    std::vector<const char*> failed;
+    for (const auto& [name, write] : files) {
+        std::string why;
+        if (write(&why)) continue;
+        LogClientError("options", why.c_str());
+        failed.push_back(name);
     }
-    if (!TheKeyboardCommands().SaveMacros(error)) return false;
-    if (!app->SaveWordLists()) {
-        if (error) *error = "Could not write " + app->MakeHDPath("obscene.lst") + " or ignore.lst";
-        return false;
+    if (failed.empty()) return true;
+    if (error) {
+        *error = "Could not save ";
+        for (size_t i = 0; i < failed.size(); ++i)
+            error->append(i == 0 ? "" : i + 1 == failed.size() ? " and " : ", ").append(failed[i]);
+        *error += ".";
     }
-    return true;
+    return false;
 }

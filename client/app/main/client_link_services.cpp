@@ -50,7 +50,7 @@ void ShellLoginHooks::EnterWorld(const EnterWorldInfo& info) {
 }
 
 void ShellLoginHooks::FinishLogin(int) {
-    GetClientSubsystemServices().ReadMacros(TheClientSettings().installDir);
+    GetClientSubsystemServices().ReadMacros(TheClientSettings().InstallDir());
     GetGumpHostServices().RefreshSpeechLineBark();
     CGumpDesktop& desktop = TheGumpDesktop();
     desktop.DeleteNonWorldGumps();

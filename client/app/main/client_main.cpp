@@ -129,7 +129,7 @@ int RunClientWithInstalledServices(const ProcessArgs& args) {
     // idle benchmark starts several) begins as the first did: the windows go before the player
     // they show, their kinds' own places with them, and the pointer is as it was at the start.
     TheGumpDesktop().DeleteAllGumps();
-    ForgetOwnWindowPlaces();
+    ForgetWindowPlaces();
     TheCursorManager().Reset();
     delete ThePlayer();
     subsystems.DeleteSpeechLine();

@@ -46,7 +46,6 @@
 #include "client/gumps/ingame/options/player_pick.h"
 #include "client/gumps/ingame/player/fighting_gump.h"
 #include "client/gumps/ingame/player/input_gump.h"
-#include "client/gumps/ingame/player/journal_gump.h"
 #include "client/gumps/ingame/player/player_windows.h"
 #include "client/gumps/ingame/player/radar_gump.h"
 #include "client/gumps/ingame/player/spell_icon_gump.h"
@@ -81,14 +80,6 @@
 
 namespace {
 
-// The journal window of the desktop's factory (art id 7), at the screen's corner.
-CGump* MakeJournalWindow(int artId, bool container) {
-    if (container || artId != 7) return nullptr;
-    CTextGump* journal = TheGumpDesktop().Make<CTextGump>(0, 0);
-    PlaceOwnWindow(*journal, OwnWindow::kJournal);
-    return journal;
-}
-
 // What the gumps ask of the running client: the client settings' options and paths, the shell's
 // cursor modes, quit message, message boxes, presentation, target cursor and game state, the
 // player object of the client world, the slot chosen on the character list, and the action
@@ -98,7 +89,6 @@ public:
     bool AutoArrangeMinimized() override {
         return TheClientSettings().options.autoArrangeMinimized;
     }
-    bool OffsetGumps() override { return TheClientSettings().options.offsetGumps; }
     void ShowMessageBox(const std::string& text, const std::string& caption) override {
         ::ShowMessageBox(text, caption, false);
     }
@@ -156,17 +146,16 @@ public:
         if (spellIndex < 0 || spellIndex >= kSpellCount) return nullptr;
         return TheGumpDesktop().Make<CSpellIconGump>(x, y, spellIndex);
     }
-    // The player's own windows: paperdoll, status windows, the amount chooser; the journal;
+    // The player's own windows: paperdoll, status windows, the journal, the amount chooser;
     // container windows; a vendor's shop; the radar.
     CGump* MakeWindow(int artId, u32 object, int width, int height, bool container) override {
         if (!container)
             if (CGump* made = MakePlayerWindow(artId, object)) return made;
         if (container) return MakeContainerWindow(artId, object, width, height);
-        if (CGump* journal = MakeJournalWindow(artId, container)) return journal;
         if (artId == 48) return MakeShopWindow(object);
         if (artId == 5010 || artId == 5011) {
             CRadarGump* radar = TheGumpDesktop().Make<CRadarGump>(0, 0, artId);
-            PlaceOwnWindow(*radar, OwnWindow::kRadar);
+            PlaceWindow(*radar, PlacedWindow::kRadar);
             return radar;
         }
         if (artId == CClientCfgGump::kArt)

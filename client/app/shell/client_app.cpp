@@ -22,6 +22,7 @@
 #include "platform/out_of_memory.h"
 #include "platform/paths.h"
 #include "platform/process_exit.h"
+#include "platform/save_file.h"
 #include "platform/window_backend.h"
 
 namespace {
@@ -101,12 +102,12 @@ std::string UnscrambleText(std::string_view text) {
 }
 
 CClientApp::CClientApp(std::string dir, bool readConfiguration)
-    : installDir(EditClientSettings().installDir),
+    : installDir(EditClientSettings().InstallDir()),
       options(EditClientSettings().options),
       slotSpeechHues(EditClientSettings().slotSpeechHues),
       slotEmoteHues(EditClientSettings().slotEmoteHues) {
     EditClientSettings() = ClientSettings{};
-    installDir = std::move(dir);
+    EditClientSettings().SetInstallDir(std::move(dir));
     if (!readConfiguration) return;
     // The macro tables start empty (keyboard commands); then the two configuration files,
     // the character-slot colours and the macros.
@@ -267,20 +268,22 @@ void CClientApp::LoadWordLists() {
     }
 }
 
-bool CClientApp::SaveWordLists() const {
-    std::ofstream words(MakeHDPath("obscene.lst"), std::ios::binary | std::ios::trunc);
+bool CClientApp::SaveObsceneWords(std::string* error) const {
+    std::string text;
     for (const std::string& w : obsceneWords)
-        words << ScrambleText(w) << '\n';
-    std::ofstream ignore(MakeHDPath("ignore.lst"), std::ios::binary | std::ios::trunc);
+        text.append(ScrambleText(w)) += '\n';
+    return platform::WriteFileSafely(MakeHDPath("obscene.lst"), text.data(), text.size(), error);
+}
+
+bool CClientApp::SaveIgnoreList(std::string* error) const {
+    std::string bytes;
     for (const IgnoreEntry& e : ignoreList) {
-        ignore.write(e.name, 30);
+        bytes.append(e.name, 30);
         u8 serial[4];
         StoreLe32(serial, e.serial);
-        ignore.write(reinterpret_cast<const char*>(serial), 4);
+        bytes.append(reinterpret_cast<const char*>(serial), 4);
     }
-    words.close();
-    ignore.close();
-    return !words.fail() && !ignore.fail();
+    return platform::WriteFileSafely(MakeHDPath("ignore.lst"), bytes.data(), bytes.size(), error);
 }
 
 void CClientApp::ReadCharData() {
@@ -300,15 +303,11 @@ void CClientApp::ReadCharData() {
     }
 }
 
-bool CClientApp::WriteCharData() const {
-    std::ofstream out(MakeHDPath("chardata.mul"), std::ios::binary | std::ios::trunc);
-    for (int i = 0; i < 10; ++i) {
-        u8 v[2];
-        StoreLe16(v, i < 5 ? slotSpeechHues[i] : slotEmoteHues[i - 5]);
-        out.write(reinterpret_cast<const char*>(v), 2);
-    }
-    out.close();
-    return !out.fail();
+bool CClientApp::WriteCharData(std::string* error) const {
+    u8 bytes[kCharDataBytes];
+    for (size_t i = 0; i < 10; ++i)
+        StoreLe16(bytes + 2 * i, i < 5 ? slotSpeechHues[i] : slotEmoteHues[i - 5]);
+    return platform::WriteFileSafely(MakeHDPath("chardata.mul"), bytes, sizeof bytes, error);
 }
 
 bool CClientApp::IsIgnored(u32 serial) const {

@@ -54,10 +54,13 @@ public:
     // Word lists: obscene.lst (text, scrambled words) and ignore.lst (30-byte name, 4-byte
     // serial records) in the install directory, created when missing.
     void LoadWordLists();
-    bool SaveWordLists() const;
     // chardata.mul: the five speech hues then the five emote hues.
     void ReadCharData();
-    bool WriteCharData() const;
+    // Each file is written whole through a temporary file and a rename: false, with the path
+    // and the reason in `error`, when it could not be, and the old file stays.
+    bool SaveObsceneWords(std::string* error) const;
+    bool SaveIgnoreList(std::string* error) const;
+    bool WriteCharData(std::string* error) const;
 
     bool IsIgnored(u32 serial) const;
     void SetCursorMode(int mode);
@@ -69,7 +72,7 @@ public:
     u32 frameInterval = 50;
     // The client's settings are not copied here: these name the parts of the one object every
     // layer reads (TheClientSettings), so whatever changes them is seen by all at once.
-    std::string& installDir;
+    const std::string& installDir;  // set through the settings (SetInstallDir)
     ClientOptions& options;
     u16 (&slotSpeechHues)[kCharacterSlots];
     u16 (&slotEmoteHues)[kCharacterSlots];

@@ -458,6 +458,16 @@ ConfigLine NextConfigLine(std::string_view text, size_t& pos) {
 
 constexpr std::string_view kKeySeparators = " \t\n\r\f=";
 constexpr std::string_view kValueSeparators = " \t\n\r\f";
+// The UTF-8 byte-order mark a text editor may put in front of the file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The text's byte-order mark, when it starts with one, taken off its front (the first line
+// is the one after it); empty when there is none.
+std::string_view TakeByteOrderMark(std::string_view& text) {
+    if (text.substr(0, kByteOrderMark.size()) != kByteOrderMark) return {};
+    text.remove_prefix(kByteOrderMark.size());
+    return kByteOrderMark;
+}
 
 // The key of a line (kCfgNotFound for a line without one or with a key not in the table), and
 // where the key ends. Only the first kMaxConfigLine characters of a line are read.
@@ -473,6 +483,7 @@ int LineKey(std::string_view line, size_t& keyEnd) {
 }  // namespace
 
 void ReadConfigText(CClientApp& app, std::string_view text, bool mainFile) {
+    TakeByteOrderMark(text);
     size_t pos = 0;
     while (pos < text.size()) {
         const std::string_view line = NextConfigLine(text, pos).text.substr(0, kMaxConfigLine);
@@ -522,13 +533,16 @@ bool WriteConfigEntries(const CClientApp& app, const std::vector<ConfigEntry>& e
         return false;
     }
     std::vector<bool> written(entries.size(), false);
-    std::string out;
+    std::string_view lines = text;
+    // The mark stays in front of the file; the first line is the one after it.
+    const std::string_view mark = TakeByteOrderMark(lines);
+    std::string out(mark);
     // New lines end as the file's first line does.
     std::string_view lineEnd = "\n";
     bool endSeen = false;
     size_t pos = 0;
-    while (pos < text.size()) {
-        const ConfigLine line = NextConfigLine(text, pos);
+    while (pos < lines.size()) {
+        const ConfigLine line = NextConfigLine(lines, pos);
         if (!endSeen && !line.end.empty()) {
             lineEnd = line.end;
             endSeen = true;
@@ -549,7 +563,8 @@ bool WriteConfigEntries(const CClientApp& app, const std::vector<ConfigEntry>& e
         const char* key = KeyName(entries[i].id);
         if (written[i] || key == nullptr) continue;
         // A last line without an end gets one before the lines added after it.
-        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(lineEnd);
+        if (out.size() > mark.size() && out.back() != '\n' && out.back() != '\r')
+            out.append(lineEnd);
         out.append(key).append("=").append(entries[i].value).append(lineEnd);
         written[i] = true;
     }

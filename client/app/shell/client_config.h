@@ -1,7 +1,8 @@
 #pragma once
 // The client's options and the readers of its two configuration files, zq.cfg and then
 // login.cfg in the install directory: one "Key=Value" (or "Key Value") per line, matched
-// case-insensitively against a fixed table of keys. The options window writes its settings
+// case-insensitively against a fixed table of keys. A UTF-8 byte-order mark in front of a file
+// (text editors write one) is no part of its first line. The options window writes its settings
 // back into zq.cfg for the next start; login.cfg is never written.
 #include <string>
 #include <string_view>
@@ -63,9 +64,9 @@ struct ConfigEntry {
 };
 // Writes options into zq.cfg in the install directory for the next start: each entry takes the
 // place of the file's first line of its key (later lines of that key go) or is added at the end;
-// every other line stays as it was, with its own line end. The file's lines are split as
-// ReadConfigFile splits them (at CR, LF, CR LF or LF CR). False, with the reason, when the file
-// could not be read or written; it is then left as it was.
+// every other line stays as it was, with its own line end, and a byte-order mark stays in front.
+// The file's lines are split as ReadConfigFile splits them (at CR, LF, CR LF or LF CR). False,
+// with the reason, when the file could not be read or written; it is then left as it was.
 bool WriteConfigEntries(const CClientApp& app, const std::vector<ConfigEntry>& entries,
                         std::string* error);
 

@@ -20,9 +20,9 @@ const char* const kFontFiles[kUnicodeFonts] = {"unifont.mul", "unifont1.mul", "u
 
 struct UnicodeFontState {
     std::array<UnicodeFontFile, kUnicodeFonts> files;
-    // The install folder each font was read from (a file that could not be read too).
-    std::array<bool, kUnicodeFonts> loaded{};
-    std::array<std::string, kUnicodeFonts> folder;
+    // The stamp of the install directory each font was read from (a file that could not be
+    // read too); 0, which no directory has, for a font not read yet.
+    std::array<u64, kUnicodeFonts> readFrom{};
     int current = 0;
     int spaceWidth = 8;
 };
@@ -32,12 +32,13 @@ UnicodeFontState& State() {
     return state;
 }
 
+// The current font's file, read once from each install directory set: a glyph lookup only
+// compares the directory's stamp.
 const UnicodeFontFile& CurrentFile() {
     UnicodeFontState& s = State();
     const ClientSettings& settings = TheClientSettings();
-    if (!s.loaded[s.current] || s.folder[s.current] != settings.installDir) {
-        s.loaded[s.current] = true;
-        s.folder[s.current] = settings.installDir;
+    if (s.readFrom[s.current] != settings.InstallDirStamp()) {
+        s.readFrom[s.current] = settings.InstallDirStamp();
         s.files[s.current] = UnicodeFontFile();
         const std::string path = settings.MakeHDPath(kFontFiles[s.current]);
         std::string bytes;
@@ -47,6 +48,14 @@ const UnicodeFontFile& CurrentFile() {
         }
     }
     return s.files[s.current];
+}
+
+// A unit's advance in a font file: the space width for a space, else x offset + width + 1 of
+// its glyph, 0 without one. Measuring a text looks its font's file up once, not per unit.
+int Advance(const UnicodeFontFile& file, WChar unit) {
+    if (unit == u' ') return State().spaceWidth;
+    UnicodeGlyph glyph;
+    return file.Find(unit, glyph) ? glyph.xOffset + glyph.width + 1 : 0;
 }
 
 constexpr size_t kMaxUnicodeLineUnits = 199;
@@ -144,16 +153,12 @@ bool UnicodeHasGlyph(WChar unit) {
     return unit == u' ' || CurrentFile().Find(unit, glyph);
 }
 
-int UnicodeCharAdvance(WChar unit) {
-    if (unit == u' ') return State().spaceWidth;
-    UnicodeGlyph glyph;
-    return CurrentFile().Find(unit, glyph) ? glyph.xOffset + glyph.width + 1 : 0;
-}
-
 int UnicodeTextWidth(int count, const WChar* text) {
+    if (text == nullptr) return 0;
+    const UnicodeFontFile& file = CurrentFile();
     int width = 0;
-    for (int i = 0; text != nullptr && i < count && text[i] != 0; ++i)
-        width += UnicodeCharAdvance(text[i]);
+    for (int i = 0; i < count && text[i] != 0; ++i)
+        width += Advance(file, text[i]);
     return width;
 }
 
@@ -165,11 +170,12 @@ void UnicodeMeasureText(const WChar* text, int& width, int& height, int& baselin
 
 int UnicodeFindLineBreak(const WChar* text, int width) {
     if (text == nullptr) return -1;
+    const UnicodeFontFile& file = CurrentFile();
     int running = 0, candidate = -1;
     for (int i = 0; text[i] != 0; ++i) {
         if (text[i] == u'\n' && i > 0) return i - 1;
         if (text[i] == u' ' && i > 1) candidate = i - 1;
-        running += UnicodeCharAdvance(text[i]);
+        running += Advance(file, text[i]);
         if (running > width) return candidate >= 0 ? candidate : i - 1;
     }
     return -1;

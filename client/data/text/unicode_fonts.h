@@ -45,8 +45,8 @@ private:
 };
 
 // The font files are read from the install directory on first use ("unifont.mul",
-// "unifont1.mul", "unifont2.mul"), and again should the install directory change; a missing
-// file leaves its font without glyphs.
+// "unifont1.mul", "unifont2.mul"), and again once the install directory is set anew (its stamp
+// in the client's settings tells); a missing file leaves its font without glyphs.
 
 int GetUnicodeFont();
 // Fonts outside 0-2 are refused (the current one stays).
@@ -57,7 +57,6 @@ void UnicodeSetSpaceWidth(int width);
 int UnicodeGetSpaceWidth();
 
 bool UnicodeHasGlyph(WChar unit);
-int UnicodeCharAdvance(WChar unit);
 // Sum of the advances of the first count units (stopping at the text's end).
 int UnicodeTextWidth(int count, const WChar* text);
 void UnicodeMeasureText(const WChar* text, int& width, int& height, int& baseline);

@@ -16,7 +16,6 @@ public:
     // --- Options and shell
     // -------------------------------------------------------------------------
     virtual bool AutoArrangeMinimized() = 0;
-    virtual bool OffsetGumps() = 0;
     virtual void SetCursorMode(int mode) = 0;
     virtual void PostQuit() = 0;
     // The player is in the game (the world view shows); the client is going away.

@@ -1,7 +1,9 @@
 #pragma once
 // The small modal question: a text and two buttons, each running a callback its creator
 // chooses. It never closes itself (a callback closes it or ends the client); Enter, Escape
-// and right clicks do nothing to it.
+// and right clicks do nothing to it. The text is wrapped into its box; a run of blanks in it
+// ends a line, so the line after it starts below however wide the font's blank is (drawn, the
+// blanks would only spread the words of one line apart).
 #include <string>
 
 #include "client/gumps/framework/controls/button_gump.h"
@@ -13,7 +15,8 @@ public:
     GumpKind Kind() const override { return kKind; }
 
     // The questions the game asks: before it quits, and before the world view's acts that may
-    // make the player a criminal or cost notoriety.
+    // make the player a criminal or cost notoriety. The blanks of the first pad "Quit" out to a
+    // line of its own.
     static constexpr const char* kQuitQuestion = "Quit         Varnok Online?";
     static constexpr const char* kCriminalQuestion = "This may flag you criminal!";
     static constexpr const char* kNotorietyQuestion = "This will lower notoriety !";

@@ -5,7 +5,9 @@
 // Every change of an object's resources happens with the object out of the world, and it
 // comes back where it was, so those near see its new state (an object that a change deleted
 // stays gone, and what stood on it settles). Amounts stop at the ends of the 32-bit range.
-// A name no resource type has makes a builtin do nothing.
+// A name no resource type has makes a builtin do nothing. A step that may add entries (one
+// defined, an object grown, resources moved, which may split an entry in two) does nothing
+// while the world holds as many as scripts may add (server/world/objects/world_bounds.h).
 #include <vector>
 
 #include "script/language/script_value.h"
@@ -18,6 +20,7 @@
 #include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/template_creation.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 
@@ -37,6 +40,10 @@ CItem* Existing(BuiltinCall& c, int arg) {
 // The number of the resource type of the name, 0 for none.
 int TypeNamed(CStr& name) {
     return GetResourceTypes().FindNumber(name.CText());
+}
+// Whether the world's bound lets the builtin add resource entries.
+bool MayAddEntries(BuiltinCall& c) {
+    return ScriptMayAdd(WorldBound::kResourceEntries, c.record.name);
 }
 
 // The object out of the world for as long as the bracket lasts, then back where it was (when
@@ -138,7 +145,7 @@ void DefineResource(BuiltinCall& c) {
     CItem* o = Object(c, 0, "defineResource");
     const int type = TypeNamed(c.Str(1));
     const s32 kind = c.Int(2);
-    if (!o || !type || kind < 0 || kind > kLastScriptKind) return;
+    if (!o || !type || kind < 0 || kind > kLastScriptKind || !MayAddEntries(c)) return;
     const OutOfWorld out(o);
     if (CItem* still = out.Get())
         still->AddResource(type, kind, c.Int(3), c.Int(4), c.Int(3));
@@ -150,13 +157,15 @@ void AddQuantity(CItem* o, s32 n) {
     if (CItem* still = out.Get()) still->AddTypeResources(at, n);
 }
 void AddGlobalQuantity(BuiltinCall& c) {
-    if (CItem* o = Object(c, 0, "addGlobalQuantity")) AddQuantity(o, c.Int(1));
+    CItem* o = Object(c, 0, "addGlobalQuantity");
+    if (o && MayAddEntries(c)) AddQuantity(o, c.Int(1));
 }
 // requestAddQuantity (object, n): only when the bank of the object's place can pay for it.
 void RequestAddQuantity(BuiltinCall& c) {
     c.SetInt(0);
     CItem* o = Object(c, 0, "requestAddQuantity");
-    if (!o || !GetTemplateLinks().CanCreateFromBank(o, o->GetWorldLocation())) return;
+    if (!o || !MayAddEntries(c)) return;
+    if (!GetTemplateLinks().CanCreateFromBank(o, o->GetWorldLocation())) return;
     if (CItem* still = IsObjectAlive(static_cast<u32>(c.Int(0)), o)) {
         AddQuantity(still, c.Int(1));
         c.SetInt(1);
@@ -182,7 +191,7 @@ std::vector<u32> Resting(CItem* giver) {
 void TransferAllResources(BuiltinCall& c) {
     CItem* receiver = nullptr;
     CItem* giver = nullptr;
-    if (!TransferPair(c, "transferAllResources", receiver, giver)) return;
+    if (!TransferPair(c, "transferAllResources", receiver, giver) || !MayAddEntries(c)) return;
     const OutOfWorld receiverOut(receiver);
     const OutOfWorld giverOut(giver);
     CItem* r = receiverOut.Get();
@@ -207,7 +216,8 @@ void TransferResources(BuiltinCall& c) {
     CItem* receiver = nullptr;
     CItem* giver = nullptr;
     const int type = TypeNamed(c.Str(3));
-    if (!TransferPair(c, "transferResources", receiver, giver) || !type) return;
+    if (!TransferPair(c, "transferResources", receiver, giver) || !type || !MayAddEntries(c))
+        return;
     MoveOutOfWorld(receiver, giver, [&](CItem* r, CItem* g) {
         r->TakeResources(g, c.Int(2), type);
         return !(GetTileData().StaticFlags(g->GetType()) & kTileGeneric) ||
@@ -219,6 +229,7 @@ void TransferGeneric(BuiltinCall& c) {
     CItem* receiver = nullptr;
     CItem* giver = nullptr;
     if (c.Int(2) == 0 || !TransferPair(c, "transferGeneric", receiver, giver)) return;
+    if (!MayAddEntries(c)) return;
     MoveOutOfWorld(receiver, giver,
                    [&](CItem* r, CItem* g) { return g->TransferResourceUnits(r, c.Int(2)); });
 }

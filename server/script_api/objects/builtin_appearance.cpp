@@ -8,6 +8,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/players/player.h"
 
 namespace {
@@ -28,11 +29,13 @@ void Refresh(CItem* object) {
 
 // setType (object, type): a ghost player is brought back to life first; a generic object that
 // held a whole unit of its old type and holds none of the new type's needs is given the new
-// type's needs for as many units as it held.
+// type's needs for as many units as it held. Such an object is not re-typed while the world
+// holds as many resource entries as scripts may add (server/world/objects/world_bounds.h).
 void SetType(BuiltinCall& c) {
     CItem* object = Object(c, "setType");
     const s32 type = c.Int(1);
     if (!object || type > kLargestType) return;
+    if (object->IsGeneric() && !ScriptMayAdd(WorldBound::kResourceEntries, c.record.name)) return;
     const u32 serial = object->GetSerial();
     if (CPlayer* player = object->AsPlayer(); player && player->IsGhost()) {
         if (!player->Resurrect(0) || g_objectManager.FindBySerial(serial) != object) return;

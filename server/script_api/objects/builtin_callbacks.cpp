@@ -1,6 +1,8 @@
 // The timed-callback builtins: a script schedules an action on an object after a delay (the
 // script trigger "callback" with a key, action 5, unless it names another action), asks
-// whether one is pending and removes them. Also the small helpers NULL and changeLoc.
+// whether one is pending and removes them. Also the small helpers NULL and changeLoc. A new
+// callback (not one replacing the object's callback of that action and key) is refused while
+// the world holds as many as scripts may add (server/world/objects/world_bounds.h).
 #include <algorithm>
 
 #include "core/location.h"
@@ -8,6 +10,7 @@
 #include "server/script_api/world_builtins.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/time/timed_callbacks.h"
 
 namespace {
@@ -26,23 +29,30 @@ s32 Saturated(s64 ticks) {
     return static_cast<s32>(std::clamp<s64>(ticks, INT32_MIN, INT32_MAX));
 }
 
+// Schedules the callback on the object, within the world's bound of callbacks.
+void Schedule(BuiltinCall& c, CItem& object, s32 ticks, s32 action, s32 key) {
+    if (!HasCallback(object.TimedCallbacks(), action, key) &&
+        !ScriptMayAdd(WorldBound::kCallbacks, c.record.name))
+        return;
+    ScheduleCallback(ticks, object.GetSerial(), action, key, nullptr);
+}
+
 // callBack (object, seconds, key): the trigger "callback" with the key after the seconds.
 void CallBack(BuiltinCall& c) {
     if (CItem* object = Placed(c))
-        ScheduleCallback(Saturated(s64(c.Int(1)) * kTicksPerSecond), object->GetSerial(),
-                         kScriptCallbackAction, c.Int(2), nullptr);
+        Schedule(c, *object, Saturated(s64(c.Int(1)) * kTicksPerSecond), kScriptCallbackAction,
+                 c.Int(2));
 }
 
 // shortCallback (object, ticks, key): the same with the delay in 250 ms ticks.
 void ShortCallback(BuiltinCall& c) {
-    if (CItem* object = Placed(c))
-        ScheduleCallback(c.Int(1), object->GetSerial(), kScriptCallbackAction, c.Int(2), nullptr);
+    if (CItem* object = Placed(c)) Schedule(c, *object, c.Int(1), kScriptCallbackAction, c.Int(2));
 }
 
 // callbackAdvanced (object, ticks, action, key).
 void CallbackAdvanced(BuiltinCall& c) {
     if (CItem* object = ResolveObject(static_cast<u32>(c.Int(0)), "callBackAdvanced"))
-        ScheduleCallback(c.Int(1), object->GetSerial(), c.Int(2), c.Int(3), nullptr);
+        Schedule(c, *object, c.Int(1), c.Int(2), c.Int(3));
 }
 
 void HasCallbackBuiltin(BuiltinCall& c) {

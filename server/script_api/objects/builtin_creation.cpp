@@ -16,6 +16,10 @@
 //
 // createPlaceHolder makes the real object a placeholder stands for (server/world/
 // placeholders.h); nothing for an object that is no placeholder.
+//
+// Every creator is refused (0, nothing made) while the world holds as many objects as scripts
+// may make, an NPC creator while it holds as many NPCs, and a creator that gives resources
+// while the world's resource entries are at their bound (server/world/objects/world_bounds.h).
 #include <vector>
 
 #include "script/runtime/triggers.h"
@@ -28,6 +32,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/placeholders.h"
 #include "server/world/objects/template_creation.h"
+#include "server/world/objects/world_bounds.h"
 
 namespace {
 
@@ -39,6 +44,16 @@ constexpr int kScriptNpcFactor = 2;
 
 bool IsCreatableType(s32 type) {
     return type >= 0 && type < kTileCount;
+}
+
+// Whether the world's bounds let the builtin make an object (with resources when paid).
+bool MayMake(const char* builtin, Payment pay) {
+    return ScriptMayAdd(WorldBound::kObjects, builtin) &&
+           (pay == Payment::kNone || ScriptMayAdd(WorldBound::kResourceEntries, builtin));
+}
+// The same for a creature of a template, which comes with its resources.
+bool MayMakeNpc(const char* builtin) {
+    return MayMake(builtin, Payment::kFree) && ScriptMayAdd(WorldBound::kNpcs, builtin);
 }
 
 // A new detached item of the type with its resources (counted at `at`) and its type's hue;
@@ -57,8 +72,9 @@ CItem* MakeItem(s32 type, const Location& at, Payment pay) {
 }
 
 // The serial of an item of the type made at the spot, or 0.
-u32 CreateAt(s32 type, const Location& at, Payment pay) {
+u32 CreateAt(s32 type, const Location& at, Payment pay, const char* builtin) {
     if (!IsCreatableType(type) || !g_sectorGrid.Contains(at.x, at.y)) return 0;
+    if (!MayMake(builtin, pay)) return 0;
     CItem* item = MakeItem(type, at, pay);
     if (!item) return 0;
     item->SetCreationLocation(at);
@@ -68,8 +84,9 @@ u32 CreateAt(s32 type, const Location& at, Payment pay) {
 }
 
 // The serial of an item of the type made in the container, or 0.
-u32 CreateIn(s32 type, CItem* container, Payment pay) {
+u32 CreateIn(s32 type, CItem* container, Payment pay, const char* builtin) {
     if (!container || !container->IsContainer()) return 0;
+    if (!IsCreatableType(type) || !MayMake(builtin, pay)) return 0;
     CItem* item = MakeItem(type, container->GetWorldLocation(), pay);
     if (!item) return 0;
     const u32 serial = item->GetSerial();
@@ -84,22 +101,25 @@ CItem* FindContainer(s32 serial) {
 }
 
 void CreateGlobalObjectAt(BuiltinCall& c) {
-    c.SetInt(static_cast<s32>(CreateAt(c.Int(0), c.Loc(1), Payment::kFree)));
+    c.SetInt(static_cast<s32>(CreateAt(c.Int(0), c.Loc(1), Payment::kFree, c.record.name)));
 }
 void CreateNoResObjectAt(BuiltinCall& c) {
-    c.SetInt(static_cast<s32>(CreateAt(c.Int(0), c.Loc(1), Payment::kNone)));
+    c.SetInt(static_cast<s32>(CreateAt(c.Int(0), c.Loc(1), Payment::kNone, c.record.name)));
 }
 void RequestCreateObjectAt(BuiltinCall& c) {
-    c.SetInt(static_cast<s32>(CreateAt(c.Int(0), c.Loc(1), Payment::kBank)));
+    c.SetInt(static_cast<s32>(CreateAt(c.Int(0), c.Loc(1), Payment::kBank, c.record.name)));
 }
 void CreateGlobalObjectIn(BuiltinCall& c) {
-    c.SetInt(static_cast<s32>(CreateIn(c.Int(0), FindContainer(c.Int(1)), Payment::kFree)));
+    c.SetInt(static_cast<s32>(
+        CreateIn(c.Int(0), FindContainer(c.Int(1)), Payment::kFree, c.record.name)));
 }
 void CreateNoResObjectIn(BuiltinCall& c) {
-    c.SetInt(static_cast<s32>(CreateIn(c.Int(0), FindContainer(c.Int(1)), Payment::kNone)));
+    c.SetInt(static_cast<s32>(
+        CreateIn(c.Int(0), FindContainer(c.Int(1)), Payment::kNone, c.record.name)));
 }
 void RequestCreateObjectIn(BuiltinCall& c) {
-    c.SetInt(static_cast<s32>(CreateIn(c.Int(0), FindContainer(c.Int(1)), Payment::kBank)));
+    c.SetInt(static_cast<s32>(
+        CreateIn(c.Int(0), FindContainer(c.Int(1)), Payment::kBank, c.record.name)));
 }
 
 // createGlobalObjectOn (object, type): beside an object lying in the world or worn, else in
@@ -109,21 +129,22 @@ void CreateGlobalObjectOn(BuiltinCall& c) {
     CItem* object = ResolveObject(static_cast<u32>(c.Int(0)), "createGlobalObjectOn");
     if (!object) return;
     CItem* holder = object->GetContainer();
+    const char* builtin = c.record.name;
     const u32 made = !holder || object->IsEquipped()
-                         ? CreateAt(c.Int(1), object->GetWorldLocation(), Payment::kFree)
-                         : CreateIn(c.Int(1), holder, Payment::kFree);
+                         ? CreateAt(c.Int(1), object->GetWorldLocation(), Payment::kFree, builtin)
+                         : CreateIn(c.Int(1), holder, Payment::kFree, builtin);
     c.SetInt(static_cast<s32>(made));
 }
 
 // The serial of the NPC (or item) of the template made exactly at the spot, or 0.
-u32 CreateFromTemplate(s32 number, const Location& at) {
-    if (!g_sectorGrid.Contains(at.x, at.y)) return 0;
+u32 CreateFromTemplate(s32 number, const Location& at, const char* builtin) {
+    if (!g_sectorGrid.Contains(at.x, at.y) || !MayMakeNpc(builtin)) return 0;
     CItem* made = CreateTemplateObject(number, at, 0, kScriptNpcFactor, nullptr);
     return made ? made->GetSerial() : 0;
 }
 
 void CreateGlobalNpcAtSpecificLoc(BuiltinCall& c) {
-    c.SetInt(static_cast<s32>(CreateFromTemplate(c.Int(0), c.Loc(1))));
+    c.SetInt(static_cast<s32>(CreateFromTemplate(c.Int(0), c.Loc(1), c.record.name)));
 }
 
 // createGlobalNPCAt (template, spot, range): at the first place near the spot, searching
@@ -133,11 +154,13 @@ void CreateGlobalNpcAt(BuiltinCall& c) {
     Location at = c.Loc(1);
     if (!g_sectorGrid.Contains(at.x, at.y)) return;
     if (!FindSpawnSpotAround(at, c.Int(2), c.Int(0))) return;
-    c.SetInt(static_cast<s32>(CreateFromTemplate(c.Int(0), at)));
+    c.SetInt(static_cast<s32>(CreateFromTemplate(c.Int(0), at, c.record.name)));
 }
 
 // requestCreateNPCAt (template, spot, range): the bank covering the spot spawns it.
 void RequestCreateNpcAt(BuiltinCall& c) {
+    c.SetInt(0);
+    if (!MayMakeNpc(c.record.name)) return;
     const Location& at = c.Loc(1);
     c.SetInt(static_cast<s32>(SpawnNpcAt(c.Int(0), at.x, at.y, at.z, c.Int(2))));
 }
@@ -181,8 +204,8 @@ void DestroyOne(BuiltinCall& c) {
 
 // createPlaceHolder (placeholder).
 void CreatePlaceHolder(BuiltinCall& c) {
-    if (CItem* placeholder = ResolveObject(static_cast<u32>(c.Int(0)), "createPlaceHolder"))
-        CreateFromPlaceholder(*placeholder);
+    CItem* placeholder = ResolveObject(static_cast<u32>(c.Int(0)), "createPlaceHolder");
+    if (placeholder && MayMake(c.record.name, Payment::kNone)) CreateFromPlaceholder(*placeholder);
 }
 
 constexpr BuiltinBinding kBindings[] = {

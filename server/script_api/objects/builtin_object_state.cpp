@@ -16,6 +16,7 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 
@@ -124,9 +125,14 @@ void GetTemplate(BuiltinCall& c) {
     c.SetInt(o ? o->GetTemplateId() : 0);
 }
 // becomeTemplate (mobile, template): the mobile made again from the template where it
-// stands; what it wore goes first, but for its backpack and its bank box.
+// stands; what it wore goes first, but for its backpack and its bank box. The template's
+// equipment and resources are new objects and entries: nothing is done while the world holds
+// as many of either as scripts may make (server/world/objects/world_bounds.h).
 void BecomeTemplate(BuiltinCall& c) {
-    if (CMobile* m = Mobile(c, "becomeTemplate")) m->BecomeTemplate(c.Int(1), 1);
+    CMobile* m = Mobile(c, "becomeTemplate");
+    if (m && ScriptMayAdd(WorldBound::kObjects, c.record.name) &&
+        ScriptMayAdd(WorldBound::kResourceEntries, c.record.name))
+        m->BecomeTemplate(c.Int(1), 1);
     CallerSurvived(RunningObjectSerial());
 }
 void SetLooksLikeTemplate(BuiltinCall& c) {

@@ -21,6 +21,7 @@
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 
 namespace {
 
@@ -246,9 +247,12 @@ void UpdatesOn(BuiltinCall&) {
 }
 
 // A static of the type from the pool at the spot; nothing off the grid, for a type past the
-// tile data, or when the pool has none to give.
-void PlaceStatic(const Location& at, s32 type, int hue) {
+// tile data, when the pool has none to give, or while the world holds as many statics as
+// scripts may place (server/world/objects/world_bounds.h).
+void PlaceStatic(BuiltinCall& c, s32 type, int hue) {
+    const Location at = c.Loc(0);
     if (!InGrid(at) || !IsTileNumber(type)) return;
+    if (!ScriptMayAdd(WorldBound::kStatics, c.record.name)) return;
     CStaticObject* s = CStaticObject::Acquire();
     if (!s) return;
     s->SetType(type);
@@ -256,10 +260,10 @@ void PlaceStatic(const Location& at, s32 type, int hue) {
     s->PlaceInWorld(at);
 }
 void CreateStatic(BuiltinCall& c) {
-    PlaceStatic(c.Loc(0), c.Int(1), 0);
+    PlaceStatic(c, c.Int(1), 0);
 }
 void CreateStaticHued(BuiltinCall& c) {
-    PlaceStatic(c.Loc(0), c.Int(1), c.Int(2));
+    PlaceStatic(c, c.Int(1), c.Int(2));
 }
 
 constexpr BuiltinBinding kBindings[] = {

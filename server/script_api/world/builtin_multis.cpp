@@ -8,6 +8,10 @@
 // The rows that take a master refuse any other object with 0 (or do nothing); a component
 // answers as part of its multi wherever the row asks only whether an item belongs to one.
 // Lists are appended to, never emptied first.
+//
+// Making or rebuilding a multi makes its parts: it is refused (0; makeMultiInstCheck's code
+// -3) while the world holds as many objects or resource entries as scripts may make
+// (server/world/objects/world_bounds.h).
 #include <vector>
 
 #include "script/language/script_value.h"
@@ -20,6 +24,7 @@
 #include "server/world/multis/multi_rotation.h"
 #include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 
 namespace {
 
@@ -47,13 +52,19 @@ u32 FirstMultiMaster(const std::vector<CItem*>& objects) {
     return 0;
 }
 
+// Whether the world's bounds let the builtin make a multi's parts.
+bool MayBuild(BuiltinCall& c) {
+    return ScriptMayAdd(WorldBound::kObjects, c.record.name) &&
+           ScriptMayAdd(WorldBound::kResourceEntries, c.record.name);
+}
+
 // ---------------------------------------------------------------- making and placing
 
 // makeMultiInst (spot, type): made and placed without a fit check.
 void MakeMultiInst(BuiltinCall& c) {
     c.SetInt(0);
     const Location& at = c.Loc(0);
-    if (!g_sectorGrid.Contains(at.x, at.y)) return;
+    if (!g_sectorGrid.Contains(at.x, at.y) || !MayBuild(c)) return;
     if (CItem* master = g_multiTable.MakeInstance(c.Int(1), at))
         c.SetInt(static_cast<s32>(master->GetSerial()));
 }
@@ -61,6 +72,11 @@ void MakeMultiInst(BuiltinCall& c) {
 // makeMultiInstCheck (spot, type, movement type, terrain z offset, code by reference, three
 // numbers that mean nothing): the code of the checked creation, the master's serial on 2.
 void MakeMultiInstCheck(BuiltinCall& c) {
+    c.SetInt(0);
+    if (!MayBuild(c)) {
+        c.IntRef(4) = -3;
+        return;
+    }
     int code = 0;
     CItem* master = g_multiTable.MakeInstanceChecked(c.Int(1), c.Loc(0), c.Int(2), c.Int(3), code);
     c.IntRef(4) = code;
@@ -97,7 +113,7 @@ void MoveMapSwitch(BuiltinCall& c) {
 void RecycleMulti(BuiltinCall& c) {
     c.SetInt(0);
     CItem* master = Master(c, 0, "recycleMulti");
-    if (!master) return;
+    if (!master || !MayBuild(c)) return;
     const u32 serial = master->GetSerial();
     const Location at = master->GetLocation();
     master->RemoveFromWorld();
@@ -109,9 +125,10 @@ void RecycleMulti(BuiltinCall& c) {
 
 void RecycleMultiCheck(BuiltinCall& c) {
     CItem* master = Master(c, 0, "recycleMultiCheck");
-    c.SetInt(master ? g_multiTable.RecycleChecked(c.Int(1), *master->GetMultiInstance(),
-                                                  master->GetLocation(), c.Int(2))
-                    : 0);
+    c.SetInt(master && MayBuild(c)
+                 ? g_multiTable.RecycleChecked(c.Int(1), *master->GetMultiInstance(),
+                                               master->GetLocation(), c.Int(2))
+                 : 0);
 }
 
 // recycleMultiCheckRotate (master, type, movement type, facings): the facings are taken
@@ -119,9 +136,10 @@ void RecycleMultiCheck(BuiltinCall& c) {
 void RecycleMultiCheckRotate(BuiltinCall& c) {
     CItem* master = Master(c, 0, "recycleMultiCheckRotate");
     const int turn = ((c.Int(3) % kMultiFacings) + kMultiFacings) % kMultiFacings;
-    c.SetInt(master ? g_multiTable.RecycleCheckedRotate(c.Int(1), *master->GetMultiInstance(),
-                                                        master->GetLocation(), c.Int(2), turn)
-                    : 0);
+    c.SetInt(master && MayBuild(c)
+                 ? g_multiTable.RecycleCheckedRotate(c.Int(1), *master->GetMultiInstance(),
+                                                     master->GetLocation(), c.Int(2), turn)
+                 : 0);
 }
 
 // ---------------------------------------------------------------- reading

@@ -16,6 +16,11 @@ bool AttackList::Add(u32 serial) {
             return false;
         }
     }
+    if (entries_.size() >= kMostEntries) {
+        entries_.erase(std::min_element(
+            entries_.begin(), entries_.end(),
+            [](const SerialTimer& a, const SerialTimer& b) { return a.timeout < b.timeout; }));
+    }
     entries_.push_back({serial, kTimeout});
     return true;
 }

@@ -19,7 +19,12 @@ struct SerialTimer {
 class AttackList {
 public:
     static constexpr u16 kTimeout = 120;
-    // Absent: appended with the full timeout, true. Present: timeout reset, false.
+    // A list holds this many entries: a mobile fought by more at once forgets the one that
+    // has gone longest without a blow. No script can grow the save through the lists (the
+    // largest creature's record of server/world/objects/world_bounds.h holds two full ones).
+    static constexpr size_t kMostEntries = 16;
+    // Absent: appended with the full timeout, true (a full list first drops its entry of the
+    // lowest timeout, the earliest among equals). Present: timeout reset, false.
     bool Add(u32 serial);
     // Appends an entry as it was saved (its own timeout), even when the serial is there.
     void AddSaved(u32 serial, u16 timeout) { entries_.push_back({serial, timeout}); }

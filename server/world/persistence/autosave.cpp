@@ -85,8 +85,10 @@ int SaveRunningWorld(u32 nowMs, std::string* error, platform::FileOps& ops) {
     // The scenery first: the world save that names it is what commits the save.
     SaveLinks links;
     size_t bytes = 0;
-    int result = SaveChangedScenery(links, error, ops);
-    if (result == 0) result = SaveWorld(error, ops, kept, links, &bytes);
+    std::string reason;
+    std::string* why = error ? error : &reason;
+    int result = SaveChangedScenery(links, why, ops);
+    if (result == 0) result = SaveWorld(why, ops, kept, links, &bytes);
     if (result == 0) NoteWorldSaveCommitted(links, ops);
     g_autosave.lastMicros = static_cast<u64>(std::chrono::duration_cast<std::chrono::microseconds>(
                                                  std::chrono::steady_clock::now() - start)
@@ -100,7 +102,12 @@ int SaveRunningWorld(u32 nowMs, std::string* error, platform::FileOps& ops) {
                                  " ms) for a save of " + std::to_string(bytes) + " bytes";
         GetLogSink().Log(0, 0, 0, "", "timing", "error", slow.c_str());
     }
-    if (result != 0) return result;
+    if (result != 0) {
+        // Every refusal goes into the log file, the shutdown's too (the log shows its errors
+        // on standard error as well).
+        GetLogSink().Log(0, 0, 0, "", "save", "error", why->c_str());
+        return result;
+    }
     if (keep) {
         g_autosave.keepAside.clear();
         if (FileExists(kept)) {

@@ -39,7 +39,8 @@ bool IsWorldSaveDue(u32 nowMs);
 // Writes the world to its save, with the statics and terrain saves that changed (nothing,
 // answering 0, when there is no world to save; a scenery save that fails leaves the world save
 // unwritten) and restarts the clock at `nowMs`, whether the write worked or not (a failing
-// disk is tried again in 5 minutes, not on every tick). 0, or 1 with the reason in `error`.
+// disk is tried again in 5 minutes, not on every tick). 0, or 1 with the reason in `error`;
+// the reason is logged too (source "save", severity "error").
 // A save that held the server thread longer than kSlowWorldHoldMs (core/loop_state.h) by the
 // process's clock, as a slow world tick does, logs a line of its own (source "timing",
 // severity "error"): "the world save took 40 ms (more than 10 ms) for a save of 52428912

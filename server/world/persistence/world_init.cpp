@@ -308,8 +308,8 @@ int SaveWorldAtShutdown() {
     if (!HasWorldToSave()) return 0;
     // Trades live in memory: the offers go back to their owners before the save.
     TradeSessionList::DeleteAll();
-    std::string error;
-    const int result = SaveRunningWorld(platform::NowMs(), &error) != 0 ? StartupFailure(error) : 0;
+    // A refusal is logged by the save: into the log file, and on standard error.
+    const int result = SaveRunningWorld(platform::NowMs()) != 0 ? 1 : 0;
     DestroyWorldObjects();
     ForgetLoadedWorld();
     return result;

@@ -37,7 +37,8 @@ int CreateWorld(int width, int height, const WorldLoadProgress& progress = nullp
 // Whether a world load has run to its end.
 bool IsWorldLoaded();
 // Saves the world at an orderly shutdown when the load sequence filled it, then destroys
-// its objects. 0, or 1 after printing why the save failed on standard error.
+// its objects. 0, or 1 when the save failed (the save logs why: the log file has the line,
+// and standard error shows it).
 int SaveWorldAtShutdown();
 // Destroys every world object without triggers or packets.
 void DestroyWorldObjects();

@@ -11,6 +11,7 @@ constexpr int kPoolBlock = 4096;
 struct EntryPool {
     std::vector<std::unique_ptr<ResourceEntry[]>> blocks;
     ResourceEntry* free = nullptr;
+    size_t inUse = 0;
 };
 
 // Never destroyed: objects freed during the exit of the process give entries back to it.
@@ -87,6 +88,7 @@ ResourceEntry* AllocResourceEntry() {
     ResourceEntry* entry = pool.free;
     pool.free = entry->next;
     *entry = ResourceEntry();
+    ++pool.inUse;
     return entry;
 }
 
@@ -96,4 +98,9 @@ void FreeResourceEntry(ResourceEntry* entry) {
     entry->prev = nullptr;
     entry->next = pool.free;
     pool.free = entry;
+    --pool.inUse;
+}
+
+size_t ResourceEntriesInUse() {
+    return Pool().inUse;
 }

@@ -33,6 +33,8 @@ s32 SumHeldAmounts(const ResourceEntry* list, int type, int index);
 // A cleared entry (kind 3, type 0, no links) from the pool, and its return.
 ResourceEntry* AllocResourceEntry();
 void FreeResourceEntry(ResourceEntry* entry);
+// How many entries are taken from the pool and not given back.
+size_t ResourceEntriesInUse();
 
 // Amount arithmetic that stops at the ends of the 32-bit range instead of wrapping.
 s32 SaturatingAdd(s32 a, s64 b);

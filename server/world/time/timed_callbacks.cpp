@@ -31,8 +31,10 @@ namespace {
 struct NodePool {
     std::vector<std::unique_ptr<TimedCallback[]>> blocks;
     TimedCallback* free = nullptr;
+    int inUse = 0;
 
     TimedCallback* Take() {
+        ++inUse;
         if (!free) {
             blocks.push_back(std::make_unique<TimedCallback[]>(1024));
             TimedCallback* block = blocks.back().get();
@@ -49,6 +51,7 @@ struct NodePool {
         return node;
     }
     void Give(TimedCallback* node) {
+        --inUse;
         delete[] node->text;
         *node = TimedCallback{};
         node->next = free;
@@ -459,6 +462,10 @@ int RunAllCallbacks() {
 
 int PendingCallbackObjects() {
     return Schedule().PendingCount();
+}
+
+int TimedCallbackCount() {
+    return Pool().inUse;
 }
 
 bool WriteCallbacks(const TimedCallback* head, CStr& out) {

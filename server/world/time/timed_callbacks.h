@@ -94,6 +94,9 @@ int RunCallbacks(CBaseObject* object);
 // Answers the number of due callbacks left for the next pulse.
 int RunAllCallbacks();
 int PendingCallbackObjects();
+// How many callbacks all the world's objects hold (those of deleted objects count until their
+// lists are freed).
+int TimedCallbackCount();
 
 // Save text: "callback=" then "action key ticks " for every callback whose action is not
 // 7, 10 or 11, then "0". False (nothing written) when no callback qualifies.

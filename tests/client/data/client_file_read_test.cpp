@@ -121,9 +121,9 @@ TEST_F(ClientFileReadTest, EveryDataFileThatIsNoDataFileIsRefusedByName) {
          [](const std::string& d, const std::string&) {
              const ClientSettings before = TheClientSettings();
              ClientSettings settings;
-             settings.installDir = d;
+             settings.SetInstallDir(d);
              EditClientSettings() = settings;
-             EXPECT_EQ(UnicodeCharAdvance(u'A'), 0);
+             EXPECT_EQ(UnicodeTextWidth(1, u"A"), 0);
              EditClientSettings() = before;
          }},
         {"skillgrp.mul", false,

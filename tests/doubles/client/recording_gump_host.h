@@ -16,7 +16,6 @@ public:
     RecordingGumpHost& operator=(const RecordingGumpHost&) = delete;
 
     bool AutoArrangeMinimized() override { return autoArrange; }
-    bool OffsetGumps() override { return offsetGumps; }
     void SetCursorMode(int mode) override { Record("CursorMode " + std::to_string(mode)); }
     void PostQuit() override { Record("PostQuit"); }
     bool InGame() override { return inGame; }
@@ -74,7 +73,6 @@ public:
 
     std::vector<std::string> calls;
     bool autoArrange = true;
-    bool offsetGumps = true;
     bool inGame = false;
     u32 seed = 1;
     // Draws answered first, in order, before the generator's.

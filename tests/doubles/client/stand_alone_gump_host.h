@@ -10,7 +10,6 @@ class StandAloneGumpHost : public GumpHostServices {
 public:
     std::string MakeHDPath(const std::string& name) override { return name; }
     bool AutoArrangeMinimized() override { return false; }
-    bool OffsetGumps() override { return false; }
     void SetCursorMode(int) override {}
     void PostQuit() override {}
     bool InGame() override { return true; }

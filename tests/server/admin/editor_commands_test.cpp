@@ -284,6 +284,33 @@ TEST_F(EditorCommandTest, BankEdits) {
     Send(ValueRequest(0x87, 0, 0, bankData(5, 5, 6, 6, "ab", 9)));
     EXPECT_EQ(log.FromSource("godcommand").size(), 2u);
     EXPECT_EQ(bank->x1, 3);
+    // A corner off the 64 x 64 map is refused and logged, for a new bank as for a moved one:
+    // corners near the ends of the 32-bit range never reach the split of overlapping banks.
+    const std::string named("far\0", 4);
+    struct Corners {
+        u32 x1, y1, x2, y2;
+    } const offMap[] = {{0x80000001u, 2, 0x7FFFFFFFu, 12},
+                        {1, 0x80000000u, 10, 0x7FFFFFFEu},
+                        {0xFFFFFFFFu, 2, 10, 12},
+                        {1, 2, 64, 12},
+                        {1, 2, 10, 64},
+                        {64, 64, 64, 64}};
+    for (const Corners& c : offMap) {
+        SCOPED_TRACE(c.x1);
+        log.Clear();
+        Send(ValueRequest(0x87, 1, 0, bankData(c.x1, c.y1, c.x2, c.y2, named, 4)));
+        Send(ValueRequest(0x87, 0, 0, bankData(c.x1, c.y1, c.x2, c.y2, named, 4)));
+        const std::vector<LogRecord> said = log.FromSource("godcommand");
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_EQ(said[0].message, "bank edit refused: a corner of its rectangle lies off the map");
+        EXPECT_EQ(g_resourceBankManager.BankCount(), 1);
+        EXPECT_EQ(bank->x1, 3);
+        EXPECT_STREQ(bank->GetName(), "Hi");
+    }
+    // The map's own corners are taken.
+    Send(ValueRequest(0x87, 0, 0, bankData(0, 0, 63, 63, named, 4)));
+    EXPECT_EQ(bank->x2, 63);
+    EXPECT_STREQ(bank->GetName(), "far");
     // An index naming no bank does nothing; removal of bank 0.
     Send(ValueRequest(0x87, 0, 7, bankData(5, 5, 6, 6, std::string("zz\0", 3), 3)));
     Send(ValueRequest(0x87, 2, 7));

@@ -95,10 +95,10 @@ TEST(ShopTradeMenuArt, ThePlacesTheWindowsUseLieOnTheirPictures) {
     for (const Place& p : places)
         EXPECT_NE(GetGumpArtPixel(static_cast<u32>(p.art), p.x, p.y), 0)
             << p.art << " at " << p.x << ", " << p.y;
-    // The bill hangs below the shop: below the list the shop leaves the corner over it open.
-    EXPECT_EQ(GetGumpArtPixel(CShopGump::kBuyArt, CShopGump::kBillDx + 10,
-                              CShopGump::kListBottom + 4),
-              0);
+    // The bill stands beside the shop, never in its corner: the shop's picture is whole there.
+    EXPECT_NE(
+        GetGumpArtPixel(CShopGump::kBuyArt, CShopGump::kBillDx + 10, CShopGump::kListBottom + 4),
+        0);
     // The trade window holds both offers at their places.
     EXPECT_GE(GumpArtWidth(CTradeGump::kArt),
               CTradeGump::kPartnerBoxX + GumpArtWidth(CTradeGump::kBoxArt));

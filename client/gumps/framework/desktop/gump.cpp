@@ -87,7 +87,7 @@ CGump::CGump(int gx, int gy, CGump*, u32 obj, int frameCount, int w, int h)
 
 CGump::~CGump() {
     LiveGumps().erase(this);
-    KeepOwnWindowPlace(*this);
+    KeepWindowPlace(*this);
     if (slotX != 0 || slotY != 0) ReleaseMinimizedSlot(slotX, slotY);
     CGumpDesktop& desktop = TheGumpDesktop();
     desktop.ForgetGump(this);

@@ -150,8 +150,9 @@ public:
     int minimisedY = 0;
     int slotX = 0;
     int slotY = 0;
-    // The kind of the player's own window this is (window_places.h), -1 for any other.
-    int ownWindow = -1;
+    // The kind of placed window this is (window_places.h), whose place it keeps when it closes;
+    // -1 for any other.
+    int placedAs = -1;
 
 protected:
     // Gumps are made by the desktop (CGumpDesktop::Open, Make) or by their parent (Add), and

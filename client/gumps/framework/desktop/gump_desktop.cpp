@@ -33,7 +33,6 @@ void CGumpDesktop::DeleteAllGumps() {
     gumpDirtyRects_.clear();
     pending.clear();
     restoring = false;
-    cascadeX = cascadeY = 16;
 }
 
 template <typename Test>
@@ -286,24 +285,13 @@ CGump* CGumpDesktop::OpenGump(u32 obj, int artId, CGump* parentGump, bool contai
         made = host.MakeWindow(artId, obj, w, h, false);
         if (made != nullptr && artId == 5000) optionsGump = made;
         if (made != nullptr && (artId == 5010 || artId == 5011)) radarGump = made;
-    } else if (container && obj != 0 && obj == host.BackpackSerial()) {
-        made = host.MakeWindow(artId, obj, w, h, true);
-        if (made != nullptr) PlaceOwnWindow(*made, OwnWindow::kBackpack);
     } else if (container) {
-        int cx = kScreenWidth - w - 10, cy = 10;
-        if (host.OffsetGumps()) {
-            cascadeX += 16;
-            cascadeY += 16;
-            if (cascadeX + w >= 624) cascadeX = 16;
-            if (cascadeY + h >= 464) cascadeY = 16;
-            cx = cascadeX;
-            cy = cascadeY;
-        }
+        // The player's backpack and every other container (a corpse, a chest) open beside the
+        // player and the windows open, as the player's own windows do.
         made = host.MakeWindow(artId, obj, w, h, true);
-        if (made != nullptr) {
-            made->x = cx;
-            made->y = cy;
-        }
+        const bool backpack = obj != 0 && obj == host.BackpackSerial();
+        if (made != nullptr)
+            PlaceWindow(*made, backpack ? PlacedWindow::kBackpack : PlacedWindow::kContainer);
     } else {
         // A plain gump showing the art itself.
         made = Make<CGump>(kScreenWidth - w, 0, parentGump, obj, 1, w, h);

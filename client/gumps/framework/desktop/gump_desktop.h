@@ -101,7 +101,8 @@ public:
     // The gump a right press goes to.
     CGump* RightClickGumpAt(int sx, int sy);
     CGump* FindGumpForObject(u32 object, bool paperdoll, bool shop, CGump* first);
-    // Opens or raises the window of an object or an art id.
+    // Opens or raises the window of an object or an art id; a container opens beside the player
+    // and the windows open (window_places.h).
     CGump* OpenGump(u32 object, int artId, CGump* parentGump, bool container);
 
     // --- Focus, Escape, deletion walks -----------------------------------------------------------
@@ -163,8 +164,6 @@ public:
     CGump* deletionCursor = nullptr;
     CGump* tickCursor = nullptr;
     bool deletingGumps = false;
-    int cascadeX = 16;
-    int cascadeY = 16;
 
 private:
     // Deletes every top-level gump the test selects, walking with the deletion cursor.

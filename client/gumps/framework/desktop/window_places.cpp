@@ -22,28 +22,45 @@ enum class Anchor : u8 {
 // journal and the skill window down the left side, the backpack at the right below the
 // paperdoll (under the player only when the sides are full), the radar at the top right, the
 // spellbook under the player, at the left first (the backpack it is taken from stands at the
-// right).
-std::vector<Anchor> AnchorsOf(OwnWindow which) {
+// right). What the world opens keeps to the corners those leave: a container at the bottom
+// left, a shop down the left side, a trade under the player (it is wider than either side),
+// what is read in any corner. A bill stands beside its shop, and the board and the open book
+// are larger than any corner: none of these has corners of its own.
+std::vector<Anchor> AnchorsOf(PlacedWindow which) {
     using enum Anchor;
     switch (which) {
-        case OwnWindow::kSpellbook:
+        case PlacedWindow::kSpellbook:
             return {kLeftBottom, kRightBottom, kBottomMiddle};
-        case OwnWindow::kJournal:
-        case OwnWindow::kSkills:
+        case PlacedWindow::kJournal:
+        case PlacedWindow::kSkills:
             return {kLeftTop, kLeftBottom, kRightBottom, kRightTop};
-        case OwnWindow::kStatus:
+        case PlacedWindow::kStatus:
             return {kLeftTop, kRightTop, kLeftBottom, kRightBottom, kTopMiddle};
-        case OwnWindow::kBackpack:
+        case PlacedWindow::kBackpack:
             return {kRightBottom, kRightTop, kLeftBottom, kBottomMiddle, kLeftTop};
-        case OwnWindow::kRadar:
+        case PlacedWindow::kRadar:
             return {kRightTop, kLeftTop, kRightBottom, kLeftBottom};
+        case PlacedWindow::kContainer:
+            return {kLeftBottom, kRightBottom, kLeftTop, kRightTop, kBottomMiddle};
+        case PlacedWindow::kShop:
+            return {kLeftTop, kLeftBottom, kRightTop, kRightBottom};
+        case PlacedWindow::kBoardMessage:
+        case PlacedWindow::kCourseMap:
+        case PlacedWindow::kSign:
+            return {kLeftTop, kRightTop, kLeftBottom, kRightBottom};
+        case PlacedWindow::kTrade:
+            return {kBottomMiddle, kLeftBottom, kRightBottom};
+        case PlacedWindow::kBill:
+        case PlacedWindow::kBoard:
+        case PlacedWindow::kBook:
+            return {};
     }
     return {};
 }
 
 WindowPlace PlaceAtAnchor(Anchor anchor, int width, int height) {
     const int right = std::max(0, kScreenWidth - width);
-    const int bottom = std::max(0, kOwnWindowsBottom - height);
+    const int bottom = std::max(0, kPlacesBottom - height);
     switch (anchor) {
         case Anchor::kLeftTop:
             return {0, 0};
@@ -61,14 +78,22 @@ WindowPlace PlaceAtAnchor(Anchor anchor, int width, int height) {
     return {};
 }
 
+ClipRect RectAt(WindowPlace p, int width, int height) {
+    return {p.x, p.y, p.x + width, p.y + height};
+}
+
+int Area(const ClipRect& r) {
+    return (r.right - r.left) * (r.bottom - r.top);
+}
+
 int Overlap(const ClipRect& a, const ClipRect& b) {
     const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
     const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
     return w > 0 && h > 0 ? w * h : 0;
 }
 
-// The windows a new one should not cover: what the player opened, not the world view behind
-// them all, the typing line, speech bubbles or a picture on the pointer.
+// The windows a new one should not cover: what the player or the world opened, not the world
+// view behind them all, the typing line, speech bubbles or a picture on the pointer.
 bool TakesRoom(CGump& g) {
     if (!g.visible) return false;
     for (GumpKind passing : {GumpKind::kMap, GumpKind::kInput, GumpKind::kBark, GumpKind::kDrag,
@@ -83,93 +108,214 @@ ClipRect ScreenRectOf(const CGump& g) {
     return {g.x, g.y, g.x + w, g.y + h};
 }
 
-constexpr size_t kOwnWindowKinds = size_t(OwnWindow::kSpellbook) + 1;
-
-// Each kind's own place: where its window stood when it last closed.
-std::array<std::optional<WindowPlace>, kOwnWindowKinds>& OwnPlaces() {
-    static std::array<std::optional<WindowPlace>, kOwnWindowKinds> places;
-    return places;
+// The rectangles of the open top-level windows that take room, but the window's own; the
+// window it belongs beside is among them whether or not it is linked yet.
+std::vector<ClipRect> OtherWindows(const CGump& window, const CGump* owner) {
+    std::vector<ClipRect> rects;
+    for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
+        if (g != &window && g != owner && TakesRoom(*g)) rects.push_back(ScreenRectOf(*g));
+    if (owner != nullptr) rects.push_back(ScreenRectOf(*owner));
+    return rects;
 }
 
-// How much of the rectangle the open windows but `window` cover.
-int CoveredByOthers(const CGump& window, const ClipRect& rect) {
+// How much of the rectangle the other windows cover.
+int Covered(const std::vector<ClipRect>& others, const ClipRect& rect) {
     int covered = 0;
-    for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
-        if (g != &window && TakesRoom(*g)) covered += Overlap(rect, ScreenRectOf(*g));
+    for (const ClipRect& other : others)
+        covered += Overlap(rect, other);
     return covered;
 }
 
-// Of the places, in order, the first the open windows leave free, else the one they cover
-// least (the first of those).
-WindowPlace LeastCovered(const CGump& window, const std::vector<WindowPlace>& places) {
+// A strip along an edge at most: the others cover less than a quarter of the rectangle, and it
+// covers less than a quarter of each of them (a small window wholly under it is no strip).
+bool CoversOnlyStrips(const std::vector<ClipRect>& others, const ClipRect& rect) {
+    for (const ClipRect& other : others) {
+        const int overlap = Overlap(rect, other);
+        if (overlap > 0 && overlap * 4 >= Area(other)) return false;
+    }
+    return Covered(others, rect) * 4 < Area(rect);
+}
+
+constexpr size_t kPlacedKinds = size_t(PlacedWindow::kTrade) + 1;
+
+// Each kind's own place: where its window stood when it last closed.
+std::array<std::optional<WindowPlace>, kPlacedKinds>& KeptPlaces() {
+    static std::array<std::optional<WindowPlace>, kPlacedKinds> places;
+    return places;
+}
+
+// The kind's corners for a window of a size, in its order, leaving `keep` clear.
+std::vector<WindowPlace> AnchorPlaces(PlacedWindow which, int width, int height,
+                                      const ClipRect& keep) {
+    std::vector<WindowPlace> places;
+    for (Anchor anchor : AnchorsOf(which)) {
+        const WindowPlace p = PlaceAtAnchor(anchor, width, height);
+        if (Overlap(RectAt(p, width, height), keep) == 0) places.push_back(p);
+    }
+    return places;
+}
+
+// Every place on the screen above the typing line, a step apart and at the right and bottom
+// edges, that leaves `keep` clear (any place without it).
+constexpr int kGridStep = 8;
+std::vector<WindowPlace> GridPlaces(int width, int height, const ClipRect* keep) {
+    auto steps = [](int last) {
+        std::vector<int> at;
+        for (int v = 0; v < last; v += kGridStep)
+            at.push_back(v);
+        at.push_back(last);
+        return at;
+    };
+    std::vector<WindowPlace> places;
+    for (int y : steps(std::max(0, kPlacesBottom - height)))
+        for (int x : steps(std::max(0, kScreenWidth - width)))
+            if (keep == nullptr || Overlap(RectAt({x, y}, width, height), *keep) == 0)
+                places.push_back({x, y});
+    return places;
+}
+
+// What a window of a size must leave of the player: the room round the figure when some place
+// does, else the figure itself; null when no place on the screen leaves even that.
+const ClipRect* PlayerToKeepClear(PlacedWindow which, int width, int height) {
+    for (const ClipRect* keep : {&kPlayerFigureArea, &kPlayerFigure})
+        if (!AnchorPlaces(which, width, height, *keep).empty() ||
+            !GridPlaces(width, height, keep).empty())
+            return keep;
+    return nullptr;
+}
+
+// Of the places, in order, the first the others leave free.
+std::optional<WindowPlace> FirstFree(const std::vector<ClipRect>& others,
+                                     const std::vector<WindowPlace>& places, int width,
+                                     int height) {
+    for (const WindowPlace& p : places)
+        if (Covered(others, RectAt(p, width, height)) == 0) return p;
+    return std::nullopt;
+}
+
+// Of the places, in order, the one that hides the least share of any one of the others (no
+// window goes wholly under it while a place hides less), and of those the one they cover least
+// (the first of those).
+WindowPlace LeastCovered(const std::vector<ClipRect>& others,
+                         const std::vector<WindowPlace>& places, int width, int height) {
     WindowPlace best = places.front();
-    int leastCovered = -1;
+    double bestShare = 2;
+    int bestCovered = 0;
     for (const WindowPlace& p : places) {
-        const int covered =
-            CoveredByOthers(window, {p.x, p.y, p.x + window.width, p.y + window.height});
-        if (leastCovered < 0 || covered < leastCovered) {
-            leastCovered = covered;
+        const ClipRect rect = RectAt(p, width, height);
+        double share = 0;
+        for (const ClipRect& other : others)
+            if (const int overlap = Overlap(rect, other); overlap > 0)
+                share = std::max(share, double(overlap) / Area(other));
+        const int covered = Covered(others, rect);
+        if (share < bestShare || (share == bestShare && covered < bestCovered)) {
+            bestShare = share;
+            bestCovered = covered;
             best = p;
         }
-        if (covered == 0) break;
     }
     return best;
 }
 
-}  // namespace
-
-std::vector<WindowPlace> OwnWindowPlaces(OwnWindow which, int width, int height) {
-    for (const ClipRect& keep : {kPlayerFigureArea, kPlayerFigure}) {
-        std::vector<WindowPlace> places;
-        for (Anchor anchor : AnchorsOf(which)) {
-            const WindowPlace p = PlaceAtAnchor(anchor, width, height);
-            if (Overlap({p.x, p.y, p.x + width, p.y + height}, keep) > 0) continue;
-            places.push_back(p);
-        }
-        if (!places.empty()) return places;
-    }
-    return {};
+// The first of the places the others leave free, else the one they cover least.
+WindowPlace FreeElseLeastCovered(const std::vector<ClipRect>& others,
+                                 const std::vector<WindowPlace>& places, int width, int height) {
+    if (std::optional<WindowPlace> free = FirstFree(others, places, width, height)) return *free;
+    return LeastCovered(others, places, width, height);
 }
 
-void PlaceOwnWindow(CGump& window, OwnWindow which) {
-    window.ownWindow = int(which);
-    std::vector<WindowPlace> places = OwnWindowPlaces(which, window.width, window.height);
-    if (const std::optional<WindowPlace>& own = OwnPlaces()[size_t(which)]) {
-        // Kept on the screen at the window's size (a window's size can change between
-        // openings).
-        const WindowPlace at{std::clamp(own->x, 0, std::max(0, kScreenWidth - window.width)),
-                             std::clamp(own->y, 0, std::max(0, kScreenHeight - window.height))};
-        // A strip of another window along an edge does not move it; a window over it does.
-        const int covered = CoveredByOthers(
-            window, {at.x, at.y, at.x + window.width, at.y + window.height});
-        if (covered * 4 < window.width * window.height) {
-            window.PlaceAt(at.x, at.y);
-            return;
-        }
-        places.insert(places.begin(), at);
-    }
-    // Too large for any of its places and never closed: it stays where it was made, and has
-    // no place to keep.
-    if (places.empty()) {
-        window.ownWindow = -1;
+// The places nearest to `from` first (the order of equally near ones kept).
+void NearestFirst(std::vector<WindowPlace>& places, WindowPlace from) {
+    auto distance = [from](const WindowPlace& p) {
+        const int dx = p.x - from.x, dy = p.y - from.y;
+        return dx * dx + dy * dy;
+    };
+    std::stable_sort(places.begin(), places.end(), [&](const WindowPlace& a, const WindowPlace& b) {
+        return distance(a) < distance(b);
+    });
+}
+
+void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPlace* wanted) {
+    const int w = window.width, h = window.height;
+    const std::vector<ClipRect> others = OtherWindows(window, owner);
+    const WindowPlace made{window.x, window.y};
+    const ClipRect* keep = PlayerToKeepClear(which, w, h);
+    auto put = [&window](WindowPlace at) { window.PlaceAt(at.x, at.y); };
+    if (keep == nullptr) {
+        // Over the player wherever it stands: where it was made, else as near to that as the
+        // open windows leave free. It has no place of its own to keep.
+        window.placedAs = -1;
+        std::vector<WindowPlace> places = GridPlaces(w, h, nullptr);
+        NearestFirst(places, made);
+        places.insert(places.begin(), made);
+        put(FreeElseLeastCovered(others, places, w, h));
         return;
     }
-    const WindowPlace at = LeastCovered(window, places);
-    window.PlaceAt(at.x, at.y);
+    window.placedAs = int(which);
+    // Its own place first, where it stood when it last closed.
+    std::vector<WindowPlace> own;
+    if (const std::optional<WindowPlace>& kept = KeptPlaces()[size_t(which)]) {
+        // Kept on the screen at the window's size (a window's size can change between
+        // openings).
+        const WindowPlace at{std::clamp(kept->x, 0, std::max(0, kScreenWidth - w)),
+                             std::clamp(kept->y, 0, std::max(0, kScreenHeight - h))};
+        // A strip of another window along an edge does not move it; a window over it does.
+        if (CoversOnlyStrips(others, RectAt(at, w, h))) {
+            put(at);
+            return;
+        }
+        own.push_back(at);
+    }
+    if (wanted == nullptr) {
+        // Its corners, then the free place nearest to the first of them, else the corner the
+        // others cover least.
+        std::vector<WindowPlace> corners = WindowPlaces(which, w, h);
+        std::vector<WindowPlace> grid = GridPlaces(w, h, keep);
+        NearestFirst(grid, !corners.empty() ? corners.front() : made);
+        corners.insert(corners.begin(), own.begin(), own.end());
+        if (std::optional<WindowPlace> free = FirstFree(others, corners, w, h))
+            put(*free);
+        else if (std::optional<WindowPlace> gap = FirstFree(others, grid, w, h))
+            put(*gap);
+        else
+            put(LeastCovered(others, corners.empty() ? grid : corners, w, h));
+        return;
+    }
+    // Beside its owner: the free place nearest to the one it wants, else the least covered.
+    std::vector<WindowPlace> grid = GridPlaces(w, h, keep);
+    NearestFirst(grid, *wanted);
+    grid.insert(grid.begin(), own.begin(), own.end());
+    put(FreeElseLeastCovered(others, grid, w, h));
+}
+
+}  // namespace
+
+std::vector<WindowPlace> WindowPlaces(PlacedWindow which, int width, int height) {
+    const ClipRect* keep = PlayerToKeepClear(which, width, height);
+    return keep != nullptr ? AnchorPlaces(which, width, height, *keep) : std::vector<WindowPlace>{};
+}
+
+void PlaceWindow(CGump& window, PlacedWindow which) {
+    Place(window, which, nullptr, nullptr);
+}
+
+void PlaceWindowBeside(CGump& window, PlacedWindow which, const CGump& owner, WindowPlace wanted) {
+    Place(window, which, &owner, &wanted);
 }
 
 bool MinimisedPlaceInSight(const CGump& window, int x, int y) {
     const ClipRect rect{x, y, x + window.minimisedWidth, y + window.minimisedHeight};
-    return Overlap(rect, kPlayerFigureArea) == 0 && CoveredByOthers(window, rect) == 0;
+    return Overlap(rect, kPlayerFigureArea) == 0 &&
+           Covered(OtherWindows(window, nullptr), rect) == 0;
 }
 
-void KeepOwnWindowPlace(const CGump& window) {
-    if (window.ownWindow < 0 || size_t(window.ownWindow) >= kOwnWindowKinds) return;
-    OwnPlaces()[size_t(window.ownWindow)] =
-        window.minimised ? WindowPlace{window.normalX, window.normalY}
-                         : WindowPlace{window.x, window.y};
+void KeepWindowPlace(const CGump& window) {
+    if (window.placedAs < 0 || size_t(window.placedAs) >= kPlacedKinds) return;
+    KeptPlaces()[size_t(window.placedAs)] = window.minimised
+                                                ? WindowPlace{window.normalX, window.normalY}
+                                                : WindowPlace{window.x, window.y};
 }
 
-void ForgetOwnWindowPlaces() {
-    OwnPlaces().fill(std::nullopt);
+void ForgetWindowPlaces() {
+    KeptPlaces().fill(std::nullopt);
 }

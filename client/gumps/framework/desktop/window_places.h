@@ -1,16 +1,27 @@
 #pragma once
-// Where the player's own windows open when a key, a button or a use opens them. The player
-// stands in the middle of the world view; each window has places of its own around that
+// Where a window opens: the player's own windows when a key, a button or a use opens them, and
+// the windows the world opens (a container, a vendor's shop and its bill, a board and its
+// messages, a book, a course map, a sign, a trade). The player
+// stands in the middle of the world view; each kind of window has places of its own around that
 // middle, in the order it prefers them, none of which covers the player's figure. A window
 // opens where it stood when it last closed (where the player left it), while the other open
 // windows leave that place free but for a strip along an edge; else at the first of its places
-// they leave free, else at the one they cover least. So a newcomer's backpack, journal, skills, status and spellbook open
-// side by side instead of on one another, and each comes back where it was whenever it can.
+// they leave free; else at the free place clear of the player nearest to the first of them;
+// else at the one of its places that hides least of any open window. So a newcomer's backpack,
+// journal, skills, status and spellbook open side by side instead of on one another, a corpse's
+// box beside them, and each comes back where it was whenever it can.
+// A shop's bill opens beside its shop: at the free place clear of the player nearest to its
+// place under the shop, and the two move together from there. A window too large to stand clear
+// of the player anywhere (the board and the open book, larger by their fixed layouts than any
+// room beside the player) opens where it was made while the open windows leave that free, else at the free place nearest
+// to it, else where it hides least of any of them; it keeps no place of its own.
 // The paperdoll keeps its top right corner; a saved desktop puts its windows back where they
-// were, and a status bar torn off the world view stays where the pointer let it go. A vendor's
-// shop and its bill are none of these: they keep places of their own (shop_gump.h). A window
-// minimised into the registry's slots (gump.h) takes the first slot that leaves the player and
-// the open windows in sight.
+// were, a status bar torn off the world view stays where the pointer let it go, a window the
+// server places (a server gump) stands where it says, and the questions the server or the game
+// asks (menus, text queries, hue pickers, tips, yes/no) stand at their own places, to be
+// answered and gone. A window minimised into the
+// registry's slots (gump.h) takes the first slot that leaves the player and the open windows in
+// sight.
 #include <vector>
 
 #include "client/data/pictures/pixel_spans.h"
@@ -18,7 +29,23 @@
 
 class CGump;
 
-enum class OwnWindow : u8 { kJournal, kSkills, kStatus, kBackpack, kRadar, kSpellbook };
+enum class PlacedWindow : u8 {
+    kJournal,
+    kSkills,
+    kStatus,
+    kBackpack,
+    kRadar,
+    kSpellbook,
+    kContainer,  // any container but the player's backpack
+    kShop,
+    kBill,
+    kBoard,
+    kBoardMessage,
+    kBook,
+    kCourseMap,
+    kSign,
+    kTrade,  // the last: the kinds are counted by it
+};
 
 // The player's figure in the middle of the view, with a little room round it.
 inline constexpr ClipRect kPlayerFigureArea{285, 140, 355, 268};
@@ -26,8 +53,8 @@ inline constexpr ClipRect kPlayerFigureArea{285, 140, 355, 268};
 // figure anywhere (the open spellbook is wider than either side of the player and taller than
 // the room under it) stands clear of this.
 inline constexpr ClipRect kPlayerFigure{290, 150, 350, 250};
-// The lowest row a default place reaches: the typing line keeps the bottom rows.
-inline constexpr int kOwnWindowsBottom = 460;
+// The lowest row a place reaches: the typing line keeps the bottom rows.
+inline constexpr int kPlacesBottom = 460;
 
 struct WindowPlace {
     int x = 0;
@@ -36,21 +63,29 @@ struct WindowPlace {
 
 // The places of a window kind of a size, in the order the window prefers them; places that
 // would cover the player's figure are left out (the room round it, or for a window too large
-// to stand clear of that anywhere, the figure itself).
-std::vector<WindowPlace> OwnWindowPlaces(OwnWindow which, int width, int height);
+// to stand clear of that anywhere, the figure itself). A bill has none of its own.
+std::vector<WindowPlace> WindowPlaces(PlacedWindow which, int width, int height);
 // Puts the window (of its current size) where its kind's window stood when it last closed,
-// kept on the screen, while the other open top-level windows cover less than a quarter of it;
-// else at the first of its kind's places they leave free, else at the one of all these they
-// cover least.
-// A window too large for any place of its kind that has never closed stays where it was made.
-// The window is marked as of its kind (CGump::ownWindow), so that its place is kept when it
+// kept on the screen, while the other open top-level windows cover no more than a strip of it
+// and it covers no more than a strip of any of them; else at the first of its kind's places
+// they leave free, else at the free place clear of the player nearest to the first of them,
+// else at the one of its kind's places (its own among them) that hides the least share of any
+// one of them, and of those the one they cover least.
+// A window too large to stand clear of the player anywhere stays where it was made while the
+// open windows leave that free, else it takes the free place nearest to it, else the place
+// that hides least of them; it keeps no place.
+// The window is marked as of its kind (CGump::placedAs), so that its place is kept when it
 // closes.
-void PlaceOwnWindow(CGump& window, OwnWindow which);
+void PlaceWindow(CGump& window, PlacedWindow which);
+// The same for a window that belongs beside another, linked yet or not (a shop's bill beside
+// its shop): clear of that one too; when its own place is taken, at the free place clear of the
+// player nearest to `wanted`, else at the place clear of the player that hides least of them.
+void PlaceWindowBeside(CGump& window, PlacedWindow which, const CGump& owner, WindowPlace wanted);
 // A marked window closes: where it stands (where it stood at full size, when minimised)
 // becomes its kind's own place.
-void KeepOwnWindowPlace(const CGump& window);
+void KeepWindowPlace(const CGump& window);
 // Every kind forgets its own place (the client's end).
-void ForgetOwnWindowPlaces();
+void ForgetWindowPlaces();
 // Whether the window, minimised at (x, y), would cover neither the player's figure (with the
 // room round it) nor another open top-level window.
 bool MinimisedPlaceInSight(const CGump& window, int x, int y);

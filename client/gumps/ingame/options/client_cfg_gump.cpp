@@ -21,6 +21,7 @@
 #include "client/gumps/ingame/options/macro_list_gump.h"
 #include "client/gumps/windows/waiting_gump.h"
 #include "client/net/link/client_link.h"
+#include "client/world/journal/system_message.h"
 #include "platform/keys.h"
 
 namespace {
@@ -34,6 +35,7 @@ constexpr int kKeyFieldArt = 2443;
 constexpr int kKeyFieldFocusedArt = 2444;
 constexpr int kPasswordArt = 2440;
 constexpr int kPasswordLimit = 16;
+constexpr int kSystemLineFont = 3;  // the font of the system's lines
 constexpr int kKeyNameLimit = 16;
 constexpr int kDragSlop = 4;
 constexpr int kMaxVolume = 255;
@@ -483,9 +485,10 @@ void CClientCfgGump::Apply() {
 
 void CClientCfgGump::Okay() {
     Apply();
+    // The files that could not be saved are named on the system's line, which the journal
+    // keeps: a list of them does not fit the small message box.
     std::string error;
-    if (!TheOptionsServices().SaveFiles(&error))
-        ShowWaitingGump(error, nullptr, 0, false);
+    if (!TheOptionsServices().SaveFiles(&error)) ShowSystemMessage(0, kSystemLineFont, error);
     if (const OptionLists* lists = ServerLists()) {
         auto entries = [](const std::vector<OptionLists::Entry>& list) {
             std::vector<OptionListEntry> out;

@@ -50,8 +50,9 @@ public:
     virtual std::vector<Macro> Macros() = 0;
     virtual void SetMacros(const std::vector<Macro>& macros) = 0;
 
-    // Okay's files: the present colours into the chosen slot of chardata.mul, macros.txt,
-    // obscene.lst and ignore.lst. False with the first file that could not be written.
+    // Okay's files: the window's switches into zq.cfg, the present colours into the chosen
+    // slot of chardata.mul, macros.txt, obscene.lst and ignore.lst. Every file that can be is
+    // written; false, with one line naming each file that could not be, when any could not.
     virtual bool SaveFiles(std::string* error) = 0;
 };
 

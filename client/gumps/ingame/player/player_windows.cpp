@@ -4,6 +4,7 @@
 #include "client/gumps/framework/desktop/cursor_manager.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
 #include "client/gumps/framework/desktop/window_places.h"
+#include "client/gumps/ingame/player/journal_gump.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
@@ -16,10 +17,15 @@ CGump* MakePlayerWindow(int artId, u32 object) {
     switch (artId) {
         case 10:
             return desktop.Make<CPaperdollGump>(kScreenWidth - GumpArtWidth(10), 0, object, "", 0);
+        case 7: {
+            CTextGump* journal = desktop.Make<CTextGump>(0, 0);
+            PlaceWindow(*journal, PlacedWindow::kJournal);
+            return journal;
+        }
         case 8: {
             if (object == 0) return nullptr;
             CStatusGump* status = desktop.Make<CStatusGump>(object, !own);
-            if (own) PlaceOwnWindow(*status, OwnWindow::kStatus);
+            if (own) PlaceWindow(*status, PlacedWindow::kStatus);
             return status;
         }
         case 49: {

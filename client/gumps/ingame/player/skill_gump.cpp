@@ -785,7 +785,7 @@ CSkillGump* OpenPlayerSkillWindow() {
         std::any_of(desktop.pending.begin(), desktop.pending.end(),
                     [](const PendingPlacement& p) { return p.kind == kSkillsPlacement; });
     auto* window = desktop.Make<CSkillGump>(100, 100);
-    if (!restored) PlaceOwnWindow(*window, OwnWindow::kSkills);
+    if (!restored) PlaceWindow(*window, PlacedWindow::kSkills);
     window->AttachTo(nullptr);
     desktop.skillGump = window;
     return window;

@@ -354,8 +354,10 @@ void CBillGump::OnLeftDown(int px, int py) {
 void CBillGump::OnDrag(int px, int py) {
     if (!leftDown_) return;
     dragging_ = true;
+    const int fromX = x, fromY = y;
     MoveBy(px - grabX, py - grabY, true);
-    if (shop_ != nullptr) shop_->PlaceAt(x - CShopGump::kBillDx, y - CShopGump::kBillDy);
+    // The shop keeps its place beside the bill (and some of it on the screen).
+    if (shop_ != nullptr) shop_->MoveBy(x - fromX, y - fromY, true);
 }
 
 void CBillGump::OnHover() {

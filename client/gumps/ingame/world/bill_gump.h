@@ -1,5 +1,5 @@
 #pragma once
-// The bill below a shop window: the shopping list with amount, name and unit price, a plus
+// The bill beside a shop window: the shopping list with amount, name and unit price, a plus
 // and a minus button per shown entry, scrolling, Clear, and Accept, which signs the bill with
 // the player's name a few pixels per tick and, once signed, has the shop send the order. The
 // shop makes its bill and closes it when it goes; closing the bill closes the shop.

@@ -9,6 +9,7 @@
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/art_frame.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
@@ -105,7 +106,13 @@ void CShopGump::Setup(int px, int py, u32 vendor, int mode) {
     Add<CButtonGump>(232, 48, 251, 61, this, CButtonGump::kRepeat, 0, scroll(-1), 0);
     Add<CButtonGump>(234, 192, 252, 206, this, CButtonGump::kRepeat, 0, scroll(+1), 0);
     Redraw();
-    bill_ = TheGumpDesktop().Open<CBillGump>(px + kBillDx, py + kBillDy, this, mode);
+    // The shop and its bill open beside the player and the windows open; the bill as near its
+    // place under the shop as they leave it.
+    PlaceWindow(*this, PlacedWindow::kShop);
+    const WindowPlace underShop{x + kBillDx, y + kBillDy};
+    bill_ = TheGumpDesktop().Make<CBillGump>(underShop.x, underShop.y, this, mode);
+    PlaceWindowBeside(*bill_, PlacedWindow::kBill, *this, underShop);
+    bill_->AttachTo(nullptr);
 }
 
 CShopGump::~CShopGump() {
@@ -514,8 +521,10 @@ void CShopGump::OnDrag(int px, int py) {
         click_.state = ClickState::kNone;
     }
     if (!leftDown_ || pressHitLine_) return;
+    const int fromX = x, fromY = y;
     MoveBy(px - grabX, py - grabY, true);
-    if (bill_ != nullptr) bill_->PlaceAt(x + kBillDx, y + kBillDy);
+    // The bill keeps its place beside the shop (and some of it on the screen).
+    if (bill_ != nullptr) bill_->MoveBy(x - fromX, y - fromY, true);
 }
 
 void CShopGump::OnHover() {

@@ -2,8 +2,10 @@
 // The vendor's window. Buying, it lists the goods in the two containers the vendor wears in
 // layers 26 and 27 with name, price and what is still to be had; selling, the player's items
 // the vendor offered to buy. A double click on a line puts one step of it on the shopping
-// list, which the bill below the window shows, edits and, once signed, sends. The list lives
-// here; the bill only reads and edits it through this window.
+// list, which the bill beside the window shows, edits and, once signed, sends. The list lives
+// here; the bill only reads and edits it through this window. The two open beside the player
+// and the windows open (window_places.h), the bill as near its place under the shop as they
+// leave it, and move together.
 //
 // Vendor, lines and list entries are held by serial (or record index), never by pointer: an
 // item that leaves the world simply is no longer found, and a vendor without a layer-26 or
@@ -40,7 +42,8 @@ public:
     static constexpr u8 kStockLayer = 26;
     static constexpr u8 kSingleLayer = 27;  // goods sold one at a time
     static constexpr int kMaxAmount = 999;
-    // The bill hangs at this offset below the window.
+    // The bill's place under the window; the bill opens as near to it as the player, the
+    // window and the other windows open let it.
     static constexpr int kBillDx = 170, kBillDy = 214;
     // The list area (window coordinates, right and bottom outside).
     static constexpr int kListLeft = 30, kListTop = 58, kListRight = 228, kListBottom = 236;

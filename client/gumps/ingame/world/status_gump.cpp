@@ -460,7 +460,7 @@ void OpenStatusWindowOf(u32 mobile) {
         status->BringToFront(false);
     } else if (mobile == PlayerSerial()) {
         CStatusGump* own = desktop.Make<CStatusGump>(mobile, false);
-        PlaceOwnWindow(*own, OwnWindow::kStatus);
+        PlaceWindow(*own, PlacedWindow::kStatus);
         own->AttachTo(nullptr);
     } else {
         desktop.Open<CStatusGump>(mobile, true);

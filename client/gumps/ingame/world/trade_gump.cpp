@@ -6,6 +6,7 @@
 #include "client/data/text/fonts.h"
 #include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/art_frame.h"
@@ -192,5 +193,9 @@ CTradeGump* OpenTradeGump(u32 partner, u32 ownContainer, u32 partnerContainer,
                           const std::string& name) {
     // A second window for the same partner replaces the first.
     if (CTradeGump* older = FindTradeGumpOf(partner)) TheGumpDesktop().Close(older);
-    return TheGumpDesktop().Open<CTradeGump>(partner, ownContainer, partnerContainer, name);
+    CTradeGump* trade =
+        TheGumpDesktop().Make<CTradeGump>(partner, ownContainer, partnerContainer, name);
+    PlaceWindow(*trade, PlacedWindow::kTrade);
+    trade->AttachTo(nullptr);
+    return trade;
 }

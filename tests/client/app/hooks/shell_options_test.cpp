@@ -17,6 +17,7 @@
 #include "client/app/client_test_env.h"
 #include "client/app/hooks/shell_word_lists.h"
 #include "client/app/shell/client_app.h"
+#include "client/app/shell/client_config.h"
 #include "client/app/shell/full_screen_display.h"
 #include "client/app/shell/keyboard_commands.h"
 #include "client/app/shell/main_window.h"
@@ -33,11 +34,13 @@
 #include "client/gumps/ingame/options/edit_list_gump.h"
 #include "client/gumps/ingame/options/macro_list_gump.h"
 #include "client/render/see_through_circle.h"
+#include "client/world/journal/journal.h"
 #include "client/world/objects/client_world.h"
 #include "core/process_link.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/gumps/frontend/login_screens_fixture.h"
 #include "tests/client/gumps/frontend/screen_input.h"
+#include "tests/client/world/journal/journal_lines.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 namespace {
@@ -52,9 +55,13 @@ protected:
         previous = SetOptionsServices(&services);
         previousWords = SetClientWordLists(&words);
         host.slot = 2;
+        savedSpeechHue_ = TheClientWorld().speech.speechHue;
+        savedEmoteHue_ = TheClientWorld().speech.emoteHue;
     }
     void TearDown() override {
         GumpDesktopTest::TearDown();
+        TheClientWorld().speech.speechHue = savedSpeechHue_;
+        TheClientWorld().speech.emoteHue = savedEmoteHue_;
         SetClientWordLists(previousWords);
         SetOptionsServices(previous);
         TheKeyboardCommands().macros.clear();
@@ -66,17 +73,18 @@ protected:
     OptionsServices* previous = nullptr;
     ShellWordLists words;
     const ClientWordLists* previousWords = nullptr;
+
+private:
+    u16 savedSpeechHue_ = 0, savedEmoteHue_ = 0;
 };
 
-TEST_F(ShellOptionsTest, OkayWritesTheFourFilesAndAFreshClientReadsThemBack) {
-    CClientApp& app = *CClientApp::Instance();
-    app.LoadWordLists();
-    CClientCfgGump* w = TheGumpDesktop().Open<CClientCfgGump>(150, 150);
+// In the window, as the player does it: the speech colour, an Alt+F1 macro that greets, a
+// townsperson ignored and "blimey" as the first word of the profanity list.
+void ChooseASettingOfEveryFile(CClientCfgGump* w, const Macro& key) {
     w->speechHue = 0x0481;
     w->AddMacro();
-    Macro m = MacroForScanCode(0x3B, false, true, false);
     TheGumpDesktop().SetKeyboardFocus(w->keyField);
-    ASSERT_TRUE(w->CaptureKey(m.virtualKey, m.keyCode));
+    ASSERT_TRUE(w->CaptureKey(key.virtualKey, key.keyCode));
     w->stepList->Clear();
     w->stepList->AddStep(1, 0, "Hail, friend");
     w->stepList->AddStep(0, 0, "");
@@ -87,6 +95,14 @@ TEST_F(ShellOptionsTest, OkayWritesTheFourFilesAndAFreshClientReadsThemBack) {
     spare->SetText("Townsperson");
     w->ignoreList->OnControlChanged(spare);
     w->profanityList->RowField(0)->SetText("blimey");
+}
+
+TEST_F(ShellOptionsTest, OkayWritesTheFourFilesAndAFreshClientReadsThemBack) {
+    CClientApp& app = *CClientApp::Instance();
+    app.LoadWordLists();
+    CClientCfgGump* w = TheGumpDesktop().Open<CClientCfgGump>(150, 150);
+    const Macro m = MacroForScanCode(0x3B, false, true, false);
+    ChooseASettingOfEveryFile(w, m);
     w->Okay();
 
     EXPECT_EQ(TheClientWorld().speech.speechHue, 0x0481) << "the new colour is the player's now";
@@ -114,6 +130,81 @@ TEST_F(ShellOptionsTest, OkayWritesTheFourFilesAndAFreshClientReadsThemBack) {
     ASSERT_EQ(fresh.macros[0].actions.size(), 1u);
     EXPECT_EQ(fresh.macros[0].actions[0].type, MacroActionType::kSay);
     EXPECT_EQ(fresh.macros[0].actions[0].text, "Hail, friend");
+}
+
+// Okay writes every settings file that can be written: one that cannot (a directory where it
+// should be, a zq.cfg too large to be read back and kept) loses only its own settings, and one
+// line of the system's names every file that could not be saved.
+TEST_F(ShellOptionsTest, OkayWritesEveryFileItCanAndNamesEachOneItCouldNot) {
+    const char* const files[] = {"zq.cfg", "chardata.mul", "macros.txt", "obscene.lst",
+                                 "ignore.lst"};
+    std::string largeCfg;
+    while (largeCfg.size() <= kMaxConfigFileBytes)
+        largeCfg += "AcctID=tom\n";
+    struct Case {
+        const char* what;
+        std::set<std::string> unwritable;  // each a directory, unless zq.cfg is too large
+        bool largeCfg;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"zq.cfg a directory", {"zq.cfg"}, false, "Could not save zq.cfg."},
+        {"zq.cfg over 1 MiB", {}, true, "Could not save zq.cfg."},
+        {"chardata.mul a directory", {"chardata.mul"}, false, "Could not save chardata.mul."},
+        {"macros.txt a directory", {"macros.txt"}, false, "Could not save macros.txt."},
+        {"obscene.lst a directory", {"obscene.lst"}, false, "Could not save obscene.lst."},
+        {"ignore.lst a directory", {"ignore.lst"}, false, "Could not save ignore.lst."},
+        {"zq.cfg and ignore.lst directories",
+         {"zq.cfg", "ignore.lst"},
+         false,
+         "Could not save zq.cfg and ignore.lst."},
+        {"every file a directory",
+         {"zq.cfg", "chardata.mul", "macros.txt", "obscene.lst", "ignore.lst"},
+         false,
+         "Could not save zq.cfg, chardata.mul, macros.txt, obscene.lst and ignore.lst."},
+        {"every file writable", {}, false, nullptr},
+    };
+    const Macro key = MacroForScanCode(0x3B, false, true, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheGumpDesktop().DeleteAllGumps();
+        TheJournal().Reset();
+        for (const char* file : files)
+            std::filesystem::remove_all(env.Dir() + "/" + file);
+        for (const std::string& file : c.unwritable)
+            std::filesystem::create_directory(env.Dir() + "/" + file);
+        if (c.largeCfg) env.WriteFile("zq.cfg", largeCfg);
+        ::testing::internal::CaptureStderr();
+        CClientApp::CreateInstance().LoadWordLists();
+        TheKeyboardCommands().ReadMacros(env.InstallDir());
+        CClientCfgGump* w = TheGumpDesktop().Open<CClientCfgGump>(150, 150);
+        ChooseASettingOfEveryFile(w, key);
+        w->soundToggle->OnLeftUp(0, 0);
+        w->Okay();
+        ::testing::internal::GetCapturedStderr();
+        const std::vector<std::string> said = JournalLines();
+        EXPECT_EQ(said, c.message != nullptr ? std::vector<std::string>{c.message}
+                                             : std::vector<std::string>{});
+
+        // A client started afresh finds what every file it could write holds.
+        const bool cfgWritten = c.unwritable.count("zq.cfg") == 0 && !c.largeCfg;
+        CClientApp again(env.InstallDir());
+        EXPECT_EQ(again.options.sound, !cfgWritten) << "Sound=off in zq.cfg";
+        if (c.largeCfg) {
+            EXPECT_EQ(env.ReadFile("zq.cfg"), largeCfg) << "left as it was";
+        }
+        again.ReadCharData();
+        EXPECT_EQ(again.slotSpeechHues[2] == 0x0481, c.unwritable.count("chardata.mul") == 0);
+        again.LoadWordLists();
+        EXPECT_EQ(!again.obsceneWords.empty() && again.obsceneWords[0] == "blimey",
+                  c.unwritable.count("obscene.lst") == 0);
+        EXPECT_EQ(again.IsIgnored(0xBEEF), c.unwritable.count("ignore.lst") == 0);
+        KeyboardCommands fresh;
+        fresh.ReadMacros(env.InstallDir());
+        EXPECT_EQ(fresh.macros.size() == 1 && fresh.macros[0].virtualKey == key.virtualKey,
+                  c.unwritable.count("macros.txt") == 0);
+    }
+    TheJournal().Reset();
 }
 
 TEST_F(ShellOptionsTest, ApplyHandsTheSwitchesDown) {
@@ -186,6 +277,17 @@ TEST_F(ShellOptionsTest, OkayKeepsEveryLineOfZqCfgThatIsNotTheWindows) {
          "Sound=on\r\nAcctID=tom\r\nCacheSize=5", "AcctID=tom\r\nCacheSize=5\r\n", true},
         {"no end after the window's last line", "AcctID=tom\rCacheSize=5\rSound=on",
          "AcctID=tom\rCacheSize=5\r", true},
+        // Text editors put a byte-order mark in front: it stays in front, and the line after
+        // it is read and kept as any first line.
+        {"a byte-order mark before a line of another key",
+         "\xEF\xBB\xBF"
+         "AcctID=tom\r\nSound=on\r\nCacheSize=5\r\n",
+         "AcctID=tom\r\nCacheSize=5\r\n", true},
+        {"a byte-order mark before a line of the window's",
+         "\xEF\xBB\xBF"
+         "Sound=on\nAcctID=tom\nCacheSize=5",
+         "AcctID=tom\nCacheSize=5\n", true},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", "", false},
         {"no file", nullptr, "", false},
     };
     const std::string foreign =
@@ -204,7 +306,13 @@ TEST_F(ShellOptionsTest, OkayKeepsEveryLineOfZqCfgThatIsNotTheWindows) {
         w->soundToggle->OnLeftUp(0, 0);
         w->Okay();
 
-        const std::string written = env.ReadFile("zq.cfg");
+        std::string written = env.ReadFile("zq.cfg");
+        const std::string mark = "\xEF\xBB\xBF";
+        if (shape.file != nullptr && std::string_view(shape.file).starts_with(mark)) {
+            EXPECT_TRUE(written.starts_with(mark)) << written;
+            written.erase(0, mark.size());
+        }
+        EXPECT_FALSE(written.starts_with(mark)) << "one mark, in front: " << written;
         std::string kept;
         std::map<std::string, int> windowLines;
         for (const std::string& line : LinesWithEnds(written)) {

@@ -24,9 +24,9 @@ TEST(ClientApp, PathsJoinWithOneSeparator) {
     ClientTestEnv env;
     CClientApp app("/games/zq/");
     EXPECT_EQ(app.MakeHDPath("zq.cfg"), "/games/zq/zq.cfg");
-    app.installDir = "/games/zq";
+    EditClientSettings().SetInstallDir("/games/zq");
     EXPECT_EQ(app.MakeHDPath("zq.cfg"), "/games/zq/zq.cfg");
-    app.installDir.clear();
+    EditClientSettings().SetInstallDir("");
     EXPECT_EQ(app.MakeHDPath("zq.cfg"), "zq.cfg");
     app.options.cdRomDataPath = "/cd";
     EXPECT_EQ(app.MakeCDPath("art.mul"), "/cd/art.mul");
@@ -146,7 +146,9 @@ TEST(ClientApp, WordListsAreCreatedWhenMissingAndReadBack) {
     EXPECT_FALSE(app.IsIgnored(0x04030201));
     EXPECT_EQ(std::string(app.ignoreList[1].name), std::string(29, 'N'));
 
-    ASSERT_TRUE(app.SaveWordLists());
+    std::string error;
+    ASSERT_TRUE(app.SaveObsceneWords(&error)) << error;
+    ASSERT_TRUE(app.SaveIgnoreList(&error)) << error;
     CClientApp again(env.InstallDir());
     again.LoadWordLists();
     EXPECT_EQ(again.obsceneWords, app.obsceneWords);
@@ -207,7 +209,8 @@ TEST(ClientApp, CharDataSetsWhatItHoldsAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(app.slotSpeechHues[1], 690);
     EXPECT_EQ(app.slotEmoteHues[4], 549);
     app.slotEmoteHues[2] = 1234;
-    ASSERT_TRUE(app.WriteCharData());
+    std::string error;
+    ASSERT_TRUE(app.WriteCharData(&error)) << error;
     CClientApp again(env.InstallDir());
     EXPECT_EQ(again.slotEmoteHues[2], 1234);
     EXPECT_EQ(TheClientSettings().slotEmoteHues[2], 1234) << "the layers below read them";
@@ -251,13 +254,13 @@ TEST(ClientAppInstance, TheShellHandsItsSettingsDown) {
     env.WriteFile("zq.cfg", "AllowPathfind=off\nHdUsage=max\n");
     CClientApp::CreateInstance();
     const ClientSettings& seen = TheClientSettings();
-    EXPECT_EQ(seen.installDir, env.InstallDir());
+    EXPECT_EQ(seen.InstallDir(), env.InstallDir());
     EXPECT_EQ(seen.MakeHDPath("fonts.mul"), env.InstallDir() + "fonts.mul");
     EXPECT_FALSE(seen.options.allowPathfind);
     EXPECT_TRUE(seen.options.hdUsageMax);
     CClientApp::DestroyInstance();
     EXPECT_TRUE(TheClientSettings().options.allowPathfind);
-    EXPECT_EQ(TheClientSettings().installDir, "");
+    EXPECT_EQ(TheClientSettings().InstallDir(), "");
 }
 
 TEST(ClientAppInstanceDeathTest, OnlyTheClientThreadShowsTheOutOfMemoryBox) {

@@ -21,7 +21,7 @@ TEST(ClientDataStart, TheLoadedHuesRecolourTheSprites) {
     ClientTestEnv env;
     env.LinkClientInstall();
     ClientSettings settings;
-    settings.installDir = env.InstallDir();
+    settings.SetInstallDir(env.InstallDir());
     LoadClientDataTables(settings);
     const HueEntry* hue = TheHueTable().Hue(38);
     ASSERT_NE(hue, nullptr);
@@ -60,7 +60,7 @@ TEST(ClientDataStart, TheBodiesStepDurationsComeFromTheInstall) {
         std::fill(std::begin(stale), std::end(stale), u8(11));
         LoadAnimInfo(stale, sizeof stale);
         ClientSettings settings;
-        settings.installDir = env.InstallDir();
+        settings.SetInstallDir(env.InstallDir());
         LoadClientDataTables(settings);
         EXPECT_EQ(AnimInfoFor(c.body).walk, c.walk) << c.name;
         EXPECT_EQ(AnimInfoFor(c.body).run, c.run) << c.name;

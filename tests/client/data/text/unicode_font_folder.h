@@ -22,7 +22,7 @@ public:
     explicit UnicodeFontFolder(const std::vector<u8>& font0) : UnicodeFontFolder() {
         Add(0, font0);
     }
-    UnicodeFontFolder() : previous_(TheClientSettings().installDir) {
+    UnicodeFontFolder() : previous_(TheClientSettings().InstallDir()) {
         static int made = 0;
         dir_ = ::testing::TempDir() + "zq_unifont_" + std::to_string(::getpid()) + "_" +
                std::to_string(++made) + "/";
@@ -37,10 +37,10 @@ public:
                                                     dir_ + name, ec);
             }
         }
-        EditClientSettings().installDir = dir_;
+        EditClientSettings().SetInstallDir(dir_);
     }
     ~UnicodeFontFolder() {
-        EditClientSettings().installDir = previous_;
+        EditClientSettings().SetInstallDir(previous_);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

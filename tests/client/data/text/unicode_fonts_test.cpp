@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/app/client_test_env.h"
+#include "client/data/client_settings.h"
 #include "tests/client/data/text/unicode_font_folder.h"
 #include "tools/content_builder/font_files.h"
 
@@ -26,6 +27,12 @@ std::vector<u8> FixtureFont() {
     for (int i = 0; i < 4; ++i)
         bytes[4 * u'T' + i] = static_cast<u8>(last >> (8 * i));
     return bytes;
+}
+
+// One unit's advance, as a text of it measures.
+int AdvanceOf(WChar unit) {
+    const WChar text[2] = {unit, 0};
+    return UnicodeTextWidth(1, text);
 }
 
 class UnicodeFontsTest : public ::testing::Test {
@@ -54,15 +61,38 @@ TEST_F(UnicodeFontsTest, GlyphsAndAdvances) {
                  {u'Z', false, 0}, {u'T', false, 0}, {u'\n', false, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(UnicodeHasGlyph(c.unit), c.glyph) << int{c.unit};
-        EXPECT_EQ(UnicodeCharAdvance(c.unit), c.advance) << int{c.unit};
+        EXPECT_EQ(AdvanceOf(c.unit), c.advance) << int{c.unit};
     }
     // Fonts 1 and 2 have no file here: no glyphs, the space still advances.
     fonts_.Add(1, std::vector<u8>(100, 0));  // shorter than the offset table
     SetUnicodeFont(1);
     EXPECT_FALSE(UnicodeHasGlyph(u'A'));
-    EXPECT_EQ(UnicodeCharAdvance(u' '), 8);
+    EXPECT_EQ(AdvanceOf(u' '), 8);
     SetUnicodeFont(3);
     EXPECT_EQ(GetUnicodeFont(), 1);
+}
+
+// The fonts follow the install folder the client's settings name: a folder set anew is read
+// anew, and so is the one before when it is set back or when settings naming it are put back
+// whole (as a client's start and end put them). Measuring and wrapping see the change at once.
+TEST_F(UnicodeFontsTest, TheFontsAreReadAgainFromEveryInstallFolderSet) {
+    UnicodeFontWriter wide;
+    const u8 bits[] = {0xFF, 0xFF};
+    wide.Add(u'A', 0, 0, 15, 1, bits);
+    EXPECT_EQ(UnicodeTextWidth(2, u"AB"), 4 + 11);
+    const ClientSettings before = TheClientSettings();
+    {
+        const UnicodeFontFolder other(wide.Bytes());
+        EXPECT_EQ(AdvanceOf(u'A'), 16);
+        EXPECT_EQ(UnicodeTextWidth(2, u"AB"), 16) << "no 'B' in this folder's font";
+        EXPECT_EQ(UnicodeFindLineBreak(u"A A", 20), 0);
+        EditClientSettings() = before;
+        EXPECT_EQ(AdvanceOf(u'A'), 4);
+        EditClientSettings().SetInstallDir(other.Dir());
+        EXPECT_EQ(AdvanceOf(u'A'), 16);
+    }
+    EXPECT_EQ(UnicodeTextWidth(2, u"AB"), 4 + 11);
+    EXPECT_EQ(UnicodeFindLineBreak(u"A A", 20), -1);
 }
 
 TEST_F(UnicodeFontsTest, OnlySpacesMeasureAndDrawNothing) {
@@ -174,7 +204,7 @@ TEST_F(UnicodeFontsTest, AnUnreasonableSpaceWidthIsShownAndKept) {
     EXPECT_EQ(env.Backend().Messages()[0].text, "Unreasonable width of space character.");
     EXPECT_EQ(env.Backend().Messages()[0].caption, "UnicodeSetSpaceWidth()");
     EXPECT_EQ(UnicodeGetSpaceWidth(), 21);
-    EXPECT_EQ(UnicodeCharAdvance(u' '), 21);
+    EXPECT_EQ(AdvanceOf(u' '), 21);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The yes/no question: modal at the screen's centre, deaf to Enter, Escape and right clicks,
-// and closed only by a callback of its creator.
+// and closed only by a callback of its creator; the quit question's look.
 #include "client/gumps/windows/yes_no_gump.h"
 
 #include <gtest/gtest.h>
 
 #include "client/data/text/fonts.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
+#include "tests/golden_frame.h"
 #include "tests/tools/content_builder/built_font_and_gump_files.h"
 
 namespace {
@@ -62,6 +63,30 @@ TEST(YesNoQuestions, EveryQuestionOfTheGameFitsItsBox) {
         EXPECT_LE(widest, CYesNoGump::kQuestionWidth) << question;
         EXPECT_LE(height, CYesNoGump::kQuestionBottom - CYesNoGump::kQuestionTop) << question;
     }
+}
+
+// The quit question as the player sees it, in the game's font on the game's art: "Quit" on a
+// line of its own and "Varnok Online?" under it, where the blanks between them once joined
+// "Varnok" to the first line, spread apart.
+class YesNoGoldenTest : public GumpDesktopTest {
+protected:
+    void SetUp() override {
+        GumpDesktopTest::SetUp();
+        const std::vector<u8>& fonts = BuiltFontAndGumpFiles().at("fonts.mul");
+        ASSERT_TRUE(GetFontTable().LoadBytes(fonts.data(), fonts.size()));
+    }
+    BuiltGumpArt built;
+};
+
+TEST_F(YesNoGoldenTest, TheQuitQuestion) {
+    auto* question = Desktop().Open<CYesNoGump>(
+        CYesNoGump::kQuitQuestion, [](CGump*) {}, [](CGump*) {}, 0);
+    DrawFrame();
+    std::vector<u16> shown;
+    for (int y = question->y; y < question->y + question->height; ++y)
+        for (int x = question->x; x < question->x + question->width; ++x)
+            shown.push_back(Shown(x, y));
+    EXPECT_TRUE(MatchesGolden("quit_question", shown.data(), question->width, question->height));
 }
 
 }  // namespace

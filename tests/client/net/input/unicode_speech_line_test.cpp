@@ -31,7 +31,7 @@ protected:
     // The font and the setting, in place before the line below is made.
     bool SpeakUnicode() {
         ClientSettings settings;
-        settings.installDir = fonts_.Dir();
+        settings.SetInstallDir(fonts_.Dir());
         settings.options.unicodeSpeech = true;
         EditClientSettings() = settings;
         return true;

@@ -1,13 +1,14 @@
 // Scripted damage, fights and equipment from compiled scripts: the washit steps of a blow (its
 // answer counts only with an attacker, a stale answer never does, a handler may delete any of
-// the parties), fights started and ended on either side, the opponent lists, and what a
-// mobile wears in its hands.
+// the parties), fights started and ended on either side, the opponent lists and how many each
+// keeps, and what a mobile wears in its hands.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "server/world/items/weapon.h"
+#include "server/world/mobiles/combat_lists.h"
 #include "server/world/mobiles/npc.h"
 #include "tests/server/script_api/probe_script_fixture.h"
 
@@ -278,6 +279,28 @@ TEST_F(CombatBuiltins, PeaceCleansTheOpponentsListsStopAttackOnlyItsOwn) {
     run(-1, PlacedItem(24, 24, 0), nullptr);
     EXPECT_TRUE(VarSerials(probe, "targets").empty());
     EXPECT_EQ(VarInt(probe, "numAttackers"), 0);
+}
+
+// A mobile that many attack keeps the latest sixteen in each list, the first ones dropped: no
+// script grows the lists (and the save) without end.
+TEST_F(CombatBuiltins, AMobileAttackedByManyKeepsTheLatestInEachList) {
+    CNPC* b = Fighter(20, 20);
+    CItem* probe = Scripted("fights", 25, 25);
+    std::vector<u32> attackers;
+    for (int i = 0; i < 20; ++i) {
+        CNPC* a = Fighter(4 + i, 30);
+        attackers.push_back(a->GetSerial());
+        SetObjectVar(probe, "a", a);
+        SetObjectVar(probe, "b", b);
+        SetIntVar(probe, "kind", 0);
+        Use(probe);
+    }
+    SetObjectVar(probe, "a", b);
+    SetIntVar(probe, "kind", -1);
+    Use(probe);
+    const std::vector<u32> latest(attackers.end() - AttackList::kMostEntries, attackers.end());
+    EXPECT_EQ(VarSerials(probe, "attackers"), latest);
+    EXPECT_EQ(VarSerials(probe, "targets"), latest) << "it fought back at each";
 }
 
 TEST_F(CombatBuiltins, HandsAndLayers) {

@@ -17,6 +17,8 @@
 #include "server/world/items/item.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/objects/base_object.h"
+#include "server/world/objects/world_bounds.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/admin/grid_statics.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/test_paths.h"
@@ -148,6 +150,28 @@ TEST_F(EScriptBuiltin, RefusalsReachThePlayerWhoRanTheScript) {
     RunFor(stone->GetSerial(), "raise", "2");
     EXPECT_EQ(Altitude(20, 20), start);
     EXPECT_TRUE(Messages(ann).empty());
+}
+
+// A world-edit loop placing objects without end meets the bound of what scripts may make: the
+// run ends with its error to the player, and the log says so once.
+TEST_F(EScriptBuiltin, AnEndlessPlacingLoopEndsAtTheWorldsBound) {
+    Scripts({{"heap",
+              "@WHILE@ [#1#]\n"
+              "@NEWOBJ@ [DYNAMIC #100# %_PLAYERX% %_PLAYERY% #0#]\n"
+              "@ENDLOOP@ []\n"}});
+    FakePlayer* ann = Player("Ann", 20, 20);
+    Received(ann);
+    LogCapture log;
+    RunFor(ann->GetSerial(), "heap", "");
+    EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
+    EXPECT_EQ(Messages(ann),
+              std::vector<std::string>{"EScr: the world holds as many objects as scripts may make "
+                                       "[@NEWOBJ@ [DYNAMIC #100# %_PLAYERX% %_PLAYERY% #0#]]"});
+    const std::vector<LogRecord> said = log.FromSource("script");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].message,
+              "escript NEWOBJ refused in class runner: the world holds 100000 objects, and "
+              "scripts add none past 100000");
 }
 
 // The demo's hill, from a writable copy of the build's archive: the cells around the player

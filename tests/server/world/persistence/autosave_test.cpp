@@ -17,6 +17,7 @@
 #include "core/log_sink.h"
 #include "core/loop_state.h"
 #include "platform/clock.h"
+#include "server/world/persistence/world_init.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
@@ -156,6 +157,42 @@ TEST_F(AutosaveTest, ASaveLongerThanASlowTickLogsItsOwnLine) {
         if (!c.refused) {
             EXPECT_EQ(std::filesystem::file_size(save_), bytes);
         }
+    }
+}
+
+// A save refused for its size goes into the game's log file with its reason, between ticks
+// and at the shutdown alike, and standard error shows it once; the last save stays.
+TEST_F(AutosaveTest, ARefusedSaveGoesIntoTheLogFileBetweenTicksAndAtShutdown) {
+    platform::ManualClock clock(0);  // no save seems slow: the refusal is the only line
+    std::ofstream(save_) << "older";
+    const std::string logPath = (dir_ / "zqdemo.log").string();
+    for (const bool atShutdown : {false, true}) {
+        SCOPED_TRACE(atShutdown ? "at shutdown" : "between ticks");
+        std::filesystem::remove(logPath);
+        NoteWorldLoaded("archive", false, 0);
+        const size_t bytes = EncodedSaveFileSize(BuildDynamicPair());
+        const size_t limit = SetSaveFileByteLimit(bytes - 1);
+        int result = 0;
+        std::string shown;
+        {
+            LogFile file;
+            ASSERT_TRUE(file.Open(logPath));
+            LogOutput* game = GetLogSink().SetOutput(&file);
+            testing::internal::CaptureStderr();
+            result = atShutdown ? SaveWorldAtShutdown() : SaveRunningWorld(0);
+            shown = testing::internal::GetCapturedStderr();
+            GetLogSink().SetOutput(game);
+        }
+        SetSaveFileByteLimit(limit);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(ReadFile(save_), "older");
+        const std::string line = "save error: the save " + save_ +
+                                 " was not written: it would be " + std::to_string(bytes) +
+                                 " bytes";
+        const std::string logged = ReadFile(logPath);
+        EXPECT_NE(logged.find(line), std::string::npos) << logged;
+        EXPECT_EQ(shown.rfind("zqdemo: " + line, 0), 0u) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
     }
 }
 

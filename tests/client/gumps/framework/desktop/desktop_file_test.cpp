@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/client/gumps/framework/desktop/window_room.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {
@@ -241,21 +242,20 @@ TEST_F(OpenGumpTest, SingleInstancesAreRaisedAndRestoredInsteadOfOpenedTwice) {
     EXPECT_EQ(Desktop().radarGump, again);
 }
 
-TEST_F(OpenGumpTest, ContainersCascadeAndWrapAtTheScreensEdges) {
+// Containers the world opens, one after another, stand clear of the player always and clear
+// of each other while the screen has room for them; once it has none, each takes the place
+// the others cover least, still clear of the player.
+TEST_F(OpenGumpTest, ContainersOpenClearOfThePlayerAndOfEachOtherWhileThereIsRoom) {
     art.Solid(70, 100, 100, 1);
-    std::vector<std::pair<int, int>> places;
-    for (u32 i = 0; i < 25; ++i) {
+    std::vector<ClipRect> open;
+    for (u32 i = 0; i < 30; ++i) {
         CGump* g = Desktop().OpenGump(0x40000000 + i, 70, nullptr, true);
-        places.emplace_back(g->x, g->y);
+        ASSERT_NE(g, nullptr);
+        // Four rows of two beside the player on either side: sixteen have room.
+        EXPECT_TRUE(window_room::StandsClear(*g, i < 16 ? open : std::vector<ClipRect>{}))
+            << "container " << i;
+        open.push_back(window_room::RectOf(*g));
     }
-    EXPECT_EQ(places[0], (std::pair<int, int>{32, 32}));
-    EXPECT_EQ(places[1], (std::pair<int, int>{48, 48}));
-    EXPECT_EQ(places[20], (std::pair<int, int>{352, 352}));
-    EXPECT_EQ(places[21], (std::pair<int, int>{368, 16}));  // 368 + 100 >= 464
-    factory.offsetGumps = false;
-    CGump* fixed = Desktop().OpenGump(0x50000000, 70, nullptr, true);
-    EXPECT_EQ(fixed->x, 640 - 100 - 10);
-    EXPECT_EQ(fixed->y, 10);
 }
 
 TEST_F(OpenGumpTest, OptionsWithoutTheirArtShowTheErrorAndOpenNothing) {

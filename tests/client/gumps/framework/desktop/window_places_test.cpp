@@ -32,49 +32,49 @@ ClipRect RectOf(const CGump& g) {
 // The demo's sizes of the windows a newcomer opens.
 struct Window {
     const char* name;
-    OwnWindow kind;
+    PlacedWindow kind;
     int width, height;
 };
-constexpr Window kJournal{"journal", OwnWindow::kJournal, 280, 300};
-constexpr Window kSkills{"skills", OwnWindow::kSkills, 280, 300};
-constexpr Window kStatus{"status", OwnWindow::kStatus, 264, 140};
-constexpr Window kBackpack{"backpack", OwnWindow::kBackpack, 198, 192};
-constexpr Window kRadar{"radar", OwnWindow::kRadar, 260, 260};
+constexpr Window kJournal{"journal", PlacedWindow::kJournal, 280, 300};
+constexpr Window kSkills{"skills", PlacedWindow::kSkills, 280, 300};
+constexpr Window kStatus{"status", PlacedWindow::kStatus, 264, 140};
+constexpr Window kBackpack{"backpack", PlacedWindow::kBackpack, 198, 192};
+constexpr Window kRadar{"radar", PlacedWindow::kRadar, 260, 260};
 // The open book, 20 rows taller than its picture.
-constexpr Window kSpellbook{"spellbook", OwnWindow::kSpellbook, 380, 210};
+constexpr Window kSpellbook{"spellbook", PlacedWindow::kSpellbook, 380, 210};
 
 // What a window must leave in sight of the player.
 ClipRect FigureFor(const Window& w) {
-    return w.kind == OwnWindow::kSpellbook ? kFigureItself : kFigure;
+    return w.kind == PlacedWindow::kSpellbook ? kFigureItself : kFigure;
 }
 
 TEST(OwnWindowPlaces, EveryPlaceIsOnScreenAndClearOfThePlayer) {
     for (const Window& w : {kJournal, kSkills, kStatus, kBackpack, kRadar, kSpellbook}) {
-        const std::vector<WindowPlace> places = OwnWindowPlaces(w.kind, w.width, w.height);
+        const std::vector<WindowPlace> places = WindowPlaces(w.kind, w.width, w.height);
         EXPECT_GE(places.size(), 2u) << w.name;
         for (const WindowPlace& p : places) {
             const ClipRect r{p.x, p.y, p.x + w.width, p.y + w.height};
             EXPECT_GE(r.left, 0) << w.name;
             EXPECT_GE(r.top, 0) << w.name;
             EXPECT_LE(r.right, kScreenWidth) << w.name;
-            EXPECT_LE(r.bottom, kOwnWindowsBottom) << w.name;
+            EXPECT_LE(r.bottom, kPlacesBottom) << w.name;
             EXPECT_EQ(Overlap(r, FigureFor(w)), 0) << w.name << " at " << p.x << "," << p.y;
         }
     }
     // The spellbook is wider than either side of the player: it opens under the player's feet.
-    for (const WindowPlace& p : OwnWindowPlaces(OwnWindow::kSpellbook, 380, 210))
+    for (const WindowPlace& p : WindowPlaces(PlacedWindow::kSpellbook, 380, 210))
         EXPECT_GE(p.y, kFigureItself.bottom) << "the spellbook at " << p.x << "," << p.y;
     // A window too large to stand beside the player has no place of its own.
-    EXPECT_TRUE(OwnWindowPlaces(OwnWindow::kStatus, 600, 400).empty());
+    EXPECT_TRUE(WindowPlaces(PlacedWindow::kStatus, 600, 400).empty());
 }
 
 class OwnWindowsOpening : public GumpDesktopTest {
 protected:
     // Each test is a newcomer's first openings.
-    OwnWindowsOpening() { ForgetOwnWindowPlaces(); }
+    OwnWindowsOpening() { ForgetWindowPlaces(); }
     CGump* OpenOwn(const Window& w) {
         CGump* g = MakeFilledGump(5, 5, w.width, w.height, 0x1234);
-        PlaceOwnWindow(*g, w.kind);
+        PlaceWindow(*g, w.kind);
         return g;
     }
 };
@@ -105,7 +105,7 @@ TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
     for (const Case& c : cases) {
         Desktop().DeleteAllGumps();
         // Each case is a newcomer's first openings.
-        ForgetOwnWindowPlaces();
+        ForgetWindowPlaces();
         std::vector<CGump*> open;
         if (c.paperdoll) open.push_back(MakeFilledGump(378, 0, 262, 310, 0x2222));
         std::string names = c.paperdoll ? "paperdoll" : "";
@@ -129,7 +129,7 @@ TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
 TEST_F(OwnWindowsOpening, ThePackOpensAtTheRightAndTheStatusAtTheTopLeftClearOfEachOther) {
     for (const bool statusFirst : {false, true}) {
         Desktop().DeleteAllGumps();
-        ForgetOwnWindowPlaces();
+        ForgetWindowPlaces();
         const char* order = statusFirst ? "status first" : "pack first";
         CGump* status = statusFirst ? OpenOwn(kStatus) : nullptr;
         CGump* pack = OpenOwn(kBackpack);
@@ -172,7 +172,7 @@ TEST_F(OwnWindowsOpening, AFreePlaceIsTakenFirstAndTheWindowKeepsItAsItsNormalPl
 // open over a journal that took that corner meanwhile.
 TEST_F(OwnWindowsOpening, AWindowOpensWhereItLastStoodWhileThatIsFree) {
     // One too large to stand beside the player stays where it was made and takes no place.
-    CGump* status = OpenOwn({"huge status", OwnWindow::kStatus, 600, 400});
+    CGump* status = OpenOwn({"huge status", PlacedWindow::kStatus, 600, 400});
     EXPECT_EQ(status->x, 5);
     EXPECT_EQ(status->y, 5);
     Desktop().Close(status);
@@ -207,7 +207,8 @@ TEST_F(OwnWindowsOpening, AWindowOpensWhereItLastStoodWhileThatIsFree) {
         EXPECT_EQ(status->y, left.y);
         Desktop().Close(status);
         // A strip of another window along its edge: where it was left, still.
-        CGump* strip = MakeFilledGump(left.x, left.y, kStatus.width, kStatus.height / 5, 0x4444);
+        CGump* strip = MakeFilledGump(left.x, left.y + kStatus.height * 4 / 5, kStatus.width,
+                                      kStatus.height, 0x4444);
         status = OpenOwn(kStatus);
         EXPECT_EQ(status->x, left.x);
         EXPECT_EQ(status->y, left.y);
@@ -229,8 +230,22 @@ TEST_F(OwnWindowsOpening, AWindowOpensWhereItLastStoodWhileThatIsFree) {
         Desktop().Close(status);
     }
     // A place that no longer fits the window's size is kept on the screen.
-    status = OpenOwn({"wide status", OwnWindow::kStatus, 600, 140});
+    status = OpenOwn({"wide status", PlacedWindow::kStatus, 600, 140});
     EXPECT_EQ(status->x + status->width, kScreenWidth);
+}
+
+// A window small enough to lie wholly under the place a window was left at (a pouch opened
+// where the journal stood) is no strip along its edge: the window opens elsewhere rather than
+// hide it.
+TEST_F(OwnWindowsOpening, AWindowDoesNotOpenAgainOverASmallWindowWhollyUnderItsPlace) {
+    CGump* journal = OpenOwn(kJournal);
+    const ClipRect left = RectOf(*journal);
+    Desktop().Close(journal);
+    CGump* pouch = MakeFilledGump(left.left + 20, left.top + 20, 100, 100, 0x4444);
+    journal = OpenOwn(kJournal);
+    EXPECT_EQ(Overlap(RectOf(*journal), RectOf(*pouch)), 0)
+        << "the journal at " << journal->x << "," << journal->y;
+    EXPECT_EQ(Overlap(RectOf(*journal), kFigure), 0);
 }
 
 // The journal and the status window, each first opened and closed alone (both then stood at
@@ -239,7 +254,7 @@ TEST_F(OwnWindowsOpening, TheStatusAndTheJournalEachOpenedAloneFirstOpenTogether
     for (const bool journalFirst : {false, true}) {
         SCOPED_TRACE(journalFirst ? "journal first" : "status first");
         Desktop().DeleteAllGumps();
-        ForgetOwnWindowPlaces();
+        ForgetWindowPlaces();
         for (const Window& w : {kStatus, kJournal}) {
             CGump* alone = OpenOwn(w);
             EXPECT_EQ(alone->x, 0) << w.name << " alone";
@@ -296,7 +311,7 @@ TEST_F(OwnWindowsOpening, AMinimisedWindowTakesTheFirstSlotThatLeavesEverythingI
 }
 
 // The player's backpack opened through the desktop takes its place at the right of the player;
-// any other container still opens where the cascade puts it.
+// any other container opens beside the player too, clear of the backpack.
 class ContainerHost : public RecordingGumpHost {
 public:
     CGump* MakeWindow(int, u32 object, int width, int height, bool container) override {
@@ -305,7 +320,7 @@ public:
     }
 };
 
-TEST_F(OwnWindowsOpening, TheBackpackOpensBesideThePlayerOtherContainersCascade) {
+TEST_F(OwnWindowsOpening, TheBackpackAndOtherContainersOpenBesideThePlayer) {
     ContainerHost containers;
     containers.backpackSerial = 0x40000010;
     art.Solid(60, kBackpack.width, kBackpack.height, 0x3333);
@@ -315,8 +330,9 @@ TEST_F(OwnWindowsOpening, TheBackpackOpensBesideThePlayerOtherContainersCascade)
     EXPECT_GE(pack->x, kFigure.right) << "the backpack sits at the right of the player";
     CGump* chest = Desktop().OpenGump(0x40000020, 60, nullptr, true);
     ASSERT_NE(chest, nullptr);
-    EXPECT_EQ(chest->x, 32);
-    EXPECT_EQ(chest->y, 32);
+    EXPECT_EQ(Overlap(RectOf(*chest), kFigure), 0);
+    EXPECT_EQ(Overlap(RectOf(*chest), RectOf(*pack)), 0)
+        << "the chest at " << chest->x << "," << chest->y;
 }
 
 }  // namespace

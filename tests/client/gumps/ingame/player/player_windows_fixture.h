@@ -83,7 +83,7 @@ protected:
         TheCursorManager().Reset();
         // The windows' own places are kept for the process: a window an earlier test opened
         // or moved must not lend its place to this test's.
-        ForgetOwnWindowPlaces();
+        ForgetWindowPlaces();
         LoadFixtureFontsEverywhere();
         screen.assign(CGumpDesktop::kScreenPixels, 0x0421);
         TheGumpDesktop().SetScreen(screen.data());

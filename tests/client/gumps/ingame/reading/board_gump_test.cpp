@@ -1,13 +1,14 @@
 // The bulletin board and its message window, driven by the server's board packets and the
-// player's mouse: where threads and replies stand and which are drawn, the thread marker, lines
-// leaving, the one outstanding message request, the post area, and the message window's body,
-// Delete button, scrolling and resizing.
+// player's mouse: where the board opens, where threads and replies stand and which are drawn,
+// the thread marker, lines leaving, the one outstanding message request, the post area, and the
+// message window's body, Delete button, scrolling and resizing.
 #include <gtest/gtest.h>
 
 #include "client/app/hooks/shell_world_hooks.h"
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/controls/thumb_gump.h"
 #include "client/gumps/ingame/shared/resize_gump.h"
+#include "tests/client/gumps/framework/desktop/window_room.h"
 #include "tests/client/gumps/ingame/reading/board_windows_fixture.h"
 
 namespace {
@@ -54,6 +55,45 @@ TEST_F(BoardGumpTest, TheBoardOpensCentredNamedAndEmpty) {
     for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
         boards += g->IsKind(GumpKind::kBB);
     EXPECT_EQ(boards, 1);
+}
+
+// The board (0x71) is larger than any room beside the player, so it covers the player wherever
+// it stands; it stands clear of the windows open while the screen has room for it (where it was
+// made, in the middle, when that is free), and where there is none it hides no window wholly.
+TEST_F(BoardGumpTest, TheBoardOpensClearOfTheWindowsOpenWhileThereIsRoom) {
+    using window_room::kBackpack, window_room::kStatus;
+    EXPECT_TRUE(WindowPlaces(PlacedWindow::kBoard, board_art::kWidth, board_art::kHeight).empty());
+    const ClipRect corpse{0, 0, 150, 210};
+    struct Case {
+        const char* what;
+        std::vector<ClipRect> open;
+        bool room;
+    } cases[] = {
+        {"nothing open", {}, true},
+        {"the backpack at the bottom right", {kBackpack}, true},
+        {"a corpse's box at the top left", {corpse}, true},
+        {"the status window and the backpack", {kStatus, kBackpack}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheGumpDesktop().DeleteAllGumps();
+        window_room::OpenWindowsAt(c.open);
+        CBBGump* b = OpenBoard();
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(window_room::StandsClear(*b, c.room ? c.open : std::vector<ClipRect>{},
+                                             window_room::Player::kCovered));
+        if (c.open.empty()) {
+            EXPECT_EQ(b->x, (640 - board_art::kWidth) / 2);
+            EXPECT_EQ(b->y, (480 - board_art::kHeight) / 2);
+        }
+        for (const ClipRect& r : c.room ? std::vector<ClipRect>{} : c.open) {
+            const int w = std::min(b->x + b->width, r.right) - std::max(b->x, r.left);
+            const int h = std::min(b->y + b->height, r.bottom) - std::max(b->y, r.top);
+            EXPECT_LT(std::max(w, 0) * std::max(h, 0) * 2, (r.right - r.left) * (r.bottom - r.top))
+                << "the board at " << b->x << "," << b->y << " hides most of the window at "
+                << window_room::Where(r);
+        }
+    }
 }
 
 // Threads stand in arrival order 18 pixels apart from y 159; nine fit the list area (the last
@@ -285,6 +325,17 @@ protected:
         return MessageWindow();
     }
 };
+
+// A message the server sends (0x71, its body) opens clear of the player and of the status
+// window and the backpack.
+TEST_F(BoardMessageTest, AMessageOpensClearOfThePlayerAndOfTheWindowsOpen) {
+    const std::vector<ClipRect> open =
+        window_room::OpenWindowsAt({window_room::kStatus, window_room::kBackpack});
+    Message(Nth(0));
+    CBBMsgGump* m = Read({"The well is dry."});
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(window_room::StandsClear(*m, open));
+}
 
 // A body of 100 lines keeps the first 80; the view scrolls one line a step up to the last;
 // an empty body scrolls nowhere and its thumb stays at the top.

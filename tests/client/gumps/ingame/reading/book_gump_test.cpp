@@ -1,6 +1,7 @@
 // The book window driven by the server's book packets through the shell's book windows: the
 // spreads of books of 0, 5 and 6 pages with their corners, page numbers and page requests,
-// the pages that land and those that do not, the read-only keys, and the sounds.
+// the pages that land and those that do not, the read-only keys, the sounds, and where the
+// book opens.
 #include "client/gumps/ingame/reading/book_gump.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "client/data/logs/client_log.h"
 #include "core/log_sink.h"
+#include "tests/client/gumps/framework/desktop/window_room.h"
 #include "tests/client/gumps/ingame/reading/book_windows_fixture.h"
 #include "tests/client/world/journal/journal_lines.h"
 #include "tests/doubles/core/log_capture.h"
@@ -42,6 +44,24 @@ protected:
         return f->At(x, 1) == (forward ? book_art::kForwardCorner : book_art::kBackCorner);
     }
 };
+
+// The open book is larger than any room beside the player, so it covers the player wherever it
+// stands; the server's book (0x93) opens where it is made, at the top left, unless a window
+// stands there, and then as near to it as the windows open leave free.
+TEST_F(BookGumpTest, ABookOpensClearOfTheWindowsOpen) {
+    EXPECT_TRUE(
+        WindowPlaces(PlacedWindow::kBook, book_art::kWidth, book_art::kHeight).empty());
+    CBookGump* b = Open(4);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->x, 0);
+    EXPECT_EQ(b->y, 0);
+    TheGumpDesktop().Close(b);
+    const std::vector<ClipRect> open =
+        window_room::OpenWindowsAt({window_room::kStatus, window_room::kBackpack});
+    b = Open(4);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(window_room::StandsClear(*b, open, window_room::Player::kCovered));
+}
 
 TEST_F(BookGumpTest, SpreadsOfBooksOfZeroFiveAndSixPagesTurnAndJumpToTheirEnds) {
     using namespace book_art;

@@ -1,6 +1,7 @@
 // The course map: editing asked of and granted by the server, pins added at the end or in the
 // middle of the nearest segment, pulled to a new place or off the window, the 50-pin limit,
-// pins on one spot, and the world picture painted from the land file.
+// pins on one spot, the world picture painted from the land file, and where the map opens (a
+// sign beside it).
 #include "client/gumps/ingame/reading/course_gump.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/data/tables/hue_table.h"
+#include "tests/client/gumps/framework/desktop/window_room.h"
 #include "tests/client/gumps/ingame/player/player_windows_fixture.h"
 #include "tests/client/world/journal/journal_lines.h"
 #include "tools/content_builder/world_map_file.h"
@@ -101,6 +103,37 @@ protected:
 private:
     ObjectWindowHooks* previous_;
 };
+
+// What the server gives to be read, a course map (0x90) and a sign (0x8B), opens clear of the
+// player and of the status window and the backpack.
+TEST_F(CourseGumpTest, ACourseMapAndASignOpenClearOfThePlayerAndOfTheWindowsOpen) {
+    constexpr u16 kSignArt = 2500;
+    art.Solid(kSignArt, 200, 150, 0x2500);
+    for (const bool sign : {false, true}) {
+        SCOPED_TRACE(sign ? "a sign" : "a course map");
+        TheGumpDesktop().DeleteAllGumps();
+        const std::vector<ClipRect> open =
+            window_room::OpenWindowsAt({window_room::kStatus, window_room::kBackpack});
+        CGump* opened = nullptr;
+        if (sign) {
+            Bytes body;
+            PutLong(body, kMap);
+            PutShort(body, kSignArt);
+            for (const std::string& text : {std::string("Inn"), std::string("Rooms to let")}) {
+                PutShort(body, u16(text.size() + 1));
+                PutText(body, text, text.size() + 1);
+            }
+            net.ServerSends(ServerPacket(0x8B, body, true));
+            for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
+                if (g->IsKind(GumpKind::kSign)) opened = g;
+        } else {
+            // A picture of 200 x 150 in the world map's frame.
+            opened = ServerOpensMap(CCourseGump::kWorldMapArt);
+        }
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(window_room::StandsClear(*opened, open));
+    }
+}
 
 TEST_F(CourseGumpTest, EditingIsTheServersToGrantAndAClickThenAppendsAtThePoint) {
     CCourseGump* c = ServerOpensMap(kOwnArt);

@@ -17,7 +17,9 @@
 #include "client/app/hooks/shell_world_hooks.h"
 #include "client/app/sound/shell_world_effects.h"
 #include "client/data/pictures/pixel_spans.h"
+#include "client/gumps/ingame/world/map_gump.h"
 #include "client/world/world_effects.h"
+#include "tests/client/gumps/framework/desktop/window_room.h"
 #include "tests/client/gumps/ingame/world/container_windows_fixture.h"
 #include "tests/support/scoped_env.h"
 
@@ -307,6 +309,41 @@ TEST_F(ContainerGumpTest, TheContainerPacketsOpenAndFillTheWindow) {
     net.ServerSends(ServerPacket(0x24, {0x40, 0, 0, 0x20, 0, 60}, false));
     EXPECT_EQ(FindContainerGump(kBox), g);
     SetWorldHooks(&hooks);
+    SetObjectWindowHooks(oldWindows);
+}
+
+// A corpse's box the server opens (0x24) stands clear of the player and of the windows open,
+// and the journal the player opens after it (the key's and the paperdoll button's way) stands
+// clear of them all: alone, or with the status window at the top left, the screen has room for
+// both.
+TEST_F(ContainerGumpTest, ACorpsesBoxAndTheJournalAfterItOpenClearOfThePlayerAndTheWindows) {
+    ShellObjectWindows windows;
+    ObjectWindowHooks* oldWindows = SetObjectWindowHooks(&windows);
+    // The journal's scroll, 280 wide.
+    art.Solid(2080, 280, 60, 0x3DEF);
+    for (int id : {2081, 2082, 2083})
+        art.Solid(static_cast<u32>(id), 280, 40, 0x3DEE);
+    for (int id : {2084, 2085, 2088, 2094, 2095})
+        art.Solid(static_cast<u32>(id), 12, 12, 0x0C63);
+    constexpr u32 kCorpseSerial = 0x40000050;
+    Box(kCorpseSerial, kCorpse);
+    for (const bool status : {false, true}) {
+        SCOPED_TRACE(status ? "the status window open" : "alone");
+        TheGumpDesktop().DeleteAllGumps();
+        ForgetWindowPlaces();
+        map = TheGumpDesktop().Open<CMapGump>();
+        std::vector<ClipRect> open = window_room::OpenWindowsAt(
+            status ? std::vector{window_room::kStatus} : std::vector<ClipRect>{});
+        net.ServerSends(ServerPacket(0x24, {0x40, 0, 0, 0x50, 0, 9}, false));
+        CContainerGump* corpse = FindContainerGump(kCorpseSerial);
+        ASSERT_NE(corpse, nullptr);
+        EXPECT_TRUE(window_room::StandsClear(*corpse, open)) << "the corpse's box";
+        open.push_back(window_room::RectOf(*corpse));
+        CGump* journal = TheGumpDesktop().OpenGump(0, 7, nullptr, false);
+        ASSERT_NE(journal, nullptr);
+        ASSERT_TRUE(journal->IsKind(GumpKind::kText));
+        EXPECT_TRUE(window_room::StandsClear(*journal, open)) << "the journal";
+    }
     SetObjectWindowHooks(oldWindows);
 }
 

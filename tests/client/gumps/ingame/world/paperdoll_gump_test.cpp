@@ -278,13 +278,12 @@ TEST_F(PaperdollTest, TheOwnButtonsAskTheServerOrOpenTheirWindows) {
         int y;             // the button's top; every button stands at x = 185
         int packet;        // the id of the one packet sent, or -1
         const char* call;  // the host call made, or ""
+        bool journal;      // the journal opens
     };
     const Case cases[] = {
-        {"status", 233, 0x34, ""},
-        {"war mode", 205, 0x72, ""},
-        {"journal", 124, -1, "MakeWindow 7"},
-        {"skills", 151, 0x34, "SetOpenSkillsOnList"},
-        {"help", 44, 0x9B, ""},
+        {"status", 233, 0x34, "", false}, {"war mode", 205, 0x72, "", false},
+        {"journal", 124, -1, "", true},   {"skills", 151, 0x34, "SetOpenSkillsOnList", false},
+        {"help", 44, 0x9B, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,6 +301,10 @@ TEST_F(PaperdollTest, TheOwnButtonsAskTheServerOrOpenTheirWindows) {
         if (c.call[0] != 0) {
             EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), c.call), host.calls.end());
         }
+        int journals = 0;
+        for (CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling)
+            journals += g->IsKind(GumpKind::kText) ? 1 : 0;
+        EXPECT_EQ(journals, c.journal ? 1 : 0);
         TheGumpDesktop().DeleteAllGumps();
         Clock().Advance(1000);
     }

@@ -1,7 +1,8 @@
 // The vendor's window and its bill: the lines of both worn boxes, the quantity steps of double
 // clicks and of held plus buttons, the caps (once for layer 27, the stock for layer 26, 999),
-// what is still to be had, the list following the vendor's stock, the window pair moving
-// together, the signature and the orders sent (0x3B, 0x9F), and the server's answers.
+// what is still to be had, the list following the vendor's stock, where the window pair opens
+// and its moving together, the signature and the orders sent (0x3B, 0x9F), and the server's
+// answers.
 #include "client/gumps/ingame/world/shop_gump.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "client/gumps/ingame/shared/ingame_requests.h"
 #include "client/gumps/ingame/world/bill_gump.h"
 #include "client/net/link/client_packets.h"
+#include "tests/client/gumps/framework/desktop/window_room.h"
 #include "tests/client/gumps/ingame/world/shop_windows_fixture.h"
 
 namespace {
@@ -37,12 +39,8 @@ TEST_F(ShopGumpTest, OpensWithItsBillAndListsTheStockBoxThenTheSingleBox) {
     StockedVendor();
     CShopGump* shop = OpenShop();
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(shop->x, 150);
-    EXPECT_EQ(shop->y, 5);
     CBillGump* bill = shop->Bill();
     ASSERT_NE(bill, nullptr);
-    EXPECT_EQ(bill->x, 320);
-    EXPECT_EQ(bill->y, 219);
     const std::vector<CShopGump::Line> lines = shop->Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].serial, kBread);
@@ -144,31 +142,67 @@ TEST_F(ShopGumpTest, AmountsStopAtOnceTheStockAnd999) {
     EXPECT_EQ(shop->Available(shop->Lines()[3]), 0);  // the sword, listed once
 }
 
+// The vendor's window and its bill, buying (0x24) and selling (0x9E), stand clear of the
+// player, of each other and of the windows open: with nothing else open, and with the status
+// window at the top left and the backpack at the bottom right.
+TEST_F(ShopGumpTest, TheShopAndItsBillOpenClearOfThePlayerAndOfTheWindowsOpen) {
+    StockedVendor();
+    for (const bool selling : {false, true}) {
+        for (const bool others : {false, true}) {
+            SCOPED_TRACE(std::string(selling ? "selling" : "buying") +
+                         (others ? ", the status window and the backpack open" : ", alone"));
+            TheGumpDesktop().DeleteAllGumps();
+            ForgetWindowPlaces();
+            const std::vector<ClipRect> open = window_room::OpenWindowsAt(
+                others ? std::vector{window_room::kStatus, window_room::kBackpack}
+                       : std::vector<ClipRect>{});
+            if (selling) {
+                Packet p = Var(0x9E);
+                p.L(kVendor).W(1);
+                p.L(0x40000200).W(fixture_items::kGem).W(0).W(4).W(7).W(4).Text("ruby");
+                Send(p.Variable());
+            } else {
+                OpenShop();
+            }
+            CShopGump* shop = FindShop();
+            ASSERT_NE(shop, nullptr);
+            ASSERT_NE(shop->Bill(), nullptr);
+            EXPECT_TRUE(window_room::StandsClear(*shop, open)) << "the shop";
+            std::vector<ClipRect> besideTheShop = open;
+            besideTheShop.push_back(window_room::RectOf(*shop));
+            EXPECT_TRUE(window_room::StandsClear(*shop->Bill(), besideTheShop)) << "the bill";
+        }
+    }
+}
+
 TEST_F(ShopGumpTest, ALinePressNeverMovesTheWindowsAndAPressElsewhereMovesBoth) {
     StockedVendor();
     CShopGump* shop = OpenShop();
     ASSERT_NE(shop, nullptr);
     CBillGump* bill = shop->Bill();
+    const WindowPlace shopAt{shop->x, shop->y}, billAt{bill->x, bill->y};
     LeftDown(shop->x + 100, shop->y + LineY(0));
     Tick(shop->x + 140, shop->y + LineY(0) + 30);
     LeftUp(shop->x + 140, shop->y + LineY(0) + 30);
-    EXPECT_EQ(shop->x, 150);
-    EXPECT_EQ(shop->y, 5);
+    EXPECT_EQ(shop->x, shopAt.x);
+    EXPECT_EQ(shop->y, shopAt.y);
     EXPECT_EQ(shop->SelectedSerial(), kBread);
-    // The title strip is no line: the pair moves together.
+    // The title strip is no line: the pair moves together, the bill keeping its place beside
+    // the shop.
     LeftDown(shop->x + 100, shop->y + 20);
     Tick(shop->x + 120, shop->y + 50);
     LeftUp(shop->x + 120, shop->y + 50);
-    EXPECT_EQ(shop->x, 170);
-    EXPECT_EQ(shop->y, 35);
-    EXPECT_EQ(bill->x, 340);
-    EXPECT_EQ(bill->y, 249);
-    // Pulling the bill (where the shop does not cover it) brings the shop along.
+    EXPECT_EQ(shop->x, shopAt.x + 20);
+    EXPECT_EQ(shop->y, shopAt.y + 30);
+    EXPECT_EQ(bill->x, billAt.x + 20);
+    EXPECT_EQ(bill->y, billAt.y + 30);
+    // Pulling the bill brings the shop along.
     LeftDown(bill->x + 120, bill->y + 60);
-    Tick(bill->x + 130, bill->y + 60);
-    LeftUp(bill->x + 130, bill->y + 60);
-    EXPECT_EQ(bill->x, 350);
-    EXPECT_EQ(shop->x, 180);
+    Tick(bill->x + 110, bill->y + 60);
+    LeftUp(bill->x + 110, bill->y + 60);
+    EXPECT_EQ(bill->x, billAt.x + 10);
+    EXPECT_EQ(shop->x, shopAt.x + 10);
+    EXPECT_EQ(shop->y, shopAt.y + 30);
 }
 
 // The list follows the vendor's stock: an entry above a shrunken stock drops to it, an entry
@@ -374,8 +408,6 @@ TEST_F(ShopGumpTest, TheSellListSendsItsOrderAndIgnoresTheVendorsBoxes) {
     CShopGump* shop = FindShop();
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->mode(), CShopGump::kSell);
-    EXPECT_EQ(shop->x, 100);
-    EXPECT_EQ(shop->y, 0);
     DoubleClickLine(shop, 0, 2);
     shop->AddSellQuantity(1, 40);
     EXPECT_EQ(Listed(0x40000200), 2);

@@ -1,8 +1,8 @@
 // The secure-trade window, fed by the server's 0x6F over the link: the own box only asks and
 // shows what the server answers, the partner's box cannot be clicked, every right click asks
 // once to cancel, a partner who leaves cancels and closes, a second window for the same
-// partner replaces the first, names are cut at 29, and a drop on the window's background is
-// no drop.
+// partner replaces the first, names are cut at 29, a drop on the window's background is no
+// drop, and the window opens clear of the player and the windows open.
 #include "client/gumps/ingame/world/trade_gump.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "client/gumps/ingame/world/container_gump.h"
+#include "tests/client/gumps/framework/desktop/window_room.h"
 #include "tests/client/gumps/ingame/world/shop_windows_fixture.h"
 
 namespace {
@@ -81,6 +82,18 @@ TEST_F(TradeGumpTest, OpensWithBothOffersTheNamesAndTwoBoxes) {
     // The partner's offer shows what the server put in it.
     EXPECT_NE(t->PartnerBox()->ItemAt(35, 45), nullptr);
     EXPECT_FALSE(t->ClosesOnEscape());
+}
+
+// The trade window (0x6F) of the demo's size, wider than either side of the player, opens
+// under the player's feet, clear of the player and of the status window and the backpack.
+TEST_F(TradeGumpTest, OpensClearOfThePlayerAndOfTheWindowsOpen) {
+    art.Solid(CTradeGump::kArt, 324, 200, 0x2150);
+    const std::vector<ClipRect> open =
+        window_room::OpenWindowsAt({window_room::kStatus, window_room::kBackpack});
+    Start();
+    CTradeGump* t = Window();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(window_room::StandsClear(*t, open, window_room::Player::kFigure));
 }
 
 // A click on the own box asks and the box stays as it was; only the server's action 2 sets it,

@@ -1,0 +1,76 @@
+#pragma once
+// What scripts may add to the world, so that a world that exists can always be saved.
+//
+// A handler may loop without end on a builtin that adds to the world (objects, creatures,
+// timed callbacks, resource entries, statics); left alone it would take the world past what a
+// save may hold (kMaxSaveFileBytes, 512 MiB, world_save.h), every save after would be refused
+// and the next start would find the world as it was before. So each thing a script adds and the
+// save writes is bounded here, far below what a save holds and far above what the game makes:
+// a script's step that would add one more of a thing at its bound is refused (the builtin
+// answers as it does for any refusal: 0, or nothing done), and the log says so (source
+// "script", severity "error"), folded as a handler run folds what it logs (core/log_sink.h):
+// the run's first refusal of a bound writes its line,
+//   "createNoResObjectAt refused in class townsign: the world holds 100000 objects, and scripts
+//    add none past 100000",
+// and the run's end one line counting the others.
+// The game's own steps (spawning, deaths, loads, the players' own requests) are never refused
+// here; each bound counts what they made too, so scripts find less room where the game made
+// much.
+//
+// Why a world within the bounds can be saved (the sums are checked where the save's bound is
+// known, world_bounds.cpp; the largest records, 529 and 20,367 bytes when last measured, by
+// tests/server/world/objects/world_bounds_test.cpp):
+// - A save is its header (under 256 bytes), 16 bytes a sector cell (its index entry and the
+//   "end" closing its record; 262,144 bytes for the demo's 1024 x 1024 tiles) and the records
+//   of the objects.
+// - The script data of all the world (object variables, script members, and with them the
+//   texts of books and board messages) holds at most kMaxObjectVariableBytes (128 MiB, counted
+//   as an upper estimate of the text it is saved as; obj_attachments.h).
+// - Scripts make at most kMaxScriptWorldObjects objects. Besides its script data, timed
+//   callbacks and resource entries, an object's record is at most kLargestItemRecordBytes (a
+//   weapon with every field at its widest, a part of a multi, with the line it adds to its
+//   master's record and to a corpse's), and a creature's at most kLargestNpcRecordBytes more
+//   (every skill, name and statistic at its widest, 128 conversation fragments of 119 bytes,
+//   full combat lists): at most kMaxScriptWorldNpcs of them.
+// - At most kMaxScriptWorldCallbacks timed callbacks of kCallbackSaveBytes each, and
+//   kMaxScriptResourceEntries resource entries of kResourceEntrySaveBytes each.
+// Together 417,497,728 bytes, under four fifths of the bound. The rest, about 119 MB, holds
+// the cells (the demo's 16,384 take 262,144 bytes; a world of 20,000 x 20,000 tiles would take
+// 100 MB) and what the game makes itself: its players, the creatures its banks spawn, the
+// courses players draw on maps. The statics save holds 7 bytes a static: kMaxScriptWorldStatics
+// of them take 14 MB of it.
+//
+// One step may pass a bound by what it makes at once (a template's equipment, a multi's parts,
+// a type's resources); every step after it is refused.
+#include "platform/types.h"
+
+// Dynamic objects of the world (items, containers, creatures, players; lying, held, worn or
+// detached).
+inline constexpr int kMaxScriptWorldObjects = 100'000;
+// Non-player characters.
+inline constexpr int kMaxScriptWorldNpcs = 5'000;
+// Timed callbacks of all the world's objects (one that replaces a callback of the same action
+// and key adds none, and is never refused).
+inline constexpr int kMaxScriptWorldCallbacks = 250'000;
+// Resource entries in use (the objects', the sector resource holders' and the types' own).
+inline constexpr int kMaxScriptResourceEntries = 1'000'000;
+// Static objects of the world (the data's and those placed since).
+inline constexpr int kMaxScriptWorldStatics = 2'000'000;
+
+// The largest parts of a save, for the reckoning above.
+inline constexpr u64 kLargestItemRecordBytes = 1'024;
+inline constexpr u64 kLargestNpcRecordBytes = 24'576;
+// "callback=" then "action key ticks " per callback: three signed 32-bit numbers and blanks.
+inline constexpr u64 kCallbackSaveBytes = 36;
+// "r=type kind a b c" and its NUL: a 16-bit type, a signed 8-bit kind, three signed amounts.
+inline constexpr u64 kResourceEntrySaveBytes = 49;
+// A static in the statics save.
+inline constexpr u64 kStaticSaveBytes = 7;
+
+enum class WorldBound : u8 { kObjects, kNpcs, kCallbacks, kResourceEntries, kStatics };
+
+// How many of what the bound counts the world holds now.
+s64 WorldBoundCount(WorldBound bound);
+// Whether a script may add to what the bound counts: false, with the refusal of `builtin` (its
+// name, for the log) logged, when the world holds as many as the bound allows.
+bool ScriptMayAdd(WorldBound bound, const char* builtin);

@@ -1,0 +1,416 @@
+// What scripts may add to the world, through compiled scripts on the real world: a creation
+// loop meets the bound of objects (a handler run logs its first refusal and a line counting
+// the rest), and the world it made is saved and loaded whole; each other bound (NPCs, timed
+// callbacks, resource entries, statics) refuses a handler's additions past it the same way,
+// while a callback that only replaces one is never refused. The largest records an item and a creature can have, read by the loader
+// and written by the save, stay within what the bounds' reckoning allows them.
+#include "server/world/objects/world_bounds.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/byte_order.h"
+#include "server/world/items/weapon.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/mobiles/combat_lists.h"
+#include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_name.h"
+#include "server/world/objects/base_object.h"
+#include "server/world/objects/object_fields.h"
+#include "server/world/objects/object_templates.h"
+#include "server/world/persistence/autosave.h"
+#include "server/world/persistence/world_init.h"
+#include "server/world/persistence/world_load.h"
+#include "server/world/persistence/world_save.h"
+#include "server/world/resources/resource_entry.h"
+#include "server/world/resources/resource_type.h"
+#include "server/world/rules_services.h"
+#include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/core/log_capture.h"
+#include "tests/server/script_api/builtin_script_fixture.h"
+
+namespace {
+
+constexpr int kCoins = 120;
+
+class WorldBounds : public BuiltinScriptTest {
+protected:
+    void SetUp() override {
+        BuiltinScriptTest::SetUp();
+        serialCounter_ = g_objectManager.PeekSerialCounter();
+        InstallGoldCoins(kCoins);
+        auto* salt = new CResourceType;
+        salt->SetNumber(GetResourceTypes().AllocNumber());
+        salt->SetInternalName("salt");
+        GetResourceTypes().Add(salt);
+        g_templateTable.LoadTemplatesText("<95>\n<type normal 401>\n<@@@ END @@@>\n");
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zq_world_bounds_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        SetWorldSavePaths((dir_ / "world.sav").string(), (dir_ / "world.sta").string());
+    }
+    void TearDown() override {
+        ForgetLoadedWorld();
+        SetWorldSavePaths("", "");
+        std::filesystem::remove_all(dir_);
+        g_templateTable.Unload();
+        BuiltinScriptTest::TearDown();
+        // The serials the loads read moved the counter on.
+        g_objectManager.SetSerialCounter(serialCounter_);
+    }
+    // The script lines of the log, the refusals of the bounds among them.
+    static std::vector<std::string> ScriptLines(const LogCapture& log) {
+        std::vector<std::string> lines;
+        for (const LogRecord& r : log.FromSource("script")) {
+            EXPECT_EQ(r.severity, "error") << r.message;
+            lines.push_back(r.message);
+        }
+        return lines;
+    }
+    // The lines a run of the use handler of the class on the object writes for `refusals`
+    // refusals logged as `line`: the first, then one counting the others.
+    static std::vector<std::string> RunLines(const std::string& line, int refusals, const char* cls,
+                                             const CItem* object) {
+        std::vector<std::string> lines{line};
+        if (refusals > 1)
+            lines.push_back(std::to_string(refusals - 1) +
+                            " more like this in the run of trigger use of \"" + cls +
+                            "\" on object " + std::to_string(object->GetSerial()) + ": " + line);
+        return lines;
+    }
+
+    std::filesystem::path dir_;
+    u32 serialCounter_ = 0;
+};
+
+// A handler that makes items until three are refused, spread over the map; `made` counts them
+// across its runs.
+constexpr const char* kFiller = R"(
+member int made;
+trigger use {
+    int refused = 0;
+    while (refused < 3) {
+        int x = 8 + (made % 48);
+        int y = 8 + ((made / 48) % 48);
+        loc at = x, y, 0;
+        if (createNoResObjectAt(100, at) == NULL()) {
+            refused++;
+        } else {
+            made++;
+        }
+    }
+    return 1;
+}
+)";
+
+TEST_F(WorldBounds, ACreationLoopMeetsTheObjectBoundOnceARunAndTheWorldStillSavesAndLoads) {
+    Compile({{"filler", kFiller}});
+    CItem* filler = Scripted("filler", 60, 60);
+    const u32 fillerSerial = filler->GetSerial();
+    const int before = g_liveObjects.items;
+    LogCapture log;
+    Use(filler);
+    EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
+    EXPECT_EQ(MemberInt(First(filler), "made"), kMaxScriptWorldObjects - before);
+    const std::string line =
+        "createNoResObjectAt refused in class filler: the world holds 100000 objects, and "
+        "scripts add none past 100000";
+    const std::vector<std::string> run = RunLines(line, 3, "filler", filler);
+    EXPECT_EQ(ScriptLines(log), run);
+    // The next run is refused from its first call, with lines of its own.
+    log.Clear();
+    Use(filler);
+    EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
+    EXPECT_EQ(ScriptLines(log), run);
+
+    // The world as the game saves it between ticks and at its end, then read back by the
+    // loader from the file.
+    NoteWorldLoaded("archive", false, 0);
+    std::string error;
+    ASSERT_EQ(SaveRunningWorld(0, &error), 0) << error;
+    DestroyWorldObjects();
+    ASSERT_EQ(g_liveObjects.items, 0);
+    SectorPair pair;
+    ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error), 0) << error;
+    DynamicLoadReport report;
+    ASSERT_EQ(LoadDynamicObjects(pair.index, pair.data, WorldSavePath(), &report), 0)
+        << report.error;
+    EXPECT_EQ(report.loaded, kMaxScriptWorldObjects);
+    EXPECT_EQ(report.DroppedTotal(), 0);
+    EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
+    CItem* again = g_objectManager.FindBySerial(fillerSerial);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(MemberInt(First(again), "made"), kMaxScriptWorldObjects - before);
+}
+
+// Each bound lets a handler add up to it and refuses the rest, with one line for the run: the
+// world is brought to two short of the bound by the game's own means first.
+TEST_F(WorldBounds, EachBoundRefusesAHandlersAdditionsPastIt) {
+    Compile({{"npcs", R"(
+trigger use {
+    int k = 0;
+    while (k < 4) {
+        loc at = 20 + k, 20, 0;
+        createGlobalNPCAtSpecificLoc(95, at);
+        k++;
+    }
+    return 1;
+}
+)"},
+             // The last call replaces the callback of key 1: never refused.
+             {"callbacks", R"(
+trigger use {
+    int k = 1;
+    while (k <= 4) {
+        shortCallback(this, 100, k);
+        k++;
+    }
+    shortCallback(this, 7, 1);
+    return 1;
+}
+)"},
+             {"resources", R"(
+trigger use {
+    int kind = 0;
+    while (kind < 3) {
+        defineResource(this, "gold", kind, 1, 0);
+        kind++;
+    }
+    defineResource(this, "salt", 0, 1, 0);
+    return 1;
+}
+)"},
+             {"statics", R"(
+trigger use {
+    int k = 0;
+    while (k < 4) {
+        loc at = 30 + k, 30, 0;
+        createStatic(at, 102);
+        k++;
+    }
+    return 1;
+}
+)"}});
+    std::vector<CNPC*> npcs;
+    std::vector<CItem*> holders;
+    std::vector<ResourceEntry*> entries;
+    std::vector<CStaticObject*> statics;
+    const struct {
+        WorldBound bound;
+        const char* cls;
+        const char* builtin;
+        const char* noun;
+        int most;
+        int refusedAgain;               // by the bound in a second run
+        std::function<void(int)> fill;  // adds that many by the game's own means
+    } cases[] = {
+        {WorldBound::kNpcs, "npcs", "createGlobalNPCAtSpecificLoc", "NPCs", kMaxScriptWorldNpcs, 4,
+         [&](int n) {
+             for (int i = 0; i < n; ++i)
+                 npcs.push_back(new CNPC);
+         }},
+        {WorldBound::kCallbacks, "callbacks", "shortCallback", "timed callbacks",
+         kMaxScriptWorldCallbacks, 2,
+         [&](int n) {
+             for (int i = 0; i < n; ++i) {
+                 if (i % 100 == 0) holders.push_back(PlacedItem(2 + i / 100 % 40, 50, 0));
+                 AddCallback(holders.back()->TimedCallbacks(), holders.back()->GetSerial(), 1000, 5,
+                             i % 100, nullptr);
+             }
+         }},
+        {WorldBound::kResourceEntries, "resources", "defineResource", "resource entries",
+         kMaxScriptResourceEntries, 4,
+         [&](int n) {
+             for (int i = 0; i < n; ++i)
+                 entries.push_back(AllocResourceEntry());
+         }},
+        {WorldBound::kStatics, "statics", "createStatic", "statics", kMaxScriptWorldStatics, 4,
+         [&](int n) {
+             for (int i = 0; i < n; ++i)
+                 statics.push_back(CStaticObject::Acquire());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        CItem* probe = Scripted(c.cls, 60, 60);
+        c.fill(c.most - 2 - static_cast<int>(WorldBoundCount(c.bound)));
+        LogCapture log;
+        Use(probe);
+        EXPECT_EQ(WorldBoundCount(c.bound), c.most);
+        const std::string line = std::string(c.builtin) + " refused in class " + c.cls +
+                                 ": the world holds " + std::to_string(c.most) + " " + c.noun +
+                                 ", and scripts add none past " + std::to_string(c.most);
+        EXPECT_EQ(ScriptLines(log), RunLines(line, 2, c.cls, probe));
+        log.Clear();
+        Use(probe);
+        EXPECT_EQ(WorldBoundCount(c.bound), c.most);
+        EXPECT_EQ(ScriptLines(log), RunLines(line, c.refusedAgain, c.cls, probe));
+        if (c.bound == WorldBound::kCallbacks) {
+            // At the bound the callback replacing the one of key 1 was still taken.
+            const TimedCallback* first = probe->TimedCallbacks();
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->key, 1);
+            EXPECT_EQ(CallbackTicksLeft(*first), 7);
+        }
+        // What the case added goes, as the game would see it go.
+        for (CNPC* npc : npcs)
+            delete npc;
+        npcs.clear();
+        for (CItem* holder : holders)
+            ClearCallbacks(holder->TimedCallbacks());
+        holders.clear();
+        for (ResourceEntry* e : entries)
+            FreeResourceEntry(e);
+        entries.clear();
+        for (CStaticObject* s : statics)
+            s->Release();
+        statics.clear();
+        DeleteAllObjects();
+        ReleaseAllStatics();
+    }
+}
+
+// A record field "key=value" with its NUL.
+std::string Field(const std::string& key, const std::string& value) {
+    return key + "=" + value + std::string(1, '\0');
+}
+
+// The keys of a record's fields, in order (the class letter's "@" among them).
+std::vector<std::string> Keys(const std::string& record) {
+    std::vector<std::string> keys;
+    for (size_t at = 0; at < record.size();) {
+        const size_t end = record.find('\0', at);
+        const std::string field = record.substr(at, end - at);
+        if (!field.empty()) keys.push_back(field.substr(0, field.find('=')));
+        at = end == std::string::npos ? record.size() : end + 1;
+    }
+    return keys;
+}
+
+// Loads one cell's records with the game's loader.
+int LoadCellRecords(int x, int y, const std::string& records, DynamicLoadReport& report) {
+    SectorPair pair;
+    const int cell = g_sectorGrid.CellIndexAt(x, y);
+    for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n) {
+        u8 entry[12] = {};
+        StoreLe32(entry, n == cell ? 0 : 0xFFFFFFFFu);
+        StoreLe32(entry + 4, n == cell ? static_cast<u32>(records.size()) : 0);
+        pair.index.insert(pair.index.end(), entry, entry + 12);
+    }
+    pair.data.assign(records.begin(), records.end());
+    return LoadDynamicObjects(pair.index, pair.data, "widest", &report);
+}
+
+// Every field a creature and an item can have, each at its widest (a creature's
+// lists at their caps), read by the loader and written back: the item's record, with the line
+// it adds to a multi master's and to a corpse's, stays within kLargestItemRecordBytes, the
+// creature's own within kLargestNpcRecordBytes more. Their script data, timed callbacks and
+// resource entries are counted apart (one callback here stands for the field's own words).
+TEST_F(WorldBounds, TheLargestRecordsStayWithinTheirShareOfTheSave) {
+    // A loaded weapon takes the template its graphic names.
+    constexpr int kWidestType = 16383, kWidestTemplate = WeaponTemplateTable::kSlots - 1;
+    g_weaponTemplates.Clear();
+    g_weaponTemplates.LoadFromText(kWidestTemplate, "Name test sword\n");
+    StaticTileRecord& tile = *GetTileData().MutableStatic(kWidestType);
+    const StaticTileRecord before = tile;
+    tile.value = kWidestTemplate;
+    const std::string minInt = "-2147483648", maxU32 = "4294967295", place = "20 20 0";
+    const std::string wide = "-32768 -32768 -32768", u32Neg = "2147483648";
+    auto itemFields = [&](const std::string& id, const std::string& type) {
+        std::string out =
+            Field("id", id) + Field("type", type) + Field("stat", "247") + Field("hue", "65535") +
+            Field("home", wide) + Field("lastcont", u32Neg) + Field("lastmob", u32Neg) +
+            Field("lastmobeqpos", "65535") + Field("lastloc", wide) + Field("lastcontloc", wide) +
+            Field("template", "65534") + Field("decayCount", "254") + Field("cloc", wide) +
+            Field("callback", "19 " + minInt + " " + minInt + " 0");
+        return out;
+    };
+    std::string npc = std::string("@=N", 4) + itemFields("1000000001", "401") + Field("loc", place);
+    for (int n = 0; n < kMobileSkills; ++n)
+        npc += Field("skill", std::to_string(n) + " 65535") +
+               Field("skillmod", std::to_string(n) + " -32768");
+    for (const char* key :
+         {"skillslush", "hp", "mana", "fat", "dir", "stclk", "lifeclock", "savedriding", "flags"})
+        npc += Field(key, std::string(key) == "savedriding" ? u32Neg : minInt);
+    npc += Field("clocks", minInt + " " + minInt + " " + minInt + " " + minInt);
+    for (const char* key : {"curhp", "curmana", "curfat"})
+        npc += Field(key, "-2147483647");
+    for (const char* key : {"str", "dex", "int", "fame", "deftexthue", "sfxdie", "sfxnotice",
+                            "sfxidle", "sfxhit", "sfxwashit"})
+        npc += Field(key, "65534");
+    for (const char* key : {"strmod", "dexmod", "intmod", "karma"})
+        npc += Field(key, "-32768");
+    npc += Field("not", "-128");
+    for (const char* key :
+         {"hung", "att", "stom", "sex", "lt", "lv", "movetype", "mobflags", "npcflee"})
+        npc += Field(key, "254");
+    npc += Field("name", std::string(kMaxMobileNameBytes, 'n'));
+    for (u32 k = 0; k < AttackList::kMostEntries; ++k) {
+        npc += Field("attacking", std::to_string(0xFFFFFFF0u + k) + " 65535");
+        npc += Field("attackedby", std::to_string(0xFFFFFFF0u + k) + " 65535");
+    }
+    for (int k = 0; k < 128; ++k)
+        npc += Field("frag", std::string(119, static_cast<char>('a' + k % 26)));
+    // A job and a town as long as a template's or a region's line may give them.
+    npc += Field("job", std::string(255, 'j')) + Field("town", std::string(255, 't'));
+    for (const char* key : {"desireLoc", "lastDesireLoc", "homeLoc"})
+        npc += Field(key, wide);
+    npc += Field("followObjs", maxU32 + " " + maxU32 + " " + minInt) +
+           Field("npcInfo1", minInt + " " + minInt + " " + minInt + " " + minInt) +
+           Field("homeInfo", "255 255 " + maxU32) + Field("npcInfo2", "255 " + minInt) +
+           Field("loiterInfo", wide + " " + minInt) +
+           Field("stateInfo", minInt + " " + minInt + " " + minInt + " " + minInt);
+    npc += std::string(1, '\0');
+    const std::string weapon =
+        std::string("@=W", 4) + itemFields("1000000002", std::to_string(kWidestType)) +
+        Field("multitype", "component") + Field("multislave", u32Neg) + Field("multiflags", "255") +
+        Field("multioffset", wide) + Field("loc", place) +
+        Field("wtemp", std::to_string(kWidestTemplate)) +
+        Field("wcstr", "2147483647d2147483647+2147483647") + Field("mac", "255") +
+        Field("chp", "255") + Field("mhp", "255") + std::string(1, '\0');
+    DynamicLoadReport report;
+    ASSERT_EQ(LoadCellRecords(20, 20, npc + weapon + std::string("end", 4), report), 0)
+        << report.error;
+    for (int r = 0; r < static_cast<int>(DropReason::kCount); ++r)
+        EXPECT_EQ(report.Dropped(static_cast<DropReason>(r)), 0)
+            << DropReasonName(static_cast<DropReason>(r));
+    ASSERT_EQ(report.loaded, 2);
+    CItem* creature = g_objectManager.FindBySerial(1000000001);
+    CItem* item = g_objectManager.FindBySerial(1000000002);
+    ASSERT_NE(creature, nullptr);
+    ASSERT_NE(item, nullptr);
+    std::string creatureRecord, itemRecord;
+    WriteObjectRecord(*item, itemRecord, true);
+    WriteObjectRecord(*creature, creatureRecord, true);
+    // Every field given came back, as many times as given (a home is kept among the object's
+    // variables too: script data, counted apart).
+    for (const auto& [given, written] : {std::pair{weapon, itemRecord}, {npc, creatureRecord}}) {
+        std::vector<std::string> asked = Keys(given), kept = Keys(written), missing, extra;
+        std::erase(kept, "wom_var");
+        std::sort(asked.begin(), asked.end());
+        std::sort(kept.begin(), kept.end());
+        std::set_difference(asked.begin(), asked.end(), kept.begin(), kept.end(),
+                            std::back_inserter(missing));
+        std::set_difference(kept.begin(), kept.end(), asked.begin(), asked.end(),
+                            std::back_inserter(extra));
+        EXPECT_EQ(missing, std::vector<std::string>()) << Keys(given).front();
+        EXPECT_EQ(extra, std::vector<std::string>()) << Keys(given).front();
+    }
+    const u64 elsewhere =
+        Field("multicomponent", minInt).size() + Field("corpitem", "25 " + minInt).size();
+    const u64 itemBytes = itemRecord.size() + elsewhere;
+    const u64 creatureBytes = creatureRecord.size();
+    EXPECT_LE(itemBytes, kLargestItemRecordBytes);
+    EXPECT_LE(creatureBytes, kLargestItemRecordBytes + kLargestNpcRecordBytes);
+    tile = before;
+    g_weaponTemplates.Clear();
+}
+
+}  // namespace
