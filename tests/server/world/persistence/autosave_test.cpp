@@ -163,7 +163,7 @@ TEST_F(AutosaveTest, ASaveLongerThanASlowTickLogsItsOwnLine) {
 // A save refused for its size goes into the game's log file with its reason, between ticks
 // and at the shutdown alike, and standard error shows it once; the last save stays.
 TEST_F(AutosaveTest, ARefusedSaveGoesIntoTheLogFileBetweenTicksAndAtShutdown) {
-    platform::ManualClock clock(0);  // no save seems slow: the refusal is the only line
+    ManualClock clock(0);  // no save seems slow: the refusal is the only line
     std::ofstream(save_) << "older";
     const std::string logPath = (dir_ / "zqdemo.log").string();
     for (const bool atShutdown : {false, true}) {
