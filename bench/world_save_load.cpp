@@ -9,7 +9,10 @@
 // Two worlds of the shapes a script can make are saved through the file too: 660,000 items
 // lying loose (a save of some 43 MB), and six objects each holding a text variable of 8 MiB (a
 // save of some 52 MB). A save holds the world still between two ticks, so beside the objects a
-// second each run prints the megabytes a second it wrote and how long one save took.
+// second each run prints the megabytes a second it wrote and how long one save took. The
+// 660,000 items are loaded back through the file as well; their save and their load are each
+// held to 2.5 million objects a second of processor time, and each prints the busy-memory mark
+// (bench/machine_marks.h) of the machine around its runs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -195,9 +198,9 @@ struct RunTimes {
         faults += faulted.Since();
     }
     // A run handled `objects` objects in a file of `bytes` bytes; with `judged` the objects a
-    // second are held to the goal (a world of a few large objects is judged by no count).
+    // second are held to `goal` (a world of a few large objects is judged by no count).
     void Report(benchmark::State& state, const char* name, int objects, double bytes,
-                bool judged = true, Runs sized = Runs::kSizedByLibrary) const {
+                bool judged = true, Runs sized = Runs::kSizedByLibrary, double goal = 1e6) const {
         const double iterations = static_cast<double>(state.iterations());
         const double runs = static_cast<double>(objects) * iterations;
         const double megabytes = bytes * iterations / 1e6;
@@ -206,7 +209,7 @@ struct RunTimes {
         state.counters["MB/s_cpu"] = megabytes / cpu;
         state.counters["page_faults"] = static_cast<double>(faults) / iterations;
         if (judged)
-            ReportAtLeastGoal(state, name, runs / cpu, 1e6, "objects/s of processor time", sized);
+            ReportAtLeastGoal(state, name, runs / cpu, goal, "objects/s of processor time", sized);
         else
             state.counters[name] = runs / cpu;
         if (!IsColdProbe(state, sized))
@@ -244,34 +247,48 @@ void BM_SaveWorldThroughFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveWorldThroughFile)->Unit(benchmark::kMillisecond);
 
-void BM_LoadWorldThroughFile(benchmark::State& state) {
-    FreshWorld();
+// Saves the world that stands through the file, empties the world, then loads the save at every
+// run of `state` as the game starts (the file read, its digest checked, every object made and
+// placed), each timed into `times`, the world emptied again between the runs, untimed. The
+// objects the last run loaded, or -1 with the run marked failed.
+int TimedLoads(benchmark::State& state, RunTimes& times) {
     SaveFile();
     std::string error;
     if (SaveWorld(&error) != 0) {
         state.SkipWithError(error.c_str());
-        return;
+        return -1;
     }
     DestroyWorldObjects();
-    RunTimes times;
     int loaded = 0;
     for (auto _ : state) {
         int failed = 0;
         DynamicLoadReport report;
         times.Add([&] {
             SectorPair pair;
-            failed = ReadSaveFile(SaveFile().path, kWorldSaveTag, pair, &error);
-            if (failed == 0) LoadDynamicObjects(pair.index, pair.data, SaveFile().path, &report);
+            SaveFileHeader header;
+            failed = ReadSaveFile(SaveFile().path, kWorldSaveTag, pair, &error, &header);
+            if (failed == 0) {
+                LoadDynamicObjects(pair.index, pair.data, SaveFile().path, &report,
+                                   header.recordMarks);
+            }
         });
         if (failed != 0) {
             state.SkipWithError(failed > 0 ? "the save file is missing" : error.c_str());
-            return;
+            return -1;
         }
         loaded = report.loaded;
         state.PauseTiming();
         DestroyWorldObjects();
         state.ResumeTiming();
     }
+    return loaded;
+}
+
+void BM_LoadWorldThroughFile(benchmark::State& state) {
+    FreshWorld();
+    RunTimes times;
+    const int loaded = TimedLoads(state, times);
+    if (loaded < 0) return;
     state.counters["loaded"] = loaded;
     times.Report(state, "load_objects_per_s", kObjects,
                  static_cast<double>(std::filesystem::file_size(SaveFile().path)));
@@ -281,6 +298,7 @@ BENCHMARK(BM_LoadWorldThroughFile)->Unit(benchmark::kMillisecond);
 // --- the worlds a script can make ---------------------------------------------------------
 
 constexpr int kManyItems = 660000;
+constexpr double kManyItemsGoal = 2.5e6;
 constexpr int kLargeVariables = 6;
 constexpr size_t kLargeVariableBytes = size_t{8} << 20;
 
@@ -325,8 +343,9 @@ int BuildLargeVariables() {
 // The world `build` makes, saved through the file as the game saves it between two ticks. The
 // first save after the world was made is told apart: it is the one a script's burst of objects
 // meets (the save's room from the save before may not hold it), the timed runs are the saves
-// after it.
-void SaveShapeThroughFile(benchmark::State& state, int (*build)(), const char* name, bool judged) {
+// after it. With `goal` the objects a second are held to it.
+void SaveShapeThroughFile(benchmark::State& state, int (*build)(), const char* name,
+                          double goal = 0) {
     const int objects = build();
     SaveFile();
     std::string error;
@@ -342,19 +361,41 @@ void SaveShapeThroughFile(benchmark::State& state, int (*build)(), const char* n
                  name, first.wall * 1e3, first.cpu * 1e3, first.faults);
     state.counters["first_save_ms"] = first.wall * 1e3;
     RunTimes times;
+    const double memoryBefore = goal > 0 ? FrameMemcpyOverBest() : 0;
     if (!TimedSaves(state, times)) return;
+    if (goal > 0) MarkUnfitWhenMemoryBusy(name, memoryBefore, FrameMemcpyOverBest());
     const double bytes = static_cast<double>(std::filesystem::file_size(SaveFile().path));
     state.counters["bytes"] = bytes;
-    times.Report(state, name, objects, bytes, judged, Runs::kFixed);
+    times.Report(state, name, objects, bytes, goal > 0, Runs::kFixed, goal);
 }
 
 void BM_SaveManyItemsThroughFile(benchmark::State& state) {
-    SaveShapeThroughFile(state, &BuildManyItems, "many_items_save_objects_per_s", true);
+    SaveShapeThroughFile(state, &BuildManyItems, "many_items_save_objects_per_s", kManyItemsGoal);
 }
 BENCHMARK(BM_SaveManyItemsThroughFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The 660,000 loose items loaded back from their save as the game starts.
+void BM_LoadManyItemsThroughFile(benchmark::State& state) {
+    const int objects = BuildManyItems();
+    const char* name = "many_items_load_objects_per_s";
+    RunTimes times;
+    const double memoryBefore = FrameMemcpyOverBest();
+    const int loaded = TimedLoads(state, times);
+    if (loaded < 0) return;
+    MarkUnfitWhenMemoryBusy(name, memoryBefore, FrameMemcpyOverBest());
+    if (loaded != objects) {
+        state.SkipWithError("the load did not bring back every object saved");
+        return;
+    }
+    state.counters["loaded"] = loaded;
+    times.Report(state, name, objects,
+                 static_cast<double>(std::filesystem::file_size(SaveFile().path)), true,
+                 Runs::kFixed, kManyItemsGoal);
+}
+BENCHMARK(BM_LoadManyItemsThroughFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_SaveLargeVariablesThroughFile(benchmark::State& state) {
-    SaveShapeThroughFile(state, &BuildLargeVariables, "large_variables_save_objects_per_s", false);
+    SaveShapeThroughFile(state, &BuildLargeVariables, "large_variables_save_objects_per_s");
 }
 BENCHMARK(BM_SaveLargeVariablesThroughFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 

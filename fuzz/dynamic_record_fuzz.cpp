@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     const std::string record = save_fuzz::SeedRecord();
     emit(reinterpret_cast<const u8*>(record.data()), record.size());
+    // A lone object: the save walk meets the end of its cell's chain at once.
     const std::string shortOne("@=d\0id=5\0loc=1 1 0\0", 20);
     emit(reinterpret_cast<const u8*>(shortOne.data()), shortOne.size());
     // A variable name with an escaped blank, and wide text in upper-case digits: both must

@@ -2,8 +2,9 @@
 # Runs every benchmark program of a release build, one after the other, and ends with two lists:
 # the programs that failed (a benchmark that reported an error fails its program) and every goal
 # a benchmark printed as not met ("... NOT MET" at the end of its line), so that nobody has to read
-# the whole output to find them. Exits 1 when a program failed; a goal not met is reported but is
-# not a failure (it may be the machine's: see the marks printed beside the figures).
+# the whole output to find them (a goal missed in several rounds is one line). Exits 1 when a
+# program failed; a goal not met is reported but is not a failure (it may be the machine's: see
+# the marks printed beside the figures).
 # Usage: tools/run_benchmarks.sh [BENCH_DIR]   (default build/release/bench)
 set -u
 dir=${1:-build/release/bench}
@@ -24,9 +25,32 @@ for b in "${programs[@]}"; do
   "$b" 2>&1 | tee "$out"
   rc=${PIPESTATUS[0]}
   [ "$rc" -eq 0 ] || failed+=("$name (exit $rc)")
+  # A goal missed by several of a program's rounds is one entry: how many rounds of how many
+  # missed it, and the worst of them (the first of equal ones) as printed.
   while IFS= read -r line; do
     missed+=("$name: $line")
-  done < <(grep -E 'NOT MET[[:space:]]*$' "$out")
+  done < <(awk '
+    / (met|NOT MET)[[:space:]]*$/ {
+      metric = $1
+      if (!(metric in rounds)) order[++n] = metric
+      rounds[metric]++
+      if ($0 ~ /NOT MET[[:space:]]*$/) {
+        misses[metric]++
+        if (!(metric in worst) || Worse($2 + 0, worstValue[metric], $0)) {
+          worst[metric] = $0
+          worstValue[metric] = $2 + 0
+        }
+      }
+    }
+    function Worse(v, w, line) { return line ~ /at least/ ? v < w : v > w }
+    END {
+      for (i = 1; i <= n; i++) {
+        m = order[i]
+        if (!(m in misses)) continue
+        if (rounds[m] == 1) print worst[m]
+        else printf "%s (missed in %d of %d rounds; the worst shown)\n", worst[m], misses[m], rounds[m]
+      }
+    }' "$out")
 done
 echo
 if [ ${#missed[@]} -eq 0 ]; then

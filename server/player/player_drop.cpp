@@ -222,6 +222,12 @@ void Drop::IntoContainer() {
         ToShopkeeper(*mobile);
         return;
     }
+    // Nothing goes deeper into containers than items may lie, god mode or not: onto a mobile
+    // it goes into the pack it wears.
+    if (!FitsDepthBound(*target, *held, mobile ? 2 : 1)) {
+        BounceTelling("Containers cannot be nested that deeply.");
+        return;
+    }
     int code = 3;
     if (!mobile || target == &player) {
         if (!target->AsContainer()->CanHold(held, &code)) {

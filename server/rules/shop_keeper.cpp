@@ -195,16 +195,20 @@ void Say(CShopKeeper& shop, CPlayer* player, const std::string& text) {
     shop.BarkTo(player, &shop, text.c_str());
 }
 
+// The detached item into the container (when there is one), else, or when the container refuses
+// it, at the place: never nowhere.
+void PutInOrAt(CItem& item, CItem* container, const Location& at) {
+    const u32 serial = item.GetSerial();
+    if (container && item.AddToContainer(container, kUnsetPosition)) return;
+    if (IsObjectAlive(serial, &item) && item.IsDetached()) item.PlaceInWorld(at);
+}
+
 // The item goes into the player's pack when it fits, else to the player's feet.
 void Deliver(CPlayer& player, CItem* item) {
     if (!item) return;
     if (!item->IsDetached()) item->RemoveFromWorld();
     CContainer* pack = PurchasePack(&player);
-    if (pack && pack->CanHold(item)) {
-        item->AddToContainer(pack, kUnsetPosition);
-    } else {
-        item->PlaceInWorld(player.GetWorldLocation());
-    }
+    PutInOrAt(*item, pack && pack->CanHold(item) ? pack : nullptr, player.GetWorldLocation());
 }
 
 void MakePetOf(CMobile& pet, CPlayer& owner) {
@@ -794,7 +798,7 @@ void CShopKeeper::SellItems(CPlayer* player, const std::vector<ShopSaleEntry>& e
     const u32 shopSerial = GetSerial();
     const u32 playerSerial = player->GetSerial();
     const u32 goldSerial = gold->GetSerial();
-    gold->AddToContainer(backpack, kUnsetPosition);
+    PutInOrAt(*gold, backpack, player->GetWorldLocation());
     if (IsObjectAlive(goldSerial, gold)) AttachTypeScript(gold);
     if (!IsObjectAlive(shopSerial, this) || !IsObjectAlive(playerSerial, player)) return;
     // The sale is told as the purchase is, so the journal keeps what went for how much.
@@ -821,13 +825,8 @@ void CShopKeeper::SellItems(CPlayer* player, const std::vector<ShopSaleEntry>& e
             sold = item->SplitStack(e.amount);
         }
         if (!sold) continue;
-        if (!MergeIntoStock(sold, GetLayer(kShopStockLayer))) {
-            if (CContainer* resale = ContainerOn(this, kShopResaleLayer)) {
-                sold->AddToContainer(resale, kUnsetPosition);
-            } else {
-                sold->PlaceInWorld(GetWorldLocation());
-            }
-        }
+        if (!MergeIntoStock(sold, GetLayer(kShopStockLayer)))
+            PutInOrAt(*sold, ContainerOn(this, kShopResaleLayer), GetWorldLocation());
     }
     if (IsObjectAlive(playerSerial, player) && IsObjectAlive(shopSerial, this))
         GetShopReports().SendShopClose(player, shopSerial);
@@ -893,18 +892,9 @@ void CShopKeeper::ReceiveItem(CPlayer* player, CItem* item) {
     CContainer* resale = ContainerOn(this, kShopResaleLayer);
     const u32 itemSerial = item->GetSerial();
     if (!item->IsDetached()) item->RemoveFromWorld();
-    if (IsObjectAlive(itemSerial, item)) {
-        if (resale)
-            item->AddToContainer(resale, kUnsetPosition);
-        else
-            item->PlaceInWorld(GetWorldLocation());
-    }
+    if (IsObjectAlive(itemSerial, item)) PutInOrAt(*item, resale, GetWorldLocation());
     const u32 goldSerial = gold->GetSerial();
-    if (CContainer* pack = PurchasePack(player)) {
-        gold->AddToContainer(pack, kUnsetPosition);
-    } else {
-        gold->PlaceInWorld(player->GetWorldLocation());
-    }
+    PutInOrAt(*gold, PurchasePack(player), player->GetWorldLocation());
     if (IsObjectAlive(goldSerial, gold)) AttachTypeScript(gold);
     GetPacketServices().SendSoundToPlayer(player, PurchaseSound(price), 0);
     ResellBoughtGoods(*this);

@@ -82,10 +82,15 @@ std::vector<CPlayer*> ContentViewers(const CItem& item, const Location& at) {
 
 void ProtocolPacketServices::SendObjectInfo(CItem* item, const Location& at) {
     if (!item) return;
+    // The players near are found first: an object placed where nobody sees it (every object of
+    // a world read at start-up) costs no packet.
+    std::vector<CPlayer*> players;
+    GetPlayerRegistry().CollectInRange(players, at, kObjectPacketRadius);
+    if (players.empty()) return;
     u8 buffer[kMaxObjectInfoLength];
     PacketWriter w(buffer, sizeof buffer);
     BuildObjectInfoPacket(w, *item, GetWorldItemPacketValues());
-    SendNear(w, at);
+    SendPacketToPlayers(players, w);
 }
 
 void ProtocolPacketServices::SendDeleteObject(u32 serial, const Location& at, CPlayer* except) {

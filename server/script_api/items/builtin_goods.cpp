@@ -65,7 +65,7 @@ void TransferGenericToContainer(BuiltinCall& c) {
     CContainer* into = ResolveContainer(Serial(c, 0), "transferGenericToContainer");
     CMobile* m = ResolveMobile(Serial(c, 1), "transferGenericToContainer");
     const int graphic = c.Int(2);
-    if (!into || !m || !IsGoods(graphic)) {
+    if (!into || !m || !IsGoods(graphic) || ContainerDepth(*into) >= kMaxContainerDepth) {
         c.SetInt(0);
         return;
     }
@@ -122,7 +122,7 @@ void GiveItem(BuiltinCall& c) {
     CMobile* m = ResolveMobile(Serial(c, 0), "giveItem");
     CItem* object = ResolveObject(Serial(c, 1), "giveItem");
     CItem* pack = m && object ? WornContainer(*m, object) : nullptr;
-    if (!pack || IsWithin(pack, object)) {
+    if (!pack || IsWithin(pack, object) || !FitsDepthBound(*pack, *object)) {
         c.SetInt(0);
         return;
     }

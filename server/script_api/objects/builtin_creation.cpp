@@ -26,6 +26,7 @@
 #include "server/area/bank_spawning.h"
 #include "server/script_api/object_validators.h"
 #include "server/script_api/world_builtins.h"
+#include "server/world/items/container.h"
 #include "server/world/items/item.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/map/tile_data.h"
@@ -83,14 +84,20 @@ u32 CreateAt(s32 type, const Location& at, Payment pay, const char* builtin) {
     return AttachTypeScript(item) ? serial : 0;
 }
 
-// The serial of an item of the type made in the container, or 0.
+// The serial of an item of the type made in the container, or 0. A container nested as deep as
+// items may lie gets nothing (and its bank pays nothing).
 u32 CreateIn(s32 type, CItem* container, Payment pay, const char* builtin) {
     if (!container || !container->IsContainer()) return 0;
+    if (ContainerDepth(*container) >= kMaxContainerDepth) return 0;
     if (!IsCreatableType(type) || !MayMake(builtin, pay)) return 0;
     CItem* item = MakeItem(type, container->GetWorldLocation(), pay);
     if (!item) return 0;
     const u32 serial = item->GetSerial();
-    item->AddToContainer(container, Location(-1, -1, 0));
+    if (!item->AddToContainer(container, Location(-1, -1, 0))) {
+        // Not left nowhere: an item the container refuses is no item.
+        if (IsObjectAlive(serial, item) && item->IsDetached()) item->DeleteSelf();
+        return 0;
+    }
     // Merged into a pile: the pile already has its script.
     if (!IsObjectAlive(serial, item)) return serial;
     return AttachTypeScript(item) ? serial : 0;

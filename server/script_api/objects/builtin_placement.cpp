@@ -70,18 +70,28 @@ CItem* Thing(BuiltinCall& c, const char* who) {
     return thing && !thing->IsMobile() && !thing->IsInTrade() ? thing : nullptr;
 }
 
+// Moves the thing into the holder as putObjContainer and putMobContainer do: 1 when put in. A
+// holder the thing would lie too deep in is refused before the thing leaves its place, and a
+// thing the holder refuses after all goes back there.
+void PutInto(BuiltinCall& c, CItem* thing, CItem* holder) {
+    c.SetInt(0);
+    if (!thing || !holder || IsWithin(holder, thing) || !FitsDepthBound(*holder, *thing)) return;
+    const u32 serial = thing->GetSerial();
+    const std::vector<u32> resting = RestingOn(thing);
+    thing->RemoveFromWorld();
+    if (!IsObjectAlive(serial, thing) || !thing->IsDetached()) return;
+    const bool put = thing->AddToContainer(holder, Location(-1, -1, 0));
+    if (!put && IsObjectAlive(serial, thing) && thing->IsDetached()) thing->ReturnToLastPlace();
+    g_sectorGrid.SettleObjects(resting);
+    c.SetInt(put ? 1 : 0);
+}
+
 // putObjContainer (thing, container) -> 1 when put in.
 void PutObjContainer(BuiltinCall& c) {
-    c.SetInt(0);
     CItem* thing = Thing(c, "putObjContainer (thing)");
     CItem* container = ResolveObject(static_cast<u32>(c.Int(1)), "putObjContainer (container)",
                                      ScriptObjectKind::Container);
-    if (!thing || !container || IsWithin(container, thing)) return;
-    const std::vector<u32> resting = RestingOn(thing);
-    thing->RemoveFromWorld();
-    thing->AddToContainer(container, Location(-1, -1, 0));
-    g_sectorGrid.SettleObjects(resting);
-    c.SetInt(1);
+    PutInto(c, thing, container);
 }
 
 // toMobile (thing, mobile) -> 1 once the thing left its place, whatever the pack answered.
@@ -100,15 +110,11 @@ void ToMobile(BuiltinCall& c) {
 
 // putMobContainer (npc, holder npc) -> 1: the NPC is carried in the other's contents.
 void PutMobContainer(BuiltinCall& c) {
-    c.SetInt(0);
     CItem* npc =
         ResolveObject(static_cast<u32>(c.Int(0)), "putMobContainer (thing)", ScriptObjectKind::Npc);
     CItem* holder = ResolveObject(static_cast<u32>(c.Int(1)), "putMobContainer (container)",
                                   ScriptObjectKind::Npc);
-    if (!npc || !holder || IsWithin(holder, npc)) return;
-    npc->RemoveFromWorld();
-    npc->AddToContainer(holder, Location(-1, -1, 0));
-    c.SetInt(1);
+    PutInto(c, npc, holder);
 }
 
 // equipObj (item, mobile, layer) -> what equipping answered; a refused item goes back.

@@ -1,6 +1,7 @@
 #include "server/world/items/container.h"
 
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "server/world/items/content_marks.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/map/tile_data.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
@@ -23,7 +25,6 @@ namespace {
 constexpr int kMaxContentStones = 400;
 constexpr int kMaxContentItems = 125;
 constexpr int kMaxCachedWeight = 0xFFFF;
-constexpr int kMaxDepth = 1000;  // guards every climb against a damaged chain
 
 struct GumpRange {
     u16 first, last;
@@ -70,6 +71,32 @@ std::vector<CItem*> Children(const CContainer* container) {
     return out;
 }
 
+std::vector<u32> ChildSerials(const CContainer* container) {
+    std::vector<u32> out;
+    for (CItem* c = container->GetFirstChild(); c; c = c->GetNextSibling())
+        out.push_back(c->GetSerial());
+    return out;
+}
+
+// Whether the item is a bag, a chest or a corpse: a container whose deletion and weight
+// recalculation are this class's own, so that a walk through what holds it can take its
+// contents on itself instead of a call into it (which would take the C++ stack one level deeper
+// with every bag). Any other kind (a mobile, a bulletin board) deals with its contents its own
+// way.
+CContainer* AsPlainContainer(CItem* item) {
+    const bool plain = typeid(*item) == typeid(CContainer) || typeid(*item) == typeid(CCorpse);
+    return plain ? static_cast<CContainer*>(item) : nullptr;
+}
+
+// A container whose contents a walk is going through by serial (a trigger or a move run on the
+// way may delete any of them).
+struct OpenContainer {
+    CContainer* holder;
+    u32 serial;
+    std::vector<u32> children;
+    size_t next = 0;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- CContainer
@@ -83,11 +110,22 @@ CContainer::~CContainer() {
         session->ForgetContainer(this);
         delete session;
     }
-    // Children never outlive their container: each one's destructor unlinks it.
-    while (firstChild_) {
-        CItem* child = firstChild_;
-        child->SetStatus(child->GetStatus() | kStatusNoTriggers);
-        delete child;
+    // Children never outlive their container: each one's destructor unlinks it. The innermost go
+    // first, each container once it is empty, so that no destructor deletes contents of its own
+    // and bags nested to any depth cost no C++ stack.
+    CContainer* level = this;
+    while (level != this || firstChild_) {
+        CItem* doomed = level->firstChild_;
+        if (!doomed) {
+            // Emptied: it goes, and the walk goes on in the container that held it.
+            doomed = level;
+            level = level->container_->AsContainer();
+        } else if (CContainer* inner = doomed->AsContainer(); inner && inner->firstChild_) {
+            level = inner;
+            continue;
+        }
+        doomed->SetStatus(doomed->GetStatus() | kStatusNoTriggers);
+        delete doomed;
     }
     ForgetContentMark(*this);
 }
@@ -175,7 +213,7 @@ int CContainer::GetContentWeight() const {
 
 void CContainer::AddContentWeight(int n) {
     CContainer* c = this;
-    for (int depth = 0; c && depth < kMaxDepth; ++depth) {
+    for (int depth = 0; c && depth < kMaxContainerDepth; ++depth) {
         const int sum = c->contentWeight_ + n;
         c->contentWeight_ = sum > kMaxCachedWeight ? kMaxCachedWeight : sum < 0 ? 0 : sum;
         if (!c->container_ || c->IsWeightless()) break;
@@ -185,7 +223,7 @@ void CContainer::AddContentWeight(int n) {
 
 void CContainer::RemoveContentWeight(int n) {
     CContainer* c = this;
-    for (int depth = 0; c && depth < kMaxDepth; ++depth) {
+    for (int depth = 0; c && depth < kMaxContainerDepth; ++depth) {
         const int rest = c->contentWeight_ - n;
         c->contentWeight_ = rest < 0 ? 0 : rest > kMaxCachedWeight ? kMaxCachedWeight : rest;
         if (!c->container_ || c->IsWeightless()) break;
@@ -204,22 +242,29 @@ void CContainer::RecalcContentWeight() {
 }
 
 void CContainer::RecalcTreeContentWeight() {
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        if (CContainer* c = child->AsContainer()) c->RecalcTreeContentWeight();
-    }
+    // The containers in the order of the walk, then each after everything inside it.
+    std::vector<CContainer*> inner;
+    WalkInside(*this, [&](CItem* item) {
+        if (CContainer* c = item->AsContainer()) inner.push_back(c);
+        return WalkOn::kInto;
+    });
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+        (*it)->RecalcContentWeight();
     RecalcContentWeight();
 }
 
 int ContainerTreeWeight(const CItem* item) {
+    // Every container of the tree weighs its own weight, everything else its whole weight.
+    auto own = [](const CItem* i) -> s64 {
+        if (i->IsContainer()) return i->GetWeight() - i->GetContentWeight();
+        return i->GetType() == 3821 ? 0 : i->GetWeight();
+    };
     s64 weight = item->GetWeight() - item->GetContentWeight();
     if (const CContainer* c = item->AsContainer()) {
-        for (CItem* child = c->GetFirstChild(); child; child = child->GetNextSibling()) {
-            if (child->IsContainer()) {
-                weight += ContainerTreeWeight(child);
-            } else if (child->GetType() != 3821) {
-                weight += child->GetWeight();
-            }
-        }
+        WalkInside(*c, [&](CItem* inside) {
+            weight += own(inside);
+            return WalkOn::kInto;
+        });
     }
     return weight > 0x7FFFFFFF ? 0x7FFFFFFF : weight < 0 ? 0 : static_cast<int>(weight);
 }
@@ -228,7 +273,7 @@ bool CContainer::CanHold(CItem* item, int* code) const {
     if (!item) return false;
     // The check is made on the outermost container below the carrier.
     const CContainer* outer = this;
-    for (int depth = 0; depth < kMaxDepth; ++depth) {
+    for (int depth = 0; depth < kMaxContainerDepth; ++depth) {
         const CItem* up = outer->container_;
         if (!up || up->IsMobile() || !up->IsContainer()) break;
         outer = up->AsContainer();
@@ -258,32 +303,28 @@ bool CContainer::CanHold(CItem* item, int* code) const {
 int CContainer::CountItems(bool nested) const {
     if (IsWeightless()) return 0;
     int n = 0;
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
+    // A weightless container inside counts as one item, without what it holds.
+    WalkInside(*this, [&](CItem* item) {
         ++n;
-        const CContainer* c = nested ? child->AsContainer() : nullptr;
-        if (c && !c->IsWeightless()) n += c->CountItems(true);
-    }
+        return nested && !item->IsWeightless() ? WalkOn::kInto : WalkOn::kPast;
+    });
     return n;
 }
 
 bool CContainer::Contains(const CItem* object, bool nested) const {
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        if (child == object) return true;
-        const CContainer* c = nested ? child->AsContainer() : nullptr;
-        if (c && c->Contains(object, true)) return true;
-    }
-    return false;
+    return WalkInside(*this, [&](CItem* item) {
+               if (item == object) return WalkOn::kStop;
+               return nested ? WalkOn::kInto : WalkOn::kPast;
+           }) != nullptr;
 }
 
 int CContainer::CountAmount(int graphic) const {
     s64 n = 0;
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        if (child->IsUsableContainer()) {
-            n += child->AsContainer()->CountAmount(graphic);
-        } else if (child->GetType() == graphic) {
-            n += child->GetQuantity();
-        }
-    }
+    WalkInside(*this, [&](CItem* item) {
+        if (item->IsUsableContainer()) return WalkOn::kInto;
+        if (item->GetType() == graphic) n += item->GetQuantity();
+        return WalkOn::kPast;
+    });
     return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n);
 }
 
@@ -426,14 +467,26 @@ void CContainer::DropContentsOrSendHome(const Location& at) {
 
 void CContainer::DeleteContentsOrSendHome() {
     if (!IsRegistered(this)) return;
-    std::vector<u32> serials;
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling())
-        serials.push_back(child->GetSerial());
-    for (u32 serial : serials) {
+    // A bag inside has its own contents dealt with, then goes itself: the walk keeps the bags
+    // it is in on the heap.
+    std::vector<OpenContainer> open;
+    open.push_back({this, serial_, ChildSerials(this)});
+    while (!open.empty()) {
+        OpenContainer& level = open.back();
+        if (level.next == level.children.size()) {
+            const u32 done = level.serial;
+            open.pop_back();
+            if (open.empty()) break;
+            if (CItem* still = g_objectManager.FindBySerial(done)) still->DeleteSelf();
+            continue;
+        }
+        const u32 serial = level.children[level.next++];
         CItem* child = g_objectManager.FindBySerial(serial);
         if (!child || !IsRegistered(child)) continue;
         if (child->HasHome()) {
             child->SendHome();
+        } else if (CContainer* inner = AsPlainContainer(child)) {
+            open.push_back({inner, serial, ChildSerials(inner)});
         } else {
             child->DeleteContentsOrSendHome();
             if (CItem* still = g_objectManager.FindBySerial(serial)) still->DeleteSelf();
@@ -443,21 +496,42 @@ void CContainer::DeleteContentsOrSendHome() {
 
 void CContainer::RecalcWeight() {
     // Everything is taken out and put back, so that the ordinary paths recompute every weight;
-    // no trigger fires meanwhile.
-    std::vector<CItem*> children;
-    // Parts of a multi come and go with their master.
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        if (!child->IsMultiComp() || child->HasMultiInstance()) children.push_back(child);
-    }
-    for (CItem* child : children) {
+    // no trigger fires meanwhile. A bag inside is recalculated while it is out, the same way:
+    // the walk keeps the bags it is in on the heap.
+    struct Open {
+        CContainer* holder;
+        std::vector<CItem*> children;
+        size_t next = 0;
+    };
+    auto open = [](CContainer* holder) {
+        Open level{holder, {}};
+        // Parts of a multi come and go with their master.
+        for (CItem* child = holder->firstChild_; child; child = child->GetNextSibling()) {
+            if (!child->IsMultiComp() || child->HasMultiInstance()) level.children.push_back(child);
+        }
+        return level;
+    };
+    std::vector<Open> levels;
+    levels.push_back(open(this));
+    while (!levels.empty()) {
+        Open& level = levels.back();
+        if (level.next == level.children.size()) {
+            level.holder->contentWeight_ = 0;
+            for (CItem* child : level.children) {
+                child->ReturnToLastPlace();
+                child->SetStatus(child->GetStatus() & static_cast<u8>(~kStatusNoTriggers));
+            }
+            levels.pop_back();
+            continue;
+        }
+        CItem* child = level.children[level.next++];
         child->SetStatus(child->GetStatus() | kStatusNoTriggers);
         if (!child->IsDetached()) child->RemoveFromWorld();
-        child->RecalcWeight();
-    }
-    contentWeight_ = 0;
-    for (CItem* child : children) {
-        child->ReturnToLastPlace();
-        child->SetStatus(child->GetStatus() & static_cast<u8>(~kStatusNoTriggers));
+        if (CContainer* inner = AsPlainContainer(child)) {
+            levels.push_back(open(inner));
+        } else {
+            child->RecalcWeight();
+        }
     }
 }
 
@@ -476,14 +550,32 @@ void CContainer::MarkContentsValueless() {
 }
 
 void CContainer::DeleteContents() {
-    // Scripts run by a child's deletion may delete other children: walk by serial.
-    std::vector<u32> serials;
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        serials.push_back(child->GetSerial());
-    }
-    for (u32 serial : serials) {
+    // Scripts run by a child's deletion may delete other children: each level is walked by
+    // serial. A bag inside goes as its own DeleteSelf would take it (its destroyed trigger, its
+    // contents, then the bag), with its contents taken on by this walk, which keeps the bags it
+    // is in on the heap.
+    std::vector<OpenContainer> open;
+    open.push_back({this, serial_, ChildSerials(this)});
+    while (!open.empty()) {
+        OpenContainer& level = open.back();
+        if (level.next == level.children.size()) {
+            const OpenContainer done = std::move(level);
+            open.pop_back();
+            if (!open.empty() && IsObjectAlive(done.serial, done.holder)) delete done.holder;
+            continue;
+        }
+        CContainer* holder = level.holder;
+        const u32 serial = level.children[level.next++];
         CItem* child = g_objectManager.FindBySerial(serial);
-        if (child && child->GetContainer() == this) child->DeleteSelf();
+        if (!child || child->GetContainer() != holder) continue;
+        CContainer* inner = AsPlainContainer(child);
+        if (!inner) {
+            child->DeleteSelf();
+        } else if (inner->tradeSession_) {
+            inner->CancelTrade();
+        } else if (inner->DeleteSelfChecked()) {
+            open.push_back({inner, serial, ChildSerials(inner)});
+        }
     }
 }
 
@@ -600,6 +692,65 @@ CItem* FindListHolderBelow(CItem* start, const char* listName, CItem* object) {
                 below.push_back(child);
         }
         pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- depth
+
+int ContainerDepth(const CItem& object) {
+    int depth = 0;
+    for (const CItem* at = object.GetContainer(); at; at = at->GetContainer()) {
+        if (++depth > kMaxContainerDepth) break;
+    }
+    return depth;
+}
+
+int HeldHeight(const CItem& object, int limit) {
+    int height = 0;
+    HeldWalk walk(object);
+    while (walk.Next()) {
+        if (walk.Depth() > height) height = walk.Depth();
+        if (height > limit) return limit + 1;
+    }
+    return height;
+}
+
+bool FitsDepthBound(const CItem& holder, const CItem& object, int levels) {
+    const int room = kMaxContainerDepth - ContainerDepth(holder) - levels;
+    return room >= 0 && HeldHeight(object, room) <= room;
+}
+
+void HeldWalk::Restart(const CItem& start, int lastLayer) {
+    levels_.clear();
+    depth_ = 0;
+    lastLayer_ = lastLayer;
+    Open(start);
+}
+
+void HeldWalk::Open(const CItem& holder) {
+    const CContainer* container = holder.AsContainer();
+    CItem* first = container ? container->GetFirstChild() : nullptr;
+    if (first || holder.IsMobile()) levels_.push_back({&holder, first, 0});
+}
+
+CItem* HeldWalk::Next() {
+    while (!levels_.empty()) {
+        Level& level = levels_.back();
+        CItem* item = level.child;
+        if (item) {
+            level.child = item->GetNextSibling();
+        } else if (const CMobile* mobile = level.holder->AsMobile()) {
+            while (!item && level.layer <= lastLayer_)
+                item = mobile->GetLayer(level.layer++);
+        }
+        if (!item) {
+            levels_.pop_back();
+            continue;
+        }
+        depth_ = static_cast<int>(levels_.size());
+        Open(*item);
+        return item;
     }
     return nullptr;
 }

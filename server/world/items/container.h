@@ -6,8 +6,10 @@
 
 #include "server/world/items/item.h"
 
-// The deepest an item may sit in a chain of containers: every climb up a chain stops there, and
-// a load drops what a save holds deeper.
+// The deepest an item may sit in a chain of containers (an object in the world lies at depth 0,
+// what it holds or wears at 1): every climb up a chain stops there. Nothing puts an item deeper
+// (FitsDepthBound), and a load puts what an older save holds deeper in the deepest container
+// allowed above it.
 inline constexpr int kMaxContainerDepth = 1000;
 // The last of a mobile's layers that searches of what it carries look at: 26-28 are a
 // vendor's stock and 29 the bank box.
@@ -107,12 +109,56 @@ int ContainerTreeWeight(const CItem* item);
 // keeps its stack on the heap, so bags nested to any depth are searched.
 CItem* FindListHolderBelow(CItem* start, const char* listName, CItem* object);
 
+// How many holders (containers and wearers) lie above the object: 0 for one in the world or
+// nowhere. A chain longer than the bound answers kMaxContainerDepth + 1.
+int ContainerDepth(const CItem& object);
+// How far below the object what it holds reaches: 0 when it holds nothing, 1 when nothing it
+// holds holds anything in turn, and so on; what a mobile wears counts as held. Past `limit` the
+// walk stops and answers limit + 1.
+int HeldHeight(const CItem& object, int limit);
+// Whether the object, with everything it holds, may go `levels` below `holder` (1: into it or
+// onto it) without anything lying deeper than kMaxContainerDepth.
+bool FitsDepthBound(const CItem& holder, const CItem& object, int levels = 1);
+
+// Everything an object holds, depth first in the order a save writes it: a container's contents
+// in chain order, then what a mobile wears on layers 0-29 (or up to `lastLayer`), each followed
+// at once by what it holds in turn. The stack lives on the heap, so objects nested to any depth
+// cost no C++ stack. Nothing may move during the walk.
+class HeldWalk {
+public:
+    HeldWalk() = default;
+    explicit HeldWalk(const CItem& start, int lastLayer = kLayerCount - 1) {
+        Restart(start, lastLayer);
+    }
+    // Walks what `start` holds from the beginning, keeping the room of the walk before.
+    void Restart(const CItem& start, int lastLayer = kLayerCount - 1);
+    // The next object, or null at the end.
+    CItem* Next();
+    // How far below the start the object Next answered last lies (1: the start holds it).
+    int Depth() const { return depth_; }
+
+private:
+    struct Level {
+        const CItem* holder;
+        CItem* child;  // the next of its contents
+        int layer;     // then the next of its layers
+    };
+    void Open(const CItem& holder);
+    std::vector<Level> levels_;
+    int depth_ = 0;
+    int lastLayer_ = kLayerCount - 1;
+};
+
+// How a walk through a container goes on after an item: into what the item holds, past it, or
+// no further.
+enum class WalkOn : u8 { kInto, kPast, kStop };
+
 // Depth first through what the container holds: each child in chain order and, when the child
-// is a container (a mobile counts with its contents), everything inside it before the next
-// child. `test` answers true to stop; the item it stopped at, or null. The stack lives on the
-// heap, so bags nested to any depth cost no C++ stack. Nothing may move during the walk.
-template <typename Test>
-CItem* FindInside(const CContainer& container, Test test) {
+// is a container (a mobile counts with its contents) and `visit` answers kInto, everything
+// inside it before the next child. The item `visit` answered kStop for, or null. The stack lives
+// on the heap, so bags nested to any depth cost no C++ stack. Nothing may move during the walk.
+template <typename Visit>
+CItem* WalkInside(const CContainer& container, Visit visit) {
     std::vector<CItem*> next{container.GetFirstChild()};  // per open level, what comes next
     while (!next.empty()) {
         CItem* item = next.back();
@@ -121,12 +167,22 @@ CItem* FindInside(const CContainer& container, Test test) {
             continue;
         }
         next.back() = item->GetNextSibling();
-        if (test(item)) return item;
+        const WalkOn on = visit(item);
+        if (on == WalkOn::kStop) return item;
+        if (on == WalkOn::kPast) continue;
         if (const CContainer* inner = item->AsContainer()) {
             if (CItem* first = inner->GetFirstChild()) next.push_back(first);
         }
     }
     return nullptr;
+}
+
+// The first item inside the container, at any depth and in the order of WalkInside, that `test`
+// answers true for; null when none.
+template <typename Test>
+CItem* FindInside(const CContainer& container, Test test) {
+    return WalkInside(container,
+                      [&](CItem* item) { return test(item) ? WalkOn::kStop : WalkOn::kInto; });
 }
 
 class CCorpse : public CContainer {

@@ -390,7 +390,7 @@ void CItem::MoveToSectorChainEnd() {
 namespace {
 // A container may not go into itself or into anything inside it.
 bool IsInsideOf(const CItem* container, const CItem* item) {
-    for (int depth = 0; container && depth < 1000; ++depth) {
+    for (int depth = 0; container && depth < kMaxContainerDepth; ++depth) {
         if (container == item) return true;
         container = container->GetContainer();
     }
@@ -424,7 +424,8 @@ void CItem::NotifyContainerPlacement() {
 
 bool CItem::AddToContainer(CItem* container, const Location& at) {
     if (IsSectorResources()) return true;
-    if (!container || !container->IsContainer() || !detached_ || IsInsideOf(container, this)) {
+    if (!container || !container->IsContainer() || !detached_ || IsInsideOf(container, this) ||
+        !FitsDepthBound(*container, *this)) {
         return false;
     }
     NotifyMultiOfPlacement(container);
@@ -508,7 +509,7 @@ bool CItem::EquipOn(CMobile* mobile, int layer) {
     }
     if (!mobile || layer < 0 || layer >= kLayerCount || mobile->GetLayer(layer)) return false;
     // An item still lying somewhere would be in two places at once.
-    if (!detached_ || mobile == this) return false;
+    if (!detached_ || mobile == this || !FitsDepthBound(*mobile, *this)) return false;
     SetDecayCount(0);
     mobile->SetLayerField(layer, this);
     container_ = mobile;
@@ -582,7 +583,7 @@ bool CItem::ReturnToLastPlace() {
 Location CItem::GetWorldLocation() const {
     const CItem* item = this;
     // Containers never hold themselves; the depth bound guards against a damaged chain.
-    for (int depth = 0; item->container_ && depth < 1000; ++depth)
+    for (int depth = 0; item->container_ && depth < kMaxContainerDepth; ++depth)
         item = item->container_;
     return item->loc_;
 }
@@ -606,7 +607,7 @@ int CItem::GetEquipLayer() const {
 
 bool CItem::IsInBankBox() const {
     const CItem* item = this;
-    for (int depth = 0; item && depth < 1000; ++depth) {
+    for (int depth = 0; item && depth < kMaxContainerDepth; ++depth) {
         CItem* holder = item->container_;
         const CMobile* wearer = holder ? holder->AsMobile() : nullptr;
         if (wearer && wearer->GetLayer(kBankBoxLayer) == item) return true;
@@ -654,7 +655,7 @@ CMapItem* CItem::AsMap() {
 
 CMobile* CItem::GetTopMobile() const {
     const CItem* item = this;
-    for (int depth = 0; item->container_ && depth < 1000; ++depth)
+    for (int depth = 0; item->container_ && depth < kMaxContainerDepth; ++depth)
         item = item->container_;
     return const_cast<CItem*>(item)->AsMobile();
 }
@@ -757,7 +758,7 @@ constexpr int kObjAccessKey = 9;
 int CItem::AccessThroughContainers(const CItem** owner) const {
     *owner = nullptr;
     const CItem* below = this;
-    for (int depth = 0; below->container_ && depth < 1000; ++depth) {
+    for (int depth = 0; below->container_ && depth < kMaxContainerDepth; ++depth) {
         const CItem* up = below->container_;
         if (const CMobile* mobile = up->AsMobile()) {
             *owner = mobile;

@@ -5,19 +5,19 @@
 
 #include "core/cstr.h"
 #include "core/log_sink.h"
+#include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
-#include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
 #include "server/world/items/item_kinds.h"
+#include "server/world/items/weapon.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/time/timed_callbacks.h"
-#include "server/world/items/weapon.h"
 
 namespace {
 
@@ -271,6 +271,7 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          [](CItem& o, const FieldIn& in) { ApplyVariableRecordText(&o, in.value); }},
         {"callback",
          [](CItem& o, const FieldOut& out) {
+             if (!o.callbacks_) return;
              // The callback list writes its own key.
              CStr callbacks;
              if (WriteCallbacks(o.callbacks_, callbacks)) {

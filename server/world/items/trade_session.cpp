@@ -269,11 +269,11 @@ bool OfferItem(CMobile* target, CMobile* dropper, CItem* item) {
     // their trades first, can hold one safely.
     if (!PlayerOf(target) || !PlayerOf(dropper) || target == dropper || !item) return false;
     for (CTradeSession* s = g_head; s; s = s->next) {
-        if (s->FirstTrader() == target && s->SecondTrader() == dropper && s->SecondContainer()) {
-            item->AddToContainer(s->SecondContainer(), Location(-1, -1, 0));
-            return true;
-        }
+        if (s->FirstTrader() == target && s->SecondTrader() == dropper && s->SecondContainer())
+            return item->AddToContainer(s->SecondContainer(), Location(-1, -1, 0));
     }
+    // The offer would lie in a trade container inside the dropper.
+    if (!FitsDepthBound(*dropper, *item, 2)) return false;
     new CTradeSession(target, dropper, item);
     return true;
 }

@@ -86,7 +86,8 @@ namespace TradeSessionList {
 
 // The item the dropper dropped onto the target (already out of the world): into the session
 // the target opened with the dropper as second trader, else into a new session. Only players
-// trade: false (nothing done, the caller bounces the item) for anyone else.
+// trade: false (nothing done, the caller bounces the item) for anyone else, and for an item
+// whose contents would lie deeper than kMaxContainerDepth in the trade container.
 bool OfferItem(CMobile* target, CMobile* dropper, CItem* item);
 // A trader's 0x6F request for the trade container of that serial (the first session holding
 // it); nothing when there is none.

@@ -59,11 +59,6 @@ int CSectorGrid::Create(int width, int height) {
     return 0;
 }
 
-int CSectorGrid::CellIndexAt(int x, int y) const {
-    if (x < x0_ || y < y0_ || x >= x0_ + columns_ * 8 || y >= y0_ + rows_ * 8) return -1;
-    return ((x - x0_) >> 3) * rows_ + ((y - y0_) >> 3);
-}
-
 int CSectorGrid::FarthestTileDistance(int x, int y) const {
     const int x2 = x0_ + columns_ * 8 - 1, y2 = y0_ + rows_ * 8 - 1;
     return std::max({std::abs(x - x0_), std::abs(x - x2), std::abs(y - y0_), std::abs(y - y2)});
@@ -77,14 +72,6 @@ void CSectorGrid::CellCorner(int cell, int& x, int& y) const {
     }
     x = x0_ + (cell / rows_) * 8;
     y = y0_ + (cell % rows_) * 8;
-}
-
-SectorCell* CSectorGrid::GetCell(int cell) {
-    return cell >= 0 && cell < static_cast<int>(cells_.size()) ? &cells_[cell] : nullptr;
-}
-
-const SectorCell* CSectorGrid::GetCell(int cell) const {
-    return cell >= 0 && cell < static_cast<int>(cells_.size()) ? &cells_[cell] : nullptr;
 }
 
 TerrainEntry* CSectorGrid::TerrainAt(int x, int y) {

@@ -94,11 +94,19 @@ public:
     int GetRows() const { return rows_; }
     int GetCellCount() const { return static_cast<int>(cells_.size()); }
 
-    int CellIndexAt(int x, int y) const;
+    // Inline: a load or a save asks for millions of cells.
+    int CellIndexAt(int x, int y) const {
+        if (x < x0_ || y < y0_ || x >= x0_ + columns_ * 8 || y >= y0_ + rows_ * 8) return -1;
+        return ((x - x0_) >> 3) * rows_ + ((y - y0_) >> 3);
+    }
     int CellIndexOf(const Location& at) const { return CellIndexAt(at.x, at.y); }
     void CellCorner(int cell, int& x, int& y) const;
-    SectorCell* GetCell(int cell);
-    const SectorCell* GetCell(int cell) const;
+    SectorCell* GetCell(int cell) {
+        return cell >= 0 && cell < static_cast<int>(cells_.size()) ? &cells_[cell] : nullptr;
+    }
+    const SectorCell* GetCell(int cell) const {
+        return cell >= 0 && cell < static_cast<int>(cells_.size()) ? &cells_[cell] : nullptr;
+    }
     SectorCell* CellAt(int x, int y) { return GetCell(CellIndexAt(x, y)); }
     // An object now stands on the tile (nothing outside the grid).
     void MarkObjectTile(int x, int y) {

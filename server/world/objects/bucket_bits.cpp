@@ -7,12 +7,6 @@ BucketBits::BucketBits(int count)
       words_(static_cast<size_t>(count / 64), 0),
       summary_(static_cast<size_t>(count / 64 / 64), 0) {}
 
-void BucketBits::Set(u32 bit) {
-    bit &= static_cast<u32>(mask_);
-    words_[bit / 64] |= u64{1} << (bit % 64);
-    summary_[bit / 4096] |= u64{1} << (bit / 64 % 64);
-}
-
 void BucketBits::Clear(u32 bit) {
     bit &= static_cast<u32>(mask_);
     u64& word = words_[bit / 64];

@@ -13,7 +13,11 @@ public:
     // `count` is a power of two and a multiple of 4,096.
     explicit BucketBits(int count);
 
-    void Set(u32 bit);
+    void Set(u32 bit) {
+        bit &= static_cast<u32>(mask_);
+        words_[bit / 64] |= u64{1} << (bit % 64);
+        summary_[bit / 4096] |= u64{1} << (bit / 64 % 64);
+    }
     void Clear(u32 bit);
     bool Test(u32 bit) const {
         bit &= static_cast<u32>(mask_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/custr.h"
 #include "core/log_sink.h"
@@ -183,19 +184,29 @@ char LetterOf(CItem& object) {
     return 'D';
 }
 
-void WriteContents(CItem& object, std::string& out) {
-    CContainer* holder = object.AsContainer();
-    if (!holder) return;
-    for (CItem* child = holder->GetFirstChild(); child; child = child->GetNextSibling())
-        WriteObjectRecord(*child, out, true);
-}
-
-void WriteWorn(CItem& object, std::string& out) {
-    CMobile* mobile = object.AsMobile();
-    if (!mobile) return;
-    for (int layer = 0; layer < kLayerCount; ++layer) {
-        if (CItem* worn = mobile->GetLayer(layer)) WriteObjectRecord(*worn, out, true);
-    }
+// The object's own record: its letter (when asked), its fields and the empty string that closes
+// them.
+void WriteOwnRecord(CItem& object, std::string& out, bool withLetter) {
+    // The clocks the sweeps count for a parked mobile are brought up to date first.
+    if (const CMobile* mobile = object.AsMobile()) mobile->WakeFromSweeps();
+    if (withLetter) Letter(out, LetterOf(object));
+    // The most derived class's fields first, the item's last.
+    // The classes' own questions first: a type check through the class hierarchy costs more
+    // than a field.
+    CNPC* npc = object.AsNPC();
+    WriteSaveFields(object.AsPlayer(), ObjectFieldAccess::PlayerFields(), out);
+    WriteSaveFields(npc ? dynamic_cast<CShopKeeper*>(npc) : nullptr,
+                    ObjectFieldAccess::ShopKeeperFields(), out);
+    WriteSaveFields(npc ? dynamic_cast<CGuard*>(npc) : nullptr, ObjectFieldAccess::GuardFields(),
+                    out);
+    WriteSaveFields(npc, ObjectFieldAccess::NpcFields(), out);
+    WriteSaveFields(object.AsMobile(), ObjectFieldAccess::MobileFields(), out);
+    WriteSaveFields(object.IsCorpse() ? dynamic_cast<CCorpse*>(&object) : nullptr,
+                    ObjectFieldAccess::CorpseFields(), out);
+    WriteSaveFields(object.AsWeapon(), ObjectFieldAccess::WeaponFields(), out);
+    WriteSaveFields(object.AsMap(), ObjectFieldAccess::MapFields(), out);
+    WriteSaveFields(&object, ObjectFieldAccess::ItemFields(), out);
+    out += '\0';
 }
 
 struct DeferredFollower {
@@ -444,28 +455,17 @@ void ApplyVariableRecordText(CItem* object, std::string_view value) {
 
 int WriteObjectRecord(CItem& object, std::string& out, bool withLetter) {
     const size_t start = out.size();
-    // The clocks the sweeps count for a parked mobile are brought up to date first.
-    if (const CMobile* mobile = object.AsMobile()) mobile->WakeFromSweeps();
-    if (withLetter) Letter(out, LetterOf(object));
-    // The most derived class's fields first, the item's last.
-    // The classes' own questions first: a type check through the class hierarchy costs more
-    // than a field.
-    CNPC* npc = object.AsNPC();
-    WriteSaveFields(object.AsPlayer(), ObjectFieldAccess::PlayerFields(), out);
-    WriteSaveFields(npc ? dynamic_cast<CShopKeeper*>(npc) : nullptr,
-                    ObjectFieldAccess::ShopKeeperFields(), out);
-    WriteSaveFields(npc ? dynamic_cast<CGuard*>(npc) : nullptr, ObjectFieldAccess::GuardFields(),
-                    out);
-    WriteSaveFields(npc, ObjectFieldAccess::NpcFields(), out);
-    WriteSaveFields(object.AsMobile(), ObjectFieldAccess::MobileFields(), out);
-    WriteSaveFields(object.IsCorpse() ? dynamic_cast<CCorpse*>(&object) : nullptr,
-                    ObjectFieldAccess::CorpseFields(), out);
-    WriteSaveFields(object.AsWeapon(), ObjectFieldAccess::WeaponFields(), out);
-    WriteSaveFields(object.AsMap(), ObjectFieldAccess::MapFields(), out);
-    WriteSaveFields(&object, ObjectFieldAccess::ItemFields(), out);
-    out += '\0';
-    WriteContents(object, out);
-    WriteWorn(object, out);
+    WriteOwnRecord(object, out, withLetter);
+    // What it holds and wears follows, each object with what it holds in turn. The walk's room
+    // is kept from one object to the next (a save writes hundreds of thousands); a call made
+    // while it is lent out walks in room of its own.
+    thread_local HeldWalk spare;
+    HeldWalk walk;
+    std::swap(walk, spare);
+    walk.Restart(object);
+    while (CItem* held = walk.Next())
+        WriteOwnRecord(*held, out, true);
+    std::swap(walk, spare);
     return static_cast<int>(out.size() - start);
 }
 
@@ -490,31 +490,50 @@ void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_
     CItem* o = state.object;
     const FieldIn in{state, value};
     if (const CMobile* mobile = o->AsMobile()) mobile->WakeFromSweeps();
-    static const SaveFieldIndex<CItem> item(ObjectFieldAccess::ItemFields());
-    static const SaveFieldIndex<CWeapon> weapon(ObjectFieldAccess::WeaponFields());
-    static const SaveFieldIndex<CMapItem> map(ObjectFieldAccess::MapFields());
-    static const SaveFieldIndex<CCorpse> corpse(ObjectFieldAccess::CorpseFields());
-    static const SaveFieldIndex<CMobile> mobile(ObjectFieldAccess::MobileFields());
-    static const SaveFieldIndex<CNPC> npc(ObjectFieldAccess::NpcFields());
-    static const SaveFieldIndex<CShopKeeper> shop(ObjectFieldAccess::ShopKeeperFields());
-    static const SaveFieldIndex<CGuard> guard(ObjectFieldAccess::GuardFields());
-    static const SaveFieldIndex<CPlayer> player(ObjectFieldAccess::PlayerFields());
+    // The classes' indexes, made together at the first field read (one guard for all).
+    struct Indexes {
+        SaveFieldIndex<CItem> item{ObjectFieldAccess::ItemFields()};
+        SaveFieldIndex<CWeapon> weapon{ObjectFieldAccess::WeaponFields()};
+        SaveFieldIndex<CMapItem> map{ObjectFieldAccess::MapFields()};
+        SaveFieldIndex<CCorpse> corpse{ObjectFieldAccess::CorpseFields()};
+        SaveFieldIndex<CMobile> mobile{ObjectFieldAccess::MobileFields()};
+        SaveFieldIndex<CNPC> npc{ObjectFieldAccess::NpcFields()};
+        SaveFieldIndex<CShopKeeper> shop{ObjectFieldAccess::ShopKeeperFields()};
+        SaveFieldIndex<CGuard> guard{ObjectFieldAccess::GuardFields()};
+        SaveFieldIndex<CPlayer> player{ObjectFieldAccess::PlayerFields()};
+    };
+    static const Indexes indexes;
+    const auto& [item, weapon, map, corpse, mobile, npc, shop, guard, player] = indexes;
     const u32 hash = SaveFieldKeyHash(key);
     // Keys are unique across the classes but for "state", which every item reads. A class's
     // row is looked up before the object is asked whether it is of the class.
-    if (ReadIndexed(item, key, hash, [&] { return o; }, in)) return;
-    if (ReadIndexed(weapon, key, hash, [&] { return o->AsWeapon(); }, in)) return;
-    if (ReadIndexed(map, key, hash, [&] { return o->AsMap(); }, in)) return;
-    if (ReadIndexed(corpse, key, hash,
-                    [&] { return o->IsCorpse() ? dynamic_cast<CCorpse*>(o) : nullptr; }, in))
+    if (ReadIndexed(
+            item, key, hash, [&] { return o; }, in))
         return;
-    if (ReadIndexed(mobile, key, hash, [&] { return o->AsMobile(); }, in)) return;
-    if (ReadIndexed(npc, key, hash, [&] { return o->AsNPC(); }, in)) return;
-    if (ReadIndexed(shop, key, hash, [&] { return dynamic_cast<CShopKeeper*>(o->AsNPC()); }, in))
+    if (ReadIndexed(
+            weapon, key, hash, [&] { return o->AsWeapon(); }, in))
         return;
-    if (ReadIndexed(guard, key, hash, [&] { return dynamic_cast<CGuard*>(o->AsNPC()); }, in))
+    if (ReadIndexed(
+            map, key, hash, [&] { return o->AsMap(); }, in))
         return;
-    ReadIndexed(player, key, hash, [&] { return o->AsPlayer(); }, in);
+    if (ReadIndexed(
+            corpse, key, hash, [&] { return o->IsCorpse() ? dynamic_cast<CCorpse*>(o) : nullptr; },
+            in))
+        return;
+    if (ReadIndexed(
+            mobile, key, hash, [&] { return o->AsMobile(); }, in))
+        return;
+    if (ReadIndexed(
+            npc, key, hash, [&] { return o->AsNPC(); }, in))
+        return;
+    if (ReadIndexed(
+            shop, key, hash, [&] { return dynamic_cast<CShopKeeper*>(o->AsNPC()); }, in))
+        return;
+    if (ReadIndexed(
+            guard, key, hash, [&] { return dynamic_cast<CGuard*>(o->AsNPC()); }, in))
+        return;
+    ReadIndexed(
+        player, key, hash, [&] { return o->AsPlayer(); }, in);
 }
 
 // --- readers ----------------------------------------------------------------------------------

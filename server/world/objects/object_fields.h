@@ -67,8 +67,9 @@ void ApplyScriptRecordText(CItem* object, std::string_view value);
 void AppendVariableRecordText(std::string& out, const CScriptValue& variable);
 void ApplyVariableRecordText(CItem* object, std::string_view value);
 
-// Appends the object's record (and, recursively, its contents and worn items) to `out`.
-// Answers the number of bytes appended.
+// Appends the object's record, then those of its contents and worn items, each followed by
+// what it holds in turn (a walk with its stack on the heap), to `out`. Answers the number of
+// bytes appended.
 int WriteObjectRecord(CItem& object, std::string& out, bool withLetter);
 
 // Why the loader dropped an object.
@@ -80,7 +81,6 @@ enum class DropReason : u8 {
     kOffGrid,
     kBadWeaponTemplate,
     kDetached,
-    kTooDeep,  // held deeper in a container chain than kMaxContainerDepth
     kCount,
 };
 

@@ -360,33 +360,23 @@ CItem* CObjectManager::CreateWeapon(int graphic) {
 
 namespace {
 
-// The serial among a container's contents at any depth, or null.
-CItem* FindInContents(u32 serial, CItem* item) {
-    const CContainer* container = item->AsContainer();
-    return container ? FindInChain(serial, container->GetFirstChild()) : nullptr;
-}
-
 // The object itself, something inside it, or for a mobile an item worn on layers 0..25 or
-// something inside one.
-CItem* FindInOrOn(u32 serial, CItem* item) {
+// something inside one; searched depth first (a container's contents before a mobile's layers),
+// with the walk's stack on the heap (`walk` lends its room).
+CItem* FindInOrOn(u32 serial, CItem* item, HeldWalk& walk) {
     if (item->GetSerial() == serial) return item;
-    if (CItem* found = FindInContents(serial, item)) return found;
-    if (const CMobile* mobile = item->AsMobile()) {
-        for (int layer = 0; layer <= 25; ++layer) {
-            CItem* worn = mobile->GetLayer(layer);
-            if (!worn) continue;
-            if (worn->GetSerial() == serial) return worn;
-            if (CItem* found = FindInContents(serial, worn)) return found;
-        }
-    }
+    walk.Restart(*item, kLastSearchedLayer);
+    while (CItem* held = walk.Next())
+        if (held->GetSerial() == serial) return held;
     return nullptr;
 }
 
 }  // namespace
 
 CItem* FindInChain(u32 serial, CItem* first) {
+    HeldWalk walk;
     for (CItem* item = first; item; item = item->GetNextSibling())
-        if (CItem* found = FindInOrOn(serial, item)) return found;
+        if (CItem* found = FindInOrOn(serial, item, walk)) return found;
     return nullptr;
 }
 
@@ -438,12 +428,13 @@ CItem* CObjectManager::FindNear(const CBaseObject& around, u32 serial, int radiu
     CItem* object = index_.SharedSerials() == 0 ? FindBySerial(serial) : nullptr;
     if (object)
         if (CItem* found = FoundThroughHolders(object, at, radius, cells)) return found;
+    HeldWalk walk;
     for (int i = 0; cells[i] != -1; ++i) {
         const SectorCell* cell = g_sectorGrid.GetCell(cells[i]);
         for (CItem* item = cell->objects; item; item = item->GetNextSibling()) {
             const Location& l = item->GetLocation();
             if (std::max(std::abs(l.x - at.x), std::abs(l.y - at.y)) > radius) continue;
-            if (CItem* found = FindInOrOn(serial, item)) return found;
+            if (CItem* found = FindInOrOn(serial, item, walk)) return found;
         }
     }
     return nullptr;

@@ -1,8 +1,13 @@
 #include "server/world/objects/object_memory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/large_page_blocks.h"
 
 namespace {
 
@@ -43,12 +48,7 @@ void* TakeObjectMemory(size_t bytes) {
     }
     const size_t slotBytes = (ClassOf(bytes) + 1) * kStep;
     if (static_cast<size_t>(c.end - c.fresh) < slotBytes) {
-        try {
-            c.fresh = static_cast<char*>(::operator new(kBlockBytes));
-        } catch (...) {
-            --c.inUse;
-            throw;
-        }
+        c.fresh = static_cast<char*>(platform::TakeLargePageBlock(kBlockBytes));
         c.end = c.fresh + kBlockBytes - kBlockBytes % slotBytes;
     }
     void* slot = c.fresh;
@@ -82,10 +82,48 @@ void GiveObjectMemory(void* at, size_t bytes) {
     c.free[c.freeCount++] = at;
 }
 
+namespace {
+
+// Sorts the places from the highest to the lowest by their addresses, 16 bits at a time from the
+// lowest, up to the highest bit in which two of them differ (three passes at most for a user
+// address): a load orders hundreds of thousands of them, where a comparison sort would spend
+// tens of milliseconds.
+void SortHighestFirst(void** places, size_t count) {
+    if (count < 256) {
+        std::sort(places, places + count, std::greater<>());
+        return;
+    }
+    uintptr_t differing = 0;
+    for (size_t i = 1; i < count; ++i)
+        differing |=
+            reinterpret_cast<uintptr_t>(places[i]) ^ reinterpret_cast<uintptr_t>(places[0]);
+    std::vector<void*> spare(count);
+    void** from = places;
+    void** to = spare.data();
+    for (int shift = 0; shift < 64 && (differing >> shift) != 0; shift += 16) {
+        std::vector<size_t> starts(size_t{1} << 16, 0);
+        auto digit = [shift](const void* p) {
+            // Complemented: the highest address comes first.
+            return static_cast<size_t>((~reinterpret_cast<uintptr_t>(p) >> shift) & 0xFFFF);
+        };
+        for (size_t i = 0; i < count; ++i)
+            ++starts[digit(from[i])];
+        size_t at = 0;
+        for (size_t& start : starts)
+            at += std::exchange(start, at);
+        for (size_t i = 0; i < count; ++i)
+            to[starts[digit(from[i])]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != places) std::copy(from, from + count, places);
+}
+
+}  // namespace
+
 void OrderFreeObjectMemory() {
     for (SizeClass& c : g_classes) {
         // Taken from the back: the lowest place last in the array is taken first.
-        std::sort(c.free, c.free + c.freeCount, std::greater<>());
+        SortHighestFirst(c.free, c.freeCount);
     }
 }
 

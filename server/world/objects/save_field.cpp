@@ -1,20 +1,44 @@
 #include "server/world/objects/save_field.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace {
 
-// `key=` then the number, written in place: no string is made for a field.
-void AppendNumber(std::string& text, long long value) {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, end.ptr);
-}
-
 void AppendKey(std::string& text, const char* key) {
     text.append(key, std::strlen(key));
     text += '=';
+}
+
+// A field of numbers: `key=`, the numbers with a blank between them, and the NUL, made in a
+// buffer on the stack and appended to the text at once (a save writes millions of them: one
+// append a field costs less than one a piece). The widest decimal of a long long is 20 bytes.
+void AppendNumbersField(std::string& text, const char* key, const long long* values, size_t count) {
+    constexpr size_t kRoom = 256;
+    constexpr size_t kWidest = 21;
+    const size_t keyLength = std::strlen(key);
+    if (keyLength + 2 + count * kWidest > kRoom) {
+        AppendKey(text, key);
+        for (size_t i = 0; i < count; ++i) {
+            if (i != 0) text += ' ';
+            char digits[kWidest];
+            text.append(digits, std::to_chars(digits, digits + kWidest, values[i]).ptr);
+        }
+        text += '\0';
+        return;
+    }
+    char field[kRoom];
+    char* p = field;
+    std::memcpy(p, key, keyLength);
+    p += keyLength;
+    *p++ = '=';
+    for (size_t i = 0; i < count; ++i) {
+        if (i != 0) *p++ = ' ';
+        p = std::to_chars(p, p + kWidest, values[i]).ptr;
+    }
+    *p++ = '\0';
+    text.append(field, static_cast<size_t>(p - field));
 }
 
 }  // namespace
@@ -54,12 +78,18 @@ long long ParseSavedNumber(const char* text, const char** end) {
 }
 
 u32 SaveFieldKeyHash(std::string_view key) {
-    u32 h = 0x811c9dc5u;
-    for (const char c : key) {
-        h ^= static_cast<u8>(c);
-        h *= 0x01000193u;
+    // The characters packed eight to a word and mixed a word at a time (a key is a few
+    // characters: one multiply for most, where a multiply a character would wait on each).
+    u64 h = 0x9e3779b97f4a7c15ull ^ key.size();
+    for (size_t at = 0; at < key.size(); at += 8) {
+        u64 word = 0;
+        const size_t n = std::min<size_t>(8, key.size() - at);
+        for (size_t i = 0; i < n; ++i)
+            word |= static_cast<u64>(static_cast<u8>(key[at + i])) << (8 * i);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
     }
-    return h;
+    return static_cast<u32>(h ^ (h >> 32));
 }
 
 void FieldOut::Key() const {
@@ -73,20 +103,11 @@ void FieldOut::Text(const std::string& value) const {
 }
 
 void FieldOut::IntOf(const char* otherKey, long long value) const {
-    AppendKey(text, otherKey);
-    AppendNumber(text, value);
-    text += '\0';
+    AppendNumbersField(text, otherKey, &value, 1);
 }
 
 void FieldOut::NumbersOf(const char* otherKey, std::initializer_list<long long> values) const {
-    AppendKey(text, otherKey);
-    bool first = true;
-    for (long long v : values) {
-        if (!first) text += ' ';
-        first = false;
-        AppendNumber(text, v);
-    }
-    text += '\0';
+    AppendNumbersField(text, otherKey, values.begin(), values.size());
 }
 
 void FieldIn::Numbers(long long* out, int n) const {

@@ -72,8 +72,16 @@ void WriteSaveFields(T* object, std::span<const SaveField<T>> rows, std::string&
 // the range. With no digits: 0, and `end` is `text` itself.
 long long ParseSavedNumber(const char* text, const char** end);
 
-// The hash the field indexes file a key under (FNV-1a of its characters).
+// The hash the field indexes file a key under.
 u32 SaveFieldKeyHash(std::string_view key);
+// Whether two keys are the same: keys are a few characters, compared here rather than by a
+// call into the library.
+inline bool SameSaveFieldKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 // The reading rows of one table by key.
 template <class T>
@@ -97,7 +105,8 @@ public:
     const SaveField<T>* Find(std::string_view key, u32 hash) const {
         const size_t mask = slots_.size() - 1;
         for (size_t at = hash & mask; slots_[at].row; at = (at + 1) & mask) {
-            if (slots_[at].hash == hash && slots_[at].key == key) return slots_[at].row;
+            if (slots_[at].hash == hash && SameSaveFieldKey(slots_[at].key, key))
+                return slots_[at].row;
         }
         return nullptr;
     }

@@ -451,7 +451,12 @@ int ApplyEquipLine(CItem* target, const char* text, TemplateRun& run, const Loca
             position = Location(minX + run.layoutCounter, minY, 0);
             ++run.layoutCounter;
         }
-        item->AddToContainer(destination, position);
+        const u32 serial = item->GetSerial();
+        if (!item->AddToContainer(destination, position)) {
+            // Refused (a container nested as deep as items may lie): it is not left nowhere.
+            if (IsObjectAlive(serial, item) && item->IsDetached()) DeleteObject(item);
+            return 0;
+        }
     } else if (placement != "at" && !worn) {
         DeleteObject(item);
         return 0;

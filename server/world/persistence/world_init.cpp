@@ -9,25 +9,25 @@
 #include "script/runtime/triggers.h"
 #include "server/server_config.h"
 #include "server/world/area_services.h"
-#include "server/world/persistence/autosave.h"
 #include "server/world/items/books.h"
+#include "server/world/items/trade_session.h"
+#include "server/world/items/weapon.h"
+#include "server/world/map/sector_grid.h"
+#include "server/world/map/tile_data.h"
+#include "server/world/mobiles/skill_table.h"
+#include "server/world/multis/multi_table.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
+#include "server/world/persistence/autosave.h"
+#include "server/world/persistence/scenery_save.h"
+#include "server/world/persistence/world_load.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "server/world/persistence/scenery_save.h"
 #include "server/world/rules_services.h"
-#include "server/world/map/sector_grid.h"
-#include "server/world/mobiles/skill_table.h"
-#include "server/world/multis/multi_table.h"
-#include "server/world/map/tile_data.h"
-#include "server/world/items/trade_session.h"
-#include "server/world/items/weapon.h"
-#include "server/world/persistence/world_load.h"
 #include "server/world/world_load_services.h"
-#include "server/world/persistence/world_save.h"
 
 namespace {
 
@@ -211,7 +211,9 @@ int RunWorldLoadSequence(const WorldLoadContext& c, WorldDataResult* result, std
         BeginDeferCreationTriggers();
         BeginDeferLoadedTriggers();
         DynamicLoadReport report;
-        const int loaded = LoadDynamicObjects(dynamic.index, dynamic.data, dynamicSource, &report);
+        const int loaded =
+            LoadDynamicObjects(dynamic.index, dynamic.data, dynamicSource, &report,
+                               savedWorld ? savedWorld->recordMarks : kRecordMarksUnknown);
         FireDeferredCreationTriggers();
         EndDeferLoadedTriggers();
         const bool fromSave = savedWorld != nullptr;

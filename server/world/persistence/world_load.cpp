@@ -1,6 +1,7 @@
 #include "server/world/persistence/world_load.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory_resource>
@@ -27,6 +28,7 @@
 #include "server/world/objects/object_memory.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/persistence/world_data_files.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "server/world/time/timed_callbacks.h"
@@ -127,14 +129,48 @@ private:
                 serial = serial * 10 + static_cast<u32>(*d - '0');
         }
         // The record ends at an empty string.
-        while (p_ < end_ && *p_ != '\0')
-            SkipString();
-        if (p_ < end_) ++p_;
+        p_ = PastEmptyString(p_, end_);
         return serial;
     }
 
+    // Past the empty string that ends a record, looked for from `p`, which starts a string of
+    // the record (or is `end`); `end` when no empty string follows. An empty string is a NUL
+    // after the NUL that ends the string before it, so the search looks for a pair of NULs,
+    // eight bytes at a time: the walk passes every byte of the save once more, and most
+    // records are tens of bytes long.
+    static const char* PastEmptyString(const char* p, const char* end) {
+        static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
+        constexpr u64 kLow7 = 0x7f7f7f7f7f7f7f7full;
+        // The byte before `p` ended a string.
+        bool previousNul = true;
+        while (end - p >= 8) {
+            u64 word;
+            std::memcpy(&word, p, 8);
+            // The top bit of each NUL byte, and of no other.
+            const u64 nuls = ~(((word & kLow7) + kLow7) | word | kLow7);
+            const u64 afterNul = nuls & ((nuls << 8) | (previousNul ? 0x80u : 0u));
+            if (afterNul != 0) return p + __builtin_ctzll(afterNul) / 8 + 1;
+            previousNul = (nuls >> 63) != 0;
+            p += 8;
+        }
+        for (; p < end; ++p) {
+            if (*p == '\0' && previousNul) return p + 1;
+            previousNul = *p == '\0';
+        }
+        return end;
+    }
+
     void SkipString() {
-        const void* nul = std::memchr(p_, '\0', static_cast<size_t>(end_ - p_));
+        // Most strings of a record are a few characters: looked at here before the library's
+        // search is called for a long one.
+        const char* stop = end_ - p_ > 32 ? p_ + 32 : end_;
+        for (const char* c = p_; c < stop; ++c) {
+            if (*c == '\0') {
+                p_ = c + 1;
+                return;
+            }
+        }
+        const void* nul = std::memchr(stop, '\0', static_cast<size_t>(end_ - stop));
         p_ = nul ? static_cast<const char*>(nul) + 1 : end_;
     }
 
@@ -251,9 +287,16 @@ bool RecordLoader::Link(ObjectLoadState& state) {
             Drop(state, DropReason::kNoContainer);
             return false;
         }
-        if (depth + 1 > kMaxContainerDepth) {
-            Drop(state, DropReason::kTooDeep);
-            return false;
+        // A save written before nesting was bounded may hold chains deeper than the bound: what
+        // lies past it is kept in the deepest container allowed above it (its contents follow it
+        // there in turn), so a deep chain comes back as a bag holding the rest side by side.
+        if (depth >= kMaxContainerDepth) {
+            ++report_.movedUp;
+            state.layer = -1;
+        }
+        while (depth >= kMaxContainerDepth && container->GetContainer()) {
+            container = container->GetContainer();
+            --depth;
         }
         if (o->IsContainer()) placedDepth_[o->GetSerial()] = depth + 1;
         if (state.layer != -1) {
@@ -424,8 +467,6 @@ const char* DropReasonName(DropReason reason) {
             return "bad weapon template";
         case DropReason::kDetached:
             return "left detached";
-        case DropReason::kTooDeep:
-            return "nested too deep";
         default:
             return "?";
     }
@@ -480,7 +521,8 @@ int ParseObjectRecords(const u8* bytes, size_t length, DynamicLoadReport& report
 }
 
 int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data,
-                       const std::string& fileName, DynamicLoadReport* reportOut) {
+                       const std::string& fileName, DynamicLoadReport* reportOut,
+                       size_t recordMarks) {
     DynamicLoadReport local;
     DynamicLoadReport& report = reportOut ? *reportOut : local;
     int result = 0;
@@ -492,8 +534,9 @@ int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data
         // at once (a letter in a text only makes it a little larger). A file of little else
         // reserves no more than a world of millions of objects; past that it grows as it goes.
         constexpr size_t kMostReserved = size_t{1} << 22;
-        g_objectManager.ReserveSerials(std::min(
-            static_cast<size_t>(std::count(data.begin(), data.end(), u8{'@'})), kMostReserved));
+        if (recordMarks == kRecordMarksUnknown)
+            recordMarks = static_cast<size_t>(std::count(data.begin(), data.end(), kRecordMark));
+        g_objectManager.ReserveSerials(std::min(recordMarks, kMostReserved));
         OrderFreeObjectMemory();
         ClearDeferredFollowers();
         g_loadedTradeContainers.clear();
@@ -522,6 +565,13 @@ int LoadDynamicObjects(const std::vector<u8>& index, const std::vector<u8>& data
         if (report.dropped[r] == 0) continue;
         const std::string line = fileName + ": dropped " + std::to_string(report.dropped[r]) +
                                  " object(s): " + DropReasonName(static_cast<DropReason>(r));
+        GetLogSink().Log(0, 0, 0, "", "load", "error", line.c_str());
+    }
+    if (report.movedUp != 0) {
+        const std::string line =
+            fileName + ": " + std::to_string(report.movedUp) + " object(s) lay deeper than " +
+            std::to_string(kMaxContainerDepth) +
+            " containers; each is kept in the deepest container allowed above it";
         GetLogSink().Log(0, 0, 0, "", "load", "error", line.c_str());
     }
     if (report.mastersRelinked != 0) {

@@ -103,6 +103,7 @@ std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& worl
                                  const SaveLinks& links, const SavedGameClock* clock,
                                  size_t indexSize, size_t dataSize);
 u64 ContinueDigest(u64 h, const u8* bytes, size_t size);
+u64 ContinueDigestCounting(u64 h, const u8* bytes, size_t size, u8 mark, u64& marks);
 constexpr u64 kDigestStart = 0xcbf29ce484222325ull;
 
 void StoreLe64(u8* p, u64 v) {
@@ -193,6 +194,24 @@ bool BuildDynamicRecords(std::vector<u8>& index, std::string& data, const Record
         data.clear();
         return true;
     };
+    // The chains lie in no order of memory: a cursor runs kLookahead objects ahead of the
+    // walk, through the cells in turn, and asks the processor for each object's first lines
+    // (an item's fields and links) as it passes, so that they have come when the walk reaches
+    // the object. The cursor's own step reads a link that came long before.
+    constexpr int kLookahead = 8;
+    int aheadCell = 0;
+    const CItem* ahead = nullptr;
+    auto stepAhead = [&] {
+        if (ahead) ahead = ahead->GetNextSibling();
+        while (!ahead && aheadCell < cells)
+            ahead = g_sectorGrid.GetCell(aheadCell++)->objects;
+        if (!ahead) return;
+        const char* lines = reinterpret_cast<const char*>(ahead);
+        for (int line = 0; line < 3; ++line)
+            __builtin_prefetch(lines + 64 * line);
+    };
+    for (int i = 0; i < kLookahead; ++i)
+        stepAhead();
     for (int n = 0; n < cells; ++n) {
         const SectorCell* cell = g_sectorGrid.GetCell(n);
         auto it = away.find(n);
@@ -209,12 +228,7 @@ bool BuildDynamicRecords(std::vector<u8>& index, std::string& data, const Record
             }
         }
         for (CItem* o = cell->objects; o; o = o->GetNextSibling()) {
-            // The chains lie in no order of memory: the next object's first lines (an item's
-            // fields and links) are asked for while this one is written, not when the walk
-            // reaches it and waits for them.
-            const char* next = reinterpret_cast<const char*>(o->GetNextSibling());
-            for (int line = 0; line < 3; ++line)
-                __builtin_prefetch(next + 64 * line);
+            stepAhead();
             if (o->GetStatus() & kScriptHiddenStatus) continue;
             o->WriteSaveFields(data, 1);
             if (!handOn(kRecordFlushBytes)) return false;
@@ -353,6 +367,19 @@ u64 ContinueDigest(u64 h, const u8* bytes, size_t size) {
         h ^= bytes[i];
         h *= 0x100000001b3ull;
     }
+    return h;
+}
+
+// The same, counting the bytes `mark` on the way: the digest waits on each step's multiply,
+// and the count costs nothing beside it.
+u64 ContinueDigestCounting(u64 h, const u8* bytes, size_t size, u8 mark, u64& marks) {
+    u64 seen = 0;
+    for (size_t i = 0; i < size; ++i) {
+        h ^= bytes[i];
+        h *= 0x100000001b3ull;
+        seen += bytes[i] == mark;
+    }
+    marks += seen;
     return h;
 }
 
@@ -660,13 +687,15 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     if (more > 0) return unusable("its length does not match its contents");
     u64 h = ContinueDigest(kDigestStart, head.data(), layout.headerSize);
     h = ContinueDigest(h, out.index.data(), out.index.size());
-    h = ContinueDigest(h, out.data.data(), out.data.size());
+    u64 marks = 0;
+    h = ContinueDigestCounting(h, out.data.data(), out.data.size(), kRecordMark, marks);
     if (h != LoadLe64(digest)) return unusable("its digest does not match: the file is damaged");
     if (!ReadSaveWorld(head, layout, &why) || !FitsRunningWorld(layout.header, why))
         return unusable(why);
     if (header) {
         *header = layout.header;
         header->digest = h;
+        header->recordMarks = static_cast<size_t>(marks);
     }
     return 0;
 }

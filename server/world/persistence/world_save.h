@@ -127,7 +127,12 @@ struct SaveFileHeader {
     SavedGameClock clock;
     u32 cellCount = 0;
     u64 digest = 0;  // the file's own digest (its last 8 bytes)
+    // How many bytes of the data are kRecordMark: every object record of a world save begins
+    // with one, so the loader sizes its lookups by it without a pass of its own (a text may
+    // hold the mark too: the count is never below the records').
+    size_t recordMarks = 0;
 };
+inline constexpr u8 kRecordMark = '@';
 // False, with the reason, when the bytes are not a complete, intact save of that kind.
 bool DecodeSaveFile(const std::vector<u8>& bytes, const char* tag, SectorPair& out,
                     std::string* why, SaveFileHeader* header = nullptr);

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <algorithm>
 
+#include "server/world/items/container.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
@@ -12,18 +13,12 @@ LoggedOutList g_loggedOutList;
 
 namespace {
 
-// Everything an object carries: a container's contents, then what a mobile wears.
+// The object and everything it carries: a container's contents, then what a mobile wears.
 void CollectTree(CItem* object, std::vector<CItem*>& out) {
     out.push_back(object);
-    if (const CContainer* container = object->AsContainer()) {
-        for (CItem* c = container->GetFirstChild(); c; c = c->GetNextSibling())
-            CollectTree(c, out);
-    }
-    if (const CMobile* mobile = object->AsMobile()) {
-        for (int layer = 0; layer < kLayerCount; ++layer) {
-            if (CItem* worn = mobile->GetLayer(layer)) CollectTree(worn, out);
-        }
-    }
+    HeldWalk walk(*object);
+    while (CItem* held = walk.Next())
+        out.push_back(held);
 }
 
 }  // namespace

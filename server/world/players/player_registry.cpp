@@ -88,6 +88,8 @@ void PlayerGridRemove(CPlayer* player) {
 }
 
 void CollectPlayersInRange(std::vector<CPlayer*>& out, const Location& at, int radius) {
+    // No one filed (a world read at start-up, before anyone enters): no cells to look at.
+    if (Grid()->GetCount() == 0) return;
     Grid()->CollectInRadius(out, at.x, at.y, radius);
 }
 

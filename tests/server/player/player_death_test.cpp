@@ -187,10 +187,12 @@ TEST_F(PlayerDeathTest, TheBackpackIsSortedBetweenTheCorpseAndTheGhost) {
     CItem* keptInKeptBag = Put(keptBag, kValued, true);
     CItem* book = Put(pack, kSpellbook);
     CItem* spell = Put(book, kPlainItem);
-    // A chain of 3000 lost bags with a kept item at its bottom.
+    // A chain of lost bags as deep as items may lie, with a kept item at its bottom: the
+    // player at depth 0, the pack at 1, the lost bag at 2, `deep` at 3.
+    constexpr int kChain = kMaxContainerDepth - 4;
     CItem* deep = Put(lostBag, kBag);
     CItem* chain = deep;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < kChain; ++i)
         chain = Put(chain, kBag);
     CItem* keptAtTheBottom = Put(chain, kValued, true);
 
@@ -213,7 +215,7 @@ TEST_F(PlayerDeathTest, TheBackpackIsSortedBetweenTheCorpseAndTheGhost) {
     int depth = 0;
     for (CItem* up = chain; up && up != deep; up = up->GetContainer())
         ++depth;
-    EXPECT_EQ(depth, 3000) << "the lost chain stays whole in the lost bag";
+    EXPECT_EQ(depth, kChain) << "the lost chain stays whole in the lost bag";
     EXPECT_EQ(keptAtTheBottom->GetContainer(), pack);
 }
 

@@ -269,6 +269,66 @@ TEST_F(PlayerDropTest, OntoAnotherPlayerOpensASecureTrade) {
     EXPECT_EQ(sword->GetTopMobile(), ann) << "the offer went back to Ann";
 }
 
+// Nothing goes deeper into containers than items may lie, god mode or not (it over-fills, so
+// that only the depth refuses here): not into the deepest bag of a chain at the bound, nor a bag
+// holding a chain into the pack or onto the dropper (into her pack) where its deepest bag would
+// pass the bound. The object goes back and the player is told. A bag whose deepest bag would
+// pass the bound in the hand is not even lifted.
+TEST_F(PlayerDropTest, NothingIsDroppedDeeperIntoContainersThanItemsMayLie) {
+    ann->SetFlag(kPlayerEditing, true);
+    CItem* deepest = BagChainIn(ChestAt(11, 10), kMaxContainerDepth);
+    CItem* sword = HoldItem(kSword);
+    EXPECT_EQ(DropOn(deepest), (Packets{"sound 66", "28 11,10"}));
+    EXPECT_EQ(Told(), (Packets{"Containers cannot be nested that deeply."}));
+    EXPECT_EQ(sword->GetLocation(), Location(10, 11, 0));
+    EXPECT_FALSE(sword->IsContained());
+    Lift(sword);
+    EXPECT_EQ(DropOn(deepest->GetContainer()), (Packets{"sound 66", "29"}));
+    EXPECT_EQ(sword->GetContainer(), deepest->GetContainer());
+
+    // In the hand the bag lies at depth 1, in the pack at 2.
+    CItem* bag = PlacedItem(10, 11, 0, kBag);
+    CItem* bagsDeepest = BagChainIn(bag, kMaxContainerDepth - 1);
+    for (CItem* target : {static_cast<CItem*>(pack), static_cast<CItem*>(ann)}) {
+        Told();
+        Lift(bag);
+        ASSERT_TRUE(Holds(bag));
+        EXPECT_EQ(Drop(10, 10, 0, target->GetSerial()), (Packets{"sound 72", "28 10,10"}));
+        EXPECT_EQ(Told(), (Packets{"Containers cannot be nested that deeply."}));
+        EXPECT_EQ(bag->GetLocation(), Location(10, 11, 0));
+        EXPECT_FALSE(bag->IsContained());
+    }
+    BagChainIn(bagsDeepest, 1);
+    const Packets refused = Lift(bag);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(refused.back(), "27 0");
+    EXPECT_FALSE(Holds(bag));
+    EXPECT_EQ(bag->GetLocation(), Location(10, 11, 0));
+    EXPECT_FALSE(bag->IsContained());
+}
+
+// An offer lies in a trade container inside the dropper: a bag whose deepest bag would pass the
+// bound there bounces, and one a level shallower opens the trade.
+TEST_F(PlayerDropTest, AnOfferMustFitTheDepthBoundInItsTradeContainer) {
+    CPlayer* bob = Person("Bob", 11, 11);
+    CItem* bag = PlacedItem(10, 11, 0, kBag);
+    CItem* bagsDeepest = BagChainIn(bag, kMaxContainerDepth - 1);
+    Lift(bag);
+    ASSERT_TRUE(Holds(bag));
+    EXPECT_EQ(DropOn(bob), (Packets{"sound 72", "28 11,11"}));
+    EXPECT_FALSE(bag->IsInTrade());
+    EXPECT_EQ(bag->GetLocation(), Location(10, 11, 0));
+    CItem* shallower = bagsDeepest->GetContainer();
+    bagsDeepest->DeleteSelf();
+    Lift(bag);
+    EXPECT_EQ(DropOn(bob), (Packets{"sound 72", "29"}));
+    ASSERT_TRUE(bag->IsInTrade());
+    EXPECT_EQ(ContainerDepth(*shallower), kMaxContainerDepth);
+    TradeSessionList::DeleteAll();
+    EXPECT_FALSE(bag->IsInTrade());
+    EXPECT_FALSE(bag->IsDetached());
+}
+
 TEST_F(PlayerDropTest, AShopkeepersGiveAnswerDecides) {
     struct ShopKeeper : CNPC {
         bool IsShopKeeper() const override { return true; }

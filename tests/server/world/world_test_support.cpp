@@ -128,3 +128,13 @@ CItem* WorldTest::PlacedItem(int x, int y, int z, int graphic) {
     item->PlaceInWorld(Location(x, y, z));
     return item;
 }
+
+CItem* WorldTest::BagChainIn(CItem* top, int levels) {
+    CItem* holder = top;
+    for (int i = 0; i < levels; ++i) {
+        CItem* bag = NewItem(kBag);
+        EXPECT_TRUE(bag->AddToContainer(holder, Location(5, 5, 0))) << i;
+        holder = bag;
+    }
+    return holder;
+}

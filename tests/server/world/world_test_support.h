@@ -212,6 +212,9 @@ protected:
 
     CItem* NewItem(int graphic = kPlainItem);
     CItem* PlacedItem(int x, int y, int z, int graphic = kPlainItem);
+    // A chain of `levels` bags down from `top`, each in the one before; the deepest (`top`
+    // for none).
+    CItem* BagChainIn(CItem* top, int levels);
 
     RecordingTriggers triggers;
     RecordingPackets packets;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "client/data/client_settings.h"
 #include "client/data/logs/client_log.h"
 #include "client/data/logs/window_trace.h"
 #include "client/data/pictures/gump_art.h"
@@ -33,6 +34,7 @@ void CGumpDesktop::DeleteAllGumps() {
     gumpDirtyRects_.clear();
     pending.clear();
     restoring = false;
+    cascadeX = cascadeY = 16;
 }
 
 template <typename Test>
@@ -287,11 +289,28 @@ CGump* CGumpDesktop::OpenGump(u32 obj, int artId, CGump* parentGump, bool contai
         if (made != nullptr && (artId == 5010 || artId == 5011)) radarGump = made;
     } else if (container) {
         // The player's backpack and every other container (a corpse, a chest) open beside the
-        // player and the windows open, as the player's own windows do.
+        // player and the windows open, as the player's own windows do. Any other container
+        // is first offered the spot the options give it: with OffsetGumps on, 16 pixels on
+        // from the last one's (back to 16 at the screen's right or bottom edge), else the top
+        // right corner; it takes that spot when it leaves the player and the open windows in
+        // sight.
         made = host.MakeWindow(artId, obj, w, h, true);
         const bool backpack = obj != 0 && obj == host.BackpackSerial();
-        if (made != nullptr)
-            PlaceWindow(*made, backpack ? PlacedWindow::kBackpack : PlacedWindow::kContainer);
+        if (made != nullptr && backpack) {
+            PlaceWindow(*made, PlacedWindow::kBackpack);
+        } else if (made != nullptr) {
+            made->x = kScreenWidth - w - 10;
+            made->y = 10;
+            if (TheClientSettings().options.offsetGumps) {
+                cascadeX += 16;
+                cascadeY += 16;
+                if (cascadeX + w >= 624) cascadeX = 16;
+                if (cascadeY + h >= 464) cascadeY = 16;
+                made->x = cascadeX;
+                made->y = cascadeY;
+            }
+            PlaceWindowFromWhereMade(*made, PlacedWindow::kContainer);
+        }
     } else {
         // A plain gump showing the art itself.
         made = Make<CGump>(kScreenWidth - w, 0, parentGump, obj, 1, w, h);

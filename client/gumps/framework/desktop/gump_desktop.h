@@ -164,6 +164,9 @@ public:
     CGump* deletionCursor = nullptr;
     CGump* tickCursor = nullptr;
     bool deletingGumps = false;
+    // Where the next container window is first offered with OffsetGumps on (OpenGump).
+    int cascadeX = 16;
+    int cascadeY = 16;
 
 private:
     // Deletes every top-level gump the test selects, walking with the deletion cursor.

@@ -235,7 +235,8 @@ void NearestFirst(std::vector<WindowPlace>& places, WindowPlace from) {
     });
 }
 
-void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPlace* wanted) {
+void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPlace* wanted,
+           bool madeFirst) {
     const int w = window.width, h = window.height;
     const std::vector<ClipRect> others = OtherWindows(window, owner);
     const WindowPlace made{window.x, window.y};
@@ -252,7 +253,16 @@ void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPl
         return;
     }
     window.placedAs = int(which);
-    // Its own place first, where it stood when it last closed.
+    // Where it was made, when asked, before all: while it is on the screen above the typing
+    // line, clear of the player and free of the open windows.
+    if (const ClipRect madeRect = RectAt(made, w, h);
+        madeFirst && made.x >= 0 && made.y >= 0 && madeRect.right <= kScreenWidth &&
+        madeRect.bottom <= kPlacesBottom && Overlap(madeRect, *keep) == 0 &&
+        Covered(others, madeRect) == 0) {
+        put(made);
+        return;
+    }
+    // Its own place next, where it stood when it last closed.
     std::vector<WindowPlace> own;
     if (const std::optional<WindowPlace>& kept = KeptPlaces()[size_t(which)]) {
         // Kept on the screen at the window's size (a window's size can change between
@@ -296,11 +306,15 @@ std::vector<WindowPlace> WindowPlaces(PlacedWindow which, int width, int height)
 }
 
 void PlaceWindow(CGump& window, PlacedWindow which) {
-    Place(window, which, nullptr, nullptr);
+    Place(window, which, nullptr, nullptr, false);
+}
+
+void PlaceWindowFromWhereMade(CGump& window, PlacedWindow which) {
+    Place(window, which, nullptr, nullptr, true);
 }
 
 void PlaceWindowBeside(CGump& window, PlacedWindow which, const CGump& owner, WindowPlace wanted) {
-    Place(window, which, &owner, &wanted);
+    Place(window, which, &owner, &wanted, false);
 }
 
 bool MinimisedPlaceInSight(const CGump& window, int x, int y) {

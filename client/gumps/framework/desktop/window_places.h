@@ -9,7 +9,9 @@
 // they leave free; else at the free place clear of the player nearest to the first of them;
 // else at the one of its places that hides least of any open window. So a newcomer's backpack,
 // journal, skills, status and spellbook open side by side instead of on one another, a corpse's
-// box beside them, and each comes back where it was whenever it can.
+// box beside them, and each comes back where it was whenever it can. A container other than
+// the backpack opens first at the spot the options give it (cascaded with OffsetGumps, else
+// the top right corner) when that leaves the player and the open windows in sight.
 // A shop's bill opens beside its shop: at the free place clear of the player nearest to its
 // place under the shop, and the two move together from there. A window too large to stand clear
 // of the player anywhere (the board and the open book, larger by their fixed layouts than any
@@ -77,6 +79,10 @@ std::vector<WindowPlace> WindowPlaces(PlacedWindow which, int width, int height)
 // The window is marked as of its kind (CGump::placedAs), so that its place is kept when it
 // closes.
 void PlaceWindow(CGump& window, PlacedWindow which);
+// The same, but where the window was made comes before its own and its kind's places, while
+// it is on the screen, clear of the player and free of the open windows (a container at the
+// spot the options give it).
+void PlaceWindowFromWhereMade(CGump& window, PlacedWindow which);
 // The same for a window that belongs beside another, linked yet or not (a shop's bill beside
 // its shop): clear of that one too; when its own place is taken, at the free place clear of the
 // player nearest to `wanted`, else at the place clear of the player that hides least of them.

@@ -157,7 +157,7 @@ trigger use {
     EXPECT_EQ(VarList(lone, "all"), std::vector<u32>{7});
 }
 
-TEST_F(ContainmentBuiltins, BagsNestedAHundredThousandDeepAreSearchedWithoutRecursion) {
+TEST_F(ContainmentBuiltins, BagsNestedAsDeepAsItemsMayLieAreSearchedWithoutRecursion) {
     Compile({{"deep", R"(
 trigger use {
     obj o = getObjVar(this, "o");
@@ -172,8 +172,9 @@ trigger use {
 }
 )"}});
     // Made from the inside out (each bag goes into a new one that lies nowhere yet), then
-    // worn: no weight has to climb the whole chain.
-    constexpr int kDepth = 100000;
+    // worn: no weight has to climb the whole chain. Worn, the first bag lies at depth 1 and the
+    // sword in the last at kMaxContainerDepth.
+    constexpr int kDepth = kMaxContainerDepth - 2;
     std::vector<CItem*> bags(kDepth + 1);
     CItem* bag = NewItem(kBag);
     bags[kDepth] = bag;

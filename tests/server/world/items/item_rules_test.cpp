@@ -9,11 +9,12 @@
 #include "script/language/script_value.h"
 #include "script/runtime/script_list.h"
 #include "server/world/items/doors.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_texts.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/world_test_support.h"
-#include "server/world/mobiles/npc.h"
+#include "tests/support/small_stack.h"
 
 namespace {
 
@@ -531,6 +532,41 @@ TEST_F(ItemRulesTest, RecalculationRebuildsNestedWeightsWithoutTriggers) {
     EXPECT_EQ(inner->GetContainer(), outer);
     EXPECT_EQ(outer->CountItems(true), 3);
     EXPECT_TRUE(triggers.calls.empty());
+}
+
+// A chain of bags as deep as the bank box allows, with coins in its deepest bag: a damaged weight
+// cache is rebuilt whole, and taken into the bank box and out again the coins stop and start
+// counting at every level, each walk along the chain keeping its stack on the heap.
+TEST_F(ItemRulesTest, TheWeightsOfAChainAtTheDepthBoundAreKeptWithoutRecursion) {
+    CMobile* mobile = Mobile();
+    CContainer* bank = Bag();
+    ASSERT_TRUE(bank->EquipOn(mobile, kBankBoxLayer));
+    // In the bank box the top bag lies at depth 2 and the coins at kMaxContainerDepth.
+    CContainer* top = PlacedBag();
+    CContainer* deepest = top;
+    for (int i = 0; i < kMaxContainerDepth - 3; ++i) {
+        CContainer* bag = Bag();
+        ASSERT_TRUE(Put(bag, deepest));
+        deepest = bag;
+    }
+    ASSERT_TRUE(Put(Coins(500), deepest));
+    const int right = top->GetContentWeight();
+    deepest->AddContentWeight(77);  // a damaged cache at every level
+    ASSERT_EQ(top->GetContentWeight(), right + 77);
+    OnSmallStack([&] { top->RecalcWeight(); });
+    EXPECT_EQ(top->GetContentWeight(), right);
+    EXPECT_EQ(deepest->GetContentWeight(), 10);
+
+    top->RemoveFromWorld();
+    OnSmallStack([&] { EXPECT_TRUE(Put(top, bank)); });
+    EXPECT_EQ(ContainerDepth(*deepest->GetFirstChild()), kMaxContainerDepth);
+    EXPECT_EQ(deepest->GetContentWeight(), 0);
+    EXPECT_EQ(top->GetContentWeight(), right - 10);
+    EXPECT_EQ(bank->GetCachedContentWeight(), ContainerTreeWeight(top));
+    OnSmallStack([&] { top->RemoveFromWorld(); });
+    EXPECT_EQ(deepest->GetContentWeight(), 10);
+    EXPECT_EQ(top->GetContentWeight(), right);
+    EXPECT_EQ(bank->GetCachedContentWeight(), 0);
 }
 
 // An item that refuses to be worn again, as a weapon whose strength test now fails.

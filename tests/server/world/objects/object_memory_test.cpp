@@ -91,13 +91,13 @@ TEST(ObjectMemoryTest, AGivenBackSlotIsTakenAgainAndFreshSlotsFollowOneAnother) 
         GiveObjectMemory(at, kBytes);
 }
 
-// A world destroyed in one order and read back in another: once the free slots are ordered,
-// the objects taken next lie in the order they are taken, whatever order freed them.
-TEST(ObjectMemoryTest, OrderedFreeSlotsAreTakenInTheirOrderInMemory) {
+// Takes `count` slots of one size, gives them back in a shuffled order, orders the free slots
+// and takes as many again: they come in the order of their places, and are the same slots.
+void ExpectOrderedAfterShuffledFree(int count) {
     constexpr size_t kBytes = 1184;
     platform::SeedRandom(5);
     std::vector<void*> made;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < count; ++i)
         made.push_back(TakeObjectMemory(kBytes));
     std::vector<void*> shuffled = made;
     for (size_t i = shuffled.size() - 1; i > 0; --i) {
@@ -115,6 +115,16 @@ TEST(ObjectMemoryTest, OrderedFreeSlotsAreTakenInTheirOrderInMemory) {
               std::set<void*>(made.begin(), made.end()));
     for (void* at : again)
         GiveObjectMemory(at, kBytes);
+}
+
+// A world destroyed in one order and read back in another: once the free slots are ordered,
+// the objects taken next lie in the order they are taken, whatever order freed them. A few
+// slots are compared in turn, many (over several blocks) ordered by the digits of their places.
+TEST(ObjectMemoryTest, OrderedFreeSlotsAreTakenInTheirOrderInMemory) {
+    for (const int count : {100, 300, 20000}) {
+        SCOPED_TRACE(count);
+        ExpectOrderedAfterShuffledFree(count);
+    }
 }
 
 }  // namespace

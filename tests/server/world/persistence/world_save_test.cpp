@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -42,6 +43,7 @@
 #include "server/world/players/player_registry.h"
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/support/small_stack.h"
 
 namespace {
 
@@ -672,35 +674,58 @@ TEST_F(LoadRecordTest, AContainerOfAnotherCellIsNotFound) {
     EXPECT_EQ(report.Dropped(DropReason::kNoContainer), 1);
 }
 
-// A save holding a chain of containers 200,000 deep (each bag in the one before): the load
-// finds each container by its serial without searching the chain and never recurses along
-// it, so it ends in bounded time; what lies deeper than the chain bound is dropped and
-// counted.
-TEST_F(LoadRecordTest, AVeryDeepContainerChainLoadsInBoundedTime) {
-    constexpr int kDepth = 200000;
-    std::string record = Record({"@=C", "id=100000", "type=110", "loc=1 1 0", ""});
-    for (int n = 1; n < kDepth; ++n) {
-        record += Record({"@=C", "id=" + std::to_string(100000 + n), "type=110",
-                          "cont=" + std::to_string(100000 + n - 1), ""});
+// Saves holding a chain of bags (each in the one before) as deep as items may lie, one past the
+// bound, and ten times the bound, as a game that did not bound nesting could write them: the
+// load finds each container by its serial without searching the chain and never recurses along
+// it. Nothing is lost: what lies deeper than the bound is kept in the deepest bag allowed, side
+// by side, counted and logged, and the world saves to a save that loads the same.
+TEST_F(LoadRecordTest, AVeryDeepContainerChainLoadsWholeWithinTheBound) {
+    for (const int length : {kMaxContainerDepth + 1, kMaxContainerDepth + 2, 10000}) {
+        SCOPED_TRACE(length);
+        LogCapture log;
+        std::string record = Record({"@=C", "id=100000", "type=110", "loc=1 1 0", ""});
+        for (int n = 1; n < length; ++n) {
+            record += Record({"@=C", "id=" + std::to_string(100000 + n), "type=110",
+                              "cont=" + std::to_string(100000 + n - 1), ""});
+        }
+        record += Record({"end"});
+        DynamicLoadReport report;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(Load({{Cell(1, 1), record}}, &report), 0);
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+        EXPECT_LT(seconds.count(), 20.0);
+        EXPECT_FALSE(report.cutShort);
+        EXPECT_EQ(report.loaded, length);
+        EXPECT_EQ(report.DroppedTotal(), 0);
+        // The bag on the ground and kMaxContainerDepth bags in it stand as saved; the bag at
+        // depth 999 holds every bag from depth 1000 on.
+        const int past = length - kMaxContainerDepth - 1;
+        EXPECT_EQ(report.movedUp, past);
+        const CContainer* deepestHolder =
+            g_objectManager.FindBySerial(100000 + kMaxContainerDepth - 1)->AsContainer();
+        ASSERT_NE(deepestHolder, nullptr);
+        EXPECT_EQ(ContainerDepth(*deepestHolder), kMaxContainerDepth - 1);
+        EXPECT_EQ(deepestHolder->CountItems(false), 1 + past);
+        for (int n = kMaxContainerDepth; n < length; n += std::max(1, past)) {
+            CItem* bag = g_objectManager.FindBySerial(static_cast<u32>(100000 + n));
+            ASSERT_NE(bag, nullptr) << n;
+            EXPECT_EQ(bag->GetContainer(), deepestHolder) << n;
+        }
+        const std::vector<LogRecord> lines = log.FromSource("load");
+        ASSERT_EQ(lines.size(), past > 0 ? 1u : 0u);
+        if (past > 0) {
+            EXPECT_EQ(lines[0].message,
+                      "dynamic0.mul: " + std::to_string(past) +
+                          " object(s) lay deeper than 1000 containers; each is kept in the "
+                          "deepest container allowed above it");
+        }
+        DynamicLoadReport again;
+        ExpectSavesToItself(again);
+        EXPECT_EQ(again.loaded, length);
+        EXPECT_EQ(again.movedUp, 0);
+        DeleteAllObjects();
     }
-    record += Record({"end"});
-    DynamicLoadReport report;
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Load({{Cell(1, 1), record}}, &report), 0);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-    EXPECT_LT(seconds.count(), 20.0);
-    EXPECT_FALSE(report.cutShort);
-    // The bag on the ground and kMaxContainerDepth bags in it are kept.
-    EXPECT_EQ(report.loaded, kMaxContainerDepth + 1);
-    EXPECT_EQ(report.Dropped(DropReason::kTooDeep), 1);
-    EXPECT_EQ(report.Dropped(DropReason::kNoContainer), kDepth - kMaxContainerDepth - 2);
-    CItem* deepest = g_objectManager.FindBySerial(100000 + kMaxContainerDepth);
-    ASSERT_NE(deepest, nullptr);
-    int depth = 0;
-    for (CItem* o = deepest; o->GetContainer(); o = o->GetContainer())
-        ++depth;
-    EXPECT_EQ(depth, kMaxContainerDepth);
-    EXPECT_EQ(g_objectManager.FindBySerial(100000 + kMaxContainerDepth + 1), nullptr);
 }
 
 // A quit request ends a load between two records: the rest is not read, and the report says
@@ -1301,6 +1326,80 @@ TEST_F(SaveFileTest, AFailureAtAnyStepLeavesTheLastSave) {
     SectorPair now;
     ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, now, nullptr), 0);
     EXPECT_EQ(now.data, BuildDynamicPair().data);
+}
+
+// A tree as deep as items may lie: a chest on the ground, a bag in it, a bag in that bag and so
+// on down to depth kMaxContainerDepth, each bag holding a pebble beside the next bag. It saves,
+// is deleted (its destroyed triggers, then the world's teardown) and loads whole, each walk along
+// it keeping its stack on the heap.
+TEST_F(SaveFileTest, ATreeAsDeepAsItemsMayLieSavesDeletesAndLoadsWhole) {
+    CItem* chest = g_objectManager.CreateContainer(kBag);
+    chest->PlaceInWorldQuiet(Location(3, 3, 0));
+    const u32 top = chest->GetSerial();
+    CItem* holder = chest;
+    for (int depth = 1; depth <= kMaxContainerDepth; ++depth) {
+        ASSERT_TRUE(NewItem(kPlainItem)->AddToContainer(holder, Location(1, 1, 0))) << depth;
+        CItem* bag = g_objectManager.CreateContainer(kBag);
+        ASSERT_TRUE(bag->AddToContainer(holder, Location(2, 2, 0))) << depth;
+        holder = bag;
+    }
+    const u32 deepest = holder->GetSerial();
+    CItem* past = NewItem(kPlainItem);
+    EXPECT_FALSE(past->AddToContainer(holder, Location(1, 1, 0)));
+    past->DeleteSelf();
+    constexpr int kTree = 2 * kMaxContainerDepth + 1;
+    const int before = g_liveObjects.items;
+
+    std::string error;
+    int saved = -1;
+    OnSmallStack([&] { saved = SaveWorld(&error); });
+    ASSERT_EQ(saved, 0) << error;
+    const SectorPair written = BuildDynamicPair();
+    OnSmallStack([&] { g_objectManager.FindBySerial(top)->DeleteSelf(); });
+    EXPECT_EQ(g_liveObjects.items, before - kTree);
+    EXPECT_EQ(g_objectManager.FindBySerial(deepest), nullptr);
+
+    DynamicLoadReport report;
+    OnSmallStack([&] {
+        SectorPair pair;
+        ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error), 0) << error;
+        ASSERT_EQ(LoadDynamicObjects(pair.index, pair.data, WorldSavePath(), &report), 0);
+    });
+    EXPECT_EQ(report.loaded, kTree);
+    EXPECT_EQ(report.DroppedTotal() + report.movedUp, 0);
+    ASSERT_NE(g_objectManager.FindBySerial(deepest), nullptr);
+    EXPECT_EQ(ContainerDepth(*g_objectManager.FindBySerial(deepest)), kMaxContainerDepth);
+    EXPECT_TRUE(BuildDynamicPair().data == written.data);
+    OnSmallStack([] { DestroyWorldObjects(); });
+    EXPECT_EQ(g_objectManager.FindBySerial(top), nullptr);
+}
+
+// Reading the world save counts the record marks of its data on the way (the digest's pass): a
+// mark inside a text counts too, so the count never falls below the records. The load sizes its
+// lookups by it, and loads the same objects with the count, without it, or with one too small.
+TEST_F(SaveFileTest, TheSavesReaderCountsTheRecordMarksTheLoadSizesItsLookupsBy) {
+    for (int n = 0; n < 40; ++n)
+        Item(0x40000300u + static_cast<u32>(n))->PlaceInWorldQuiet(Location(n % 30, n % 20, 0));
+    const CStr text("mail@host and @ again");
+    SetObjectVariable(g_objectManager.FindBySerial(0x40000300u), "note", kTypeString,
+                      ScriptListValue::Ptr(&text));
+    std::string error;
+    ASSERT_EQ(SaveWorld(&error), 0) << error;
+    SectorPair pair;
+    SaveFileHeader header;
+    ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error, &header), 0) << error;
+    EXPECT_EQ(header.recordMarks,
+              static_cast<size_t>(std::count(pair.data.begin(), pair.data.end(), kRecordMark)));
+    EXPECT_EQ(header.recordMarks, 40u + 2u);
+    const SectorPair written = BuildDynamicPair();
+    for (const size_t marks : {header.recordMarks, kRecordMarksUnknown, size_t{0}}) {
+        SCOPED_TRACE(marks);
+        DestroyWorldObjects();
+        DynamicLoadReport report;
+        ASSERT_EQ(LoadDynamicObjects(pair.index, pair.data, WorldSavePath(), &report, marks), 0);
+        EXPECT_EQ(report.loaded, 40);
+        EXPECT_TRUE(BuildDynamicPair().data == written.data);
+    }
 }
 
 // A world whose records run past several of the save's write buffers, one of them filling in

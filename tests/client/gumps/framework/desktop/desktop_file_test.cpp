@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/data/client_settings.h"
 #include "tests/client/gumps/framework/desktop/window_room.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
@@ -255,6 +256,39 @@ TEST_F(OpenGumpTest, ContainersOpenClearOfThePlayerAndOfEachOtherWhileThereIsRoo
         EXPECT_TRUE(window_room::StandsClear(*g, i < 16 ? open : std::vector<ClipRect>{}))
             << "container " << i;
         open.push_back(window_room::RectOf(*g));
+    }
+}
+
+// A container is first offered the spot the options give it: cascaded from the last one with
+// OffsetGumps on, the top right corner with it off. It takes that spot while it leaves the
+// player and the open windows in sight, and stands clear of them elsewhere when it does not.
+TEST_F(OpenGumpTest, AContainerTakesTheOptionsSpotWhileThatLeavesTheWindowsInSight) {
+    struct Case {
+        bool offsetGumps;
+        ClipRect first;  // where the first container of 100 x 100 opens
+    };
+    const ClipRect kTopRight{530, 10, 630, 110};
+    for (const Case& c : {Case{true, {32, 32, 132, 132}}, Case{false, kTopRight}}) {
+        SCOPED_TRACE(c.offsetGumps ? "OffsetGumps on" : "OffsetGumps off");
+        const ClientSettings kept = TheClientSettings();
+        EditClientSettings().options.offsetGumps = c.offsetGumps;
+        Desktop().DeleteAllGumps();
+        art.Solid(70, 100, 100, 1);
+        CGump* first = Desktop().OpenGump(0x40000001, 70, nullptr, true);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(window_room::Where(window_room::RectOf(*first)), window_room::Where(c.first));
+        // The next spot (48, 48 or the same corner) lies over the first: it goes clear of it.
+        CGump* second = Desktop().OpenGump(0x40000002, 70, nullptr, true);
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(window_room::StandsClear(*second, {c.first}));
+        // A window over the spot: the third goes clear of it as well.
+        Desktop().DeleteAllGumps();
+        const std::vector<ClipRect> open =
+            window_room::OpenWindowsAt({window_room::kStatus, kTopRight});
+        CGump* third = Desktop().OpenGump(0x40000003, 70, nullptr, true);
+        ASSERT_NE(third, nullptr);
+        EXPECT_TRUE(window_room::StandsClear(*third, open));
+        EditClientSettings() = kept;
     }
 }
 
