@@ -42,6 +42,7 @@
 #include "server/world/persistence/world_save.h"
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/support/scripted_peer.h"
 
 namespace {
@@ -253,7 +254,7 @@ private:
     }
 
     static inline bool made_ = false;
-    platform::ManualClock clock_;
+    ManualClock clock_;
     peer::TcpWire walkerWire_;
     peer::TcpWire flooderWire_;
     std::unique_ptr<peer::ScriptedPeer> walker_;

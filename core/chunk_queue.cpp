@@ -5,7 +5,6 @@
 #include <new>
 
 #include "core/zq_assert.h"
-#include "platform/clock.h"
 
 ChunkQueue* ClientToServerQueue = nullptr;
 ChunkQueue* ServerToClientQueue = nullptr;
@@ -100,10 +99,6 @@ u32 ChunkQueue::PutCount() const {
 }
 
 bool ChunkQueue::WaitForPutAfter(u32 seenPuts, u32 maxMs) {
-    if (platform::IsManualClockInstalled()) {
-        platform::Yield();
-        return PutCount() != seenPuts;
-    }
     std::unique_lock<std::mutex> guard(lock_);
     return arrived_.wait_for(guard, std::chrono::milliseconds(maxMs),
                              [&] { return puts_ != seenPuts; });

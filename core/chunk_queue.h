@@ -45,10 +45,10 @@ public:
     // drains the queue and then waits for a later put with WaitForPutAfter.
     u32 PutCount() const;
 
-    // Waits until the put count differs from `seenPuts` or `maxMs` passed, and answers
-    // whether a put came. An idle loop sleeps here instead of polling; bytes it left
-    // queued on purpose (a partial packet) do not wake it. Under a manual clock it does
-    // not block: it yields once (running the clock's hook) and answers.
+    // Waits until the put count differs from `seenPuts` or `maxMs` of real time passed, and
+    // answers whether a put came. An idle loop sleeps here instead of polling (for the time
+    // the clock lets it block, platform::BlockingWaitMs); bytes it left queued on purpose (a
+    // partial packet) do not wake it.
     bool WaitForPutAfter(u32 seenPuts, u32 maxMs);
     // Wakes a waiting reader as a put does, without bytes (the client's software cursor asks
     // its thread to show the pointer moved).

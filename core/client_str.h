@@ -1,6 +1,7 @@
 #pragma once
-// CClientStr: the client side's own growable 8-bit string. The client's configuration
-// reader, its client list and its region tables keep their texts in it.
+// CClientStr: the client side's own growable 8-bit string. Nothing of the game keeps its
+// texts in it (the client's configuration reader, its server list and its region tables hold
+// theirs in std::string and in their records' own fields); only its tests make one.
 //
 // Like the server's CStr (GrowString, core/grow_string.h) but growing 64 bytes at a time and
 // with fewer operations: no ordering, substring, number conversion, search, substitution or

@@ -63,10 +63,6 @@ Location Location::operator+(const Location& other) const {
     return sum;
 }
 
-Location& Location::operator+=(const Location& other) {
-    return *this = *this + other;
-}
-
 Location Location::operator-(const Location& other) const {
     if (BeyondSurface(x) != BeyondSurface(other.x)) {
         return Location(x <= other.x ? -kFarApart : kFarApart, 0, 0);

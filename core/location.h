@@ -46,7 +46,6 @@ public:
     // The sum of both (16 bits each). When this Location is on the main surface the result
     // is brought back onto it by one wrap in x and in y; beyond the surface nothing wraps.
     Location operator+(const Location& other) const;
-    Location& operator+=(const Location& other);
     // The wrapped difference this - other: the shortest way around the surface, or
     // (-kFarApart, 0, 0) / (kFarApart, 0, 0) when exactly one of the two is beyond it.
     Location operator-(const Location& other) const;

@@ -9,6 +9,7 @@
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "tests/doubles/movie/memory_movie_source.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<u8> Frame(u8 fill) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    platform::ManualClock clock;
+    ManualClock clock;
     MemoryMovieSource source(data, size);
     std::vector<u8> target(320 * 240 * 4), reference(320 * 240 * 4);
     movie::MovieControl control;

@@ -4,8 +4,11 @@
 // compiler's output (string table and token file, as the server loads them), attached to an
 // item of a small world beside a few other objects, and every trigger the class handles is
 // sent to that item; the game's step and time budgets stop handlers that never end rather
-// than hanging the run. Handlers may delete their item or anything else: the item is looked
-// up again by serial before each trigger.
+// than hanging the run, and all the handlers of one input share a budget of script time as a
+// world tick's do (kInputScriptMs), so an input whose handlers never end costs a fraction of a
+// second, not two seconds a trigger, and the values they build stay small. Handlers may
+// delete their item or anything else: the item is looked up again by serial before each
+// trigger.
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -17,6 +20,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread.h"
+#include "script/runtime/script_work_budget.h"
 #include "script/runtime/triggers.h"
 #include "server/frame/server_services.h"
 #include "server/world/items/item.h"
@@ -31,6 +35,7 @@
 namespace {
 
 constexpr const char* kClassName = "fuzzed";
+constexpr u32 kInputScriptMs = 250;
 
 // The server's real services over a 64 x 64 world at (0, 0), made once.
 void MakeWorldOnce() {
@@ -58,6 +63,10 @@ const char* const kSeeds[] = {
     "member int depth;\n"
     "function int down(int k) { depth = k; return down(k + 1) + 1; }\n"
     "trigger use { return down(0); }\n",
+
+    "member string s;\n"
+    "trigger use { while (1) { s = s + \"x\"; } return 1; }\n"
+    "trigger lookedat { while (1) { s = s + s; } return 1; }\n",
 
     "trigger callback(4) { int a; a = 2147483647; a = a + 1; a = a / 0; return a; }\n"
     "trigger creation { callback(this, 1, 4); return 1; }\n",
@@ -91,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_objectManager.CreateItem(2)->PlaceInWorld(Location(11, 10, 0));
     g_objectManager.CreateItem(3)->PlaceInWorld(Location(40, 40, 0));
 
+    const ScriptWorkBudget budget("the fuzzed class's handlers", kInputScriptMs);
     if (AttachScript(item, kClassName, 1) == nullptr) {
         for (int trigger = 0; trigger < kTriggerCount; ++trigger) {
             CItem* target = g_objectManager.FindBySerial(serial);
@@ -112,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Seeds: small classes that exercise recursion, loops, lists, strings, deletion and a
-// handler that never ends.
+// Seeds: small classes that exercise recursion, loops, lists, strings, deletion, handlers that
+// never end and strings grown without end.
 extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     for (const char* seed : kSeeds)
         emit(reinterpret_cast<const u8*>(seed), std::strlen(seed));

@@ -8,51 +8,52 @@
 namespace platform {
 namespace {
 
-std::atomic<ManualClock*> g_manual{nullptr};
+// The steady clock of the system; blocking waits let its time pass.
+class RealClock final : public Clock {
+public:
+    constexpr RealClock() = default;
 
-u32 RealNowMs() {
-    using namespace std::chrono;
-    static const steady_clock::time_point origin = steady_clock::now();
-    return static_cast<u32>(duration_cast<milliseconds>(steady_clock::now() - origin).count());
+    u32 Now() const override {
+        using namespace std::chrono;
+        static const steady_clock::time_point origin = steady_clock::now();
+        return static_cast<u32>(duration_cast<milliseconds>(steady_clock::now() - origin).count());
+    }
+    void Yield() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    void Sleep(u32 ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    u32 BlockingMs(u32 ms) const override { return ms; }
+};
+
+constinit RealClock g_real;
+std::atomic<Clock*> g_clock{&g_real};
+
+Clock& Installed() {
+    return *g_clock.load(std::memory_order_acquire);
 }
 
 }  // namespace
 
 u32 NowMs() {
-    if (ManualClock* manual = g_manual.load(std::memory_order_acquire)) return manual->Now();
-    return RealNowMs();
-}
-
-bool IsManualClockInstalled() {
-    return g_manual.load(std::memory_order_acquire) != nullptr;
+    return Installed().Now();
 }
 
 void Yield() {
-    if (ManualClock* manual = g_manual.load(std::memory_order_acquire)) {
-        if (manual->onYield) manual->onYield();
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Installed().Yield();
 }
 
 void SleepMs(u32 ms) {
-    if (ManualClock* manual = g_manual.load(std::memory_order_acquire)) {
-        manual->Advance(ms);
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    Installed().Sleep(ms);
 }
 
-ManualClock::ManualClock(u32 startMs) : now_(startMs) {
-    ManualClock* expected = nullptr;
-    if (!g_manual.compare_exchange_strong(expected, this)) {
-        std::fprintf(stderr, "ManualClock: a manual clock is already installed\n");
+u32 BlockingWaitMs(u32 ms) {
+    return Installed().BlockingMs(ms);
+}
+
+void InstallClock(Clock* clock) {
+    Clock* const previous = g_clock.exchange(clock ? clock : &g_real, std::memory_order_acq_rel);
+    if (clock != nullptr && previous != &g_real) {
+        std::fprintf(stderr, "InstallClock: another clock is already installed\n");
         std::abort();
     }
-}
-
-ManualClock::~ManualClock() {
-    g_manual.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace platform

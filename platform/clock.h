@@ -2,16 +2,31 @@
 // The one clock of the process. Milliseconds since an arbitrary origin as a u32 that wraps
 // about every 49.7 days: compare times only through their unsigned difference.
 //
-// Tests install a ManualClock and step it; while one is installed every reader of "now"
-// on every thread sees its value, and Yield() returns at once after running its hook.
-#include <atomic>
-#include <functional>
-
+// Every reader of "now", on every thread, and every wait asks the installed clock: the real
+// one, unless a test installed its own in its place (InstallClock; the tests' ManualClock,
+// tests/doubles/platform/manual_clock.h, moves only when the test steps it).
 #include "platform/types.h"
 
 namespace platform {
 
-// Current time in milliseconds from the active clock (real or manual).
+// A clock: its time, and how a thread spends time on it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds since the clock's origin.
+    virtual u32 Now() const = 0;
+    // Gives up the processor for a moment (at most about 1 ms), so polling loops do not burn
+    // a core.
+    virtual void Yield() = 0;
+    // Lets `ms` of the clock's time pass.
+    virtual void Sleep(u32 ms) = 0;
+    // How long a thread may block in real time (on its input, a condition, a queue) while it
+    // waits for `ms` of this clock's time to pass: all of it on a clock whose time passes while
+    // the thread blocks; nothing on one whose time passes only when stepped.
+    virtual u32 BlockingMs(u32 ms) const = 0;
+};
+
+// Current time in milliseconds from the installed clock.
 u32 NowMs();
 
 // Milliseconds from `from` to `to`, correct across the wrap.
@@ -24,35 +39,14 @@ inline bool HasElapsed(u32 from, u32 now, u32 interval) {
     return ElapsedMs(from, now) >= interval;
 }
 
-// Gives up the processor for at most about 1 ms, so polling loops do not burn a core.
-// Under a manual clock it only runs the clock's yield hook.
+// The installed clock's Yield, Sleep and BlockingMs. A loop that waits for its next due time
+// blocks for BlockingWaitMs of it, and yields instead when that is 0.
 void Yield();
-
-// True while a ManualClock is installed: waits must then not block on real time.
-bool IsManualClockInstalled();
-
-// Sleeps for the given time on the real clock; under a manual clock it advances the
-// manual clock instead and returns at once.
 void SleepMs(u32 ms);
+u32 BlockingWaitMs(u32 ms);
 
-class ManualClock {
-public:
-    // Installs this clock as the process clock; only one may be installed at a time.
-    explicit ManualClock(u32 startMs = 0);
-    ~ManualClock();
-    ManualClock(const ManualClock&) = delete;
-    ManualClock& operator=(const ManualClock&) = delete;
-
-    u32 Now() const { return now_.load(std::memory_order_acquire); }
-    void Set(u32 ms) { now_.store(ms, std::memory_order_release); }
-    void Advance(u32 ms) { now_.fetch_add(ms, std::memory_order_acq_rel); }
-
-    // Runs on every Yield() while installed (for example to step the clock a little
-    // each pass of a loop under test). Set before starting threads that yield.
-    std::function<void()> onYield;
-
-private:
-    std::atomic<u32> now_;
-};
+// Installs `clock` as the process clock in place of the real one; null puts the real one
+// back. Only one clock may be installed at a time.
+void InstallClock(Clock* clock);
 
 }  // namespace platform

@@ -5,13 +5,68 @@
 # It builds those four programs in build/unreached, without optimisation (so that no inlining
 # hides a function) and with the project's warnings as errors, every function and datum in a
 # section of its own, and links them with --gc-sections --print-gc-sections. A function that no
-# link keeps, and that tools/unreached_exceptions.txt does not explain, is reported; the script
-# exits 1 when any is left. Constructors, destructors, templates, the standard library and
-# lambdas are counted apart and listed with --all.
+# link keeps is unreached. The linker keeps every virtual function of a kept vtable, so each
+# compile also leaves the virtual calls of its unit, from the compiler's call graph (each call's
+# class and vtable slot, and the function making it; see --compile below): a virtual function
+# that no call of a kept function can reach, through its class or one it derives from, and that
+# no kept function names directly, is unreached as well. tools/unreached_functions.py sorts them
+# and checks them against tools/unreached_exceptions.txt; the script exits 1 when any is left
+# unexplained. Constructors, destructors, templates, the standard library and lambdas are
+# counted apart and listed with --all, but for the classes that no program constructs.
 #
 #   tools/unreached_functions.sh [--all] [--explained]
 #   JOBS=3 tools/unreached_functions.sh     (parallel compile jobs; default: every core)
 set -euo pipefail
+
+# The build's compiler launcher: `unreached_functions.sh --compile COMPILER ARGS...` compiles
+# with the call graph and the class layouts dumped, and keeps of the dumps only what the
+# analysis reads, beside the object (OBJECT.vcalls): each virtual call of the unit with the
+# function making it and its class and vtable slot ("C"), and where in which vtable each class
+# with virtual functions finds its own and its bases' entries ("B").
+if [[ ${1:-} == --compile ]]; then
+  shift
+  out= prev=
+  for arg in "$@"; do
+    [[ $prev == -o ]] && out=$arg
+    prev=$arg
+  done
+  [[ -n $out ]] || exec "$@"
+  "$@" "-fdump-ipa-cgraph=$out.cgraph" "-fdump-lang-class=$out.class" || exit
+  touch "$out.cgraph" "$out.class"  # a unit without functions or classes dumps nothing
+  {
+    echo "F	2"
+    awk '/^[^ ]/ { h = $1; sub(/\/[0-9]+$/, "", h); next }
+         /^   Polymorphic indirect call of type / { print "C\t" h "\t" $0 }' "$out.cgraph"
+    # A class's block lists its subobjects (itself first, then its bases), each either with
+    # its vptr's place in a vtable or sharing the vptr of the subobject it is primary for.
+    awk 'function resolve(id, k) {
+           for (k = 0; !(id in vptr) && (id in prim) && k < 64; k++) id = prim[id]
+           return (id in vptr) ? vptr[id] : ""
+         }
+         function flush(i, v) {
+           for (i = 1; i <= n; i++) {
+             v = resolve(ids[i])
+             if (v != "") print "B\t" v "\t" names[ids[i]]
+           }
+           n = 0; split("", ids); split("", names); split("", vptr); split("", prim)
+         }
+         /^Class / { flush(); inside = 1; next }
+         /^$/ { flush(); inside = 0; next }
+         inside && /^[^ ]/ && match($0, / \(0x[0-9a-fx]+\) -?[0-9]+/) {
+           id = substr($0, RSTART + 2, RLENGTH - 2); sub(/\).*/, "", id)
+           ids[++n] = id; names[id] = substr($0, 1, RSTART - 1); cur = id; next
+         }
+         inside && /^ +vptr=/ && match($0, /_ZTV[^)]*\) \+ [0-9]+/) {
+           v = substr($0, RSTART, RLENGTH); sub(/\) \+ /, "\t", v); vptr[cur] = v; next
+         }
+         inside && /^ +primary-for / && match($0, /\(0x[0-9a-fx]+\)$/) {
+           prim[cur] = substr($0, RSTART + 1, RLENGTH - 2); next
+         }
+         END { flush() }' "$out.class"
+  } | sort -u >"$out.vcalls"
+  rm -f "$out.cgraph" "$out.class"
+  exit 0
+fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${UNREACHED_BUILD_DIR:-$root/build/unreached}
@@ -20,6 +75,7 @@ programs=(zqdemo content_builder zqsc zqarchive)
 sections="-ffunction-sections -fdata-sections"
 
 cmake -S "$root" -B "$build" -G Ninja \
+  "-DCMAKE_CXX_COMPILER_LAUNCHER=$root/tools/unreached_functions.sh;--compile" \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
   "-DCMAKE_C_FLAGS=$sections" "-DCMAKE_CXX_FLAGS=$sections" \

@@ -78,11 +78,6 @@ int CMoons::GetIlvessaPhase() const {
     return IlvessaPhaseAt(hour, minute);
 }
 
-int CMoons::GetMoonLight() const {
-    return kMoonPhaseLight[static_cast<size_t>(GetCorvanePhase())] +
-           kMoonPhaseLight[static_cast<size_t>(GetIlvessaPhase())];
-}
-
 void CMoons::Update(s32) {
     // Construction runs before any clock exists: the light of the clock's starting hour.
     int hour = kUnconnectedHour, minute = 0;

@@ -33,8 +33,6 @@ public:
     // The phases now.
     int GetCorvanePhase() const;
     int GetIlvessaPhase() const;
-    // The light the two moons give in their current phases.
-    int GetMoonLight() const;
     // The world's light level as last computed.
     int GetLight() const { return light_; }
     // Computes the light level; when it changed, tells every player in the world whose place

@@ -339,10 +339,10 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
         }
         if (hooks.idleWait) {
             hooks.idleWait(wait);
-        } else if (wait == 0) {
+        } else if (const u32 block = platform::BlockingWaitMs(wait); block == 0) {
             platform::Yield();
         } else {
-            ClientToServerQueue->WaitForPutAfter(seenPuts, wait);
+            ClientToServerQueue->WaitForPutAfter(seenPuts, block);
         }
     }
 

@@ -65,9 +65,6 @@ TEST(Location, SumWrapsOnTheSurfaceOnly) {
         SCOPED_TRACE(testing::Message() << "(" << c.base.x << ", " << c.base.y << ") + ("
                                         << c.delta.x << ", " << c.delta.y << ")");
         EXPECT_TRUE(Is(c.base + c.delta, c.x, c.y, c.z));
-        Location acc = c.base;
-        acc += c.delta;
-        EXPECT_TRUE(Is(acc, c.x, c.y, c.z));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "tests/doubles/movie/memory_movie_source.h"
 #include "tests/doubles/platform/manual_audio_output.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/tools/content_builder/file_checksum.h"
 #include "tools/content_builder/font_files.h"
 #include "tools/content_builder/intro_movie_builder.h"
@@ -81,7 +82,7 @@ protected:
     // Plays the movie in memory as the client would show it (5-6-5 pixel pairs) on the
     // manual sound device, stepped a little on every pass of the playback loop.
     static void Play() {
-        platform::ManualClock clock;
+        ManualClock clock;
         ManualAudioOutput device(32768);
         MemoryMovieSource source(file_->data(), file_->size());
         std::vector<u8> a(kFrameBytes), b(kFrameBytes);

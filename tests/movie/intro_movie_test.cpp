@@ -17,6 +17,7 @@
 #include "platform/client_window.h"
 #include "platform/clock.h"
 #include "tests/doubles/client/client_subsystem_trace.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ IntroRun RunClient(ClientTestEnv& env, bool showIntro, bool closeDuringMovie) {
         env.Backend().InjectClose();
     else
         env.Backend().InjectKey(0x20, true);
-    platform::ManualClock clock(1000);
+    ManualClock clock(1000);
     int passes = 0;
     clock.onYield = [&] {
         clock.Advance(5);

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "tests/doubles/movie/memory_movie_source.h"
 #include "tests/doubles/platform/manual_audio_output.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 using namespace movie;
 using movie_test::OpenMovie;
@@ -46,7 +47,7 @@ void Play(OpenMovie& m) {
 }
 
 TEST(MoviePlayer, FrameNWaitsForSoundClockNPlusFive) {
-    platform::ManualClock clock;
+    ManualClock clock;
     ManualAudioOutput device(8192);
     OpenMovie m(SafeOrderMovie(30), MOVIE_SOUND);
     m.control.audio = &device;
@@ -77,7 +78,7 @@ TEST(MoviePlayer, FrameNWaitsForSoundClockNPlusFive) {
 }
 
 TEST(MoviePlayer, BehindTheSoundPaletteFramesAreDecodedUnseenAndTransformFramesDropped) {
-    platform::ManualClock clock;
+    ManualClock clock;
     ManualAudioOutput device(8192);
     OpenMovie m(SafeOrderMovie(8, {1, 3, 2, 4}), MOVIE_SOUND);
     m.control.audio = &device;
@@ -106,7 +107,7 @@ TEST(MoviePlayer, BehindTheSoundPaletteFramesAreDecodedUnseenAndTransformFramesD
 }
 
 TEST(MoviePlayer, SilentMoviePlaysAsFastAsFramesDecode) {
-    platform::ManualClock clock;
+    ManualClock clock;
     OpenMovie m(SafeOrderMovie(25, {1, 2, 3, 4}, false));
     m.control.refillByCaller = true;
     ASSERT_TRUE(m.Open());
@@ -121,7 +122,7 @@ TEST(MoviePlayer, SilentMoviePlaysAsFastAsFramesDecode) {
 }
 
 TEST(MoviePlayer, ChunksThatQueueNothingDoNotEndTheMovieEarly) {
-    platform::ManualClock clock;
+    ManualClock clock;
     MovieChunkWriter w;
     for (int i = 0; i < 20; ++i)
         w.Chunk("kVGT", movie_test::FramePayload());
@@ -154,7 +155,7 @@ TEST(MoviePlayer, CallerStopsTheMovie) {
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::ManualClock clock;
+        ManualClock clock;
         OpenMovie m(SafeOrderMovie(10, {1}, false), MOVIE_FRAME_CALLBACK);
         m.control.refillByCaller = true;
         ASSERT_TRUE(m.Open());
@@ -178,7 +179,7 @@ TEST(MoviePlayer, CallerStopsTheMovie) {
 }
 
 TEST(MoviePlayer, PauseHoldsThePictureUntilResumed) {
-    platform::ManualClock clock;
+    ManualClock clock;
     OpenMovie m(SafeOrderMovie(4, {1}, false), MOVIE_FRAME_CALLBACK);
     m.control.refillByCaller = true;
     ASSERT_TRUE(m.Open());
@@ -207,7 +208,7 @@ TEST(MoviePlayer, PauseHoldsThePictureUntilResumed) {
 }
 
 TEST(MoviePlayer, ElapsedTimeIsTheLoopsDuration) {
-    platform::ManualClock clock(5000);
+    ManualClock clock(5000);
     std::vector<u8> file = SafeOrderMovie(3, {1}, false);
     MemoryMovieSource source(file.data(), file.size());
     MovieControl control;
@@ -225,7 +226,7 @@ TEST(MoviePlayer, ElapsedTimeIsTheLoopsDuration) {
 }
 
 TEST(MoviePlayer, FramesTheDecodersRefuseAreNotShownAndTheMovieStillEnds) {
-    platform::ManualClock clock;
+    ManualClock clock;
     platform::HeadlessAudioOutput device(32768, kSilentStepBytes);
     // 12 x 12 is off every coding's block grid.
     std::vector<u8> file = SafeOrderMovie(12, {1, 2, 3, 4}, true, 50, 12);

@@ -2,19 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/doubles/platform/manual_clock.h"
+
 namespace {
 
 TEST(Clock, ManualClockIsSeenAndStepped) {
-    platform::ManualClock clock(1000);
-    EXPECT_EQ(platform::NowMs(), 1000u);
-    clock.Advance(250);
-    EXPECT_EQ(platform::NowMs(), 1250u);
-    platform::SleepMs(30);
-    EXPECT_EQ(platform::NowMs(), 1280u);
-    int yields = 0;
-    clock.onYield = [&] { ++yields; };
-    platform::Yield();
-    EXPECT_EQ(yields, 1);
+    {
+        ManualClock clock(1000);
+        EXPECT_EQ(platform::NowMs(), 1000u);
+        clock.Advance(250);
+        EXPECT_EQ(platform::NowMs(), 1250u);
+        platform::SleepMs(30);
+        EXPECT_EQ(platform::NowMs(), 1280u);
+        int yields = 0;
+        clock.onYield = [&] { ++yields; };
+        platform::Yield();
+        EXPECT_EQ(yields, 1);
+        // Its time passes only when stepped: a wait for it never blocks.
+        EXPECT_EQ(platform::BlockingWaitMs(250), 0u);
+    }
+    // Gone, the real clock is back: a wait blocks for its whole time.
+    EXPECT_EQ(platform::BlockingWaitMs(250), 250u);
 }
 
 TEST(Clock, ElapsedIsCorrectAcrossTheWrap) {

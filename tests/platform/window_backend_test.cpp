@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/keys.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/doubles/platform/scripted_backend.h"
 #include "tests/support/scoped_env.h"
 

@@ -28,6 +28,7 @@
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/call_clock.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/protocol/server_thread.h"
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/server/world/content_scripts.h"
@@ -155,7 +156,7 @@ protected:
     MemoryClassSource source_;
     // Runs on the server's thread after every tick, when a test sets it (on that thread too).
     std::function<void()> steer_;
-    platform::ManualClock clock_{1000};
+    ManualClock clock_{1000};
     LogCapture log_;
     CallClock calls_{clock_, kPassMs};
     ServerThread server_;

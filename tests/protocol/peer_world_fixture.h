@@ -18,6 +18,7 @@
 #include "server/net/connection/listen_socket.h"
 #include "server/net/connection/socket.h"
 #include "server/net/connection/socket_poll.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/protocol/server_hand_items.h"
 #include "tests/protocol/server_thread.h"
 #include "tests/support/scripted_peer.h"
@@ -41,7 +42,7 @@ protected:
     static constexpr auto kWaitLimit = std::chrono::seconds(20);
 
     void SetUp() override {
-        clock_ = std::make_unique<platform::ManualClock>(1000);
+        clock_ = std::make_unique<ManualClock>(1000);
         // Connections of the network path are served after every tick. Their packets go out
         // at once: the game leaves the send delay on for accepted connections, which would hold
         // a world entry's packets back for the peer's delayed acknowledgement, a wall-clock
@@ -131,6 +132,6 @@ protected:
     // The peer's backpack as the server showed it (its own mobile's layer 21); 0 for none.
     static u32 PackOf(const peer::ScriptedPeer& p) { return p.WornOn(p.Self(), 21); }
 
-    std::unique_ptr<platform::ManualClock> clock_;
+    std::unique_ptr<ManualClock> clock_;
     ServerThread server_;
 };

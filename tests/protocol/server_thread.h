@@ -24,6 +24,7 @@
 #include "server/server_config.h"
 #include "server/world/persistence/scenery_save.h"
 #include "server/world/persistence/world_save.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/server_services_scope.h"
 #include "tests/test_paths.h"
 
@@ -34,7 +35,7 @@
 // farther than their pulses allow.
 class PacedClockSteps {
 public:
-    explicit PacedClockSteps(platform::ManualClock& clock) : clock_(clock) {}
+    explicit PacedClockSteps(ManualClock& clock) : clock_(clock) {}
     void operator()() {
         const auto now = std::chrono::steady_clock::now();
         if (now - last_ < std::chrono::milliseconds(1)) return;
@@ -43,7 +44,7 @@ public:
     }
 
 private:
-    platform::ManualClock& clock_;
+    ManualClock& clock_;
     std::chrono::steady_clock::time_point last_{};
 };
 

@@ -22,6 +22,7 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 // Compiles {class name, source} pairs; empty on success, else the compiler's errors.
 inline std::string CompileSources(const std::vector<std::pair<std::string, std::string>>& sources,
@@ -112,5 +113,5 @@ protected:
     BuiltinHandlers foundBuiltins;
     // The process clock stands still unless a test steps it: a handler's time budget runs out
     // only when a test makes the time pass, however long a sanitizer build takes.
-    platform::ManualClock clock{1000};
+    ManualClock clock{1000};
 };

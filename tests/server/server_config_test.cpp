@@ -13,6 +13,7 @@
 #include "core/archive_builder.h"
 #include "platform/clock.h"
 #include "platform/random.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST(ServerConfig, StartNeedsTheArchiveAndTheWorldsFile) {
 
 TEST(ServerConfig, StartSeedsTheGeneratorFromTheClock) {
     unsetenv("SERVERNAME");
-    platform::ManualClock clock(123456);
+    ManualClock clock(123456);
     std::vector<int> expected;
     platform::SeedRandom(123456);
     for (int i = 0; i < 8; ++i)

@@ -150,12 +150,16 @@ FigurePart PartOf(int body) {
         case 547: return FigurePart::kSleeves;
         case 548: return FigurePart::kGloves;
         case 526: return FigurePart::kHalberd;
+        case 527: return FigurePart::kOrcAxe;
         case 550: return FigurePart::kKettleHelm;
         case 551: return FigurePart::kGuardMail;
         case 552: return FigurePart::kApron;
         case 553: return FigurePart::kGoldPurse;
         case 554: return FigurePart::kSmithHammer;
         case 555: return FigurePart::kBreadBasket;
+        case 556: return FigurePart::kFineGown;
+        case 557: return FigurePart::kOrcArmour;
+        case 558: return FigurePart::kOrcFace;
         case 600: return FigurePart::kShortHair;
         case 601: return FigurePart::kLongHair;
         case 602: return FigurePart::kPonyTail;

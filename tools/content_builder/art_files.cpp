@@ -329,6 +329,11 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kGatepost + 1, 1, "gatepost_opens_east"},
         {kGatepost + 2, 1, "gatepost_opens_south"},
         {kGatepost + 3, 1, "gatepost_opens_west"},
+        {kFineGown, 1, "fine_gown"},
+        {kOrcFace, 1, "tusks"},
+        {kOrcArmour, 1, "orc_armour"},
+        {kOrcAxe, 1, "orc_axe"},
+        {kBankCounter, 1, "bank_counter"},
     };
     return drawings;
 }

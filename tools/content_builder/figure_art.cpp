@@ -62,6 +62,18 @@ constexpr Colours kPurseCloth = {"#c89a30", "#9a7424", "#3a2a08"};
 constexpr Colours kIron = {"#54585f", "#3c4046", "#101114"};
 constexpr Colours kWicker = {"#c09a5a", "#987844", "#4a3018"};
 constexpr Colours kLoaf = {"#d8953e", "#b07430", "#5a3410"};
+constexpr Colours kVelvet = {"#6e2c80", "#501f5e", "#1c0a22"};
+constexpr Colours kLace = {"#f6f4ec", "#d2d0c6", "#4a4a44"};
+constexpr Colours kCream = {"#eadcb4", "#c8ba94", "#4a3a18"};
+// The orc's skin, in the greys that take its hue as the body's own skin does (a hue picks its
+// shade by the red of a pixel, and these have the red of the skin's fill, far side and line).
+constexpr Colours kOrcSkin = {"#e0e0e0", "#b8b8b8", "#3a3a3a"};
+constexpr Colours kTusk = {"#f4ecd0", "#d4caa8", "#4a4030"};
+constexpr Colours kHide = {"#7a4a2c", "#5c3620", "#1e1008"};
+constexpr Colours kDarkHide = {"#5a3620", "#442818", "#180c06"};
+constexpr Colours kRustyIron = {"#6e6660", "#524c46", "#141210"};
+constexpr Colours kBladeSteel = {"#a4aab4", "#828892", "#22262e"};
+constexpr Colours kFur = {"#4e3c2c", "#3c2e22", "#140e0a"};
 
 // One shape of a frame, drawn in the order of its depth (nearer the viewer later).
 struct Shape {
@@ -583,6 +595,15 @@ void Leg(Sketch& k, const Skeleton& s, int i, double upper, double lower, const 
     if (to > 0.5) k.Segment(at(e, h, std::max(0.0, from * 2 - 1)), at(e, h, to * 2 - 1), lower, c, far, bias);
 }
 
+// The ring of 12 points about `centre`, `halfWidth` across the body and `halfDepth` front to
+// back.
+void Ring(std::vector<Vec>& out, Vec centre, double halfWidth, double halfDepth) {
+    for (int a = 0; a < 12; ++a) {
+        const double t = a * kPi / 6;
+        out.push_back(centre + Vec{std::cos(t) * halfWidth, std::sin(t) * halfDepth, 0});
+    }
+}
+
 // A cone of cloth from a ring about `top` to a wider ring about `bottom` (skirts, robes).
 void Cone(Sketch& k, Vec top, double topRadius, Vec bottom, double bottomRadius, const Colours& c,
           double bias) {
@@ -602,15 +623,9 @@ void Trunk(Sketch& k, const Skeleton& s, double shoulderWiden, double hipWiden, 
     const double shoulders = std::abs(s.shoulder[1].x - s.shoulder[0].x) / 2 + shoulderWiden;
     const double hips = std::abs(s.hip[1].x - s.hip[0].x) / 2 + hipWiden;
     std::vector<Vec> points;
-    auto ring = [&](Vec centre, double halfWidth, double halfDepth) {
-        for (int a = 0; a < 12; ++a) {
-            const double t = a * kPi / 6;
-            points.push_back(centre + Vec{std::cos(t) * halfWidth, std::sin(t) * halfDepth, 0});
-        }
-    };
-    ring(s.neck + Vec{0, 0, -1.2}, shoulders, 2.6);
-    ring(s.chest, (shoulders + hips) / 2, 3.4);
-    ring(s.pelvis + Vec{0, 0, -bottom}, hips, 3.0);
+    Ring(points, s.neck + Vec{0, 0, -1.2}, shoulders, 2.6);
+    Ring(points, s.chest, (shoulders + hips) / 2, 3.4);
+    Ring(points, s.pelvis + Vec{0, 0, -bottom}, hips, 3.0);
     points.push_back(s.neck + Vec{0, 0, 0.8});
     k.Hull(points, c, false, bias);
 }
@@ -855,6 +870,36 @@ void HeldSmithHammer(Sketch& k, const Skeleton& s, double turn) {
     k.Raw(head.Depth() + bias + 0.02, svg);
 }
 
+// An orc's axe in the right hand, held as a weapon is: a thick haft out of the fist and across
+// its top a broad crescent blade of dull iron, its bright edge away from the body, and a spike
+// behind, laid out on the picture so that the blade shows broad from every side.
+void HeldOrcAxe(Sketch& k, const Skeleton& s, double turn) {
+    const int i = 1;
+    const Vec grip = s.hand[i] + s.armDir[i] * 0.8;
+    // At rest (the forearm hanging) it is carried with its head up before the shoulder.
+    const Vec haft = Pitch(s.armDir[i], s.armDir[i].z < -0.6 ? turn * 1.8 : turn);
+    const bool far = IsFar(k, i);
+    const double bias = 0.6;
+    const Vec top = grip + haft * 14;
+    k.Segment(grip + haft * -3, top + haft * 1.5, 2.0, kWood, far, bias);
+    const ShaftHead head(k, s, top, grip);
+    auto at = [&](double along, double out) { return head.At(along, out); };
+    const std::string edge = at(6.8, 7.6) + at(3.6, 9.6) + at(0, 10.0) + at(-3.6, 9.6) +
+                             at(-6.8, 7.6);
+    char edgeStyle[120];
+    std::snprintf(edgeStyle, sizeof edgeStyle,
+                  "\" fill=\"none\" stroke=\"#f4f6fa\" stroke-width=\"%.2f\" "
+                  "stroke-linejoin=\"round\"/>",
+                  1.1 * k.Scale());
+    const std::string svg =
+        "<polygon points=\"" + at(2.6, 0.6) + edge + at(-2.6, 0.6) + head.Close(kBladeSteel, far) +
+        "<polyline points=\"" + edge + edgeStyle + "<polygon points=\"" + at(2.6, 0.6) +
+        at(4.0, 5.0) + at(-4.0, 5.0) + at(-2.6, 0.6) + head.Close(kIron, far) +
+        "<polygon points=\"" + at(1.3, -0.6) + at(-0.6, -5.0) + at(-1.3, -0.6) +
+        head.Close(kIron, far);
+    k.Raw(head.Depth() + bias + 0.02, svg);
+}
+
 // The provisioner's basket of loaves on the left arm: a wicker basket hanging from the fist by
 // its arched handle, two golden loaves showing over its rim.
 void BreadBasket(Sketch& k, const Skeleton& s) {
@@ -929,6 +974,117 @@ void GoldPurse(Sketch& k, const Skeleton& s) {
         k.Ball(neck + Vec{w, 0.9, -1.4}, 1.2, kGold, far, 0.32);
     k.Ball(centre + Vec{0, 4.4, 0.4}, 1.8, kGold, far, 0.34);
     k.Dot(centre + Vec{0, 4.8, 0.4}, 0.7, "#fff4b0", 0.35);
+}
+
+// The banker's gown: a fitted bodice and a full skirt to the ankles of deep purple velvet, a
+// cream panel down the front of the skirt edged with gold, gold at the hem and the waist, white
+// lace at the throat and a gold chain with its medallion on the breast. The skirt is shallower
+// front to back than across, so that the toes of her shoes show under its hem.
+void FineGown(Sketch& k, const Skeleton& s) {
+    Trunk(k, s, 1.6, 2.2, 2, kVelvet, 0.06);
+    const Vec feet = (s.ankle[0] + s.ankle[1]) * 0.5;
+    const double hem = std::abs(s.ankle[1].x - s.ankle[0].x) * 0.5 + 4.2;
+    std::vector<Vec> gold, skirt;
+    Ring(gold, s.pelvis + Vec{0, 0, 1.5}, 5.6, 3.8);
+    Ring(gold, feet + Vec{0, 0, 1.0}, hem + 0.3, hem * 0.55);
+    Ring(skirt, s.pelvis + Vec{0, 0, 1.5}, 5.6, 3.8);
+    Ring(skirt, feet + Vec{0, 0, 2.4}, hem, hem * 0.52);
+    k.Hull(gold, kGold, false, 0.065);
+    k.Hull(skirt, kVelvet, false, 0.07);
+    const Vec waist = s.pelvis + Vec{0, 0, 1.5};
+    const std::vector<Vec> panel = {waist + Vec{-1.0, 3.9, 0}, waist + Vec{1.0, 3.9, 0},
+                                    feet + Vec{3.0, hem * 0.52, 2.5},
+                                    feet + Vec{-3.0, hem * 0.52, 2.5}};
+    k.Polygon(panel, kCream, false, 0.075);
+    for (int side : {0, 1})
+        k.Segment(panel[side], panel[3 - side], 0.7, kGold, false, 0.076);
+    for (int i = 0; i < 2; ++i)
+        Arm(k, s, i, 4.2, 3.8, kVelvet, 0, 0.86, 0.06);
+    k.Segment(s.hip[0] + Vec{-1.8, 0.2, 3.4}, s.hip[1] + Vec{1.8, 0.2, 3.4}, 1.3, kGold, false,
+              0.2);
+    k.Segment(s.neck + Vec{-2.3, 1.0, -1.4}, s.neck + Vec{2.3, 1.0, -1.4}, 2.2, kLace, false, 0.1);
+    const Vec medallion = s.chest + Vec{0, 3.9, 1.0};
+    for (int side : {-1, 1})
+        k.Segment(s.neck + Vec{side * 2.4, 2.0, -1.8}, medallion, 0.6, kGold, false, 0.12);
+    k.Ball(medallion, 1.3, kGold, false, 0.13);
+}
+
+// An orc's face and brawn, over the head and arms and in the grey that takes the orc's hue: a
+// bull neck, a broad head with a heavy brow over small red eyes, a jutting jaw with two long
+// ivory tusks standing up out of its corners, pointed ears, and thick arms between the
+// pauldrons and the bracers of its armour (the far arm is left to the body, which the armour
+// drawn after it covers where the trunk is in front).
+void OrcFace(Sketch& k, const Skeleton& s) {
+    for (int i = 0; i < 2; ++i) {
+        if (IsFar(k, i)) continue;
+        Arm(k, s, i, 5.0, 4.4, kOrcSkin, 0.28, 0.7, 0.12);
+        k.Ball(s.hand[i] + s.armDir[i] * 0.8, 2.3, kOrcSkin, false, 0.2);
+    }
+    k.Segment(s.neck + Vec{0, 0.2, -1.8}, s.head + Vec{0, -0.4, -2.2}, 6.2, kOrcSkin, false, 0.2);
+    k.Ball(s.head + Vec{0, 0.3, -0.2}, 5.4, kOrcSkin, false, 0.3);
+    std::vector<Vec> jaw;
+    for (int side : {-1, 1}) {
+        jaw.push_back(s.head + Vec{side * 4.4, 1.0, -1.0});
+        jaw.push_back(s.head + Vec{side * 3.9, 4.4, -3.0});
+        jaw.push_back(s.head + Vec{side * 3.6, 0.6, -4.6});
+    }
+    jaw.push_back(s.head + Vec{0, 5.8, -3.8});
+    k.Hull(jaw, kOrcSkin, false, 0.32);
+    for (int side : {-1, 1}) {
+        const bool far = side == -1 ? !k.LeftIsNear() : !k.RightIsNear();
+        k.Polygon({s.head + Vec{side * 4.4, 0, 1.8}, s.head + Vec{side * 8.4, -1.8, 3.8},
+                   s.head + Vec{side * 4.6, -0.6, -1.0}},
+                  kOrcSkin, far, 0.31);
+    }
+    if (k.Facing() < -0.3) return;
+    k.Segment(s.head + Vec{-3.0, 4.3, 1.8}, s.head + Vec{3.0, 4.3, 1.8}, 1.8, kOrcSkin, true, 0.4);
+    for (int side : {-1, 1}) {
+        const Vec eye = s.head + Vec{side * 1.8, 4.9, 0.6};
+        if (k.Depth(eye) > k.Depth(s.head) - 0.5) k.Dot(eye, 0.75, "#e0301c", 0.45);
+        const Vec root = s.head + Vec{side * 2.8, 5.4, -3.6};
+        const Vec tip = root + Vec{side * 1.0, 1.6, 4.6};
+        if (k.Depth(root) > k.Depth(s.head) - 1.0) {
+            k.Segment(root, tip, 1.8, kTusk, false, 0.5);
+            k.Segment(root, root + (tip + root * -1) * 0.4, 2.5, kTusk, false, 0.5);
+        }
+    }
+}
+
+// An orc's crude armour: a sleeveless jerkin of rough hide over broad shoulders, a plate of
+// riveted iron on the breast and another on the back, great iron pauldrons each with a
+// spike, hide bracers at the wrists, a wide belt over a short kilt of hide, and fur bound round
+// the shins and feet. The green of the arms, the knees and the face shows between.
+void OrcArmour(Sketch& k, const Skeleton& s) {
+    Trunk(k, s, 2.4, 3.8, 4, kHide, 0.06);
+    const Vec knees = (s.knee[0] + s.knee[1]) * 0.5;
+    const Vec hem = s.pelvis * 0.4 + knees * 0.6;
+    const double spread = std::abs(s.knee[1].x - s.knee[0].x) * 0.5;
+    Cone(k, s.pelvis + Vec{0, 0, 2}, 6.4, hem, spread + 4.6, kDarkHide, 0.07);
+    for (double x : {-2.2, 2.2})
+        k.Segment(s.pelvis + Vec{x, 4.2, 0}, hem + Vec{x * 1.4, 4.6, 1.0}, 0.5, kDarkLeather,
+                  false, 0.08);
+    for (int face : {-1, 1}) {
+        const double y = face * 4.0;
+        const std::vector<Vec> plate = {
+            s.chest + Vec{-3.4, y, 3.6}, s.chest + Vec{3.0, y, 3.2},
+            s.chest + Vec{3.4, y * 0.95, -2.8}, s.chest + Vec{-2.8, y * 0.95, -3.2}};
+        k.Polygon(plate, kRustyIron, false, 0.1);
+        for (const Vec& corner : plate)
+            k.Dot(corner * 0.8 + s.chest * 0.2 + Vec{0, y * 0.2, 0}, 0.5, "#d0c8b8", 0.11);
+    }
+    k.Segment(s.hip[0] + Vec{-3.0, 0.3, 3.0}, s.hip[1] + Vec{3.0, 0.3, 3.0}, 2.4, kDarkLeather,
+              false, 0.2);
+    k.Ball(s.pelvis + Vec{0, 4.2, 3.0}, 1.3, kRustyIron, false, 0.22);
+    for (int i = 0; i < 2; ++i) {
+        const int side = i == 0 ? -1 : 1;
+        const bool far = IsFar(k, i);
+        Arm(k, s, i, 0, 5.4, kDarkHide, 0.74, 0.92, 0.1);
+        Leg(k, s, i, 0, 5.8, kFur, 0.72, 1, 0.1);
+        k.Segment(s.ankle[i], s.toe[i], 4.4, kFur, far, 0.1);
+        k.Ball(s.shoulder[i] + Vec{side * 1.4, 0, 1.0}, 4.5, kRustyIron, far, 0.15);
+        k.Segment(s.shoulder[i] + Vec{side * 2.6, 0, 4.2}, s.shoulder[i] + Vec{side * 4.0, 0, 7.0},
+                  1.2, kIron, far, 0.16);
+    }
 }
 
 void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pose) {
@@ -1037,6 +1193,18 @@ void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pos
             break;
         case FigurePart::kBreadBasket:
             BreadBasket(k, s);
+            break;
+        case FigurePart::kFineGown:
+            FineGown(k, s);
+            break;
+        case FigurePart::kOrcFace:
+            OrcFace(k, s);
+            break;
+        case FigurePart::kOrcArmour:
+            OrcArmour(k, s);
+            break;
+        case FigurePart::kOrcAxe:
+            HeldOrcAxe(k, s, pose.grip);
             break;
         case FigurePart::kBelt:
             k.Segment(s.hip[0] + Vec{-1.5, 0.2, 2.6}, s.hip[1] + Vec{1.5, 0.2, 2.6}, 1.8,
@@ -1449,12 +1617,16 @@ GumpPicture PaperdollArt(u32 id) {
         case 548: part = FigurePart::kGloves; break;
         case 549: part = FigurePart::kBackpack; break;
         case 526: part = FigurePart::kHalberd; break;
+        case 527: part = FigurePart::kOrcAxe; break;
         case 550: part = FigurePart::kKettleHelm; break;
         case 551: part = FigurePart::kGuardMail; break;
         case 552: part = FigurePart::kApron; break;
         case 553: part = FigurePart::kGoldPurse; break;
         case 554: part = FigurePart::kSmithHammer; break;
         case 555: part = FigurePart::kBreadBasket; break;
+        case 556: part = FigurePart::kFineGown; break;
+        case 557: part = FigurePart::kOrcArmour; break;
+        case 558: part = FigurePart::kOrcFace; break;
         case 600: part = FigurePart::kShortHair; break;
         case 601: part = FigurePart::kLongHair; break;
         case 602: part = FigurePart::kPonyTail; break;

@@ -53,6 +53,10 @@ enum class FigurePart {
     kGoldPurse,   // the banker's purse of gold, carried in the left hand
     kSmithHammer,  // the smith's hammer, in the right hand
     kBreadBasket,  // the provisioner's basket of loaves, on the left arm
+    kFineGown,     // the banker's gown to the ankles, trimmed with gold, lace at the throat
+    kOrcFace,      // an orc's heavy brow, tusked jaw, pointed ears and thick neck
+    kOrcArmour,    // an orc's crude armour of hide and riveted iron
+    kOrcAxe,       // an orc's broad-bladed axe, in the right hand
 };
 
 // The creatures the demo draws from their own skeletons.

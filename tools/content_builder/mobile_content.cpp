@@ -53,6 +53,11 @@ constexpr DemoWeapon kWeapons[] = {
     {kGuardMailTemplate, "guard's mail", "0", "2d3+5", "1d10+50", 0, 0, 0, "", "", 30, 0, 0, 0},
     {kHalberdTemplate, "halberd", "3d5+2", "0", "1d10+40", 25, 2, 0, "PIERCING", "TWOHANDED", 35,
      0, kSpearHit, kBladeSwish},
+    // The orcs' gear: an axe that hits as hard as a long spear, at arm's length, and armour
+    // that guards as a tunic does.
+    {kOrcAxeTemplate, "orc's axe", "2d6+2", "0", "1d10+30", 25, 1, 0, "SLASHING", "RIGHTHAND", 25,
+     0, kBladeHit, kBladeSwish},
+    {kOrcArmourTemplate, "orc's armour", "0", "1d2+2", "1d10+30", 0, 0, 0, "", "", 20, 0, 0, 0},
 };
 
 std::vector<u8> Bytes(const std::string& text) {

@@ -25,6 +25,8 @@ constexpr int kBootsTemplate = 12;
 constexpr int kKettleHelmTemplate = 13;
 constexpr int kGuardMailTemplate = 14;
 constexpr int kHalberdTemplate = 15;
+constexpr int kOrcAxeTemplate = 16;
+constexpr int kOrcArmourTemplate = 17;
 }  // namespace demo_weapons
 
 // Sound ids of the demo's fights: the weapons' hit and miss sounds (the bow's "miss" sound is

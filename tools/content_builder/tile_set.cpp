@@ -24,6 +24,8 @@ void Land(TileSet& t, int first, int count, u32 flags, const char* name) {
 }
 
 constexpr u32 kTileLetsLightThrough = 0x4;
+// Only the grey of the item's pictures takes its hue; other colours stay as drawn.
+constexpr u32 kTilePartialHue = 0x40000;
 constexpr int kLampPostLight = 14;  // a glow of radius 36 (world_view_files.h)
 constexpr int kCampFireLight = 18;  // radius 44
 constexpr int kTorchLight = 8;      // radius 24
@@ -154,6 +156,11 @@ TileSet BuildTileSet() {
     Static(t, kSmithHammer, 1, {kTileWearable | kTileArticleA, 1, 4, 1, 15, "smith's hammer"});
     Static(t, kBreadBasket, 1,
            {kTileWearable | kTileArticleA, 1, 3, 2, 12, "basket of loaves"});
+    Static(t, kFineGown, 1, {kTileWearable | kTileArticleA, 1, 3, 22, 60, "fine gown"});
+    Static(t, kOrcFace, 1, {kTileWearable | kTilePartialHue, 0, 0, 16, 0, "tusks"});
+    Static(t, kOrcArmour, 1, {armour | kTileArticleAn, 1, 8, 13, 30, "orc's armour"});
+    Static(t, kOrcAxe, 1,
+           {kTileWeapon | kTileWearable | kTileArticleAn, 1, 8, 1, 40, "orc's axe"});
     Static(t, kMountItems, 4, {kTileWearable, 0, 0, 25, 0, "mount"});
     for (int i = 0; i < 4; ++i)
         t.statics[kMountItems + i].animation = kMountAnimation;
@@ -173,6 +180,8 @@ TileSet BuildTileSet() {
     t.statics[kKettleHelm].value = demo_weapons::kKettleHelmTemplate;
     t.statics[kGuardMail].value = demo_weapons::kGuardMailTemplate;
     t.statics[kHalberd].value = demo_weapons::kHalberdTemplate;
+    t.statics[kOrcAxe].value = demo_weapons::kOrcAxeTemplate;
+    t.statics[kOrcArmour].value = demo_weapons::kOrcArmourTemplate;
     Static(t, kMap, 1, {kTileMap | kTileArticleA, 0, 1, 0, 10, "map"});
     Static(t, kShortHair, 1, {kTileWearable, 0, 0, 11, 0, "short hair"});
     Static(t, kLongHair, 1, {kTileWearable, 0, 0, 11, 0, "long hair"});
@@ -211,6 +220,7 @@ TileSet BuildTileSet() {
     Static(t, kPalisade, 2, {wall, 20, 255, 0, 0, "palisade"});
     Static(t, kPalisadeCorner, 4, {wall, 20, 255, 0, 0, "palisade"});
     Static(t, kGatepost, 4, {wall | kTileArticleA, 24, 255, 0, 0, "gatepost"});
+    Static(t, kBankCounter, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "bank counter"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});
@@ -234,7 +244,8 @@ const std::vector<WornAnimation>& DemoWornAnimations() {
         {kMohawk, 603}, {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
         {kDeathRobe, 511}, {kRobe, 512},   {kShield, 524},    {kStaff, 525},
         {kHalberd, 526},   {kKettleHelm, 550}, {kGuardMail, 551}, {kApron, 552},
-        {kGoldPurse, 553}, {kSmithHammer, 554}, {kBreadBasket, 555},
+        {kGoldPurse, 553}, {kSmithHammer, 554}, {kBreadBasket, 555}, {kFineGown, 556},
+        {kOrcArmour, 557}, {kOrcFace, 558},     {kOrcAxe, 527},
     };
     return worn;
 }

@@ -160,6 +160,15 @@ constexpr u16 kWeaponRack = 5158;   // impassable, height 14
 constexpr u16 kPalisade = 5160;        // 5160 along x, 5161 along y
 constexpr u16 kPalisadeCorner = 5162;  // 5162-5165
 constexpr u16 kGatepost = 5166;        // 5166-5169
+// The banker's fine gown (layer 22, over her clothes) and, by her post, her counter with its
+// ledger, scales and coins; the orcs' tusked faces (layer 16, where a beard goes: they stay with
+// the orc and cannot be taken, and only their grey takes the orc's hue), their crude armour of
+// hide and iron (layer 13) and their axes (layer 1).
+constexpr u16 kFineGown = 5170;
+constexpr u16 kOrcFace = 5171;
+constexpr u16 kOrcArmour = 5172;
+constexpr u16 kOrcAxe = 5173;
+constexpr u16 kBankCounter = 5174;  // impassable, height 10
 
 }  // namespace demo_tiles
 

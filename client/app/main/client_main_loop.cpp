@@ -110,10 +110,11 @@ int RunClientMainLoop(ClientMainLoop& loop) {
     while (loop.RunPass()) {
         // Nothing in a pass waits: sleep until the next frame tick that runs is due, the
         // server sends something or the window has input, so an idle client does not spin.
-        const u32 wait = loop.PlanIdleWait(platform::NowMs());
+        // A wait the clock lets no thread block on is a yield.
+        const u32 wait = platform::BlockingWaitMs(loop.PlanIdleWait(platform::NowMs()));
         ChunkQueue* const fromServer = ServerToClientQueue;
         listen(fromServer);
-        if (wait == 0 || platform::IsManualClockInstalled()) {
+        if (wait == 0) {
             platform::Yield();
         } else if (fromServer != nullptr) {
             // Bytes put since the pass polled are read at once; one put from here on wakes

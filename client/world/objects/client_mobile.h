@@ -50,7 +50,6 @@ public:
     u32 GetTileFlags() const override { return 0; }
     bool IsMovable() const override { return false; }
     int GetHeight() const override { return 15; }
-    int GetTileWord() const override { return 1; }
     ArtRecord GetArt() const override;
     int GetArtId() const override;
     void SetStatusFlags(u8 flags) override;

@@ -168,10 +168,6 @@ int CClientObject::GetHeight() const {
     return Tile().height;
 }
 
-int CClientObject::GetTileWord() const {
-    return Tile().light;
-}
-
 int CClientObject::GetStandZ() const {
     int h = GetHeight();
     if (GetTileFlags() & 0x400) h /= 2;

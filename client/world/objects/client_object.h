@@ -74,7 +74,6 @@ public:
     bool IsMultiMember() const { return (multiFlags & 1) != 0; }
     void MarkMultiMember() { multiFlags |= 1; }
     virtual int GetHeight() const;
-    virtual int GetTileWord() const;
     // The art drawn for the object; an empty record for none.
     virtual ArtRecord GetArt() const;
     // The art id drawn (0 for none).

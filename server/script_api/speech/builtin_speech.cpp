@@ -1,6 +1,7 @@
 // The speech builtins: overhead speech, private speech to one player, system messages and
-// the pronouns of a mobile. Both forms go through the objects' speech slots; the UTF-16 ones
-// speak in the speaker's own text hue, as a mobile's narrow speech does.
+// the pronouns of a mobile. Both forms go through the objects' speech slots with their
+// defaults: a mobile's narrow bark, ebark and barkTo speak in its own text hue, every UTF-16
+// form and the narrow ebarkTo in the system hue (946), whoever speaks.
 #include "core/custr.h"
 #include "core/packet_writer.h"
 #include "server/net/packets/text_packets.h"
@@ -49,12 +50,6 @@ void SendWide(CPlayer& player, const CBaseObject* speaker, int type, const CUStr
     SendPacketToPlayer(&player, w);
 }
 
-// The hue an object speaks in by default: a mobile's own text hue, else the system hue.
-int DefaultHueOf(CItem* speaker) {
-    const CMobile* m = speaker->AsMobile();
-    return m ? m->GetDefaultTextHue() : kSystemHue;
-}
-
 void BarkFrom(CItem* object, const char* text) {
     if (CPlayer* owner = HoldingPlayer(object))
         SendSystemMessage(*owner, text);
@@ -72,7 +67,7 @@ void BarkWide(BuiltinCall& c) {
     if (CPlayer* owner = HoldingPlayer(object))
         SendWide(*owner, nullptr, kSystemType, c.UStr(1), kSystemHue, kSystemFont);
     else
-        object->BarkUnicode(c.UStr(1).CText(), DefaultHueOf(object), kSystemFont, 0);
+        object->BarkUnicode(c.UStr(1).CText(), -1, -1, -1);
 }
 
 void EBark(BuiltinCall& c) {
@@ -81,7 +76,7 @@ void EBark(BuiltinCall& c) {
 
 void EBarkWide(BuiltinCall& c) {
     if (CItem* object = Object(c, 0, "bark"))
-        object->EBarkUnicode(c.UStr(1).CText(), DefaultHueOf(object), kSystemFont, 7);
+        object->EBarkUnicode(c.UStr(1).CText(), -1, -1, -1);
 }
 
 // barkTo and its kin: the speaker and the player spoken to must both be usable; the text is
@@ -97,17 +92,13 @@ void BarkTo(BuiltinCall& c) {
     ToListener(c, [&](CItem& s, CPlayer& p) { s.BarkTo(&p, &s, c.Str(2).CText()); });
 }
 void BarkToWide(BuiltinCall& c) {
-    ToListener(c, [&](CItem& s, CPlayer& p) {
-        s.BarkToHuedUnicode(&p, &s, c.UStr(2).CText(), DefaultHueOf(&s));
-    });
+    ToListener(c, [&](CItem& s, CPlayer& p) { s.BarkToUnicode(&p, &s, c.UStr(2).CText()); });
 }
 void EBarkTo(BuiltinCall& c) {
     ToListener(c, [&](CItem& s, CPlayer& p) { s.EBarkTo(&p, &s, c.Str(2).CText()); });
 }
 void EBarkToWide(BuiltinCall& c) {
-    ToListener(c, [&](CItem& s, CPlayer& p) {
-        s.EBarkToHuedUnicode(&p, &s, c.UStr(2).CText(), DefaultHueOf(&s));
-    });
+    ToListener(c, [&](CItem& s, CPlayer& p) { s.EBarkToUnicode(&p, &s, c.UStr(2).CText()); });
 }
 void BarkToHued(BuiltinCall& c) {
     ToListener(c, [&](CItem& s, CPlayer& p) {

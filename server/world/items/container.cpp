@@ -535,12 +535,6 @@ void CContainer::RecalcWeight() {
     }
 }
 
-void CContainer::CheckRegistration() {
-    CItem::CheckRegistration();
-    for (CItem* child = firstChild_; child; child = child->GetNextSibling()) {
-        child->CheckRegistration();
-    }
-}
 CItem* CContainer::FindObjVarListHolder(const char* listName, CItem* object) {
     return FindListHolderBelow(this, listName, object);
 }

@@ -31,7 +31,6 @@ public:
     void DropContentsOrSendHome(const Location& at) override;
     void DeleteContentsOrSendHome() override;
     void RecalcWeight() override;
-    void CheckRegistration() override;
     CItem* FindObjVarListHolder(const char* listName, CItem* object) override;
     // The 32-bit value of the graphic's tile record.
     virtual int GetMaxWeight() const;

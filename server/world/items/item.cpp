@@ -838,16 +838,6 @@ void CItem::DropContentsAt(const Location&) {}
 void CItem::DropContentsOrSendHome(const Location&) {}
 void CItem::DeleteContentsOrSendHome() {}
 void CItem::RecalcWeight() {}
-void CItem::CheckRegistration() {
-    FindSelfBySerial();
-    if (container_) container_->FindSelfBySerial();
-}
-CItem* CItem::FindSelfBySerial() const {
-    return g_objectManager.FindBySerial(serial_);
-}
-void CItem::CheckRegistrationUnlessLoading() {
-    if (!g_objectManager.IsOn(ObjectSwitch::kLoading)) FindSelfBySerial();
-}
 CItem* CItem::FindObjVarListHolder(const char* listName, CItem* object) {
     const CScriptList* list = ObjVars::GetList(attachments_, listName);
     if (!list || !object) return nullptr;

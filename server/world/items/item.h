@@ -85,7 +85,6 @@ public:
     virtual bool IsNPC() const { return false; }
     virtual bool IsShopKeeper() const { return false; }
     virtual bool IsGuard() const { return false; }
-    virtual bool IsReservedKind() const { return false; }
     virtual bool IsGhost() const { return false; }
     virtual bool IsWeapon() const { return false; }
     virtual bool IsCorpse() const { return false; }
@@ -112,9 +111,6 @@ public:
     virtual void DropContentsOrSendHome(const Location& at);
     virtual void DeleteContentsOrSendHome();
     virtual void RecalcWeight();
-    virtual void CheckRegistration();
-    virtual CItem* FindSelfBySerial() const;
-    virtual void CheckRegistrationUnlessLoading();
     virtual CItem* FindObjVarListHolder(const char* listName, CItem* object);
     virtual int GetPacketAmount() const;
     virtual void ApplyStatusFlags(u8 packetStatus);

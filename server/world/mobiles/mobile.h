@@ -85,7 +85,6 @@ public:
     // triggers, what the corpse takes (with `drop`), every other mobile forgetting this one.
     // The mobile itself stays; its owner decides what follows.
     virtual void Die(CItem* killer, int drop);
-    virtual int GetBodyTableValue() const { return 0; }
 
     // Vitals. The setters clamp (current to 0..maximum, maxima to 0 or more), send one vitals
     // update when the stored value changed, and answer the stored value; the adders answer

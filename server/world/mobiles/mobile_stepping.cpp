@@ -25,8 +25,10 @@ void CMobile::GetStandingZ(const Location& at, int& low, int& high) const {
     high += GetMoveType() == kMoveTypeFlying ? 16 : 2;
 }
 
+// A flyer keeps 10 above the floor under it (what lies below its z, or the ground): over a
+// table or a roof it rises with them.
 int CMobile::GetTravelZ(const Location& at, int, int) const {
-    if (GetMoveType() == kMoveTypeFlying) return g_worldMap.GetElevation(at.x, at.y) + 10;
+    if (GetMoveType() == kMoveTypeFlying) return g_worldMap.GetFloorZ(at) + 10;
     return at.z;
 }
 

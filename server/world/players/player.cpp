@@ -166,11 +166,6 @@ bool CPlayer::CancelTrade() {
     return TradeSessionList::CancelFor(this);
 }
 
-int CPlayer::GetBodyTableValue() const {
-    static const u8 kValues[14] = {6, 5, 3, 2, 2, 8, 4, 5, 8, 7, 3, 7, 7, 8};
-    return type_ < 14 ? kValues[type_] : 0;
-}
-
 
 int CPlayer::DistanceTo(int x, int y) const {
     return ChebyshevDistanceXY(loc_.x, loc_.y, x, y);

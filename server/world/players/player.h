@@ -47,7 +47,6 @@ public:
     void ChangeReputation(int fame, int karma) override;
     bool CancelTrade() override;
     void Die(CItem* killer, int drop) override;
-    int GetBodyTableValue() const override;
     void GetTitledName(CStr& out) const override;
     int Walk(int direction, int* landingZ = nullptr) override;
     void Kill(CItem* killer, int drop) override;

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/random.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
         return ticks;
     }
 
-    platform::ManualClock clock{50000};
+    ManualClock clock{50000};
     FakeMusicDevice device;
     FakeMusicHost host;
     CMusicPlayer music{device, host};

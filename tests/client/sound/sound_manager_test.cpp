@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "tests/doubles/platform/manual_audio_output.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -361,7 +362,7 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 // A second of client frames, 10 ms apart, with the device playing on.
-void StepASecond(platform::ManualClock& clock, platform::AudioOutput& device, CSoundManager& sound) {
+void StepASecond(ManualClock& clock, platform::AudioOutput& device, CSoundManager& sound) {
     for (int frame = 0; frame < 100; ++frame) {
         clock.Advance(10);
         if (auto* manual = dynamic_cast<ManualAudioOutput*>(&device))
@@ -373,7 +374,7 @@ void StepASecond(platform::ManualClock& clock, platform::AudioOutput& device, CS
 // With nothing to hear the mixer's thread sleeps: not one wake-up over a second of frames. A
 // sound wakes it; once the sound is over and the ring silent it sleeps again.
 TEST_F(SoundManagerTest, TheMixerSleepsWhileNothingPlaysAndWakesForASound) {
-    platform::ManualClock clock{1000};
+    ManualClock clock{1000};
     sound.Init(&device, true);
     SoundMixer& mixer = sound.Mixer();
     ASSERT_TRUE(WaitFor([&] { return mixer.Asleep(); }));
@@ -407,7 +408,7 @@ TEST_F(SoundManagerTest, TheMixerSleepsWhileNothingPlaysAndWakesForASound) {
 // No device behind the output: a sound wakes the thread once, and it goes back to sleep
 // without mixing.
 TEST_F(SoundManagerTest, WithoutADeviceTheMixerNeverMixes) {
-    platform::ManualClock clock{1000};
+    ManualClock clock{1000};
     platform::HeadlessAudioOutput headless(kMixRingBytes, kMixHeadlessStep);
     sound.Init(&headless, true);
     SoundMixer& mixer = sound.Mixer();
@@ -460,7 +461,7 @@ TEST_F(SoundManagerTest, TheMixerRendersMusicOnlyWhileAPiecePlays) {
         return mixer.Asleep();
     }));
     const int renders = music.renders.load();
-    platform::ManualClock clock{1000};
+    ManualClock clock{1000};
     StepASecond(clock, device, sound);
     EXPECT_EQ(music.renders.load(), renders);
     sound.Release();

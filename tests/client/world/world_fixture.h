@@ -16,13 +16,14 @@
 #include "client/world/objects/client_world.h"
 #include "platform/clock.h"
 #include "tests/doubles/client/recording_world_hooks.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tools/content_builder/map_files.h"
 
 class WorldFixture : public ::testing::Test {
 protected:
     WorldFixture() {
         old_ = SetWorldHooks(&hooks);
-        clock_.reset(new platform::ManualClock(1000));
+        clock_.reset(new ManualClock(1000));
         LoadTiles();
     }
     ~WorldFixture() override {
@@ -117,9 +118,9 @@ protected:
 
     RecordingWorldHooks hooks;
     // The manual clock the fixture installs (it starts at 1000).
-    platform::ManualClock& Clock() { return *clock_; }
+    ManualClock& Clock() { return *clock_; }
 
 private:
     WorldHooks* old_ = nullptr;
-    std::unique_ptr<platform::ManualClock> clock_;
+    std::unique_ptr<ManualClock> clock_;
 };

@@ -11,11 +11,11 @@
 
 #include "core/log_sink.h"
 #include "core/loop_state.h"
-#include "platform/clock.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 class CallClock : public LogOutput {
 public:
-    CallClock(platform::ManualClock& clock, u32 stepMs, std::string suffix = ": a call")
+    CallClock(ManualClock& clock, u32 stepMs, std::string suffix = ": a call")
         : clock_(clock),
           stepMs_(stepMs),
           suffix_(std::move(suffix)),
@@ -43,7 +43,7 @@ public:
     u32 QuitRequestedAt() const { return quitRequestedAt_.load(); }
 
 private:
-    platform::ManualClock& clock_;
+    ManualClock& clock_;
     const u32 stepMs_;
     const std::string suffix_;
     LogOutput* next_;

@@ -21,6 +21,7 @@
 #include "server/server_config.h"
 #include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/default_doubles.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/doubles/server/refusing_staff_desk.h"
 #include "tests/doubles/server/staffless_player_life.h"
 #include "tests/server/net/packet_test_support.h"
@@ -93,7 +94,7 @@ protected:
     }
     int Tile(int x, int y) { return g_sectorGrid.TerrainAt(x, y)->tile; }
 
-    platform::ManualClock clock{1000};
+    ManualClock clock{1000};
 };
 
 // ---------------------------------------------------------------- the gate on every entry

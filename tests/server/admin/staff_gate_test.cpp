@@ -7,6 +7,7 @@
 #include "core/log_sink.h"
 #include "platform/clock.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/net/player_world_test.h"
 
 namespace {
@@ -44,7 +45,7 @@ protected:
         PlayerWorldTest::SetUp();
         ResetStaffGateLog();
     }
-    platform::ManualClock clock{5000};
+    ManualClock clock{5000};
 };
 
 TEST_F(StaffGateTest, EachRoleOpensOnlyForItsFlagsAndOnlyOnTheInProcessLink) {

@@ -41,6 +41,7 @@
 #include "server/world/resources/resource_type.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/server_services_scope.h"
 #include "tests/test_paths.h"
@@ -121,7 +122,7 @@ protected:
         ASSERT_EQ(g_resourceBankManager.RegrowthCursor(), -1);
     }
 
-    platform::ManualClock clock{100000};
+    ManualClock clock{100000};
     CTimeManager tm;
     std::filesystem::path dir_;
     // The world's services and builtins, put back as they were for the suites after this one.

@@ -41,7 +41,6 @@ TEST(Moons, TheWorldsLightFollowsTheHour) {
     for (hour = 0; hour < 24; ++hour) {
         moons.Update(hour);
         light[hour] = moons.GetLight();
-        EXPECT_EQ(moons.GetMoonLight(), 0) << hour;
         EXPECT_GE(light[hour], 0) << hour;
         EXPECT_LT(light[hour], 32) << "past the darkest shade at " << hour;
     }

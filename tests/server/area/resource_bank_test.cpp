@@ -27,6 +27,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/world/world_test_support.h"
 #include "tools/content_builder/resbank_files.h"
 
@@ -73,7 +74,7 @@ protected:
         g_resourceBankManager.AddBank(b);
         return b;
     }
-    platform::ManualClock clock{5000};
+    ManualClock clock{5000};
 };
 
 // ---------------------------------------------------------------- the bank set
@@ -560,7 +561,7 @@ namespace {
 // Template creation that takes time on the manual clock: 25 ms each time it asks the bank,
 // which making one of these items does twice.
 struct SlowCreation : TemplateLinks {
-    platform::ManualClock* clock = nullptr;
+    ManualClock* clock = nullptr;
     bool BankAllowsTemplate(int number) override {
         clock->Advance(25);
         return TemplateLinks::BankAllowsTemplate(number);

@@ -21,6 +21,7 @@
 #include "server/world/rules_services.h"
 #include "server/world/world_services.h"
 #include "tests/doubles/default_doubles.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/doubles/server/empty_world.h"
 #include "tests/doubles/server/offline_net.h"
 #include "tests/doubles/server/regionless_area.h"
@@ -142,7 +143,7 @@ public:
         : trace_(trace), instances_(instances) {}
 
     // Manual clock stepped by every trigger sent, to spend the deferred queue's budget.
-    platform::ManualClock* clock = nullptr;
+    ManualClock* clock = nullptr;
     u32 msPerTrigger = 0;
     // Message answers by serial (absent: 0), and code run inside a message handler.
     std::map<u32, int> messageAnswers;

@@ -33,6 +33,7 @@
 #include "server/world/persistence/autosave.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/support/own_process.h"
 
@@ -163,7 +164,7 @@ protected:
         return names;
     }
 
-    platform::ManualClock clock{kStartMs};
+    ManualClock clock{kStartMs};
     // When set, the loop's idle waits go here instead of to the link.
     std::function<void(u32)> idleWait;
     // The real services, with the protocol's replaced by a recording one.
@@ -728,7 +729,7 @@ TEST_F(ServerLoopTest, ADisplayLostWhileTheWindowIsMadeEndsTheGame) {
 
 // The statistics of tick intervals, recorded directly.
 TEST(TickLatencyStats, RingMeanPeakAndReport) {
-    platform::ManualClock clock(1000);
+    ManualClock clock(1000);
     LogCapture log;
     TickLatencyStats stats;
     auto tick = [&](u32 interval) {

@@ -15,6 +15,7 @@
 #include "server/area/hint_table.h"
 #include "server/area/weather_manager.h"
 #include "server/frame/load_governor.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ struct AreaSteps {
 
 // One update from a chosen pulse counter, on a fresh clock at the default calendar (12:00).
 struct OnePulse {
-    platform::ManualClock clock{1000};
+    ManualClock clock{1000};
     RecordingServices services;
     LoadGovernor governor;
     CTimeManager tm{&governor, &services.banks};
@@ -212,7 +213,7 @@ TEST(WorldTick, PulseCounterWrapsAt30Bits) {
 }
 
 TEST(WorldTick, EditLockStopsTheWorld) {
-    platform::ManualClock clock(5000);
+    ManualClock clock(5000);
     RecordingServices services;
     services.net.editLockHeld = true;
     CTimeManager tm;
@@ -503,7 +504,7 @@ TEST(GameCalendar, EachPeriodRollsOverAndFiresItsList) {
 TEST(GameCalendar, MinuteAndHourListsFireAsTheirValueEnds) {
     // From the start (hour 12, minute 0): after 20 pulses the minute-0 list fires and the
     // minute becomes 1; after 1200 the hour-12 list fires and the hour becomes 13.
-    platform::ManualClock clock;
+    ManualClock clock;
     RecordingServices services;
     CTimeManager tm;
     testing_services::FakeInstances& in = services.instances;
@@ -571,7 +572,7 @@ TEST(GameCalendar, RegistrationsRemovedWhileTheirListFiresAreSkipped) {
 // ---- The deferred trigger queue ----
 
 struct DeferredFixture {
-    platform::ManualClock clock{7000};
+    ManualClock clock{7000};
     RecordingServices services;
 
     DeferredFixture() {

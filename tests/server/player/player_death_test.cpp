@@ -26,6 +26,7 @@
 #include "server/world/resources/resource_type.h"
 #include "server/world/time/timed_callbacks.h"
 #include "server/world/world_script_link.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/server/net/packet_test_support.h"
 #include "tests/server/player/player_walk_support.h"
@@ -139,7 +140,7 @@ protected:
         return out;
     }
 
-    platform::ManualClock clock_{500000};
+    ManualClock clock_{500000};
     MemoryClassSource source_;
 };
 

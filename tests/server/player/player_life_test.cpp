@@ -22,6 +22,7 @@
 #include "server/world/players/player.h"
 #include "server/world/players/player_registry.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/doubles/server/staffless_player_life.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/net/unlogged_protocol_packets.h"
@@ -205,7 +206,7 @@ TEST_F(PlayerLifeTest, LogOutWaitsTwelveHundredPulsesOutsideASafePlace) {
 // Leaving the game asks for a save of the world, whether the player leaves at once or after
 // the wait; nothing is due before the player is gone.
 TEST_F(PlayerLifeTest, ALogOutAsksForAWorldSave) {
-    platform::ManualClock clock(5000);
+    ManualClock clock(5000);
     for (int wait : {0, 1}) {
         SCOPED_TRACE(wait);
         StartAutosaveClock(platform::NowMs());
@@ -236,7 +237,7 @@ TEST_F(PlayerLifeTest, EnteringAgainCancelsTheDelayedLogOut) {
 }
 
 TEST_F(PlayerLifeTest, WhoLeavesAtOnce) {
-    platform::ManualClock clock(1000);
+    ManualClock clock(1000);
     struct Case {
         const char* what;
         int wait;

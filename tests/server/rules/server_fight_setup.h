@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/player/player_walk_support.h"
 
 class FightWorldTest : public WalkWorldTest {
@@ -31,6 +32,6 @@ private:
     // The packets in the bytes a client read: "6E(Ann 20) A1 2F(Ann>wolf1)".
     std::string Received(const std::vector<u8>& bytes) const;
 
-    platform::ManualClock clock_{1000000};
+    ManualClock clock_{1000000};
     std::map<u32, std::string> names_;
 };

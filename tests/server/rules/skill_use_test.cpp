@@ -17,6 +17,7 @@
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/players/player_registry.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/world/world_test_support.h"
 
 namespace {
@@ -60,7 +61,7 @@ protected:
         packets.log.clear();
         return p;
     }
-    platform::ManualClock clock{5000};
+    ManualClock clock{5000};
 };
 
 TEST_F(SkillUseTest, ChanceIsEvenAtTheDifficultyAndFocusScalesIt) {

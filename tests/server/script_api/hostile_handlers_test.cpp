@@ -16,6 +16,7 @@
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/call_clock.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {

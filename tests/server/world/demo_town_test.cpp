@@ -19,6 +19,15 @@
 
 namespace {
 
+// The shipped skill table, loaded as the server loads it (the fixture leaves the table empty,
+// and a template's skills then set nothing); the number of skills read.
+int LoadShippedSkills() {
+    std::ifstream skills(kContentDir + "/skills.txt");
+    std::ostringstream table;
+    table << skills.rdbuf();
+    return g_skillTable.LoadFromText(table.str());
+}
+
 TEST_F(DemoTownTest, TheWorldIsNamedAfterTheDemoTown) {
     // The load names the world after its town, cut at the first '_'.
     EXPECT_STREQ(GetAreaServices().GetWorldAreaName(), "demo_town");
@@ -223,8 +232,9 @@ TEST_F(DemoTownTest, TheMeadowsCreaturesKeepOutOfTheTownAndNothingElse) {
 
 // The shopkeepers stand at their posts facing the square, dressed for their trades, their goods
 // beside them: the smith in his leather apron, hammer in hand, between his anvil and his rack of
-// swords; the provisioner in her linen apron, a basket of loaves on her arm, by her stall. (The
-// landmark goldens draw them so.)
+// swords; the provisioner in her linen apron, a basket of loaves on her arm, by her stall. The
+// banker stands before the bank facing the town, in her gown and shoes, her purse in hand, her
+// counter at her side. (The landmark goldens draw them so.)
 TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
     using namespace demo_tiles;
     std::vector<u32> serials;
@@ -242,19 +252,28 @@ TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
         const char* who;
         int templateNumber;
         Location post;
+        int facing;
         std::vector<Worn> worn;
         std::vector<std::pair<int, Location>> goods;  // template, place
     } shops[] = {
         {"the smith",
          1040,
          Location(379, 566, 0),
+         3,
          {{12, kApron, 13}, {1, kSmithHammer, 0}, {4, kPants, 10}, {3, kBoots, 0}},
          {{1042, Location(378, 567, 0)}, {1043, Location(380, 565, 0)}}},
         {"the provisioner",
          1041,
          Location(398, 566, 0),
+         3,
          {{12, kApron, 0}, {2, kBreadBasket, 0}, {23, kSkirt, 12}, {3, kBoots, 0}},
          {{1044, Location(397, 567, 0)}}},
+        {"the banker",
+         1171,
+         Location(388, 541, 3),
+         4,
+         {{11, kLongHair, 11}, {22, kFineGown, 0}, {2, kGoldPurse, 0}, {3, kBoots, 0}},
+         {{1045, Location(387, 542, 3)}}},
     };
     for (const Shopkeeper& shop : shops) {
         SCOPED_TRACE(shop.who);
@@ -263,7 +282,7 @@ TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
         ASSERT_NE(npc, nullptr);
         EXPECT_EQ(npc->GetWorldLocation(), shop.post);
         EXPECT_TRUE(npc->HasNpcFlags(kNpcHoldsStill));
-        EXPECT_EQ(npc->GetDirection() & 7, 3) << "facing the square";
+        EXPECT_EQ(npc->GetDirection() & 7, shop.facing);
         for (const Worn& w : shop.worn) {
             CItem* item = npc->GetLayer(w.layer);
             ASSERT_NE(item, nullptr) << "layer " << w.layer;
@@ -331,6 +350,45 @@ TEST_F(DemoTownTest, OnlyTheSmithWhoKeepsTheShopIsDressedAndTitledAsASmith) {
     const Location northGate(390, 553, 0);
     EXPECT_LE(ChebyshevDistanceWrapped(armourer->GetWorldLocation(), northGate), 3)
         << "the armourer stands by the north gate";
+}
+
+// The orcs of the camp look like orcs and fight as they look: their tusked faces take their own
+// green hue and stay with them as a beard does (no one lifts one off a corpse), they wear their
+// crude armour, and the axe in their hand is the weapon they strike with, in the skill they
+// have.
+TEST_F(DemoTownTest, TheOrcsAreTuskedArmouredAndStrikeWithTheirAxes) {
+    using namespace demo_tiles;
+    ASSERT_GT(LoadShippedSkills(), 0);
+    std::vector<u32> serials;
+    std::string error;
+    ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
+    int orcs = 0;
+    for (u32 s : serials) {
+        CNPC* orc = g_objectManager.FindBySerial(s)->AsNPC();
+        if (!orc || orc->GetTemplateId() != 700) continue;
+        ++orcs;
+        CItem* face = orc->GetLayer(16);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->GetType(), kOrcFace);
+        EXPECT_NE(orc->GetHue(), 0);
+        EXPECT_EQ(face->GetHue(), orc->GetHue());
+        EXPECT_TRUE(face->IsHair());
+        CItem* armour = orc->GetLayer(13);
+        ASSERT_NE(armour, nullptr);
+        EXPECT_EQ(armour->GetType(), kOrcArmour);
+        CItem* axe = orc->GetLayer(1);
+        ASSERT_NE(axe, nullptr);
+        EXPECT_EQ(axe->GetType(), kOrcAxe);
+        EXPECT_EQ(orc->GetLayer(2), nullptr) << "nothing else in hand";
+        CWeapon* weapon = orc->GetWeapon();
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(static_cast<CItem*>(weapon), axe);
+        EXPECT_TRUE(weapon->IsSlashing());
+        EXPECT_EQ(SelectCombatSkill(orc, weapon), kSkillWeaponSlashing);
+        EXPECT_GT(orc->GetSkillLevel(kSkillWeaponSlashing), 250);
+    }
+    EXPECT_EQ(orcs, 2);
+    g_skillTable.LoadFromText("");
 }
 
 // The inn's patrons sit: each stands on a seat of the inn (a chair, a bench or the throne, all
@@ -431,10 +489,7 @@ TEST_F(DemoTownTest, WolvesHuntPlayersAndDeerAndNoOneElseHunts) {
 // sword strikes for its dice and the young wolf stays to the end. The skills come from the shipped table, as the
 // server loads them.
 TEST_F(DemoTownTest, ANewWarriorWithItsSwordBeatsTheYoungWolfWithinAMinute) {
-    std::ifstream skills(kContentDir + "/skills.txt");
-    std::ostringstream table;
-    table << skills.rdbuf();
-    ASSERT_GT(g_skillTable.LoadFromText(table.str()), 0);
+    ASSERT_GT(LoadShippedSkills(), 0);
     CPlayerRegistry registry;
     const Location at(368, 618, 4);
     constexpr int kFights = 40;

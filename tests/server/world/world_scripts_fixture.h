@@ -14,6 +14,7 @@
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_world_link.h"
 #include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/server/server_services_scope.h"
 #include "tests/server/world/world_test_support.h"
@@ -56,5 +57,5 @@ protected:
     std::optional<ServerServicesScope> realServices_;
     // The process clock stands still unless a test steps it: a handler's time budget runs out
     // only when a test makes the time pass, however long a sanitizer build takes.
-    platform::ManualClock clock{1000};
+    ManualClock clock{1000};
 };

@@ -57,6 +57,8 @@ TEST(DemoContent, TheMembersAndTheirSizes) {
         {"../.rundir/weapons/weapon.13", 0},
         {"../.rundir/weapons/weapon.14", 0},
         {"../.rundir/weapons/weapon.15", 0},
+        {"../.rundir/weapons/weapon.16", 0},
+        {"../.rundir/weapons/weapon.17", 0},
     };
     EXPECT_EQ(members.size(), std::size(cases));
     for (const Case& c : cases) {
@@ -83,10 +85,10 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/ZQGoldDemo/staidx0.mul", 0xd17d521a0a8798e7ull},
         {"../.rundir/ZQGoldDemo/statics0.mul", 0xa16020a73450f724ull},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
-        {"../.rundir/artdim.dat", 0x8330f94294fee586ull},
+        {"../.rundir/artdim.dat", 0x857be352f30b55c6ull},
         {"../.rundir/hues.mul", 0x8fb7c3eae3f52f63ull},
         {"../.rundir/scripts/objscr.txt", 0xc7202d4363685c31ull},
-        {"../.rundir/tiledata.mul", 0x614fd2961fd95153ull},
+        {"../.rundir/tiledata.mul", 0x3f1c92007c66afa6ull},
         {"../.rundir/restypes.mul", 0x2ebda097bba83101ull},
         {"../.rundir/itemres.mul", 0xc65bb45f7c5870bbull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
@@ -110,6 +112,8 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/weapons/weapon.13", 0x56ec914a8a8bc454ull},
         {"../.rundir/weapons/weapon.14", 0x63020147272a0fa0ull},
         {"../.rundir/weapons/weapon.15", 0x6e5a4973829953d6ull},
+        {"../.rundir/weapons/weapon.16", 0x2ece556e845e1cb5ull},
+        {"../.rundir/weapons/weapon.17", 0x3f8e27669994b0ecull},
     };
     for (const auto& [path, bytes] : first) {
         auto it = expected.find(path);

@@ -43,7 +43,7 @@ TEST(MobileContent, SkillsFileReadsBackWith46Skills) {
 
 TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
     const auto templates = DemoWeaponTemplates();
-    ASSERT_EQ(templates.size(), 15u);
+    ASSERT_EQ(templates.size(), 17u);
     const TileSet& tiles = DemoTileSet();
     using namespace demo_tiles;
     using namespace demo_weapons;
@@ -77,6 +77,9 @@ TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
         {kGuardMail, kGuardMailTemplate, 0, 0, 0, 0, 0, 0x63020147272a0fa0ull},
         {kHalberd, kHalberdTemplate, kWeaponPiercing, kTwoHanded, 0, kSpearHit, kBladeSwish,
          0x6e5a4973829953d6ull},
+        {kOrcAxe, kOrcAxeTemplate, kWeaponSlashing, kRightHand, 0, kBladeHit, kBladeSwish,
+         0x2ece556e845e1cb5ull},
+        {kOrcArmour, kOrcArmourTemplate, 0, 0, 0, 0, 0, 0x3f8e27669994b0ecull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -110,10 +113,10 @@ TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
     }
     DataMembers members;
     AddMobileDataMembers(members);
-    EXPECT_EQ(members.size(), 16u);
+    EXPECT_EQ(members.size(), 18u);
     EXPECT_TRUE(members.count(kSkillsPath));
     EXPECT_TRUE(members.count(WeaponTemplatePath(kBootsTemplate)));
-    EXPECT_TRUE(members.count(WeaponTemplatePath(kHalberdTemplate)));
+    EXPECT_TRUE(members.count(WeaponTemplatePath(kOrcArmourTemplate)));
 }
 
 // A strike lands on one of fourteen rows of equipment layers; every row but the body's has a

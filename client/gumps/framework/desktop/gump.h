@@ -75,7 +75,6 @@ public:
     // Colour 0 of the frame is see-through for Draw and the hit test.
     virtual bool IsTransparent() { return true; }
     virtual bool ClosesOnEscape() { return true; }
-    virtual bool ShowsObjectArt() { return false; }
 
     // A speech bubble answers the window it belongs to; every other gump none.
     virtual CGump* OwnerGump() { return nullptr; }

@@ -35,6 +35,7 @@
 #include "tests/client/data/cache/forget_client_tables.h"
 #include "tests/client/net/link_fixture.h"
 #include "tests/doubles/client/client_subsystem_trace.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ protected:
     }
     ClientSubsystemTrace subsystems_;
     ClientTestEnv env_;
-    platform::ManualClock clock_{100000};
+    ManualClock clock_{100000};
     CClientApp* app_ = nullptr;
 };
 
@@ -156,7 +157,7 @@ struct TickTimes {
     u32 passes = 0;
 };
 
-TickTimes RunPasses(CClientApp& app, platform::ManualClock& clock, u32 spanMs, bool waitIdle,
+TickTimes RunPasses(CClientApp& app, ManualClock& clock, u32 spanMs, bool waitIdle,
                     u32 firstPassDelayMs) {
     app.lastTickTime = 0;
     app.realTicks = app.framesDrawn = 0;
@@ -453,7 +454,7 @@ TEST(ClientMain, RunsHeadlessUntilTheWindowIsClosed) {
     ClientTestEnv env;
     env.LinkClientInstall();
     env.WriteFile("zq.cfg", "AcctID=ann\nAcctLastName=Lee\nMouse=fast\n");
-    platform::ManualClock clock(1000);
+    ManualClock clock(1000);
     int passes = 0;
     bool lockedForTheUser = false;
     std::vector<std::string> words;

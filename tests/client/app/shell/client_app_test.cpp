@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
 #include "tests/doubles/client/client_subsystem_trace.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(ClientApp, ScrambleTextAndItsInverse) {
 
 TEST(ClientTick, RunsAtMostOncePer76MsAndSkipDrawOnlySkipsDrawing) {
     ClientTestEnv env;
-    platform::ManualClock clock(10000);
+    ManualClock clock(10000);
     ClientSubsystemTrace subsystems;
     CClientApp app(env.InstallDir());
     subsystems.Start();
@@ -74,7 +75,7 @@ TEST(ClientTick, RunsAtMostOncePer76MsAndSkipDrawOnlySkipsDrawing) {
 
 TEST(ClientTick, ClockAdvancesOneTickPerSecondEvenWhenLate) {
     ClientTestEnv env;
-    platform::ManualClock clock(5000);
+    ManualClock clock(5000);
     CClientApp app(env.InstallDir());
     app.clockMinute = 59;
     app.clockHour = 23;
@@ -93,7 +94,7 @@ TEST(ClientTick, ClockAdvancesOneTickPerSecondEvenWhenLate) {
 
 TEST(ClientTick, KeepAliveOnlyInTheWorldAndAtMostOncePer61Seconds) {
     ClientTestEnv env;
-    platform::ManualClock clock(0);
+    ManualClock clock(0);
     ClientSubsystemTrace subsystems;
     CClientApp app(env.InstallDir());
     subsystems.Start();

@@ -12,14 +12,14 @@
 #include "tests/client/world/installed_world_fixture.h"
 #include "tools/content_builder/tile_set.h"
 
-// A mobile of `body` standing at (x, y, 0), facing `direction`.
+// A mobile of `body` standing at (x, y, z), facing `direction`.
 inline CClientMobile* StandingMobile(u32 serial, int body, int x, int y, u8 direction,
-                                     u16 hue = 0) {
+                                     u16 hue = 0, int z = 0) {
     auto* m = new CClientMobile(serial, body, 0);
     m->direction = direction;
     m->hue = hue;
     m->idle = 1;
-    m->PlaceInWorld(ClientLocation{s16(x), s16(y), 0});
+    m->PlaceInWorld(ClientLocation{s16(x), s16(y), s16(z)});
     return m;
 }
 // A worn item in its tile layer (the layer of the graphic's tile record).

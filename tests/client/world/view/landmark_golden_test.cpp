@@ -1,10 +1,11 @@
 // Golden frames of landmarks a stranger must be able to name, drawn by the world view from the
 // generated island: the healing stone and the way-stone alone on the square, the bank north of
 // the town (stone walls, roof, doorway, its sign and forecourt), the smith and the provisioner
-// at their posts beside their goods, the inn's door opened, the south and west gates of the
-// town's palisade, and the meadow's orcs' camp and ruin.
+// at their posts beside their goods and the banker at her counter, the inn's door opened, the
+// south and west gates of the town's palisade, and the meadow's orcs' camp and ruin.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,17 +54,22 @@ TEST_F(LandmarkGoldenTest, TheBankIsABuildingWithItsSign) {
     EXPECT_TRUE(Matches("scene_bank", 230, 220, 460, 330));
 }
 
-// The shopkeepers as the town has them (town.txt, templatestable.dat), facing the square from
-// their posts: the smith in his leather apron over a charcoal tunic, hammer in hand, his anvil
-// on his right and his rack of swords on his left; the provisioner in her linen apron, a basket
-// of loaves on her arm, her stall with its loaves and bags on her right. A stranger must see
-// two shopkeepers and what each sells.
+// The shopkeepers and the banker as the town has them (town.txt, templatestable.dat), at their
+// posts: the smith in his leather apron over a charcoal tunic, hammer in hand, his anvil on his
+// right and his rack of swords on his left; the provisioner in her linen apron, a basket of
+// loaves on her arm, her stall with its loaves and bags on her right (both facing the square);
+// the banker on the bank's doorstep under its sign, facing the town, in her gown of purple and
+// gold, her purse in hand, her counter with its ledger, coins and scales at her side. A stranger
+// must see two shopkeepers and what each sells, and the one who keeps the money.
 struct ShopkeeperScene {
     const char* golden;
     int body;
     int x, y;                               // the post
     std::vector<std::pair<int, u16>> worn;  // graphic, hue
     std::vector<std::pair<int, ClientLocation>> goods;
+    u8 facing = 3;  // toward the square
+    int z = 0;
+    std::array<int, 4> crop = {110, 95, 220, 130};  // left and up of the post, width, height
 };
 
 class ShopkeeperGoldenTest : public LandmarkGoldenTest,
@@ -71,20 +77,19 @@ class ShopkeeperGoldenTest : public LandmarkGoldenTest,
 
 TEST_P(ShopkeeperGoldenTest, AtThePostBesideTheGoods) {
     constexpr u16 kSkin = 1002;
-    constexpr u8 kTowardTheSquare = 3;
     const ShopkeeperScene& scene = GetParam();
-    CentreOn(scene.x, scene.y, 0);
+    CentreOn(scene.x, scene.y, scene.z);
     CClientMobile* keeper =
-        StandingMobile(0x100, scene.body, scene.x, scene.y, kTowardTheSquare, kSkin);
+        StandingMobile(0x100, scene.body, scene.x, scene.y, scene.facing, kSkin, scene.z);
     u32 serial = 0x40000100;
     for (const auto& [graphic, hue] : scene.worn)
         WearItem(keeper, serial++, graphic, hue);
     for (const auto& [graphic, at] : scene.goods)
         PlaceItem(serial++, graphic, at.x, at.y, at.z);
-    EXPECT_TRUE(Matches(scene.golden, 110, 95, 220, 130));
+    EXPECT_TRUE(Matches(scene.golden, scene.crop[0], scene.crop[1], scene.crop[2], scene.crop[3]));
 }
 
-constexpr u16 kHair = 1102;
+constexpr u16 kHair = 1102, kDarkBrown = 11;
 INSTANTIATE_TEST_SUITE_P(
     Town, ShopkeeperGoldenTest,
     ::testing::Values(ShopkeeperScene{"scene_smith",
@@ -109,7 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
                                        {demo_tiles::kSkirt, 12},
                                        {demo_tiles::kBoots, 0},
                                        {demo_tiles::kBreadBasket, 0}},
-                                      {{demo_tiles::kMarketStall, {397, 567, 0}}}}),
+                                      {{demo_tiles::kMarketStall, {397, 567, 0}}}},
+                      ShopkeeperScene{"scene_banker",
+                                      401,
+                                      388,
+                                      541,
+                                      {{demo_tiles::kLongHair, kDarkBrown},
+                                       {demo_tiles::kFineGown, 0},
+                                       {demo_tiles::kBoots, 0},
+                                       {demo_tiles::kGoldPurse, 0}},
+                                      {{demo_tiles::kBankCounter, {387, 542, 3}}},
+                                      4,
+                                      3,
+                                      {110, 150, 220, 180}}),
     [](const ::testing::TestParamInfo<ShopkeeperScene>& info) {
         return std::string(info.param.golden).substr(6);
     });

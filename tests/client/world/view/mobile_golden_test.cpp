@@ -1,8 +1,9 @@
 // Golden frames of figures drawn through the world walk from the generated animations: the
 // player in all eight facings (bare, equipped, riding, as a ghost), creatures standing and
 // walking, corpses in both death poses, the ghost's grey view of the others, and the town's
-// guard, shopkeepers and banker in what marks their trades. Each figure stands in a tile of its
-// own (8 x 4 tiles of 80 x 115 pixels), its feet 95 pixels down.
+// guard, shopkeepers and banker in what marks their trades, and the orc of the camp in its
+// actions. Each figure stands in a tile of its own (8 x 4 tiles of 80 x 115 pixels), its feet
+// 95 pixels down.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,14 +20,16 @@ using namespace demo_tiles;
 
 constexpr int kTileW = 80, kTileH = 115;
 constexpr u16 kSkin = 1002, kHair = 1102, kCloth = 20, kLeather = 35, kSteel = 60;
+constexpr u16 kOrcHue = 93, kDarkBrown = 11;
 
 class MobileGoldenTest : public FigureFixture {
 protected:
-    // Draws what stands at the figure's place into tile (column, row) through the world walk.
-    void DrawInTile(const CDisplayObject& figure, int column, int row) {
-        const int left = column * kTileW, top = row * kTileH;
-        ScrollTo(figure.columnKey * 22 + 1, figure.rowKey * 22 + 20, left + kTileW / 2, top + 95);
-        const WorldPiece piece{screen.data(), ScreenRect{left, top, left + kTileW, top + kTileH}};
+    // Draws what stands at the figure's place into tile (column, row) through the world walk,
+    // or into `span` tiles from there (a corpse lies wider than one).
+    void DrawInTile(const CDisplayObject& figure, int column, int row, int span = 1) {
+        const int left = column * kTileW, top = row * kTileH, width = span * kTileW;
+        ScrollTo(figure.columnKey * 22 + 1, figure.rowKey * 22 + 20, left + width / 2, top + 95);
+        const WorldPiece piece{screen.data(), ScreenRect{left, top, left + width, top + kTileH}};
         DrawWorldPieces(&piece, 1);
     }
     void Turn(CClientMobile* m, int facing) {
@@ -148,6 +151,7 @@ struct TradeFigure {
     const char* golden;
     int body;
     std::vector<std::pair<int, u16>> worn;  // graphic, hue
+    u16 skin = kSkin;
 };
 
 class TradeFiguresGoldenTest : public MobileGoldenTest,
@@ -155,7 +159,7 @@ class TradeFiguresGoldenTest : public MobileGoldenTest,
 
 TEST_P(TradeFiguresGoldenTest, DrawnAlone) {
     const TradeFigure& f = GetParam();
-    CClientMobile* m = NewMobile(0x30, f.body, 40, 40, 3, kSkin);
+    CClientMobile* m = NewMobile(0x30, f.body, 40, 40, 3, f.skin);
     u32 serial = 0x40000040;
     for (const auto& [graphic, hue] : f.worn)
         Wear(m, serial++, graphic, hue);
@@ -168,10 +172,11 @@ TEST_P(TradeFiguresGoldenTest, DrawnAlone) {
                                     4 * kTileW, kTileH));
 }
 
-// The hues the town's templates give (templatestable.dat): the smith's charcoal tunic and his
-// leather apron and trousers, the provisioner's tunic of the 40s and brown skirt, the banker's
-// deep red; the guard's gear, the linen apron, the boots, the hammer, the basket and the purse
-// unhued.
+// The hues the templates give (templatestable.dat): the smith's charcoal tunic and his leather
+// apron and trousers, the provisioner's tunic of the 40s and brown skirt, the banker's dark
+// brown hair, the orc's green skin and the face that takes it; the guard's gear, the linen
+// apron, the boots, the hammer, the basket, the banker's gown and purse and the orc's armour
+// and axe unhued.
 INSTANTIATE_TEST_SUITE_P(
     Trades, TradeFiguresGoldenTest,
     ::testing::Values(
@@ -196,9 +201,62 @@ INSTANTIATE_TEST_SUITE_P(
                      {kBreadBasket, 0}}},
         TradeFigure{"figure_banker",
                     401,
-                    {{kLongHair, kHair}, {kTunic, 4}, {kSkirt, 58}, {kGoldPurse, 0}}}),
+                    {{kLongHair, kDarkBrown}, {kFineGown, 0}, {kBoots, 0}, {kGoldPurse, 0}}},
+        TradeFigure{"figure_orc",
+                    400,
+                    {{kOrcFace, kOrcHue}, {kOrcArmour, 0}, {kOrcAxe, 0}},
+                    kOrcHue}),
     [](const ::testing::TestParamInfo<TradeFigure>& info) {
         return std::string(info.param.golden).substr(7);
     });
+
+// The orc of the camp as its template dresses it, in a fight seen from either side: walking
+// and striding in war mode, on guard, its axe raised and landing (the blow the server sends for
+// a one-handed slashing weapon), reeling from a hit and falling; below, its corpse after either
+// fall with the gear it died in. The tusks, the armour and the axe must read in every one.
+TEST_F(MobileGoldenTest, TheOrcInAFight) {
+    struct Moment {
+        int facing;
+        bool war;
+        int action, frames, frame;  // action -1: walking, `frame` the step's counter
+    } moments[] = {
+        {3, false, -1, 0, 2}, {6, true, -1, 0, 6}, {5, true, 7, 1, 0},  {3, true, 9, 7, 2},
+        {1, true, 9, 7, 4},   {3, true, 20, 5, 2}, {7, true, 20, 5, 2}, {3, true, 21, 6, 3},
+    };
+    const std::vector<std::pair<int, u16>> gear = {
+        {kOrcFace, kOrcHue}, {kOrcArmour, 0}, {kOrcAxe, 0}};
+    NewMobile(1, 400, 80, 0, 0, kSkin, true);  // far off to the right
+    u32 serial = 0x40000100;
+    int column = 0;
+    for (const Moment& at : moments) {
+        CClientMobile* orc = NewMobile(0x200 + u32(column), 400, 40, 40, u8(at.facing), kOrcHue);
+        for (const auto& [graphic, hue] : gear)
+            Wear(orc, serial++, graphic, hue);
+        orc->RemoveFromCell();
+        orc->warMode = at.war ? 1 : 0;
+        orc->idle = at.action != -1;
+        orc->animCounter = at.action == -1 ? at.frame : 0;
+        orc->PlaceInCell();
+        if (at.action >= 0) {
+            orc->StartActionNow(at.action, at.frames, 0, 1, false, false);
+            ASSERT_TRUE(orc->action.active) << "no action slot for " << at.action;
+            for (int i = 0; i < at.frame; ++i)
+                orc->AdvanceAction();
+        }
+        DrawInTile(*orc, column++, 0);
+        orc->Destroy();
+    }
+    column = 0;
+    for (u8 direction : {0x03, 0x83, 0x06, 0x81}) {
+        CClientCorpse* corpse = NewCorpse(serial++, 400, 40, 40, direction, kOrcHue);
+        for (const auto& [graphic, hue] : gear)
+            CorpseWears(corpse, serial++, graphic, hue);
+        DrawInTile(*corpse, column, 1, 2);
+        column += 2;
+        corpse->Destroy();
+    }
+    EXPECT_TRUE(MatchesGoldenRegion("figure_orc_fight", false, screen.data(), kBackBufferWidth, 0,
+                                    0, 8 * kTileW, 2 * kTileH));
+}
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/script_message_broadcast.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -139,7 +140,7 @@ TEST_F(MessageBuiltins, AHostileBroadcastIsBoundedInItsNameReceiversAndCopies) {
 // budget runs out, and the caller is stopped with the budget's line.
 TEST_F(MessageBuiltins, ABroadcastStopsWhereTheCallersTimeRunsOut) {
     struct Ticker : LogOutput {
-        platform::ManualClock* clock = nullptr;
+        ManualClock* clock = nullptr;
         LogOutput* next = nullptr;
         void Write(const LogEntryView& e) override {
             if (std::string(e.message).find("slow ear") != std::string::npos) clock->Advance(600);

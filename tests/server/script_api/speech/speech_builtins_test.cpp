@@ -115,6 +115,41 @@ trigger use {
     EXPECT_EQ(VarInt(talker, "none"), 0);
 }
 
+// A mobile speaks its narrow bark, ebark and barkTo in its own text hue; the narrow ebarkTo
+// and every UTF-16 form are in the system hue, as from an item.
+TEST_F(SpeechBuiltins, AMobileSpeaksInItsOwnHueOnlyInItsNarrowBarkEbarkAndBarkTo) {
+    Compile({{"prompter", R"(
+trigger use {
+    obj m = getObjVar(this, "speaker");
+    bark(m, "bark");
+    bark(m, L"wide bark");
+    ebark(m, "ebark");
+    ebark(m, L"wide ebark");
+    barkTo(m, user, "barkTo");
+    barkTo(m, user, L"wide barkTo");
+    ebarkTo(m, user, "ebarkTo");
+    ebarkTo(m, user, L"wide ebarkTo");
+    return 1;
+}
+)"}});
+    FakePlayer* ann = Player("Ann", 20, 20);
+    CNPC* npc = PlacedNpc(21, 20);
+    npc->SetDefaultTextHue(90);
+    CItem* prompter = Scripted("prompter", 22, 20);
+    ObjVars::Set(prompter->ScriptAttachments(), "speaker", kTypeObject,
+                 ScriptListValue::Int(static_cast<s32>(npc->GetSerial())));
+    Received(ann);
+    Use(prompter, ann->GetSerial());
+    const u32 n = npc->GetSerial();
+    const std::vector<Heard> heard = {
+        {0x1C, n, 0, 90, "bark"},          {0xAE, n, 0, 946, "wide bark"},
+        {0x1C, n, 7, 90, "ebark"},         {0xAE, n, 7, 946, "wide ebark"},
+        {0x1C, n, 0, 90, "barkTo"},        {0xAE, n, 0, 946, "wide barkTo"},
+        {0x1C, n, 7, 946, "ebarkTo"},      {0xAE, n, 7, 946, "wide ebarkTo"},
+    };
+    EXPECT_EQ(HeardBy(ann), heard);
+}
+
 // A player's wide speech reaches the scripted objects near it as its typed speech does: the
 // door's speech handler answers both. A wide bark of an item (not a player) wakes no handler.
 TEST_F(SpeechBuiltins, AHearHandlerAnswersAPlayersWideSpeechAsItsTypedSpeech) {

@@ -12,6 +12,7 @@
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/world_test_support.h"
 #include "server/world/mobiles/npc.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST_F(MobileStatsTest, APlayerFarOverTheCapEndsAsThePointByPointPaymentWould) {
     };
     for (const Case& c : cases) {
         LoadSkills(4, c.capWeight);
-        platform::ManualClock clock(5000000);
+        ManualClock clock(5000000);
         auto* bounded = new CPlayer;
         auto* stepwise = new CPlayer;
         for (CPlayer* p : {bounded, stepwise}) {
@@ -319,7 +320,7 @@ TEST_F(MobileStatsTest, TheCapsWorkFollowsTheSkillPointsLostNotTheWeightedPoints
 
 TEST_F(MobileStatsTest, SkillPoolPaysFirstThenTheLongestUnusedSkill) {
     LoadSkills(4, 3);
-    platform::ManualClock clock(1000000);  // 1000 s on the skill clock
+    ManualClock clock(1000000);  // 1000 s on the skill clock
     platform::SeedRandom(99);
     CNPC* npc = PlacedNpc();
     npc->SetSkillPool(1);

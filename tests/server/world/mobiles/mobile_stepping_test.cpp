@@ -78,6 +78,19 @@ TEST_F(SteppingTest, AFlyersWindowIsSixteenHigh) {
     EXPECT_EQ(npc->GetTravelZ(Location(11, 10, 4), low, high), 10);
 }
 
+// A flyer travels 10 above the floor under the tile it steps to: over the ground at 10, over a
+// table (top 6) at 16, never resting on the table's top.
+TEST_F(SteppingTest, AFlyerKeepsTenAboveTheFloorItCrosses) {
+    PlacedItem(12, 10, 0, kTable);
+    CNPC* npc = Npc(10, 10, 10);
+    npc->SetMoveType(kMoveTypeFlying);
+    ASSERT_EQ(npc->MoveInDirection(2, -128), 1);
+    EXPECT_EQ(npc->GetLocation(), Location(11, 10, 10));
+    ASSERT_EQ(npc->MoveInDirection(2, -128), 1);
+    EXPECT_EQ(npc->GetLocation(), Location(12, 10, 16));
+    EXPECT_EQ(npc->GetCurHits(), 50);
+}
+
 TEST_F(SteppingTest, AStepMovesRevealsAndFalls) {
     auto* viewer = new CPlayer;
     viewer->PlaceInWorld(Location(12, 10, 0));

@@ -8,6 +8,7 @@
 #include "server/world/multis/placement_record.h"
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -674,7 +675,7 @@ TEST_F(BaseObjectTest, ProtectedClassesRefuseDeletion) {
 }
 
 TEST_F(BaseObjectTest, ACampFireStartsAndStopsTheCampOfPlayersNearIt) {
-    platform::ManualClock clock(1000);
+    ManualClock clock(1000);
     CPlayer* near = PlacedMobile(20, 20, true)->AsPlayer();
     CPlayer* camping = PlacedMobile(26, 14, true)->AsPlayer();
     CPlayer* far = PlacedMobile(30, 20, true)->AsPlayer();

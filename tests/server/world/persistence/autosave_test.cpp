@@ -21,6 +21,7 @@
 #include "server/world/persistence/world_save.h"
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -101,14 +102,14 @@ TEST_F(AutosaveTest, OnlyAWhollyLoadedWorldIsWritten) {
 // it does, as the real one would while the server thread waits.
 class SlowDisk : public platform::FileOps {
 public:
-    SlowDisk(platform::ManualClock& clock, u32 ms) : clock_(clock), ms_(ms) {}
+    SlowDisk(ManualClock& clock, u32 ms) : clock_(clock), ms_(ms) {}
     int OpenForWrite(const std::string& path) override {
         if (path == platform::TemporaryPathFor(WorldSavePath())) clock_.Advance(ms_);
         return FileOps::OpenForWrite(path);
     }
 
 private:
-    platform::ManualClock& clock_;
+    ManualClock& clock_;
     u32 ms_;
 };
 
@@ -133,7 +134,7 @@ TEST_F(AutosaveTest, ASaveLongerThanASlowTickLogsItsOwnLine) {
         {"a stall", 9400, false, "the world save took 9400 ms (more than 10 ms)"},
         {"refused for its size", 40, true, "the world save took 40 ms (more than 10 ms)"},
     };
-    platform::ManualClock clock(0xFFFFFFF0u);  // the save crosses the clock's wrap
+    ManualClock clock(0xFFFFFFF0u);  // the save crosses the clock's wrap
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t limit = SetSaveFileByteLimit(c.refused ? bytes - 1 : kMaxSaveFileBytes);
@@ -162,7 +163,7 @@ TEST_F(AutosaveTest, ASaveLongerThanASlowTickLogsItsOwnLine) {
 // A save refused for its size goes into the game's log file with its reason, between ticks
 // and at the shutdown alike, and standard error shows it once; the last save stays.
 TEST_F(AutosaveTest, ARefusedSaveGoesIntoTheLogFileBetweenTicksAndAtShutdown) {
-    platform::ManualClock clock(0);  // no save seems slow: the refusal is the only line
+    ManualClock clock(0);  // no save seems slow: the refusal is the only line
     std::ofstream(save_) << "older";
     const std::string logPath = (dir_ / "zqdemo.log").string();
     for (const bool atShutdown : {false, true}) {
@@ -206,7 +207,7 @@ TEST_F(AutosaveTest, ASlowSaveIsWrittenToTheLogFileNotToTheTerminal) {
         LogFile file(terminal);
         ASSERT_TRUE(file.Open(path));
         LogOutput* was = GetLogSink().SetOutput(&file);
-        platform::ManualClock clock(5000);
+        ManualClock clock(5000);
         SlowDisk disk(clock, 22);
         const int result = SaveRunningWorld(clock.Now(), nullptr, disk);
         GetLogSink().SetOutput(was);

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 #include "tests/client/net/link_fixture.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
     static CGump* CloseButton(const CGump* bar) { return ChildAt(bar, 25, 177); }
 
     LinkFixture net;
-    platform::ManualClock clock{1000};
+    ManualClock clock{1000};
 };
 
 TEST_F(FightingBarTest, TheStyleButtonsExcludeEachOtherAndOneStaysOn) {

@@ -21,6 +21,7 @@
 #include "tests/client/net/link_fixture.h"
 #include "tests/client/world/journal/journal_lines.h"
 #include "tests/doubles/client/recording_world_hooks.h"
+#include "tests/doubles/platform/manual_clock.h"
 
 // Skill numbers 0..7; sorted: Alchemy(1) Battle(6) Camping(5) Fishing(7) Hiding(3) Melee(4)
 // Peek(0) Stealing(2). Camping and Hiding have use buttons; Fishing a wider line.
@@ -138,7 +139,7 @@ protected:
         return nullptr;
     }
 
-    platform::ManualClock clock{1000};
+    ManualClock clock{1000};
     std::filesystem::path directory;
     RecordingWorldHooks worldHooks;
     WorldHooks* previousHooks = nullptr;
