@@ -80,7 +80,8 @@ struct RecordReader {
         const bool ended = stop < end;
         key = std::string_view(p, eq ? eq : stop);
         value = eq ? std::string_view(eq + 1, stop) : std::string_view("", 0);
-        readable = end;
+        // A string without '=' has the empty text for its value, which lies outside the record.
+        readable = eq ? end : nullptr;
         if (!ended && eq) {
             unended.assign(value);
             value = unended;

@@ -766,7 +766,8 @@ TEST_F(LoadRecordTest, RecordsEndAtTheFirstStringThatIsNoObjectAndAtTheirLength)
 }
 
 // A record's last value cut by the record's end is read up to that end and never from the
-// bytes past it, which in a save are the next cell's: here digits that would lengthen it.
+// bytes past it, which in a save are the next cell's: here digits that would lengthen it. A key
+// without '=' reads an empty value, from nowhere but itself.
 TEST_F(LoadRecordTest, AValueCutByTheRecordsEndIsReadToThatEndOnly) {
     struct Case {
         std::vector<std::string> strings;
@@ -776,7 +777,8 @@ TEST_F(LoadRecordTest, AValueCutByTheRecordsEndIsReadToThatEndOnly) {
     };
     const Case cases[] = {
         {{"@=D", "id=3100", "loc=1 1 0", "hue=12345", "", "end"}, "hue=1", 3100, 1},
-        {{"@=D", "loc=1 1 0", "hue=7", "id=3101234", "", "end"}, "id=3101", 3101, 7},
+        {{"@=D", "loc=1 1 0", "hue=7", "id=3200234", "", "end"}, "id=3200", 3200, 7},
+        {{"@=D", "id=3300", "hue=9", "hue", "loc=1 1 0", "", "end"}, "end", 3300, 0},
     };
     for (const Case& c : cases) {
         const std::string whole = Record(c.strings) + "99999999999999999999";
