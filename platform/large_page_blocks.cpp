@@ -35,6 +35,13 @@ char* MapRegion(size_t bytes) {
 
 }  // namespace
 
+void AdviseLargePages(void* at, size_t bytes) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(at);
+    const uintptr_t first = (start + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    const uintptr_t last = (start + bytes) / kLargePageBytes * kLargePageBytes;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 void* TakeLargePageBlock(size_t bytes) {
     bytes = (bytes + 63) / 64 * 64;
     if (bytes > kLargePageRegionBytes) {

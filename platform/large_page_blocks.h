@@ -14,6 +14,11 @@ namespace platform {
 // as any failed allocation does when the system has no memory for it.
 void* TakeLargePageBlock(size_t bytes);
 
+// Asks the system to back the large pages that lie wholly inside [at, at + bytes) with large
+// pages as they are first written (a refusal leaves small pages: the same memory). A buffer of
+// tens of megabytes filled once then costs a page fault every 2 MiB rather than every 4 KiB.
+void AdviseLargePages(void* at, size_t bytes);
+
 inline constexpr size_t kLargePageBytes = size_t{2} << 20;
 inline constexpr size_t kLargePageRegionBytes = size_t{8} << 20;
 

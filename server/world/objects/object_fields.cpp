@@ -486,9 +486,10 @@ bool ReadIndexed(const SaveFieldIndex<T>& index, std::string_view key, u32 hash,
 
 }  // namespace
 
-void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_view value) {
+void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_view value,
+                      const char* readable) {
     CItem* o = state.object;
-    const FieldIn in{state, value};
+    const FieldIn in{state, value, readable};
     if (const CMobile* mobile = o->AsMobile()) mobile->WakeFromSweeps();
     // The classes' indexes, made together at the first field read (one guard for all).
     struct Indexes {

@@ -110,8 +110,10 @@ struct ObjectLoadState {
 };
 
 // Applies one key=value field to the object in `state` (unknown keys, and keys whose class
-// test fails, do nothing). A NUL follows `value` (see FieldIn).
-void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_view value);
+// test fails, do nothing). A NUL follows `value`; `readable`, when given, is where the bytes
+// that may be read past it end (see FieldIn).
+void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_view value,
+                      const char* readable = nullptr);
 // The object of a class letter (case-insensitive; any other letter gives a plain item).
 CItem* NewObjectOfLetter(char letter);
 

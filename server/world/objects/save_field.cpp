@@ -1,6 +1,7 @@
 #include "server/world/objects/save_field.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -41,11 +42,40 @@ void AppendNumbersField(std::string& text, const char* key, const long long* val
     text.append(field, static_cast<size_t>(p - field));
 }
 
+// The decimal digits that begin the eight bytes at `p`: answers how many (0 to 8) and puts
+// their value in `value`. The bytes are taken as one word, the first in its lowest byte.
+[[gnu::always_inline]] inline int LeadingDigits(const char* p, u64& value) {
+    static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
+    constexpr u64 kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+    constexpr u64 kZeros = 0x3030303030303030ull;
+    u64 word;
+    std::memcpy(&word, p, 8);
+    // A byte is a digit when its high nibble is 3, and still is after 6 is added to it; a
+    // carry out of a byte that is not a digit only reaches the bytes after it.
+    const u64 notDigit = ((word & kHighNibbles) ^ kZeros) |
+                         (((word + 0x0606060606060606ull) & kHighNibbles) ^ kZeros);
+    const int n = notDigit ? __builtin_ctzll(notDigit) / 8 : 8;
+    if (n == 0) {
+        value = 0;
+        return 0;
+    }
+    // The digits' values moved to the top bytes, the bytes below them zero (leading zeros),
+    // then combined pairwise: two digits a byte pair, four a half word, eight the word.
+    u64 d = (word - kZeros) << (8 * (8 - n));
+    d = d * 10 + (d >> 8);
+    d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    value = d;
+    return n;
+}
+
 }  // namespace
 
-long long ParseSavedNumber(const char* text, const char** end) {
-    // As strtoll reads base 10 in the C locale, without its locale's work per call: the
-    // loader reads millions of numbers.
+namespace {
+
+// The general reader: blanks, signs, any number of digits.
+[[gnu::noinline]] long long ParseAnySavedNumber(const char* text, const char** end) {
     const char* p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
@@ -75,6 +105,35 @@ long long ParseSavedNumber(const char* text, const char** end) {
     *end = p;
     if (overflow) v = limit;
     return negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
+}
+
+}  // namespace
+
+long long ParseSavedNumber(const char* text, const char** end, const char* readable) {
+    // As strtoll reads base 10 in the C locale, without its locale's work per call: the
+    // loader reads millions of numbers. The common one (at most fifteen digits, after one blank
+    // or none) is taken as one word where eight bytes may be read: no loop a digit, and no
+    // branch on how many there are.
+    // A serial's ten digits are two words.
+    constexpr u64 kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const char* p = text + (*text == ' ');
+    if (readable && readable - p >= 8) {
+        u64 value = 0;
+        const int n = LeadingDigits(p, value);
+        if (n > 0 && n < 8) {
+            *end = p + n;
+            return static_cast<long long>(value);
+        }
+        if (n == 8 && readable - p >= 16) {
+            u64 low = 0;
+            const int more = LeadingDigits(p + 8, low);
+            if (more < 8) {
+                *end = p + 8 + more;
+                return static_cast<long long>(value * kPowersOfTen[more] + low);
+            }
+        }
+    }
+    return ParseAnySavedNumber(text, end);
 }
 
 u32 SaveFieldKeyHash(std::string_view key) {
@@ -113,7 +172,7 @@ void FieldOut::NumbersOf(const char* otherKey, std::initializer_list<long long> 
 void FieldIn::Numbers(long long* out, int n) const {
     const char* p = value.data();
     for (int i = 0; i < n; ++i)
-        out[i] = ParseSavedNumber(p, &p);
+        out[i] = ParseSavedNumber(p, &p, readable);
 }
 
 long long FieldIn::Number() const {

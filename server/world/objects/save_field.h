@@ -42,6 +42,10 @@ struct FieldOut {
 struct FieldIn {
     ObjectLoadState& state;
     std::string_view value;
+    // Where the bytes that may be read from the value on end: past its NUL when the value lies
+    // in a larger record (the numbers are then read eight bytes at a time), or null: up to its
+    // NUL only.
+    const char* readable = nullptr;
 
     // Up to n decimal numbers in turn (leading blanks skipped, an optional sign); a number
     // with no digits is 0 and reading goes on from the same place.
@@ -69,8 +73,10 @@ void WriteSaveFields(T* object, std::span<const SaveField<T>> rows, std::string&
 
 // One decimal number as the save's readers take it (as strtoll does in base 10): leading
 // blanks skipped, an optional sign, the digits, a value out of range held at the nearest end of
-// the range. With no digits: 0, and `end` is `text` itself.
-long long ParseSavedNumber(const char* text, const char** end);
+// the range. With no digits: 0, and `end` is `text` itself. `readable`, when given, is where
+// the bytes that may be read end (past the NUL that ends the text): a short number is then
+// taken as one word where eight bytes may be read, as a load reads millions of numbers.
+long long ParseSavedNumber(const char* text, const char** end, const char* readable = nullptr);
 
 // The hash the field indexes file a key under.
 u32 SaveFieldKeyHash(std::string_view key);

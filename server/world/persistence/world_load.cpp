@@ -61,30 +61,59 @@ struct RecordReader {
     std::string_view key;
     std::string_view value;
     std::string unended;
+    // Where the bytes that may be read past the value end: the record's end, or null for a
+    // copied value (only its NUL follows it).
+    const char* readable = nullptr;
 
     bool Next() {
         if (p >= end) return false;
-        // Keys and most values are a few characters: one walk over them costs less than two
-        // library searches a field.
-        const char* eq = p;
-        while (eq < end && *eq != '=' && *eq != '\0')
-            ++eq;
+        // Keys and most values are a few characters: a walk over them eight bytes at a time
+        // costs less than a library search a field, and a byte at a time was a quarter of the
+        // reading's own work.
+        const char* eq = FindEnd(p, end, true);
         const char* stop = eq;
         if (eq < end && *eq == '=') {
-            while (stop < end && *stop != '\0')
-                ++stop;
+            stop = FindEnd(eq + 1, end, false);
         } else {
             eq = nullptr;
         }
         const bool ended = stop < end;
         key = std::string_view(p, eq ? eq : stop);
         value = eq ? std::string_view(eq + 1, stop) : std::string_view("", 0);
+        // A string without '=' has the empty text for its value, which lies outside the record.
+        readable = eq ? end : nullptr;
         if (!ended && eq) {
             unended.assign(value);
             value = unended;
+            readable = nullptr;
         }
         p = ended ? stop + 1 : end;
         return true;
+    }
+
+    // The first NUL from `from` on (or '=' too, with `orEquals`), or `to` when none comes
+    // before it.
+    static const char* FindEnd(const char* from, const char* to, bool orEquals) {
+        static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
+        constexpr u64 kOnes = 0x0101010101010101ull;
+        constexpr u64 kHigh = 0x8080808080808080ull;
+        while (to - from >= 8) {
+            u64 word;
+            std::memcpy(&word, from, 8);
+            // The top bit of each NUL byte; bytes after the first may show one falsely (a
+            // borrow), never a byte before it.
+            u64 found = (word - kOnes) & ~word & kHigh;
+            if (orEquals) {
+                const u64 equals = word ^ (kOnes * '=');
+                found |= (equals - kOnes) & ~equals & kHigh;
+            }
+            if (found != 0) return from + __builtin_ctzll(found) / 8;
+            from += 8;
+        }
+        for (; from < to; ++from) {
+            if (*from == '\0' || (orEquals && *from == '=')) return from;
+        }
+        return to;
     }
 };
 
@@ -478,7 +507,8 @@ int ParseObjectRecords(const u8* bytes, size_t length, DynamicLoadReport& report
                         reinterpret_cast<const char*>(bytes) + length,
                         {},
                         {},
-                        {}};
+                        {},
+                        nullptr};
     // A cell's lookups come from one stretch of memory, most cells' from the stack: a load
     // reads tens of thousands of cells, and a heap allocation for each container in each would
     // cost more than the lookups themselves.
@@ -503,7 +533,7 @@ int ParseObjectRecords(const u8* bytes, size_t length, DynamicLoadReport& report
         state.object->SetStatus(static_cast<u8>(state.object->GetStatus() | kStatusNoTriggers));
         more = reader.Next();
         while (more && !reader.key.empty()) {
-            ApplyObjectField(state, reader.key, reader.value);
+            ApplyObjectField(state, reader.key, reader.value, reader.readable);
             more = reader.Next();
         }
         if (!loader.Finish(state, loaded)) {

@@ -11,6 +11,7 @@
 #include "core/archive.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"
+#include "platform/large_page_blocks.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/server_config.h"
 #include "server/world/items/item.h"
@@ -666,6 +667,10 @@ int ReadSaveFile(const std::string& path, const char* tag, SectorPair& out, std:
     const size_t fromHead = std::min<size_t>(inHead, out.index.size());
     // An empty part (a world without objects has no data) has no memory to copy into.
     if (fromHead > 0) std::memcpy(out.index.data(), head.data() + layout.headerSize, fromHead);
+    // The data of a large world is tens of megabytes, filled once: on large pages its memory
+    // costs a fault every 2 MiB instead of one every 4 KiB.
+    out.data.reserve(static_cast<size_t>(layout.dataSize));
+    platform::AdviseLargePages(out.data.data(), out.data.capacity());
     out.data.resize(static_cast<size_t>(layout.dataSize));
     const size_t dataFromHead = std::min<size_t>(inHead - fromHead, out.data.size());
     if (dataFromHead > 0)

@@ -81,7 +81,10 @@ TEST(SaveFieldTables, ARepeatedKeyIsCaught) {
 }
 
 // The loader's number reader takes what the C library's strtoll takes in base 10: the value
-// and where reading stops, for blanks, signs, no digits and values past either end.
+// and where reading stops, for blanks, signs, no digits and values past either end. It does so
+// reading eight bytes at a time too (a text inside a record, with bytes after its NUL that may
+// be read): digits run into the neighbours of '0' and '9' and past eight and sixteen, and a
+// digit after the NUL is never taken.
 TEST(SaveFieldNumbers, ReadAsStrtollReadsThem) {
     const char* cases[] = {"0",
                            "42",
@@ -102,13 +105,36 @@ TEST(SaveFieldNumbers, ReadAsStrtollReadsThem) {
                            "-9223372036854775809",
                            "99999999999999999999999 1",
                            "-99999999999999999999999",
-                           "4294967296 -2147483648"};
+                           "4294967296 -2147483648",
+                           "1",
+                           "1234567",
+                           "12345678",
+                           "123456789",
+                           "1073741825",
+                           "000000001234",
+                           "1234567890123456",
+                           "12345678901234567",
+                           "1234567/9",
+                           "123:5",
+                           "98765432;",
+                           "1?",
+                           "7@",
+                           "4 5 6",
+                           "66\xfa" "77",
+                           "12\xff",
+                           "3\x80"};
     for (const char* text : cases) {
         char* wantEnd = nullptr;
         const long long want = std::strtoll(text, &wantEnd, 10);
         const char* end = nullptr;
         EXPECT_EQ(ParseSavedNumber(text, &end), want) << "'" << text << "'";
         EXPECT_EQ(end, wantEnd) << "'" << text << "'";
+        // The same text in a record: its NUL, then digits the reader may see but must not take.
+        std::string record = std::string(text) + '\0' + "99999999999999999999";
+        const char* inRecord = nullptr;
+        EXPECT_EQ(ParseSavedNumber(record.data(), &inRecord, record.data() + record.size()), want)
+            << "'" << text << "' in a record";
+        EXPECT_EQ(inRecord - record.data(), wantEnd - text) << "'" << text << "' in a record";
     }
 }
 

@@ -765,6 +765,34 @@ TEST_F(LoadRecordTest, RecordsEndAtTheFirstStringThatIsNoObjectAndAtTheirLength)
         0);
 }
 
+// A record's last value cut by the record's end is read up to that end and never from the
+// bytes past it, which in a save are the next cell's: here digits that would lengthen it. A key
+// without '=' reads an empty value, from nowhere but itself.
+TEST_F(LoadRecordTest, AValueCutByTheRecordsEndIsReadToThatEndOnly) {
+    struct Case {
+        std::vector<std::string> strings;
+        const char* cutAfter;
+        u32 serial;
+        u16 hue;
+    };
+    const Case cases[] = {
+        {{"@=D", "id=3100", "loc=1 1 0", "hue=12345", "", "end"}, "hue=1", 3100, 1},
+        {{"@=D", "loc=1 1 0", "hue=7", "id=3200234", "", "end"}, "id=3200", 3200, 7},
+        {{"@=D", "id=3300", "hue=9", "hue", "loc=1 1 0", "", "end"}, "end", 3300, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string whole = Record(c.strings) + "99999999999999999999";
+        const size_t length = whole.find(c.cutAfter) + std::strlen(c.cutAfter);
+        DynamicLoadReport report;
+        ASSERT_EQ(ParseObjectRecords(reinterpret_cast<const u8*>(whole.data()), length, report), 0);
+        const CItem* item = g_objectManager.FindBySerial(c.serial);
+        ASSERT_NE(item, nullptr) << c.cutAfter;
+        EXPECT_EQ(item->GetHue(), c.hue) << c.cutAfter;
+        EXPECT_EQ(report.loaded, 1) << c.cutAfter;
+        DeleteAllObjects();
+    }
+}
+
 // A value that looks like a record's head is a value all the same, and a cell cut in the
 // middle of a head's key ends there: the next cell's bytes follow it in the file and are that
 // cell's alone.
