@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -153,6 +154,25 @@ protected:
         return lines;
     }
 
+    // The ticks' lines counting what waits, against the spinners expected to wait in each: a
+    // line counts every due callback the tick left, and the town's own (a crier's, a lamp's)
+    // may come due in the same tick, so each count is the spinners' and at most `others` more.
+    static void ExpectWaits(const std::vector<std::string>& lines,
+                            std::initializer_list<int> spinners, int others) {
+        ASSERT_EQ(lines.size(), spinners.size());
+        size_t i = 0;
+        for (int expected : spinners) {
+            const std::string& line = lines[i++];
+            const size_t at = line.find(": ");
+            const int n = at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 2);
+            EXPECT_EQ(std::vector<std::string>{line}, WaitLines({n}));
+            EXPECT_GE(n, expected) << line;
+            EXPECT_LE(n, expected + others) << line;
+        }
+    }
+    // The timed callbacks the world holds besides the ten spinners'. On the server's thread.
+    static int OtherCallbacks() { return TimedCallbackCount() - 10; }
+
     MemoryClassSource source_;
     // Runs on the server's thread after every tick, when a test sets it (on that thread too).
     std::function<void()> steer_;
@@ -166,9 +186,11 @@ TEST_F(SpinningCallbacksTest, TenDueInOneTickRunOneATickInOrderAcrossAQuitAndARe
     // The game is asked to end in the fifth handler, after its first pass.
     calls_.QuitAt(4 * kPassesToLimit + 1);
     std::vector<u32> spinners;
+    int others = 0;
     ASSERT_TRUE(OnServer([&] {
         for (int i = 0; i < 10; ++i)
             spinners.push_back(MakeSpinner(i, 2));
+        others = OtherCallbacks();
     }));
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!server_.Ended() && std::chrono::steady_clock::now() < limit)
@@ -186,10 +208,11 @@ TEST_F(SpinningCallbacksTest, TenDueInOneTickRunOneATickInOrderAcrossAQuitAndARe
     for (size_t i = 1; i < ended.runs.size(); ++i)
         EXPECT_EQ(ended.runs[i].pulse, ended.runs[i - 1].pulse + 1);
     EXPECT_EQ(ended.tickMs, std::vector<u32>(4, kScriptWorkBudgetMs));
-    EXPECT_EQ(ended.waits, WaitLines({9, 8, 7, 6, 5}));
+    ExpectWaits(ended.waits, {9, 8, 7, 6, 5}, others);
 
     ASSERT_EQ(server_.Restart(), "");
     ASSERT_TRUE(Ticking());
+    ASSERT_TRUE(OnServer([&] { others = OtherCallbacks(); }));
     const size_t before = ended.runs.size();
     Seen seen;
     // Every callback runs again in the restarted world: the five that waited first, one a tick,
@@ -209,8 +232,8 @@ TEST_F(SpinningCallbacksTest, TenDueInOneTickRunOneATickInOrderAcrossAQuitAndARe
     for (u32 ms : seen.tickMs)
         EXPECT_LE(ms, kScriptWorkBudgetMs);
     ASSERT_GE(seen.waits.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(seen.waits.begin() + 5, seen.waits.end()),
-              WaitLines({4, 3, 2, 1}));
+    ExpectWaits(std::vector<std::string>(seen.waits.begin() + 5, seen.waits.end()),
+                {4, 3, 2, 1}, others);
 }
 
 // One spinner whose callback is stopped at its 2 s in each run: it comes back 21 pulses after a
