@@ -60,7 +60,7 @@ CItem::CItem()
       multiLink_(nullptr) {
     ++g_liveObjects.items;
     serial_ = g_objectManager.NewSerial();
-    g_objectManager.LinkSerial(this);
+    if (!g_objectManager.IsOn(ObjectSwitch::kMakingRecordObject)) g_objectManager.LinkSerial(this);
 }
 
 CItem::~CItem() {

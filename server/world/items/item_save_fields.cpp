@@ -107,7 +107,8 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
                  state.discard = false;
                  if (s != 0 && g_objectManager.SerialExistsEitherForm(s))
                      state.playerSerialTaken = true;
-             } else if (g_objectManager.SerialExistsEitherForm(s)) {
+             } else if (s == 0 || g_objectManager.SerialExistsEitherForm(s)) {
+                 // Serial 0 names no serial: dropped with the serials taken.
                  s = 0;
                  state.discard = true;
                  state.reason = DropReason::kDuplicate;

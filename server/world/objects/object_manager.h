@@ -39,6 +39,10 @@ enum class ObjectSwitch : u8 {
     // Bulk work such as a world load: new objects get serial 0 (the reader sets the saved
     // one), and placing them sends nothing.
     kLoading,
+    // Set by the loader while it makes the object of a record: the object is linked under a
+    // serial only once its record names one (one never named is dropped unlinked), where it
+    // would be linked under serial 0 and unlinked again at once for each of a save's objects.
+    kMakingRecordObject,
     kCount,
 };
 
@@ -150,7 +154,7 @@ public:
 
 private:
     friend class ObjectSwitchGuard;
-    bool switches_[static_cast<int>(ObjectSwitch::kCount)] = {true, false, false, false, false};
+    bool switches_[static_cast<int>(ObjectSwitch::kCount)] = {true, false, false, false, false, false};
     u32 serialCounter_ = kFirstSerial;
     std::vector<CItem*> buckets_;
     BucketBits bucketInUse_;            // one bit a bucket: set while it holds an object

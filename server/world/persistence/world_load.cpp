@@ -544,7 +544,10 @@ int ParseObjectRecords(const u8* bytes, size_t length, DynamicLoadReport& report
         }
         ahead.Step();
         ObjectLoadState state;
-        state.object = NewObjectOfLetter(reader.value.empty() ? 'd' : reader.value[0]);
+        {
+            ObjectSwitchGuard making(ObjectSwitch::kMakingRecordObject, true);
+            state.object = NewObjectOfLetter(reader.value.empty() ? 'd' : reader.value[0]);
+        }
         if (state.object->IsWeapon()) state.weaponRequest = 0;
         state.object->SetStatus(static_cast<u8>(state.object->GetStatus() | kStatusNoTriggers));
         more = reader.Next();
