@@ -213,7 +213,7 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          [](CItem& o, const FieldOut& out) {
              if (!o.cloc_.IsUnset()) out.Loc(o.cloc_);
          },
-         [](CItem& o, const FieldIn& in) { o.SetCreationLocation(in.Loc()); }},
+         [](CItem& o, const FieldIn& in) { in.LocInto(o.cloc_); }},
         {"r",
          [](CItem& o, const FieldOut& out) {
              for (const ResourceEntry* r = o.resources_; r; r = r->next) {
@@ -225,7 +225,12 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          ReadResource},
         {"multitype", WriteMultiFields, ReadMultiType},
         {"loc", [](CItem& o, const FieldOut& out) { out.Loc(o.loc_); },
-         [](CItem& o, const FieldIn& in) { o.SetLocationField(in.Loc()); }},
+         [](CItem& o, const FieldIn& in) {
+             long long v[3];
+             in.Numbers(v, 3);
+             o.SetLocationField(static_cast<int>(v[0]), static_cast<int>(v[1]),
+                                static_cast<int>(v[2]));
+         }},
         {"cont",
          [](CItem& o, const FieldOut& out) {
              if (o.container_) out.Int(o.container_->GetSerial());

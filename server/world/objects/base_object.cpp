@@ -31,8 +31,12 @@ void CBaseObject::SetType(int type) {
 }
 
 void CBaseObject::SetLocationField(const Location& at) {
-    loc_ = at;
-    g_sectorGrid.MarkObjectTile(at.x, at.y);
+    SetLocationField(at.x, at.y, at.z);
+}
+
+void CBaseObject::SetLocationField(int x, int y, int z) {
+    loc_.Set(x, y, z);
+    g_sectorGrid.MarkObjectTile(loc_.x, loc_.y);
 }
 
 void CBaseObject::PlaceInWorld(const Location&) {}

@@ -122,6 +122,9 @@ public:
     // Copies a Location into loc with no world update (but for the mark that an object may
     // stand on that tile of the sector grid).
     void SetLocationField(const Location& at);
+    // The same from its three values (each kept to 16 bits), as a loader reads them: the values
+    // go from its registers to loc, where a Location made of them would be stored and read back.
+    void SetLocationField(int x, int y, int z);
 
     // What stands on this object (a surface): the dynamic objects stacked on its top.
     void CollectObjectsOnTop(std::vector<CItem*>& out);

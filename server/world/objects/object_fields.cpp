@@ -474,9 +474,9 @@ namespace {
 // Reads the field through the class's row of the key, when the class has one and the object is
 // of the class (`cast` answers it, or null); false otherwise.
 template <class T, class Cast>
-bool ReadIndexed(const SaveFieldIndex<T>& index, std::string_view key, u32 hash, Cast cast,
+bool ReadIndexed(const SaveFieldIndex<T>& index, const SaveFieldKey& key, Cast cast,
                  const FieldIn& in) {
-    const SaveField<T>* row = index.Find(key, hash);
+    const SaveField<T>* row = index.Find(key);
     if (!row) return false;
     T* object = cast();
     if (!object) return false;
@@ -490,7 +490,6 @@ void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_
                       const char* readable) {
     CItem* o = state.object;
     const FieldIn in{state, value, readable};
-    if (const CMobile* mobile = o->AsMobile()) mobile->WakeFromSweeps();
     // The classes' indexes, made together at the first field read (one guard for all).
     struct Indexes {
         SaveFieldIndex<CItem> item{ObjectFieldAccess::ItemFields()};
@@ -505,36 +504,37 @@ void ApplyObjectField(ObjectLoadState& state, std::string_view key, std::string_
     };
     static const Indexes indexes;
     const auto& [item, weapon, map, corpse, mobile, npc, shop, guard, player] = indexes;
-    const u32 hash = SaveFieldKeyHash(key);
+    // The value lies after its key in the record: what may be read past it may be past the key.
+    const SaveFieldKey sought(key, readable);
     // Keys are unique across the classes but for "state", which every item reads. A class's
     // row is looked up before the object is asked whether it is of the class.
     if (ReadIndexed(
-            item, key, hash, [&] { return o; }, in))
+            item, sought, [&] { return o; }, in))
         return;
     if (ReadIndexed(
-            weapon, key, hash, [&] { return o->AsWeapon(); }, in))
+            weapon, sought, [&] { return o->AsWeapon(); }, in))
         return;
     if (ReadIndexed(
-            map, key, hash, [&] { return o->AsMap(); }, in))
+            map, sought, [&] { return o->AsMap(); }, in))
         return;
     if (ReadIndexed(
-            corpse, key, hash, [&] { return o->IsCorpse() ? dynamic_cast<CCorpse*>(o) : nullptr; },
+            corpse, sought, [&] { return o->IsCorpse() ? dynamic_cast<CCorpse*>(o) : nullptr; },
             in))
         return;
     if (ReadIndexed(
-            mobile, key, hash, [&] { return o->AsMobile(); }, in))
+            mobile, sought, [&] { return o->AsMobile(); }, in))
         return;
     if (ReadIndexed(
-            npc, key, hash, [&] { return o->AsNPC(); }, in))
+            npc, sought, [&] { return o->AsNPC(); }, in))
         return;
     if (ReadIndexed(
-            shop, key, hash, [&] { return dynamic_cast<CShopKeeper*>(o->AsNPC()); }, in))
+            shop, sought, [&] { return dynamic_cast<CShopKeeper*>(o->AsNPC()); }, in))
         return;
     if (ReadIndexed(
-            guard, key, hash, [&] { return dynamic_cast<CGuard*>(o->AsNPC()); }, in))
+            guard, sought, [&] { return dynamic_cast<CGuard*>(o->AsNPC()); }, in))
         return;
     ReadIndexed(
-        player, key, hash, [&] { return o->AsPlayer(); }, in);
+        player, sought, [&] { return o->AsPlayer(); }, in);
 }
 
 // --- readers ----------------------------------------------------------------------------------

@@ -73,6 +73,7 @@ public:
     void PrefetchLink(u32 serial) const {
         index_.Prefetch(serial);
         __builtin_prefetch(&buckets_[serial & 0xFFFF]);
+        __builtin_prefetch(&decayCandidates_[serial & 0xFFFF]);
     }
     CMobile* FindMobile(u32 serial) const;
     CNPC* FindNPC(u32 serial) const;

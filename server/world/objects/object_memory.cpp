@@ -15,10 +15,12 @@ constexpr size_t kStep = 16;
 constexpr size_t kClasses = kLargestPooledObject / kStep;
 // A block holds 64 KiB of slots: a few hundred objects of the usual sizes.
 constexpr size_t kBlockBytes = 64 * 1024;
+// How many takes ahead a slot's memory is asked for.
+constexpr size_t kTakesAhead = 4;
 
 // The slots given back are kept in an array rather than linked through themselves: taking
 // one reads the array, not the slot (which a load of many objects would find cold in memory
-// one object after another), and the next slot to be taken is fetched ahead.
+// one object after another), and the slots to be taken next are fetched ahead.
 struct SizeClass {
     void** free;
     size_t freeCount;
@@ -41,12 +43,19 @@ void* TakeObjectMemory(size_t bytes) {
     if (bytes == 0 || bytes > kLargestPooledObject) return ::operator new(bytes);
     SizeClass& c = g_classes[ClassOf(bytes)];
     ++c.inUse;
+    const size_t slotBytes = (ClassOf(bytes) + 1) * kStep;
     if (c.freeCount != 0) {
         void* slot = c.free[--c.freeCount];
-        if (c.freeCount != 0) __builtin_prefetch(c.free[c.freeCount - 1], 1);
+        // A load takes thousands of slots in a row: the slot a few takes ahead is asked for
+        // whole (an object spans a few cache lines, and its constructor writes them all), so
+        // that its memory is on its way well before it is written.
+        if (c.freeCount >= kTakesAhead) {
+            const char* ahead = static_cast<const char*>(c.free[c.freeCount - kTakesAhead]);
+            for (size_t line = 0; line < slotBytes; line += 64)
+                __builtin_prefetch(ahead + line, 1);
+        }
         return slot;
     }
-    const size_t slotBytes = (ClassOf(bytes) + 1) * kStep;
     if (static_cast<size_t>(c.end - c.fresh) < slotBytes) {
         c.fresh = static_cast<char*>(platform::TakeLargePageBlock(kBlockBytes));
         c.end = c.fresh + kBlockBytes - kBlockBytes % slotBytes;
@@ -89,6 +98,12 @@ namespace {
 // address): a load orders hundreds of thousands of them, where a comparison sort would spend
 // tens of milliseconds.
 void SortHighestFirst(void** places, size_t count) {
+    // A world emptied in the order it was loaded gives its slots back lowest first: turned
+    // round, they are in order without a sort.
+    if (std::is_sorted(places, places + count, std::less<>())) {
+        std::reverse(places, places + count);
+        return;
+    }
     if (count < 256) {
         std::sort(places, places + count, std::greater<>());
         return;

@@ -42,38 +42,6 @@ void AppendNumbersField(std::string& text, const char* key, const long long* val
     text.append(field, static_cast<size_t>(p - field));
 }
 
-// The decimal digits that begin the eight bytes at `p`: answers how many (0 to 8) and puts
-// their value in `value`. The bytes are taken as one word, the first in its lowest byte.
-[[gnu::always_inline]] inline int LeadingDigits(const char* p, u64& value) {
-    static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
-    constexpr u64 kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
-    constexpr u64 kZeros = 0x3030303030303030ull;
-    u64 word;
-    std::memcpy(&word, p, 8);
-    // A byte is a digit when its high nibble is 3, and still is after 6 is added to it; a
-    // carry out of a byte that is not a digit only reaches the bytes after it.
-    const u64 notDigit = ((word & kHighNibbles) ^ kZeros) |
-                         (((word + 0x0606060606060606ull) & kHighNibbles) ^ kZeros);
-    const int n = notDigit ? __builtin_ctzll(notDigit) / 8 : 8;
-    if (n == 0) {
-        value = 0;
-        return 0;
-    }
-    // The digits' values moved to the top bytes, the bytes below them zero (leading zeros),
-    // then combined pairwise: two digits a byte pair, four a half word, eight the word.
-    u64 d = (word - kZeros) << (8 * (8 - n));
-    d = d * 10 + (d >> 8);
-    d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-         (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-        32;
-    value = d;
-    return n;
-}
-
-}  // namespace
-
-namespace {
-
 // The general reader: blanks, signs, any number of digits.
 [[gnu::noinline]] long long ParseAnySavedNumber(const char* text, const char** end) {
     const char* p = text;
@@ -115,7 +83,7 @@ long long ParseSavedNumber(const char* text, const char** end, const char* reada
     // or none) is taken as one word where eight bytes may be read: no loop a digit, and no
     // branch on how many there are.
     // A serial's ten digits are two words.
-    constexpr u64 kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    static constexpr u64 kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const char* p = text + (*text == ' ');
     if (readable && readable - p >= 8) {
         u64 value = 0;
@@ -134,21 +102,6 @@ long long ParseSavedNumber(const char* text, const char** end, const char* reada
         }
     }
     return ParseAnySavedNumber(text, end);
-}
-
-u32 SaveFieldKeyHash(std::string_view key) {
-    // The characters packed eight to a word and mixed a word at a time (a key is a few
-    // characters: one multiply for most, where a multiply a character would wait on each).
-    u64 h = 0x9e3779b97f4a7c15ull ^ key.size();
-    for (size_t at = 0; at < key.size(); at += 8) {
-        u64 word = 0;
-        const size_t n = std::min<size_t>(8, key.size() - at);
-        for (size_t i = 0; i < n; ++i)
-            word |= static_cast<u64>(static_cast<u8>(key[at + i])) << (8 * i);
-        h = (h ^ word) * 0xff51afd7ed558ccdull;
-        h ^= h >> 29;
-    }
-    return static_cast<u32>(h ^ (h >> 32));
 }
 
 void FieldOut::Key() const {
@@ -182,11 +135,15 @@ long long FieldIn::Number() const {
 }
 
 Location FieldIn::Loc() const {
+    Location at;
+    LocInto(at);
+    return at;
+}
+
+void FieldIn::LocInto(Location& at) const {
     long long v[3];
     Numbers(v, 3);
-    Location at;
     at.x = static_cast<s16>(v[0]);
     at.y = static_cast<s16>(v[1]);
     at.z = static_cast<s16>(v[2]);
-    return at;
 }

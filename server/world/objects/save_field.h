@@ -9,6 +9,9 @@
 //
 // A load reads millions of fields: the loader finds a key's row through a SaveFieldIndex made
 // once per table (a hash of the keys), never by comparing the key with every row.
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -52,6 +55,9 @@ struct FieldIn {
     void Numbers(long long* out, int n) const;
     long long Number() const;
     Location Loc() const;
+    // The same read into `at` where it is kept: a Location made here and copied there would be
+    // stored a value at a time and read back whole, a read that waits for the stores to drain.
+    void LocInto(Location& at) const;
 };
 
 template <class T>
@@ -71,6 +77,34 @@ void WriteSaveFields(T* object, std::span<const SaveField<T>> rows, std::string&
     }
 }
 
+// The decimal digits that begin the eight bytes at `p`: answers how many (0 to 8) and puts
+// their value in `value`. The bytes are taken as one word, the first in its lowest byte.
+[[gnu::always_inline]] inline int LeadingDigits(const char* p, u64& value) {
+    static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
+    constexpr u64 kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+    constexpr u64 kZeros = 0x3030303030303030ull;
+    u64 word;
+    std::memcpy(&word, p, 8);
+    // A byte is a digit when its high nibble is 3, and still is after 6 is added to it; a
+    // carry out of a byte that is not a digit only reaches the bytes after it.
+    const u64 notDigit = ((word & kHighNibbles) ^ kZeros) |
+                         (((word + 0x0606060606060606ull) & kHighNibbles) ^ kZeros);
+    const int n = notDigit ? __builtin_ctzll(notDigit) / 8 : 8;
+    if (n == 0) {
+        value = 0;
+        return 0;
+    }
+    // The digits' values moved to the top bytes, the bytes below them zero (leading zeros),
+    // then combined pairwise: two digits a byte pair, four a half word, eight the word.
+    u64 d = (word - kZeros) << (8 * (8 - n));
+    d = d * 10 + (d >> 8);
+    d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    value = d;
+    return n;
+}
+
 // One decimal number as the save's readers take it (as strtoll does in base 10): leading
 // blanks skipped, an optional sign, the digits, a value out of range held at the nearest end of
 // the range. With no digits: 0, and `end` is `text` itself. `readable`, when given, is where
@@ -78,16 +112,49 @@ void WriteSaveFields(T* object, std::span<const SaveField<T>> rows, std::string&
 // taken as one word where eight bytes may be read, as a load reads millions of numbers.
 long long ParseSavedNumber(const char* text, const char** end, const char* readable = nullptr);
 
-// The hash the field indexes file a key under.
-u32 SaveFieldKeyHash(std::string_view key);
-// Whether two keys are the same: keys are a few characters, compared here rather than by a
-// call into the library.
-inline bool SameSaveFieldKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+// A key as the field indexes look it up: its text, its hash and, for a key of at most eight
+// characters (nearly every key), those characters packed into one word, the first in its
+// lowest byte, so that a key is matched by one comparison rather than character by character.
+struct SaveFieldKey {
+    std::string_view text;
+    u64 packed = 0;  // 0 for a longer key
+    u32 hash = 0;
+
+    // `readable`, when given, is where the bytes that may be read after the key end: a short
+    // key is then packed by one read of eight bytes.
+    explicit SaveFieldKey(std::string_view key, const char* readable = nullptr);
+    bool Short() const { return text.size() <= 8; }
+};
+
+inline SaveFieldKey::SaveFieldKey(std::string_view key, const char* readable) : text(key) {
+    static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
+    // The characters packed eight to a word and mixed a word at a time (a key is a few
+    // characters: one multiply for most, where a multiply a character would wait on each).
+    u64 h = 0x9e3779b97f4a7c15ull ^ key.size();
+    auto mix = [&h](u64 word) {
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    };
+    if (Short() && readable && readable - key.data() >= 8) {
+        std::memcpy(&packed, key.data(), 8);
+        if (key.size() < 8) packed &= (u64{1} << (8 * key.size())) - 1;
+    } else {
+        for (size_t at = 0; at < key.size(); at += 8) {
+            u64 word = 0;
+            const size_t n = std::min<size_t>(8, key.size() - at);
+            for (size_t i = 0; i < n; ++i)
+                word |= static_cast<u64>(static_cast<u8>(key[at + i])) << (8 * i);
+            if (Short()) {
+                packed = word;
+            } else {
+                mix(word);
+            }
+        }
+    }
+    if (Short() && !key.empty()) mix(packed);
+    hash = static_cast<u32>(h ^ (h >> 32));
 }
+
 
 // The reading rows of one table by key.
 template <class T>
@@ -98,20 +165,22 @@ public:
         while (size < rows.size() * 4)
             size *= 2;
         slots_.assign(size, Slot{});
+        mask_ = size - 1;
         for (const SaveField<T>& row : rows) {
             if (!row.read) continue;
-            const std::string_view key(row.key);
-            size_t at = SaveFieldKeyHash(key) & (size - 1);
+            const SaveFieldKey key(row.key);
+            size_t at = key.hash & (size - 1);
             while (slots_[at].row)
                 at = (at + 1) & (size - 1);
-            slots_[at] = Slot{SaveFieldKeyHash(key), key, &row};
+            slots_[at] = Slot{key, &row};
         }
     }
-    // The row reading `key` (`hash` is its SaveFieldKeyHash), or null.
-    const SaveField<T>* Find(std::string_view key, u32 hash) const {
-        const size_t mask = slots_.size() - 1;
-        for (size_t at = hash & mask; slots_[at].row; at = (at + 1) & mask) {
-            if (slots_[at].hash == hash && SameSaveFieldKey(slots_[at].key, key))
+    // The row reading `key`, or null.
+    const SaveField<T>* Find(const SaveFieldKey& key) const {
+        for (size_t at = key.hash & mask_; slots_[at].row; at = (at + 1) & mask_) {
+            const SaveFieldKey& here = slots_[at].key;
+            if (here.hash != key.hash || here.text.size() != key.text.size()) continue;
+            if (key.Short() ? here.packed == key.packed : here.text == key.text)
                 return slots_[at].row;
         }
         return nullptr;
@@ -119,11 +188,11 @@ public:
 
 private:
     struct Slot {
-        u32 hash = 0;
-        std::string_view key;
+        SaveFieldKey key{std::string_view()};
         const SaveField<T>* row = nullptr;
     };
     std::vector<Slot> slots_;  // a power of two, at most a quarter full
+    size_t mask_ = 0;
 };
 
 // True when no two rows of the table share a key: a second row would never be read, or the

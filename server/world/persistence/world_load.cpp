@@ -8,6 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/byte_order.h"
 #include "core/log_sink.h"
 #include "core/loop_state.h"
@@ -26,6 +30,7 @@
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_memory.h"
+#include "server/world/objects/save_field.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/persistence/world_save.h"
@@ -43,6 +48,25 @@ bool g_deferLoadedTriggers = false;
 
 // Trade containers read back inside their traders, handed back after the whole load.
 std::vector<u32> g_loadedTradeContainers;
+
+// The bytes of a record are searched sixteen at a time: a record is tens of bytes, its strings
+// a few, and every byte of a save is passed twice (the look-ahead, then the reader). Answers
+// one bit a byte (bit k for the byte at p + k) for the bytes among the sixteen at `p` that are
+// NUL, or '=' too with `orEquals`.
+u32 NulMask16(const char* p, bool orEquals) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i found = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+    if (orEquals) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')));
+    return static_cast<u32>(_mm_movemask_epi8(found));
+#else
+    u32 mask = 0;
+    for (int k = 0; k < 16; ++k) {
+        if (p[k] == '\0' || (orEquals && p[k] == '=')) mask |= 1u << k;
+    }
+    return mask;
+#endif
+}
 
 void SendLoadedTrigger(u32 serial) {
     CItem* object = g_objectManager.FindBySerial(serial);
@@ -67,7 +91,7 @@ struct RecordReader {
 
     bool Next() {
         if (p >= end) return false;
-        // Keys and most values are a few characters: a walk over them eight bytes at a time
+        // Keys and most values are a few characters: a walk over them sixteen bytes at a time
         // costs less than a library search a field, and a byte at a time was a quarter of the
         // reading's own work.
         const char* eq = FindEnd(p, end, true);
@@ -94,21 +118,8 @@ struct RecordReader {
     // The first NUL from `from` on (or '=' too, with `orEquals`), or `to` when none comes
     // before it.
     static const char* FindEnd(const char* from, const char* to, bool orEquals) {
-        static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
-        constexpr u64 kOnes = 0x0101010101010101ull;
-        constexpr u64 kHigh = 0x8080808080808080ull;
-        while (to - from >= 8) {
-            u64 word;
-            std::memcpy(&word, from, 8);
-            // The top bit of each NUL byte; bytes after the first may show one falsely (a
-            // borrow), never a byte before it.
-            u64 found = (word - kOnes) & ~word & kHigh;
-            if (orEquals) {
-                const u64 equals = word ^ (kOnes * '=');
-                found |= (equals - kOnes) & ~equals & kHigh;
-            }
-            if (found != 0) return from + __builtin_ctzll(found) / 8;
-            from += 8;
+        for (; to - from >= 16; from += 16) {
+            if (const u32 found = NulMask16(from, orEquals)) return from + std::countr_zero(found);
         }
         for (; from < to; ++from) {
             if (*from == '\0' || (orEquals && *from == '=')) return from;
@@ -154,8 +165,22 @@ private:
         SkipString();
         u32 serial = 0;
         if (end_ - p_ > 3 && p_[0] == 'i' && p_[1] == 'd' && p_[2] == '=') {
-            for (const char* d = p_ + 3; d < end_ && *d >= '0' && *d <= '9'; ++d)
-                serial = serial * 10 + static_cast<u32>(*d - '0');
+            const char* d = p_ + 3;
+            if (end_ - d >= 16) {
+                // A serial's ten digits are two words; only a first word of eight digits needs
+                // the second.
+                u64 high = 0;
+                u64 low = 0;
+                const int n = LeadingDigits(d, high);
+                const int more = n == 8 ? LeadingDigits(d + 8, low) : 0;
+                u64 scale = 1;
+                for (int i = 0; i < more; ++i)
+                    scale *= 10;
+                serial = static_cast<u32>(high * scale + low);
+            } else {
+                for (; d < end_ && *d >= '0' && *d <= '9'; ++d)
+                    serial = serial * 10 + static_cast<u32>(*d - '0');
+            }
         }
         // The record ends at an empty string.
         p_ = PastEmptyString(p_, end_);
@@ -164,23 +189,15 @@ private:
 
     // Past the empty string that ends a record, looked for from `p`, which starts a string of
     // the record (or is `end`); `end` when no empty string follows. An empty string is a NUL
-    // after the NUL that ends the string before it, so the search looks for a pair of NULs,
-    // eight bytes at a time: the walk passes every byte of the save once more, and most
-    // records are tens of bytes long.
+    // after the NUL that ends the string before it: the search looks for a pair of NULs.
     static const char* PastEmptyString(const char* p, const char* end) {
-        static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
-        constexpr u64 kLow7 = 0x7f7f7f7f7f7f7f7full;
         // The byte before `p` ended a string.
-        bool previousNul = true;
-        while (end - p >= 8) {
-            u64 word;
-            std::memcpy(&word, p, 8);
-            // The top bit of each NUL byte, and of no other.
-            const u64 nuls = ~(((word & kLow7) + kLow7) | word | kLow7);
-            const u64 afterNul = nuls & ((nuls << 8) | (previousNul ? 0x80u : 0u));
-            if (afterNul != 0) return p + __builtin_ctzll(afterNul) / 8 + 1;
-            previousNul = (nuls >> 63) != 0;
-            p += 8;
+        u32 previousNul = 1;
+        for (; end - p >= 16; p += 16) {
+            const u32 nuls = NulMask16(p, false);
+            if (const u32 afterNul = nuls & ((nuls << 1) | previousNul))
+                return p + std::countr_zero(afterNul) + 1;
+            previousNul = nuls >> 15;
         }
         for (; p < end; ++p) {
             if (*p == '\0' && previousNul) return p + 1;
@@ -436,9 +453,8 @@ bool RecordLoader::Finish(ObjectLoadState& state, std::pmr::vector<u32>& loaded)
             return true;
         }
     }
+    // False when a handler of its creation deleted it.
     if (!AttachTypeScript(o)) return true;
-    o = IsObjectAlive(serial, o);
-    if (!o) return true;
     o->SetStatus(static_cast<u8>(o->GetStatus() & ~kStatusNoTriggers));
     if (ObjScripts::HasAny(o->ScriptAttachments())) {
         if (g_deferLoadedTriggers) {

@@ -91,39 +91,47 @@ TEST(ObjectMemoryTest, AGivenBackSlotIsTakenAgainAndFreshSlotsFollowOneAnother) 
         GiveObjectMemory(at, kBytes);
 }
 
-// Takes `count` slots of one size, gives them back in a shuffled order, orders the free slots
-// and takes as many again: they come in the order of their places, and are the same slots.
-void ExpectOrderedAfterShuffledFree(int count) {
-    constexpr size_t kBytes = 1184;
+// Takes `count` slots of one size, gives them back in a shuffled order (or lowest place first,
+// as a world emptied in the order it was loaded does), orders the free slots and takes as many
+// again: they come in the order of their places, and are the same slots. Each order has a size
+// of its own, so that the slots one leaves free are not among the other's.
+void ExpectOrderedAfterFree(int count, bool shuffle) {
+    const size_t bytes = shuffle ? 1184 : 1216;
     platform::SeedRandom(5);
     std::vector<void*> made;
     for (int i = 0; i < count; ++i)
-        made.push_back(TakeObjectMemory(kBytes));
-    std::vector<void*> shuffled = made;
-    for (size_t i = shuffled.size() - 1; i > 0; --i) {
-        const size_t j = static_cast<size_t>(platform::Rand()) % (i + 1);
-        std::swap(shuffled[i], shuffled[j]);
+        made.push_back(TakeObjectMemory(bytes));
+    std::vector<void*> given = made;
+    if (shuffle) {
+        for (size_t i = given.size() - 1; i > 0; --i) {
+            const size_t j = static_cast<size_t>(platform::Rand()) % (i + 1);
+            std::swap(given[i], given[j]);
+        }
+    } else {
+        std::sort(given.begin(), given.end(), std::less<>());
     }
-    for (void* at : shuffled)
-        GiveObjectMemory(at, kBytes);
+    for (void* at : given)
+        GiveObjectMemory(at, bytes);
     OrderFreeObjectMemory();
     std::vector<void*> again;
     for (size_t i = 0; i < made.size(); ++i)
-        again.push_back(TakeObjectMemory(kBytes));
+        again.push_back(TakeObjectMemory(bytes));
     EXPECT_TRUE(std::is_sorted(again.begin(), again.end(), std::less<>()));
     EXPECT_EQ(std::set<void*>(again.begin(), again.end()),
               std::set<void*>(made.begin(), made.end()));
     for (void* at : again)
-        GiveObjectMemory(at, kBytes);
+        GiveObjectMemory(at, bytes);
 }
 
 // A world destroyed in one order and read back in another: once the free slots are ordered,
 // the objects taken next lie in the order they are taken, whatever order freed them. A few
 // slots are compared in turn, many (over several blocks) ordered by the digits of their places.
 TEST(ObjectMemoryTest, OrderedFreeSlotsAreTakenInTheirOrderInMemory) {
-    for (const int count : {100, 300, 20000}) {
-        SCOPED_TRACE(count);
-        ExpectOrderedAfterShuffledFree(count);
+    for (const bool shuffle : {true, false}) {
+        for (const int count : {100, 300, 20000}) {
+            SCOPED_TRACE(testing::Message() << count << (shuffle ? " shuffled" : " lowest first"));
+            ExpectOrderedAfterFree(count, shuffle);
+        }
     }
 }
 

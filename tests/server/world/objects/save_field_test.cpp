@@ -144,11 +144,11 @@ TEST(SaveFieldNumbers, TheIndexFindsEveryReadingRowOfATable) {
     const std::span<const SaveField<CItem>> rows = ObjectFieldAccess::ItemFields();
     const SaveFieldIndex<CItem> index(rows);
     for (const SaveField<CItem>& row : rows) {
-        const SaveField<CItem>* found = index.Find(row.key, SaveFieldKeyHash(row.key));
+        const SaveField<CItem>* found = index.Find(SaveFieldKey(row.key));
         EXPECT_EQ(found, row.read ? &row : nullptr) << row.key;
     }
-    EXPECT_EQ(index.Find("no such key", SaveFieldKeyHash("no such key")), nullptr);
-    EXPECT_EQ(index.Find("", SaveFieldKeyHash("")), nullptr);
+    EXPECT_EQ(index.Find(SaveFieldKey("no such key")), nullptr);
+    EXPECT_EQ(index.Find(SaveFieldKey("")), nullptr);
 }
 
 }  // namespace
