@@ -370,10 +370,11 @@ void BackOff(TimedCallback* head, const TimedCallback& ran) {
     }
 }
 
-// One pulse for one object (RunCallbacks); `left` counts the due callbacks kept for the next
-// pulse because the tick's script time ran out.
-int RunDue(CBaseObject* object, int& left) {
-    left = 0;
+// One pulse for one object: answers the number of its due callbacks kept for the next pulse
+// because the tick's script time ran out (those of actions without an effect stay too, but
+// are not counted: they wait for the effect, not for time).
+int RunDue(CBaseObject* object) {
+    int left = 0;
     ScriptObjectServices& link = GetScriptObjectServices();
     TimedCallback** head = object ? link.CallbacksOf(object) : nullptr;
     if (!head || !*head) return 0;
@@ -397,7 +398,6 @@ int RunDue(CBaseObject* object, int& left) {
         }
     }
     Schedule().Visited(serial);
-    int ran = 0;
     // Due, but kept: their action has no effect installed, or the tick's script time ran out.
     std::vector<TimedCallback*> kept;
     for (size_t k = 0; k < due.size(); ++k) {
@@ -416,7 +416,6 @@ int RunDue(CBaseObject* object, int& left) {
         const u64 stopsBefore = OutOfTimeStopCount();
         if (action > 0 && action < kCallbackActions) {
             g_actions[action].effect(object, node->key, node->text);
-            ++ran;
         }
         if (link.FindBySerial(serial) != object) {
             for (size_t j = k; j < due.size(); ++j)
@@ -439,22 +438,15 @@ int RunDue(CBaseObject* object, int& left) {
     } else {
         Schedule().Update(serial, head);
     }
-    return ran;
-}
-
-int VisitDue(u32 serial) {
-    ScriptObjectServices& link = GetScriptObjectServices();
-    int left = 0;
-    if (CBaseObject* object = link.FindBySerial(serial)) RunDue(object, left);
     return left;
 }
 
-}  // namespace
-
-int RunCallbacks(CBaseObject* object) {
-    int left = 0;
-    return RunDue(object, left);
+int VisitDue(u32 serial) {
+    CBaseObject* object = GetScriptObjectServices().FindBySerial(serial);
+    return object ? RunDue(object) : 0;
 }
+
+}  // namespace
 
 int RunAllCallbacks() {
     return Schedule().RunPulse(VisitDue);

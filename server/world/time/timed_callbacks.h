@@ -86,10 +86,6 @@ s32 CallbackTicksLeft(const TimedCallback& node);
 // Finds the object, replaces its callbacks of that action and key by a new one; null when
 // the serial names no object.
 TimedCallback* ScheduleCallback(s32 ticks, u32 serial, s32 action, s32 key, const char* text);
-// One pulse for one object: the number of due callbacks whose action ran (those of actions
-// without an effect stay, and so do those left for the next pulse once the tick's script time
-// is spent), 0 when it deleted itself.
-int RunCallbacks(CBaseObject* object);
 // The world tick's step: every pending object once, until the tick's script time is spent.
 // Answers the number of due callbacks left for the next pulse.
 int RunAllCallbacks();

@@ -39,10 +39,8 @@ protected:
         }
         return out;
     }
-    // The demo town with the NPC and guard grids the server's start-up makes, the generator
-    // seeded; `townsperson` is the first townsperson made.
+    // The demo town, the generator seeded; `townsperson` is the first townsperson made.
     void BuildTown(u32 seed, CNPC*& townsperson) {
-        g_mobileTable.CreateGrid(0, 0, 1024, 1024);
         std::vector<u32> serials;
         std::string error;
         ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
@@ -59,8 +57,6 @@ protected:
         DeleteAllSockets();
         SetWorldPulse(0);
         DemoTownTest::TearDown();
-        // The grid the other world tests make, in place of the town's whole map.
-        g_mobileTable.CreateGrid(0, 0, 64, 64);
     }
 };
 

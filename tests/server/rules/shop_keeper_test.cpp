@@ -22,7 +22,6 @@
 #include "server/net/connection/socket.h"
 #include "core/packet_reader.h"
 #include "server/rules/shop_keeper.h"
-#include "server/world/mobiles/mobile_table.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/time/timed_callbacks.h"
@@ -47,7 +46,6 @@ class ShopKeeperTest : public DemoTownTest {
 protected:
     void SetUp() override {
         DemoTownTest::SetUp();
-        g_mobileTable.CreateGrid(0, 0, 1024, 1024);
         g_resourceBankManager.RemoveAllBanks();
         platform::SeedRandom(5);
         SetWorldPulse(1000);

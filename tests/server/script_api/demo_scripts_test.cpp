@@ -42,7 +42,6 @@
 #include "server/world/items/weapon.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/map/sector_grid.h"
-#include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_manager.h"
@@ -577,8 +576,6 @@ TEST_F(DemoScripts, EveryThingOfTheSquareIsNamedForWhatItIs) {
 class DemoSkillScripts : public DemoScripts {
 protected:
     void SetUp() override {
-        // The NPC grid before the town's creatures are made: tracking searches it.
-        g_mobileTable.CreateGrid(0, 0, 1024, 1024);
         DemoScripts::SetUp();
         std::ifstream in(std::string(TestSourceDir()) + "/content/skills.txt");
         std::stringstream text;

@@ -12,6 +12,9 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_manager.h"
 #include "server/area/regions.h"
+#include "server/world/map/map_queries.h"
+#include "server/world/mobiles/mobile_table.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/items/weapon.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
@@ -77,6 +80,13 @@ protected:
         delete content;
     }
     void SetUp() override {
+        // Each test starts the world as a server's start-up does, whatever ran before it in
+        // the process: serials from the first, the spot search's order of sides as the
+        // process began, and the NPC and guard grids over the whole map (made before any
+        // creature, which files itself in them as it enters).
+        g_objectManager.SetSerialCounter(kFirstSerial);
+        g_worldMap = CWorldMap();
+        g_mobileTable.CreateGrid(0, 0, 1024, 1024);
         ASSERT_EQ(CompileSources(ContentScriptSources(), source), "");
         GetScriptManager().SetClassSource(&source);
         real.emplace();
@@ -88,8 +98,10 @@ protected:
     }
     void TearDown() override {
         DeleteAllObjects();
-        // The pulse after drops the deleted objects from the timed callbacks' schedule.
+        // The pulse after drops the deleted objects from the timed callbacks' schedule, and a
+        // heartbeat sweep the wake requests of the NPCs that went.
         RunAllCallbacks();
+        g_mobileTable.NpcHeartbeatSweep();
         g_multiTable.Clear();
         GetScriptManager().FreeReleasedInstances();
         FreeReleasedValues();
@@ -98,6 +110,8 @@ protected:
         GetScriptManager().SetClassSource(nullptr);
         g_templateTable.Unload();
         g_regionManager.Clear();
+        // The grids the other world tests make, in place of the town's whole map.
+        g_mobileTable.CreateGrid(0, 0, 64, 64);
     }
     static bool HasScript(CItem* item, const char* name) {
         return ObjScripts::FindClassNamed(item->ScriptAttachments(), name) != nullptr;

@@ -108,9 +108,12 @@ void WorldTest::SetUp() {
 void WorldTest::TearDown() {
     // The objects go while the stand-ins are in force: they free what the objects carry. The
     // pulse after drops them from the timed callbacks' schedule, which keeps a deleted object
-    // until a pulse finds it gone, and frees the variables' records the objects released.
+    // until a pulse finds it gone, and frees the variables' records the objects released; the
+    // heartbeat sweep drops the wake requests of the NPCs that went (a test that issues serials
+    // from the first again would otherwise wake its own NPCs under them).
     DeleteAllObjects();
     RunAllCallbacks();
+    g_mobileTable.NpcHeartbeatSweep();
     FreeReleasedValues();
     ClearEconomy();
     SetTriggerServices(savedTriggers_);

@@ -34,7 +34,7 @@ void CGumpDesktop::DeleteAllGumps() {
     gumpDirtyRects_.clear();
     pending.clear();
     restoring = false;
-    cascadeX = cascadeY = 16;
+    cascadeX_ = cascadeY_ = 16;
 }
 
 template <typename Test>
@@ -302,12 +302,12 @@ CGump* CGumpDesktop::OpenGump(u32 obj, int artId, CGump* parentGump, bool contai
             made->x = kScreenWidth - w - 10;
             made->y = 10;
             if (TheClientSettings().options.offsetGumps) {
-                cascadeX += 16;
-                cascadeY += 16;
-                if (cascadeX + w >= 624) cascadeX = 16;
-                if (cascadeY + h >= 464) cascadeY = 16;
-                made->x = cascadeX;
-                made->y = cascadeY;
+                cascadeX_ += 16;
+                cascadeY_ += 16;
+                if (cascadeX_ + w >= 624) cascadeX_ = 16;
+                if (cascadeY_ + h >= 464) cascadeY_ = 16;
+                made->x = cascadeX_;
+                made->y = cascadeY_;
             }
             PlaceWindowFromWhereMade(*made, PlacedWindow::kContainer);
         }

@@ -164,9 +164,6 @@ public:
     CGump* deletionCursor = nullptr;
     CGump* tickCursor = nullptr;
     bool deletingGumps = false;
-    // Where the next container window is first offered with OffsetGumps on (OpenGump).
-    int cascadeX = 16;
-    int cascadeY = 16;
 
 private:
     // Deletes every top-level gump the test selects, walking with the deletion cursor.
@@ -181,6 +178,9 @@ private:
     std::vector<SavedArea> saveUnders_;
     ClipRect presentRect_{};
     std::vector<ClipRect> gumpDirtyRects_;
+    // Where the next container window is first offered with OffsetGumps on (OpenGump).
+    int cascadeX_ = 16;
+    int cascadeY_ = 16;
 };
 
 // The client's one desktop.

@@ -116,11 +116,13 @@ TEST_F(Callbacks, ReplacingACallbackKeepsEveryPulse) {
 
 TEST_F(Callbacks, AnActionThatDeletesTheObjectStopsItsOtherDueCallbacks) {
     world.Add(1);
+    const int nodes = TimedCallbackCount();
     AddCallback(Head(1), 1, 0, 9, 1, nullptr);
     AddCallback(Head(1), 1, 0, 1, 0, nullptr);  // newest first: the deletion runs first
-    EXPECT_EQ(RunCallbacks(world.FindBySerial(1)), 0);
+    EXPECT_EQ(RunAllCallbacks(), 0);
     EXPECT_EQ(world.FindBySerial(1), nullptr);
     EXPECT_TRUE(gRan.empty());
+    EXPECT_EQ(TimedCallbackCount(), nodes);  // the one left due went with the object
 }
 
 TEST_F(Callbacks, RemovalWhileFiringAndDueOrder) {
@@ -128,7 +130,7 @@ TEST_F(Callbacks, RemovalWhileFiringAndDueOrder) {
     AddCallback(Head(1), 1, 5, 9, 2, nullptr);  // not due; removed by action 12
     AddCallback(Head(1), 1, 0, 9, 1, nullptr);
     AddCallback(Head(1), 1, 0, 12, 0, nullptr);
-    EXPECT_EQ(RunCallbacks(world.FindBySerial(1)), 2);
+    RunAllCallbacks();
     EXPECT_EQ(gRan, (std::vector<std::string>{"12", "9:1:1"}));
     EXPECT_EQ(Head(1), nullptr);
 }
@@ -180,9 +182,9 @@ TEST_F(Callbacks, ADueCallbackOfAnActionWithoutEffectIsKeptUncountedAndLoggedOnc
         SetCallbackAction(action, nullptr);  // a fresh "no effect" log
         LogCapture log;
         ScheduleCallback(0, serial, action, 4, "some text");
-        for (int pulse = 0; pulse < 3; ++pulse)
-            EXPECT_EQ(RunCallbacks(o), 0);
-        RunAllCallbacks();
+        for (int pulse = 0; pulse < 4; ++pulse)
+            EXPECT_EQ(RunAllCallbacks(), 0);  // not waiting for time: not counted as left
+        EXPECT_TRUE(gRan.empty());
         ASSERT_EQ(world.FindBySerial(serial), o);
         EXPECT_TRUE(HasCallback(Head(serial), action, 4));
         EXPECT_EQ(PendingCallbackObjects(), 1);  // still visited every pulse
@@ -192,8 +194,8 @@ TEST_F(Callbacks, ADueCallbackOfAnActionWithoutEffectIsKeptUncountedAndLoggedOnc
                   std::string::npos);
         // Once the effect exists, the kept callback runs.
         SetCallbackAction(action, RecordAny);
-        EXPECT_EQ(RunCallbacks(o), 1);
-        EXPECT_EQ(gRan.back(), "ran:" + std::to_string(serial) + ":4");
+        RunAllCallbacks();
+        EXPECT_EQ(gRan, std::vector<std::string>{"ran:" + std::to_string(serial) + ":4"});
         EXPECT_EQ(Head(serial), nullptr);
         SetCallbackAction(action, nullptr);
         world.Delete(serial);
@@ -205,20 +207,24 @@ TEST_F(Callbacks, ADueCallbackOfAnActionWithoutEffectIsKeptUncountedAndLoggedOnc
 TEST_F(Callbacks, NotBuiltCallbacksKeepTheirPlaceBesideTheOnesThatRun) {
     SetCallbackAction(12, old12);
     world.Add(1);
+    const int nodes = TimedCallbackCount();
     AddCallback(Head(1), 1, 0, 7, 1, nullptr);  // no effect installed
     AddCallback(Head(1), 1, 0, 9, 2, nullptr);  // runs
     AddCallback(Head(1), 1, 5, 4, 3, nullptr);  // not due
     AddCallback(Head(1), 1, 0, 7, 4, nullptr);  // no effect installed
-    EXPECT_EQ(RunCallbacks(world.FindBySerial(1)), 1);
+    RunAllCallbacks();
     EXPECT_EQ(gRan, std::vector<std::string>{"9:1:2"});
     std::vector<int> left;
     for (const TimedCallback* n = Head(1); n; n = n->next)
         left.push_back(n->action);
     EXPECT_EQ(left, (std::vector<int>{7, 7, 4}));
-    // A deletion in the same pass frees the kept ones with the object.
+    // A deletion in the same pass frees the kept ones with the object, those already passed
+    // over too.
     AddCallback(Head(1), 1, 0, 1, 0, nullptr);
-    EXPECT_EQ(RunCallbacks(world.FindBySerial(1)), 0);
+    AddCallback(Head(1), 1, 0, 7, 5, nullptr);  // newest: passed over before the deletion
+    RunAllCallbacks();
     EXPECT_EQ(world.FindBySerial(1), nullptr);
+    EXPECT_EQ(TimedCallbackCount(), nodes);
     old12 = SetCallbackAction(12, Remover12);
 }
 
@@ -240,21 +246,17 @@ TEST_F(Callbacks, ValuelessDeletionNoEffectAndVariableRemoval) {
     u32 serial = 200;
     for (const Case& c : cases) {
         ++serial;
-        CBaseObject* o = world.Add(serial);
+        world.Add(serial);
         ObjVars::Set(world.Set(serial), "mark", kTypeInt, ScriptListValue::Int(1));
         if (c.valueless) {
             // Whatever its value, the variable makes the object valueless.
             ObjVars::Set(world.Set(serial), "valueless", kTypeInt, ScriptListValue::Int(0));
         }
         AddCallback(Head(serial), serial, 0, c.action, 0, c.text);
-        const int ran = RunCallbacks(o);
+        RunAllCallbacks();
         EXPECT_EQ(world.FindBySerial(serial) == nullptr, c.deleted) << c.name;
-        if (c.deleted) {
-            EXPECT_EQ(ran, 0) << c.name;
-            continue;
-        }
-        EXPECT_EQ(ran, 1) << c.name;
-        EXPECT_EQ(Head(serial), nullptr) << c.name;
+        if (c.deleted) continue;
+        EXPECT_EQ(Head(serial), nullptr) << c.name;  // ran, not kept
         EXPECT_EQ(ObjVars::Has(world.Set(serial), "mark", kAnyVarType), c.variableLeft) << c.name;
     }
 }
