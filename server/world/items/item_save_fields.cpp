@@ -327,7 +327,8 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          }},
         {"multislave", nullptr,
          [](CItem& o, const FieldIn& in) {
-             if (CMultiComp* l = o.GetMultiLink()) l->SetMasterSerial(static_cast<u32>(in.Number()));
+             if (CMultiComp* l = o.GetMultiLink())
+                 l->SetMasterSerial(static_cast<u32>(in.Number()));
          }},
         {"multioffset", nullptr,
          [](CItem& o, const FieldIn& in) {
@@ -345,7 +346,8 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          }},
         {"mcarry", nullptr,
          [](CItem& o, const FieldIn& in) {
-             if (CMultiInstance* m = o.GetMultiInstance()) m->SetCarry(static_cast<int>(in.Number()));
+             if (CMultiInstance* m = o.GetMultiInstance())
+                 m->SetCarry(static_cast<int>(in.Number()));
          }},
         {"mrange", nullptr,
          [](CItem& o, const FieldIn& in) {

@@ -154,7 +154,8 @@ public:
 
 private:
     friend class ObjectSwitchGuard;
-    bool switches_[static_cast<int>(ObjectSwitch::kCount)] = {true, false, false, false, false, false};
+    bool switches_[static_cast<int>(ObjectSwitch::kCount)] = {true,  false, false,
+                                                              false, false, false};
     u32 serialCounter_ = kFirstSerial;
     std::vector<CItem*> buckets_;
     BucketBits bucketInUse_;            // one bit a bucket: set while it holds an object

@@ -155,7 +155,6 @@ inline SaveFieldKey::SaveFieldKey(std::string_view key, const char* readable) : 
     hash = static_cast<u32>(h ^ (h >> 32));
 }
 
-
 // The reading rows of one table by key.
 template <class T>
 class SaveFieldIndex {

@@ -49,13 +49,13 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/log_capture.h"
-#include "tests/support/own_process.h"
 #include "tests/doubles/default_doubles.h"
 #include "tests/doubles/server/refusing_staff_desk.h"
 #include "tests/doubles/server/staffless_player_life.h"
 #include "tests/server/net/net_test_support.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/server/world/demo_town_fixture.h"
+#include "tests/support/own_process.h"
 #include "tests/test_paths.h"
 
 namespace {

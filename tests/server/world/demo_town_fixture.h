@@ -12,13 +12,13 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_manager.h"
 #include "server/area/regions.h"
-#include "server/world/map/map_queries.h"
-#include "server/world/mobiles/mobile_table.h"
-#include "server/world/objects/object_manager.h"
 #include "server/world/items/weapon.h"
+#include "server/world/map/map_queries.h"
 #include "server/world/mobiles/mobile.h"
+#include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/multis/multi_table.h"
+#include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/objects/template_creation.h"
 #include "server/world/persistence/world_data_files.h"
@@ -138,5 +138,3 @@ protected:
     MemoryClassSource source;
     std::optional<ServerServicesScope> real;
 };
-
-

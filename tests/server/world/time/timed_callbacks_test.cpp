@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "script/fake_world.h"
-#include "script/script_runtime_fixture.h"
 #include "core/log_sink.h"
+#include "script/fake_world.h"
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
+#include "script/script_runtime_fixture.h"
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
 
@@ -190,7 +190,8 @@ TEST_F(Callbacks, ADueCallbackOfAnActionWithoutEffectIsKeptUncountedAndLoggedOnc
         EXPECT_EQ(PendingCallbackObjects(), 1);  // still visited every pulse
         const std::vector<LogRecord> entries = log.FromSource("callback");
         ASSERT_EQ(entries.size(), 1u);
-        EXPECT_NE(entries[0].message.find("action " + std::to_string(action) + " has no effect installed"),
+        EXPECT_NE(entries[0].message.find("action " + std::to_string(action) +
+                                          " has no effect installed"),
                   std::string::npos);
         // Once the effect exists, the kept callback runs.
         SetCallbackAction(action, RecordAny);
