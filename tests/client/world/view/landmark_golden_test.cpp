@@ -165,10 +165,10 @@ TEST_F(LandmarkGoldenTest, TheWestGatesLeavesShutAndOpen) {
     // south, each showing its next graphic.
     north->RemoveFromWorld();
     south->RemoveFromWorld();
-    CClientItem::Allocate(0x40000104, kGateLeafNorth, 1)
-        ->PlaceInWorld(ClientLocation{s16(gate.x + 1), s16(gate.y - 1), 0});
-    CClientItem::Allocate(0x40000105, kGateLeafSouth, 1)
-        ->PlaceInWorld(ClientLocation{s16(gate.x + 1), s16(gate.y + 2), 0});
+    // Placed as the fixture places every item: a pooled item keeps its last life's hue and
+    // amount until they are set.
+    PlaceItem(0x40000104, kGateLeafNorth, gate.x + 1, gate.y - 1, 0, 0, 1, 1);
+    PlaceItem(0x40000105, kGateLeafSouth, gate.x + 1, gate.y + 2, 0, 0, 1, 1);
     EXPECT_TRUE(Matches("scene_west_gate_open", 230, 200, 460, 330));
 }
 

@@ -65,10 +65,10 @@ protected:
         ViewScrollY = (x + y) * 22 - z * 4 - 217;
     }
 
-    // An item of `graphic` lying at (x, y, z).
+    // An item of `graphic` lying at (x, y, z); `increment` steps its picture on (a door swung).
     CClientItem* PlaceItem(u32 serial, int graphic, int x, int y, int z, u16 hue = 0,
-                           u16 amount = 1) {
-        CClientItem* item = CClientItem::Allocate(serial, graphic, 0);
+                           u16 amount = 1, int increment = 0) {
+        CClientItem* item = CClientItem::Allocate(serial, graphic, increment);
         item->hue = hue;
         item->amount = amount;
         item->PlaceInWorld(ClientLocation{s16(x), s16(y), s16(z)});
