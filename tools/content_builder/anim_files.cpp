@@ -129,46 +129,10 @@ std::vector<u8> EncodeAnimation(const FigureStrip& strip) {
 
 // The figure part of a body or worn layer's animation number.
 FigurePart PartOf(int body) {
-    switch (body) {
-        case 400: return FigurePart::kMaleBody;
-        case 401: return FigurePart::kFemaleBody;
-        case 500: return FigurePart::kTunic;
-        case 510: return FigurePart::kShirt;
-        case 511: return FigurePart::kDeathRobe;
-        case 512: return FigurePart::kRobe;
-        case 520: return FigurePart::kSword;
-        case 521: return FigurePart::kMace;
-        case 522: return FigurePart::kSpear;
-        case 523: return FigurePart::kBow;
-        case 524: return FigurePart::kShield;
-        case 525: return FigurePart::kStaff;
-        case 530: return FigurePart::kPants;
-        case 535: return FigurePart::kSkirt;
-        case 540: return FigurePart::kBoots;
-        case 545: return FigurePart::kCap;
-        case 546: return FigurePart::kGorget;
-        case 547: return FigurePart::kSleeves;
-        case 548: return FigurePart::kGloves;
-        case 526: return FigurePart::kHalberd;
-        case 527: return FigurePart::kOrcAxe;
-        case 550: return FigurePart::kKettleHelm;
-        case 551: return FigurePart::kGuardMail;
-        case 552: return FigurePart::kApron;
-        case 553: return FigurePart::kGoldPurse;
-        case 554: return FigurePart::kSmithHammer;
-        case 555: return FigurePart::kBreadBasket;
-        case 556: return FigurePart::kFineGown;
-        case 557: return FigurePart::kOrcArmour;
-        case 558: return FigurePart::kOrcFace;
-        case 600: return FigurePart::kShortHair;
-        case 601: return FigurePart::kLongHair;
-        case 602: return FigurePart::kPonyTail;
-        case 603: return FigurePart::kMohawk;
-        case 660: return FigurePart::kGoatee;
-        case 661: return FigurePart::kBeard;
-        case 662: return FigurePart::kShortBeard;
-        default: return FigurePart::kMaleBody;
-    }
+    if (body == 401) return FigurePart::kFemaleBody;
+    FigurePart part = FigurePart::kMaleBody;
+    WornFigurePart(body, part);
+    return part;
 }
 
 }  // namespace

@@ -1591,50 +1591,61 @@ bool RenderPaperdollPart(FigurePart part, bool female, GumpPicture& out, std::st
     return true;
 }
 
+bool WornFigurePart(int animation, FigurePart& part) {
+    switch (animation) {
+        case 500: part = FigurePart::kTunic; return true;
+        case 510: part = FigurePart::kShirt; return true;
+        case 511: part = FigurePart::kDeathRobe; return true;
+        case 512: part = FigurePart::kRobe; return true;
+        case 520: part = FigurePart::kSword; return true;
+        case 521: part = FigurePart::kMace; return true;
+        case 522: part = FigurePart::kSpear; return true;
+        case 523: part = FigurePart::kBow; return true;
+        case 524: part = FigurePart::kShield; return true;
+        case 525: part = FigurePart::kStaff; return true;
+        case 526: part = FigurePart::kHalberd; return true;
+        case 527: part = FigurePart::kOrcAxe; return true;
+        case 530: part = FigurePart::kPants; return true;
+        case 535: part = FigurePart::kSkirt; return true;
+        case 540: part = FigurePart::kBoots; return true;
+        case 545: part = FigurePart::kCap; return true;
+        case 546: part = FigurePart::kGorget; return true;
+        case 547: part = FigurePart::kSleeves; return true;
+        case 548: part = FigurePart::kGloves; return true;
+        case 550: part = FigurePart::kKettleHelm; return true;
+        case 551: part = FigurePart::kGuardMail; return true;
+        case 552: part = FigurePart::kApron; return true;
+        case 553: part = FigurePart::kGoldPurse; return true;
+        case 554: part = FigurePart::kSmithHammer; return true;
+        case 555: part = FigurePart::kBreadBasket; return true;
+        case 556: part = FigurePart::kFineGown; return true;
+        case 557: part = FigurePart::kOrcArmour; return true;
+        case 558: part = FigurePart::kOrcFace; return true;
+        case 600: part = FigurePart::kShortHair; return true;
+        case 601: part = FigurePart::kLongHair; return true;
+        case 602: part = FigurePart::kPonyTail; return true;
+        case 603: part = FigurePart::kMohawk; return true;
+        case 660: part = FigurePart::kGoatee; return true;
+        case 661: part = FigurePart::kBeard; return true;
+        case 662: part = FigurePart::kShortBeard; return true;
+        default: return false;
+    }
+}
+
 GumpPicture PaperdollArt(u32 id) {
     const bool female = id == 13 || id >= 60000;
     FigurePart part;
+    // The bodies, and the paperdoll pictures of items with no worn animation of their own.
     switch (id == 12 || id == 13 ? 0 : id % 10000) {
         case 0: part = female ? FigurePart::kFemaleBody : FigurePart::kMaleBody; break;
-        case 500: part = FigurePart::kTunic; break;
-        case 510: case 434: part = FigurePart::kShirt; break;
-        case 511: part = FigurePart::kDeathRobe; break;
-        case 512: part = FigurePart::kRobe; break;
-        case 520: part = FigurePart::kSword; break;
-        case 521: part = FigurePart::kMace; break;
-        case 522: part = FigurePart::kSpear; break;
-        case 523: part = FigurePart::kBow; break;
-        case 524: part = FigurePart::kShield; break;
-        case 525: part = FigurePart::kStaff; break;
-        case 530: case 431: part = FigurePart::kPants; break;
-        case 535: case 449: part = FigurePart::kSkirt; break;
-        case 540: part = FigurePart::kBoots; break;
+        case 434: part = FigurePart::kShirt; break;
+        case 431: part = FigurePart::kPants; break;
+        case 449: part = FigurePart::kSkirt; break;
         case 622: part = FigurePart::kShoes; break;
         case 480: part = FigurePart::kBelt; break;
-        case 545: part = FigurePart::kCap; break;
-        case 546: part = FigurePart::kGorget; break;
-        case 547: part = FigurePart::kSleeves; break;
-        case 548: part = FigurePart::kGloves; break;
         case 549: part = FigurePart::kBackpack; break;
-        case 526: part = FigurePart::kHalberd; break;
-        case 527: part = FigurePart::kOrcAxe; break;
-        case 550: part = FigurePart::kKettleHelm; break;
-        case 551: part = FigurePart::kGuardMail; break;
-        case 552: part = FigurePart::kApron; break;
-        case 553: part = FigurePart::kGoldPurse; break;
-        case 554: part = FigurePart::kSmithHammer; break;
-        case 555: part = FigurePart::kBreadBasket; break;
-        case 556: part = FigurePart::kFineGown; break;
-        case 557: part = FigurePart::kOrcArmour; break;
-        case 558: part = FigurePart::kOrcFace; break;
-        case 600: part = FigurePart::kShortHair; break;
-        case 601: part = FigurePart::kLongHair; break;
-        case 602: part = FigurePart::kPonyTail; break;
-        case 603: part = FigurePart::kMohawk; break;
-        case 660: part = FigurePart::kGoatee; break;
-        case 661: part = FigurePart::kBeard; break;
-        case 662: part = FigurePart::kShortBeard; break;
-        default: return GumpPicture{};
+        default:
+            if (!WornFigurePart(static_cast<int>(id % 10000), part)) return GumpPicture{};
     }
     GumpPicture picture;
     std::string error;

@@ -100,3 +100,6 @@ bool RenderPaperdollPart(FigurePart part, bool female, GumpPicture& out, std::st
 // none of these gives an empty picture; a drawing that cannot be rendered ends the process
 // with its message.
 GumpPicture PaperdollArt(u32 id);
+// The figure part a worn layer's animation number draws (the number is its paperdoll picture's
+// too); false for a number no worn part has.
+bool WornFigurePart(int animation, FigurePart& part);

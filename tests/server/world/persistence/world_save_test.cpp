@@ -636,6 +636,23 @@ TEST_F(LoadRecordTest, APlayerWhoseSerialIsTakenIsAnErrorNamingIt) {
     EXPECT_EQ(g_objectManager.FindBySerial(60), item);
 }
 
+// A record naming serial 0 names none, an item's plain or a mobile's with only the item bit:
+// it goes with the serials taken, and nothing is left under serial 0 (the object a record is
+// read into has no serial until its record names one).
+TEST_F(LoadRecordTest, ARecordNamingSerialZeroIsDroppedAsATakenSerial) {
+    DynamicLoadReport report;
+    ASSERT_EQ(Load({{Cell(1, 1), Record({"@=D", "id=0", "loc=1 1 0", "",           //
+                                         "@=M", "id=1073741824", "loc=1 1 0", "",  //
+                                         "@=D", "loc=1 1 0", "", "end"})}},
+                   &report),
+              0);
+    EXPECT_EQ(report.loaded, 0);
+    EXPECT_EQ(report.Dropped(DropReason::kDuplicate), 2);
+    EXPECT_EQ(report.Dropped(DropReason::kNoId), 1);
+    EXPECT_EQ(g_objectManager.FindBySerial(0), nullptr);
+    EXPECT_EQ(g_liveObjects.items, 0);
+}
+
 TEST_F(LoadRecordTest, DroppedObjectsAreCountedByReason) {
     LogCapture log;
     DynamicLoadReport report;
