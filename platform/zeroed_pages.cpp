@@ -21,7 +21,7 @@ ZeroedPages::ZeroedPages(size_t bytes) {
     // A table of this size is looked up at random places: backed by large pages where the
     // system allows them, a lookup does not wait for an address translation as well (a refusal
     // leaves small pages, the same memory).
-    AdviseLargePages(at, bytes);
+    if (bytes >= kLargePageBytes) madvise(at, bytes, MADV_HUGEPAGE);
 }
 
 ZeroedPages::ZeroedPages(ZeroedPages&& other) noexcept

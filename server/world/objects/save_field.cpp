@@ -82,17 +82,23 @@ long long ParseSavedNumber(const char* text, const char** end, const char* reada
     // loader reads millions of numbers. The common one (at most fifteen digits, after one blank
     // or none) is taken as one word where eight bytes may be read: no loop a digit, and no
     // branch on how many there are.
+    // A serial's ten digits are two words.
+    static constexpr u64 kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const char* p = text + (*text == ' ');
-    const ptrdiff_t room = readable ? readable - p : 0;
-    if (room >= 8) {
-        // The digits that fill every byte looked at may go on past them: the general reader
-        // takes those.
-        const int looked = room >= 16 ? 16 : 8;
+    if (readable && readable - p >= 8) {
         u64 value = 0;
-        const int n = looked == 16 ? LeadingDigits16(p, value) : LeadingDigits(p, value);
-        if (n > 0 && n < looked) {
+        const int n = LeadingDigits(p, value);
+        if (n > 0 && n < 8) {
             *end = p + n;
             return static_cast<long long>(value);
+        }
+        if (n == 8 && readable - p >= 16) {
+            u64 low = 0;
+            const int more = LeadingDigits(p + 8, low);
+            if (more < 8) {
+                *end = p + 8 + more;
+                return static_cast<long long>(value * kPowersOfTen[more] + low);
+            }
         }
     }
     return ParseAnySavedNumber(text, end);

@@ -105,19 +105,6 @@ void WriteSaveFields(T* object, std::span<const SaveField<T>> rows, std::string&
     return n;
 }
 
-// The decimal digits that begin the sixteen bytes at `p` (all sixteen may be read): answers how
-// many (0 to 16) and puts their value in `value` (a serial's ten digits are two words).
-[[gnu::always_inline]] inline int LeadingDigits16(const char* p, u64& value) {
-    constexpr u64 kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
-                                     100000, 1000000, 10000000, 100000000};
-    const int n = LeadingDigits(p, value);
-    if (n < 8) return n;
-    u64 low = 0;
-    const int more = LeadingDigits(p + 8, low);
-    value = value * kPowersOfTen[more] + low;
-    return 8 + more;
-}
-
 // One decimal number as the save's readers take it (as strtoll does in base 10): leading
 // blanks skipped, an optional sign, the digits, a value out of range held at the nearest end of
 // the range. With no digits: 0, and `end` is `text` itself. `readable`, when given, is where
@@ -143,26 +130,28 @@ inline SaveFieldKey::SaveFieldKey(std::string_view key, const char* readable) : 
     static_assert(std::endian::native == std::endian::little, "byte k is bits 8k..8k+7");
     // The characters packed eight to a word and mixed a word at a time (a key is a few
     // characters: one multiply for most, where a multiply a character would wait on each).
-    auto pack = [&key](size_t at) {
-        u64 word = 0;
-        const size_t n = std::min<size_t>(8, key.size() - at);
-        for (size_t i = 0; i < n; ++i)
-            word |= static_cast<u64>(static_cast<u8>(key[at + i])) << (8 * i);
-        return word;
-    };
     u64 h = 0x9e3779b97f4a7c15ull ^ key.size();
-    for (size_t at = 0; at < key.size(); at += 8) {
-        u64 word;
-        if (Short() && readable && readable - key.data() >= 8) {
-            std::memcpy(&word, key.data(), 8);
-            if (key.size() < 8) word &= (u64{1} << (8 * key.size())) - 1;
-        } else {
-            word = pack(at);
-        }
-        if (Short()) packed = word;
+    auto mix = [&h](u64 word) {
         h = (h ^ word) * 0xff51afd7ed558ccdull;
         h ^= h >> 29;
+    };
+    if (Short() && readable && readable - key.data() >= 8) {
+        std::memcpy(&packed, key.data(), 8);
+        if (key.size() < 8) packed &= (u64{1} << (8 * key.size())) - 1;
+    } else {
+        for (size_t at = 0; at < key.size(); at += 8) {
+            u64 word = 0;
+            const size_t n = std::min<size_t>(8, key.size() - at);
+            for (size_t i = 0; i < n; ++i)
+                word |= static_cast<u64>(static_cast<u8>(key[at + i])) << (8 * i);
+            if (Short()) {
+                packed = word;
+            } else {
+                mix(word);
+            }
+        }
     }
+    if (Short() && !key.empty()) mix(packed);
     hash = static_cast<u32>(h ^ (h >> 32));
 }
 

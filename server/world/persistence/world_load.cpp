@@ -167,9 +167,16 @@ private:
         if (end_ - p_ > 3 && p_[0] == 'i' && p_[1] == 'd' && p_[2] == '=') {
             const char* d = p_ + 3;
             if (end_ - d >= 16) {
-                u64 digits = 0;
-                LeadingDigits16(d, digits);
-                serial = static_cast<u32>(digits);
+                // A serial's ten digits are two words; only a first word of eight digits needs
+                // the second.
+                u64 high = 0;
+                u64 low = 0;
+                const int n = LeadingDigits(d, high);
+                const int more = n == 8 ? LeadingDigits(d + 8, low) : 0;
+                u64 scale = 1;
+                for (int i = 0; i < more; ++i)
+                    scale *= 10;
+                serial = static_cast<u32>(high * scale + low);
             } else {
                 for (; d < end_ && *d >= '0' && *d <= '9'; ++d)
                     serial = serial * 10 + static_cast<u32>(*d - '0');
@@ -200,8 +207,17 @@ private:
     }
 
     void SkipString() {
-        const char* nul = RecordReader::FindEnd(p_, end_, false);
-        p_ = nul < end_ ? nul + 1 : end_;
+        // Most strings of a record are a few characters: looked at here before the library's
+        // search is called for a long one.
+        const char* stop = end_ - p_ > 32 ? p_ + 32 : end_;
+        for (const char* c = p_; c < stop; ++c) {
+            if (*c == '\0') {
+                p_ = c + 1;
+                return;
+            }
+        }
+        const void* nul = std::memchr(stop, '\0', static_cast<size_t>(end_ - stop));
+        p_ = nul ? static_cast<const char*>(nul) + 1 : end_;
     }
 
     const char* p_;
