@@ -93,16 +93,20 @@ public:
         return {};
     }
 
-    // Runs `task` on the server's thread after its next world tick and waits for it (at most
-    // 5 s), calling `whileWaiting` meanwhile (a test on a manual clock moves the clock there):
-    // the way to look at the server's world while it runs. False when it did not run.
+    // Runs `task` on the server's thread after its next world tick and waits for it, calling
+    // `whileWaiting` meanwhile (a test on a manual clock moves the clock there): the way to
+    // look at the server's world while it runs. False when it did not run. The server may be
+    // saving the world between two ticks, and a save syncs its files to the disk: on a busy
+    // machine (the whole suite running) that was seen to keep the next tick off for over 5 s.
+    // The bound is for a server that never ticks again, so it is generous; a task under way is
+    // waited for to its end.
     bool RunOnServer(std::function<void()> task, const std::function<void()>& whileWaiting) {
         {
             std::lock_guard<std::mutex> guard(taskLock_);
             task_ = std::move(task);
             taskDone_ = false;
         }
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < limit) {
             {
                 std::lock_guard<std::mutex> guard(taskLock_);
