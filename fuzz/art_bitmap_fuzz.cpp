@@ -12,14 +12,14 @@
 
 #include "client/data/cache/data_file_cache.h"
 #include "client/render/art_bitmap.h"
+#include "fuzz/fuzz_scratch.h"
 #include "tools/content_builder/art_files.h"
 
 namespace {
 
 const std::string& ScratchDir() {
     static const std::string dir = [] {
-        const std::string d = std::filesystem::temp_directory_path().string() +
-                              "/zq_fuzz_art_bitmap_" + std::to_string(::getpid()) + "/";
+        const std::string d = FuzzScratchPath("zq_fuzz_art_bitmap") + "/";
         std::filesystem::create_directories(d);
         for (int f = 0; f < kDataFileCount; ++f)
             std::ofstream(d + DataFileTable(f).name, std::ios::binary | std::ios::trunc);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/app/main/client_services.h"
+#include "fuzz/fuzz_scratch.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/types.h"
 #include "platform/window_backend.h"
@@ -18,19 +19,10 @@
 inline const std::string& FuzzScratchDir() {
     static const std::string dir = [] {
         platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
-        const char* base = std::getenv("TEST_TMPDIR");
-        std::string d = std::string(base ? base : "/tmp") + "/zq_client_fuzz_" +
-                        std::to_string(::getpid()) + "/";
+        std::string d = FuzzScratchPath("zq_client_fuzz") + "/";
         std::filesystem::create_directories(d);
         return d;
     }();
-    // Removed at exit.
-    static const struct Remover {
-        ~Remover() {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
-    } remover;
     return dir;
 }
 

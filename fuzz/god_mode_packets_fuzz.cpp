@@ -16,6 +16,7 @@
 
 #include "core/packet_reader.h"
 #include "core/protocol/packet_table.h"
+#include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_wire.h"
 #include "fuzz/live_world_fuzz_support.h"
 #include "platform/types.h"
@@ -38,9 +39,8 @@ const std::filesystem::path& MakeWorldOnce() {
         InstallLiveWorld(64);
         g_serverConfig.terrain = g_serverConfig.tiledata = g_serverConfig.hues = 1;
         g_serverConfig.animdata = g_serverConfig.art = g_serverConfig.templates = 1;
-        const char* base = std::getenv("TEST_TMPDIR");
-        const std::filesystem::path made = std::filesystem::path(base ? base : "/tmp") /
-                                           ("zq_god_mode_fuzz_" + std::to_string(::getpid())) / "run";
+        const std::filesystem::path made =
+            std::filesystem::path(FuzzScratchPath("zq_god_mode_fuzz")) / "run";
         std::filesystem::create_directories(made);
         return made;
     }();

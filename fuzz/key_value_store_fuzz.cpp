@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,8 +23,9 @@ void Check(bool ok) {
 }
 
 std::string StorePath() {
-    static const std::string path =
-        "/tmp/zq_key_value_store_fuzz_" + std::to_string(getpid()) + ".txt";
+    static const std::string path = std::filesystem::temp_directory_path().string() +
+                                    "/zq_key_value_store_fuzz_" + std::to_string(getpid()) +
+                                    ".txt";
     return path;
 }
 

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "core/archive.h"
 #include "core/archive_builder.h"
+#include "fuzz/fuzz_scratch.h"
 #include "fuzz/fuzz_wire.h"
 #include "fuzz/live_world_fuzz_support.h"
 #include "platform/types.h"
@@ -28,9 +30,11 @@ namespace {
 
 // Reads the text as `loginscr.txt` the way the world load does: a member of the data archive.
 void LoadLoginScriptsFrom(const std::string& text) {
-    const char* base = std::getenv("TEST_TMPDIR");
-    static const std::string path = std::string(base ? base : "/tmp") + "/zq_staff_texts_fuzz_" +
-                                    std::to_string(::getpid()) + ".dat";
+    static const std::string path = [] {
+        const std::string dir = FuzzScratchPath("zq_staff_texts_fuzz");
+        std::filesystem::create_directories(dir);
+        return dir + "/login.dat";
+    }();
     ArchiveBuilder builder;
     builder.Add(kLoginScriptPath, text);
     if (!builder.Write(path) || !InitDataArchive(path.c_str())) return;
