@@ -2,8 +2,6 @@
 // is one record, stored as land tile 0, as land tile 7 and as static graphic 3 of a scratch
 // install; MakeArtBitmap then squares the land tiles and draws the static piece (or falls back
 // to land tile 0), grey and in colour.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,6 @@
 #pragma once
 // Shared set-up of the client data fuzz targets: a headless window back end (so message
 // boxes only print) and a private scratch directory for files.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>

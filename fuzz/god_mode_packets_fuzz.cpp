@@ -5,8 +5,6 @@
 //
 // Input: packets, each a byte picking the id, a u16 (big-endian) body length, then the body.
 // A fixed-length id takes its body cut or padded to the table's length.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,6 @@
 // reads a value.
 //
 // Input: the file's bytes.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/key_value_store.h"
 #include "platform/types.h"
 
@@ -23,9 +22,11 @@ void Check(bool ok) {
 }
 
 std::string StorePath() {
-    static const std::string path = std::filesystem::temp_directory_path().string() +
-                                    "/zq_key_value_store_fuzz_" + std::to_string(getpid()) +
-                                    ".txt";
+    static const std::string path = [] {
+        const std::string dir = FuzzScratchPath("zq_key_value_store_fuzz");
+        std::filesystem::create_directories(dir);
+        return dir + "/store.txt";
+    }();
     return path;
 }
 

@@ -3,10 +3,7 @@
 //
 // Input: a byte picking the reader (0 counselor command, 1 set, 2 query, 3 add, 4 world fixes,
 // 5 login scripts), then the text.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>

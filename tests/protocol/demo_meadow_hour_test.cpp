@@ -58,8 +58,8 @@ protected:
     // meanwhile. An hour of pulses stepped one at a time, a wait on both threads for each,
     // would keep the wall clock waiting far longer than the world's work does.
     bool RunPulses(int n) {
-        Clock().Advance(250);
-        return server_.RunOnServer(
+        return server_.RunAfterStep(
+            Clock(), 250,
             [this, n] {
                 for (int i = 0; i < n; ++i) {
                     Clock().Advance(250);

@@ -69,12 +69,13 @@ protected:
         const auto limit = std::chrono::steady_clock::now() + kWaitLimit * 3 +
                            std::chrono::milliseconds(120) * pulses;
         for (int i = 0; i < pulses; ++i) {
-            Clock().Advance(250);
             PacedClockSteps steps(Clock());
-            const bool ticked = server_.RunOnServer([] {}, [&] {
-                steps();
-                link.Poll();
-            });
+            const bool ticked = server_.RunAfterStep(
+                Clock(), 250, [] {},
+                [&] {
+                    steps();
+                    link.Poll();
+                });
             if (!ticked) return false;
             link.Poll();
             if (done()) return true;

@@ -145,8 +145,9 @@ protected:
     // server, until `done` holds; at most `pulses`.
     bool EvenPulsesUntil(const std::function<bool()>& done, int pulses, peer::ScriptedPeer& p) {
         for (int i = 0; i < pulses; ++i) {
-            clock_->Advance(250);
-            if (!server_.RunOnServer([] {}, nullptr)) return false;
+            if (!server_.RunAfterStep(
+                    *clock_, 250, [] {}, nullptr))
+                return false;
             p.Pump();
             if (done()) return true;
         }

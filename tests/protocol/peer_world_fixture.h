@@ -67,8 +67,9 @@ protected:
     bool PulsesUntil(const std::function<bool()>& done, int pulses,
                      std::initializer_list<peer::ScriptedPeer*> peers) {
         for (int i = 0; i < pulses; ++i) {
-            clock_->Advance(250);
-            if (!server_.RunOnServer([] {}, PacedClockSteps(*clock_))) return false;
+            if (!server_.RunAfterStep(
+                    *clock_, 250, [] {}, PacedClockSteps(*clock_)))
+                return false;
             for (peer::ScriptedPeer* p : peers)
                 p->Pump();
             if (done()) return true;

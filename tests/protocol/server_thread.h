@@ -54,8 +54,8 @@ public:
         if (thread_.joinable()) Stop();
     }
 
-    // Starts the loop and waits (at most 5 s) until it has made the two links; empty when it
-    // runs, else why not.
+    // Starts the loop and waits until it has made the two links (the bound, 60 s, is for a loop
+    // that never makes them); empty when it runs, else why not.
     std::string Start() {
         std::string error;
         const std::string archive = archivePath.empty() ? TestArchivePath() : archivePath;
@@ -85,7 +85,7 @@ public:
             result_ = ServerMainLoop(hooks);
             ended_.store(true);
         });
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (ClientToServerQueue == nullptr || ServerToClientQueue == nullptr) {
             if (std::chrono::steady_clock::now() > limit) return "the server made no links";
             std::this_thread::yield();
@@ -95,29 +95,23 @@ public:
 
     // Runs `task` on the server's thread after its next world tick and waits for it, calling
     // `whileWaiting` meanwhile (a test on a manual clock moves the clock there): the way to
-    // look at the server's world while it runs. False when it did not run. The server may be
-    // saving the world between two ticks, and a save syncs its files to the disk: on a busy
-    // machine (the whole suite running) that was seen to keep the next tick off for over 5 s.
-    // The bound is for a server that never ticks again, so it is generous; a task under way is
-    // waited for to its end.
+    // look at the server's world while it runs. False when it did not run. The bound is for a
+    // server that never ticks again, so it is generous; a task under way is waited for to its
+    // end.
     bool RunOnServer(std::function<void()> task, const std::function<void()>& whileWaiting) {
-        {
-            std::lock_guard<std::mutex> guard(taskLock_);
-            task_ = std::move(task);
-            taskDone_ = false;
-        }
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < limit) {
-            {
-                std::lock_guard<std::mutex> guard(taskLock_);
-                if (taskDone_) return true;
-            }
-            if (whileWaiting) whileWaiting();
-            std::this_thread::yield();
-        }
-        std::lock_guard<std::mutex> guard(taskLock_);
-        task_ = nullptr;
-        return taskDone_;
+        Post(std::move(task));
+        return AwaitTask(whileWaiting);
+    }
+
+    // Runs `task` after the tick that moving `clock` on by `stepMs` brings, and waits for it as
+    // RunOnServer does. The task is handed over before the clock moves: moved first, the clock
+    // may bring the server its tick before the task is there, and a clock that nobody moves
+    // again brings no other tick, so the wait would run out on a loaded machine.
+    bool RunAfterStep(ManualClock& clock, u32 stepMs, std::function<void()> task,
+                      const std::function<void()>& whileWaiting) {
+        Post(std::move(task));
+        clock.Advance(stepMs);
+        return AwaitTask(whileWaiting);
     }
 
     // Whether the loop has ended of itself (the game was asked to quit) since it started.
@@ -159,6 +153,25 @@ private:
         window_.reset();
         g_serverConfig.Stop();
         g_quitFlag.store(0);
+    }
+    void Post(std::function<void()> task) {
+        std::lock_guard<std::mutex> guard(taskLock_);
+        task_ = std::move(task);
+        taskDone_ = false;
+    }
+    bool AwaitTask(const std::function<void()>& whileWaiting) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit) {
+            {
+                std::lock_guard<std::mutex> guard(taskLock_);
+                if (taskDone_) return true;
+            }
+            if (whileWaiting) whileWaiting();
+            std::this_thread::yield();
+        }
+        std::lock_guard<std::mutex> guard(taskLock_);
+        task_ = nullptr;
+        return taskDone_;
     }
     void RunPendingTask() {
         std::lock_guard<std::mutex> guard(taskLock_);
