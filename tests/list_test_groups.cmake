@@ -9,9 +9,10 @@ set(filter_arg)
 if(TEST_FILTER)
   set(filter_arg "--gtest_filter=${TEST_FILTER}")
 endif()
-# A program that does not list its cases within a minute is stuck at start.
+# A program that does not list its cases within ten minutes is stuck at start (a busy machine
+# takes seconds to start a sanitizer build).
 execute_process(COMMAND ${TEST_EXECUTOR} "${TEST_EXECUTABLE}" --gtest_list_tests ${filter_arg}
-  WORKING_DIRECTORY "${TEST_WORKING_DIR}" TIMEOUT 60
+  WORKING_DIRECTORY "${TEST_WORKING_DIR}" TIMEOUT 600
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   file(REMOVE "${TESTS_FILE}")

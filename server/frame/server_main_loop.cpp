@@ -188,6 +188,9 @@ int FinishClientThread(ClientLauncher& launcher) {
         launcher.thread.join();
         code = g_clientEnd->code.load(std::memory_order_relaxed);
     } else {
+        FrameLog("frame", "warning",
+                 "the client did not end within " + std::to_string(kClientEndWaitMs / 1000) +
+                     " s of the server; the process ends without it");
         g_clientLeftRunning = true;
         launcher.thread.detach();
     }
@@ -326,7 +329,8 @@ int ServerMainLoop(const ServerLoopHooks& hooks) {
         // client's window) or the client sends something, so an idle server wakes a few
         // times a second instead of polling.
         const u32 now = platform::NowMs();
-        u32 wait = std::min(kMaxIdleWaitMs, UntilDue(housekeepingTime, now, kHousekeepingIntervalMs));
+        u32 wait =
+            std::min(kMaxIdleWaitMs, UntilDue(housekeepingTime, now, kHousekeepingIntervalMs));
         if (g_pauseFlag.load(std::memory_order_relaxed) == 0)
             wait = std::min(wait, UntilDue(tickTime, now, tickInterval));
         if (g_spawnClient != 0 && launcher.windowSeen)

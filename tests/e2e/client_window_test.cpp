@@ -25,14 +25,10 @@ TEST(ClientWindow, ClosingTheWindowEndsTheWholeProcessWithExitZero) {
                            {"ZQ_HEADLESS=1", "ZQ_HEADLESS_CLOSE_AFTER_MS=300",
                             "ZQ_CONFIG_DIR=" + dir.Path() + "/config"});
     ASSERT_TRUE(game.Started());
-    auto start = std::chrono::steady_clock::now();
     // The server looks for the window every 5 s: the world's load, one look and the final
-    // save, with room for a machine busy with other tests (the sanitizer build has taken
-    // over 12 s there).
-    EXPECT_EQ(game.WaitForExit(40000), 0) << game.Stderr();
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 30.0);
+    // save (the sanitizer build has taken over 12 s on a busy machine). The bound is for a
+    // process that never ends.
+    EXPECT_EQ(game.WaitForExit(120000), 0) << game.Stderr();
     EXPECT_NE(game.Stderr().find("Exiting..."), std::string::npos) << game.Stderr();
 }
 
@@ -53,12 +49,12 @@ TEST(ClientWindow, ASecondCopyInTheSameDirectoryIsRefused) {
     ASSERT_TRUE(held) << first.Stderr();
     e2e::ChildProcess second(e2e::RunDir() + "/zqdemo", dir.Path(), env);
     ASSERT_TRUE(second.Started());
-    int code = second.WaitForExit(20000);
+    int code = second.WaitForExit(120000);
     EXPECT_EQ(code, 1) << second.Stderr();
     EXPECT_NE(second.Stderr().find("Another instance of ZQ is already running."), std::string::npos)
         << second.Stderr();
     first.Signal(SIGINT);
-    EXPECT_EQ(first.WaitForExit(15000), 0) << first.Stderr();
+    EXPECT_EQ(first.WaitForExit(120000), 0) << first.Stderr();
 }
 
 TEST(ClientWindow, ADisplayThatCannotBeOpenedEndsTheGameWithExitOne) {
@@ -71,7 +67,7 @@ TEST(ClientWindow, ADisplayThatCannotBeOpenedEndsTheGameWithExitOne) {
                            {"ZQ_HEADLESS=0", "DISPLAY=:65000",
                             "WAYLAND_DISPLAY=", "ZQ_CONFIG_DIR=" + dir.Path() + "/config"});
     ASSERT_TRUE(game.Started());
-    EXPECT_EQ(game.WaitForExit(15000), 1) << game.Stderr();
+    EXPECT_EQ(game.WaitForExit(120000), 1) << game.Stderr();
     // No box can show there: the message reaches the terminal.
     EXPECT_NE(game.Stderr().find("Failed to create window."), std::string::npos) << game.Stderr();
 }
@@ -98,7 +94,7 @@ TEST(ClientWindow, SettingsFilesThatCannotBeReadNeverEndTheGame) {
     }
     for (auto& game : games) {
         // The server looks for the closed window every 5 s.
-        EXPECT_EQ(game->WaitForExit(20000), 0) << game->Stderr();
+        EXPECT_EQ(game->WaitForExit(120000), 0) << game->Stderr();
         for (const char* file : files) {
             EXPECT_NE(game->Stderr().find(std::string("/") + file + " ("), std::string::npos)
                 << file << "\n"
@@ -128,7 +124,7 @@ TEST(ClientWindow, ASecondCopyOfTheSameUserFromAnotherDirectoryIsRefused) {
     ASSERT_TRUE(held) << running.Stderr();
     e2e::ChildProcess another(e2e::RunDir() + "/zqdemo", second.Path(), env);
     ASSERT_TRUE(another.Started());
-    EXPECT_EQ(another.WaitForExit(20000), 1) << another.Stderr();
+    EXPECT_EQ(another.WaitForExit(120000), 1) << another.Stderr();
     EXPECT_NE(another.Stderr().find("Another instance of ZQ is already running."),
               std::string::npos)
         << another.Stderr();
@@ -136,7 +132,7 @@ TEST(ClientWindow, ASecondCopyOfTheSameUserFromAnotherDirectoryIsRefused) {
     // The first copy plays on until it is told to end.
     EXPECT_TRUE(running.Running());
     running.Signal(SIGINT);
-    EXPECT_EQ(running.WaitForExit(15000), 0) << running.Stderr();
+    EXPECT_EQ(running.WaitForExit(120000), 0) << running.Stderr();
 }
 
 }  // namespace

@@ -43,14 +43,14 @@ TEST_P(ServerRunsUntilSignal, PrintsProgressRunsAndExitsZeroAfterItsShutdown) {
     e2e::ChildProcess server(Program(), dir.Path());
     ASSERT_TRUE(server.Started());
     // The status is shown after the signal handlers are in place.
-    ASSERT_TRUE(server.WaitForStderr(kInitializing, 20000)) << server.Stderr();
+    ASSERT_TRUE(server.WaitForStderr(kInitializing, 120000)) << server.Stderr();
     // Once started, the status says that the game runs and how to end it.
-    ASSERT_TRUE(server.WaitForStderr(kRunning, 20000)) << server.Stderr();
+    ASSERT_TRUE(server.WaitForStderr(kRunning, 120000)) << server.Stderr();
     // It keeps running: one more second, several world ticks.
     EXPECT_EQ(server.WaitForExit(1000), -1) << server.Stderr();
     ASSERT_TRUE(server.Running());
     server.Signal(GetParam());
-    EXPECT_EQ(server.WaitForExit(10000), 0) << server.Stderr();
+    EXPECT_EQ(server.WaitForExit(120000), 0) << server.Stderr();
     EXPECT_NE(server.Stderr().find(kExiting), std::string::npos) << server.Stderr();
     EXPECT_LT(server.Stderr().find(kInitializing), server.Stderr().find(kExiting));
 }
@@ -80,7 +80,7 @@ TEST_P(BadStartTest, EndsWithOneClearLineAndExitCodeOne) {
     if (c.archive) dir.Write("zqdemo.dat", c.archive());
     e2e::ChildProcess server(Program(), dir.Path(), c.env);
     ASSERT_TRUE(server.Started());
-    EXPECT_EQ(server.WaitForExit(20000), 1) << server.Stderr();
+    EXPECT_EQ(server.WaitForExit(120000), 1) << server.Stderr();
     const std::string& err = server.Stderr();
     EXPECT_EQ(CountLines(err), 1) << err;
     EXPECT_EQ(err.rfind("zqdemo: ", 0), 0u) << err;
@@ -116,7 +116,7 @@ TEST(Usage, HelpPrintsTheUsageAndExitsZeroWithoutStartingTheGame) {
     for (const char* flag : {"--help", "-h"}) {
         e2e::ChildProcess run(Program(), dir.Path(), {}, {flag}, true);
         ASSERT_TRUE(run.Started());
-        EXPECT_EQ(run.WaitForExit(20000), 0) << run.Stderr();
+        EXPECT_EQ(run.WaitForExit(120000), 0) << run.Stderr();
         const std::string& out = run.Stderr();
         EXPECT_EQ(out.rfind("Usage: zqdemo", 0), 0u) << out;
         const std::string workDir = std::filesystem::canonical(dir.Path()).string();

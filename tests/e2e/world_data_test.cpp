@@ -41,7 +41,7 @@ TEST_P(MissingWorldDataTest, EndsWithAMessageNamingTheFileAndExitCodeOne) {
     ASSERT_TRUE(builder.Write(dir.Path() + "/zqdemo.dat")) << builder.Error();
     e2e::ChildProcess server(e2e::RunDir() + "/zqdemo", dir.Path());
     ASSERT_TRUE(server.Started());
-    EXPECT_EQ(server.WaitForExit(20000), 1) << server.Stderr();
+    EXPECT_EQ(server.WaitForExit(120000), 1) << server.Stderr();
     const std::string& err = server.Stderr();
     EXPECT_NE(err.find("zqdemo: "), std::string::npos) << err;
     EXPECT_NE(err.find(c.mentioned), std::string::npos) << err;

@@ -93,13 +93,13 @@ void BuildArchive(const std::string& dir) {
 int RunOnce(const std::string& dir, std::string* err = nullptr) {
     e2e::ChildProcess server(e2e::RunDir() + "/zqdemo", dir);
     if (!server.Started()) return -2;
-    if (!server.WaitForStderr(kRunning, 20000)) {
-        const int code = server.WaitForExit(20000);
+    if (!server.WaitForStderr(kRunning, 120000)) {
+        const int code = server.WaitForExit(120000);
         if (err) *err = server.Stderr();
         return code;
     }
     server.Signal(SIGTERM);
-    const int code = server.WaitForExit(20000);
+    const int code = server.WaitForExit(120000);
     if (err) *err = server.Stderr();
     return code;
 }
@@ -184,7 +184,7 @@ TEST_F(WorldSaveE2E, ASecondCopyInTheSameDirectoryLoadsAndWritesNothing) {
     const auto old = Written(save) - std::chrono::hours(24);
     std::filesystem::last_write_time(save, old);
     e2e::ChildProcess holder(e2e::RunDir() + "/zqdemo", dir.Path());
-    ASSERT_TRUE(holder.WaitForStderr(kRunning, 20000)) << holder.Stderr();
+    ASSERT_TRUE(holder.WaitForStderr(kRunning, 120000)) << holder.Stderr();
 
     struct Start {
         const char* what;
@@ -198,7 +198,7 @@ TEST_F(WorldSaveE2E, ASecondCopyInTheSameDirectoryLoadsAndWritesNothing) {
             c.terminal ? e2e::ChildProcess("/usr/bin/script", dir.Path(), {"ZQ_HEADLESS=1"},
                                            {"-qec", program, "/dev/null"}, true)
                        : e2e::ChildProcess(program, dir.Path(), {"ZQ_HEADLESS=1"});
-        EXPECT_EQ(second.WaitForExit(20000), 1) << second.Stderr();
+        EXPECT_EQ(second.WaitForExit(120000), 1) << second.Stderr();
         const std::string said = second.Stderr();
         EXPECT_NE(said.find("another copy of the game runs in"), std::string::npos) << said;
         EXPECT_NE(said.find(dir.Path() + "/zqdemo.lock"), std::string::npos) << said;
@@ -215,7 +215,7 @@ TEST_F(WorldSaveE2E, ASecondCopyInTheSameDirectoryLoadsAndWritesNothing) {
 
     // The holder's orderly end writes the save.
     holder.Signal(SIGTERM);
-    EXPECT_EQ(holder.WaitForExit(20000), 0) << holder.Stderr();
+    EXPECT_EQ(holder.WaitForExit(120000), 0) << holder.Stderr();
     EXPECT_NE(Written(save), old);
     EXPECT_EQ(WorldOf(ReadFile(save)), WorldOf(first));
 }
@@ -239,15 +239,17 @@ TEST_F(WorldSaveE2E, AKilledGameLeavesTheSaveOfItsLastFiveMinutes) {
         std::filesystem::remove(dir.Path() + "/zqdemo.log");
         e2e::ChildProcess game(e2e::RunDir() + "/zqdemo", dir.Path(),
                                {"ZQ_AUTOSAVE_CLOCK_AHEAD_MS=" + std::to_string(c.aheadMs)});
-        ASSERT_TRUE(game.WaitForStderr(kRunning, 20000)) << game.Stderr();
+        ASSERT_TRUE(game.WaitForStderr(kRunning, 120000)) << game.Stderr();
         // The game's log beside the save says when it saved and how long that took.
         const std::string logPath = dir.Path() + "/zqdemo.log";
         auto logged = [&] {
             return ReadFile(logPath).find("save misc: the world was saved to") != std::string::npos;
         };
-        EXPECT_EQ(WaitFor(logged, 3000), c.saved) << ReadFile(logPath);
+        // A save due a second after the start comes however long a busy disk keeps it (the
+        // bound is for one that never comes); one not due stays away for those 3 s.
+        EXPECT_EQ(WaitFor(logged, c.saved ? 120000 : 3000), c.saved) << ReadFile(logPath);
         game.Signal(SIGKILL);
-        game.WaitForExit(20000);
+        game.WaitForExit(120000);
         EXPECT_EQ(Written(save) != old, c.saved);
         // Whole, and the world as it was.
         EXPECT_EQ(WorldOf(ReadFile(save)), WorldOf(first));

@@ -64,7 +64,7 @@ TEST(AudioOutput, SdlDummyDriverPlaysTheRing) {
         tone[i] = u8(i * 7);
     out->Write(0, tone.data(), u32(tone.size()));
     // The device moves through the ring on its own thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (out->PlayPosition() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_NE(out->PlayPosition(), 0u);
@@ -72,7 +72,7 @@ TEST(AudioOutput, SdlDummyDriverPlaysTheRing) {
     // It says after each part it took, on its own thread, until the listener is taken away.
     std::atomic<int> parts{0};
     EXPECT_TRUE(out->SetPlayedListener([&parts] { ++parts; }));
-    const auto told = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto told = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (parts.load() < 2 && std::chrono::steady_clock::now() < told)
         std::this_thread::yield();
     EXPECT_GE(parts.load(), 2);
@@ -105,7 +105,7 @@ TEST(AudioOutput, SdlDummyDriverTakesItsPartsFromASource) {
         std::fill_n(part, bytes, u8(0x5A));
         ++parts;
     });
-    const auto told = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto told = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (parts.load() < 3 && std::chrono::steady_clock::now() < told)
         std::this_thread::yield();
     EXPECT_GE(parts.load(), 3);
@@ -113,7 +113,7 @@ TEST(AudioOutput, SdlDummyDriverTakesItsPartsFromASource) {
     EXPECT_EQ(ringParts.load(), 0) << "the ring was played beside the source";
     out->SetPartSource(nullptr);
     const int after = parts.load();
-    const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ringParts.load() < 2 && std::chrono::steady_clock::now() < again)
         std::this_thread::yield();
     EXPECT_GE(ringParts.load(), 2);

@@ -137,15 +137,15 @@ TEST(PeriodicTimer, ADozingTimerSleepsUntilWokenAndStopsWhileAsleep) {
         calls.fetch_add(1);
         if (idle) timer.Doze();
     }));
-    ASSERT_TRUE(Within(5000, [&] { return calls.load() >= 1; }));
+    ASSERT_TRUE(Within(60000, [&] { return calls.load() >= 1; }));
     // Forty periods with no wake: asleep, not ticking.
     EXPECT_FALSE(Within(40, [&] { return calls.load() > 1; }));
     idle = false;
     timer.Wake();
-    ASSERT_TRUE(Within(5000, [&] { return calls.load() >= 4; }));
+    ASSERT_TRUE(Within(60000, [&] { return calls.load() >= 4; }));
     idle = true;
     const int asleepAt = calls.load() + 1;
-    ASSERT_TRUE(Within(5000, [&] { return calls.load() >= asleepAt; }));
+    ASSERT_TRUE(Within(60000, [&] { return calls.load() >= asleepAt; }));
     EXPECT_FALSE(Within(40, [&] { return calls.load() > asleepAt; }));
     timer.Stop();  // returns: a sleeping timer is woken to end
     EXPECT_FALSE(timer.Running());
@@ -160,7 +160,7 @@ TEST(PeriodicTimer, AWakeDuringTheDozingTickKeepsTheTimerAwake) {
         if (calls.fetch_add(1) == 0) timer.Wake();
         timer.Doze();
     }));
-    EXPECT_TRUE(Within(5000, [&] { return calls.load() >= 2; }));
+    EXPECT_TRUE(Within(60000, [&] { return calls.load() >= 2; }));
     timer.Stop();
 }
 

@@ -30,7 +30,7 @@
 
 class DemoWorldPlayFixture : public InstalledWorldFixture {
 protected:
-    static constexpr auto kWaitLimit = std::chrono::seconds(20);
+    static constexpr auto kWaitLimit = std::chrono::seconds(60);
 
     void SetUp() override {
         InstalledWorldFixture::SetUp();
@@ -61,25 +61,16 @@ protected:
         }
     }
     // World pulses until `done` holds, at most `pulses` of them: the clock moves on by a
-    // pulse and the server's tick is waited for, so the world keeps pace with the clock.
+    // pulse and the server's tick is waited for, so the world keeps pace with the clock. The
+    // pulses are the bound, whatever the machine's pace; only a server that stops ticking
+    // ends the wait on the wall clock (RunAfterStep's bound).
     bool PulsesUntil(const std::function<bool()>& done, int pulses) {
-        // The bound grows with the pulses asked for: a long wait (a corpse rotting for seven
-        // minutes of pulses, the meadow's ten minutes) on a loaded two-core machine under the
-        // sanitizers is slow, not stuck; a pulse there was seen to take 70 ms.
-        const auto limit = std::chrono::steady_clock::now() + kWaitLimit * 3 +
-                           std::chrono::milliseconds(120) * pulses;
         for (int i = 0; i < pulses; ++i) {
-            PacedClockSteps steps(Clock());
-            const bool ticked = server_.RunAfterStep(
-                Clock(), 250, [] {},
-                [&] {
-                    steps();
-                    link.Poll();
-                });
-            if (!ticked) return false;
+            if (!server_.RunAfterStep(
+                    Clock(), 250, [] {}, [&] { link.Poll(); }))
+                return false;
             link.Poll();
             if (done()) return true;
-            if (std::chrono::steady_clock::now() > limit) return false;
         }
         return false;
     }

@@ -39,7 +39,7 @@ public:
 
 class PeerWorldFixture : public ::testing::Test {
 protected:
-    static constexpr auto kWaitLimit = std::chrono::seconds(20);
+    static constexpr auto kWaitLimit = std::chrono::seconds(60);
 
     void SetUp() override {
         clock_ = std::make_unique<ManualClock>(1000);
@@ -68,7 +68,7 @@ protected:
                      std::initializer_list<peer::ScriptedPeer*> peers) {
         for (int i = 0; i < pulses; ++i) {
             if (!server_.RunAfterStep(
-                    *clock_, 250, [] {}, PacedClockSteps(*clock_)))
+                    *clock_, 250, [] {}, nullptr))
                 return false;
             for (peer::ScriptedPeer* p : peers)
                 p->Pump();

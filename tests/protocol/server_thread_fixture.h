@@ -15,8 +15,9 @@
 #include "tests/doubles/client/recording_login_hooks.h"
 #include "tests/protocol/server_thread.h"
 
-// Generous for a loaded machine; a passing run takes a fraction of it.
-inline constexpr auto kWaitLimit = std::chrono::seconds(5);
+// A bound for a server that never answers, so generous: a passing run takes a fraction of
+// it, however busy the machine.
+inline constexpr auto kWaitLimit = std::chrono::seconds(60);
 
 class ServerThreadFixture : public ::testing::Test {
 protected:

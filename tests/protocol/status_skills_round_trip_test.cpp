@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr auto kWaitLimit = std::chrono::seconds(10);
+constexpr auto kWaitLimit = std::chrono::seconds(60);
 
 class StatusSkillsRoundTripTest : public InstalledWorldFixture {
 protected:

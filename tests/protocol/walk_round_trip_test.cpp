@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr auto kWaitLimit = std::chrono::seconds(10);
+constexpr auto kWaitLimit = std::chrono::seconds(60);
 
 // The walk keys reach the walk queue through the speech line, as the running client's do; Ctrl
 // is held when the test says so.

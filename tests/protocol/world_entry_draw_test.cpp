@@ -39,7 +39,7 @@ protected:
     // Polls the link until `done` holds, for at most a few seconds.
     template <typename Done>
     bool PollUntil(Done done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < limit) {
             if (ClientToServerQueue != nullptr && ServerToClientQueue != nullptr) link.Poll();
             if (done()) return true;

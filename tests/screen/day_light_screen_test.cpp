@@ -31,9 +31,10 @@ TEST_F(DayLightScreen, TheWindowDarkensAtDusk) {
     // before the view is drawn whole.
     long day = Brightness(hand_->Shot());
     ASSERT_GT(day, 0);
-    // Nine thousand six hundred ticks at least 2 ms apart; a slow machine takes longer.
+    // Nine thousand six hundred ticks at least 2 ms apart; a slow or busy machine takes
+    // several times longer (each tick's work under the sanitizers is more than 2 ms).
     long now = day;
-    const bool dusk = Poll(150000, [&] {
+    const bool dusk = Poll(450000, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         now = Brightness(hand_->Shot());
         day = std::max(day, now);

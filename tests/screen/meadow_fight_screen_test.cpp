@@ -43,6 +43,10 @@ constexpr Rect kAroundPlayer{230, 130, 410, 300};
 constexpr Point kBarPlace{500, 420};
 constexpr int kBarWidth = 150, kBarHeight = 58;
 constexpr int kBarHitsLeft = 34, kBarHitsTop = 38, kBarHitsLength = 109;
+// How long a leg that waits on the creatures (a wolf found, a fight fought) may take: the
+// fights come at the server's pace, which a busy machine slows several times over, so the
+// bound is for a leg that never ends, not for a slow one.
+constexpr auto kLegBound = std::chrono::seconds(180);
 
 class MeadowFight : public DemoDriveFixture {
 protected:
@@ -248,7 +252,7 @@ protected:
     };
     WolfsBar DragOutTheWolfsBar() {
         const Rect view{16, 16, kWidth - 16, kHeight - 16};
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto giveUp = std::chrono::steady_clock::now() + kLegBound;
         while (std::chrono::steady_clock::now() < giveUp && WolfDeaths() == 0 && !DeathMenuOpen()) {
             Wolf wolf;
             Point p{-1, -1};
@@ -325,7 +329,7 @@ protected:
     void FightAWolf(const std::string& leg) {
         const size_t fights = WolfFights();
         const auto found = [&] { return WolfFights() > fights || DeathMenuOpen(); };
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto giveUp = std::chrono::steady_clock::now() + kLegBound;
         for (int round = 0; std::chrono::steady_clock::now() < giveUp; ++round) {
             if (Poll(3000, found)) return;
             if (AttackAWolf(1) || DeathMenuOpen()) return;
@@ -419,7 +423,7 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     Shot("war stance");
     EXPECT_EQ(Lines("send 72"), warRequests + 1) << "leg war: a tap asked twice\n"
                                                  << Windows().Text();
-    const auto fightEnds = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto fightEnds = std::chrono::steady_clock::now() + 2 * kLegBound;
     while (WolfDeaths() == 0 && !DeathMenuOpen() && std::chrono::steady_clock::now() < fightEnds) {
         if (!FightingAWolf()) {
             ASSERT_NO_FATAL_FAILURE(FightAWolf("to a wolf"));
@@ -466,10 +470,13 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     for (const int columns : filled)
         seen += std::to_string(columns) + " ";
     for (size_t i = 0; i < filled.size(); ++i) {
-        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::pair<int, int>& h) {
-            const int share = h.second > 0 ? kBarHitsLength * h.first / h.second : 0;
-            return std::abs(filled[i] - share) <= 2;
-        })) << "leg bar: " << seen << "columns filled for the hits " << told;
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](const std::pair<int, int>& h) {
+                                    const int share =
+                                        h.second > 0 ? kBarHitsLength * h.first / h.second : 0;
+                                    return std::abs(filled[i] - share) <= 2;
+                                }))
+            << "leg bar: " << seen << "columns filled for the hits " << told;
         // A slow fight gives the wolf time to heal a point between blows: the fill may grow
         // only when the hits the bar showed did.
         if (i > 0 && rises == 0) {
@@ -503,8 +510,8 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
         if (!opened) opened = UseAt({corpse.x + d.x, corpse.y + d.y}, "open container gump");
     hand_->MoveTo(kPointerParked);
     ASSERT_TRUE(opened) << "leg corpse: no double click opened the wolf's corpse at " << fell.x
-                        << "," << fell.y << " (the player at " << here.x << "," << here.y
-                        << "); " << Shot("no corpse") << "\n"
+                        << "," << fell.y << " (the player at " << here.x << "," << here.y << "); "
+                        << Shot("no corpse") << "\n"
                         << Windows().Text();
     EXPECT_GT(Lines("open container gump"), windows);
     EXPECT_TRUE(Poll(5000, [&] { return !Windows().Last(kPeltItem).empty(); }))
@@ -532,7 +539,7 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     ASSERT_NO_FATAL_FAILURE(
         Toward(kOrcsCamp, "to the orcs' camp", [&] { return DeathMenuOpen(); }));
     Shot("orcs camp");
-    const auto deathBound = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    const auto deathBound = std::chrono::steady_clock::now() + 3 * kLegBound;
     while (!DeathMenuOpen() && std::chrono::steady_clock::now() < deathBound) {
         if (!fightingAnOrc()) {
             for (const Point spot : WalkerSpots({})) {
@@ -547,10 +554,11 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
         }
         Poll(5000, [&] { return DeathMenuOpen() || !fightingAnOrc(); });
     }
-    // Whether the orcs win is the fight's luck: a newcomer that holds out past the bound has
-    // shown everything above, and the death and the shrine are left to a luckier run.
-    if (!DeathMenuOpen())
-        GTEST_SKIP() << "the orcs did not kill the newcomer within 150 s; " << Shot("no death");
+    // An orc fights to the end and the camp has more of them than a newcomer can kill: the
+    // newcomer dies, at the fight's pace, which a busy machine slows.
+    ASSERT_TRUE(DeathMenuOpen()) << "leg death: the orcs did not kill the newcomer; "
+                                 << Shot("no death") << "\n"
+                                 << Windows().Text();
     const Rect menu = WindowTrace::RectOf(Windows().Last("open DeathMenu gump"));
     Shot("death menu");
 

@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -44,8 +46,7 @@ TEST(MessageBoxScreen, EndingTheGameDuringAFatalBoxEndsTheBoxAndFreesTheLock) {
         const std::string config = dir.Path() + "/config";
         ASSERT_TRUE(platform::MakeDirectories(config));
         ASSERT_TRUE(patcher.Acquire(config, "ZqPatchApp"));
-        e2e::ChildProcess game(e2e::RunDir() + "/zqdemo", dir.Path(),
-                               {"ZQ_CONFIG_DIR=" + config});
+        e2e::ChildProcess game(e2e::RunDir() + "/zqdemo", dir.Path(), {"ZQ_CONFIG_DIR=" + config});
         ASSERT_TRUE(game.Started());
         ASSERT_TRUE(game.WaitForStderr("An instance of ZQ Patch is already running.", 20000))
             << game.Stderr();
@@ -53,19 +54,25 @@ TEST(MessageBoxScreen, EndingTheGameDuringAFatalBoxEndsTheBoxAndFreesTheLock) {
         EXPECT_TRUE(platform::IsInstanceLockHeld(config, "ZqClientApp"));
 
         game.Signal(c.signal);
-        auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(game.WaitForExit(15000), c.exitCode) << c.signal << "\n" << game.Stderr();
+        EXPECT_EQ(game.WaitForExit(60000), c.exitCode) << c.signal << "\n" << game.Stderr();
         EXPECT_FALSE(game.Running());
         if (c.exitCode >= 0) {
-            // At once, not after the server's wait for an ending client.
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+            // The box ended the client, which the server then joined: the server did not wait
+            // out its time for an ending client and leave it running (its log would say so).
+            std::ifstream log(dir.Path() + "/zqdemo.log");
+            const std::string text((std::istreambuf_iterator<char>(log)),
+                                   std::istreambuf_iterator<char>());
+            EXPECT_FALSE(text.empty()) << c.signal << ": no log in " << dir.Path();
+            EXPECT_EQ(text.find("the client did not end within"), std::string::npos)
+                << c.signal << "\n"
+                << text;
         }
         // Nothing is left behind: no box on the screen and the next start is not refused.
         EXPECT_TRUE(
             WaitUntil([&] { return screen::FindShownWindow(display, "ERROR", 0, 0) == 0; }, 5000))
             << c.signal;
-        EXPECT_TRUE(WaitUntil(
-            [&] { return !platform::IsInstanceLockHeld(config, "ZqClientApp"); }, 5000))
+        EXPECT_TRUE(
+            WaitUntil([&] { return !platform::IsInstanceLockHeld(config, "ZqClientApp"); }, 5000))
             << c.signal;
     }
     XCloseDisplay(display);

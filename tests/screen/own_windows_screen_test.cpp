@@ -60,10 +60,8 @@ protected:
         return false;
     }
 
-    // The pale grey of the ghost's shroud.
-    static bool ShroudPale(int r, int g, int b) {
-        return std::min({r, g, b}) >= 180 && std::max({r, g, b}) - std::min({r, g, b}) < 15;
-    }
+    // The near black of the death robe the ghost wears.
+    static bool RobeDark(int r, int g, int b) { return std::max({r, g, b}) <= 24; }
 };
 
 TEST_F(OwnWindows, StatusBarsDragOutOfTheViewAndDockEdgeToEdge) {
@@ -230,8 +228,8 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
         << windows.Text();
 
     // The ghost sees the world in grey: no green is left of the grass that filled the view,
-    // and where the living player stood on the light grey square stands the ghost in its pale
-    // shroud. The guard and the townsfolk still walk about and talk over their heads, and one
+    // and where the living player stood on the light grey square stands the ghost in its death
+    // robe. The guard and the townsfolk still walk about and talk over their heads, and one
     // passing in front hides part of the ghost for a moment: the view is looked at until both hold
     // (bounded), and a failure shows the last look.
     hand_->MoveTo(kPointerParked);
@@ -241,13 +239,13 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
     const size_t bodySize = size_t(body.right - body.left) * (body.bottom - body.top);
     EXPECT_GT(CountPixels(living, all, Grass), living.size() / 10)
         << SaveFrame(living, "living_view");
-    EXPECT_LT(CountPixels(living, body, ShroudPale), bodySize / 4)
+    EXPECT_LT(CountPixels(living, body, RobeDark), bodySize / 4)
         << SaveFrame(living, "living_view");
     Frame ghost;
     const auto ghostShows = [&] {
         ghost = hand_->Shot();
         return CountPixels(ghost, all, Grass) < 100u &&
-               CountPixels(ghost, body, ShroudPale) >= bodySize / 2;
+               CountPixels(ghost, body, RobeDark) >= bodySize / 2;
     };
     if (!Poll(15000, ghostShows)) {
         // The guard that killed the player may stay on its tile and hide the ghost: the ghost
@@ -262,13 +260,9 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
     }
     EXPECT_LT(CountPixels(ghost, all, Grass), 100u)
         << "the world around the ghost is not grey; " << SaveFrame(ghost, "ghost_view");
-    const bool shown = CountPixels(ghost, body, ShroudPale) >= bodySize / 2;
-    const std::string hidden = shown ? std::string() : SaveFrame(ghost, "ghost_view");
+    EXPECT_GE(CountPixels(ghost, body, RobeDark), bodySize / 2)
+        << "no ghost in its robe at the player's place; " << SaveFrame(ghost, "ghost_view");
     ASSERT_NO_FATAL_FAILURE(Stop());
-    // Known open fault: on a loaded machine the guard that killed the player may keep its
-    // victim's tile, and the ghost's step off it was not seen in time; that case is told as
-    // skipped, with its frame, rather than passed.
-    if (!shown) GTEST_SKIP() << "the ghost is hidden at the player's place; " << hidden;
 }
 
 }  // namespace

@@ -86,9 +86,8 @@ protected:
             hand_->MoveTo(kPointerParked);
             ASSERT_TRUE(Poll(5000,
                              [&] {
-                                 return DifferingIn(before, hand_->Shot(), bill.x + 32,
-                                                    bill.y + 66, bill.x + 228,
-                                                    bill.y + 156) > 50;
+                                 return DifferingIn(before, hand_->Shot(), bill.x + 32, bill.y + 66,
+                                                    bill.x + 228, bill.y + 156) > 50;
                              }))
                 << "leg " << leg << ": a double click on the line at " << y
                 << " put nothing on the bill\n"
@@ -97,9 +96,9 @@ protected:
         const size_t orders = Windows().Count("send 3B");
         const size_t closed = Windows().Count("close shop gump");
         hand_->Click(Inside(bill, 44, 207));
-        ASSERT_TRUE(WaitMore("send 3B", orders)) << "leg " << leg
-                                                 << ": the signed bill sent no order\n"
-                                                 << TraceText();
+        ASSERT_TRUE(WaitMore("send 3B", orders))
+            << "leg " << leg << ": the signed bill sent no order\n"
+            << TraceText();
         ASSERT_TRUE(WaitMore("close shop gump", closed))
             << "leg " << leg << ": the sale did not close the shop\n"
             << TraceText();
@@ -230,17 +229,20 @@ TEST_F(WorldWindows, BackpackFromThePaperdollThenTheSwordMovedDroppedAndWorn) {
 TEST_F(WorldWindows, TheStartingPackShowsEveryPieceOfTheKitApart) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
-        << "leg pack: F3 opened nothing\n" << TraceText();
+        << "leg pack: F3 opened nothing\n"
+        << TraceText();
     for (const char* piece : {"item 0EED", "item 103B", kSwordItem, "item 0E76", kSpellbookItem,
                               "item 1B72", "item 1DB9"})
         ASSERT_TRUE(Poll(10000, [&] { return !Windows().Last(piece).empty(); }))
-            << "leg pack: the pack shows no " << piece << "\n" << TraceText();
+            << "leg pack: the pack shows no " << piece << "\n"
+            << TraceText();
     hand_->MoveTo(kPointerParked);
     hand_->Settle();
     SaveFrame(hand_->Shot(), "starting_pack");
     const size_t bags = Windows().Count("open container gump");
     ASSERT_TRUE(UseAt(ItemPoint(kSpellbookItem), "open spellbook"))
-        << "leg spellbook: a double click on it opened no book\n" << TraceText();
+        << "leg spellbook: a double click on it opened no book\n"
+        << TraceText();
     EXPECT_EQ(Windows().Count("open container gump"), bags) << "the double click opened the bag";
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
@@ -302,11 +304,14 @@ TEST_F(WorldWindows, SpellbookIconPulledOutThenTheRadarByItsKey) {
 TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShutInSight) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F6); }, "open status gump"))
-        << "leg status: F6 opened nothing\n" << TraceText();
+        << "leg status: F6 opened nothing\n"
+        << TraceText();
     ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
-        << "leg pack: F3 opened nothing\n" << TraceText();
+        << "leg pack: F3 opened nothing\n"
+        << TraceText();
     ASSERT_TRUE(Poll(10000, [&] { return !Windows().Last(kSpellbookItem).empty(); }))
-        << "leg spellbook: the pack shows no spellbook\n" << TraceText();
+        << "leg spellbook: the pack shows no spellbook\n"
+        << TraceText();
     const Rect status = WindowTrace::RectOf(Windows().Last("open status gump"));
     const Rect pack = WindowTrace::RectOf(Windows().Last("open container gump"));
     ASSERT_EQ(status.left, 0);
@@ -319,14 +324,15 @@ TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShut
     const Frame before = hand_->Shot();
 
     ASSERT_TRUE(UseAt(ItemPoint(kSpellbookItem), "open spellbook"))
-        << "leg spellbook: a double click on it opened no book\n" << TraceText();
+        << "leg spellbook: a double click on it opened no book\n"
+        << TraceText();
     // The window of a trace line covers neither the player (`figure`) nor the status window
     // nor the pack.
     const auto expectClear = [&](const std::string& line, const Rect& figure) {
         const Rect r = WindowTrace::RectOf(line);
-        for (const auto& [what, other] : {std::pair{"the player", figure},
-                                          std::pair{"the status window", status},
-                                          std::pair{"the pack", pack}})
+        for (const auto& [what, other] :
+             {std::pair{"the player", figure}, std::pair{"the status window", status},
+              std::pair{"the pack", pack}})
             EXPECT_EQ(Overlap(r, other), 0) << line << " covers " << what;
     };
     const std::string bookLine = Windows().Last("open spellbook");
@@ -351,8 +357,8 @@ TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShut
     // The shut book's own picture, pixel for pixel, but where it lets the world show through.
     std::vector<u16> golden;
     int w = 0, h = 0;
-    ASSERT_TRUE(ReadFramePng(
-        std::string(TestSourceDir()) + "/tests/golden/spellbook_closed.png", golden, w, h));
+    ASSERT_TRUE(ReadFramePng(std::string(TestSourceDir()) + "/tests/golden/spellbook_closed.png",
+                             golden, w, h));
     ASSERT_EQ(w, closed.right - closed.left);
     ASSERT_EQ(h, closed.bottom - closed.top);
     size_t own = 0;
@@ -376,8 +382,8 @@ TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShut
     });
     EXPECT_EQ(leftInCorner, 0u) << "leg cast: something was left in the view's corner; "
                                 << SaveFrame(after, "corner");
-    EXPECT_EQ(notAsItself, 0u) << "leg cast: the shut book does not show as itself at "
-                               << shutLine << "; " << SaveFrame(after, "shut_book");
+    EXPECT_EQ(notAsItself, 0u) << "leg cast: the shut book does not show as itself at " << shutLine
+                               << "; " << SaveFrame(after, "shut_book");
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
@@ -400,9 +406,11 @@ TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheSh
         hand_->Tap(XK_Return);
     };
     ASSERT_TRUE(opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
-        << "leg pack: F3 opened nothing\n" << TraceText();
+        << "leg pack: F3 opened nothing\n"
+        << TraceText();
     ASSERT_TRUE(opens([&] { hand_->Tap(XK_F6); }, "open status gump"))
-        << "leg status: F6 opened nothing\n" << TraceText();
+        << "leg status: F6 opened nothing\n"
+        << TraceText();
     const std::string packLine = Windows().Last("open container gump");
     const std::string statusLine = Windows().Last("open status gump");
     const Rect pack = WindowTrace::RectOf(packLine);
@@ -429,7 +437,8 @@ TEST_F(WorldWindows, ThePackAndTheStatusOpenClearOfThePlayerAndStayPutWhileTheSh
         const size_t bills = Windows().Count("open bill gump");
         ASSERT_TRUE(opens([&] { say(word); }, "open shop gump") &&
                     WaitMore("open bill gump", bills))
-            << "leg " << word << ": the word opened no shop\n" << TraceText();
+            << "leg " << word << ": the word opened no shop\n"
+            << TraceText();
         const std::string shopLine = Windows().Last("open shop gump");
         const std::string billLine = Windows().Last("open bill gump");
         const Rect shop = WindowTrace::RectOf(shopLine);
@@ -598,8 +607,11 @@ TEST_F(WorldWindows, TheHouseDeedShowsTheCottageUnderThePointer) {
                        << SaveFrame(hand_->Shot(), "deed") << "\n"
                        << TraceText();
     SaveFrame(hand_->Shot(), "deed_shown");
+    // Press and release at once: a press the world view still holds when the double-click
+    // time has passed takes up what lies there instead of clicking, and on a busy machine the
+    // hand's look for the press could keep it that long.
     const size_t answers = Windows().Count("send 6C");
-    hand_->Click(over);
+    hand_->QuickClick(over);
     EXPECT_TRUE(WaitMore("send 6C", answers)) << "leg deed: the click answered nothing\n"
                                               << TraceText();
     ASSERT_NO_FATAL_FAILURE(Stop());

@@ -353,7 +353,7 @@ TEST_F(SoundManagerTest, PitchSpreadOfTenPercent) {
 
 // The mixer's thread, which runs on its own: bounded waits for what it does next.
 bool WaitFor(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::yield();

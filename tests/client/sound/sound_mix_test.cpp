@@ -245,7 +245,7 @@ TEST(SoundMixer, ADeviceThatPlaysInPartsIsRefilledAfterEachPart) {
             device.Step(kPart);
             // Mixed up to the device's position and kMixAheadBytes on: the last sample written.
             const u32 end = (part * kPart + kMixAheadBytes - 2) % kMixRingBytes;
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             s16 last = 0;
             while (last != 1000 && std::chrono::steady_clock::now() < limit) {
                 const auto ring = device.Ring();
@@ -320,7 +320,7 @@ TEST(SoundMixer, ADeviceThatAsksForItsPartsIsGivenTheMixWhileTheThreadSleeps) {
         EXPECT_TRUE(mixer.PulledByOutput());
         EXPECT_FALSE(mixer.PacedByOutput());
         ASSERT_TRUE(mixer.StartThread());
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!mixer.Asleep() && std::chrono::steady_clock::now() < limit)
             std::this_thread::yield();
         ASSERT_TRUE(mixer.Asleep());

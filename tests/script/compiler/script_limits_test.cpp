@@ -3,7 +3,6 @@
 // class name), and that the largest form either accepts runs without harm.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "script/language/statement_tree.h"
 #include "script/script_runtime_fixture.h"
 #include "script/token_stream_builder.h"
+#include "tests/support/thread_cpu_time.h"
 
 namespace {
 
@@ -284,7 +284,8 @@ TEST_F(ScriptLimits, IntLiteralsAtTheEdgesKeepTheirValues) {
 }
 
 // Declaring and using tens of thousands of locals takes linear time: quadratic lookups took
-// seconds for 20,000. The bound is generous (a loaded sanitizer build needs well under one).
+// seconds of processor time for 20,000. The bound is generous (the sanitizer build needs well
+// under one).
 TEST(ScriptLimitsCompiler, ManyLocalsCompileQuickly) {
     constexpr int kLocals = 40000;
     std::string source = "function int f() {\n";
@@ -293,10 +294,9 @@ TEST(ScriptLimitsCompiler, ManyLocalsCompileQuickly) {
     for (int i = 0; i < kLocals; i += 1000)
         source += "  v" + std::to_string(i) + "++;\n";
     source += "  return v" + std::to_string(kLocals - 1) + ";\n}\n";
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuSeconds();
     EXPECT_EQ(CompileErrors(source), "");
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    EXPECT_LT(ThreadCpuSeconds() - start, 10.0);
 }
 
 }  // namespace
@@ -311,8 +311,7 @@ TEST(ScriptLimitsCompiler, MoreHandlersOfOneTriggerThanADispatchRunsAreRefused) 
     const std::string limit = std::to_string(kMaxDispatchHandlers);
     const auto refusal = [&](const std::string& where, const char* trigger) {
         return where + ": more than " + limit + " handlers of trigger '" + trigger +
-               "' (with those the class inherits): only the first " + limit +
-               " would ever run\n";
+               "' (with those the class inherits): only the first " + limit + " would ever run\n";
     };
     const int over = kMaxDispatchHandlers + 1;
     EXPECT_EQ(CompileErrors(handlers(kMaxDispatchHandlers, "use") +

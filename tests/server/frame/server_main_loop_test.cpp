@@ -263,7 +263,9 @@ TEST_F(ServerLoopTest, AStallIsLoggedAtOnceEvenWithinTheLineInterval) {
         [this] {
             if (ticks.size() >= 30) RequestQuit();
         },
-        [](std::size_t n) -> u32 { return n == 2 ? 30 : n == 5 ? 40 : n == 9 ? 1500 : 0; });
+        [](std::size_t n) -> u32 {
+            return n == 2 ? 30 : n == 5 ? 40 : n == 9 ? 1500 : 0;
+        });
     std::vector<std::string> lines;
     for (const LogRecord& r : log.FromSource("timing"))
         lines.push_back(r.message);
@@ -626,6 +628,13 @@ TEST_F(ServerLoopTest, AClientThatDoesNotEndInTimeIsLeftRunningAndSaidSo) {
     g_clientMakesWindow = true;
     g_clientHangs = true;
     g_clientEnded = false;
+    const auto leftRunningLines = [](const LogCapture& log) {
+        size_t n = 0;
+        for (const LogRecord& r : log.FromSource("frame"))
+            n += r.message.find("the client did not end within 5 s") != std::string::npos;
+        return n;
+    };
+    LogCapture log;
     int result = Run(1, [&] {
         if (platform::IsClientWindowAlive() &&
             platform::ElapsedMs(kStartMs, platform::NowMs()) >= 2000)
@@ -633,6 +642,7 @@ TEST_F(ServerLoopTest, AClientThatDoesNotEndInTimeIsLeftRunningAndSaidSo) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(ClientThreadLeftRunning());
+    EXPECT_EQ(leftRunningLines(log), 1u);
     EXPECT_FALSE(g_clientEnded.load());
     // Released, the detached client ends on its own.
     g_clientHangs = false;
@@ -647,6 +657,7 @@ TEST_F(ServerLoopTest, AClientThatDoesNotEndInTimeIsLeftRunningAndSaidSo) {
             platform::SetClientWindowAlive(false);
     });
     EXPECT_FALSE(ClientThreadLeftRunning());
+    EXPECT_EQ(leftRunningLines(log), 1u);
 }
 
 // The world is saved every 5 minutes of running, right after a tick, never during one.
@@ -707,7 +718,7 @@ TEST_F(ServerLoopTest, ADisplayLostWhileTheWindowIsMadeEndsTheGame) {
         const std::string said = testing::internal::GetCapturedStderr();
         // The loop may end before the client thread, held after its report, wrote the time down
         // (the game leaves that thread running): wait for it, bounded.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (g_displayLostAt.load() == 0 && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::yield();
         g_clientLosesDisplay = false;

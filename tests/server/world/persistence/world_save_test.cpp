@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +43,7 @@
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
 #include "tests/support/small_stack.h"
+#include "tests/support/thread_cpu_time.h"
 
 namespace {
 
@@ -707,11 +707,9 @@ TEST_F(LoadRecordTest, AVeryDeepContainerChainLoadsWholeWithinTheBound) {
         }
         record += Record({"end"});
         DynamicLoadReport report;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadCpuSeconds();
         ASSERT_EQ(Load({{Cell(1, 1), record}}, &report), 0);
-        const auto seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-        EXPECT_LT(seconds.count(), 20.0);
+        EXPECT_LT(ThreadCpuSeconds() - start, 20.0);
         EXPECT_FALSE(report.cutShort);
         EXPECT_EQ(report.loaded, length);
         EXPECT_EQ(report.DroppedTotal(), 0);
@@ -923,7 +921,7 @@ TEST_F(LoadRecordTest, AFixedWeightComesBackWithItsVariable) {
 TEST_F(LoadRecordTest, NpcJobsAndTownsStartAsANewNpcsAndSurviveASave) {
     struct Case {
         u32 serial;
-        const char* job;   // null: the new NPC's own
+        const char* job;  // null: the new NPC's own
         const char* town;
         const char* titled;
     } cases[] = {
