@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "core/archive.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"
 #include "platform/hex_digit.h"
@@ -845,12 +846,16 @@ bool ScriptCompiler::Validate(std::string& errors) {
     std::set<std::string> failed;
     bool ok = true;
     std::function<const CScriptClass*(const std::string&, std::string&)> load;
-    load = [&](const std::string& name, std::string& error) -> const CScriptClass* {
+    load = [&](const std::string& given, std::string& error) -> const CScriptClass* {
+        // Class names know no letter case, as in the running game: every spelling names the
+        // class of the lower-case file.
+        std::string name = given;
+        std::transform(name.begin(), name.end(), name.begin(), ArchiveFoldChar);
         auto done = compiled.find(name);
         if (done != compiled.end()) return done->second.get();
         auto src = tokens_.find(name);
         if (src == tokens_.end()) {
-            error = "no script class named '" + name + "'";
+            error = "no script class named '" + given + "'";
             return nullptr;
         }
         if (failed.count(name)) {
@@ -894,9 +899,12 @@ constexpr size_t kMaxScriptSourceBytes = 16u << 20;
 
 std::string ScriptSourceReadFailure(const platform::FileReadResult& read) {
     switch (read.status) {
-        case platform::FileReadStatus::kMissing: return "cannot open (no such file)";
-        case platform::FileReadStatus::kTooLarge: return "larger than 16 MB, not a script source";
-        default: return "cannot open (" + read.reason + ")";
+        case platform::FileReadStatus::kMissing:
+            return "cannot open (no such file)";
+        case platform::FileReadStatus::kTooLarge:
+            return "larger than 16 MB, not a script source";
+        default:
+            return "cannot open (" + read.reason + ")";
     }
 }
 }  // namespace

@@ -1,9 +1,11 @@
 #include "script/language/script_parser.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "core/archive.h"
 #include "script/language/builtin_table.h"
 #include "script/language/script_value.h"
 #include "script/language/token_codes.h"
@@ -692,7 +694,12 @@ bool Parser::CompileInherits() {
     if (!ReadName(name, "a parent class name")) return false;
     if (!Expect(SM_SEMI, "; after inherits")) return false;
     for (const std::string& open : g_compiling) {
-        if (open == name) return Fail("class '" + name + "' inherits from itself");
+        // Any spelling of a class's name names it.
+        const bool same = open.size() == name.size() &&
+                          std::equal(open.begin(), open.end(), name.begin(), [](char a, char b) {
+                              return ArchiveFoldChar(a) == ArchiveFoldChar(b);
+                          });
+        if (same) return Fail("class '" + name + "' inherits from itself");
     }
     std::string error;
     const CScriptClass* parent = resolve_ ? resolve_(name, error) : nullptr;

@@ -723,9 +723,7 @@ EScriptWorld::Made EScriptPlayerWorld::NewObject(ObjectKind kind, int type, int 
         height = s->GetHeight();
         return Made::kMade;
     }
-    if (!ScriptMayAdd(WorldBound::kObjects, command) ||
-        !ScriptMayAdd(WorldBound::kResourceEntries, command))
-        return Made::kWorldFull;
+    if (!ScriptMayAddItem(command)) return Made::kWorldFull;
     CItem* item = kind == ObjectKind::kContainer ? g_objectManager.CreateContainer(type)
                                                  : g_objectManager.CreateItem(type);
     if (!item) return Made::kGone;

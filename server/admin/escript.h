@@ -69,8 +69,8 @@ public:
     // Sets one part of cell (x, y): a tile or altitude of -666 is left as it is.
     virtual Edit SetTerrain(int x, int y, int tile, int altitude) = 0;
     // A new object of the type at (x, y, z); its height when made. kWorldFull while the world
-    // holds as many objects (or statics) as scripts may make (server/world/objects/
-    // world_bounds.h).
+    // holds as many objects (or statics) as scripts may make, or as the running class may
+    // (server/world/objects/world_bounds.h).
     virtual Made NewObject(ObjectKind kind, int type, int x, int y, int z, int& height) = 0;
     // QLOAD's request to load a terrain script.
     virtual void LoadTerrainScript(const char* name, int count) = 0;

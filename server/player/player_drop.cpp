@@ -25,6 +25,7 @@ constexpr u32 kOnTheGround = 0xFFFFFFFF;
 constexpr const char* kBankVariable = "bankOpenLoc";
 constexpr const char* kLockedContainer = "lockedContainer";
 constexpr const char* kTrapScriptPrefix = "trap_";
+constexpr const char* kTooDeep = "Containers cannot be nested that deeply.";
 
 void Tell(CPlayer& player, const char* text) {
     GetPacketServices().SendSystemMessage(&player, text);
@@ -73,7 +74,7 @@ struct Drop {
         if (!IsObjectAlive(self, &player)) return;
         SendDropAccept(player);
         // Merged onto a stack, the object lives on in the target.
-        CItem* now = IsObjectAlive(heldSerial, held) ? held
+        CItem* now = IsObjectAlive(heldSerial, held)                 ? held
                      : target && IsObjectAlive(targetSerial, target) ? target
                                                                      : nullptr;
         if (now && now->GetTopMobile() == &player) player.TellOverloaded();
@@ -163,6 +164,11 @@ void Drop::ToPlayer(CPlayer& other) {
         Bounce();
         return;
     }
+    // The offer would lie in a trade container inside the dropper (the trade refuses it too).
+    if (!FitsDepthBound(player, *held, 2)) {
+        BounceTelling(kTooDeep);
+        return;
+    }
     held->RemoveFromWorld();
     if (!StillValid() || !held->IsDetached()) return;
     if (!TradeSessionList::OfferItem(&other, &player, held)) {
@@ -225,7 +231,7 @@ void Drop::IntoContainer() {
     // Nothing goes deeper into containers than items may lie, god mode or not: onto a mobile
     // it goes into the pack it wears.
     if (!FitsDepthBound(*target, *held, mobile ? 2 : 1)) {
-        BounceTelling("Containers cannot be nested that deeply.");
+        BounceTelling(kTooDeep);
         return;
     }
     int code = 3;

@@ -5,12 +5,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "script/compiler/script_compiler.h"
 #include "script/language/builtin_table.h"
 #include "script/language/script_class.h"
 #include "script/language/script_parser.h"
 #include "script/language/string_table.h"
+#include "script/runtime/script_manager.h"
+#include "tests/script/script_runtime_fixture.h"
 
 namespace {
 
@@ -424,6 +428,30 @@ TEST(ScriptCompilerErrors, InheritanceCycleIsRefused) {
     RoundTrip rt;
     EXPECT_FALSE(rt.Compile({{"a", "inherits b;\n"}, {"b", "inherits a;\n"}}));
     EXPECT_NE(rt.errors.find("inherits from itself"), std::string::npos) << rt.errors;
+}
+
+// Class names know no letter case: a parent named in any spelling is the class of its
+// lower-case file, here as in the running game, and a class that names itself (or a cycle)
+// in another spelling is refused as any cycle is.
+TEST(ScriptCompilerErrors, AParentIsNamedInAnyLetterCase) {
+    const std::vector<std::pair<std::string, std::string>> sources = {
+        {"t10case", "function int value() { return 3; }\n"},
+        {"child", "inherits T10CASE;\ntrigger use { return value(); }\n"}};
+    MemoryClassSource source;
+    ASSERT_EQ(CompileSources(sources, source), "");
+    CScriptManager manager;
+    manager.SetClassSource(&source);
+    const CScriptClass* child = manager.FindClass("child");
+    ASSERT_NE(child, nullptr) << manager.LastError();
+    EXPECT_EQ(child->parent, manager.FindClass("t10case"));
+
+    for (const std::map<std::string, std::string>& cycle :
+         {std::map<std::string, std::string>{{"t", "inherits T;\n"}},
+          std::map<std::string, std::string>{{"a", "inherits B;\n"}, {"b", "inherits A;\n"}}}) {
+        RoundTrip rt;
+        EXPECT_FALSE(rt.Compile(cycle));
+        EXPECT_NE(rt.errors.find("inherits from itself"), std::string::npos) << rt.errors;
+    }
 }
 
 TEST(ScriptCompilerErrors, StringTableOverflowIsReported) {

@@ -13,6 +13,7 @@
 #include "server/world/items/container.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ void HasObjTypeInBank(BuiltinCall& c) {
 void ContainsObj(BuiltinCall& c) {
     CItem* container = Object(c, 0, "containsObj", ScriptObjectKind::Container);
     CItem* object = Object(c, 1, "containsObj");
-    c.SetInt(container && object &&
-                     FindAtOrInside(container, false, SerialIs(object->GetSerial()))
+    c.SetInt(container && object && FindAtOrInside(container, false, SerialIs(object->GetSerial()))
                  ? 1
                  : 0);
 }
@@ -180,7 +180,8 @@ void DoTakeMoney(BuiltinCall& c) {
     c.SetInt(0);
     CItem* container = Object(c, 0, "doTakeMoney", ScriptObjectKind::Container);
     const s32 amount = c.Int(2);
-    if (!container || amount <= 0) return;
+    // The pile gathered is a new item unless one pile held all of it (the world's bounds).
+    if (!container || amount <= 0 || !ScriptMayAddItem(c.record.name)) return;
     const Location at = container->GetWorldLocation();
     CItem* pile = container->AsContainer()->TakeAmount(c.Int(1), amount, nullptr);
     if (!pile) return;
@@ -193,11 +194,12 @@ CItem* TakeFromBank(CMobile& mobile, s32 amount) {
     return amount > 0 ? mobile.WithdrawFromBank(amount) : nullptr;
 }
 // withdrawFromBank (mobile, amount): the gold goes into the pack; gold the pack refuses goes
-// back to the bank rather than being lost.
+// back to the bank rather than being lost. The gold may be a pile split off one in the box: a
+// new item, which the world's bounds may refuse.
 void WithdrawFromBank(BuiltinCall& c) {
     c.SetInt(0);
     CMobile* m = Mobile(c, 0, "withdrawFromBank");
-    CItem* gold = m ? TakeFromBank(*m, c.Int(1)) : nullptr;
+    CItem* gold = m && ScriptMayAddItem(c.record.name) ? TakeFromBank(*m, c.Int(1)) : nullptr;
     if (!gold) return;
     const u32 serial = gold->GetSerial();
     if (gold->PutInPack(m)) {
@@ -216,7 +218,8 @@ void WithdrawAndDestroy(BuiltinCall& c) {
 }
 // depositIntoBank (mobile, object, n): the bank's answer (-1 all went, -2 part went, 1
 // nothing went); 2 when either is unusable. A mobile or the bank box itself never goes into
-// a bank box: nothing goes (a box holding what holds it would be lost to the world).
+// a bank box: nothing goes (a box holding what holds it would be lost to the world). Part of
+// a pile goes as a new pile split off it, which the world's bounds may refuse: nothing goes.
 void DepositIntoBank(BuiltinCall& c) {
     CMobile* m = Mobile(c, 0, "depositIntoBank");
     CItem* object = Object(c, 1, "depositIntoBank");
@@ -225,7 +228,10 @@ void DepositIntoBank(BuiltinCall& c) {
         return;
     }
     const bool holdsBank = object->IsMobile() || object->GetEquipLayer() == kBankBoxLayer;
-    c.SetInt(holdsBank ? 1 : m->PutMoneyInBank(object, c.Int(2)));
+    const bool split = c.Int(2) != object->GetQuantity();
+    c.SetInt(holdsBank || (split && !ScriptMayAddItem(c.record.name))
+                 ? 1
+                 : m->PutMoneyInBank(object, c.Int(2)));
 }
 void AmtGoldInBank(BuiltinCall& c) {
     CMobile* m = Mobile(c, 0, "amtGoldInBank");

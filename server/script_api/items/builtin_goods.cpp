@@ -9,6 +9,7 @@
 #include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/players/player.h"
 
 namespace {
@@ -56,6 +57,8 @@ void GiveBack(CItem* goods, CMobile* m, u32 mobileSerial) {
 }
 
 // (container, mobile, graphic, amount): a shopkeeper short of coins pays gold from its bank.
+// The goods taken may be a pile split off another: a new item, which the world's bounds may
+// refuse (as in the next row).
 void TransferGenericToContainer(BuiltinCall& c) {
     const s32 amount = c.Int(3);
     if (amount < 1) {
@@ -65,7 +68,8 @@ void TransferGenericToContainer(BuiltinCall& c) {
     CContainer* into = ResolveContainer(Serial(c, 0), "transferGenericToContainer");
     CMobile* m = ResolveMobile(Serial(c, 1), "transferGenericToContainer");
     const int graphic = c.Int(2);
-    if (!into || !m || !IsGoods(graphic) || ContainerDepth(*into) >= kMaxContainerDepth) {
+    if (!into || !m || !IsGoods(graphic) || ContainerDepth(*into) >= kMaxContainerDepth ||
+        !ScriptMayAddItem(c.record.name)) {
         c.SetInt(0);
         return;
     }
@@ -94,7 +98,9 @@ void TransferGenericToWorld(BuiltinCall& c) {
                      ? ResolveMobile(Serial(c, 1), "transferGenericToWorld")
                      : nullptr;
     const int graphic = c.Int(2);
-    CItem* goods = m && IsGoods(graphic) ? m->TakeCarried(graphic, amount) : nullptr;
+    CItem* goods = m && IsGoods(graphic) && ScriptMayAddItem(c.record.name)
+                       ? m->TakeCarried(graphic, amount)
+                       : nullptr;
     if (goods) goods->PlaceInWorld(at);
     c.SetInt(SerialOf(goods));
 }

@@ -9,9 +9,11 @@
 // answers as part of its multi wherever the row asks only whether an item belongs to one.
 // Lists are appended to, never emptied first.
 //
-// Making or rebuilding a multi makes its parts: it is refused (0; makeMultiInstCheck's code
-// -3) while the world holds as many objects or resource entries as scripts may make
-// (server/world/objects/world_bounds.h).
+// Making or rebuilding a multi makes its parts: it is refused (0) while the world holds as
+// many objects or resource entries as scripts may make (server/world/objects/world_bounds.h).
+// makeMultiInstCheck asks its spot first, as the checked creation does, so that the refusal
+// answers only where the multi would have been made: there, as when no item could be made
+// (-3); elsewhere the spot's own code (-2, -1, 0).
 #include <vector>
 
 #include "script/language/script_value.h"
@@ -54,8 +56,7 @@ u32 FirstMultiMaster(const std::vector<CItem*>& objects) {
 
 // Whether the world's bounds let the builtin make a multi's parts.
 bool MayBuild(BuiltinCall& c) {
-    return ScriptMayAdd(WorldBound::kObjects, c.record.name) &&
-           ScriptMayAdd(WorldBound::kResourceEntries, c.record.name);
+    return ScriptMayAddItem(c.record.name);
 }
 
 // ---------------------------------------------------------------- making and placing
@@ -73,8 +74,9 @@ void MakeMultiInst(BuiltinCall& c) {
 // numbers that mean nothing): the code of the checked creation, the master's serial on 2.
 void MakeMultiInstCheck(BuiltinCall& c) {
     c.SetInt(0);
-    if (!MayBuild(c)) {
-        c.IntRef(4) = -3;
+    const int spot = g_multiTable.CanExistAt(c.Int(1), c.Loc(0), c.Int(2));
+    if (spot <= 0 || !MayBuild(c)) {
+        c.IntRef(4) = spot <= 0 ? spot : -3;
         return;
     }
     int code = 0;
@@ -189,13 +191,15 @@ void AreMobilesInMultiArea(BuiltinCall& c) {
 
 // multiCompSetSendSlave (item, on): a hidden part shows its master in its place, or not.
 void MultiCompSetSendSlave(BuiltinCall& c) {
-    if (CMultiComp* link = Link(c, 0, "moveCompSetSendSlave")) link->SetSendMasterFlag(c.Int(1) != 0);
+    if (CMultiComp* link = Link(c, 0, "moveCompSetSendSlave"))
+        link->SetSendMasterFlag(c.Int(1) != 0);
 }
 
 // What stands on the master's multi; empty for anything else.
 std::vector<CItem*> ObjectsOnMulti(BuiltinCall& c, int i, const char* who) {
     std::vector<CItem*> objects;
-    if (CItem* master = Master(c, i, who)) master->GetMultiInstance()->CollectObjectsOnMulti(objects);
+    if (CItem* master = Master(c, i, who))
+        master->GetMultiInstance()->CollectObjectsOnMulti(objects);
     return objects;
 }
 

@@ -656,6 +656,8 @@ CContainer* ConvertToContainer(CItem& item) {
     if (!IsObjectAlive(serial, &item)) return board;
     if (item.GetTemplateId() != kNoTemplate) board->SetTemplateId(item.GetTemplateId());
     std::swap(board->callbacks_, item.callbacks_);
+    // The container holds against the bounds for the class that made the item.
+    std::swap(board->maker_, item.maker_);
 
     item.SetStatus(static_cast<u8>(item.GetStatus() | kStatusNoTriggers));
     {

@@ -23,6 +23,7 @@
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/object_memory.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/objects/world_utilities.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
@@ -56,9 +57,11 @@ CItem::CItem()
       serial_(0),
       status_(0),
       decayCount_(0),
+      maker_(RunningMaker()),
       attachments_(nullptr),
       multiLink_(nullptr) {
     ++g_liveObjects.items;
+    CountHeld(maker_, WorldBound::kObjects, 1);
     serial_ = g_objectManager.NewSerial();
     if (!g_objectManager.IsOn(ObjectSwitch::kMakingRecordObject)) g_objectManager.LinkSerial(this);
 }
@@ -94,6 +97,7 @@ CItem::~CItem() {
     FreePlacement();
     if (!settle.empty()) g_sectorGrid.SettleEach(settle);
     --g_liveObjects.items;
+    CountHeld(maker_, WorldBound::kObjects, -1);
     g_objectManager.UnlinkSerial(this);
     g_objectManager.OnSerialReleased(serial_);
     LeaveTemplateList();

@@ -350,6 +350,9 @@ protected:
     u32 serial_;
     u8 status_;
     u8 decayCount_;
+    // The class whose handler made the object (RunningMaker, world_bounds.h), which holds it
+    // against the bounds while it lives.
+    u16 maker_;
     CObjAttachments* attachments_;
     CMultiComp* multiLink_;
     // Set while a tree is suspended: the object was detached when it was taken out.

@@ -700,10 +700,12 @@ void CMobile::AgeCombatLists() {
 }
 
 void CMobile::MakePeace() {
-    const std::vector<SerialTimer> aggressors = attackedBy_.Entries();
-    for (const SerialTimer& e : aggressors) {
-        CMobile* other = g_objectManager.FindMobile(e.serial);
-        if (other) other->RemoveOpponent(serial_, true);
+    // Every aggressor forgets this mobile. The aggressor list keeps only the latest
+    // AttackList::kMostEntries, so one that still fights it may have been dropped from there:
+    // it is found by its own combat list.
+    for (CMobile* m = g_mobileManager.GetFirstMobile(); m; m = m->GetNextMobile()) {
+        if (attackedBy_.Contains(m->serial_) || m->attacking_.Contains(serial_))
+            m->RemoveOpponent(serial_, true);
     }
 }
 

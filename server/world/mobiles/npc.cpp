@@ -14,6 +14,7 @@
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player_walk_state.h"
 #include "server/world/resources/resource_entry.h"
@@ -57,6 +58,7 @@ s32 SquaredDistance(const Location& a, const Location& b) {
 
 CNPC::CNPC() {
     ++GetNpcCounters().live;
+    CountHeld(maker_, WorldBound::kNpcs, 1);
     ai.litter = RandomRange(1, 5);
     SetSatiety(255);
     g_mobileTable.Link(this);
@@ -84,6 +86,7 @@ CNPC::~CNPC() {
         ClearNpcFlags(kNpcHoldsClaim);
     }
     --GetNpcCounters().live;
+    CountHeld(maker_, WorldBound::kNpcs, -1);
     g_mobileTable.Unlink(this);
 }
 

@@ -1,8 +1,15 @@
 #include "server/world/objects/world_bounds.h"
 
+#include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/log_sink.h"
+#include "core/zq_assert.h"
+#include "platform/clock.h"
 #include "script/language/script_class.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
@@ -29,24 +36,84 @@ static_assert(u64{kMaxScriptWorldStatics} * kStaticSaveBytes < kMaxSaveFileBytes
 
 struct BoundInfo {
     s64 most;
+    s64 forAnyClass;  // past it only a class holding fewer than classShare adds
+    s64 classShare;
     const char* noun;
-    const char* site;  // of the refusals' log line, which a handler run folds
 };
 constexpr BoundInfo kBounds[] = {
-    {kMaxScriptWorldObjects, "objects", "world bound: objects"},
-    {kMaxScriptWorldNpcs, "NPCs", "world bound: NPCs"},
-    {kMaxScriptWorldCallbacks, "timed callbacks", "world bound: callbacks"},
-    {kMaxScriptResourceEntries, "resource entries", "world bound: resource entries"},
-    {kMaxScriptWorldStatics, "statics", "world bound: statics"},
+    {kMaxScriptWorldObjects, kScriptWorldObjectsForAnyClass, kMostObjectsOfAFillingClass,
+     "objects"},
+    {kMaxScriptWorldNpcs, kScriptWorldNpcsForAnyClass, kMostNpcsOfAFillingClass, "NPCs"},
+    {kMaxScriptWorldCallbacks, kMaxScriptWorldCallbacks, 0, "timed callbacks"},
+    {kMaxScriptResourceEntries, kMaxScriptResourceEntries, 0, "resource entries"},
+    {kMaxScriptWorldStatics, kMaxScriptWorldStatics, 0, "statics"},
+};
+constexpr int kBoundCount = static_cast<int>(std::size(kBounds));
+static_assert(kScriptWorldObjectsForAnyClass < kMaxScriptWorldObjects &&
+              kScriptWorldNpcsForAnyClass < kMaxScriptWorldNpcs);
+
+// A class's refusals of one bound, folded to a line a minute.
+constexpr u32 kRefusalLineIntervalMs = 60'000;
+struct RefusalFold {
+    u32 lastLineMs = 0;
+    u64 unlogged = 0;
+    bool logged = false;
 };
 
-std::string RunningClassName() {
-    const CScriptThread* run = CurrentScriptThread();
-    const CScriptInstance* instance = run ? run->GetInstance() : nullptr;
-    return instance ? instance->GetClass()->name : std::string();
+// A class by its number (objects keep the number, not the class, which a reload replaces):
+// what it holds of the objects and NPCs its handlers made, and its refusals. Number 0 stands
+// for the game's own steps.
+struct MakerRecord {
+    std::string name;
+    s64 held[2] = {};  // WorldBound::kObjects, kNpcs
+    RefusalFold refusals[kBoundCount];
+};
+
+// Lookups by a view of the name, so that a creation inside a handler makes no string.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const noexcept {
+        return std::hash<std::string_view>()(name);
+    }
+};
+
+struct Makers {
+    std::vector<MakerRecord> records = std::vector<MakerRecord>(1);
+    std::unordered_map<std::string, u16, NameHash, std::equal_to<>> byName;
+};
+Makers& TheMakers() {
+    // Never destroyed: objects that outlive the statics still count themselves out.
+    static Makers* makers = new Makers;
+    return *makers;
+}
+
+// Past this many class names (more than any archive holds) the rest share the last number.
+constexpr size_t kMostMakers = 0xFFFF;
+
+u16 MakerNumber(std::string_view name) {
+    Makers& makers = TheMakers();
+    if (auto found = makers.byName.find(name); found != makers.byName.end()) return found->second;
+    if (makers.records.size() > kMostMakers) return static_cast<u16>(kMostMakers);
+    const u16 number = static_cast<u16>(makers.records.size());
+    makers.records.emplace_back().name = std::string(name);
+    makers.byName.emplace(std::string(name), number);
+    return number;
 }
 
 }  // namespace
+
+u16 RunningMaker() {
+    const CScriptThread* run = CurrentScriptThread();
+    const CScriptInstance* instance = run ? run->GetInstance() : nullptr;
+    return instance ? MakerNumber(instance->GetClass()->name) : kNoMaker;
+}
+
+void CountHeld(u16 maker, WorldBound bound, int change) {
+    if (maker == kNoMaker) return;
+    s64& held = TheMakers().records[maker].held[bound == WorldBound::kNpcs ? 1 : 0];
+    held += change;
+    ZQ_ASSERT(held >= 0, "a class holds no fewer objects than none");
+}
 
 s64 WorldBoundCount(WorldBound bound) {
     switch (bound) {
@@ -67,12 +134,39 @@ s64 WorldBoundCount(WorldBound bound) {
 bool ScriptMayAdd(WorldBound bound, const char* builtin) {
     const BoundInfo& info = kBounds[static_cast<int>(bound)];
     const s64 count = WorldBoundCount(bound);
-    if (count < info.most) return true;
-    const std::string cls = RunningClassName();
-    const std::string line = std::string(builtin) + " refused" +
-                             (cls.empty() ? std::string() : " in class " + cls) +
-                             ": the world holds " + std::to_string(count) + " " + info.noun +
-                             ", and scripts add none past " + std::to_string(info.most);
-    GetLogSink().LogRepeating(info.site, 0, 0, 0, "", "script", "error", line.c_str());
+    if (count < info.forAnyClass) return true;
+    const u16 maker = RunningMaker();
+    MakerRecord& cls = TheMakers().records[maker];
+    const bool holdsOne = bound == WorldBound::kObjects || bound == WorldBound::kNpcs;
+    const s64 held = holdsOne ? cls.held[bound == WorldBound::kNpcs ? 1 : 0] : 0;
+    const bool filling = maker != kNoMaker && holdsOne && held >= info.classShare;
+    if (count < info.most && !filling) return true;
+
+    RefusalFold& fold = cls.refusals[static_cast<int>(bound)];
+    const u32 now = platform::NowMs();
+    if (fold.logged && now - fold.lastLineMs < kRefusalLineIntervalMs) {
+        ++fold.unlogged;
+        return false;
+    }
+    std::string line = std::string(builtin) + " refused" +
+                       (maker == kNoMaker ? std::string() : " in class " + cls.name) +
+                       ": the world holds " + std::to_string(count) + " " + info.noun;
+    if (count < info.most) {
+        line += ", " + std::to_string(held) + " of them made by this class, and a class holding " +
+                std::to_string(info.classShare) + " adds none past " +
+                std::to_string(info.forAnyClass);
+    } else {
+        line += ", and scripts add none past " + std::to_string(info.most);
+    }
+    if (fold.unlogged > 0) line += "; " + std::to_string(fold.unlogged) + " more refused since";
+    fold.logged = true;
+    fold.lastLineMs = now;
+    fold.unlogged = 0;
+    GetLogSink().Log(0, 0, 0, "", "script", "error", line.c_str());
     return false;
+}
+
+bool ScriptMayAddItem(const char* builtin) {
+    return ScriptMayAdd(WorldBound::kObjects, builtin) &&
+           ScriptMayAdd(WorldBound::kResourceEntries, builtin);
 }

@@ -8,14 +8,28 @@
 // save writes is bounded here, far below what a save holds and far above what the game makes:
 // a script's step that would add one more of a thing at its bound is refused (the builtin
 // answers as it does for any refusal: 0, or nothing done), and the log says so (source
-// "script", severity "error"), folded as a handler run folds what it logs (core/log_sink.h):
-// the run's first refusal of a bound writes its line,
+// "script", severity "error"):
 //   "createNoResObjectAt refused in class townsign: the world holds 100000 objects, and scripts
-//    add none past 100000",
-// and the run's end one line counting the others.
+//    add none past 100000".
+// A class refused again and again (a post that tries every few pulses) writes one line for a
+// bound at most once a minute: the refusals in between are only counted, and the next line
+// ends with how many ("; 1234 more refused since").
 // The game's own steps (spawning, deaths, loads, the players' own requests) are never refused
 // here; each bound counts what they made too, so scripts find less room where the game made
 // much.
+//
+// The bounds of objects and NPCs fall on the classes that fill them, not on every script: a
+// runaway loop of one class must not stop the deer pen's post or a den from bringing in its
+// few creatures. Every object made while a handler runs (by a creation builtin, a pile split
+// off, a template's equipment, a corpse of a kill) counts to that handler's class for as long
+// as it lives: what the class holds. The last tenth of each of the two bounds is kept for the
+// classes that hold little: past kScriptWorldObjectsForAnyClass objects, a class that holds
+// kMostObjectsOfAFillingClass of them adds none, and likewise for NPCs; the others go on up to
+// the bound itself. So a class that fills the world stops at nine tenths of it,
+//   "createNoResObjectAt refused in class townsign: the world holds 90000 objects, 88000 of them
+//    made by this class, and a class holding 1000 adds none past 90000",
+// and the tenth left takes ten such classes to fill. What a class holds is not saved: after a
+// restart the objects its handlers made count to no class (they still count to the bound).
 //
 // Why a world within the bounds can be saved (the sums are checked where the save's bound is
 // known, world_bounds.cpp; the largest records, 529 and 20,367 bytes when last measured, by
@@ -49,6 +63,11 @@
 inline constexpr int kMaxScriptWorldObjects = 100'000;
 // Non-player characters.
 inline constexpr int kMaxScriptWorldNpcs = 5'000;
+// Past these a class that holds so many of its own making adds no more (see above).
+inline constexpr int kScriptWorldObjectsForAnyClass = kMaxScriptWorldObjects / 10 * 9;
+inline constexpr int kMostObjectsOfAFillingClass = 1'000;
+inline constexpr int kScriptWorldNpcsForAnyClass = kMaxScriptWorldNpcs / 10 * 9;
+inline constexpr int kMostNpcsOfAFillingClass = 50;
 // Timed callbacks of all the world's objects (one that replaces a callback of the same action
 // and key adds none, and is never refused).
 inline constexpr int kMaxScriptWorldCallbacks = 250'000;
@@ -72,5 +91,17 @@ enum class WorldBound : u8 { kObjects, kNpcs, kCallbacks, kResourceEntries, kSta
 // How many of what the bound counts the world holds now.
 s64 WorldBoundCount(WorldBound bound);
 // Whether a script may add to what the bound counts: false, with the refusal of `builtin` (its
-// name, for the log) logged, when the world holds as many as the bound allows.
+// name, for the log) logged, when the world holds as many as the bound allows, or as many as
+// it allows any class and the running one holds its share.
 bool ScriptMayAdd(WorldBound bound, const char* builtin);
+// The same for an item with its resources (a pile split off another, a bank's gold taken out):
+// the bounds of objects and of resource entries.
+bool ScriptMayAddItem(const char* builtin);
+
+// Who made an object: the number of the class whose handler runs now, kNoMaker when none runs
+// (the game's own steps, a load). Objects keep it for their life.
+inline constexpr u16 kNoMaker = 0;
+u16 RunningMaker();
+// Counts an object (kObjects) or NPC (kNpcs) of that maker into (+1) or out of (-1) what its
+// class holds; nothing for kNoMaker.
+void CountHeld(u16 maker, WorldBound bound, int change);

@@ -308,7 +308,8 @@ TEST_F(PlayerDropTest, NothingIsDroppedDeeperIntoContainersThanItemsMayLie) {
 }
 
 // An offer lies in a trade container inside the dropper: a bag whose deepest bag would pass the
-// bound there bounces, and one a level shallower opens the trade.
+// bound there bounces, and the player is told, whether it would open the trade or join the one
+// open; one a level shallower opens the trade.
 TEST_F(PlayerDropTest, AnOfferMustFitTheDepthBoundInItsTradeContainer) {
     CPlayer* bob = Person("Bob", 11, 11);
     CItem* bag = PlacedItem(10, 11, 0, kBag);
@@ -316,6 +317,7 @@ TEST_F(PlayerDropTest, AnOfferMustFitTheDepthBoundInItsTradeContainer) {
     Lift(bag);
     ASSERT_TRUE(Holds(bag));
     EXPECT_EQ(DropOn(bob), (Packets{"sound 72", "28 11,11"}));
+    EXPECT_EQ(Told(), (Packets{"Containers cannot be nested that deeply."}));
     EXPECT_FALSE(bag->IsInTrade());
     EXPECT_EQ(bag->GetLocation(), Location(10, 11, 0));
     CItem* shallower = bagsDeepest->GetContainer();
@@ -324,6 +326,17 @@ TEST_F(PlayerDropTest, AnOfferMustFitTheDepthBoundInItsTradeContainer) {
     EXPECT_EQ(DropOn(bob), (Packets{"sound 72", "29"}));
     ASSERT_TRUE(bag->IsInTrade());
     EXPECT_EQ(ContainerDepth(*shallower), kMaxContainerDepth);
+
+    // A second offer into the trade open: the same.
+    CItem* other = PlacedItem(10, 11, 0, kBag);
+    BagChainIn(other, kMaxContainerDepth - 1);
+    Told();
+    Lift(other);
+    ASSERT_TRUE(Holds(other));
+    EXPECT_EQ(DropOn(bob), (Packets{"sound 72", "28 11,11"}));
+    EXPECT_EQ(Told(), (Packets{"Containers cannot be nested that deeply."}));
+    EXPECT_FALSE(other->IsInTrade());
+    EXPECT_EQ(other->GetLocation(), Location(10, 11, 0));
     TradeSessionList::DeleteAll();
     EXPECT_FALSE(bag->IsInTrade());
     EXPECT_FALSE(bag->IsDetached());

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_manager.h"
@@ -87,7 +89,9 @@ protected:
         g_objectManager.SetSerialCounter(kFirstSerial);
         g_worldMap = CWorldMap();
         g_mobileTable.CreateGrid(0, 0, 1024, 1024);
-        ASSERT_EQ(CompileSources(ContentScriptSources(), source), "");
+        std::vector<std::pair<std::string, std::string>> sources = ContentScriptSources();
+        sources.insert(sources.end(), extraSources.begin(), extraSources.end());
+        ASSERT_EQ(CompileSources(sources, source), "");
         GetScriptManager().SetClassSource(&source);
         real.emplace();
         g_templateTable.LoadNamesText(content->names);
@@ -135,6 +139,8 @@ protected:
 
     static inline DataMembers* members = nullptr;
     static inline TownContent* content = nullptr;
+    // Classes of a test's own compiled beside the town's (set before SetUp).
+    std::vector<std::pair<std::string, std::string>> extraSources;
     MemoryClassSource source;
     std::optional<ServerServicesScope> real;
 };

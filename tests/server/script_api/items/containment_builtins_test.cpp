@@ -2,7 +2,8 @@
 // depth first (layers 26-28 and the bank box are never searched, a container does not contain
 // itself, bags nested 100,000 deep are searched without running out of stack); takeMoney moves
 // nothing while doTakeMoney gathers a pile from the bags a player could open; gold goes to and
-// from the bank box, and what the bank cannot take stays where it was.
+// from the bank box, and what the bank cannot take stays where it was; a pile split off by any
+// of them meets the world's bound of objects.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "server/world/mobiles/npc.h"
+#include "server/world/objects/base_object.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/resources/resource_entry.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 
 namespace {
@@ -94,8 +98,7 @@ trigger use {
     for (const Case& c : cases) {
         CItem* probe = Probe("search", npc->GetSerial(), c.o->GetSerial(), c.type);
         EXPECT_EQ(VarText(probe, "s"), c.answers) << c.what;
-        EXPECT_EQ(VarObj(probe, "found"), c.found ? c.found->GetSerial() : 0)
-            << c.what;
+        EXPECT_EQ(VarObj(probe, "found"), c.found ? c.found->GetSerial() : 0) << c.what;
         probe->DeleteSelf();
     }
     // The worn containers a player could open, in layer order; the bank box is not one.
@@ -126,7 +129,7 @@ trigger use {
 }
 )"}});
     CItem* chest = PlacedItem(10, 10, 0, kBag);
-    CItem* a = In(chest);          // chain: newest first
+    CItem* a = In(chest);  // chain: newest first
     CItem* bag = In(chest, kBag);
     CItem* b = In(bag);
     CItem* c = In(chest);
@@ -147,8 +150,7 @@ trigger use {
     CItem* worn = Worn(npc, 3);
     CItem* inWorn = In(worn, kPlainItem);
     CItem* mob = Probe("contains", npc->GetSerial(), inWorn->GetSerial(), kPlainItem);
-    EXPECT_EQ(VarList(mob, "all"),
-              (std::vector<u32>{7, held->GetSerial(), inWorn->GetSerial()}));
+    EXPECT_EQ(VarList(mob, "all"), (std::vector<u32>{7, held->GetSerial(), inWorn->GetSerial()}));
     EXPECT_EQ(VarObj(mob, "top"), npc->GetSerial());
     // Nothing above an object in the world; a container check refuses a plain item.
     CItem* lone = Probe("contains", a->GetSerial(), chest->GetSerial(), kPlainItem);
@@ -227,10 +229,8 @@ trigger use {
         int left;  // units left in the chest's tree
     };
     const Case cases[] = {
-        {"less than there is", 5, 5, 10},
-        {"more than there is", 40, 15, 0},
-        {"exactly what there is", 15, 15, 0},
-        {"nothing asked", 0, 0, 15},
+        {"less than there is", 5, 5, 10},     {"more than there is", 40, 15, 0},
+        {"exactly what there is", 15, 15, 0}, {"nothing asked", 0, 0, 15},
         {"a negative amount", -3, 0, 15},
     };
     for (const Case& c : cases) {
@@ -319,6 +319,86 @@ trigger use {
     EXPECT_EQ(homed->GetLocation(), Location(33, 30, 0));
     EXPECT_EQ(homed->GetContainer(), nullptr);
     EXPECT_EQ(g_objectManager.FindBySerial(plain), nullptr);
+}
+
+// A pile split off another is a new item, which the world's bound of objects counts as it counts
+// a creation: every builtin that may split one asks it first. A class that splits coins off one
+// at a time (each laid on a tile of its own) stops once it holds its share past nine tenths of
+// the bound; at the bound itself each split is refused and no coin moves.
+TEST_F(ContainmentBuiltins, PilesSplitOffByScriptsMeetTheWorldsBound) {
+    Compile({{"splitter", R"(
+member int made;
+trigger use {
+    while (made < 1000000) {
+        loc at = 2 + (made % 56), 2 + (made / 56), 0;
+        if (transferGenericToWorld(at, user, 3821, 1) == NULL()) {
+            return 1;
+        }
+        made++;
+    }
+    return 1;
+}
+)"},
+             {"splits", R"(
+trigger use {
+    obj o = getObjVar(this, "o");
+    obj chest = getObjVar(this, "chest");
+    obj pack = getObjVar(this, "pack");
+    loc at = 30, 40, 0;
+    string s = "" + isValid(transferGenericToWorld(at, user, 3821, 1));
+    s = s + isValid(transferGenericToContainer(chest, user, 3821, 1));
+    s = s + isValid(doTakeMoney(pack, 3821, 1));
+    s = s + "," + withdrawFromBank(user, 1) + "," + depositIntoBank(user, o, 1);
+    setObjVar(this, "s", s);
+    return 1;
+}
+)"}});
+    CNPC* npc = PlacedNpc(20, 20);
+    CItem* pack = Worn(npc, 21);
+    CItem* gold = Coins(10000);
+    ASSERT_TRUE(gold->AddToContainer(pack, Location(1, 1, 0)));
+    ASSERT_TRUE(Coins(100)->AddToContainer(npc->EnsureBankBox(), Location(1, 1, 0)));
+    CItem* chest = PlacedItem(22, 20, 0, kBag);
+    auto splits = [&] {
+        CItem* probe = Scripted("splits", 60, 60);
+        for (const auto& [name, object] : {std::pair{"o", gold}, {"chest", chest}, {"pack", pack}})
+            ObjVars::Set(probe->ScriptAttachments(), name, kTypeObject,
+                         ScriptListValue::Int(static_cast<s32>(object->GetSerial())));
+        Use(probe, npc->GetSerial());
+        return VarText(probe, "s");
+    };
+    // Each splits a coin off while the world has room: laid down, put in the chest, gathered,
+    // drawn from the bank, part of the pile banked.
+    EXPECT_EQ(splits(), "111,1,-2");
+
+    // The world brought near nine tenths by the game's own means.
+    while (g_liveObjects.items < kScriptWorldObjectsForAnyClass - 10)
+        NewItem();
+    const int coins = gold->GetQuantity();
+    CItem* splitter = Scripted("splitter", 61, 60);
+    LogCapture log;
+    Use(splitter, npc->GetSerial());
+    EXPECT_EQ(MemberInt(First(splitter), "made"), kMostObjectsOfAFillingClass);
+    EXPECT_EQ(gold->GetQuantity(), coins - kMostObjectsOfAFillingClass);
+    EXPECT_EQ(g_liveObjects.items,
+              kScriptWorldObjectsForAnyClass - 10 + 1 + kMostObjectsOfAFillingClass);
+
+    // At the bound (the probe made last) nothing splits, and nothing moves.
+    while (g_liveObjects.items < kMaxScriptWorldObjects - 1)
+        NewItem();
+    const int left = gold->GetQuantity();
+    const int banked = npc->GetBankGold();
+    const int inChest = chest->AsContainer()->CountAmount(kGold);
+    log.Clear();
+    EXPECT_EQ(splits(), "000,0,1");
+    EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
+    EXPECT_EQ(gold->GetQuantity(), left);
+    EXPECT_EQ(npc->GetBankGold(), banked);
+    EXPECT_EQ(chest->AsContainer()->CountAmount(kGold), inChest);
+    ASSERT_FALSE(log.FromSource("script").empty());
+    EXPECT_EQ(log.FromSource("script").front().message,
+              "transferGenericToWorld refused in class splits: the world holds 100000 objects, and "
+              "scripts add none past 100000");
 }
 
 }  // namespace

@@ -303,6 +303,33 @@ TEST_F(CombatBuiltins, AMobileAttackedByManyKeepsTheLatestInEachList) {
     EXPECT_EQ(VarSerials(probe, "targets"), latest) << "it fought back at each";
 }
 
+// peace ends the fight of every one fighting the mobile, those its full lists forgot included:
+// twenty attack it, and afterwards none of them fights it or counts it an aggressor.
+TEST_F(CombatBuiltins, PeaceEndsTheFightOfEveryOneFightingTheMobileWhateverItsListsKept) {
+    CNPC* b = Fighter(20, 20);
+    CItem* probe = Scripted("fights", 25, 25);
+    std::vector<CNPC*> attackers;
+    for (int i = 0; i < 20; ++i) {
+        attackers.push_back(Fighter(4 + i, 30));
+        SetObjectVar(probe, "a", attackers.back());
+        SetObjectVar(probe, "b", b);
+        SetIntVar(probe, "kind", 0);
+        Use(probe);
+    }
+    const u32 bs = b->GetSerial();
+    ASSERT_FALSE(b->GetAggressorList().Contains(attackers.front()->GetSerial()));
+    ASSERT_TRUE(attackers.front()->GetCombatList().Contains(bs));
+    SetObjectVar(probe, "a", b);
+    SetIntVar(probe, "kind", 1);
+    Use(probe);
+    for (CNPC* a : attackers) {
+        EXPECT_FALSE(a->GetCombatList().Contains(bs)) << a->GetSerial();
+        EXPECT_FALSE(a->GetAggressorList().Contains(bs)) << a->GetSerial();
+    }
+    EXPECT_TRUE(VarSerials(probe, "targets").empty());
+    EXPECT_TRUE(VarSerials(probe, "attackers").empty());
+}
+
 TEST_F(CombatBuiltins, HandsAndLayers) {
     enum Held { kEmpty, kTwoHanded, kShield, kPlain };
     // The readings: free hand, armed, the object worn, types 111 and 16385 worn, its slot.

@@ -152,8 +152,9 @@ TEST_F(EScriptBuiltin, RefusalsReachThePlayerWhoRanTheScript) {
     EXPECT_TRUE(Messages(ann).empty());
 }
 
-// A world-edit loop placing objects without end meets the bound of what scripts may make: the
-// run ends with its error to the player, and the log says so once.
+// A world-edit loop placing objects without end meets the bound of what scripts may make (for
+// the class that runs it, which holds all it placed: nine tenths of the bound): the run ends
+// with its error to the player, and the log says so once.
 TEST_F(EScriptBuiltin, AnEndlessPlacingLoopEndsAtTheWorldsBound) {
     Scripts({{"heap",
               "@WHILE@ [#1#]\n"
@@ -162,16 +163,18 @@ TEST_F(EScriptBuiltin, AnEndlessPlacingLoopEndsAtTheWorldsBound) {
     FakePlayer* ann = Player("Ann", 20, 20);
     Received(ann);
     LogCapture log;
+    const int before = g_liveObjects.items;  // and the runner RunFor makes
     RunFor(ann->GetSerial(), "heap", "");
-    EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
+    EXPECT_EQ(g_liveObjects.items, kScriptWorldObjectsForAnyClass);
     EXPECT_EQ(Messages(ann),
               std::vector<std::string>{"EScr: the world holds as many objects as scripts may make "
                                        "[@NEWOBJ@ [DYNAMIC #100# %_PLAYERX% %_PLAYERY% #0#]]"});
     const std::vector<LogRecord> said = log.FromSource("script");
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].message,
-              "escript NEWOBJ refused in class runner: the world holds 100000 objects, and "
-              "scripts add none past 100000");
+              "escript NEWOBJ refused in class runner: the world holds 90000 objects, " +
+                  std::to_string(kScriptWorldObjectsForAnyClass - before - 1) +
+                  " of them made by this class, and a class holding 1000 adds none past 90000");
 }
 
 // The demo's hill, from a writable copy of the build's archive: the cells around the player

@@ -1,7 +1,7 @@
-// Multis from scripts: the checked creation's codes, what the builtins read of masters,
-// parts and plain items, the moves and rebuilds that take only a master, and what stands on
-// a multi (lists appended to, never emptied), with areObjectsOn telling an item lying on a
-// table from one floating above it.
+// Multis from scripts: the checked creation's codes (at the world's bound too), what the
+// builtins read of masters, parts and plain items, the moves and rebuilds that take only a
+// master, and what stands on a multi (lists appended to, never emptied), with areObjectsOn
+// telling an item lying on a table from one floating above it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 
 #include "server/world/multis/multi_instance.h"
 #include "server/world/multis/multi_table.h"
+#include "server/world/objects/base_object.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/persistence/world_data_files.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
 #include "tests/server/world/multi_test_types.h"
@@ -194,6 +196,38 @@ TEST_F(MultiBuiltins, MakeMultiInstCheckAnswersTheCodeOfEachOutcome) {
     }
 }
 
+// While the world holds as many objects as scripts may make, the checked creation still asks
+// its spot first: a type without a definition, a spot off the map or a blocked one answer as
+// ever, and only where the multi would have been built does the bound refuse it, as when no
+// item could be made (-3). Nothing is made either way.
+TEST_F(MultiBuiltins, AtTheWorldsBoundTheCheckedCreationAnswersItsSpotsCodeFirst) {
+    PlacedItem(30, 31, 0, kWall);
+    const struct {
+        const char* what;
+        int type;
+        Location at;
+        int dz;
+        int code;
+    } cases[] = {
+        {"it would be made", 4, At(10, 10), 0, -3},
+        {"it would be made on raised ground", 2, At(10, 50), 3, -3},
+        {"a type the table lacks", 9, At(10, 20), 0, -2},
+        {"its east end off the map", 1, At(60, 10), 0, -1},
+        {"a wall where its wall part goes", 4, At(30, 30), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The probe the run makes is the last object the world has room for.
+        while (g_liveObjects.items < kMaxScriptWorldObjects - 1)
+            NewItem();
+        CItem* probe = Run("make", 0, c.type, c.at, {{"dz", c.dz}});
+        EXPECT_EQ(VarInt(probe, "code"), c.code);
+        EXPECT_EQ(VarObj(probe, "made"), 0u);
+        EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
+        probe->DeleteSelf();
+    }
+}
+
 TEST_F(MultiBuiltins, MastersPartsAndPlainItemsReadAsWhatTheyAre) {
     CItem* master = g_multiTable.MakeInstance(4, At(10, 10));
     ASSERT_NE(master, nullptr);
@@ -268,17 +302,17 @@ TEST_F(MultiBuiltins, MovesAndRebuildsTakeOnlyAMaster) {
         Location masterAfter;
         size_t parts;  // after
     } const cases[] = {
-        {0, At(10, 30), 0, At(10, 10), 3},   // a wall under the east end
+        {0, At(10, 30), 0, At(10, 10), 3},  // a wall under the east end
         {0, At(10, 20), 1, At(10, 10), 3},
-        {2, At(10, 30), 0, At(10, 10), 3},   // the checked move refused
+        {2, At(10, 30), 0, At(10, 10), 3},  // the checked move refused
         {2, At(10, 20), 1, At(10, 20), 3},
-        {1, At(70, 20), 0, At(10, 20), 3},   // off the grid: no move
-        {3, At(30, 30), 0, At(10, 20), 3},   // the map switch inside the grid: nothing
+        {1, At(70, 20), 0, At(10, 20), 3},  // off the grid: no move
+        {3, At(30, 30), 0, At(10, 20), 3},  // the map switch inside the grid: nothing
         {3, At(70, 30), 1, At(10, 20), 3},
         {1, At(30, 40), 1, At(30, 40), 3},
-        {4, At(0, 0), 1, At(30, 40), 3},     // rebuilt as type 2 where it stands
-        {5, At(0, 0), 1, At(30, 40), 10},    // as type 1
-        {6, At(0, 0), 1, At(30, 40), 3},     // as the turning deck 2001
+        {4, At(0, 0), 1, At(30, 40), 3},   // rebuilt as type 2 where it stands
+        {5, At(0, 0), 1, At(30, 40), 10},  // as type 1
+        {6, At(0, 0), 1, At(30, 40), 3},   // as the turning deck 2001
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -324,9 +358,9 @@ TEST_F(MultiBuiltins, StandingOnAMultiAndLyingOnATable) {
     CItem* crate = PlacedItem(12, 10, 6);   // on the deck
     CItem* ground = PlacedItem(30, 30, 0);  // on the grass
     CItem* table = PlacedItem(40, 40, 0, kTable);
-    CItem* cup = PlacedItem(40, 40, 6);     // lying on the table
+    CItem* cup = PlacedItem(40, 40, 6);  // lying on the table
     CItem* lamp = PlacedItem(41, 41, 0, kTable);
-    PlacedItem(41, 41, 7);                  // floating one above
+    PlacedItem(41, 41, 7);  // floating one above
     struct Case {
         const char* what;
         CItem* object;
@@ -337,13 +371,13 @@ TEST_F(MultiBuiltins, StandingOnAMultiAndLyingOnATable) {
         s32 onTop;
     } const cases[] = {
         {"the crate aboard", crate, m, At(12, 10, 6), 1, m, m, m, 0},
-        {"the crate asked of the other multi", crate, other->GetSerial(), At(12, 10, -5), 0, m,
-         m, 0, 0},
+        {"the crate asked of the other multi", crate, other->GetSerial(), At(12, 10, -5), 0, m, m,
+         0, 0},
         {"a pebble on the grass", ground, m, At(30, 30), 0, 0, 0, 0, 0},
         {"a table with a cup on it", table, m, At(40, 40), 0, 0, 0, 0, 1},
         {"a table with a cup floating above", lamp, m, At(41, 41), 0, 0, 0, 0, 0},
-        {"a cup lying on its table: the cup itself is not counted", cup, m, At(40, 40), 0, 0, 0,
-         0, 0},
+        {"a cup lying on its table: the cup itself is not counted", cup, m, At(40, 40), 0, 0, 0, 0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,9 +1,11 @@
 // What scripts may add to the world, through compiled scripts on the real world: a creation
-// loop meets the bound of objects (a handler run logs its first refusal and a line counting
-// the rest), and the world it made is saved and loaded whole; each other bound (NPCs, timed
-// callbacks, resource entries, statics) refuses a handler's additions past it the same way,
-// while a callback that only replaces one is never refused. The largest records an item and a creature can have, read by the loader
-// and written by the save, stay within what the bounds' reckoning allows them.
+// loop of one class stops at nine tenths of the bound of objects, the rest left to classes that
+// hold little, up to the bound itself, for NPCs alike; a class refused again and again logs a
+// line a minute, which counts the refusals in between; the world it made is saved and loaded
+// whole. Each other bound (timed callbacks, resource entries, statics) refuses a handler's
+// additions past it the same way, while a callback that only replaces one is never refused.
+// The largest records an item and a creature can have, read by the loader and written by the
+// save, stay within what the bounds' reckoning allows them.
 #include "server/world/objects/world_bounds.h"
 
 #include <gtest/gtest.h>
@@ -74,16 +76,8 @@ protected:
         }
         return lines;
     }
-    // The lines a run of the use handler of the class on the object writes for `refusals`
-    // refusals logged as `line`: the first, then one counting the others.
-    static std::vector<std::string> RunLines(const std::string& line, int refusals, const char* cls,
-                                             const CItem* object) {
-        std::vector<std::string> lines{line};
-        if (refusals > 1)
-            lines.push_back(std::to_string(refusals - 1) +
-                            " more like this in the run of trigger use of \"" + cls +
-                            "\" on object " + std::to_string(object->GetSerial()) + ": " + line);
-        return lines;
+    static void SetVarInt(CItem* item, const char* name, s32 value) {
+        ObjVars::Set(item->ScriptAttachments(), name, kTypeInt, ScriptListValue::Int(value));
     }
 
     std::filesystem::path dir_;
@@ -110,25 +104,36 @@ trigger use {
 }
 )";
 
-TEST_F(WorldBounds, ACreationLoopMeetsTheObjectBoundOnceARunAndTheWorldStillSavesAndLoads) {
+// A class that fills the world stops at nine tenths of the bound of objects, and a class
+// refused again and again writes one line a minute at most, the next one counting the
+// refusals in between. The world it made is saved and loaded whole.
+TEST_F(WorldBounds, ACreationLoopStopsAtNineTenthsWithALineAMinuteAndTheWorldStillSavesAndLoads) {
     Compile({{"filler", kFiller}});
     CItem* filler = Scripted("filler", 60, 60);
     const u32 fillerSerial = filler->GetSerial();
     const int before = g_liveObjects.items;
     LogCapture log;
     Use(filler);
-    EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
-    EXPECT_EQ(MemberInt(First(filler), "made"), kMaxScriptWorldObjects - before);
+    const int made = kScriptWorldObjectsForAnyClass - before;
+    EXPECT_EQ(g_liveObjects.items, kScriptWorldObjectsForAnyClass);
+    EXPECT_EQ(MemberInt(First(filler), "made"), made);
     const std::string line =
-        "createNoResObjectAt refused in class filler: the world holds 100000 objects, and "
-        "scripts add none past 100000";
-    const std::vector<std::string> run = RunLines(line, 3, "filler", filler);
-    EXPECT_EQ(ScriptLines(log), run);
-    // The next run is refused from its first call, with lines of its own.
+        "createNoResObjectAt refused in class filler: the world holds 90000 "
+        "objects, " +
+        std::to_string(made) +
+        " of them made by this class, and a class holding 1000 adds none "
+        "past 90000";
+    EXPECT_EQ(ScriptLines(log), std::vector<std::string>{line});
+    // Within the minute the refusals are only counted; the first after it says how many.
     log.Clear();
     Use(filler);
-    EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
-    EXPECT_EQ(ScriptLines(log), run);
+    clock.Advance(59'999);
+    Use(filler);
+    EXPECT_EQ(ScriptLines(log), std::vector<std::string>());
+    clock.Advance(1);
+    Use(filler);
+    EXPECT_EQ(ScriptLines(log), std::vector<std::string>{line + "; 8 more refused since"});
+    EXPECT_EQ(g_liveObjects.items, kScriptWorldObjectsForAnyClass);
 
     // The world as the game saves it between ticks and at its end, then read back by the
     // loader from the file.
@@ -142,12 +147,127 @@ TEST_F(WorldBounds, ACreationLoopMeetsTheObjectBoundOnceARunAndTheWorldStillSave
     DynamicLoadReport report;
     ASSERT_EQ(LoadDynamicObjects(pair.index, pair.data, WorldSavePath(), &report), 0)
         << report.error;
-    EXPECT_EQ(report.loaded, kMaxScriptWorldObjects);
+    EXPECT_EQ(report.loaded, kScriptWorldObjectsForAnyClass);
     EXPECT_EQ(report.DroppedTotal(), 0);
-    EXPECT_EQ(g_liveObjects.items, kMaxScriptWorldObjects);
+    EXPECT_EQ(g_liveObjects.items, kScriptWorldObjectsForAnyClass);
     CItem* again = g_objectManager.FindBySerial(fillerSerial);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(MemberInt(First(again), "made"), kMaxScriptWorldObjects - before);
+    EXPECT_EQ(MemberInt(First(again), "made"), made);
+}
+
+// Use makes items (NPCs, with `npcs` set) until refused, counted in made.
+constexpr const char* kRunaway = R"(
+member int made;
+trigger use {
+    while (made < 1000000) {
+        loc at = 8 + (made % 48), 8 + ((made / 48) % 48), 0;
+        obj o = NULL();
+        if (getObjVar(this, "npcs")) {
+            o = createGlobalNPCAtSpecificLoc(95, at);
+        } else {
+            o = createNoResObjectAt(100, at);
+        }
+        if (o == NULL()) {
+            return 1;
+        }
+        made++;
+    }
+    return 1;
+}
+)";
+
+// Each use brings in up to `n` NPCs (or items, with `items` set), counted in made.
+constexpr const char* kPost = R"(
+member int made;
+trigger use {
+    int n = getObjVar(this, "n");
+    int k = 0;
+    loc at = 40, 40, 0;
+    while (k < n) {
+        obj o = NULL();
+        if (getObjVar(this, "items")) {
+            o = createNoResObjectAt(100, at);
+        } else {
+            o = createGlobalNPCAtSpecificLoc(95, at);
+        }
+        if (o != NULL()) {
+            made++;
+        }
+        k++;
+    }
+    return 1;
+}
+)";
+
+// The last tenth of the bounds of objects and NPCs is left to the classes that hold little: a
+// post bringing in its few goes on beside a class that filled the world, up to the bound
+// itself; a class that made its share within the tenth is refused there too.
+TEST_F(WorldBounds, TheLastTenthIsLeftToTheClassesThatHoldLittle) {
+    Compile({{"heap", kRunaway}, {"crowd", kRunaway}, {"post", kPost}, {"den", kPost}});
+    const struct {
+        const char* filler;
+        WorldBound bound;
+        int forAnyClass, most, share;
+        bool items;  // the post makes items rather than NPCs
+        const char* noun;
+        const char* builtin;
+    } cases[] = {
+        {"heap", WorldBound::kObjects, kScriptWorldObjectsForAnyClass, kMaxScriptWorldObjects,
+         kMostObjectsOfAFillingClass, true, "objects", "createNoResObjectAt"},
+        {"crowd", WorldBound::kNpcs, kScriptWorldNpcsForAnyClass, kMaxScriptWorldNpcs,
+         kMostNpcsOfAFillingClass, false, "NPCs", "createGlobalNPCAtSpecificLoc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filler);
+        CItem* filler = Scripted(c.filler, 60, 60);
+        SetVarInt(filler, "npcs", !c.items);
+        CItem* post = Scripted("post", 61, 60);
+        CItem* other = Scripted("den", 62, 60);
+        SetVarInt(post, "items", c.items);
+        SetVarInt(other, "items", c.items);
+        LogCapture log;
+        Use(filler);
+        EXPECT_EQ(WorldBoundCount(c.bound), c.forAnyClass);
+        // Twelve more, beside it.
+        SetVarInt(post, "n", 12);
+        Use(post);
+        EXPECT_EQ(MemberInt(First(post), "made"), 12);
+        EXPECT_EQ(WorldBoundCount(c.bound), c.forAnyClass + 12);
+        // A second class may make its share within the tenth, and no more.
+        SetVarInt(other, "n", c.share + 5);
+        Use(other);
+        EXPECT_EQ(MemberInt(First(other), "made"), c.share);
+        const std::vector<std::string> lines = ScriptLines(log);
+        ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[0].rfind(std::string(c.builtin) + " refused in class " + c.filler + ":", 0),
+                  0u)
+            << lines[0];
+        EXPECT_EQ(lines[1], std::string(c.builtin) + " refused in class den: the world holds " +
+                                std::to_string(c.forAnyClass + 12 + c.share) + " " + c.noun + ", " +
+                                std::to_string(c.share) +
+                                " of them made by this class, and a class holding " +
+                                std::to_string(c.share) + " adds none past " +
+                                std::to_string(c.forAnyClass));
+        // Brought to the bound by the game's own means but one: the post makes one more there.
+        while (WorldBoundCount(c.bound) < c.most - 1) {
+            if (c.items) {
+                g_objectManager.CreateItem(100);
+            } else {
+                new CNPC;
+            }
+        }
+        SetVarInt(post, "n", 2);
+        log.Clear();
+        Use(post);
+        EXPECT_EQ(MemberInt(First(post), "made"), 13);
+        EXPECT_EQ(WorldBoundCount(c.bound), c.most);
+        EXPECT_EQ(ScriptLines(log),
+                  std::vector<std::string>{
+                      std::string(c.builtin) + " refused in class post: the world holds " +
+                      std::to_string(c.most) + " " + c.noun + ", and scripts add none past " +
+                      std::to_string(c.most)});
+        DeleteAllObjects();
+    }
 }
 
 // Each bound lets a handler add up to it and refuses the rest, with one line for the run: the
@@ -208,16 +328,15 @@ trigger use {
         const char* builtin;
         const char* noun;
         int most;
-        int refusedAgain;               // by the bound in a second run
         std::function<void(int)> fill;  // adds that many by the game's own means
     } cases[] = {
-        {WorldBound::kNpcs, "npcs", "createGlobalNPCAtSpecificLoc", "NPCs", kMaxScriptWorldNpcs, 4,
+        {WorldBound::kNpcs, "npcs", "createGlobalNPCAtSpecificLoc", "NPCs", kMaxScriptWorldNpcs,
          [&](int n) {
              for (int i = 0; i < n; ++i)
                  npcs.push_back(new CNPC);
          }},
         {WorldBound::kCallbacks, "callbacks", "shortCallback", "timed callbacks",
-         kMaxScriptWorldCallbacks, 2,
+         kMaxScriptWorldCallbacks,
          [&](int n) {
              for (int i = 0; i < n; ++i) {
                  if (i % 100 == 0) holders.push_back(PlacedItem(2 + i / 100 % 40, 50, 0));
@@ -226,12 +345,12 @@ trigger use {
              }
          }},
         {WorldBound::kResourceEntries, "resources", "defineResource", "resource entries",
-         kMaxScriptResourceEntries, 4,
+         kMaxScriptResourceEntries,
          [&](int n) {
              for (int i = 0; i < n; ++i)
                  entries.push_back(AllocResourceEntry());
          }},
-        {WorldBound::kStatics, "statics", "createStatic", "statics", kMaxScriptWorldStatics, 4,
+        {WorldBound::kStatics, "statics", "createStatic", "statics", kMaxScriptWorldStatics,
          [&](int n) {
              for (int i = 0; i < n; ++i)
                  statics.push_back(CStaticObject::Acquire());
@@ -247,11 +366,13 @@ trigger use {
         const std::string line = std::string(c.builtin) + " refused in class " + c.cls +
                                  ": the world holds " + std::to_string(c.most) + " " + c.noun +
                                  ", and scripts add none past " + std::to_string(c.most);
-        EXPECT_EQ(ScriptLines(log), RunLines(line, 2, c.cls, probe));
+        EXPECT_EQ(ScriptLines(log), std::vector<std::string>{line});
+        // A minute later, the next run's first refusal counts the first run's other one.
         log.Clear();
+        clock.Advance(60'000);
         Use(probe);
         EXPECT_EQ(WorldBoundCount(c.bound), c.most);
-        EXPECT_EQ(ScriptLines(log), RunLines(line, c.refusedAgain, c.cls, probe));
+        EXPECT_EQ(ScriptLines(log), std::vector<std::string>{line + "; 1 more refused since"});
         if (c.bound == WorldBound::kCallbacks) {
             // At the bound the callback replacing the one of key 1 was still taken.
             const TimedCallback* first = probe->TimedCallbacks();
