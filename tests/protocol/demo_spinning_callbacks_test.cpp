@@ -212,7 +212,9 @@ TEST_F(SpinningCallbacksTest, TenDueInOneTickRunInOrderAcrossAQuitAndARestart) {
     EXPECT_EQ(ended.runs.size(), 5u);
     for (size_t i = 2; i < ended.runs.size(); ++i)
         EXPECT_EQ(ended.runs[i].pulse, ended.runs[1].pulse);
-    if (ended.runs.size() >= 2) EXPECT_EQ(ended.runs[1].pulse, ended.runs[0].pulse + 1);
+    if (ended.runs.size() >= 2) {
+        EXPECT_EQ(ended.runs[1].pulse, ended.runs[0].pulse + 1);
+    }
     EXPECT_EQ(ended.tickMs, std::vector<u32>{kPassesToLimit * kPassMs});
     ExpectWaits(ended.waits, {9, 5}, others);
 
