@@ -290,10 +290,11 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
                 allowedMs_ = left;
                 sharedWork_ = ScriptWorkName();
             }
-            // A handler that ran to a limit before, or one the work gives a slice, costs the
-            // work that slice at most.
+            // Work that gives its handlers a slice (one that ran to a limit before, as that work
+            // knows it) costs that slice at most; a handler that ran to a limit on any object
+            // before costs a first slice, when the work gives none of its own.
             u32 slice = ScriptWorkHandlerSlice();
-            if (vars_ && vars_->ranToLimit && slice > kOverrunSliceMs) slice = kOverrunSliceMs;
+            if (slice == kNoScriptWorkBudget && vars_ && vars_->ranToLimit) slice = kOverrunSliceMs;
             if (slice < allowedMs_) {
                 allowedMs_ = slice;
                 sliced_ = true;

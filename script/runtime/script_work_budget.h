@@ -23,9 +23,10 @@
 //
 // The interpreter notes a handler whose last outermost run was stopped at one of its limits
 // (ScriptVarTable::ranToLimit): while a budget is open, its next outermost runs, on any object,
-// get kOverrunSliceMs at most, until one of them ends in time. A hundred objects running the same
-// endless handler then cost the tick one full run and a hundred slices, not a hundred full runs,
-// and the work behind them is reached within a tick or two.
+// get kOverrunSliceMs at most (unless the work gives them a slice of its own), until one of
+// them ends in time. A hundred objects running the same endless handler then cost the tick one
+// full run and a hundred slices, not a hundred full runs, and the work behind them is reached
+// within a tick or two.
 //
 // A quit request made after a budget opened spends it at once: a tick under way when the game
 // is told to end starts no more long handlers, so the end waits for none of them. The

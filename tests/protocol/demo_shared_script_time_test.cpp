@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/cstr.h"
 #include "platform/clock.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
@@ -213,6 +214,7 @@ protected:
 
     // On the server's thread, after every tick.
     void AfterTick() {
+        if (steer_) steer_();
         if (!sign_) return;
         Watched& w = watched_;
         const s32 pulse = g_timeManager.GetPulseNum();
@@ -229,7 +231,6 @@ protected:
         if (minutes != seenMinutes_) w.minutes.push_back(pulse);
         seenBeats_ = beats;
         seenMinutes_ = minutes;
-        if (steer_) steer_();
     }
     // Reads what the ticks showed, on the server's thread.
     Watched Look() {
@@ -377,8 +378,9 @@ TEST_F(SharedScriptTimeTest, CallbacksStoppedByTheStatementLimitAreBackedOff) {
         }
         for (const LogRecord& r : log_.Entries())
             stops += r.message.find("statements in one run") != std::string::npos;
+        // Every other pulse without the back-off: 160 runs.
         for (u32 s : spinners)
-            EXPECT_LE(MemberOf(s, kSharerClass, "stepRuns"), 5) << s;
+            EXPECT_LE(MemberOf(s, kSharerClass, "stepRuns"), 6) << s;
     }));
     const std::vector<std::string> expected = {
         "ran to a limit 1 time in a row: it comes back 20 pulses later than set",
@@ -397,6 +399,7 @@ TEST_F(SharedScriptTimeTest, CallbacksStoppedByTheStatementLimitAreBackedOff) {
 TEST_F(SharedScriptTimeTest, CallbacksHeldBackComeBackFromASaveInTheirDueOrder) {
     u32 sequence = 0;
     s32 quitAfter = 0;
+    CStr savedText;
     ASSERT_TRUE(OnServer([&] {
         // Three spinners of three handlers (a handler that ran to a limit gets a slice after):
         // made first, they come first in each pulse.
@@ -416,7 +419,10 @@ TEST_F(SharedScriptTimeTest, CallbacksHeldBackComeBackFromASaveInTheirDueOrder) 
         // 6th.
         quitAfter = g_timeManager.GetPulseNum() + 6;
         steer_ = [&] {
-            if (g_timeManager.GetPulseNum() == quitAfter) RequestQuit();
+            if (g_timeManager.GetPulseNum() != quitAfter) return;
+            CItem* held = g_objectManager.FindBySerial(sequence);
+            if (held) WriteCallbacks(held->TimedCallbacks(), savedText);
+            RequestQuit();
         };
     }));
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -436,6 +442,8 @@ TEST_F(SharedScriptTimeTest, CallbacksHeldBackComeBackFromASaveInTheirDueOrder) 
     for (const LogRecord& r : log_.Entries())
         waiting += r.message.find("of script time are spent") != std::string::npos;
     EXPECT_EQ(waiting, 3);
+    // As the save writes them: the three that waited first, in their order, then the others.
+    EXPECT_STREQ(savedText.CText(), "callback=5 11 0 5 12 0 5 13 0 5 14 0 5 15 1 5 16 2 0");
 
     steer_ = nullptr;
     ASSERT_EQ(server_.Restart(), "");
