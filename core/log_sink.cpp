@@ -45,9 +45,42 @@ int LogSink::Log(u32 playerNumber, u8 playerSlot, u32 serial, const char* actorN
         foldPending_ = true;
         return 0;
     }
-    if (foldDepth_ > 0) ++foldWritten_;
+    if (foldDepth_ > 0) {
+        ++foldWritten_;
+        if (!BoundAdmits()) return 0;
+    }
     Emit(playerNumber, playerSlot, serial, actorName, source, severity, message);
     return 0;
+}
+
+bool LogSink::BoundAdmits() {
+    if (boundDepth_ == 0) return true;
+    if (boundWritten_ >= kMaxFoldedEntriesPerBound) {
+        ++boundHeld_;
+        return false;
+    }
+    ++boundWritten_;
+    return true;
+}
+
+void LogSink::OpenBound() {
+    ++boundDepth_;
+}
+
+void LogSink::CloseBound(const char* source, std::string_view work) {
+    if (boundDepth_ == 0 || --boundDepth_ > 0) return;
+    const u64 held = boundHeld_;
+    boundWritten_ = 0;
+    boundHeld_ = 0;
+    if (held == 0 || output_ == nullptr) return;
+    std::string line = std::to_string(held);
+    line += held == 1 ? " more log line" : " more log lines";
+    line += " of script handlers held back in ";
+    line += work;
+    line += " (at most ";
+    line += std::to_string(kMaxFoldedEntriesPerBound);
+    line += " are written for it)";
+    Emit(0, 0, 0, "", source, "warning", line.c_str());
 }
 
 void LogSink::Emit(u32 playerNumber, u8 playerSlot, u32 serial, const char* actorName,
@@ -85,6 +118,7 @@ int LogSink::LogRepeating(const char* site, u32 playerNumber, u8 playerSlot, u32
         return 0;
     }
     ++foldWritten_;
+    if (!BoundAdmits()) return 0;
     Emit(playerNumber, playerSlot, serial, actorName, source, severity, message);
     return 0;
 }
@@ -111,6 +145,7 @@ void LogSink::CloseFold(const char* source, std::string_view context) {
         line += context;
         line += ": ";
         line += s.message;
+        if (!BoundAdmits()) continue;
         Emit(s.playerNumber, s.playerSlot, s.serial, s.actorName.c_str(), s.source.c_str(),
              s.severity.c_str(), line.c_str());
     }
@@ -122,7 +157,7 @@ void LogSink::CloseFold(const char* source, std::string_view context) {
         line += " (at most ";
         line += std::to_string(kMaxEntriesPerFold);
         line += " are written for one)";
-        Emit(0, 0, 0, "", source, "warning", line.c_str());
+        if (BoundAdmits()) Emit(0, 0, 0, "", source, "warning", line.c_str());
     }
 }
 

@@ -13,6 +13,13 @@
 // work>: <the first message>") and one for the entries held back past the bound. So one run
 // of work writes a bounded number of lines whatever it does. Folds nest; the outermost
 // counts.
+//
+// A larger piece of work that runs many such runs (a world tick, which may run a thousand
+// handlers) opens a bound on them as well: while it is open, at most
+// kMaxFoldedEntriesPerBound of the entries the folds write (their own and their closing
+// lines) are written in all, the rest only counted, and closing the bound writes one entry
+// counting them. So a tick's handlers cannot push the log's history out, however many log at
+// their fold's bound; the server's own entries are not bounded so.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +30,8 @@
 inline constexpr int kMaxEntriesPerFold = 64;
 // The most sites one fold tells apart; the entries of further sites count as plain entries.
 inline constexpr size_t kMaxFoldSites = 64;
+// The most entries the folds within one bound write.
+inline constexpr int kMaxFoldedEntriesPerBound = 256;
 
 // One entry as handed to the output. The texts are only valid during the call.
 struct LogEntryView {
@@ -64,6 +73,12 @@ public:
     // the work (the context, such as: the run of trigger use of "door" on object 7).
     void CloseFold(const char* source, std::string_view context);
 
+    // Opens a bound on what the folds within it write; bounds nest, the outermost counts.
+    void OpenBound();
+    // Closes a bound; the outermost writes, when it held anything back, one entry with the
+    // source given, naming the work ("the world tick").
+    void CloseBound(const char* source, std::string_view work);
+
     // The server has started (see LogOutput::EndStartup).
     void EndStartup();
 
@@ -87,6 +102,9 @@ private:
     // Hands the entry to the output, the message cut to kMaxLogMessageBytes.
     void Emit(u32 playerNumber, u8 playerSlot, u32 serial, const char* actorName,
               const char* source, const char* severity, const char* message);
+    // Whether an open bound lets a fold's entry through (counting it either way); true when
+    // none is open.
+    bool BoundAdmits();
 
     bool enabled_ = true;
     LogOutput* output_ = nullptr;
@@ -95,6 +113,9 @@ private:
     u64 foldHeld_ = 0;          // plain entries past the bound
     bool foldPending_ = false;  // something held back: CloseFold has lines to write
     std::vector<FoldSite> foldSites_;
+    int boundDepth_ = 0;
+    int boundWritten_ = 0;
+    u64 boundHeld_ = 0;
 };
 
 // The one log of the server (server thread only).

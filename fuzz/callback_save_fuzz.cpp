@@ -1,9 +1,8 @@
 // Fuzz target: the reader of an object's saved timed callbacks ("action key ticks" triples
-// up to an action of 0, the text after "callback="). What it reads, written again and read
-// back, must give the same callbacks (in reverse order, as every reload does).
+// up to an action of 0, the text after "callback=", and the counts of stopped runs after it).
+// What it reads, written again and read back, must give the same callbacks in the same order.
 //
 // Input: the save text.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +15,9 @@
 namespace {
 
 struct Plain {
-    s32 action, key, ticks;
+    s32 action, key, ticks, overruns;
     bool operator==(const Plain& o) const {
-        return action == o.action && key == o.key && ticks == o.ticks;
+        return action == o.action && key == o.key && ticks == o.ticks && overruns == o.overruns;
     }
 };
 
@@ -27,7 +26,7 @@ std::vector<Plain> Saved(const TimedCallback* head) {
     std::vector<Plain> out;
     for (const TimedCallback* n = head; n; n = n->next) {
         if (n->action != 7 && n->action != 10 && n->action != 11)
-            out.push_back({n->action, n->key, n->ticks});
+            out.push_back({n->action, n->key, n->ticks, n->overruns});
     }
     return out;
 }
@@ -54,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int count = 0;
     for (const TimedCallback* n = head; n; n = n->next) {
         if (n->action < 1 || n->action > 19 || n->text != nullptr) std::abort();
+        if (n->overruns < 0 || n->overruns > kMaxCountedOverruns) std::abort();
         ++count;
     }
     // Adding replaces nothing here: each triple is one node.
@@ -65,10 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::strncmp(body, "callback=", 9) != 0) std::abort();
         TimedCallback* again = nullptr;
         ReadCallbacks(again, kSerial, body + 9);
-        // Each node read goes to the head: the reloaded list is in reverse saved order.
-        std::vector<Plain> reloaded = Saved(again);
-        std::reverse(reloaded.begin(), reloaded.end());
-        if (reloaded != Saved(head)) std::abort();
+        if (Saved(again) != Saved(head)) std::abort();
         ClearCallbacks(again);
     } else if (!Saved(head).empty()) {
         std::abort();
@@ -83,7 +80,7 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     AddCallback(head, kSerial, 240, 8, 0, nullptr);
     AddCallback(head, kSerial, 10, 5, 3, nullptr);
     AddCallback(head, kSerial, 1, 7, 1, nullptr);
-    AddCallback(head, kSerial, -4, 19, 2147483647, nullptr);
+    AddCallback(head, kSerial, -4, 19, 2147483647, nullptr)->overruns = 3;
     CStr saved;
     WriteCallbacks(head, saved);
     ClearCallbacks(head);
@@ -91,6 +88,8 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     const std::string seeds[] = {
         written,
         "5 1 20 11 0 3 0",
+        "5 1 20 5 2 0 0 2 99",
+        "5 1 20 0 -7 x",
         "  +3\t-0 99999999999 20 1 1 x 4 4 4",
         "1 2",
     };

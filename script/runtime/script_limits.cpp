@@ -18,6 +18,7 @@ std::string ListTextOverLimitReason() {
 void StopScriptOverLimit(const std::string& reason) {
     static std::string lastReason;  // of the refusals without a thread, since the last thread's
     if (StopCurrentThread("script value too large: " + reason)) {
+        NoteScriptLimitStop();
         lastReason.clear();
         return;
     }

@@ -38,8 +38,6 @@ struct RunningList {
 };
 RunningList g_running;
 constexpr const char* kQuittingReason = "script thread stopped: the server is quitting";
-// Activations stopped for running out of time since the process began.
-u64 g_outOfTimeStops = 0;
 
 // Every thread runs on this stack: the outermost one switches to it, nested ones are on it.
 platform::LargeStack& ScriptStack() {
@@ -292,6 +290,15 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
                 allowedMs_ = left;
                 sharedWork_ = ScriptWorkName();
             }
+            // Work that gives its handlers a slice (one that ran to a limit before, as that work
+            // knows it) costs that slice at most; a handler that ran to a limit on any object
+            // before costs a first slice, when the work gives none of its own.
+            u32 slice = ScriptWorkHandlerSlice();
+            if (slice == kNoScriptWorkBudget && vars_ && vars_->ranToLimit) slice = kOverrunSliceMs;
+            if (slice < allowedMs_) {
+                allowedMs_ = slice;
+                sliced_ = true;
+            }
         }
     }
     quitAtStart_ = IsQuitting();
@@ -355,11 +362,17 @@ void CScriptThread::StopWithError(const std::string& reason, const ScriptNode* a
     Cancel();
 }
 
+void CScriptThread::StopAtLimit(const std::string& reason, const ScriptNode* at) {
+    if (stop_) return;
+    NoteScriptLimitStop();
+    StopWithError(reason, at);
+}
+
 bool CScriptThread::Checkpoint(const ScriptNode* at) {
     if (stepsLeft_ < 0) {
-        StopWithError("script thread ran more than " + std::to_string(kScriptStepBudget) +
-                          " statements in one run",
-                      at);
+        StopAtLimit("script thread ran more than " + std::to_string(kScriptStepBudget) +
+                        " statements in one run",
+                    at);
         return false;
     }
     nextCheck_ = stepsLeft_ > kTimeCheckStatements ? stepsLeft_ - kTimeCheckStatements : -1;
@@ -372,7 +385,15 @@ bool CScriptThread::Checkpoint(const ScriptNode* at) {
 
 void CScriptThread::StopOutOfTime(const ScriptNode* at) {
     if (stop_) return;
-    ++g_outOfTimeStops;
+    // A run cut shorter than a slice by the handlers before it is not held against it.
+    if (allowedMs_ >= kOverrunSliceMs) NoteScriptLimitStop();
+    if (sliced_) {
+        StopWithError("script thread ran out of its " + std::to_string(allowedMs_) +
+                          " ms slice of the script time " + std::string(ScriptWorkName()) +
+                          " shares among its handlers (it ran to a limit before)",
+                      at);
+        return;
+    }
     if (sharedWork_) {
         StopWithError(std::string("script thread ran out of the script time ") + sharedWork_ +
                           " shares among its handlers (" + std::to_string(ScriptWorkBudgetMs()) +
@@ -382,10 +403,6 @@ void CScriptThread::StopOutOfTime(const ScriptNode* at) {
     }
     StopWithError("script thread ran longer than " + std::to_string(allowedMs_) + " ms in one run",
                   at);
-}
-
-u64 OutOfTimeStopCount() {
-    return g_outOfTimeStops;
 }
 
 bool CScriptThread::CountValueBytesSlow(s64 bytes) {
@@ -425,7 +442,7 @@ bool CScriptThread::ValuesFit(BuiltinCall& call, u8 resultType) {
     for (int k = 0; k < call.argCount; ++k)
         check(call.args[k]);
     if (resultType == kTypeString || resultType == kTypeUString) check(call.result);
-    if (!fit) StopWithError("script value too large: " + StringOverLimitReason(), at_);
+    if (!fit) StopAtLimit("script value too large: " + StringOverLimitReason(), at_);
     return fit;
 }
 
@@ -961,9 +978,9 @@ u8 CScriptThread::CallBuiltinNode(const ScriptNode* n, ScriptSlot& out) {
         }
     }
     if (StackLowAt(__builtin_frame_address(0))) {
-        StopWithError(std::string("script expression around '") + rec.name +
-                          "' uses more stack than the interpreter has",
-                      at_);
+        StopAtLimit(std::string("script expression around '") + rec.name +
+                        "' uses more stack than the interpreter has",
+                    at_);
         return kTypeVoid;
     }
     if (!note.handler) note.handler = BoundHandler(rec);
@@ -1113,7 +1130,7 @@ const ScriptFunction* CScriptThread::CalledFunctionSlow(const ScriptNode* n) {
                 ? "script calls nested deeper than " + std::to_string(kMaxScriptCallDepth) +
                       " in " + fn.name
                 : "script calls in " + fn.name + " use more stack than the interpreter has";
-        StopWithError(what, at_);
+        StopAtLimit(what, at_);
         return rt;
     }
     const size_t argCount = top_ - newBase;
@@ -1981,7 +1998,8 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
         const ScriptSlot* args;
         int argCount;
         s32 result;
-    } a{instance, vars, args, argCount, 0};
+        bool stopped;
+    } a{instance, vars, args, argCount, 0, false};
     // An outermost run folds what it and the handlers it starts log (core/log_sink.h): a
     // handler that calls a refused builtin a million times writes a line or two, not a
     // million, and no run writes more than a bounded number.
@@ -1990,16 +2008,27 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
     const u32 serial = instance ? instance->GetObjectSerial() : 0;
     LogSink& log = GetLogSink();
     if (outermost) log.OpenFold();
+    const unsigned long long limitStops = ScriptLimitStopCount();
     // The outermost thread moves onto the script stack; nested ones are already there.
     ScriptStack().Run(
         [](void* p) {
             auto* a = static_cast<Activation*>(p);
             CScriptThread thread(a->instance, a->vars);
             a->result = thread.Run(a->args, a->argCount);
+            a->stopped = thread.IsKilled();
         },
         &a);
-    if (outermost)
+    if (outermost) {
         log.CloseFold("script", log.FoldHeldBack() ? RunContext(cls, serial, *vars) : "");
+        // The note the next runs of the handler start from: it ran to a limit, or it ended in
+        // time (a run stopped otherwise, cut short by the handlers before it, ended by a quit
+        // or by its object's end, tells nothing).
+        if (ScriptLimitStopCount() != limitStops) {
+            vars->ranToLimit = true;
+        } else if (!a.stopped) {
+            vars->ranToLimit = false;
+        }
+    }
     return a.result;
 }
 

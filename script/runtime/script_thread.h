@@ -228,6 +228,8 @@ private:
     // Stops the thread at the statement with a log line: the reason, where it stopped (the
     // statement and the activation's handler) and the class. Nothing when already stopped.
     void StopWithError(const std::string& reason, const ScriptNode* at);
+    // The same for a stop at one of the limits, which is counted (ScriptLimitStopCount).
+    void StopAtLimit(const std::string& reason, const ScriptNode* at);
     // The reason's tail of StopWithError: ", at statement N of ... in trigger t".
     std::string Where(const ScriptNode* at) const;
     // Whether the values a builtin left (its string arguments and result) are within the
@@ -253,17 +255,18 @@ private:
     std::vector<Temp> temps_;
     const ScriptVarTable* frameVars_ = nullptr;  // the variable table of the running body
     s64 stepsLeft_ = 0;                          // statements this activation may still run
-    s64 nextCheck_ = 0;    // the Checkpoint comes when stepsLeft_ has come down to this
-    u32 startMs_ = 0;      // when the activation started
-    u32 allowedMs_ = 0;    // how long it may run
+    s64 nextCheck_ = 0;  // the Checkpoint comes when stepsLeft_ has come down to this
+    u32 startMs_ = 0;    // when the activation started
+    u32 allowedMs_ = 0;  // how long it may run
     // The work whose shared budget cut allowedMs_ below the thread's own limit, or null.
     const char* sharedWork_ = nullptr;
-    bool chargesWork_ = false;  // outermost, started while a shared budget was open
-    bool quitAtStart_ = false;  // the quit request was made before it started
+    bool chargesWork_ = false;        // outermost, started while a shared budget was open
+    bool sliced_ = false;             // allowedMs_ is the slice the work gives the handler
+    bool quitAtStart_ = false;        // the quit request was made before it started
     const ScriptNode* at_ = nullptr;  // the statement running in the current body
-    s32 result_ = 0;                             // the default answer
-    s32 topWord_ = 0;    // the value the last statement left in the current function
-    bool stop_ = false;  // killed
+    s32 result_ = 0;                  // the default answer
+    s32 topWord_ = 0;                 // the value the last statement left in the current function
+    bool stop_ = false;               // killed
     Flow flow_ = Flow::Next;
     const ScriptNode* jumpTarget_ = nullptr;
     bool runTargetNext_ = false;
@@ -276,7 +279,7 @@ private:
         u32 token;
     };
     std::vector<Opening> openings_;  // what the thread opened, ended for it when it ends
-    uintptr_t stackFloor_ = 0;  // frames below this are too near the stack's end (0: no limit)
+    uintptr_t stackFloor_ = 0;       // frames below this are too near the stack's end (0: no limit)
     // The calls body code makes in its own loop (see RunBodyCode): a chain of records, one
     // per depth, made once and kept; each activation of RunBodyCode owns those deeper than
     // the innermost one in use when it started.
@@ -310,11 +313,6 @@ void NoteOpenedByCurrentThread(void (*end)(u32 token), u32 token);
 // with the budget's log line and the answer is true (the builtin returns at once). False
 // with no running thread, and for a thread stopped already.
 bool StopRunningThreadOutOfTime();
-
-// How many activations have been stopped for running out of time (their own or a shared
-// budget's) since the process began: a caller that compares it before and after running a
-// handler learns whether the handler was.
-u64 OutOfTimeStopCount();
 
 // The running threads, innermost first.
 CScriptThread* CurrentScriptThread();

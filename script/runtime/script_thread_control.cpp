@@ -3,6 +3,7 @@
 namespace {
 KillCurrentThreadHook g_killHook = nullptr;
 StopCurrentThreadHook g_stopHook = nullptr;
+unsigned long long g_limitStops = 0;
 }  // namespace
 
 KillCurrentThreadHook SetKillCurrentThreadHook(KillCurrentThreadHook hook) {
@@ -23,4 +24,12 @@ void KillCurrentThread() {
 
 bool StopCurrentThread(const std::string& reason) {
     return g_stopHook && g_stopHook(reason);
+}
+
+void NoteScriptLimitStop() {
+    ++g_limitStops;
+}
+
+unsigned long long ScriptLimitStopCount() {
+    return g_limitStops;
 }

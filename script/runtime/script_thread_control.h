@@ -16,3 +16,11 @@ void KillCurrentThread();
 // The same with a log line (once per thread: a thread already stopped logs nothing more);
 // false when no thread runs.
 bool StopCurrentThread(const std::string& reason);
+
+// Counts a stop of the current thread at one of the interpreter's limits (its statements, its
+// time, the call depth and stack, the size of values); the interpreter and the values' checks
+// call it as they stop a thread so.
+void NoteScriptLimitStop();
+// How many threads have been stopped at a limit since the process began: a caller that
+// compares it before and after running a handler learns whether the handler ran to one.
+unsigned long long ScriptLimitStopCount();

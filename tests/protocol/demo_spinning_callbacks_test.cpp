@@ -1,12 +1,14 @@
 // Hostile timed callbacks in the shipped world, run by the real server main loop: ten objects
 // whose callbacks fall due in the same tick and each spin until stopped. The handlers of a tick
-// share its 2 s of script time, so each tick runs one of them and the rest wait, in their
-// order; a quit in the middle of one ends the game without running the others; the callbacks
-// that waited are saved as due and run, one a tick, in the restarted world. A callback stopped
-// again and again comes back later and later, and as set again once it ends in time.
+// share its 2 s of script time: the first of them takes the callbacks' part of one tick, and
+// the others, whose handler is then known to run to a limit, one slice each at the next, in
+// their order; a quit in the middle of one ends the game without running the others; the
+// callbacks that waited are saved as due and run first in the restarted world, in their order.
+// A callback stopped again and again comes back later and later, in slices that grow, and as
+// set again once it ends in time.
 //
 // The clock is a manual one that moves only while the loop waits between two ticks (a tick is
-// then due) and by 250 ms in each pass of a spinner's loop: a tick takes on it exactly the time
+// then due) and by kPassMs in each pass of a spinner's loop: a tick takes on it exactly the time
 // its handlers spent.
 #include <gtest/gtest.h>
 
@@ -38,9 +40,11 @@
 namespace {
 
 constexpr u32 kTickMs = 250;
-// A pass of a spinner's loop; a handler's 2 s are this many passes.
-constexpr u32 kPassMs = 250;
-constexpr int kPassesToLimit = static_cast<int>(kScriptWorkBudgetMs / kPassMs);
+// A pass of a spinner's loop: the callbacks' part of a tick is a little under this many passes
+// (within the 64 lines a run may log), a first slice (20 ms) one.
+constexpr u32 kPassMs = 40;
+constexpr u32 kCallbacksPartMs = kScriptWorkBudgetMs - kQueuedTriggersShareMs;
+constexpr int kPassesToLimit = static_cast<int>((kCallbacksPartMs + kPassMs - 1) / kPassMs);
 constexpr s32 kAgain = 20;  // a spinner's callback comes back 20 pulses after it ran
 constexpr u16 kSpinnerGraphic = 3701;
 
@@ -124,7 +128,7 @@ protected:
             } else if (m.find("of script time are spent") != std::string::npos) {
                 seen.waits.push_back(m);
             } else if (m.find("in a row: it comes back") != std::string::npos) {
-                seen.backOff.push_back(m.substr(m.find("ran out of time")));
+                seen.backOff.push_back(m.substr(m.find("ran to a limit")));
             }
         }
         return seen;
@@ -182,9 +186,9 @@ protected:
     ServerThread server_;
 };
 
-TEST_F(SpinningCallbacksTest, TenDueInOneTickRunOneATickInOrderAcrossAQuitAndARestart) {
-    // The game is asked to end in the fifth handler, after its first pass.
-    calls_.QuitAt(4 * kPassesToLimit + 1);
+TEST_F(SpinningCallbacksTest, TenDueInOneTickRunInOrderAcrossAQuitAndARestart) {
+    // The game is asked to end in the fifth handler, in its one pass.
+    calls_.QuitAt(kPassesToLimit + 4);
     std::vector<u32> spinners;
     int others = 0;
     ASSERT_TRUE(OnServer([&] {
@@ -197,26 +201,29 @@ TEST_F(SpinningCallbacksTest, TenDueInOneTickRunOneATickInOrderAcrossAQuitAndARe
         std::this_thread::yield();
     ASSERT_TRUE(server_.Ended());
     // No handler ran after the quit: the end took the loop's one wait after the tick, not the
-    // other handlers' 2 s each.
+    // other handlers' slices.
     EXPECT_EQ(platform::ElapsedMs(calls_.QuitRequestedAt(), clock_.Now()), kTickMs);
 
     const Seen ended = Read();
-    // One handler a tick, in the order they were set, each tick its 2 s; then the fifth, stopped
-    // by the quit, and the five left wait (and are saved so).
+    // The first took the callbacks' part of its tick; the next four ran at the next tick, one
+    // slice each, in the order they were set, the fifth stopped by the quit; the five left wait
+    // (and are saved so).
     EXPECT_EQ(Serials(ended.runs, 0, 5), std::vector<u32>(spinners.begin(), spinners.begin() + 5));
     EXPECT_EQ(ended.runs.size(), 5u);
-    for (size_t i = 1; i < ended.runs.size(); ++i)
-        EXPECT_EQ(ended.runs[i].pulse, ended.runs[i - 1].pulse + 1);
-    EXPECT_EQ(ended.tickMs, std::vector<u32>(4, kScriptWorkBudgetMs));
-    ExpectWaits(ended.waits, {9, 8, 7, 6, 5}, others);
+    for (size_t i = 2; i < ended.runs.size(); ++i)
+        EXPECT_EQ(ended.runs[i].pulse, ended.runs[1].pulse);
+    if (ended.runs.size() >= 2) {
+        EXPECT_EQ(ended.runs[1].pulse, ended.runs[0].pulse + 1);
+    }
+    EXPECT_EQ(ended.tickMs, std::vector<u32>{kPassesToLimit * kPassMs});
+    ExpectWaits(ended.waits, {9, 5}, others);
 
     ASSERT_EQ(server_.Restart(), "");
     ASSERT_TRUE(Ticking());
-    ASSERT_TRUE(OnServer([&] { others = OtherCallbacks(); }));
     const size_t before = ended.runs.size();
     Seen seen;
-    // Every callback runs again in the restarted world: the five that waited first, one a tick,
-    // then the others as they come back.
+    // Every callback runs again in the restarted world: the five that waited first, in their
+    // order, then the others as they come back.
     const auto allRanAgain = [&](const Seen& s) {
         for (u32 spinner : spinners) {
             bool ran = false;
@@ -231,14 +238,12 @@ TEST_F(SpinningCallbacksTest, TenDueInOneTickRunOneATickInOrderAcrossAQuitAndARe
               std::vector<u32>(spinners.begin() + 5, spinners.end()));
     for (u32 ms : seen.tickMs)
         EXPECT_LE(ms, kScriptWorkBudgetMs);
-    ASSERT_GE(seen.waits.size(), 5u);
-    ExpectWaits(std::vector<std::string>(seen.waits.begin() + 5, seen.waits.end()),
-                {4, 3, 2, 1}, others);
 }
 
-// One spinner whose callback is stopped at its 2 s in each run: it comes back 21 pulses after a
-// run as set, then 41, 61 and 101 as its stopped runs follow each other. Made to end in time, it
-// comes back as set; stopped again, it starts its back-off from the first step.
+// One spinner whose callback is stopped in each run, first at the callbacks' part of the tick,
+// then at its slices (20, 40 ms): it comes back 21 pulses after a run as set, then 41, 61 and
+// 101 as its stopped runs follow each other. Made to end in time (one pass, within its 80 ms
+// slice), it comes back as set; stopped again, it starts its back-off from the first step.
 TEST_F(SpinningCallbacksTest, ACallbackStoppedAgainAndAgainComesBackLaterUntilItEndsInTime) {
     ASSERT_TRUE(OnServer([&] {
         const u32 spinner = MakeSpinner(0, 2);
@@ -258,10 +263,10 @@ TEST_F(SpinningCallbacksTest, ACallbackStoppedAgainAndAgainComesBackLaterUntilIt
         gaps.push_back(seen.runs[i].pulse - seen.runs[i - 1].pulse);
     EXPECT_EQ(gaps, (std::vector<s32>{41, 61, 101, 21, 41}));
     const std::vector<std::string> backOff = {
-        "ran out of time 1 time in a row: it comes back 20 pulses later than set",
-        "ran out of time 2 times in a row: it comes back 40 pulses later than set",
-        "ran out of time 3 times in a row: it comes back 80 pulses later than set",
-        "ran out of time 1 time in a row: it comes back 20 pulses later than set",
+        "ran to a limit 1 time in a row: it comes back 20 pulses later than set",
+        "ran to a limit 2 times in a row: it comes back 40 pulses later than set",
+        "ran to a limit 3 times in a row: it comes back 80 pulses later than set",
+        "ran to a limit 1 time in a row: it comes back 20 pulses later than set",
     };
     ASSERT_GE(seen.backOff.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(seen.backOff.begin(), seen.backOff.begin() + 4), backOff);

@@ -26,7 +26,6 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/players/player.h"
 #include "server/world/resources/resource_entry.h"
-#include "server/world/time/timed_callbacks.h"
 
 namespace {
 
@@ -631,7 +630,6 @@ void ObjectFieldAccess::ReverseObjectLists(CItem* object) {
         r->prev = previous;
         previous = r;
     }
-    object->callbacks_ = ReversedChain(object->callbacks_, &TimedCallback::next);
 }
 
 void ObjectFieldAccess::RestoreAfterLinking(const ObjectLoadState& state) {

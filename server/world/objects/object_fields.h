@@ -129,8 +129,8 @@ struct ObjectFieldAccess {
     // Moves an item that sits at the head of its sibling chain (cell chain or child list) to
     // just after `after` (a sibling in the same chain); the loader keeps saved order so.
     static void MoveAfter(CItem* item, CItem* after);
-    // The loader pushes scripts, variables, resources and callbacks at the head of their
-    // lists; these put the lists back in the order they were read.
+    // The loader pushes scripts, variables and resources at the head of their lists; these put
+    // the lists back in the order they were read (the callbacks' reader keeps their order).
     static void ReverseObjectLists(CItem* object);
     // Puts back what linking resets: the decay count and the placement record.
     static void RestoreAfterLinking(const ObjectLoadState& state);

@@ -172,42 +172,63 @@ void CallbackSchedule::DropLapsed() {
     }
 }
 
-void CallbackSchedule::Defer(u32 serial, TimedCallback** head) {
+void CallbackSchedule::Defer(u32 serial, TimedCallback** head, int left) {
     Update(serial, head);
     Owner* const record = Find(serial);
     if (!record || !record->running) return;
     // The due time it was visited for: it keeps its place among the objects left.
     const std::int64_t at = inPulse_ && visitingSet_ && serial == visiting_ ? visitingAt_ : pulses_;
     Unqueue(serial, *record);
-    record->due = at;
-    due_.insert(DueKey{at, record->order, serial});
-}
-
-int CallbackSchedule::DueCallbacksLeft(u32 except) const {
-    ScriptObjectServices& link = GetScriptObjectServices();
-    int left = 0;
-    for (auto it = due_.begin(); it != due_.end() && std::get<0>(*it) <= pulses_; ++it) {
-        const u32 serial = std::get<2>(*it);
-        if (serial == except) continue;
-        CBaseObject* found = link.FindBySerial(serial);
-        TimedCallback** head = found ? link.CallbacksOf(found) : nullptr;
-        for (const TimedCallback* n = head ? *head : nullptr; n; n = n->next)
-            left += TicksLeft(*n) <= 0;
+    if (!inPulse_) {
+        record->due = at;
+        due_.insert(DueKey{at, record->order, serial});
+        return;
     }
-    return left;
+    record->setAside = true;
+    setAside_.push_back(SetAside{DueKey{at, record->order, serial}, left});
 }
 
-int CallbackSchedule::RunPulse(int (*visit)(u32 serial)) {
+CallbackSchedule::Owner* CallbackSchedule::TakeSetAside(const SetAside& entry) {
+    const auto [at, order, serial] = entry.key;
+    Owner* const owner = Find(serial);
+    if (!owner || owner->order != order || !owner->setAside) return nullptr;
+    owner->setAside = false;
+    return owner;
+}
+
+void CallbackSchedule::BeginPulse() {
     // A pulse inside a batch works on the whole order, and what it re-times goes straight in.
     OrderBatched();
-    const int batchDepth = batchDepth_;
+    savedBatchDepth_ = batchDepth_;
     batchDepth_ = 0;
     ++pulses_;
     DropLapsed();
     inPulse_ = true;
     runLimit_ = nextOrder_;
     turn_ = 0;
-    int left = 0;
+    setAside_.clear();
+}
+
+void CallbackSchedule::RunPass(int pass, int (*visit)(u32 serial, int pass)) {
+    if (pass > 0) {
+        // Every object had its turn in pass 0: whatever is timed from now on counts from the
+        // next pulse, as after a pulse of one pass.
+        turn_ = runLimit_;
+        std::vector<SetAside> entries;
+        entries.swap(setAside_);
+        for (const SetAside& entry : entries) {
+            if (!TakeSetAside(entry)) continue;
+            // Whatever re-timed it meanwhile is read again by the visit.
+            const auto [at, order, serial] = entry.key;
+            Unqueue(serial, *Find(serial));
+            visiting_ = serial;
+            visitingAt_ = at;
+            visitingSet_ = true;
+            visit(serial, pass);
+            visitingSet_ = false;
+        }
+        return;
+    }
     while (!due_.empty() && std::get<0>(*due_.begin()) <= pulses_) {
         const auto [at, order, serial] = *due_.begin();
         due_.erase(due_.begin());
@@ -218,17 +239,13 @@ int CallbackSchedule::RunPulse(int (*visit)(u32 serial)) {
         visiting_ = serial;
         visitingAt_ = at;
         visitingSet_ = true;
-        const int leftHere = visit(serial);
+        visit(serial, pass);
         visitingSet_ = false;
         turn_ = order;
-        if (leftHere > 0) {
-            left = leftHere + DueCallbacksLeft(serial);
-            break;
-        }
         // A visit that did not re-time the object (it was not reached): it is read again, and
         // waits for the next pulse at the latest, never again in this one.
         Owner* const again = Find(serial);
-        if (!again || again->due >= 0) continue;
+        if (!again || again->due >= 0 || again->setAside) continue;
         Update(serial, nullptr);
         Owner& owner = *again;  // Update drops nothing
         if (owner.running && owner.due <= pulses_) {
@@ -240,7 +257,23 @@ int CallbackSchedule::RunPulse(int (*visit)(u32 serial)) {
             Requeue(serial, owner, head ? *head : nullptr);
         }
     }
+}
+
+int CallbackSchedule::EndPulse() {
+    // What is still set aside waits for the next pulse at the due time it had.
+    int left = 0;
+    std::vector<SetAside> entries;
+    entries.swap(setAside_);
+    for (const SetAside& entry : entries) {
+        Owner* const owner = TakeSetAside(entry);
+        if (!owner || !owner->running) continue;
+        const auto [at, order, serial] = entry.key;
+        Unqueue(serial, *owner);
+        owner->due = at;
+        due_.insert(entry.key);
+        left += entry.left;
+    }
     inPulse_ = false;
-    batchDepth_ = batchDepth;
+    batchDepth_ = savedBatchDepth_;
     return left;
 }

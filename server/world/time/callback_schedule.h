@@ -16,9 +16,12 @@
 // callback at 0 or below (one whose action has no effect installed stays there) is visited
 // each pulse.
 //
-// A pulse may end before it has visited every due object (the world tick's script time ran
-// out): the objects left keep their due times, earlier than those of the objects due at the
-// next pulse, so that pulse visits them first, in the order they had.
+// A pulse is one pass over every due object, which counts each down once, then passes that
+// visit again, in the due order, only the objects a visit set aside (Defer): their due
+// callbacks that are to run later in the pulse (those that waited for time before, those
+// that ran to a limit before) or at a later pulse (the tick's script time is spent). An object
+// still set aside when the pulse ends keeps its due time, earlier than those of the objects
+// due at the next pulse.
 //
 // The pulse count is 64-bit: at four pulses a second it does not wrap.
 //
@@ -53,17 +56,21 @@ public:
     void Settle(u32 serial, TimedCallback* head);
     // The ticks a node has left (what its next visit starts from).
     s32 TicksLeft(const TimedCallback& node) const;
-    // One pulse: `visit` runs for every object due now, in pending order, until one answers
-    // how many due callbacks of its object it left for the next pulse (having said so with
-    // Defer): the objects not reached then are due first at the next pulse, in the order they
-    // had. Answers the number of due callbacks left so, those of the objects not reached
-    // included.
-    int RunPulse(int (*visit)(u32 serial));
-    // Called by a visit once it has counted the object's callbacks down.
+    // One pulse: BeginPulse, then RunPass for pass 0 and the passes after it, then EndPulse.
+    // Pass 0 runs `visit` for every object due now, in pending order (the visit counts the
+    // object's callbacks down); every later pass runs it for the objects the pass before set
+    // aside, in their due order (the visit counts nothing down). EndPulse answers the due
+    // callbacks left for a later pulse (what the last visits of the objects still set aside
+    // answered): those objects are due first at the next pulse, in the order they had.
+    void BeginPulse();
+    void RunPass(int pass, int (*visit)(u32 serial, int pass));
+    int EndPulse();
+    // Called by a visit of pass 0 once it has counted the object's callbacks down.
     void Visited(u32 serial);
-    // Called by a visit that left due callbacks of the object on its list for the next pulse,
-    // in place of Update: the object keeps its turn ahead of the objects it was due before.
-    void Defer(u32 serial, TimedCallback** head);
+    // Called by a visit that left `left` due callbacks of the object on its list, in place of
+    // Update: the object is set aside for the next pass (or, after the last, the next pulse)
+    // and keeps its turn ahead of the objects it was due before.
+    void Defer(u32 serial, TimedCallback** head, int left);
     int PendingCount() const { return static_cast<int>(owners_.Size()); }
     // Batches nest; the due times gathered are ordered when the outermost one ends (or, should
     // a pulse come first, when it begins).
@@ -78,6 +85,7 @@ private:
         std::int64_t badSince = -1;  // the pulse count when seen without callbacks or unfound
         std::int64_t due = -1;       // its key in due_ while running
         bool batched = false;        // that key waits in batched_ rather than in due_
+        bool setAside = false;       // in this pulse's setAside_, with no key in due_
     };
     using DueKey = std::tuple<std::int64_t, std::uint64_t, u32>;  // pulse, order, serial
 
@@ -89,9 +97,12 @@ private:
     void Requeue(u32 serial, Owner& owner, const TimedCallback* head);
     void Unqueue(u32 serial, Owner& owner);
     void DropLapsed();
-    // The due callbacks of the objects whose turn has come at this pulse but `except`'s,
-    // counted in a pulse.
-    int DueCallbacksLeft(u32 except) const;
+    struct SetAside {
+        DueKey key;  // the due time it was visited for
+        int left;    // the due callbacks its last visit left
+    };
+    // The record of a set-aside object, or null when that object has gone meanwhile.
+    Owner* TakeSetAside(const SetAside& entry);
     // Puts the keys gathered by batches that still stand into due_.
     void OrderBatched();
 
@@ -110,4 +121,6 @@ private:
     u32 visiting_ = 0;
     std::int64_t visitingAt_ = 0;  // the due time it is visited for
     bool visitingSet_ = false;
+    int savedBatchDepth_ = 0;         // in a pulse: the batches open when it began
+    std::vector<SetAside> setAside_;  // in a pulse: the objects set aside by the pass under way
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/log_sink.h"
@@ -13,6 +14,7 @@
 #include "script/language/trigger_table.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_thread.h"
+#include "script/runtime/script_thread_control.h"
 #include "script/runtime/script_work_budget.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/triggers.h"
@@ -352,28 +354,40 @@ TimedCallback* ScheduleCallback(s32 ticks, u32 serial, s32 action, s32 key, cons
 namespace {
 
 // The callbacks of the ran one's action and key that the object holds after a run that was
-// stopped for running out of time (the one its handler set again) come back later.
+// stopped at a limit (the one its handler set again) come back later.
 void BackOff(TimedCallback* head, const TimedCallback& ran) {
-    const s32 overruns = std::min(ran.overruns + 1, 16);
-    const s32 extra =
-        std::min<s64>(s64{kOverrunBackOffPulses} << (overruns - 1), kMaxOverrunBackOffPulses);
+    const s32 overruns = std::min(ran.overruns + 1, kMaxCountedOverruns);
+    const s32 extra = OverrunBackOffPulses(overruns);
     for (TimedCallback* n = head; n; n = n->next) {
         if (n->action != ran.action || n->key != ran.key || n->overruns >= overruns) continue;
         n->overruns = overruns;
         n->ticks = n->ticks > INT32_MAX - extra ? INT32_MAX : n->ticks + extra;
         char message[200];
         std::snprintf(message, sizeof message,
-                      "timed callback (action %d, key %d) of 0x%08X ran out of time %d time%s in "
+                      "timed callback (action %d, key %d) of 0x%08X ran to a limit %d time%s in "
                       "a row: it comes back %d pulses later than set",
                       ran.action, ran.key, n->serial, overruns, overruns == 1 ? "" : "s", extra);
         GetLogSink().Log(0, 0, n->serial, "", "callback", "warning", message);
     }
 }
 
-// One pulse for one object: answers the number of its due callbacks kept for the next pulse
-// because the tick's script time ran out (those of actions without an effect stay too, but
-// are not counted: they wait for the effect, not for time).
-int RunDue(CBaseObject* object) {
+// The passes of a pulse (CallbackSchedule::RunPass): the callbacks due at this pulse, then
+// those that waited for time before, then those that ran to a limit before.
+enum Pass : int { kFreshPass = 0, kWaitedPass = 1, kOverrunPass = 2 };
+
+// Whether the pass runs the node. An object whose callbacks waited for time before runs every
+// due callback of its in the second pass, so that its own callbacks keep their order.
+bool RunsIn(int pass, const TimedCallback& node, bool waitedBefore) {
+    if (node.overruns > 0) return pass == kOverrunPass;
+    if (pass == kFreshPass) return !waitedBefore;
+    return pass == kWaitedPass;
+}
+
+// One visit of an object in a pass (the first counts its callbacks down): runs the due
+// callbacks the pass runs while the tick's script time allows, and answers how many due
+// callbacks it keeps for a later pass or pulse (those of actions without an effect stay too,
+// but are not counted: they wait for the effect, not for time).
+int RunDue(CBaseObject* object, int pass) {
     int left = 0;
     ScriptObjectServices& link = GetScriptObjectServices();
     TimedCallback** head = object ? link.CallbacksOf(object) : nullptr;
@@ -386,35 +400,48 @@ int RunDue(CBaseObject* object) {
     Schedule().Settle(serial, *head);
     // Take the due ones out first: an action may add, remove or clear callbacks.
     std::vector<TimedCallback*> due;
+    bool waitedBefore = false;
     for (TimedCallback** l = head; *l;) {
         TimedCallback* node = *l;
         if (node->ticks <= 0) {
             *l = node->next;
             node->next = nullptr;
             due.push_back(node);
+            waitedBefore |= node->waited && node->overruns == 0;
         } else {
-            --node->ticks;
+            if (pass == kFreshPass) --node->ticks;
             l = &node->next;
         }
     }
-    Schedule().Visited(serial);
-    // Due, but kept: their action has no effect installed, or the tick's script time ran out.
+    if (pass == kFreshPass) Schedule().Visited(serial);
+    // Due, but kept: their action has no effect installed, another pass runs them, or the
+    // tick's script time ran out.
     std::vector<TimedCallback*> kept;
     for (size_t k = 0; k < due.size(); ++k) {
         TimedCallback* node = due[k];
-        if (ScriptWorkBudgetSpent()) {
-            kept.insert(kept.end(), due.begin() + static_cast<long>(k), due.end());
-            left = static_cast<int>(due.size() - k);
-            break;
-        }
         const s32 action = node->action;
         if (action > 0 && action < kCallbackActions && !g_actions[action].effect) {
             LogNoEffect(action);
             kept.push_back(node);
             continue;
         }
-        const u64 stopsBefore = OutOfTimeStopCount();
+        if (!RunsIn(pass, *node, waitedBefore)) {
+            kept.push_back(node);
+            ++left;
+            continue;
+        }
+        if (ScriptWorkBudgetSpent()) {
+            if (node->overruns == 0) node->waited = true;
+            kept.push_back(node);
+            ++left;
+            continue;
+        }
+        const unsigned long long stopsBefore = ScriptLimitStopCount();
         if (action > 0 && action < kCallbackActions) {
+            // One that ran to a limit before costs the tick a slice, which grows as it keeps
+            // doing so, so that a handler merely slow, stopped once, may still end in time.
+            std::optional<ScriptWorkSlice> slice;
+            if (node->overruns > 0) slice.emplace(OverrunSliceMs(node->overruns));
             g_actions[action].effect(object, node->key, node->text);
         }
         if (link.FindBySerial(serial) != object) {
@@ -425,7 +452,7 @@ int RunDue(CBaseObject* object) {
             Schedule().Update(serial, nullptr);
             return 0;
         }
-        if (OutOfTimeStopCount() != stopsBefore) BackOff(*head, *node);
+        if (ScriptLimitStopCount() != stopsBefore) BackOff(*head, *node);
         Pool().Give(node);
     }
     // The kept ones go back to the head of the list in the order they had.
@@ -434,22 +461,46 @@ int RunDue(CBaseObject* object) {
         *head = kept[k];
     }
     if (left > 0) {
-        Schedule().Defer(serial, head);
+        Schedule().Defer(serial, head, left);
     } else {
         Schedule().Update(serial, head);
     }
     return left;
 }
 
-int VisitDue(u32 serial) {
+int VisitDue(u32 serial, int pass) {
     CBaseObject* object = GetScriptObjectServices().FindBySerial(serial);
-    return object ? RunDue(object) : 0;
+    return object ? RunDue(object, pass) : 0;
 }
 
 }  // namespace
 
+s32 OverrunBackOffPulses(s32 overruns) {
+    const s32 n = std::clamp(overruns, 1, kMaxCountedOverruns);
+    return static_cast<s32>(
+        std::min<s64>(s64{kOverrunBackOffPulses} << (n - 1), kMaxOverrunBackOffPulses));
+}
+
+u32 OverrunSliceMs(s32 overruns) {
+    const s32 n = std::clamp(overruns, 1, kMaxCountedOverruns);
+    return static_cast<u32>(std::min<u64>(u64{kOverrunSliceMs} << (n - 1), kOverrunShareMs));
+}
+
 int RunAllCallbacks() {
-    return Schedule().RunPulse(VisitDue);
+    CallbackSchedule& schedule = Schedule();
+    schedule.BeginPulse();
+    {
+        // The queued triggers after the callbacks keep their part of the tick (of a budget of
+        // another size, as much in proportion).
+        const ScriptWorkShare callbacks(
+            kNoScriptWorkBudget, static_cast<u32>(u64{ScriptWorkBudgetMs()} *
+                                                  kQueuedTriggersShareMs / kScriptWorkBudgetMs));
+        schedule.RunPass(kFreshPass, VisitDue);
+        schedule.RunPass(kWaitedPass, VisitDue);
+        const ScriptWorkShare overruns(kOverrunShareMs, 0);
+        schedule.RunPass(kOverrunPass, VisitDue);
+    }
+    return schedule.EndPulse();
 }
 
 int PendingCallbackObjects() {
@@ -463,38 +514,75 @@ int TimedCallbackCount() {
 bool WriteCallbacks(const TimedCallback* head, CStr& out) {
     CStr text("callback=");
     bool any = false;
+    bool overran = false;
+    const auto saved = [](const TimedCallback& n) {
+        return n.action != 7 && n.action != 10 && n.action != 11;
+    };
     for (const TimedCallback* n = head; n; n = n->next) {
-        if (n->action == 7 || n->action == 10 || n->action == 11) continue;
+        if (!saved(*n)) continue;
         char item[48];
         std::snprintf(item, sizeof item, "%d %d %d ", n->action, n->key,
                       CallbackTicksLeft(*n));
         text += item;
         any = true;
+        overran |= n->overruns > 0;
     }
     if (!any) return false;
     text += "0";
+    if (overran) {
+        for (const TimedCallback* n = head; n; n = n->next) {
+            if (!saved(*n)) continue;
+            char item[16];
+            std::snprintf(item, sizeof item, " %d", n->overruns);
+            text += item;
+        }
+    }
     out += text;
     return true;
 }
 
 int ReadCallbacks(TimedCallback*& head, u32 serial, const char* text) {
-    int added = 0;
+    struct Read {
+        s32 action, key, ticks;
+        bool added;
+    };
+    std::vector<Read> read;
     const char* p = text ? text : "";
+    bool ended = false;  // at the "0" that ends the triples
     for (;;) {
         char* end = nullptr;
         const long action = std::strtol(p, &end, 10);
-        if (end == p || action == 0) break;
+        if (end == p) break;
         p = end;
+        if (action == 0) {
+            ended = true;
+            break;
+        }
         const long key = std::strtol(p, &end, 10);
         if (end == p) break;
         p = end;
         const long ticks = std::strtol(p, &end, 10);
         if (end == p) break;
         p = end;
-        if (action < 1 || action >= kCallbackActions) continue;
-        AddCallback(head, serial, static_cast<s32>(ticks), static_cast<s32>(action),
-                    static_cast<s32>(key), nullptr);
+        read.push_back(Read{static_cast<s32>(action), static_cast<s32>(key),
+                            static_cast<s32>(ticks), action >= 1 && action < kCallbackActions});
+    }
+    // Each node added goes to the head: the last read is added first.
+    std::vector<TimedCallback*> nodes(read.size(), nullptr);
+    int added = 0;
+    for (size_t k = read.size(); k-- > 0;) {
+        if (!read[k].added) continue;
+        nodes[k] = AddCallback(head, serial, read[k].ticks, read[k].action, read[k].key, nullptr);
         ++added;
+    }
+    // After the "0": the runs in a row stopped at a limit, one a triple.
+    for (TimedCallback* node : ended ? nodes : std::vector<TimedCallback*>{}) {
+        char* end = nullptr;
+        const long overruns = std::strtol(p, &end, 10);
+        if (end == p) break;
+        p = end;
+        if (node)
+            node->overruns = static_cast<s32>(std::clamp<long>(overruns, 0, kMaxCountedOverruns));
     }
     return added;
 }

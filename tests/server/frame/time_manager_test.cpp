@@ -10,11 +10,13 @@
 
 #include "core/cstr.h"
 #include "core/local_time.h"
+#include "core/loop_state.h"
 #include "platform/clock.h"
 #include "recording_services.h"
 #include "server/area/hint_table.h"
 #include "server/area/weather_manager.h"
 #include "server/frame/load_governor.h"
+#include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/platform/manual_clock.h"
 
 namespace {
@@ -640,6 +642,59 @@ TEST(DeferredTriggers, CancelledAndOrphanedEntriesAreDropped) {
     EXPECT_EQ(RunDeferredTriggers(), 1);
     EXPECT_EQ(f.services.Only("sendTrigger"), std::vector<std::string>{"sendTrigger(2,14,2)"});
     EXPECT_EQ(CountDeferredTriggers(), 0);
+}
+
+// A time trigger is sent in the game minute it was queued in or not at all: one that waited
+// 20 pulses or more is dropped, and one line counts what was.
+TEST(DeferredTriggers, ATriggerWhoseMinutePassedWhileItWaitedIsDropped) {
+    struct Case {
+        s32 waited;  // pulses since they were queued
+        int sent;
+        const char* line;  // the line counting what was dropped, or ""
+    };
+    // Queued 5 pulses before the counter wraps: the ages are counted across the wrap.
+    const Case cases[] = {
+        {0, 3, ""},
+        {10, 3, ""},
+        {19, 3, ""},
+        {20, 0,
+         "3 queued time triggers dropped: the game minute it was queued in passed while "
+         "they waited"},
+    };
+    const s32 found = GetWorldPulse();
+    for (const Case& c : cases) {
+        DeferredFixture f;
+        LogCapture log;
+        SetWorldPulse(kPulseMask - 5);
+        f.Queue(3);
+        SetWorldPulse((kPulseMask - 5 + c.waited) & kPulseMask);
+        EXPECT_EQ(RunDeferredTriggers(), c.sent) << c.waited;
+        EXPECT_EQ(CountDeferredTriggers(), 0) << c.waited;
+        std::vector<std::string> lines;
+        for (const LogRecord& r : log.Entries())
+            lines.push_back(r.message);
+        EXPECT_EQ(lines, c.line[0] ? std::vector<std::string>{c.line} : std::vector<std::string>{})
+            << c.waited;
+    }
+    SetWorldPulse(found);
+}
+
+// The queue holds kMaxDeferredTriggers at most: what comes past it is not queued, and the next
+// drain says how many were refused.
+TEST(DeferredTriggers, TheQueueIsBounded) {
+    DeferredFixture f;
+    LogCapture log;
+    for (int i = 0; i < kMaxDeferredTriggers + 3; ++i)
+        QueueDeferredTrigger(1, kTriggerTime, f.services.instances.Get(5));
+    EXPECT_EQ(CountDeferredTriggers(), kMaxDeferredTriggers);
+    EXPECT_EQ(CancelDeferredTriggers(f.services.instances.Get(5)), kMaxDeferredTriggers);
+    EXPECT_EQ(RunDeferredTriggers(), 0);
+    EXPECT_EQ(CountDeferredTriggers(), 0);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message,
+              "3 time triggers not queued: 100000 queued triggers wait already");
+    f.Queue(1);
+    EXPECT_EQ(RunDeferredTriggers(), 1);
 }
 
 TEST(DeferredTriggers, ScheduledTriggersDrainOverSeveralPulses) {

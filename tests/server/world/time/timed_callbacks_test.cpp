@@ -275,11 +275,27 @@ TEST_F(Callbacks, SaveTextAndReadingItBack) {
     world.Add(2);
     EXPECT_EQ(ReadCallbacks(Head(2), 2, "5 3 10 8 0 20 0"), 2);
     ASSERT_NE(Head(2), nullptr);
-    EXPECT_EQ(Head(2)->action, 8);  // read nodes go to the head: reverse order
-    EXPECT_EQ(Head(2)->ticks, 20);
-    EXPECT_EQ(Head(2)->next->action, 5);
-    EXPECT_EQ(Head(2)->next->key, 3);
-    EXPECT_EQ(Head(2)->next->ticks, 10);
+    EXPECT_EQ(Head(2)->action, 5);  // the list comes back in the order it was saved
+    EXPECT_EQ(Head(2)->key, 3);
+    EXPECT_EQ(Head(2)->ticks, 10);
+    EXPECT_EQ(Head(2)->next->action, 8);
+    EXPECT_EQ(Head(2)->next->ticks, 20);
+    EXPECT_EQ(Head(2)->next->overruns, 0);
+    // The runs in a row stopped at a limit follow the "0" when any callback has one, and read
+    // back onto their callbacks; a text without them (an older save's) reads them as 0.
+    Head(2)->next->overruns = 3;
+    out.Clear();
+    EXPECT_TRUE(WriteCallbacks(Head(2), out));
+    EXPECT_STREQ(out.CText(), "callback=5 3 10 8 0 20 0 0 3");
+    world.Add(4);
+    EXPECT_EQ(ReadCallbacks(Head(4), 4, out.CText() + 9), 2);
+    ASSERT_NE(Head(4), nullptr);
+    ASSERT_NE(Head(4)->next, nullptr);
+    EXPECT_EQ(Head(4)->overruns, 0);
+    EXPECT_EQ(Head(4)->next->overruns, 3);
+    CStr again;
+    EXPECT_TRUE(WriteCallbacks(Head(4), again));
+    EXPECT_STREQ(again.CText(), out.CText());
     // Malformed and out-of-range input: the bad entry is skipped, the rest stops cleanly.
     world.Add(3);
     EXPECT_EQ(ReadCallbacks(Head(3), 3, "99 1 1 9 2 3 4 5"), 1);
