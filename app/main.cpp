@@ -122,7 +122,6 @@ void PrintUsage(std::FILE* out) {
         "                   (xdg-open) is looked for.\n"
         "  XDG_CONFIG_HOME, HOME\n"
         "                   used for the configuration directory when ZQ_CONFIG_DIR is unset.\n"
-        "  printl           the server's print mask (a decimal number); kept for developers.\n"
         "  ZQ_AUTOSAVE_CLOCK_AHEAD_MS=n\n"
         "                   start the 5-minute save clock n ms into its interval (for tests).\n"
         "  ZQ_TICK_MS=n     tick the world every n ms (1-250) instead of every 250 ms: the\n"

@@ -152,8 +152,7 @@ void MeasureIdleClient(benchmark::State& state, platform::WindowBackend* backend
         close();
         if (!WaitFor(ended, std::chrono::seconds(30))) RequestQuit();
         client.join();
-        ReportAgainstGoal(state, "cpu_percent_of_one_core", 100.0 * cpu / wall, goalPercent, "%",
-                          Runs::kFixed);
+        ReportAgainstGoal(state, "cpu_percent_of_one_core", 100.0 * cpu / wall, goalPercent, "%");
         if (frames) state.counters["frames_per_second"] = shown / wall;
         if (code != 0) state.SkipWithError("the client ended with an error");
     }

@@ -69,26 +69,32 @@ double TimeRequest(const std::vector<u8>& packet, size_t header, Handler handler
 void BM_MobileOverview(benchmark::State& state) {
     World();
     const std::vector<u8> request = {0x7E, 0x00};
+    double total = 0;
     for (auto _ : state) {
         const double ms = TimeRequest(request, 1, HandleMobileOverview);
         state.SetIterationTime(ms / 1000.0);
-        ReportAgainstGoal(state, "overview_100k_mobiles_ms", ms, 10.0, "ms");
+        total += ms;
         World().sink.FlushSendQueue();
     }
+    ReportAgainstGoal(state, "overview_100k_mobiles_ms", total / double(state.iterations()), 10.0,
+                      "ms");
 }
 BENCHMARK(BM_MobileOverview)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TemplateCountsInABox(benchmark::State& state) {
     World();
     // The whole map: every object counts.
-    const std::vector<u8> request = {0x8A, 0, 24, 16, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     0x00, 0x04, 0, 0, 0x00, 0x04, 0, 0};
+    const std::vector<u8> request = {0x8A, 0, 24, 16, 0,    0,    0, 16, 0,    0,    0, 0,
+                                     0,    0, 0,  0,  0x00, 0x04, 0, 0,  0x00, 0x04, 0, 0};
+    double total = 0;
     for (auto _ : state) {
         const double ms = TimeRequest(request, 3, HandleObjectInspector);
         state.SetIterationTime(ms / 1000.0);
-        ReportAgainstGoal(state, "template_box_100k_objects_ms", ms, 5.0, "ms");
+        total += ms;
         World().sink.FlushSendQueue();
     }
+    ReportAgainstGoal(state, "template_box_100k_objects_ms", total / double(state.iterations()),
+                      5.0, "ms");
 }
 BENCHMARK(BM_TemplateCountsInABox)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -19,8 +19,9 @@
 // reports the slowest as worst_call_ms. A call handed the 100,000-item list does work in
 // proportion to it (a copy, a clear, a list made of it) up to the language's list bound: such
 // calls are reported apart, as huge_list_call_ms and its cost per item, and are not judged
-// against the 5 ms of a call on the hostile values themselves. ZQ_BENCH_TRACE=1 prints each call before it is made;
-// ZQ_BENCH_ONLY=name,name calls only the builtins (and runs only the hostile handlers) named.
+// against the 5 ms of a call on the hostile values themselves. ZQ_BENCH_TRACE=1 prints each call
+// before it is made; ZQ_BENCH_ONLY=name,name calls only the builtins (and runs only the hostile
+// handlers) named.
 //
 // BM_HostileCallsInUsedWorld runs the same set in a world that earlier hostile calls have
 // worked on, with the hostile handlers run from real script threads; its worst tick is
@@ -123,8 +124,8 @@ struct Values {
     std::vector<s32> ints = {1, 0, -1, INT_MAX, INT_MIN};
     std::vector<s32> objects;  // the world's, then a deleted one, 0, -1, 2^31 - 1
     std::vector<std::string> texts = {"a", "", std::string(kLongText, 'q'), ""};
-    std::vector<Location> places = {Location(kTownX, kTownY, 0),    Location(0, 0, 0),
-                                    Location(1023, 1023, 127),      Location(-32768, -32768, -128),
+    std::vector<Location> places = {Location(kTownX, kTownY, 0), Location(0, 0, 0),
+                                    Location(1023, 1023, 127), Location(-32768, -32768, -128),
                                     Location(32767, 32767, 127)};
     std::vector<std::unique_ptr<CScriptList>> lists;
 
@@ -493,7 +494,7 @@ void BM_HostileArguments(benchmark::State& state) {
     }
     if (judged) {
         state.SetLabel(judged->call);
-        ReportAgainstGoal(state, "worst_call_ms", judged->ms, kGoalMs, "ms", Runs::kFixed);
+        ReportAgainstGoal(state, "worst_call_ms", judged->ms, kGoalMs, "ms");
     }
 }
 BENCHMARK(BM_HostileArguments)->Iterations(1)->Unit(benchmark::kSecond);
@@ -519,18 +520,20 @@ trigger message("ping") {
 )";
 // Each broadcast class builds its hostile values first: a 64 KiB name and a list holding a
 // 4 MiB string.
-#define HOSTILE_VALUES                                    \
-    "string s = \"q\";\n"                                 \
-    "while (strlen(s) < 4194304) { s = s + s; }\n"        \
-    "list l;\n"                                           \
-    "append(l, s);\n"                                     \
-    "string name = \"p\";\n"                              \
+#define HOSTILE_VALUES                                       \
+    "string s = \"q\";\n"                                    \
+    "while (strlen(s) < 4194304) { s = s + s; }\n"           \
+    "list l;\n"                                              \
+    "append(l, s);\n"                                        \
+    "string name = \"p\";\n"                                 \
     "while (strlen(name) < 65536) { name = name + name; }\n" \
     "loc at = 0, 0, 0;\n"
 constexpr const char* kLongNameWholeGrid =
-    "trigger use {\n" HOSTILE_VALUES "multiMessageToRange(at, 2147483647, name, l);\nreturn 1;\n}\n";
+    "trigger use {\n" HOSTILE_VALUES
+    "multiMessageToRange(at, 2147483647, name, l);\nreturn 1;\n}\n";
 constexpr const char* kBigListWholeGrid =
-    "trigger use {\n" HOSTILE_VALUES "multiMessageToRange(at, 2147483647, \"ping\", l);\nreturn 1;\n}\n";
+    "trigger use {\n" HOSTILE_VALUES
+    "multiMessageToRange(at, 2147483647, \"ping\", l);\nreturn 1;\n}\n";
 constexpr const char* kBigListRangeMinusOne =
     "trigger use {\n" HOSTILE_VALUES "multiMessageToRange(at, -1, \"ping\", l);\nreturn 1;\n}\n";
 constexpr const char* kBigListMessageToRange =
@@ -576,9 +579,8 @@ constexpr const char* kLongVariableName =
     "trigger use {\n" BIG_TEXT("p") "setObjVar(this, big, 1);\nreturn 1;\n}\n";
 constexpr const char* kLongListSetName =
     "trigger use {\n" BIG_TEXT("p") "addToObjVarListSet(this, big, 1);\nreturn 1;\n}\n";
-constexpr const char* kLongCopiedName =
-    "trigger use {\n" BIG_TEXT("p")
-    "obj other = getObjVar(this, \"other\");\ncopyObjVar(other, this, big);\nreturn 1;\n}\n";
+constexpr const char* kLongCopiedName = "trigger use {\n" BIG_TEXT(
+    "p") "obj other = getObjVar(this, \"other\");\ncopyObjVar(other, this, big);\nreturn 1;\n}\n";
 constexpr const char* kObsceneLetters =
     "trigger use {\n" BIG_TEXT("s") "isObscene(big);\nreturn 1;\n}\n";
 constexpr const char* kObsceneNearMisses =
@@ -599,14 +601,14 @@ trigger use {
 )";
 
 constexpr std::pair<const char*, const char*> kHostileClasses[] = {
-    {"hb_name", kLongNameWholeGrid},       {"hb_list", kBigListWholeGrid},
-    {"hb_minus", kBigListRangeMinusOne},   {"hb_range", kBigListMessageToRange},
-    {"hb_items", kManyItemsWholeGrid},     {"hb_escaped", kEscapedTextWholeGrid},
-    {"hh_lookups", kClassLookups},         {"hh_attaches", kClassAttaches},
-    {"hh_setvar", kLongVariableName},      {"hh_listset", kLongListSetName},
-    {"hh_copyvar", kLongCopiedName},       {"hh_obscene", kObsceneLetters},
-    {"hh_obscene2", kObsceneNearMisses},   {"hh_commas", kManyCommas},
-    {"hh_pieces", kLongPieces},            {"hh_member", kDoubledMember},
+    {"hb_name", kLongNameWholeGrid},     {"hb_list", kBigListWholeGrid},
+    {"hb_minus", kBigListRangeMinusOne}, {"hb_range", kBigListMessageToRange},
+    {"hb_items", kManyItemsWholeGrid},   {"hb_escaped", kEscapedTextWholeGrid},
+    {"hh_lookups", kClassLookups},       {"hh_attaches", kClassAttaches},
+    {"hh_setvar", kLongVariableName},    {"hh_listset", kLongListSetName},
+    {"hh_copyvar", kLongCopiedName},     {"hh_obscene", kObsceneLetters},
+    {"hh_obscene2", kObsceneNearMisses}, {"hh_commas", kManyCommas},
+    {"hh_pieces", kLongPieces},          {"hh_member", kDoubledMember},
 };
 
 // Runs each hostile class's use handler on an item of its own, timed alone.
@@ -680,8 +682,8 @@ void BM_HostileCallsInUsedWorld(benchmark::State& state) {
     SortSlowestFirst(fresh);
     SortSlowestFirst(worn);
     SortSlowestFirst(used);
-    std::fprintf(stderr, "%zu calls; the hostile handlers on the fresh world (%zu objects):\n", calls,
-                 freshObjects);
+    std::fprintf(stderr, "%zu calls; the hostile handlers on the fresh world (%zu objects):\n",
+                 calls, freshObjects);
     PrintSlowest(fresh, false, 4);
     std::fprintf(stderr, " the slowest while the hostile set wore the world:\n");
     PrintSlowest(worn, false, 6);
@@ -699,8 +701,7 @@ void BM_HostileCallsInUsedWorld(benchmark::State& state) {
         state.counters["used_world_worst_thread_ms"] = worstCpu;
         std::fprintf(stderr, "used_world_worst_thread_ms: %.3f ms\n", worstCpu);
         state.SetLabel(used.front().call);
-        ReportAgainstGoal(state, "used_world_worst_tick_ms", used.front().ms, kTickGoalMs, "ms",
-                          Runs::kFixed);
+        ReportAgainstGoal(state, "used_world_worst_tick_ms", used.front().ms, kTickGoalMs, "ms");
     }
 }
 BENCHMARK(BM_HostileCallsInUsedWorld)->Iterations(1)->Unit(benchmark::kSecond);

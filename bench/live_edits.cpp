@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/bench_services.h"
 #include "bench/bench_goal.h"
+#include "bench/bench_services.h"
 #include "server/admin/live_edits.h"
 #include "server/admin/world_fixes.h"
 #include "server/server_config.h"
@@ -50,6 +50,7 @@ void BM_TerrainRectangleInOneBatch(benchmark::State& state) {
     }
     const int left = island.square.x - kSide / 2, top = island.square.y - kSide / 2;
     int tile = demo_tiles::kGrass;
+    double total = 0;
     for (auto _ : state) {
         tile = tile == demo_tiles::kGrass ? demo_tiles::kDirt : demo_tiles::kGrass;
         const auto start = std::chrono::steady_clock::now();
@@ -62,8 +63,9 @@ void BM_TerrainRectangleInOneBatch(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         state.SetIterationTime(ms / 1000.0);
-        ReportAgainstGoal(state, "rectangle_256_ms", ms, 5.0, "ms");
+        total += ms;
     }
+    ReportAgainstGoal(state, "rectangle_256_ms", total / double(state.iterations()), 5.0, "ms");
 }
 BENCHMARK(BM_TerrainRectangleInOneBatch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -83,14 +85,16 @@ void BM_WorldFixReplay(benchmark::State& state) {
         text += "v " + place + " int mark " + std::to_string(i) + "\n";
         text += "d " + place + "\n";
     }
+    double lines = 0, seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const int lines = ReplayWorldFixText(text);
-        const double seconds =
+        lines += ReplayWorldFixText(text);
+        const double spent =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        ReportAtLeastGoal(state, "fix_lines_per_s", lines / seconds, 200000.0, "lines/s");
+        state.SetIterationTime(spent);
+        seconds += spent;
     }
+    ReportAtLeastGoal(state, "fix_lines_per_s", lines / seconds, 200000.0, "lines/s");
 }
 BENCHMARK(BM_WorldFixReplay)->UseManualTime()->Unit(benchmark::kMillisecond);
 

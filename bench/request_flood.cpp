@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/main/run_benchmarks.h"
 #include "bench/thread_cpu.h"
 #include "platform/clock.h"
 #include "platform/tcp_socket.h"
@@ -56,8 +57,6 @@ constexpr int kWalkLeg = 4;  // steps east, then as many west
 
 const char* const kWalker = "Walker";
 const char* const kFlooder = "Flooder";
-
-bool g_failed = false;
 
 enum class Place { kTownSquare, kBySmith };
 
@@ -270,11 +269,10 @@ private:
 void RunFlood(benchmark::State& state, const char* what, Place where,
               const std::vector<u8>& request) {
     FloodWorld& world = FloodWorld::Get();
-    const char* error = !world.Ready()        ? world.Error().c_str()
+    const char* error = !world.Ready()               ? world.Error().c_str()
                         : !world.PlaceClients(where) ? "the clients could not be placed"
-                                              : nullptr;
+                                                     : nullptr;
     if (error) {
-        g_failed = true;
         state.SkipWithError(error);
         return;
     }
@@ -295,9 +293,8 @@ void RunFlood(benchmark::State& state, const char* what, Place where,
     state.counters["mean_ms"] = flood.mean;
     state.counters["answered_per_tick"] = double(answered) / kTicks;
     ReportAgainstGoal(state, std::string(what) + "_added_mean_ms", flood.mean - quiet.mean,
-                      kAddedMeanGoalMs, "ms", Runs::kFixed);
-    ReportAgainstGoal(state, std::string(what) + "_worst_ms", flood.worst, kWorstGoalMs, "ms",
-                      Runs::kFixed);
+                      kAddedMeanGoalMs, "ms");
+    ReportAgainstGoal(state, std::string(what) + "_worst_ms", flood.worst, kWorstGoalMs, "ms");
 }
 
 // 0x03: the length, type, hue, font, the text with its NUL.
@@ -312,8 +309,16 @@ std::vector<u8> Speech(const std::string& text) {
 
 // 0x34: the marker, the request type, the serial.
 std::vector<u8> StatusRequest(u8 type, u32 serial) {
-    return {0x34,         0xED,         0xED,        0xED, 0xED, type, u8(serial >> 24),
-            u8(serial >> 16), u8(serial >> 8), u8(serial)};
+    return {0x34,
+            0xED,
+            0xED,
+            0xED,
+            0xED,
+            type,
+            u8(serial >> 24),
+            u8(serial >> 16),
+            u8(serial >> 8),
+            u8(serial)};
 }
 
 void BM_FloodOfResyncs(benchmark::State& state) {
@@ -349,10 +354,7 @@ BENCHMARK(BM_FloodOfSkillLists)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The world and its clients end before the process's own ends run; a flood that could not be
 // run makes the program fail.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv);
     FloodWorld::Close();
-    return g_failed ? 1 : 0;
+    return status;
 }

@@ -209,7 +209,7 @@ struct RunTimes {
         state.counters["MB/s_cpu"] = megabytes / cpu;
         state.counters["page_faults"] = static_cast<double>(faults) / iterations;
         if (judged)
-            ReportAtLeastGoal(state, name, runs / cpu, goal, "objects/s of processor time", sized);
+            ReportAtLeastGoal(state, name, runs / cpu, goal, "objects/s of processor time");
         else
             state.counters[name] = runs / cpu;
         if (!IsColdProbe(state, sized))

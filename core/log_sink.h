@@ -120,19 +120,3 @@ private:
 
 // The one log of the server (server thread only).
 LogSink& GetLogSink();
-
-// The print mask read from the environment variable "printl" (a decimal number): the bits
-// 0x3FF0 select kinds of output and the low four bits a level. Nothing reads it in this
-// build.
-struct PrintMask {
-    int mask = 0;
-    int level = 0;
-    int third = 4;
-
-    // Reads the variable "printl" from the environment.
-    PrintMask();
-    // The same from a given text; null stands for an unset variable.
-    explicit PrintMask(const char* text);
-};
-
-const PrintMask& GetPrintMask();

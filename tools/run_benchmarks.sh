@@ -2,7 +2,8 @@
 # Runs every benchmark program of a release build, one after the other, and ends with two lists:
 # the programs that failed (a benchmark that reported an error fails its program) and every goal
 # a benchmark printed as not met ("... NOT MET" at the end of its line), so that nobody has to read
-# the whole output to find them (a goal missed in several rounds is one line). Exits 1 when a
+# the whole output to find them (a goal missed in several rounds is one line; a round is a run the
+# benchmark library measured, the only runs the programs' common run judges). Exits 1 when a
 # program failed; a goal not met is reported but is not a failure (it may be the machine's: see
 # the marks printed beside the figures).
 # Usage: tools/run_benchmarks.sh [BENCH_DIR]   (default build/release/bench)

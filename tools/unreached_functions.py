@@ -7,7 +7,8 @@ Reads, from the build directory that unreached_functions.sh builds:
   the programs themselves and every compiled object (nm, and readelf for its relocations);
   <object>.vcalls       what the compile launcher kept of the compiler's call graph and class
                         layouts: each virtual call's class and vtable slot and the function
-                        making it, and where each class's vtable entries lie.
+                        making it, where each class's vtable entries lie, and how many entries
+                        of its own each standard class has.
 
 A program keeps a function when its link keeps it: a global or inline function when the
 program's symbol table has it; a file-local one (static, anonymous namespace) when the program
@@ -18,10 +19,13 @@ section names it (a table of handlers, a static constructor), when nothing of ou
 all (main, what the libraries call back), when a function reached in that program names it
 (a call, its address), or, for a virtual function, when a virtual call made by a reached
 function can land on it (the call's class, or a class built on it, has the function in that
-slot). Functions whose only callers are unreached are unreached in turn (a ring of functions
-that only call each other stays reached). Virtual functions of classes that the standard
-library calls through (they derive from one of its classes) count as reached. A pointer to a member ("&Class::name", read from the sources, since a call through
-one shows no slot) names every virtual function of that name in the vtables built on the class.
+slot). A function is reached only through a chain of such steps from one of the first kinds,
+so a ring of functions that only call each other is unreached with whatever only it calls. The
+entries a class has of a standard class it is built on count as reached (the standard library
+calls through them); the virtual functions it adds count only when our calls reach them. A
+pointer to a member ("&Class::name", read from the sources without their comments and
+strings, since a call through one shows no slot) names every virtual function of that name in
+the vtables built on the class.
 
 The functions left are sorted into kinds: constructors and destructors, templates, the standard
 library, lambdas and compiler-made thunks are counted apart; the rest are the named functions,
@@ -46,7 +50,7 @@ LIBRARIES = ["zq_platform", "zq_core", "zq_script", "zq_server", "zq_frame", "zq
 PROGRAMS = ["zqdemo", "content_builder", "zqsc", "zqarchive"]
 GAME = "zqdemo"
 TEXT_TYPES = set("TtWi")
-VCALLS_FORMAT = "2"
+VCALLS_FORMAT = "3"
 TOOL_GROUP = "reached by a tool only"
 
 GC_LINE = re.compile(r"removing unused section '([^']+)' in file '([^']+)'")
@@ -292,12 +296,13 @@ def bare_class(gcc_type):
 
 
 def read_vcalls(path):
-    """([(caller, class, slot)], [(vtable, offset, class)]) of an object's .vcalls file."""
+    """([(caller, class, slot)], [(vtable, offset, class)], {standard class: entries of its
+    own}) of an object's .vcalls file."""
     vcalls = path + ".vcalls"
     if not os.path.exists(vcalls) or os.path.getmtime(vcalls) < os.path.getmtime(path):
         sys.exit("unreached_functions: %s has no call graph beside it; remove the build "
                  "directory and run tools/unreached_functions.sh again" % path)
-    calls, places, fmt = [], [], None
+    calls, places, own_entries, fmt = [], [], {}, None
     with open(vcalls) as f:
         for line in f:
             parts = line.rstrip("\n").split("\t")
@@ -309,10 +314,26 @@ def read_vcalls(path):
                     calls.append((parts[1], bare_class(m.group(1)), int(m.group(2))))
             elif parts[0] == "B" and len(parts) == 4:
                 places.append((parts[1], int(parts[2]), class_key(parts[3])))
+            elif parts[0] == "S" and len(parts) == 3:
+                own_entries[class_key(parts[1])] = int(parts[2])
     if fmt != VCALLS_FORMAT:
         sys.exit("unreached_functions: %s was made by another version of the script; remove "
                  "the build directory and run tools/unreached_functions.sh again" % vcalls)
-    return calls, places
+    return calls, places, own_entries
+
+
+# A string or character literal, a raw string, or a comment: a member pointer named in one is no
+# use. A quote after a digit (or a hex digit) separates digits (1'000) and starts no literal.
+LITERAL_OR_COMMENT = re.compile(
+    r'R"([^()\\\s]{0,16})\([\s\S]*?\)\1"'  # a raw string
+    r'|"(?:\\.|[^"\\\n])*"'
+    r"|(?<![0-9A-Fa-f])'(?:\\.|[^'\\\n])*'"
+    r"|//[^\n]*|/\*[\s\S]*?\*/")
+
+
+def code_only(text):
+    """The source without its comments and literals (each left as a space)."""
+    return LITERAL_OR_COMMENT.sub(" ", text)
 
 
 def is_std_class(key):
@@ -352,11 +373,13 @@ class CallGraph:
         self.calls_out = defaultdict(set)    # function -> functions its virtual calls reach
         self.data_refs = defaultdict(set)    # function -> (object, section) of data naming it
         self.in_vtables = set()              # functions some vtable holds
-        self.std_called = set()              # virtuals of classes built on the standard library's
+        self.std_called = set()              # our entries of standard classes' vtable parts
         self.unresolved = set()              # classes of virtual calls with no vtable in sight
+        self.std_unknown = set()             # standard classes whose own entries no layout gave
         vtables = {}                         # vtable -> {offset: function}
         places = defaultdict(set)            # class -> {(vtable, offset of its entries, class)}
         calls = []                           # (caller, class, slot)
+        own_entries = {}                     # standard class -> entries of its own
         for o in objects:
             for section, entries in relocations(o.path).items():
                 if "._ZTV" in section:
@@ -375,17 +398,28 @@ class CallGraph:
                         self.data_refs[to].add((o, section))
                     elif to != from_key and not self.is_thunk(from_key):
                         self.refs_out[from_key].add(to)
-            o_calls, o_places = read_vcalls(o.path)
+            o_calls, o_places, o_own = read_vcalls(o.path)
+            own_entries.update(o_own)
             for caller, cls, slot in o_calls:
                 if self.is_function(o, caller):
                     calls.append((self.key(o, caller), cls, slot))
             for vt, offset, cls in o_places:
                 places[bare_class(cls)].add((vt, offset, cls))
         self.thunk_targets = self.find_thunk_targets()
+        # The standard library calls a class built on one of its classes through that class's
+        # entries alone; without their count the whole vtable is taken, and the class is named.
         for entries in places.values():
-            for vt, _, cls in entries:
-                if is_std_class(cls):
-                    self.std_called.update(vtables.get(vt, {}).values())
+            for vt, offset, cls in entries:
+                if not is_std_class(cls):
+                    continue
+                table = vtables.get(vt, {})
+                if cls in own_entries:
+                    slots = [table.get(offset + 8 * k) for k in range(own_entries[cls])]
+                else:
+                    self.std_unknown.add(cls)
+                    slots = list(table.values())
+                for target in filter(None, slots):
+                    self.std_called.update(self.thunk_targets.get(target, [target]))
         # A call's class is known by its own name only: it may land in the entries of every
         # class of that name.
         for caller, cls, slot in calls:
@@ -399,6 +433,10 @@ class CallGraph:
                 for t in self.thunk_targets.get(target, [target]):
                     if t != caller:
                         self.calls_out[caller].add(t)
+        if self.std_unknown:
+            self.std_unknown = {c for c in self.std_unknown
+                                if any(vtables.get(vt) for vt, _, k in places[bare_class(c)]
+                                       if k == c)}
         self.member_pointers = self.find_member_pointers(source_root, places, vtables)
         self.refs_in = defaultdict(set)
         for f, targets in list(self.refs_out.items()) + list(self.calls_out.items()):
@@ -437,8 +475,9 @@ class CallGraph:
     def find_member_pointers(self, source_root, places, vtables):
         """{virtual function: sources} of the pointers to members that name it: a call through
         one is no virtual call the compiler's graph shows (the pointer holds a vtable offset).
-        Read from the sources: "&Class::name" of a class with virtual functions names every
-        virtual function of that name in the vtables built on the class."""
+        Read from the sources without their comments and string literals: "&Class::name" of a
+        class with virtual functions names every virtual function of that name in the vtables
+        built on the class."""
         sources = {o.source for o in self.objects}
         folders = {s.split("/")[0] for s in sources}
         for folder in folders:
@@ -452,7 +491,7 @@ class CallGraph:
             if not os.path.exists(path):
                 continue
             with open(path, errors="replace") as f:
-                text = f.read()
+                text = code_only(f.read())
             for m in MEMBER_POINTER.finditer(text):
                 cls, member = bare_class(m.group(1)[:-2]), m.group(2)
                 for vt, offset, _ in places.get(cls, ()):
@@ -488,21 +527,17 @@ class CallGraph:
             # Named by nothing of ours at all: called from outside (main, a library's call back).
             return not self.refs_in.get(f) and not self.data_refs.get(f) and f not in self.in_vtables
 
-        reached = set(kept)
-        roots = {f for f in reached if is_root(f)}
-        count = {f: sum(1 for r in self.refs_in.get(f, ()) if r in reached)
-                 for f in reached if f not in roots}
-        queue = [f for f, n in count.items() if n == 0]
+        # Outward from the roots: a function counts once a reached one names or calls it, so
+        # functions that only name each other (two virtual functions calling each other) stay
+        # out unless something reached leads into them.
+        reached = {f for f in kept if is_root(f)}
+        queue = list(reached)
         while queue:
             f = queue.pop()
-            if f not in reached:
-                continue
-            reached.discard(f)
             for g in self.refs_out.get(f, set()) | self.calls_out.get(f, set()):
-                if g in reached and g not in roots:
-                    count[g] -= 1
-                    if count[g] == 0:
-                        queue.append(g)
+                if g in kept and g not in reached:
+                    reached.add(g)
+                    queue.append(g)
         return kept, reached
 
 
@@ -705,6 +740,11 @@ def main():
               "nowhere): %d" % len(graph.unresolved))
         for cls in sorted(graph.unresolved):
             print("    " + cls)
+    if graph.std_unknown:
+        print("  standard classes ours are built on whose own entries no layout gave (every "
+              "entry of the classes built on them counts as called): %d" % len(graph.std_unknown))
+        for cls in sorted(graph.std_unknown):
+            print("    " + cls)
     if unloaded_objects:
         print("  objects that no program loads at all: %d" % len(unloaded_objects))
         for source in unloaded_objects:
@@ -725,9 +765,12 @@ def main():
         if args.explained:
             for name, source in explained[group]:
                 print("          %s   [%s]" % (name, source))
+    # An exception that explains nothing any more is an error too: the function it named was
+    # removed or renamed, or a program reaches it now, and the line would hide a later one.
     stale = [e for e in exceptions.entries if e[4] == 0]
     if stale:
-        print("\nExceptions that no unreached function matches any more (remove them):")
+        print("\nExceptions that no unreached function matches any more (remove them): %d"
+              % len(stale))
         for group, pattern, form, _, _ in stale:
             print("  %s%s   (%s)" % ("" if form == "name" else form + ":", pattern, group))
     if refused:
@@ -746,7 +789,7 @@ def main():
             print("  %s: %d" % (heading, len(unexplained[heading])))
             for name, source in unexplained[heading]:
                 print("    %s   [%s]" % (name, source))
-    return 1 if total or refused else 0
+    return 1 if total or refused or stale else 0
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@
 # that no call of a kept function can reach, through its class or one it derives from, and that
 # no kept function names directly, is unreached as well. tools/unreached_functions.py sorts them
 # and checks them against tools/unreached_exceptions.txt; the script exits 1 when any is left
-# unexplained. Constructors, destructors, templates, the standard library and lambdas are
+# unexplained, or when an exception explains nothing any more. Constructors, destructors, templates, the standard library and lambdas are
 # counted apart and listed with --all, but for the classes that no program constructs.
 #
 #   tools/unreached_functions.sh [--all] [--explained]
@@ -21,8 +21,10 @@ set -euo pipefail
 # The build's compiler launcher: `unreached_functions.sh --compile COMPILER ARGS...` compiles
 # with the call graph and the class layouts dumped, and keeps of the dumps only what the
 # analysis reads, beside the object (OBJECT.vcalls): each virtual call of the unit with the
-# function making it and its class and vtable slot ("C"), and where in which vtable each class
-# with virtual functions finds its own and its bases' entries ("B").
+# function making it and its class and vtable slot ("C"), where in which vtable each class
+# with virtual functions finds its own and its bases' entries ("B"), and how many entries of
+# its own each class of the standard library has ("S": the entries the library can call when
+# one of our classes is built on it).
 if [[ ${1:-} == --compile ]]; then
   shift
   out= prev=
@@ -34,29 +36,55 @@ if [[ ${1:-} == --compile ]]; then
   "$@" "-fdump-ipa-cgraph=$out.cgraph" "-fdump-lang-class=$out.class" || exit
   touch "$out.cgraph" "$out.class"  # a unit without functions or classes dumps nothing
   {
-    echo "F	2"
+    echo "F	3"
     awk '/^[^ ]/ { h = $1; sub(/\/[0-9]+$/, "", h); next }
          /^   Polymorphic indirect call of type / { print "C\t" h "\t" $0 }' "$out.cgraph"
     # A class's block lists its subobjects (itself first, then its bases), each either with
-    # its vptr's place in a vtable or sharing the vptr of the subobject it is primary for.
+    # its vptr's place in a vtable or sharing the vptr of the subobject it is primary for. A
+    # vtable's block (before its class's) lists its entries by offset; of a standard class's,
+    # those from its own place on are its own until a base's part begins (a bare offset, or
+    # the offset to the top the part starts with; the vcall offsets of 0 just before that are
+    # the part's too). A function entry may show as a bare 0 (a destructor the unit lacks).
     awk 'function resolve(id, k) {
            for (k = 0; !(id in vptr) && (id in prim) && k < 64; k++) id = prim[id]
            return (id in vptr) ? vptr[id] : ""
          }
-         function flush(i, v) {
+         function own_entries(table, at, k, e) {
+           for (k = 0; (e = kind[table, at + 8 * k]) == "F" || e == "0"; k++) {}
+           if (e != "")
+             while (k > 0 && kind[table, at + 8 * (k - 1)] == "0") k--
+           return k
+         }
+         function flush(i, v, at) {
            for (i = 1; i <= n; i++) {
              v = resolve(ids[i])
              if (v != "") print "B\t" v "\t" names[ids[i]]
            }
+           v = n > 0 ? resolve(ids[1]) : ""
+           if (names[ids[1]] ~ /^(std|__gnu_cxx|__cxxabiv1)::/ && split(v, at, "\t") == 2 &&
+               ((at[1] SUBSEP at[2]) in kind))
+             print "S\t" names[ids[1]] "\t" own_entries(at[1], at[2])
            n = 0; split("", ids); split("", names); split("", vptr); split("", prim)
          }
-         /^Class / { flush(); inside = 1; next }
-         /^$/ { flush(); inside = 0; next }
+         /^Vtable for (std|__gnu_cxx|__cxxabiv1)::/ { table = ""; intable = 1; next }
+         intable && table == "" && match($0, /_ZTV[^: ]*: [0-9]+ entries$/) {
+           table = substr($0, RSTART, RLENGTH); sub(/:.*/, "", table); next
+         }
+         intable && /^[0-9]+ +[^ ]/ {
+           entry = $0; sub(/^[0-9]+ +/, "", entry)
+           if (sub(/^\(int \(\*\)\(\.\.\.\)\)/, "", entry))
+             kind[table, $1] = entry ~ /^(\(&|-?[0-9])/ ? "O" : "F"
+           else
+             kind[table, $1] = entry == "0" ? "0" : "N"
+           next
+         }
+         /^Class / { flush(); inside = 1; intable = 0; next }
+         /^$/ { flush(); inside = 0; intable = 0; next }
          inside && /^[^ ]/ && match($0, / \(0x[0-9a-fx]+\) -?[0-9]+/) {
            id = substr($0, RSTART + 2, RLENGTH - 2); sub(/\).*/, "", id)
            ids[++n] = id; names[id] = substr($0, 1, RSTART - 1); cur = id; next
          }
-         inside && /^ +vptr=/ && match($0, /_ZTV[^)]*\) \+ [0-9]+/) {
+         inside && /^ +([a-z]+=-?[0-9]+ )*vptr=/ && match($0, /_ZTV[^)]*\) \+ [0-9]+/) {
            v = substr($0, RSTART, RLENGTH); sub(/\) \+ /, "\t", v); vptr[cur] = v; next
          }
          inside && /^ +primary-for / && match($0, /\(0x[0-9a-fx]+\)$/) {

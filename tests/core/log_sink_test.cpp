@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "tests/doubles/core/log_capture.h"
@@ -66,44 +64,6 @@ TEST(LogSink, TheProcessLogIsOneObject) {
     GetLogSink().Log(0, 0, 0, "", "name", "misc", "Varn");
     ASSERT_EQ(capture.Entries().size(), 1u);
     EXPECT_EQ(capture.Entries()[0].message, "Varn");
-}
-
-TEST(PrintMask, FromText) {
-    struct Case {
-        const char* text;
-        int mask, level;
-    } cases[] = {
-        {nullptr, 0x26F0, 0},                       // unset: all kinds but 0x0100, 0x0800, 0x1000
-        {"19", 16, 3},         {"5", 0x3FF0, 5},    // no kind bits: all kinds
-        {"0", 0x3FF0, 0},      {"abc", 0x3FF0, 0},  // not a number: as 0
-        {"", 0x3FF0, 0},       {" 32", 32, 0},
-        {"0x20", 0x3FF0, 0},                                 // decimal only: reads 0
-        {"65535", 0x3FF0, 15},                               // bits above 0x3FF0 dropped
-        {"-1", 0x3FF0, 15},    {"99999999999", 0x3FF0, 15},  // held to the int range
-    };
-    for (const Case& c : cases) {
-        PrintMask m(c.text);
-        EXPECT_EQ(m.mask, c.mask) << (c.text ? c.text : "(unset)");
-        EXPECT_EQ(m.level, c.level) << (c.text ? c.text : "(unset)");
-        EXPECT_EQ(m.third, 4);
-    }
-}
-
-TEST(PrintMask, ReadsTheEnvironment) {
-    const char* old = std::getenv("printl");
-    std::optional<std::string> saved;
-    if (old != nullptr) saved = old;
-
-    setenv("printl", "19", 1);
-    PrintMask set;
-    EXPECT_EQ(set.mask, 16);
-    EXPECT_EQ(set.level, 3);
-    unsetenv("printl");
-    PrintMask unset;
-    EXPECT_EQ(unset.mask, 0x26F0);
-    EXPECT_EQ(unset.level, 0);
-
-    if (saved) setenv("printl", saved->c_str(), 1);
 }
 
 }  // namespace

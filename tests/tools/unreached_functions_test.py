@@ -18,6 +18,8 @@ LIBRARY = {
     # Calls through an interface land on the implementation's entry; one virtual of it is never
     # called, and the helper only it calls is unreached with it.
     "core/speaker.h": """
+        #include <exception>
+        #include <sstream>
         struct Speaker {
             virtual ~Speaker();
             virtual int Say(int) = 0;
@@ -34,6 +36,20 @@ LIBRARY = {
             int Hear(int) override;
             virtual int Whisper();
             virtual int Echo();
+            // Two virtual functions that only call each other: nothing else does.
+            virtual int Ping(int);
+            virtual int Pong(int);
+            // A caller could take it as &Loud::Murmur, but none does: this comment is no use.
+            virtual int Murmur();
+        };
+        // Built on standard classes: the library calls their own entries (what, the
+        // destructors); Code and Lines are this program's own, and only Lines is called.
+        struct Fault : std::exception {
+            const char* what() const noexcept override;
+            virtual int Code() const;
+        };
+        struct Log : std::ostringstream {  // a virtual base: its vtable has two parts
+            virtual int Lines();
         };
         struct Unmade {
             Unmade();
@@ -48,6 +64,8 @@ LIBRARY = {
         int NeverCalled();
         int CallsWhisper(Loud* l);
         int UnmadeCount();
+        std::exception* MakeFault();
+        int LogLines();
     """,
     "core/speaker.cpp": """
         #include "core/speaker.h"
@@ -59,6 +77,18 @@ LIBRARY = {
         int Loud::Hear(int n) { return n * 2; }
         int Loud::Whisper() { return 3; }
         int Loud::Echo() { return 4; }
+        int Loud::Ping(int n) { return n > 0 ? Pong(n - 1) : 0; }
+        int Loud::Pong(int n) { return Ping(n); }
+        int Loud::Murmur() { return 8; }
+        const char* Fault::what() const noexcept { return "fault"; }
+        int Fault::Code() const { return 9; }
+        std::exception* MakeFault() { return new Fault; }
+        int Log::Lines() { return 10; }
+        int LogLines() {
+            Log log;
+            Log* through = &log;
+            return through->Lines();
+        }
         Speaker* MakeLoud() { return new Loud; }
         int SayThrough(Speaker* s) { return s->Say(1); }
         int HearThrough(Listener* l) { return l->Hear(2); }
@@ -86,9 +116,12 @@ PROGRAMS = {
         int main(int argc, char**) {
             Speaker* s = MakeLoud();
             int n = SayThrough(s) + HearThrough(dynamic_cast<Listener*>(s)) + ByTable(argc);
-            int (Loud::*echo)() = &Loud::Echo;  // a call no vtable slot of the graph shows
-            n += (static_cast<Loud*>(s)->*echo)();
+            // A call no vtable slot of the graph shows, after a string that is no comment.
+            const char* slash = "/*"; int (Loud::*echo)() = &Loud::Echo;
+            n += (static_cast<Loud*>(s)->*echo)() + slash[0];
             delete s;
+            delete MakeFault();
+            n += LogLines();
             return n + UnmadeCount() > 100;
         }
     """),
@@ -186,7 +219,12 @@ class UnreachedFunctions(unittest.TestCase):
             "functions that no program keeps": ["CallsWhisper(Loud*)", "NeverCalled()"],
             # Kept for the vtable, but no call can land on them: Hush and Whisper are called
             # by nothing the programs keep (CallsWhisper went), the dynamic_cast is no call.
-            "virtual functions that no call reaches": ["Loud::Hush()", "Loud::Whisper()"],
+            # Ping and Pong call each other and nothing else calls them; Murmur is named in a
+            # comment only; Code is Fault's own, not std::exception's, whose entries the
+            # library calls.
+            "virtual functions that no call reaches": [
+                "Fault::Code() const", "Loud::Hush()", "Loud::Murmur()", "Loud::Ping(int)",
+                "Loud::Pong(int)", "Loud::Whisper()"],
             "functions that only unreached code calls": ["QuietHelper()"],
             "functions that only a tool reaches": ["ForTheToolOnly()  (content_builder)"],
             "classes that no program constructs": ["class Unmade"],
@@ -195,28 +233,48 @@ class UnreachedFunctions(unittest.TestCase):
             self.assertEqual(sorted(self.section(report, heading)), names,
                              heading + "\n" + report)
         # Reached: through the interface (Say), through the second base's thunk (Hear), through
-        # a pointer to member (Echo), through a table of pointers (First, Second), and the count
+        # a pointer to member (Echo), through a table of pointers (First, Second), by the
+        # standard library (what), through a class with a virtual base (Lines), and the count
         # of a class never made.
         for name in ("Loud::Say(int)", "Loud::Hear(int)", "Loud::Echo()", "First()", "Second()",
-                     "Unmade::Count() const"):
+                     "Fault::what() const", "Log::Lines()", "Unmade::Count() const"):
             self.assertNotIn(name, report.split("\nUnexplained:")[1])
+        self.assertNotIn("classes of virtual calls with no vtable", report)
+        self.assertNotIn("standard classes ours are built on", report)
+
+    EVERY_ONE_EXPLAINED = """
+        ## never called: the fixture's spare parts
+        Loud::Hush(*
+        Loud::Whisper(*
+        Loud::Ping(*
+        Loud::Pong(*
+        Loud::Murmur(*
+        Fault::Code(*
+        QuietHelper(*
+        NeverCalled(*
+        CallsWhisper(*
+        class:Unmade
+        ## reached by a tool only: the content builder's part
+        ForTheToolOnly(*
+        """
 
     def test_explained_functions_are_counted_under_their_group(self):
-        code, report = self.fixture.report("""
-            ## never called: the fixture's spare parts
-            Loud::Hush(*
-            Loud::Whisper(*
-            QuietHelper(*
-            NeverCalled(*
-            CallsWhisper(*
-            class:Unmade
-            ## reached by a tool only: the content builder's part
-            ForTheToolOnly(*
-            """)
+        code, report = self.fixture.report(self.EVERY_ONE_EXPLAINED)
         self.assertEqual(code, 0, report)
         self.assertIn("Unexplained: 0", report)
-        self.assertIn("   6  never called: the fixture's spare parts", report)
+        self.assertIn("  10  never called: the fixture's spare parts", report)
         self.assertIn("   1  reached by a tool only: the content builder's part", report)
+
+    def test_an_exception_that_explains_nothing_fails_the_check(self):
+        code, report = self.fixture.report(self.EVERY_ONE_EXPLAINED + """
+        ## never called: a function removed since
+        RunCallbacks(*
+        """)
+        self.assertEqual(code, 1, report)
+        self.assertIn("Unexplained: 0", report)
+        stale = report.split("Exceptions that no unreached function matches")[1]
+        self.assertIn("RunCallbacks(*   (never called: a function removed since)", stale)
+        self.assertNotIn("Loud::Hush", stale)
 
     def test_a_tool_only_function_is_explained_by_a_tool_group_alone(self):
         code, report = self.fixture.report("""
@@ -238,7 +296,7 @@ class UnreachedFunctions(unittest.TestCase):
         self.assertEqual(code, 1)
         refused = report.split("file: patterns over files")[1]
         self.assertRegex(refused, r"file:core/speaker.cpp   \(\d+ reached, among them ")
-        self.assertIn("HearThrough(Listener*)", refused)
+        self.assertIn("ForTheToolOnly()", refused)
 
 
 if __name__ == "__main__":
