@@ -7,7 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/large_page_blocks.h"
 #include "platform/out_of_memory.h"
 
 namespace platform {
@@ -18,10 +17,6 @@ ZeroedPages::ZeroedPages(size_t bytes) {
     if (at == MAP_FAILED) HandleOutOfMemory();
     data_ = at;
     size_ = bytes;
-    // A table of this size is looked up at random places: backed by large pages where the
-    // system allows them, a lookup does not wait for an address translation as well (a refusal
-    // leaves small pages, the same memory).
-    if (bytes >= kLargePageBytes) madvise(at, bytes, MADV_HUGEPAGE);
 }
 
 ZeroedPages::ZeroedPages(ZeroedPages&& other) noexcept

@@ -1,9 +1,7 @@
 #pragma once
 // Large zeroed blocks straight from the system: their pages read as zero and are cleared by
 // the system as each is first written, so a big table costs nothing to clear when it is made
-// (the C allocator may instead hand back used memory and clear all of it at once). A block of
-// a large page or more asks to be backed by large pages (platform/large_page_blocks.h), which
-// the system clears a large page at a time.
+// (the C allocator may instead hand back used memory and clear all of it at once).
 #include <cstddef>
 
 namespace platform {

@@ -303,10 +303,13 @@ bool CContainer::CanHold(CItem* item, int* code) const {
 int CContainer::CountItems(bool nested) const {
     if (IsWeightless()) return 0;
     int n = 0;
-    // A weightless container inside counts as one item, without what it holds.
+    // A weightless container inside counts as one item, without what it holds. Only a container
+    // is asked whether it is weightless: the question is dear (its kind, its layer, the bank box
+    // above it), and a drop counts every item of the container it lands in.
     WalkInside(*this, [&](CItem* item) {
         ++n;
-        return nested && !item->IsWeightless() ? WalkOn::kInto : WalkOn::kPast;
+        return nested && item->IsContainer() && !item->IsWeightless() ? WalkOn::kInto
+                                                                      : WalkOn::kPast;
     });
     return n;
 }

@@ -156,25 +156,29 @@ enum class WalkOn : u8 { kInto, kPast, kStop };
 // Depth first through what the container holds: each child in chain order and, when the child
 // is a container (a mobile counts with its contents) and `visit` answers kInto, everything
 // inside it before the next child. The item `visit` answered kStop for, or null. The stack lives
-// on the heap, so bags nested to any depth cost no C++ stack. Nothing may move during the walk.
+// on the heap, so bags nested to any depth cost no C++ stack; it holds only the places to come
+// back to (a container's next sibling), so a walk over one level, or down a chain of single
+// bags, takes no memory at all. Nothing may move during the walk.
 template <typename Visit>
 CItem* WalkInside(const CContainer& container, Visit visit) {
-    std::vector<CItem*> next{container.GetFirstChild()};  // per open level, what comes next
-    while (!next.empty()) {
-        CItem* item = next.back();
+    std::vector<CItem*> resume;
+    CItem* item = container.GetFirstChild();
+    for (;;) {
         if (!item) {
-            next.pop_back();
-            continue;
+            if (resume.empty()) return nullptr;
+            item = resume.back();
+            resume.pop_back();
         }
-        next.back() = item->GetNextSibling();
+        CItem* const next = item->GetNextSibling();
         const WalkOn on = visit(item);
         if (on == WalkOn::kStop) return item;
-        if (on == WalkOn::kPast) continue;
-        if (const CContainer* inner = item->AsContainer()) {
-            if (CItem* first = inner->GetFirstChild()) next.push_back(first);
+        CItem* first = nullptr;
+        if (on == WalkOn::kInto) {
+            if (const CContainer* inner = item->AsContainer()) first = inner->GetFirstChild();
         }
+        if (first && next) resume.push_back(next);
+        item = first ? first : next;
     }
-    return nullptr;
 }
 
 // The first item inside the container, at any depth and in the order of WalkInside, that `test`

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/large_page_blocks.h"
-
 namespace {
 
 constexpr size_t kStep = 16;
@@ -57,7 +55,13 @@ void* TakeObjectMemory(size_t bytes) {
         return slot;
     }
     if (static_cast<size_t>(c.end - c.fresh) < slotBytes) {
-        c.fresh = static_cast<char*>(platform::TakeLargePageBlock(kBlockBytes));
+        try {
+            // On a cache line's boundary, as the slots' prefetch line by line assumes.
+            c.fresh = static_cast<char*>(::operator new (kBlockBytes, std::align_val_t{64}));
+        } catch (...) {
+            --c.inUse;
+            throw;
+        }
         c.end = c.fresh + kBlockBytes - kBlockBytes % slotBytes;
     }
     void* slot = c.fresh;

@@ -7,10 +7,10 @@
 //
 // Slots are of 16-byte steps up to kLargestPooledObject; a larger object comes from the heap.
 // A slot given back waits for the next object of its size: the blocks stay with the pool, so
-// a world that shrinks keeps the memory it once needed. The blocks are cut from regions the
-// system may back with large pages (platform/large_page_blocks.h): a walk along the cells'
-// chains (a save) meets the objects in no order of memory, and with small pages it would wait
-// for an address translation at nearly every object. Objects are made and freed on the
+// a world that shrinks keeps the memory it once needed. The blocks come from the heap, on small
+// pages: backed by large pages, a save's walk along the cells' chains waited less for address
+// translations, but the world's every tick, which reads the same objects, was dearer by more
+// than the save gained. Objects are made and freed on the
 // server thread only (as the object manager's serial index is changed), so the pool takes no
 // lock. Under the address sanitizer objects come from the heap one by one, so that a read of
 // a freed object is still caught; the pool itself is then reached through its own calls only.
@@ -18,8 +18,7 @@
 
 constexpr size_t kLargestPooledObject = 2048;
 
-// Memory for an object of `bytes`; never null (no memory for it ends the process as any failed
-// allocation does).
+// Memory for an object of `bytes`; never null (the heap's failure throws, as new does).
 void* TakeObjectMemory(size_t bytes);
 // Gives back memory TakeObjectMemory answered for the same `bytes`.
 void GiveObjectMemory(void* at, size_t bytes);

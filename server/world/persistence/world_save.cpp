@@ -11,7 +11,7 @@
 #include "core/archive.h"
 #include "core/byte_order.h"
 #include "platform/bounded_file_read.h"
-#include "platform/large_page_blocks.h"
+#include "platform/large_pages.h"
 #include "script/runtime/obj_attachments.h"
 #include "server/server_config.h"
 #include "server/world/items/item.h"
@@ -46,8 +46,8 @@ struct SaveForm {
     bool written;  // one the writer still writes
 };
 constexpr SaveForm kSaveForms[] = {
-    {kWorldSaveTag, true, true, true, true},  {"ZQWORLD3", true, true, false, true},
-    {"ZQWORLD2", true, false, false, false},  {"ZQWORLD1", false, false, false, false},
+    {kWorldSaveTag, true, true, true, true},     {"ZQWORLD3", true, true, false, true},
+    {"ZQWORLD2", true, false, false, false},     {"ZQWORLD1", false, false, false, false},
     {kStaticsSaveTag, true, false, false, true}, {"ZQSTATC1", false, false, false, false},
     {kTerrainSaveTag, true, false, false, true},
 };
@@ -293,10 +293,9 @@ size_t EncodedSaveFileSize(const SectorPair& pair) {
 }
 
 bool IsValidSavedClock(const SavedGameClock& c) {
-    return c.year >= 0 && c.month >= 0 && c.month < 12 && c.week >= 0 && c.week < 4 &&
-           c.day >= 0 && c.day < 7 && c.hour >= 0 && c.hour < 24 && c.minute >= 0 &&
-           c.minute < 60 && c.pulseInMinute >= 0 && c.pulseInMinute < 20 && c.pulse >= 0 &&
-           c.pulse <= 0x3FFFFFFF;
+    return c.year >= 0 && c.month >= 0 && c.month < 12 && c.week >= 0 && c.week < 4 && c.day >= 0 &&
+           c.day < 7 && c.hour >= 0 && c.hour < 24 && c.minute >= 0 && c.minute < 60 &&
+           c.pulseInMinute >= 0 && c.pulseInMinute < 20 && c.pulse >= 0 && c.pulse <= 0x3FFFFFFF;
 }
 
 void SetSavedClockSource(SavedGameClock (*source)()) {
@@ -405,9 +404,8 @@ std::vector<u8> EncodeSaveHeader(const char* tag, const SavedWorldIdentity& worl
         counts += kLinksSize;
     }
     if (form.hasClock) {
-        const s32 values[8] = {clock->year,   clock->month,         clock->week,
-                               clock->day,    clock->hour,          clock->minute,
-                               clock->pulseInMinute, clock->pulse};
+        const s32 values[8] = {clock->year, clock->month,  clock->week,          clock->day,
+                               clock->hour, clock->minute, clock->pulseInMinute, clock->pulse};
         for (s32 v : values) {
             StoreLe32(counts, static_cast<u32>(v));
             counts += 4;

@@ -142,6 +142,50 @@ TEST_F(ItemRulesTest, ContainerLimitsAreFourHundredStonesAndOneHundredTwentyFive
     EXPECT_TRUE(crate->CanHold(Bag(), &code));
 }
 
+// A crate holding an item, a bag (an item, a pouch of two, an item), a spellbook of three scrolls
+// and an item: in each chain the bag and the pouch have items on both sides, so the count goes
+// into them and must come back out to the items after them. The spellbook is weightless and
+// counts as one item without its scrolls, though a search still finds them.
+TEST_F(ItemRulesTest, TheItemCountComesBackOutOfNestedBagsAndStopsAtAWeightlessOne) {
+    SetTile(3834, kTileContainer, 1, "spellbook");
+    CContainer* crate = PlacedBag();
+    CContainer* bag = Bag();
+    CContainer* pouch = Bag();
+    CContainer* book = Bag(3834);
+    CItem* deepest = NewItem();
+    ASSERT_TRUE(Put(NewItem(), crate));
+    ASSERT_TRUE(Put(bag, crate));
+    ASSERT_TRUE(Put(NewItem(), bag));
+    ASSERT_TRUE(Put(pouch, bag));
+    ASSERT_TRUE(Put(NewItem(), pouch));
+    ASSERT_TRUE(Put(deepest, pouch));
+    ASSERT_TRUE(Put(NewItem(), bag));
+    ASSERT_TRUE(Put(book, crate));
+    CItem* scroll = nullptr;
+    for (int spell : {1, 2, 3}) {
+        SetTile(300 + spell, 0, 1, "scroll");
+        GetTileData().MutableStatic(300 + spell)->value = static_cast<u32>(spell);
+        scroll = NewItem(300 + spell);
+        ASSERT_TRUE(Put(scroll, book, 40));
+    }
+    ASSERT_TRUE(Put(NewItem(), crate));
+    ASSERT_TRUE(book->IsWeightless());
+
+    EXPECT_EQ(crate->CountItems(false), 4);
+    EXPECT_EQ(crate->CountItems(true), 4 + 3 + 2);
+    EXPECT_EQ(bag->CountItems(true), 3 + 2);
+    EXPECT_EQ(book->CountItems(true), 0);  // weightless: counts nothing of its own
+    EXPECT_TRUE(crate->Contains(deepest, true));
+    EXPECT_FALSE(crate->Contains(deepest, false));
+    EXPECT_TRUE(crate->Contains(scroll, true));
+    // The 125-item limit sees the same count: 116 more fit, the 117th does not.
+    for (int i = 0; i < 116; ++i)
+        ASSERT_TRUE(Put(NewItem(), crate));
+    int code = 0;
+    EXPECT_FALSE(crate->CanHold(NewItem(), &code));
+    EXPECT_EQ(code, 2);
+}
+
 TEST_F(ItemRulesTest, ContentWeightClimbsThreeLevelsAndStopsAtTheEndsOfItsRange) {
     CMobile* mobile = Mobile();
     CContainer* pack = Bag(kPack);
@@ -447,8 +491,10 @@ TEST_F(ItemRulesTest, TakeAmountTakesPlainItemsOneEach) {
         CContainer* pack = PlacedBag();
         CContainer* pouch = Bag();
         ASSERT_TRUE(Put(pouch, pack));
-        for (int i = 0; i < c.inPack; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), pack));
-        for (int i = 0; i < c.inPouch; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), pouch));
+        for (int i = 0; i < c.inPack; ++i)
+            ASSERT_TRUE(Put(NewItem(kAnvil), pack));
+        for (int i = 0; i < c.inPouch; ++i)
+            ASSERT_TRUE(Put(NewItem(kAnvil), pouch));
         ASSERT_EQ(pack->CountAmount(kAnvil), c.inPack + c.inPouch);
         CItem* taken = pack->TakeAmount(kAnvil, c.take, nullptr);
         ASSERT_NE(taken, nullptr);
@@ -465,7 +511,8 @@ TEST_F(ItemRulesTest, TakeAmountTakesPlainItemsOneEach) {
 // the item standing for the take loses the take, as a stack's move that deletes it does.
 TEST_F(ItemRulesTest, TakeAmountLosesATargetThatAUsedUpItemsTriggerDeletes) {
     CContainer* pack = PlacedBag();
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), pack));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Put(NewItem(kAnvil), pack));
     u32 first = 0;
     triggers.onTrigger = [&](CItem*, int trigger) {
         if (trigger != kTriggerDestroyed) return;
@@ -500,8 +547,10 @@ TEST_F(ItemRulesTest, TakeCarriedTakesPlainItemsOneEachAcrossWornContainers) {
         CContainer* second = Bag();
         ASSERT_TRUE(first->EquipOn(mobile, 20));
         ASSERT_TRUE(second->EquipOn(mobile, 21));
-        for (int i = 0; i < c.inFirst; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), first));
-        for (int i = 0; i < c.inSecond; ++i) ASSERT_TRUE(Put(NewItem(kAnvil), second));
+        for (int i = 0; i < c.inFirst; ++i)
+            ASSERT_TRUE(Put(NewItem(kAnvil), first));
+        for (int i = 0; i < c.inSecond; ++i)
+            ASSERT_TRUE(Put(NewItem(kAnvil), second));
         ASSERT_EQ(mobile->CountCarried(kAnvil), c.inFirst + c.inSecond);
         CItem* taken = mobile->TakeCarried(kAnvil, c.take);
         ASSERT_NE(taken, nullptr);
