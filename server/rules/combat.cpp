@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kSkillMax = 1000;
 constexpr int kSwingCounterMax = 1000;
+// How far a player's foe may stray out of reach and stay the player's foe (the player's sight).
+constexpr int kPlayerFoeSight = 18;
 constexpr int kShieldLayer = 2;
 constexpr int kHitRows = 14;
 // A mobile without a weapon fights with this speed and the weapon-kind mask below.
@@ -551,6 +553,10 @@ void CMobile::CombatStep() {
     // from the nearest part of a multi when either side is one.
     const int distance = DistanceToForMulti(*target);
     if (!IsGuard() && reach < distance) {
+        // A player's chosen foe stays chosen while it is in sight: a creature that circles out
+        // of reach for a while is fought as soon as it comes near, instead of the attack
+        // lapsing unseen and the player having to ask again.
+        if (player && distance <= kPlayerFoeSight) attacking_.Refresh(targetSerial);
         SendCombatTrigger(this, kTriggerMaxRangeAttack, targetSerial, 0);
         if (Refind(self, this) && Refind(targetSerial, target))
             SendCombatTrigger(target, kTriggerMaxRangeDefend, self, 0);

@@ -90,24 +90,23 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return ClientSeesTheDoorClosed() == shut; }))
             << "the client never showed the door " << (shut ? "shut" : "open");
     }
-    // The player stands inside before the door facing north, away from it, both sides agreeing.
-    void StandInside() {
+    // The player stands inside on the row before the door (before it, or `x` along that row)
+    // facing north, away from it, both sides agreeing.
+    void StandInside(int x = kInsideX) {
         bool ok = false;
-        ASSERT_TRUE(OnServer([&] {
-            ok = TurnServerPlayer(kName, 0) && PlaceServerPlayer(kName, kInsideX, kInsideY, 0);
-        }));
+        ASSERT_TRUE(OnServer(
+            [&] { ok = TurnServerPlayer(kName, 0) && PlaceServerPlayer(kName, x, kInsideY, 0); }));
         ASSERT_TRUE(ok);
-        ASSERT_TRUE(WalkUntil([] {
+        ASSERT_TRUE(WalkUntil([x] {
             const CClientPlayer* p = ThePlayer();
-            return Settled() && p->loc.x == kInsideX && p->loc.y == kInsideY &&
-                   (p->direction & 7) == 0;
+            return Settled() && p->loc.x == x && p->loc.y == kInsideY && (p->direction & 7) == 0;
         })) << "the client never had the player inside";
     }
     // A double right click on the outside spot where the drawn view shows it (the player's tile
     // in the middle of the view, a tile 44 pixels wide and high).
     void DoubleRightClickOutside() {
         View();
-        const int dx = kOutsideX - kInsideX, dy = kOutsideY - kInsideY;
+        const int dx = kOutsideX - ThePlayer()->loc.x, dy = kOutsideY - ThePlayer()->loc.y;
         const int x = 319 + (dx - dy) * 22, y = 239 + (dx + dy) * 22;
         for (int i = 0; i < 2; ++i) {
             map_->OnRightDown(x, y);
@@ -180,6 +179,29 @@ TEST_F(DemoInnDoorWalkTest, FromInsideTheInnTheWayOutBehindAShutDoorIsToldNoWay)
     ASSERT_NO_FATAL_FAILURE(WalkThePath());
     EXPECT_EQ(TimesToldNoWay(), 2) << "the walk stopped at the shut door";
     ASSERT_NO_FATAL_FAILURE(ExpectStillInside("the door shut on the way"));
+}
+
+// Beside the door's line inside, one tile west of the doorway, with the door open and its leaf
+// swung against the wall outside: a double right click on the street plans the way out through
+// the doorway and walks it, with no word of "Can't get there.".
+TEST_F(DemoInnDoorWalkTest, FromBesideTheDoorwayInsideTheWayOutThroughTheOpenDoorIsWalked) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_NO_FATAL_FAILURE(EmptyTheInn());
+    ASSERT_NO_FATAL_FAILURE(StandInside(kInsideX - 1));
+    unsigned door = ClosedDoor();
+    if (door == 0) {
+        ASSERT_TRUE(PulsesUntil([&] { return (door = ClosedDoor()) != 0; }, 2400));
+    }
+    ASSERT_NO_FATAL_FAILURE(UseDoorUntil(door, false));
+    ASSERT_NO_FATAL_FAILURE(StandInside(kInsideX - 1));
+    ASSERT_NO_FATAL_FAILURE(DoubleRightClickOutside());
+    ASSERT_TRUE(map_->FollowingPath()) << "no way out through the open door";
+    ASSERT_NO_FATAL_FAILURE(WalkThePath());
+    EXPECT_EQ(TimesToldNoWay(), 0);
+    int x = 0, y = 0, z = 0;
+    ASSERT_TRUE(OnServer([&] { ServerPlayerPlace(kName, x, y, z); }));
+    EXPECT_GT(y, kDoorY) << "the server has the player at " << x << "," << y;
+    EXPECT_GT(ThePlayer()->loc.y, kDoorY);
 }
 
 }  // namespace

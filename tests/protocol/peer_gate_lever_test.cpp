@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
@@ -17,9 +18,7 @@ constexpr const char* kName = "Wick";
 constexpr int kLeverX = 366, kLeverY = 571;
 constexpr int kLeverGraphic = 4978;
 // The north and the south leaf, shut across the gateway in the palisade.
-constexpr struct {
-    int x, y, graphic;
-} kDoors[] = {{364, 573, 1655}, {364, 574, 1657}};
+constexpr struct { int x, y, graphic; } kDoors[] = {{364, 573, 1655}, {364, 574, 1657}};
 constexpr u16 kDoorOpenSound = 236;
 
 class PeerGateLeverTest : public PeerWorldFixture {};
@@ -85,3 +84,48 @@ TEST_F(PeerGateLeverTest, TheLeverSwingsBothLinkedDoors) {
 }
 
 }  // namespace
+
+// From outside the palisade, west of the gateway, where the lever inside is out of reach, a
+// double click on either leaf works the whole gate as the lever does: both leaves swing open
+// into the town, and the next one shuts them both.
+TEST_F(PeerGateLeverTest, FromOutsideEitherLeafSwingsTheWholeGate) {
+    LocalPeerWire wire;
+    peer::ScriptedPeer wick(wire);
+    ASSERT_NE(EnterAsNew(wick, kName), 0u);
+    unsigned lever = 0;
+    std::vector<unsigned> doors;
+    ASSERT_TRUE(OnServer([&] {
+        ASSERT_TRUE(MoveServerPlayer(kName, kDoors[0].x - 1, kDoors[0].y, 0));
+        lever = ServerItemAt(kLeverX, kLeverY, kLeverGraphic);
+        for (const auto& [x, y, graphic] : kDoors)
+            doors.push_back(ServerItemAt(x, y, graphic));
+    }));
+    ASSERT_NE(doors[0], 0u);
+    ASSERT_NE(doors[1], 0u);
+    const auto gate = [&] {
+        int open = 0;
+        EXPECT_TRUE(OnServer([&] {
+            for (unsigned d : doors)
+                open += ServerDoorOpen(d) == 1;
+        }));
+        return open;
+    };
+    // The server ignores a use that follows the last one too closely: a pause before each.
+    const auto use = [&](unsigned serial) {
+        PulsesUntil([] { return false; }, 6, {&wick});
+        wick.ClearReceived();
+        ASSERT_TRUE(wick.Use(serial));
+    };
+    ASSERT_NO_FATAL_FAILURE(use(lever));
+    EXPECT_TRUE(PulsesUntil([&] { return wick.Heard("I can't reach that."); }, 12, {&wick}))
+        << ::testing::PrintToString(wick.Texts());
+    EXPECT_EQ(gate(), 0) << "the lever worked from outside";
+    for (unsigned leaf : doors) {
+        ASSERT_NO_FATAL_FAILURE(use(leaf));
+        EXPECT_TRUE(PulsesUntil([&] { return gate() == 2; }, 12, {&wick}))
+            << "the gate did not open whole: " << gate() << " leaves open";
+        ASSERT_NO_FATAL_FAILURE(use(leaf));
+        EXPECT_TRUE(PulsesUntil([&] { return gate() == 0; }, 12, {&wick}))
+            << "the gate did not shut whole: " << gate() << " leaves open";
+    }
+}

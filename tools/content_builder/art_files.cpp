@@ -197,6 +197,7 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kStoneWall, 4, "stone_wall"},
         {kWindowWall, 1, "window"},
         {kWoodFloor, 4, "wooden_floor"},
+        {kThreshold, 1, "threshold"},
         {kRoof, 4, "roof"},
         {kStairs, 1, "stairs"},
         {kDoor, 1, "door"},

@@ -244,8 +244,9 @@ private:
                 const int doorX = left + 4;
                 if (edge) {
                     if (ly == bottom && lx == doorX) {
-                        // The doorway stays open here: its door is an object of the town
-                        // (town.txt), which players open and close.
+                        // The doorway: its door is an object of the town (town.txt), which
+                        // players open and close; a stone sill shows the way through.
+                        Put(kThreshold, lx, ly, 0);
                     } else if ((lx == left || lx == right) && ly == top + 3) {
                         Put(kWindowWall, lx, ly, 0);
                     } else {

@@ -73,6 +73,7 @@ TileSet BuildTileSet() {
     // A window lets the light of a lamp behind it through (flag 0x4); walls stop it.
     Static(t, kWindowWall, 1, {kTileImpassable | kTileLetsLightThrough, 20, 255, 0, 0, "window"});
     Static(t, kWoodFloor, 4, {kTileSurface, 0, 255, 0, 0, "wooden floor"});
+    Static(t, kThreshold, 1, {kTileSurface, 0, 255, 0, 0, "threshold"});
     Static(t, kRoof, 4, {kTileRoof | kTileSurface, 3, 255, 0, 0, "roof"});
     Static(t, kStairs, 1, {kTileSurface | kTileBridge, 5, 255, 0, 0, "stairs"});
     Static(t, kDoor, 1,

@@ -27,6 +27,7 @@ constexpr u16 kPlaceholder = 1;
 constexpr u16 kStoneWall = 100;   // 100-103: walls, height 20, block sight
 constexpr u16 kWindowWall = 104;  // impassable, lets sight through
 constexpr u16 kWoodFloor = 1169;  // 1169-1172: surface, height 0
+constexpr u16 kThreshold = 1173;  // a doorway's stone sill: surface, height 0
 constexpr u16 kRoof = 1414;       // 1414-1417: roof, surface, height 3
 constexpr u16 kStairs = 1801;     // surface and bridge, height 5
 constexpr u16 kDoor = 1653;       // closed door: impassable, blocks sight

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "server/world/map/map_queries.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
@@ -31,6 +32,24 @@ void FinishShove(CPlayer& player, const ShoveContext& shove) {
     player.SetCurFatigue(player.GetCurFatigue() - cost);
 }
 
+// The ways a shoved creature steps out of the way of a player who walked in direction `d`,
+// best first: to either side, then aside and ahead, aside and back, ahead, and last onto the
+// tile the player came from.
+constexpr int kAsideTurns[] = {2, 6, 1, 7, 3, 5, 0, 4};
+
+// A shoved creature leaves the tile the player now stands on: sharing it, one is drawn over
+// the other and a click finds the wrong one. It takes the first free way aside.
+void StepAside(CNPC& npc, const CPlayer& player, int d) {
+    const Location at = npc.GetWorldLocation();
+    const Location there = player.GetWorldLocation();
+    if (at.x != there.x || at.y != there.y) return;
+    for (int turn : kAsideTurns) {
+        const int direction = (d + turn) & 7;
+        int z = 0;
+        if (npc.Walk(direction, &z) && npc.MoveInDirection(direction, z)) return;
+    }
+}
+
 }  // namespace
 
 void CWorldMap::HandlePlayerStep(CPlayer* player, int direction, int sequence,
@@ -51,8 +70,12 @@ void CWorldMap::HandlePlayerStep(CPlayer* player, int direction, int sequence,
     } else if (player->Walk(d)) {
         const u32 serial = player->GetSerial();
         player->MoveStep(direction, 1, sequence);
-        if (FindLivePlayerBySerial(serial) == player && own && shove.victim)
+        if (FindLivePlayerBySerial(serial) == player && own && shove.victim) {
             FinishShove(*player, shove);
+            CMobile* victim = g_objectManager.FindMobile(shove.victimSerial);
+            CNPC* npc = victim == shove.victim ? victim->AsNPC() : nullptr;
+            if (npc && FindLivePlayerBySerial(serial) == player) StepAside(*npc, *player, d);
+        }
     } else {
         player->RejectMove(sequence);
     }
@@ -73,6 +96,9 @@ u32 ShoveMoveClass(const CPlayer& mover, const CBaseObject& other, u32 answer) {
     if (mover.GetCurFatigue() != mover.GetMaxFatigue()) return answer;
     const CPlayer* player = const_cast<CMobile*>(mobile)->AsPlayer();
     if (player && player->IsEditing()) return answer;
+    // A creature held to its post or its seat is never pushed off it: it stands in the way.
+    const CNPC* npc = const_cast<CMobile*>(mobile)->AsNPC();
+    if (npc && npc->HasNpcFlags(kNpcNeverMoves)) return answer;
     // The stepping player passes through, pushing the mobile aside.
     shove->victim = const_cast<CMobile*>(mobile);
     shove->victimSerial = mobile->GetSerial();

@@ -7,7 +7,8 @@
 // The step's shove context is the caller's (one per step request) and rides on the stepping
 // player while the step runs: the player's answer to the map queries
 // (CPlayer::GetMoveClassDefault, through ShoveMoveClass) records the mobile it passes through,
-// and the step ends with the shove message and its fatigue cost.
+// and the step ends with the shove message and its fatigue cost; a shoved creature then steps
+// off the player's tile, to a side if it can.
 #include "platform/types.h"
 
 class CBaseObject;
@@ -28,5 +29,6 @@ struct ShoveContext {
 // What the mover's step finds in `other` (`answer`, the mobile rule): a mobile that would
 // block the player whose step is being handled is passed through, and recorded as the shove
 // victim, when the mover is fully rested and the mobile stands right next to it (less than 8
-// apart in height) and is not a player in edit mode.
+// apart in height) and is neither a player in edit mode nor a creature held to its post or
+// seat.
 u32 ShoveMoveClass(const CPlayer& mover, const CBaseObject& other, u32 answer);

@@ -258,6 +258,50 @@ TEST_F(WalkTest, AFullyRestedPlayerShovesAMobileAside) {
     }
 }
 
+// A shoved creature does not stay on the tile the player takes (one would be drawn over the
+// other): it steps to a side, or, walled in on both sides, the first free way; one held to its
+// post or its seat is not shoved at all.
+TEST_F(WalkTest, AShovedCreatureStepsOffThePlayersTileAndOneHeldToItsPostIsNot) {
+    struct Case {
+        const char* what;
+        bool heldToPost;
+        std::vector<Location> walls;  // mobiles that stand round the creature
+        Location expected;            // where the creature ends; the player's own tile: blocked
+    } cases[] = {
+        {"free on both sides", false, {}, Location(11, 11, 0)},
+        {"the first side taken", false, {Location(11, 11, 0)}, Location(11, 9, 0)},
+        {"both sides and ahead taken",
+         false,
+         {Location(11, 9, 0), Location(11, 11, 0), Location(12, 9, 0), Location(12, 11, 0),
+          Location(10, 9, 0), Location(10, 11, 0), Location(12, 10, 0)},
+         Location(10, 10, 0)},
+        {"held to its post", true, {}, Location(11, 10, 0)},
+    };
+    for (const Case& c : cases) {
+        CPlayer* p = NewPlayer(10, 10, 0, 2);
+        CNPC* npc = NewNpc(11, 10);
+        npc->SetRealStat(kStatStrength, 50);
+        if (c.heldToPost) npc->SetNpcFlags(kNpcHoldsStill | kNpcNeverMoves);
+        std::vector<CNPC*> around;
+        for (const Location& at : c.walls)
+            around.push_back(NewNpc(at.x, at.y, at.z));
+        EXPECT_EQ(Request(p, 2, 1), 1);
+        const Received got = Got(p);
+        EXPECT_EQ(npc->GetLocation(), c.expected) << c.what;
+        if (c.heldToPost) {
+            EXPECT_EQ(got.Ids(), "21") << c.what;
+            EXPECT_EQ(p->GetLocation(), Location(10, 10, 0)) << c.what;
+        } else {
+            EXPECT_EQ(p->GetLocation(), Location(11, 10, 0)) << c.what;
+            EXPECT_EQ(got.Messages().size(), 1u) << c.what;
+        }
+        Destroy(p);
+        Destroy(npc);
+        for (CNPC* n : around)
+            Destroy(n);
+    }
+}
+
 TEST_F(WalkTest, AGhostIsSeenMovingOnlyByGhostsAndGameMasters) {
     CPlayer* ghost = NewPlayer(10, 10, 0, 2);
     ghost->SetBodyType(kGhostBodies[1]);
