@@ -13,6 +13,7 @@
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/map/land_objects.h"
+#include "client/world/objects/client_mobile.h"
 #include "client/world/view/world_view_frame.h"
 #include "golden_frame.h"
 #include "tests/client/render/back_buffer_screen.h"
@@ -88,6 +89,11 @@ TEST_F(DemoCaveWalkTest, TheCharacterWalksIntoTheTorchLitCave) {
     for (int i = 0; i < 5; ++i)
         WalkFrame();
     ASSERT_TRUE(Settled());
+    // The frames run on the test's clock while the server answers each step in its own time:
+    // on a busy machine a step's answer can take the clock past the 15 s after which a resting
+    // figure may fidget. The frame is drawn with the figure at rest, once any such turn ends.
+    ASSERT_TRUE(WalkUntil([] { return !ThePlayer()->action.active; }))
+        << "the figure never came to rest";
     EXPECT_LT(TheLevels().roofLevel, 127) << "the ceiling is not hidden under it";
 
     InvalidateWorldView();

@@ -1,7 +1,7 @@
 // Hostile handlers run by the world tick: each builds a 16 MiB text and hands it, call after
 // call, to a builtin that once held the world for seconds with it (a class lookup, an object
 // variable's name, the obscenity test, a split, a member doubled, a broadcast of a 4 MiB list).
-// The handler's time budget (2 s, as the game has it) must hold to within one such call: the
+// The handler's time budget (the tick's 2 s, as the game has it) must hold to within one such call: the
 // clock is read right after every call that handled that much, so the handler ends in the call
 // during which its time ran out, with the budget's line in the log. A write that would make a
 // variable name no save could hold ends the handler at its first call.
@@ -51,7 +51,10 @@ trigger message("ping") {
 using HostileHandlers = BuiltinScriptTest;
 
 TEST_F(HostileHandlers, EachStopsWithinOneCallOfItsTimeBudget) {
-    const std::string ran = "script thread ran longer than 2000 ms in one run";
+    // The world tick shares its 2 s among all the handlers it runs: the line names that share.
+    const std::string ran =
+        "script thread ran out of the script time the world tick shares among its handlers "
+        "(2000 ms)";
     const std::string bigList =
         "    string s = \"q\";\n    while (strlen(s) < 4194304) { s = s + s; }\n"
         "    list l;\n    append(l, s);\n    loc at = 20, 20, 0;\n";
