@@ -1653,6 +1653,15 @@ const ScriptNode* CScriptThread::RunStatement(const ScriptNode* cur, bool& leave
 // quit is asked for (see IntCode::fast).
 static_assert(kIntCountAlwaysChecks > kTimeCheckStatements + 1,
               "a count that always checks must outrun the distance to the next look at the clock");
+// Every operation is in this one loop, and clang's loop analyses take time by the loop's
+// blocks times its ways out. An undefined-behaviour check is both, and the loop's own operand
+// reads and step counts had thousands: the fuzzing build spent a quarter of an hour on this
+// function. Under clang they are left out of it (the script's arithmetic wraps by design, and
+// the step counts stay far from their type's ends); the checks in what it inlines stay, as do
+// the address checks, and the test build's compiler keeps them all.
+#if defined(__clang__)
+[[clang::no_sanitize("undefined")]]
+#endif
 void CScriptThread::RunBodyCode(const IntCode& code) {
     static const void* labels[kIntCodeCount];
     // A call made one operation with its argument's operator: the value goes to the call.
