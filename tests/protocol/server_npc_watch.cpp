@@ -137,13 +137,6 @@ bool HideServerPlayer(const char* name, bool hidden) {
     return true;
 }
 
-bool KillServerPlayer(const char* name) {
-    CPlayer* p = GetPlayerRegistry().FindByName(name);
-    if (!p) return false;
-    p->Kill(nullptr, 1);
-    return true;
-}
-
 bool ServerPlayerIsGhost(const char* name) {
     CPlayer* p = GetPlayerRegistry().FindByName(name);
     return p != nullptr && p->IsGhost();

@@ -39,9 +39,6 @@ bool WoundServerPlayer(const char* name, int hits);
 // Hides or shows the named player as hiding does: a creature neither sees nor hunts a hidden
 // player, though it wakes for it. False when there is no such player.
 bool HideServerPlayer(const char* name, bool hidden);
-// Kills the named player as a deadly blow does (its corpse left). False when there is no such
-// player.
-bool KillServerPlayer(const char* name);
 // Whether the named player is a ghost; false when there is no such player.
 bool ServerPlayerIsGhost(const char* name);
 // Switches the resource banks' spawning (on the server's thread): a test about the town's own
