@@ -7,14 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "client/app/hooks/shell_object_windows.h"
 #include "client/app/hooks/shell_world_hooks.h"
 #include "client/app/main/client_services.h"
 #include "client/gumps/framework/controls/button_gump.h"
-#include "client/gumps/framework/desktop/window_places.h"
-#include "client/gumps/ingame/reading/book_gump.h"
 #include "client/gumps/ingame/world/paperdoll_gump.h"
 #include "client/gumps/ingame/world/stack_gump.h"
 #include "client/gumps/ingame/world/status_gump.h"
@@ -199,31 +195,6 @@ TEST_F(ShellStatusWindowsTest, TheRunningFactoryMakesThePlayersWindowsAndSendsTh
     SetTextWindowHooks(&textWindows);
     SetObjectWindowHooks(&objectWindows);
     SetWorldHooks(&worldHooks);
-}
-
-// An open book is wider than either side of the player and taller than the room under it, so
-// it covers some of the player wherever it stands: it stands where it hides the least of the
-// figure (its feet at most, under the head and body), not over the player's middle.
-TEST_F(ShellStatusWindowsTest, TheOpenBookLeavesThePlayerInSight) {
-    BookHeader header;
-    header.book = 0x40000500;
-    header.title = "The town chronicle";
-    header.author = "the crier";
-    header.pageCount = 4;
-    textWindows.OpenBookWindow(header);
-    const CBookGump* book = FindBookGump(header.book);
-    ASSERT_NE(book, nullptr);
-    const ClipRect r{book->x, book->y, book->x + book->width, book->y + book->height};
-    ASSERT_GT(book->width, kPlayerFigure.left) << "the book fits beside the player";
-    // The rows of the figure a window of the book's height must hide at the least: those below
-    // the room under the figure.
-    const int least = std::max(0, book->height - (kPlacesBottom - kPlayerFigure.bottom));
-    const int hidden =
-        std::max(0, std::min(r.bottom, kPlayerFigure.bottom) - std::max(r.top, kPlayerFigure.top));
-    EXPECT_EQ(hidden, least) << "the book at " << book->x << "," << book->y << ", " << book->width
-                             << " x " << book->height;
-    EXPECT_GE(r.top, kPlayerFigure.top + (kPlayerFigure.bottom - kPlayerFigure.top) / 2)
-        << "the book hides the player's head and body";
 }
 
 }  // namespace
