@@ -3,7 +3,7 @@
     #key "*armour*", "*armor*", "*shield*", "*sword*", "*weapon*", "*mend*" {
         "Say repair and show me the piece: two coins a point of wear, and it is whole again."
     }
-    #key "*trade*", "*buy*", "*sell*" {
+    #key "*trade*", "*buy*", "*sell*", "*shop*", "*purchase*", "*merchant*", "*business*", "*commerce*", "@open" {
         "I sell nothing. The smith by the square sells blades; I mend them."
     }
 }

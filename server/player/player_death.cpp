@@ -374,6 +374,14 @@ void CPlayer::SortBelongingsAtDeath(u32 corpseSerial) {
             if (gone()) return;
             continue;
         }
+        // The robe an earlier resurrection gave gives way to the death robe: kept (it is worth
+        // nothing), it would lie in the pack, and another with it at every death.
+        if (layer == kRobeLayer && item->GetType() == kResurrectionRobeGraphic &&
+            item->GetHue() == kRobeHue && item->IsValueless()) {
+            item->DeleteSelf();
+            if (gone()) return;
+            continue;
+        }
         // Hair and beard stay on the ghost: a copy is what the corpse shows.
         const bool copied = layer == kHairLayer || layer == kBeardLayer;
         CItem* piece = copied ? CopyForCorpse(*item, GetWorldLocation()) : item;

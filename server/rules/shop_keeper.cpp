@@ -23,6 +23,7 @@
 #include "server/area/resource_bank.h"
 #include "server/rules/shop_reports.h"
 #include "server/world/items/container.h"
+#include "server/world/items/container_layout.h"
 #include "server/world/items/content_marks.h"
 #include "server/world/map/tile_data.h"
 #include "server/world/objects/object_manager.h"
@@ -195,20 +196,26 @@ void Say(CShopKeeper& shop, CPlayer* player, const std::string& text) {
     shop.BarkTo(player, &shop, text.c_str());
 }
 
-// The detached item into the container (when there is one), else, or when the container refuses
-// it, at the place: never nowhere.
-void PutInOrAt(CItem& item, CItem* container, const Location& at) {
+// The detached item into the container (when there is one, at the spot when it is set), else,
+// or when the container refuses it, at the place: never nowhere.
+void PutInOrAt(CItem& item, CItem* container, const Location& at,
+               const Location& spot = kUnsetPosition) {
     const u32 serial = item.GetSerial();
-    if (container && item.AddToContainer(container, kUnsetPosition)) return;
+    if (container && item.AddToContainer(container, spot)) return;
     if (IsObjectAlive(serial, &item) && item.IsDetached()) item.PlaceInWorld(at);
 }
 
-// The item goes into the player's pack when it fits, else to the player's feet.
+// The item goes into the player's pack when it fits, else to the player's feet. In the pack it
+// lies clear of what lies there when there is room (a pile of goods joins its like instead),
+// so that the buyer sees at once what he bought and what he had.
 void Deliver(CPlayer& player, CItem* item) {
     if (!item) return;
     if (!item->IsDetached()) item->RemoveFromWorld();
     CContainer* pack = PurchasePack(&player);
-    PutInOrAt(*item, pack && pack->CanHold(item) ? pack : nullptr, player.GetWorldLocation());
+    if (!pack || !pack->CanHold(item)) pack = nullptr;
+    Location spot = kUnsetPosition;
+    if (pack && !item->IsGeneric() && !FindFreeSpotIn(*pack, *item, spot)) spot = kUnsetPosition;
+    PutInOrAt(*item, pack, player.GetWorldLocation(), spot);
 }
 
 void MakePetOf(CMobile& pet, CPlayer& owner) {

@@ -136,4 +136,42 @@ TEST_F(DemoDeathBelongingsTest, ADeathAndTheResurrectionMakeAndLoseNothing) {
     EXPECT_LE(ClientCarried(kLongSword), swords) << "the client shows a sword the world has not";
 }
 
+// Twice killed and twice brought back from the death screen, the character wears one robe, the
+// robe of the resurrected, and carries no other: the robe of an earlier resurrection is not
+// kept in the pack as a second one (the pack then weighed more at every death), and the death
+// robe does not outlive the resurrection. The client is shown the one robe worn.
+TEST_F(DemoDeathBelongingsTest, TheResurrectedWearOneRobeAndCarryNoOther) {
+    constexpr int kDeathRobe = 0x204E, kResurrectionRobe = 0x1F03, kRobeLayer = 22;
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_TRUE(OnServer([] { SetServerSpawning(false); }));
+    unsigned pack = 0;
+    ASSERT_TRUE(OnServer([&] { pack = ServerPack(kName); }));
+    ASSERT_NE(pack, 0u);
+    SendBuilt([&](PacketWriter& w) { BuildUseObjectPacket(w, pack); });
+    for (int death = 1; death <= 2; ++death) {
+        SCOPED_TRACE("death " + std::to_string(death));
+        ASSERT_TRUE(OnServer([] { ASSERT_TRUE(KillServerPlayer(kName)); }));
+        ASSERT_TRUE(PulsesUntil([&] { return Ghost(); }, 40)) << "the player did not die";
+        PulsesUntil([] { return false; }, 4);
+        SendBuilt([&](PacketWriter& w) { BuildDeathMenuChoicePacket(w, 1); });
+        ASSERT_TRUE(PulsesUntil([&] { return !Ghost(); }, 40)) << "the resurrection was refused";
+        PulsesUntil([] { return false; }, 8);
+        unsigned worn = 0, packed = 0;
+        int deathRobes = -1, robes = -1;
+        ASSERT_TRUE(OnServer([&] {
+            worn = ServerWornOn(kName, kRobeLayer);
+            packed = ServerItemIn(pack, kResurrectionRobe);
+            deathRobes = ServerCarriedCount(kName, kDeathRobe);
+            robes = ServerCarriedCount(kName, kResurrectionRobe);
+        }));
+        EXPECT_NE(worn, 0u) << "no robe worn";
+        EXPECT_EQ(robes, 1) << "robes carried";
+        EXPECT_EQ(packed, 0u) << "a robe in the pack";
+        EXPECT_EQ(deathRobes, 0) << "the death robe outlived the resurrection";
+        EXPECT_TRUE(WaitFor([&] { return ClientCarried(kResurrectionRobe) == 1; }))
+            << "the client shows " << ClientCarried(kResurrectionRobe) << " robes";
+        EXPECT_EQ(ClientCarried(kDeathRobe), 0);
+    }
+}
+
 }  // namespace

@@ -95,6 +95,44 @@ TEST_F(DemoSpeechTest, TheCriersCallFollowsTheHoursOfTheDay) {
     }
 }
 
+// A word of trade is answered by whoever the speaker stands beside, and by no shop out of
+// earshot: beside the armourer by the north gate, who sells nothing, "buy" has him say so and
+// opens no shop (the smith stands eleven tiles off); eleven tiles south of the smith, with no
+// other shop near, "buy" opens nothing; beside the smith it opens his shop.
+TEST_F(DemoSpeechTest, AWordOfTradeIsAnsweredByTheOneBesideTheSpeaker) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_NO_FATAL_FAILURE(Record({0x1C, 0x74}));
+    const auto shopsOpened = [&] {
+        return std::count_if(got.begin(), got.end(), [](const auto& p) { return p[0] == 0x74; });
+    };
+    const auto sayAt = [&](int x, int y, const char* words) {
+        ASSERT_TRUE(OnServer([&] { ASSERT_TRUE(MoveServerPlayer(kName, x, y, 0)); }));
+        PulsesUntil([] { return false; }, 2);
+        got.clear();
+        ASSERT_NO_FATAL_FAILURE(Say(words));
+    };
+    const char* const kSellsNothing =
+        "I sell nothing. The smith by the square sells blades; I mend them.";
+
+    // The armourer stands at (387, 555), the smith at (379, 566).
+    for (const char* word : {"buy", "sell", "I would like to trade"}) {
+        SCOPED_TRACE(word);
+        ASSERT_NO_FATAL_FAILURE(sayAt(388, 556, word));
+        EXPECT_TRUE(PulsesUntil([&] { return Heard(kSellsNothing); }, 40))
+            << ::testing::PrintToString(Texts());
+        PulsesUntil([] { return false; }, 8);
+        EXPECT_EQ(shopsOpened(), 0) << "a shop out of earshot answered beside the armourer";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(sayAt(379, 577, "buy"));
+    PulsesUntil([] { return false; }, 20);
+    EXPECT_EQ(shopsOpened(), 0) << "the smith answered from eleven tiles off";
+
+    ASSERT_NO_FATAL_FAILURE(sayAt(380, 568, "buy"));
+    EXPECT_TRUE(PulsesUntil([&] { return shopsOpened() > 0; }, 40)) << "the smith opened no shop";
+    EXPECT_FALSE(Heard(kSellsNothing));
+}
+
 // The day's news on the square's board outlives the boards' clearing at midnight (what was
 // posted more than ten minutes of play before and has no reply goes): the crier puts it up
 // afresh at eleven in the evening. The inn's threads without replies, posted when the world was

@@ -559,6 +559,15 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
                         << TraceText();
     const Point book = WindowTrace::At(Windows().Last("open book"));
     const Point bookSize = SizeOf(Windows().Last("open book"));
+    // The player's figure stands in the view's middle, columns 290 to 350 and rows 150 to
+    // 250. The book is too big to stand clear of it: it hides no more than the feet, leaving
+    // the head and body in sight.
+    constexpr int kFigureLeft = 290, kFigureRight = 350, kFigureTop = 150, kFigureBottom = 250;
+    const bool beside = book.x + bookSize.x <= kFigureLeft || book.x >= kFigureRight;
+    EXPECT_TRUE(beside || book.y >= (kFigureTop + kFigureBottom) / 2)
+        << "leg book: the book at " << book.x << "," << book.y << " (" << bookSize.x << " x "
+        << bookSize.y << ") hides the player's head and body\n"
+        << TraceText();
     const size_t asked = Windows().Count("send 66");
     ASSERT_TRUE(hand_->QuickClick(Inside(book, bookSize.x - 6, 6), 500))
         << "leg book: its forward corner turned no page\n"

@@ -1,6 +1,8 @@
 #include "server/world/items/container_layout.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "server/world/map/tile_data.h"
@@ -43,50 +45,90 @@ void ContainedPictureSize(const CItem& item, int& width, int& height) {
     }
 }
 
+namespace {
+
+// Lays out pictures in a container's item area: each goes to the highest, then leftmost, of the
+// corners the area and the pictures placed so far offer where it fits clear of them.
+class PictureLayout {
+public:
+    explicit PictureLayout(const CContainer& container) {
+        container.GetGumpBounds(minX_, maxX_, minY_, maxY_);
+        corners_.push_back({minX_, minY_});
+    }
+    // A picture that is there already: nothing goes over it.
+    void Occupy(const Box& at) {
+        placed_.push_back(at);
+        corners_.push_back({at.x + at.w + kGap, at.y});
+        corners_.push_back({at.x, at.y + at.h + kGap});
+        corners_.push_back({minX_, at.y + at.h + kGap});
+    }
+    // Where a picture of the size goes (and it is then there), or none.
+    std::optional<Box> Place(int w, int h) {
+        std::sort(corners_.begin(), corners_.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second < b.second : a.first < b.first;
+        });
+        for (const auto& [x, y] : corners_) {
+            const Box at{x, y, w, h};
+            if (x < minX_ || y < minY_ || x + w > maxX_ || y + h > maxY_) continue;
+            if (std::any_of(placed_.begin(), placed_.end(),
+                            [&](const Box& other) { return at.Meets(other); }))
+                continue;
+            Occupy(at);
+            return at;
+        }
+        return std::nullopt;
+    }
+
+private:
+    int minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
+    std::vector<Box> placed_;
+    std::vector<std::pair<int, int>> corners_;
+};
+
+}  // namespace
+
 int LayOutContents(CContainer& container) {
-    int minX, maxX, minY, maxY;
-    container.GetGumpBounds(minX, maxX, minY, maxY);
     struct Piece {
         CItem* item;
-        Box box;
+        int w, h;
     };
     std::vector<Piece> pieces;
     for (CItem* child = container.GetFirstChild(); child; child = child->GetNextSibling()) {
-        Piece p{child, {0, 0, 0, 0}};
-        ContainedPictureSize(*child, p.box.w, p.box.h);
+        Piece p{child, 0, 0};
+        ContainedPictureSize(*child, p.w, p.h);
         pieces.push_back(p);
     }
     // The tallest first, then the widest; the older first between equals, so that the same kit
     // is always laid out the same way.
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
-        if (a.box.h != b.box.h) return a.box.h > b.box.h;
-        if (a.box.w != b.box.w) return a.box.w > b.box.w;
+        if (a.h != b.h) return a.h > b.h;
+        if (a.w != b.w) return a.w > b.w;
         return a.item->GetSerial() < b.item->GetSerial();
     });
-    // Each picture goes to the highest, then leftmost, of the corners the area and the pictures
-    // placed so far offer where it fits clear of them.
-    std::vector<Box> placed;
-    std::vector<std::pair<int, int>> corners = {{minX, minY}};
+    PictureLayout layout(container);
     int count = 0;
     for (Piece& p : pieces) {
-        std::sort(corners.begin(), corners.end(), [](const auto& a, const auto& b) {
-            return a.second != b.second ? a.second < b.second : a.first < b.first;
-        });
-        for (const auto& [x, y] : corners) {
-            const Box at{x, y, p.box.w, p.box.h};
-            if (x + at.w > maxX || y + at.h > maxY) continue;
-            if (std::any_of(placed.begin(), placed.end(),
-                            [&](const Box& other) { return at.Meets(other); }))
-                continue;
-            placed.push_back(at);
-            corners.push_back({at.x + at.w + kGap, at.y});
-            corners.push_back({at.x, at.y + at.h + kGap});
-            corners.push_back({minX, at.y + at.h + kGap});
-            const Location& was = p.item->GetLocation();
-            p.item->SetLocationField(Location(at.x, at.y, was.z));
-            ++count;
-            break;
-        }
+        const std::optional<Box> at = layout.Place(p.w, p.h);
+        if (!at) continue;
+        const Location& was = p.item->GetLocation();
+        p.item->SetLocationField(Location(at->x, at->y, was.z));
+        ++count;
     }
     return count;
+}
+
+bool FindFreeSpotIn(const CContainer& container, const CItem& item, Location& spot) {
+    PictureLayout layout(container);
+    for (const CItem* child = container.GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (child == &item) continue;
+        Box box{child->GetLocation().x, child->GetLocation().y, 0, 0};
+        ContainedPictureSize(*child, box.w, box.h);
+        layout.Occupy(box);
+    }
+    int w = 0, h = 0;
+    ContainedPictureSize(item, w, h);
+    const std::optional<Box> at = layout.Place(w, h);
+    if (!at) return false;
+    spot = Location(at->x, at->y, spot.z);
+    return true;
 }

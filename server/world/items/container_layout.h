@@ -14,3 +14,9 @@ void ContainedPictureSize(const CItem& item, int& width, int& height);
 // Places the container's direct children apart, without a packet (for a container no one sees
 // yet). A child that finds no free place keeps its own. The number placed.
 int LayOutContents(CContainer& container);
+
+// A place for the item's picture in the container's window clear of every picture already
+// there, found as the layout finds one (the highest, then leftmost, corner that the area and
+// those pictures offer): an item given into a pack someone has laid out lands in sight of the
+// player, not over what lies there. False when no such place is left.
+bool FindFreeSpotIn(const CContainer& container, const CItem& item, Location& spot);

@@ -10,6 +10,7 @@
 #include "server/rules/combat.h"
 #include "server/net/connection/socket.h"
 #include "server/rules/npc/npc_keep_out.h"
+#include "server/world/items/container.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/players/player.h"
@@ -159,6 +160,31 @@ TEST_F(DemoTownTest, EveryPersonHasANameNobodyElseInTheTownHas) {
     EXPECT_GE(wolves, 2) << "the wolves keep their kind's name";
 }
 
+// The young wolf by the ruin, the easy fight, is told from the meadow's grey wolves by its name
+// and by its corpse: a newcomer who meets a grey wolf by the ruin must not take it for the
+// promised easy one.
+TEST_F(DemoTownTest, TheYoungWolfIsNamedApartFromTheGreyWolves) {
+    const struct {
+        int templateNumber;
+        const char* name;
+        const char* corpse;
+    } wolves[] = {{501, "a grey wolf", "a wolf corpse"},
+                  {504, "a young wolf", "a young wolf corpse"}};
+    for (const auto& w : wolves) {
+        CItem* made = CreateTemplateObject(w.templateNumber, Location(500, 680, 0), 0, 1, nullptr);
+        ASSERT_NE(made, nullptr) << w.templateNumber;
+        CMobile* wolf = made->AsMobile();
+        ASSERT_NE(wolf, nullptr) << w.templateNumber;
+        EXPECT_STREQ(wolf->GetRealName(), w.name) << w.templateNumber;
+        auto* corpse = new CCorpse;
+        wolf->NameCorpse(corpse);
+        const CStr* look = ObjVars::GetString(corpse->ScriptAttachments(), "lookAtText");
+        EXPECT_STREQ(look ? look->CText() : "", w.corpse) << w.templateNumber;
+        corpse->DeleteSelf();
+        wolf->DeleteSelf();
+    }
+}
+
 // The town's loiterers keep to their spots with their jobs; the herd has one leader; the wolves
 // bite and call.
 TEST_F(DemoTownTest, LoiterersHerdAndWolves) {
@@ -299,8 +325,10 @@ TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
 
 // One man of the town is dressed and titled as the smith, the one who keeps the shop by the
 // square: a player who double-clicks each aproned man reads on his paperdoll who he is. The
-// armourer, who mends and sells nothing, stands apart by the north gate, a shield in his hand
-// where the smith holds his hammer.
+// armourer, who mends and sells nothing, stands apart by the north gate and is dressed for his
+// own trade, so that a stranger never takes him for the smith: no apron, hair of another cut
+// and colour with a beard, a tunic of another hue under leather armour (gorget, sleeves and
+// gloves), and a shield in his hand where the smith holds his hammer.
 TEST_F(DemoTownTest, OnlyTheSmithWhoKeepsTheShopIsDressedAndTitledAsASmith) {
     using namespace demo_tiles;
     std::vector<u32> serials;
@@ -326,27 +354,45 @@ TEST_F(DemoTownTest, OnlyTheSmithWhoKeepsTheShopIsDressedAndTitledAsASmith) {
     };
     std::vector<int> aproned, hammers, smiths;
     CNPC* armourer = nullptr;
+    CNPC* smith = nullptr;
     for (u32 serial : serials) {
         CNPC* npc = g_objectManager.FindBySerial(serial)->AsNPC();
-        if (!npc || !npc->GetLayer(12) || npc->GetLayer(12)->GetType() != kApron) continue;
+        if (!npc) continue;
+        if (npc->GetTemplateId() == 14) {
+            armourer = npc;
+            EXPECT_EQ(paperdollTitle(npc), std::string(npc->GetRealName()) + " the armourer");
+        }
+        if (npc->GetTemplateId() == 1040) smith = npc;
+        if (!npc->GetLayer(12) || npc->GetLayer(12)->GetType() != kApron) continue;
         aproned.push_back(npc->GetTemplateId());
         const std::string title = paperdollTitle(npc);
         if (npc->GetLayer(1) && npc->GetLayer(1)->GetType() == kSmithHammer)
             hammers.push_back(npc->GetTemplateId());
         if (title.find(" the smith") != std::string::npos) smiths.push_back(npc->GetTemplateId());
-        if (npc->GetTemplateId() == 14) {
-            armourer = npc;
-            EXPECT_EQ(title, std::string(npc->GetRealName()) + " the armourer");
-        }
     }
     DeleteAllSockets();
-    // The smith's shop, the armourer, the baker and the provisioner.
-    EXPECT_EQ(aproned.size(), 4u);
+    // The smith's shop, the baker and the provisioner.
+    EXPECT_EQ(aproned.size(), 3u);
     EXPECT_EQ(hammers, std::vector<int>{1040});
     EXPECT_EQ(smiths, std::vector<int>{1040});
     ASSERT_NE(armourer, nullptr);
+    ASSERT_NE(smith, nullptr);
     EXPECT_TRUE(HasScript(armourer, "armourer"));
-    EXPECT_EQ(armourer->GetLayer(2) ? armourer->GetLayer(2)->GetType() : 0, kShield);
+    const auto worn = [](CNPC* npc, int layer) {
+        return npc->GetLayer(layer) ? npc->GetLayer(layer)->GetType() : 0;
+    };
+    const auto hue = [](CNPC* npc, int layer) {
+        return npc->GetLayer(layer) ? int(npc->GetLayer(layer)->GetHue()) : -1;
+    };
+    EXPECT_EQ(worn(armourer, 12), 0) << "the armourer wears an apron";
+    EXPECT_EQ(worn(armourer, 2), kShield);
+    EXPECT_NE(worn(armourer, 1), kSmithHammer);
+    for (const auto& [layer, piece] : {std::pair{10, kGorget}, {19, kArmGuards}, {7, kGloves}})
+        EXPECT_EQ(worn(armourer, layer), piece) << "layer " << layer;
+    EXPECT_NE(worn(armourer, 16), 0) << "the armourer has no beard";
+    EXPECT_NE(worn(armourer, 11), worn(smith, 11)) << "the smith's haircut";
+    EXPECT_NE(hue(armourer, 11), hue(smith, 11)) << "the smith's hair colour";
+    EXPECT_NE(hue(armourer, 13), hue(smith, 13)) << "the smith's tunic";
     const Location northGate(390, 553, 0);
     EXPECT_LE(ChebyshevDistanceWrapped(armourer->GetWorldLocation(), northGate), 3)
         << "the armourer stands by the north gate";

@@ -173,8 +173,9 @@ TEST_P(TradeFiguresGoldenTest, DrawnAlone) {
 }
 
 // The hues the templates give (templatestable.dat): the smith's charcoal tunic and his leather
-// apron and trousers, the provisioner's tunic of the 40s and brown skirt, the banker's dark
-// brown hair, the orc's green skin and the face that takes it; the guard's gear, the linen
+// apron and trousers, the armourer's fair hair and beard and his red tunic, the provisioner's
+// tunic of the 40s and brown skirt, the banker's dark brown hair, the orc's green skin and the
+// face that takes it; the guard's gear, the armourer's leather armour and shield, the linen
 // apron, the boots, the hammer, the basket, the banker's gown and purse and the orc's armour
 // and axe unhued.
 INSTANTIATE_TEST_SUITE_P(
@@ -191,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {kPants, 10},
                      {kBoots, 0},
                      {kSmithHammer, 0}}},
+        TradeFigure{"figure_armourer",
+                    400,
+                    {{kPonyTail, 20},
+                     {kShortBeard, 20},
+                     {kTunic, 3},
+                     {kGorget, 0},
+                     {kArmGuards, 0},
+                     {kGloves, 0},
+                     {kPants, 10},
+                     {kBoots, 0},
+                     {kShield, 0}}},
         TradeFigure{"figure_provisioner",
                     401,
                     {{kLongHair, kHair},
