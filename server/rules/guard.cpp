@@ -7,6 +7,7 @@
 #include "server/area/regions.h"
 #include "server/rules/combat.h"
 #include "server/rules/effects.h"
+#include "server/rules/npc/npc_keep_out.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/guard.h"
@@ -80,6 +81,8 @@ int DispatchGuards(CMobile* offender, int want) {
         CItem* found = g_objectManager.FindBySerial(serial);
         CNPC* guard = found ? found->AsNPC() : nullptr;
         if (!guard || !guard->IsGuard()) continue;
+        // A guard that keeps to the town lets an offender outside it go.
+        if (NpcStopsAtGuardedEdge(guard, offender)) continue;
         if (guard->GetState() == kNpcAttackTarget) {
             if (guard->ai.targetSerial == offenderSerial) ++count;
             continue;
@@ -148,7 +151,8 @@ int CNPC::TryGuardLeap(const Location& to) {
         return 0;
     Location spot = to;
     if (!g_worldMap.FindGoodSpotNearWithElev(spot, to.z - kSpotZRange, to.z + kSpotZRange, 0,
-                                             kLeapDistance, GetHeight(), GetMoveType(), this))
+                                             kLeapDistance, GetHeight(), GetMoveType(), this) ||
+        NpcStepCrossesGuardedEdge(this, spot))
         return 0;
     const Location from = GetWorldLocation();
     RemoveFromWorld();

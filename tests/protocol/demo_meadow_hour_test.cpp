@@ -8,7 +8,9 @@
 //
 // Hidden, the character keeps the meadow's creatures by the town awake (they wake for it and
 // hunt it not): looked at every five seconds of that hour, no creature of the meadow ever
-// stands in the town's regions. Seen, and a seasoned fighter, the character draws the young
+// stands in the town's regions, and no deer in a gateway of the palisade or on a path before
+// it, while the town's guards, who see the wolves and the orcs come up to the gates, stay in
+// the guarded town. Seen, and a seasoned fighter, the character draws the young
 // wolf from its ruin and kills it whenever it comes: looked at as often, there is never more
 // than one young wolf, a dead one is back within its time and one away from the ruin is soon
 // back on its ground.
@@ -18,12 +20,14 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "server/frame/time_manager.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_player_place.h"
+#include "tools/content_builder/terrain.h"
 
 namespace {
 
@@ -31,8 +35,11 @@ constexpr const char* kName = "Ansel";
 // The meadow's creatures: sparrows, grey wolves, deer, the young wolf and the orcs.
 const std::set<int> kMeadowCreatures = {500, 501, 502, 504, 700};
 constexpr int kYoungWolf = 504;
-// The town's region (regions.txt: x 364-416, y 553-593, ends included); the bank north of it
-// is guarded too.
+constexpr int kDeer = 502;
+// The guards: the town's and those called to a crime.
+const std::set<int> kGuards = {11, 6, 1006};
+// The town's region (regions.txt: x 364-416, y 553-593, ends included: the palisade's ring
+// and all inside it); the bank north of it and the paths before the gates are guarded too.
 constexpr int kTownX1 = 364, kTownY1 = 553, kTownX2 = 416, kTownY2 = 593;
 constexpr int kHour = 14400;    // pulses of 250 ms
 constexpr int kStay = 960;      // four minutes at each place
@@ -86,12 +93,34 @@ protected:
     }
 };
 
-TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownInAnHour) {
+// Where a creature stands, and when.
+std::string Seen(const ServerNpc& n, int pulses) {
+    return "creature " + std::to_string(n.serial) + " of template " +
+           std::to_string(n.templateNumber) + " at " + std::to_string(n.x) + "," +
+           std::to_string(n.y) + " after " + std::to_string(pulses) + " pulses";
+}
+
+TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownNorAGuardOutOfItInAnHour) {
+    // The gateways and the first tiles of the paths before them, as the world data lays them.
+    std::set<std::pair<int, int>> gateways;
+    {
+        const DemoWorld world = BuildDemoWorld(0, 0, 1024, 1024);
+        for (const DemoGate& gate : world.townWall.gates)
+            for (const Location& at : gate.tiles)
+                gateways.insert({at.x, at.y});
+        for (const DemoPath& path : world.paths)
+            for (const DemoPathTile& c : PathCentreLine(path))
+                for (int d = -c.half; d <= c.half && c.half > 1; ++d)
+                    gateways.insert({c.x + d * c.acrossX, c.y + d * c.acrossY});
+    }
+    ASSERT_GE(gateways.size(), 5u * 5u);
     ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
     ASSERT_TRUE(OnServer([] { ASSERT_TRUE(HideServerPlayer(kName, true)); }));
     const int start = WorldPulse();
-    int pulses = 0, closest = 99, spot = -1;
-    std::string inside;  // the first creature seen in the town
+    int pulses = 0, closest = 99, spot = -1, guardLooks = 0;
+    std::string inside;     // the first creature seen in the town
+    std::string inGateway;  // the first deer seen in a gateway or on a path before it
+    std::string strayed;    // the first guard seen out of the town
     std::set<unsigned> creatures, awakeByTheTown;
     while (pulses < kHour) {
         if (pulses / kStay != spot) {
@@ -100,20 +129,28 @@ TEST_F(DemoMeadowHourTest, NoMeadowCreatureStandsInTheTownInAnHour) {
         }
         ASSERT_TRUE(RunPulses(kLookEvery - 1)) << "the world stopped after " << pulses << " pulses";
         pulses = WorldPulse() - start;
-        for (const ServerNpc& n : Npcs()) {
+        const std::vector<ServerNpc> npcs = Npcs();
+        for (const ServerNpc& n : npcs) {
             if (!kMeadowCreatures.count(n.templateNumber)) continue;
             creatures.insert(n.serial);
             const int out = OutsideTown(n.x, n.y);
             closest = std::min(closest, out);
             if (!n.dormant && out <= 12) awakeByTheTown.insert(n.serial);
-            if ((out == 0 || n.guarded) && inside.empty()) {
-                inside = "creature " + std::to_string(n.serial) + " of template " +
-                         std::to_string(n.templateNumber) + " at " + std::to_string(n.x) + "," +
-                         std::to_string(n.y) + " after " + std::to_string(pulses) + " pulses";
-            }
+            if ((out == 0 || n.guarded) && inside.empty()) inside = Seen(n, pulses);
+            if (n.templateNumber == kDeer && gateways.count({n.x, n.y}) && inGateway.empty())
+                inGateway = Seen(n, pulses);
+        }
+        for (const ServerNpc& n : npcs) {
+            if (!kGuards.count(n.templateNumber)) continue;
+            ++guardLooks;
+            if (!n.inTown && strayed.empty()) strayed = Seen(n, pulses);
         }
     }
     EXPECT_TRUE(inside.empty()) << inside;
+    EXPECT_TRUE(inGateway.empty()) << inGateway;
+    EXPECT_TRUE(strayed.empty()) << strayed;
+    // The town's guards were there to watch (a guard may fall in a fight at its gate).
+    EXPECT_GE(guardLooks, kHour / kLookEvery) << "the town's guards were not watched";
     // The hour watched creatures awake by the town and at its edge, not a sleeping meadow: the
     // town's herd and wolves, the young wolf, the orcs and the pen's deer.
     EXPECT_GE(awakeByTheTown.size(), 8u) << "of " << creatures.size() << " creatures";

@@ -1,6 +1,7 @@
 #include "tests/protocol/server_npc_watch.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/loop_state.h"
 #include "script/language/script_value.h"
@@ -39,6 +40,9 @@ std::vector<ServerNpc> ServerNpcs() {
         n.target = npc->GetState() == kNpcAttackTarget ? npc->ai.targetSerial : 0;
         n.guarded = GetAreaServices().IsInJusticeRegion(at);
         n.keepsOut = NpcKeepsOutOfGuardedPlaces(npc);
+        std::vector<std::string> cities;
+        GetAreaServices().CollectRegionNames(at, "city", cities);
+        n.inTown = !cities.empty();
         out.push_back(n);
     }
     return out;

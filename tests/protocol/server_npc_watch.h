@@ -15,6 +15,7 @@ struct ServerNpc {
     unsigned target = 0;    // the serial of the mobile it is fighting or chasing, 0 for none
     bool guarded = false;   // it stands where the guards keep the peace (a justice or city region)
     bool keepsOut = false;  // it keeps out of such places (the mark the content gives it)
+    bool inTown = false;    // it stands in the guarded town (a city region)
 };
 
 // Every NPC in the world, by serial.

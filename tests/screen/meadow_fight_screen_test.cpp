@@ -603,4 +603,33 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 
+// A newcomer comes back from the meadow at a run up the path's east side, a step off its dirt,
+// holding Ctrl and Page Up (north) the whole way: the path widens before the gate to the
+// gateway's full width, so the run goes straight through beside the east gatepost and on into
+// the town, without a step refused. A frame is saved at each step of the run.
+TEST_F(MeadowFight, ARunUpThePathsEastSideGoesStraightThroughTheSouthGate) {
+    constexpr Tile kEastSide{392, 600};  // a step east of the path's dirt, below the gate
+    constexpr int kInside = 589;         // four rows inside the palisade
+    ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
+    ASSERT_NO_FATAL_FAILURE(Toward(kEastSide, "to the path's east side"));
+    ASSERT_NO_FATAL_FAILURE(PathTo(kEastSide, "onto the path's east side"));
+    ASSERT_TRUE(Here() == kEastSide) << "ended at " << Here().x << "," << Here().y;
+    trace_.StartLeg();
+    hand_->Key(XK_Control_L, true);
+    for (int step = 0; step < 16 && Here().y > kInside; ++step) {
+        ASSERT_NO_FATAL_FAILURE(WalkKey(XK_Prior, "the run north"));
+        Shot("south gate run " + std::to_string(step));
+    }
+    hand_->Key(XK_Control_L, false);
+    ASSERT_NO_FATAL_FAILURE(ExpectAgreement("the run north"));
+    EXPECT_EQ(Here().x, kEastSide.x) << e2e::MoveTraceText(trace_.Leg());
+    EXPECT_LE(Here().y, kInside) << "the run stopped at " << Here().x << "," << Here().y << "\n"
+                                 << e2e::MoveTraceText(trace_.Leg());
+    EXPECT_EQ(trace_.Count("client", "blocked"), 0u) << e2e::MoveTraceText(trace_.Leg());
+    for (const auto& l : trace_.Leg())
+        if (l.event == "request") {
+            EXPECT_EQ(l.direction, 0x80 | 0) << "not a run north";
+        }
+}
+
 }  // namespace

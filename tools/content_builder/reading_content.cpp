@@ -37,7 +37,7 @@ const DemoPost kInnPosts[] = {
     {"Odel", 0x45, {2, 14, 5}, "The chronicle",
      {"A copy lies on the", "table of the inn.", "Read it there."}, -1},
     {"Hollin", 0x3B2, {2, 18, 45}, "Re: Wolves in the meadow",
-     {"The guards walk the", "meadow at night now."}, 0},
+     {"The guards keep to the", "town. Out there, go", "armed."}, 0},
     {"Brisa", 0x2C, {3, 8, 10}, "Lost: a silver ring",
      {"I lost my mother's", "ring on the way from", "the well to the smithy,",
       "on the day of the rain.", "", "It is a plain silver", "band with a small blue",
@@ -58,7 +58,8 @@ const DemoPost kInnPosts[] = {
     {"Maren", 0x21, {5, 7, 15}, "Fishing at the bridge",
      {"The river east of town", "runs full of trout", "this week."}, -1},
     {"Hollin", 0x3B2, {5, 19, 0}, "The gates at night",
-     {"The north and south", "gates stay shut from", "midnight until dawn."}, -1},
+     {"The gates stand open", "all night; only the", "west gate shuts. The", "guards keep watch."},
+     -1},
 };
 
 // The day's news on the square, posted by the crier on the morning the world begins: what a

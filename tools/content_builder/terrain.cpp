@@ -38,6 +38,9 @@ std::vector<DemoPathTile> PathCentreLine(const DemoPath& path) {
     // The last tile is across the way its last run went.
     const DemoPathTile across = line.empty() ? DemoPathTile{x, y, 1, 0} : line.back();
     line.push_back({x, y, across.acrossX, across.acrossY});
+    if (!path.gate.empty())
+        for (size_t i = 0; i < line.size() && i < static_cast<size_t>(kGateFlare); ++i)
+            line[i].half = 2;
     return line;
 }
 
@@ -295,7 +298,7 @@ private:
 
     // The world's paths, each from the first tile inside its gateway out of the town: the east
     // road over the river to the foot of the lower hill, the forest path north-west out of the
-    // town's corner through the camp fire at the forest's edge, the bank path north to the
+    // town's corner past the camp fire at the forest's edge, the bank path north to the
     // bank's forecourt and the meadow path south to its fork, whose arms run to the orcs' camp
     // and to the ruin.
     void Paths() {
@@ -318,7 +321,7 @@ private:
         };
         for (const DemoPath& path : world_.paths)
             for (const DemoPathTile& c : PathCentreLine(path))
-                for (int d = -1; d <= 1; ++d)
+                for (int d = -c.half; d <= c.half; ++d)
                     PathTile(c.x - x0_ + d * c.acrossX, c.y - y0_ + d * c.acrossY);
     }
 
@@ -345,7 +348,7 @@ private:
             if (gate == wall.gates.end())
                 gate = wall.gates.insert(wall.gates.end(), {path.gate, {}});
             for (const DemoPathTile& c : PathCentreLine(path))
-                for (int d = -1; d <= 1; ++d) {
+                for (int d = -c.half; d <= c.half; ++d) {
                     const int lx = c.x - x0_ + d * c.acrossX, ly = c.y - y0_ + d * c.acrossY;
                     if (OnTownRing(lx, ly) && open.insert({lx, ly}).second)
                         gate->tiles.push_back(At(lx, ly, 0));
@@ -356,6 +359,7 @@ private:
         open.insert({left, town_.y});
         open.insert({left, town_.y + 1});
         world_.places.westGate = At(left, town_.y, 0);
+        world_.places.eastGate = At(right + 1, pathY_, Cell(right + 1, pathY_)->z);
 
         const auto isOpen = [&](int lx, int ly) { return open.count({lx, ly}) != 0; };
         for (int ly = top; ly <= bottom; ++ly)
@@ -571,14 +575,18 @@ private:
                 }
             }
         }
-        // A camp fire at the forest's south-east edge, on the path.
-        const int fx = town_.x - 30;
-        const int fy = town_.y - 24;
+        // A camp fire at the forest's south-east edge, a couple of tiles south-west of the
+        // forest path, which runs past it diagonally out of the town's corner.
+        const int fx = town_.x - 34;
+        const int fy = town_.y - 22;
         if (TerrainGrid::Cell* c = Cell(fx, fy)) {
+            std::erase_if(world_.statics, [&](const StaticEntry& st) {
+                return st.x == x0_ + fx && st.y == y0_ + fy;
+            });
             Put(kCampFire, fx, fy, c->z);
             world_.places.campFire = At(fx, fy, c->z);
             // Torches around the fire light the dark hollow it burns in (regions.txt); they
-            // stand beside the path, which runs through the fire diagonally.
+            // stand beside the path too.
             for (const auto& [dx, dy] : {std::pair{0, -3}, {3, 0}, {0, 3}, {-3, 0}}) {
                 if (TerrainGrid::Cell* t = Cell(fx + dx, fy + dy)) Put(kWallTorch, fx + dx, fy + dy, t->z);
             }

@@ -41,6 +41,7 @@ struct DemoPlaces {
     Location meadowPath;    // the meadow path's fork south of the town, by its signpost
     Location southGate;     // the meadow path's first tile past the town's south gate
     Location westGate;      // the west gate's north tile, where its north leaf shuts
+    Location eastGate;      // the east road's first tile past the town's east gate
     Location campPath;      // the end of the path's south-east arm, at the orcs' camp
     Location orcsCamp;      // the camp fire in the middle of the orcs' camp
     Location ruinPath;      // the end of the path's south-west arm, by the ruin
@@ -52,17 +53,25 @@ struct DemoPlaces {
 // A path of the world: its centre line runs from the first waypoint to the last, between two
 // waypoints straight or diagonally (a step in x, in y or in both at a time). It is three tiles
 // wide: across x where it steps in y, across y where it runs along x. A path that leaves the
-// town starts on the first tile inside the palisade and goes out by the gateway named `gate`.
+// town starts on the first tile inside the palisade and goes out by the gateway named `gate`;
+// over its first kGateFlare tiles it is five tiles wide, and so is its gateway, so that one
+// who comes up along the path's edge, or a step off it, runs straight through the gate.
 struct DemoPath {
     std::string name;
     std::string gate;
     std::vector<Location> waypoints;
 };
 
-// One tile of a path's centre line, and the step across the path there (one tile to the side).
+// Centre-line tiles of a path that leaves the town over which it flares to its gateway: the
+// first inside the palisade, the palisade's own and three outside.
+inline constexpr int kGateFlare = 5;
+
+// One tile of a path's centre line, the step across the path there (one tile to the side) and
+// how many such steps the path reaches to either side of it (1, or 2 where it flares).
 struct DemoPathTile {
     int x, y;
     int acrossX, acrossY;
+    int half = 1;
 };
 // The centre line of the path, tile by tile from its first waypoint to its last.
 std::vector<DemoPathTile> PathCentreLine(const DemoPath& path);

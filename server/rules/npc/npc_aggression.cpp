@@ -78,7 +78,7 @@ void CNPC::AggressionScan() {
     CMobile* best = nullptr;
     int bestDistance = 0;
     auto consider = [&](CMobile* m) {
-        if (!Hostile(this, m) || NpcKeepsOutOfGuardedPlace(this, m)) return;
+        if (!Hostile(this, m) || NpcStopsAtGuardedEdge(this, m)) return;
         const int d = ChebyshevDistanceWrapped(at, m->GetWorldLocation());
         if (!best || d < bestDistance) {
             best = m;

@@ -151,7 +151,7 @@ void CNPC::SetAwake(int flag) {
 void CNPC::NoticeMobile(CMobile* mobile) {
     SetAwake(1);
     if (!mobile || HasNpcFlags(kNpcIgnoresMobiles) || ai.state == kNpcAttackTarget) return;
-    if (IsHostileTo(mobile) && !NpcKeepsOutOfGuardedPlace(this, mobile)) {
+    if (IsHostileTo(mobile) && !NpcStopsAtGuardedEdge(this, mobile)) {
         ai.noticedSerial = mobile->GetSerial();
         AttackMobile(mobile);
     }

@@ -152,7 +152,7 @@ void CNPC::FollowPathStep() {
     if ((GetDirection() & 7) == step.direction) {
         Location ahead = GetWorldLocation();
         ahead.Step(step.direction);
-        if (NpcStepEntersGuardedPlace(this, ahead)) {
+        if (NpcStepCrossesGuardedEdge(this, ahead)) {
             FailWalk(*this);
             return;
         }

@@ -46,8 +46,10 @@ void StepOffTarget(CNPC* npc) {
     const int first = RandomRange(0, 7);
     for (int i = 0; i < 8; ++i) {
         const int direction = (first + i) & 7;
+        Location to = npc->GetWorldLocation();
+        to.Step(direction);
         int z = 0;
-        if (!npc->Walk(direction, &z)) continue;
+        if (NpcStepCrossesGuardedEdge(npc, to) || !npc->Walk(direction, &z)) continue;
         npc->ConsumeMoveFatigue(kStepFatigue);
         npc->MoveInDirection(direction, z);
         return;
@@ -427,8 +429,8 @@ void NpcAttackStep(CNPC* npc) {
         npc->StopFighting(1);
         return;
     }
-    // Only its own chase ends: someone in the town who fights it on keeps it as a foe.
-    if (NpcKeepsOutOfGuardedPlace(npc, target)) {
+    // Only its own chase ends: someone across the edge who fights it on keeps it as a foe.
+    if (NpcStopsAtGuardedEdge(npc, target)) {
         npc->StopFighting(0);
         return;
     }

@@ -36,11 +36,12 @@ CMobile* FollowedMobile(CNPC* npc) {
     return g_objectManager.FindMobile(npc->ai.followSerial);
 }
 
-// Whether the step in the direction would take the NPC into a guarded place it keeps out of.
+// Whether the step in the direction would take the NPC over the guarded town's edge it keeps
+// to (into a guarded place, or out of the town).
 bool StepKeptOut(CNPC* npc, int d) {
     Location to = npc->GetWorldLocation();
     to.Step(d);
-    return NpcStepEntersGuardedPlace(npc, to);
+    return NpcStepCrossesGuardedEdge(npc, to);
 }
 
 // One try of a direction: the door first (1 used, above 1 given up), then the step.

@@ -2,6 +2,8 @@
 // world's west half, x 0-31) and its prey. Without the content's mark the aggression scan, the
 // chase and the walk know no town; with it the hunter takes up no hunt of prey inside, ends a
 // chase at the edge and never steps in, unless it is someone's pet or stands inside already.
+// The guards' mark is the mirror: a fighter inside that carries it takes up no fight outside,
+// ends a chase that leaves the town and never steps out of it.
 #include <gtest/gtest.h>
 
 #include "script/language/script_value.h"
@@ -51,9 +53,31 @@ protected:
         ObjVars::Set(npc->ScriptAttachments(), kKeepsOutOfGuardedPlacesVar, kTypeInt,
                      ScriptListValue::Int(value));
     }
+    // The mark the demo's content gives the town's guards.
+    static void KeepIn(CNPC* npc) {
+        ObjVars::Set(npc->ScriptAttachments(), kKeepsToGuardedTownVar, kTypeInt,
+                     ScriptListValue::Int(1));
+    }
     static void Tame(CNPC* npc, u32 owner) {
         ObjVars::Set(npc->ScriptAttachments(), "controller", kTypeObject,
                      ScriptListValue::Int(static_cast<s32>(owner)));
+    }
+    // Walks the NPC toward (toX, 23) as a fighter walks (it neither sleeps nor thinks on
+    // arrival), up to 40 steps, calling `stepped` after each.
+    template <class Stepped>
+    static void WalkToward(CNPC* npc, int toX, Stepped stepped) {
+        npc->SetMaxFatigue(10000);
+        npc->SetCurFatigue(10000);
+        npc->ai.state = kNpcAttackTarget;
+        npc->ai.resumeState = kNpcAttackTarget;
+        npc->ai.blockedState = kNpcAttackTarget;
+        npc->ai.destination = Location(toX, 23, 0);
+        npc->ai.moving = 1;
+        for (int i = 0; i < 40 && npc->ai.moving; ++i) {
+            g_mobileTable.SetCurrentNpc(npc);
+            if (npc->StepTowardDestination()) npc->ai.moving = 0;
+            stepped();
+        }
     }
     static void MoveTo(CMobile* m, int x, int y) {
         m->RemoveFromWorldQuiet();
@@ -139,19 +163,69 @@ TEST_F(NpcKeepOutTest, AMarkedCreatureNeverStepsIntoTheTownButWalksOutOfIt) {
     };
     for (const Case& c : cases) {
         CNPC* npc = Hunter(c.fromX, 20, c.marked);
-        npc->SetMaxFatigue(10000);
-        npc->SetCurFatigue(10000);
-        npc->ai.state = kNpcAttackTarget;  // walks, and neither sleeps nor thinks on arrival
-        npc->ai.resumeState = kNpcAttackTarget;
-        npc->ai.blockedState = kNpcAttackTarget;
-        npc->ai.destination = Location(c.toX, 23, 0);
-        npc->ai.moving = 1;
-        for (int i = 0; i < 40 && npc->ai.moving; ++i) {
-            g_mobileTable.SetCurrentNpc(npc);
-            if (npc->StepTowardDestination()) npc->ai.moving = 0;
+        WalkToward(npc, c.toX, [&] {
             EXPECT_FALSE(c.marked && c.fromX > kTownEdge && npc->GetWorldLocation().x <= kTownEdge)
                 << c.what << ": stepped in at " << npc->GetWorldLocation().x;
-        }
+        });
+        EXPECT_EQ(npc->GetWorldLocation().x, c.reachedX) << c.what;
+        DeleteAllObjects();
+    }
+}
+
+// A fighter that keeps to the town, inside it, and a foe beyond its edge: the scan passes over
+// the foe, a chase the foe leads out of the town ends, and a walk toward the foe stops on the
+// town's last column; one that stands outside (put there) walks freely, and so back in.
+TEST_F(NpcKeepOutTest, AFighterThatKeepsToTheTownNeitherHuntsNorStepsOutOfIt) {
+    struct ScanCase {
+        const char* what;
+        int fighterX, preyX;
+        bool kept, hunts;
+    } scans[] = {
+        {"unmarked: a foe outside is fought", kTownEdge - 3, kTownEdge + 4, false, true},
+        {"marked: a foe outside is let be", kTownEdge - 3, kTownEdge + 4, true, false},
+        {"marked, the foe inside: fought", kTownEdge - 9, kTownEdge - 2, true, true},
+        {"marked, outside itself: fought", kTownEdge + 9, kTownEdge + 2, true, true},
+    };
+    for (const ScanCase& c : scans) {
+        CNPC* prey = Prey(c.preyX, 20);
+        CNPC* guard = Hunter(c.fighterX, 20, false);
+        if (c.kept) KeepIn(guard);
+        guard->CheckAggression();
+        EXPECT_EQ(
+            guard->GetState() == kNpcAttackTarget && guard->ai.targetSerial == prey->GetSerial(),
+            c.hunts)
+            << c.what;
+        DeleteAllObjects();
+    }
+
+    // The foe runs out of the town during the chase.
+    CNPC* prey = Prey(kTownEdge - 2, 20);
+    CNPC* guard = Hunter(kTownEdge - 6, 20, false);
+    KeepIn(guard);
+    guard->CheckAggression();
+    ASSERT_EQ(guard->GetState(), kNpcAttackTarget);
+    MoveTo(prey, kTownEdge + 2, 20);
+    g_mobileTable.SetCurrentNpc(guard);
+    NpcAttackStep(guard);
+    EXPECT_NE(guard->GetState(), kNpcAttackTarget);
+    EXPECT_EQ(guard->ai.targetSerial, 0u);
+    DeleteAllObjects();
+
+    struct WalkCase {
+        const char* what;
+        int fromX, toX;
+        int reachedX;
+    } walks[] = {
+        {"inside, toward the meadow", kTownEdge - 4, kTownEdge + 6, kTownEdge},
+        {"outside: into the town", kTownEdge + 4, kTownEdge - 6, kTownEdge - 6},
+    };
+    for (const WalkCase& c : walks) {
+        CNPC* npc = Hunter(c.fromX, 20, false);
+        KeepIn(npc);
+        WalkToward(npc, c.toX, [&] {
+            EXPECT_FALSE(c.fromX <= kTownEdge && npc->GetWorldLocation().x > kTownEdge)
+                << c.what << ": stepped out at " << npc->GetWorldLocation().x;
+        });
         EXPECT_EQ(npc->GetWorldLocation().x, c.reachedX) << c.what;
         DeleteAllObjects();
     }

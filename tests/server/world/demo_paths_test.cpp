@@ -2,12 +2,14 @@
 // statics and the town's objects in place), walked by a character whose client asks for each
 // step: the walk request through the server's framer, with the running bit. Every path, as the
 // world data lays it, is run from end to end and back along each of its three lanes, and
-// nothing the town places stands on a path's tile. The town's palisade lets the character out
+// through its gate and back along the two outer lanes of its flare, and nothing the town places
+// stands on a path's tile. The town's palisade lets the character out
 // only at its gateways; the west gate's leaves stand shut across its gateway until the lever
 // inside, pulled, swings them open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -37,11 +39,16 @@ int DirectionOf(int dx, int dy) {
 
 using Tile = std::pair<int, int>;
 
-// The tiles of one lane of the path (-1, 0 or 1 from its centre line), first to last.
+// The widest a path reaches to either side of its centre line (where it flares to its gate).
+constexpr int kWidestHalf = 2;
+
+// The tiles of one lane of the path (-2 to 2 from its centre line), first to last: an outer
+// lane runs only where the path flares to its gate.
 std::vector<Tile> Lane(const DemoPath& path, int lane) {
     std::vector<Tile> tiles;
     for (const DemoPathTile& c : PathCentreLine(path))
-        tiles.emplace_back(c.x + lane * c.acrossX, c.y + lane * c.acrossY);
+        if (std::abs(lane) <= c.half)
+            tiles.emplace_back(c.x + lane * c.acrossX, c.y + lane * c.acrossY);
     return tiles;
 }
 
@@ -126,11 +133,15 @@ protected:
     int sequence_ = 0;
 };
 
+// Each lane from its first tile to its last: the three of the whole path, out of the town by
+// its gate and on to the path's end, and the flare's two outer ones, through the gate (a runner
+// coming up a step off the path's edge, who met the gatepost at a gateway no wider than the
+// path's middle).
 TEST_F(DemoPathsTest, EveryPathIsRunFromEndToEndAndBackOnEachLane) {
     ASSERT_GE(world->paths.size(), 5u);
     CPlayer* runner = ConnectedCharacter("Runner", Location(390, 573, 0));
     for (const DemoPath& path : world->paths) {
-        for (int lane = -1; lane <= 1; ++lane) {
+        for (int lane = -kWidestHalf; lane <= kWidestHalf; ++lane) {
             std::vector<Tile> tiles = Lane(path, lane);
             const std::string what = path.name + ", lane " + std::to_string(lane);
             ASSERT_NO_FATAL_FAILURE(Run(runner, tiles, what + ", out"));
@@ -145,7 +156,7 @@ TEST_F(DemoPathsTest, EveryPathIsRunFromEndToEndAndBackOnEachLane) {
 TEST_F(DemoPathsTest, NothingTheTownPlacesStandsOnAPath) {
     std::set<Tile> onPaths;
     for (const DemoPath& path : world->paths)
-        for (int lane = -1; lane <= 1; ++lane)
+        for (int lane = -kWidestHalf; lane <= kWidestHalf; ++lane)
             for (const Tile& tile : Lane(path, lane))
                 onPaths.insert(tile);
     for (const TownPlacement& p : content->placements)
@@ -197,7 +208,7 @@ TEST_F(DemoPathsTest, TheTownIsLeftOnlyThroughItsGateways) {
             EXPECT_TRUE(out) << "no way on out of the " << gate->second << " at " << x << ","
                              << y;
         }
-    EXPECT_GE(openings, 4 * 3);
+    EXPECT_GE(openings, 3 * 5 + 4);  // the forest gate's corner takes four
 
     // The west gate: the lever inside pulled, both leaves swing into the town.
     std::vector<Tile> westGate;

@@ -54,10 +54,10 @@ TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
         {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0xc5733da513ed8750ull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0x960de2d0e5e35433ull},
-        {"map0.mul", 0xf4663c90b5cce1caull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
-        {"staidx0.mul", 0x4c1ac3d82d890050ull},     {"statics0.mul", 0x0d8d3c62d00795acull},
+        {"map0.mul", 0x25db7fa7faafccc2ull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
+        {"staidx0.mul", 0x1f52353943cd5e6full},     {"statics0.mul", 0xe20c2cfbcabfb8c5ull},
         {"skills.idx", 0x98546bea8af5d61bull},      {"skills.mul", 0xc58bf2175f099616ull},
-        {"music/intro.wve", 0xde7ba858e87ee602ull}, {"multi.idx", 0xf1c3206afe3737e1ull},
+        {"music/intro.wve", 0x41b76658fe4335b3ull}, {"multi.idx", 0xf1c3206afe3737e1ull},
         {"multi.mul", 0x5e194bde2b8e294full},       {"mroridop.rle", 0x9f67a15403fdc255ull},
     };
     for (const auto& [name, sum] : expected) {

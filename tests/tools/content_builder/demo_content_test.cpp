@@ -80,10 +80,10 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
     const DataMembers second = BuildServerDataMembers("ZQGoldDemo", 0, 0, 1024, 1024);
     EXPECT_TRUE(first == second);
     const std::map<std::string, u64> expected = {
-        {"../.rundir/ZQGoldDemo/map0.mul", 0xfd521fa1a83f99caull},
+        {"../.rundir/ZQGoldDemo/map0.mul", 0x1ca692dd80dd34c2ull},
         {"../.rundir/ZQGoldDemo/resregions.txt", 0xb054a62e3f1ecfc1ull},
-        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x2d14c5c67ca30850ull},
-        {"../.rundir/ZQGoldDemo/statics0.mul", 0x0d8d3c62d00795acull},
+        {"../.rundir/ZQGoldDemo/staidx0.mul", 0x258e3cdc03160e6full},
+        {"../.rundir/ZQGoldDemo/statics0.mul", 0xe20c2cfbcabfb8c5ull},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
         {"../.rundir/artdim.dat", 0x723534a54adab2b6ull},
         {"../.rundir/hues.mul", 0x8fb7c3eae3f52f63ull},

@@ -142,12 +142,19 @@ TEST_F(LandmarkGoldenTest, TheInnsOpenedDoorLeavesItsDoorwayOpen) {
     EXPECT_TRUE(Matches("scene_inn_door_open", 40, 175, 150, 200));
 }
 
-// The town's palisade at the south gate: a gatepost on either side of the meadow path's way
-// out, the palisade's stakes running off east and west from them.
+// The town's palisade at the south gate and at the east gate: a gatepost on either side of the
+// way out, the palisade's stakes running off from them, and the path widening to the gateway's
+// full width before it, so that one coming up along the path's edge sees the way through.
 TEST_F(LandmarkGoldenTest, TheSouthGateIsAGatewayInThePalisade) {
     const Location outside = Places().southGate;
     CentreOn(outside.x, outside.y - 1, 0);
     EXPECT_TRUE(Matches("scene_south_gate", 230, 200, 460, 330));
+}
+
+TEST_F(LandmarkGoldenTest, TheEastGateIsAsWideAsTheRoadBeforeIt) {
+    const Location outside = Places().eastGate;
+    CentreOn(outside.x - 1, outside.y, 0);
+    EXPECT_TRUE(Matches("scene_east_gate", 230, 200, 460, 330));
 }
 
 // The west gate as the town has it (town.txt): its two leaves shut across the gateway between
