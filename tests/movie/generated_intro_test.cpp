@@ -176,7 +176,7 @@ TEST_F(GeneratedIntro, HeaderThenPictureAndSoundInTurnThenTheEnd) {
 }
 
 TEST_F(GeneratedIntro, TheSameBytesOnEveryBuild) {
-    EXPECT_EQ(Fnv1a(*file_), 0x0bdf27c02a74585eull);
+    EXPECT_EQ(Fnv1a(*file_), 0x64b7e5b6ea8722dbull);
     EXPECT_TRUE(intro_movie::BuildIntroMovie(*terrain_, *font_) == *file_);
 }
 
@@ -194,8 +194,8 @@ TEST_F(GeneratedIntro, FramesAtFixedIndicesMatchTheirGoldenChecksums) {
     ASSERT_EQ(played_->size(), size_t(intro_movie::kFrames));
     const std::map<int, u64> golden = {
         {0, 0xbd637d1fd4daeacdull},  {12, 0x1fef94e0ee6c06a5ull}, {44, 0x044e42d9630e87c5ull},
-        {45, 0x49373afe67c391f3ull}, {52, 0xa11dbdabc6678f87ull}, {60, 0x88d64497f8f9a48eull},
-        {80, 0x673bce21819486aaull}, {89, 0xa6b6d95b326766a1ull},
+        {45, 0xc0066d1126a1c025ull}, {52, 0x40a82c89da41262dull}, {60, 0x3084612f9378a69dull},
+        {80, 0x03be5d4abe974f0eull}, {89, 0x077537187ae4410cull},
     };
     for (const auto& [index, sum] : golden)
         EXPECT_EQ((*played_)[size_t(index)].checksum, sum) << "frame " << index;

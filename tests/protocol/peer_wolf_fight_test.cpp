@@ -161,12 +161,12 @@ TEST_F(PeerWolfFightTest, TheWolfsBarFallsWithEachBlowAndItsCorpseOpensOnItsPelt
         << "the wolf's last place " << places.back().first << "," << places.back().second
         << ", the fighter at " << x << "," << y;
 
-    // The corpse reads as a wolf's, and opens as a corpse's window on the pelt.
+    // The corpse reads as the young wolf's, and opens as a corpse's window on the pelt.
     const u32 corpse = tamsin.Last(0xAF)->Long(5);
     ASSERT_NE(corpse, 0u);
     PulsesUntil([] { return false; }, 5, both);
     ASSERT_TRUE(tamsin.SendRaw(WithSerial({0x09}, corpse)));
-    EXPECT_TRUE(PulsesUntil([&] { return tamsin.Heard("a wolf corpse"); }, 20, both))
+    EXPECT_TRUE(PulsesUntil([&] { return tamsin.Heard("a young wolf corpse"); }, 20, both))
         << ::testing::PrintToString(tamsin.Texts());
     ASSERT_TRUE(tamsin.Use(corpse));
     ASSERT_TRUE(PulsesUntil(

@@ -243,19 +243,20 @@ void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPl
     const ClipRect* keep = PlayerToKeepClear(which, w, h);
     auto put = [&window](WindowPlace at) { window.PlaceAt(at.x, at.y); };
     if (keep == nullptr) {
-        // Over the player wherever it stands, but hiding as little of the figure as it can (its
-        // feet rather than its head and body): of the places that hide least of it, where it
-        // was made, else the nearest to that the open windows leave free. It has no place of
-        // its own to keep.
+        // Over the player wherever it stands: where it was made, else as near to that as the
+        // open windows leave free. It has no place of its own to keep. A book or a board, read
+        // for a while with the world going on under it, hides as little of the figure as it
+        // can (its feet rather than its head and body): of the places that hide least of it.
         window.placedAs = -1;
         std::vector<WindowPlace> places = GridPlaces(w, h, nullptr);
         NearestFirst(places, made);
         places.insert(places.begin(), made);
-        std::stable_sort(places.begin(), places.end(),
-                         [&](const WindowPlace& a, const WindowPlace& b) {
-                             return Overlap(RectAt(a, w, h), kPlayerFigure) <
-                                    Overlap(RectAt(b, w, h), kPlayerFigure);
-                         });
+        if (which == PlacedWindow::kBook || which == PlacedWindow::kBoard)
+            std::stable_sort(places.begin(), places.end(),
+                             [&](const WindowPlace& a, const WindowPlace& b) {
+                                 return Overlap(RectAt(a, w, h), kPlayerFigure) <
+                                        Overlap(RectAt(b, w, h), kPlayerFigure);
+                             });
         put(FreeElseLeastCovered(others, places, w, h));
         return;
     }

@@ -46,7 +46,8 @@ protected:
 };
 
 // The open book is larger than any room beside the player, so it covers the player wherever it
-// stands; the server's book (0x93) opens where it is made, at the top left, unless a window
+// stands; the server's book (0x93) opens where it hides the least of the figure, at the left
+// and as low as the typing line lets it, so that only the feet are under it, unless a window
 // stands there, and then as near to it as the windows open leave free.
 TEST_F(BookGumpTest, ABookOpensClearOfTheWindowsOpen) {
     EXPECT_TRUE(
@@ -54,7 +55,8 @@ TEST_F(BookGumpTest, ABookOpensClearOfTheWindowsOpen) {
     CBookGump* b = Open(4);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->x, 0);
-    EXPECT_EQ(b->y, 0);
+    EXPECT_EQ(b->y, kPlacesBottom - book_art::kHeight);
+    EXPECT_GE(b->y, (kPlayerFigure.top + kPlayerFigure.bottom) / 2) << "over the head and body";
     TheGumpDesktop().Close(b);
     const std::vector<ClipRect> open =
         window_room::OpenWindowsAt({window_room::kStatus, window_room::kBackpack});
