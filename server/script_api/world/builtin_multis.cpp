@@ -11,9 +11,9 @@
 //
 // Making or rebuilding a multi makes its parts: it is refused (0) while the world holds as
 // many objects or resource entries as scripts may make (server/world/objects/world_bounds.h).
-// makeMultiInstCheck asks its spot first, as the checked creation does, so that the refusal
-// answers only where the multi would have been made: there, as when no item could be made
-// (-3); elsewhere the spot's own code (-2, -1, 0).
+// makeMultiInstCheck asks the bounds once its spot is found good, inside the checked creation,
+// so that the refusal answers only where the multi would have been made: there, as when no
+// item could be made (-3); elsewhere the spot's own code (-2, -1, 0).
 #include <vector>
 
 #include "script/language/script_value.h"
@@ -74,13 +74,9 @@ void MakeMultiInst(BuiltinCall& c) {
 // numbers that mean nothing): the code of the checked creation, the master's serial on 2.
 void MakeMultiInstCheck(BuiltinCall& c) {
     c.SetInt(0);
-    const int spot = g_multiTable.CanExistAt(c.Int(1), c.Loc(0), c.Int(2));
-    if (spot <= 0 || !MayBuild(c)) {
-        c.IntRef(4) = spot <= 0 ? spot : -3;
-        return;
-    }
     int code = 0;
-    CItem* master = g_multiTable.MakeInstanceChecked(c.Int(1), c.Loc(0), c.Int(2), c.Int(3), code);
+    CItem* master = g_multiTable.MakeInstanceChecked(c.Int(1), c.Loc(0), c.Int(2), c.Int(3), code,
+                                                     nullptr, [&c] { return MayBuild(c); });
     c.IntRef(4) = code;
     c.SetInt(master ? static_cast<s32>(master->GetSerial()) : 0);
 }

@@ -99,10 +99,11 @@ CItem* CMultiTable::MakeInstance(int type, const Location& at) const {
 }
 
 CItem* CMultiTable::MakeInstanceChecked(int type, const Location& at, int moveType,
-                                        int terrainZOffset, int& code, CItem* givenMaster) const {
+                                        int terrainZOffset, int& code, CItem* givenMaster,
+                                        const std::function<bool()>& mayBuild) const {
     code = CanExistAt(type, at, moveType);
     if (code <= 0) return nullptr;
-    CItem* master = BuildInstance(type, at, 0, givenMaster);
+    CItem* master = !mayBuild || mayBuild() ? BuildInstance(type, at, 0, givenMaster) : nullptr;
     if (!master) {
         code = -3;
         return nullptr;
@@ -215,7 +216,8 @@ int CMultiTable::RecycleCheckedRotate(int type, CMultiInstance& multi, const Loc
     CItem* master = multi.GetOwner();
     const Location centre = master ? master->GetLocation() : at;
     std::vector<Location> turned;
-    for (const Location& place : carried.places) turned.push_back(RotateXY(place - centre, n) + at);
+    for (const Location& place : carried.places)
+        turned.push_back(RotateXY(place - centre, n) + at);
     RemoveMasterFromWorld(multi);
     int r = CheckObjectsAt(carried.objects, turned, moveType);
     if (r > 0) r = CanExistAt(type, at, moveType);
@@ -233,8 +235,7 @@ int CMultiTable::RecycleCheckedRotate(int type, CMultiInstance& multi, const Loc
     return r;
 }
 
-void CMultiTable::TurnMulti(int type, CMultiInstance& multi, const Location& at,
-                            CMobile*) const {
+void CMultiTable::TurnMulti(int type, CMultiInstance& multi, const Location& at, CMobile*) const {
     RemoveMasterFromWorld(multi);
     RecycleKeepPlaced(type, multi, at, true);
     if (CItem* master = multi.GetOwner()) master->PlaceInWorld(at);

@@ -12,6 +12,7 @@
 // characters. A component line that does not scan still adds an entry with the fields it had
 // (graphic 0, offset (-1, -1, -1), flags 0 otherwise); a count past the lines present stops
 // at the end of the file. A type met a second time keeps its first definition.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -101,9 +102,12 @@ public:
     CItem* MakeInstance(int type, const Location& at) const;
     // Checks, builds, checks its parts and places it. `code`: 2 made, -2 no definition, -1
     // off the map, 0 blocked, -3 nothing made, -4 no instance, -5 the built multi does not
-    // fit (it is deleted). The master, or null.
+    // fit (it is deleted). `mayBuild`, when given, is asked once the spot is found good and
+    // before anything is built (a script's step asks the world's bounds): false is -3. The
+    // master, or null.
     CItem* MakeInstanceChecked(int type, const Location& at, int moveType, int terrainZOffset,
-                               int& code, CItem* master = nullptr) const;
+                               int& code, CItem* master = nullptr,
+                               const std::function<bool()>& mayBuild = {}) const;
     // Turns the multi into another type, keeping its items where the new definition has an
     // entry at their position (their serials stay), making the missing ones and deleting
     // those beyond. 0 without a definition or with fewer than two items; else 1. Recycle

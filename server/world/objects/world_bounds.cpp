@@ -100,6 +100,11 @@ u16 MakerNumber(std::string_view name) {
     return number;
 }
 
+// What the class holds of the objects or the NPCs.
+s64& HeldOf(MakerRecord& maker, WorldBound bound) {
+    return maker.held[bound == WorldBound::kNpcs ? 1 : 0];
+}
+
 }  // namespace
 
 u16 RunningMaker() {
@@ -110,7 +115,7 @@ u16 RunningMaker() {
 
 void CountHeld(u16 maker, WorldBound bound, int change) {
     if (maker == kNoMaker) return;
-    s64& held = TheMakers().records[maker].held[bound == WorldBound::kNpcs ? 1 : 0];
+    s64& held = HeldOf(TheMakers().records[maker], bound);
     held += change;
     ZQ_ASSERT(held >= 0, "a class holds no fewer objects than none");
 }
@@ -138,7 +143,7 @@ bool ScriptMayAdd(WorldBound bound, const char* builtin) {
     const u16 maker = RunningMaker();
     MakerRecord& cls = TheMakers().records[maker];
     const bool holdsOne = bound == WorldBound::kObjects || bound == WorldBound::kNpcs;
-    const s64 held = holdsOne ? cls.held[bound == WorldBound::kNpcs ? 1 : 0] : 0;
+    const s64 held = holdsOne ? HeldOf(cls, bound) : 0;
     const bool filling = maker != kNoMaker && holdsOne && held >= info.classShare;
     if (count < info.most && !filling) return true;
 
