@@ -281,25 +281,11 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
         sharedWork_ = outer->sharedWork_;
     } else {
         startMs_ = platform::NowMs();
-        allowedMs_ = kScriptTimeBudgetMs;
         // The work it runs for may have less left for all its handlers (script_work_budget.h).
         chargesWork_ = ScriptWorkBudgetOpen();
-        if (chargesWork_) {
-            const u32 left = ScriptWorkTimeLeft();
-            if (left < allowedMs_) {
-                allowedMs_ = left;
-                sharedWork_ = ScriptWorkName();
-            }
-            // Work that gives its handlers a slice (one that ran to a limit before, as that work
-            // knows it) costs that slice at most; a handler that ran to a limit on any object
-            // before costs a first slice, when the work gives none of its own.
-            u32 slice = ScriptWorkHandlerSlice();
-            if (slice == kNoScriptWorkBudget && vars_ && vars_->ranToLimit) slice = kOverrunSliceMs;
-            if (slice < allowedMs_) {
-                allowedMs_ = slice;
-                sliced_ = true;
-            }
-        }
+        const ScriptRunAllowance allowance = ScriptRunAllowanceNow();
+        allowedMs_ = allowance.ms;
+        if (!allowance.whole) sharedWork_ = ScriptWorkName();
     }
     quitAtStart_ = IsQuitting();
     runNext = g_running.head;
@@ -385,22 +371,16 @@ bool CScriptThread::Checkpoint(const ScriptNode* at) {
 
 void CScriptThread::StopOutOfTime(const ScriptNode* at) {
     if (stop_) return;
-    // A run cut shorter than a slice by the handlers before it is not held against it.
-    if (allowedMs_ >= kOverrunSliceMs) NoteScriptLimitStop();
-    if (sliced_) {
-        StopWithError("script thread ran out of its " + std::to_string(allowedMs_) +
-                          " ms slice of the script time " + std::string(ScriptWorkName()) +
-                          " shares among its handlers (it ran to a limit before)",
-                      at);
-        return;
-    }
+    // A run that had its whole limit ran to it; one given less, because the work it runs for
+    // had less left for it, was cut short by the others' work, not by its own.
     if (sharedWork_) {
+        NoteScriptCutStop();
         StopWithError(std::string("script thread ran out of the script time ") + sharedWork_ +
-                          " shares among its handlers (" + std::to_string(ScriptWorkBudgetMs()) +
-                          " ms)",
+                          " had left for it (" + std::to_string(allowedMs_) + " ms)",
                       at);
         return;
     }
+    NoteScriptLimitStop();
     StopWithError("script thread ran longer than " + std::to_string(allowedMs_) + " ms in one run",
                   at);
 }
@@ -2007,8 +1987,7 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
         const ScriptSlot* args;
         int argCount;
         s32 result;
-        bool stopped;
-    } a{instance, vars, args, argCount, 0, false};
+    } a{instance, vars, args, argCount, 0};
     // An outermost run folds what it and the handlers it starts log (core/log_sink.h): a
     // handler that calls a refused builtin a million times writes a line or two, not a
     // million, and no run writes more than a bounded number.
@@ -2017,27 +1996,16 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
     const u32 serial = instance ? instance->GetObjectSerial() : 0;
     LogSink& log = GetLogSink();
     if (outermost) log.OpenFold();
-    const unsigned long long limitStops = ScriptLimitStopCount();
     // The outermost thread moves onto the script stack; nested ones are already there.
     ScriptStack().Run(
         [](void* p) {
             auto* a = static_cast<Activation*>(p);
             CScriptThread thread(a->instance, a->vars);
             a->result = thread.Run(a->args, a->argCount);
-            a->stopped = thread.IsKilled();
         },
         &a);
-    if (outermost) {
+    if (outermost)
         log.CloseFold("script", log.FoldHeldBack() ? RunContext(cls, serial, *vars) : "");
-        // The note the next runs of the handler start from: it ran to a limit, or it ended in
-        // time (a run stopped otherwise, cut short by the handlers before it, ended by a quit
-        // or by its object's end, tells nothing).
-        if (ScriptLimitStopCount() != limitStops) {
-            vars->ranToLimit = true;
-        } else if (!a.stopped) {
-            vars->ranToLimit = false;
-        }
-    }
     return a.result;
 }
 
