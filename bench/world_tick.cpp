@@ -513,8 +513,10 @@ int main(int argc, char** argv) {
         ratio, ratio <= 1.5 ? "met" : "NOT MET");
     const auto [cpuLow, cpuHigh] = std::minmax_element(cpuPerObject.begin(), cpuPerObject.end());
     const double cpuRatio = *cpuHigh / *cpuLow;
-    std::printf("the same by processor time: %.2f (goal: at most 1.50) %s\n", cpuRatio,
-                cpuRatio <= 1.5 ? "met" : "NOT MET");
+    std::printf(
+        "largest / smallest per object beyond the empty world's pulse, by processor time: %.2f "
+        "(goal: at most 1.50) %s\n",
+        cpuRatio, cpuRatio <= 1.5 ? "met" : "NOT MET");
     // The large worlds' pulses wait on the memory the whole machine shares: each size's mark is
     // its least over the runs (as its pulse is), so a size is unfit when every run found the
     // memory busy.
