@@ -1635,12 +1635,19 @@ static_assert(kIntCountAlwaysChecks > kTimeCheckStatements + 1,
               "a count that always checks must outrun the distance to the next look at the clock");
 // Every operation is in this one loop, and clang's loop analyses take time by the loop's
 // blocks times its ways out. An undefined-behaviour check is both, and the loop's own operand
-// reads and step counts had thousands: the fuzzing build spent a quarter of an hour on this
-// function. Under clang they are left out of it (the script's arithmetic wraps by design, and
-// the step counts stay far from their type's ends); the checks in what it inlines stay, as do
-// the address checks, and the test build's compiler keeps them all.
+// reads and step counts had thousands: with all of them the fuzzing build spent a quarter of
+// an hour on this function. Under clang the loop goes without the checks of a pointer's
+// alignment, null and object size and of a dynamic type (thousands of sites, on the frame and
+// operations this loop reaches through pointers it made itself; a wild or null one still
+// stops on the address checks); it keeps the others, signed overflow, pointer overflow and
+// array bounds among them.
+// The fuzzing build also takes each operation's way to the next through one shared dispatch
+// (ZQ_SHARED_DISPATCH, set by the build for this file) rather than a copy at the end of every
+// operation: the step count's subtraction and the operation pointer's step are then one
+// checked site each, run on every operation all the same. The test build's compiler keeps
+// every check, on the copied dispatch the game runs.
 #if defined(__clang__)
-[[clang::no_sanitize("undefined")]]
+[[clang::no_sanitize("alignment", "null", "object-size", "vptr")]]
 #endif
 void CScriptThread::RunBodyCode(const IntCode& code) {
     static const void* labels[kIntCodeCount];
@@ -1692,8 +1699,10 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
     const ScriptFunction* callee = nullptr;  // the lean function a call here enters
     size_t newBase = 0;                      // and where its frame starts
     // An operation that starts statements counts them and honours a quit request, as
-    // StartStatement does; the rare cases go through Statement.
-#define ZQ_NEXT                                                                          \
+    // StartStatement does; the rare cases go through Statement. Each operation ends with its
+    // own copy of the way to the next one, or, in a build that asks for it, goes to the one
+    // shared copy (see above).
+#define ZQ_DISPATCH                                                                      \
     do {                                                                                 \
         in = pc++;                                                                       \
         if (in->count) {                                                                 \
@@ -1703,6 +1712,11 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         }                                                                                \
         goto* in->run;                                                                   \
     } while (0)
+#if defined(ZQ_SHARED_DISPATCH)
+#define ZQ_NEXT goto Dispatch
+#else
+#define ZQ_NEXT ZQ_DISPATCH
+#endif
 #define ZQ_JUMP(to)           \
     do {                      \
         pc = ops + (to);      \
@@ -1747,7 +1761,10 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
 #define ZQ_LEAN_CALL()                                                                 \
     (in->target < functionCount_ && functions_[in->target].leanBody &&                 \
      g_running.callDepth < kMaxScriptCallDepth)
-    ZQ_NEXT;
+#if defined(ZQ_SHARED_DISPATCH)
+Dispatch:
+#endif
+    ZQ_DISPATCH;
 
 Statement : {
     const size_t place = static_cast<size_t>(in - ops);
@@ -1964,6 +1981,7 @@ Unwind:
 #undef ZQ_CALL_OUT
 #undef ZQ_JUMP
 #undef ZQ_NEXT
+#undef ZQ_DISPATCH
 #undef ZQ_INT_CALL_OPS
 }
 
