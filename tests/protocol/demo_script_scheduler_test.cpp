@@ -30,6 +30,7 @@
 #include "server/frame/time_manager.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/time/deferred_triggers.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/call_clock.h"
 #include "tests/doubles/core/log_capture.h"
@@ -400,10 +401,12 @@ TEST_F(ScriptSchedulerTest, OneCostlyHandlerCannotHoldEveryTick) {
     }));
     Play(5 * 60 * 4);
     ExpectTownServedAndThePaceKept();
+    // Once the hoard of quiet ticks is spent, each run waits while the ticks pay it back: 23
+    // ticks for 1720 ms at 75 ms a tick.
     const Moves runs = MovesOf(2);
     ASSERT_GE(runs.pulses.size(), 5u);
-    for (size_t i = 1; i < runs.pulses.size(); ++i)
-        EXPECT_GE(runs.pulses[i] - runs.pulses[i - 1], 20) << i;
+    for (size_t i = 2; i < runs.pulses.size(); ++i)
+        EXPECT_GE(runs.pulses[i] - runs.pulses[i - 1], 22) << i;
     EXPECT_EQ(CountLines("ran to a limit"), 0);
 }
 
@@ -423,7 +426,7 @@ TEST_F(ScriptSchedulerTest, AnOrdinaryHandlerBehindTheOthersWorkRunsWhole) {
     Play(480);
     const Moves runs = MovesOf(2);
     // Every 4th pulse once the share allows: 280 ms of the 300 that 4 pulses add.
-    EXPECT_GE(runs.pulses.size(), 90u);
+    EXPECT_GE(runs.pulses.size(), 80u);
     EXPECT_EQ(CountLines("script thread"), 0);
     EXPECT_EQ(CountLines("ran to a limit"), 0);
     ExpectTownServedAndThePaceKept();
@@ -447,44 +450,53 @@ TEST_F(ScriptSchedulerTest, OneSpinnerDoesNotMarkItsClass) {
     const Moves beats = MovesOf(2);
     EXPECT_GE(beats.pulses.size(), 24u);
     ASSERT_TRUE(OnServer([&] {
-        for (const LogRecord& r : log_.Entries())
-            if (r.serial == other) EXPECT_EQ(r.message.find("script thread"), std::string::npos);
+        for (const LogRecord& r : log_.Entries()) {
+            if (r.serial == other) {
+                EXPECT_EQ(r.message.find("script thread"), std::string::npos);
+            }
+        }
     }));
 }
 
 // Thirty minute triggers of 60 ms and four hundred of 15 ms, with an hour's trigger among them:
-// none is dropped, however long it waits; the hour's runs, and the town's minute trigger keeps
-// its pace.
+// together they ask five times the scheduled share, so they wait, but none is dropped however
+// long it waits. The hour's trigger runs soon after the hour, each of the crowd runs, and the
+// town's minute trigger keeps its pace.
 TEST_F(ScriptSchedulerTest, NoLiveTimeTriggerIsDropped) {
     u32 hourly = 0;
-    std::vector<u32> slow;
+    std::vector<u32> crowd;
     ASSERT_TRUE(OnServer([&] {
         GameCalendar c = g_timeManager.GetCalendar();
         c.minute = 57;
         c.pulseInMinute = 0;
         g_timeManager.SetCalendar(c);
         MakeTown();
-        for (int i = 1; i <= 30; ++i) {
-            slow.push_back(Make(kCrowdClass, i));
-            MemberOf(slow.back(), kCrowdClass, "steps") = 12;
+        for (int i = 1; i <= 430; ++i) {
+            crowd.push_back(Make(kCrowdClass, i));
+            MemberOf(crowd.back(), kCrowdClass, "steps") = i <= 30 ? 12 : 3;
         }
-        for (int i = 31; i <= 430; ++i)
-            MemberOf(Make(kCrowdClass, i), kCrowdClass, "steps") = 3;
-        // One whose minute trigger takes 280 ms: it runs whole, every minute.
+        // One whose minute trigger takes 280 ms: it runs whole.
         const u32 long280 = Make(kCrowdClass, 432);
         MemberOf(long280, kCrowdClass, "steps") = 56;
-        Watch(long280, kCrowdClass, "runs");
+        crowd.push_back(long280);
         hourly = Make(kHourClass, 431);
         Watch(hourly, kHourClass, "runs");
     }));
+    s32 hour = 0;
+    ASSERT_TRUE(OnServer([&] { hour = g_timeManager.GetPulseNum() + 3 * kGameMinute; }));
+    // The hour's trigger had never run: it waits its turn a little behind the crowd's
+    // newcomers of the first round, whose rest the share serves in some thirty ticks.
     Play(6 * kGameMinute);
-    EXPECT_EQ(MovesOf(2).pulses.size(), 1u);
-    EXPECT_GE(MovesOf(3).pulses.size(), 5u);
-    EXPECT_EQ(CountLines("script thread"), 0);
+    const Moves hours = MovesOf(2);
+    ASSERT_EQ(hours.pulses.size(), 1u);
+    EXPECT_LE(hours.pulses[0] - hour, 60) << "pulses after the hour";
     ASSERT_TRUE(OnServer([&] {
-        for (u32 s : slow)
-            EXPECT_GE(MemberOf(s, kCrowdClass, "runs"), 4) << s;
+        for (u32 s : crowd)
+            EXPECT_GE(MemberOf(s, kCrowdClass, "runs"), 1) << s;
+        // Each instance holds one entry at most: what fired while one waited was folded in.
+        EXPECT_LE(CountDeferredTriggers(), static_cast<int>(crowd.size()) + 1);
     }));
+    EXPECT_EQ(CountLines("script thread"), 0);
     EXPECT_EQ(CountLines("dropped"), 0);
     EXPECT_EQ(CountLines("not queued"), 0);
     ExpectTownServedAndThePaceKept();

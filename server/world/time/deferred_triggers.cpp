@@ -33,6 +33,8 @@ struct Entry {
 
 // An entry's id: its slot and the slot's generation, so that an id kept by the queue or the
 // scheduler after the entry went finds nothing.
+constexpr u64 kNoEntry = ~u64{0};
+
 u64 IdOf(u32 slot, u32 generation) {
     return (u64{generation} << 32) | slot;
 }
@@ -63,8 +65,9 @@ struct Queue {
     u64 parkSeq = 0;
     std::unordered_map<CScriptInstance*, InstanceRecord> instances;
     u64 coalesced = 0;
-    // The entry being sent, and whether its instance was torn down meanwhile.
-    u64 sending = 0;
+    // The entry being sent (kNoEntry between sends), and whether its instance was torn down
+    // meanwhile.
+    u64 sending = kNoEntry;
     bool sendingCancelled = false;
 };
 
@@ -180,7 +183,7 @@ bool Send(u64 id) {
     q.sendingCancelled = false;
     const ScheduledOutcome outcome = scheduler.Run(
         serial, [&] { GetScriptServices().sendTrigger(object, trigger, instance); });
-    q.sending = 0;
+    q.sending = kNoEntry;
     // Torn down meanwhile: the entry and the instance's record went with it.
     if (q.sendingCancelled) return true;
     e = Find(id);

@@ -33,8 +33,9 @@
 // keeps over the busiest ones.
 constexpr s64 kStandingCreditMs = 2000;
 // Where a new object (or one level with the world when it was saved) starts: this far ahead of
-// the world's standing.
-constexpr s64 kNewcomerLagMs = 100;
+// the world's standing, behind the objects whose runs cost little and about one round of a
+// crowd behind the objects level with the world.
+constexpr s64 kNewcomerLagMs = 10;
 // The most an object's standing is saved ahead of the world's.
 constexpr s64 kMaxSavedLeadMs = 600000;
 

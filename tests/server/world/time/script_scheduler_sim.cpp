@@ -501,8 +501,13 @@ void Simulation::Restart() {
         if (!o.alive) continue;
         Saved entry{&o, "", false, 0};
         CStr text;
-        if (CItem* item = g_objectManager.FindBySerial(o.serial))
-            if (WriteCallbacks(item->TimedCallbacks(), text)) entry.callbacks = text.CText() + 9;
+        CItem* item = g_objectManager.FindBySerial(o.serial);
+        if (item && WriteCallbacks(item->TimedCallbacks(), text)) {
+            // The field's value, after "callback=".
+            const std::string field = text.CText();
+            const size_t value = field.find('=');
+            if (value != std::string::npos) entry.callbacks = field.substr(value + 1);
+        }
         entry.hasLag = scheduler.StandingLag(o.serial, entry.lag);
         saved.push_back(entry);
     }
