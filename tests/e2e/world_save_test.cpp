@@ -402,7 +402,7 @@ TEST(DemoTownE2E, TheServerStartsWithTheTownAndARestartKeepsIt) {
         {1073741836, "chest", "C", "1004", "404 559 0", ""},
         {22, "townsfolk", "N", "10", "386 576 0", "townguide"},
         {37, "guard", "G", "11", "393 592 0", ""},
-        {51, "baker", "S", "12", "401 560 0", ""},
+        {51, "baker", "S", "12", "401 560 0", "shopkeeper"},
         {1073741906, "smith's chest", "C", "1013", "375 561 0", ""},
     };
     auto records = RecordsBySerial(saved.data);

@@ -12,6 +12,7 @@
 #include "core/packet_writer.h"
 #include "tests/protocol/demo_world_play_fixture.h"
 #include "tests/protocol/server_day_light.h"
+#include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_play_state.h"
 #include "tests/protocol/server_player_place.h"
 #include "tests/server/net/packet_test_support.h"
@@ -131,6 +132,46 @@ TEST_F(DemoSpeechTest, AWordOfTradeIsAnsweredByTheOneBesideTheSpeaker) {
     ASSERT_NO_FATAL_FAILURE(sayAt(380, 568, "buy"));
     EXPECT_TRUE(PulsesUntil([&] { return shopsOpened() > 0; }, 40)) << "the smith opened no shop";
     EXPECT_FALSE(Heard(kSellsNothing));
+}
+
+// The baker in her bakery keeps a shop as the shops by the square do: "buy" said beside her
+// opens hers (her stock's contents, its price list, then the shop window under her serial),
+// not the provisioner's six tiles off, and her goods are her bread.
+TEST_F(DemoSpeechTest, BuyBesideTheBakerOpensHerShop) {
+    constexpr int kBakerTemplate = 12;
+    constexpr int kBread = 4155;
+    constexpr int kShopGump = 0x30;
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ServerNpc baker;
+    ASSERT_TRUE(OnServer([&] {
+        for (const ServerNpc& n : ServerNpcs())
+            if (n.templateNumber == kBakerTemplate) baker = n;
+    }));
+    ASSERT_NE(baker.serial, 0u) << "no baker in the world";
+    ASSERT_NO_FATAL_FAILURE(Record({0x24, 0x3C, 0x74}));
+    ASSERT_TRUE(OnServer([&] { ASSERT_TRUE(MoveServerPlayer(kName, baker.x, baker.y + 1, 0)); }));
+    PulsesUntil([] { return false; }, 2);
+    got.clear();
+    ASSERT_NO_FATAL_FAILURE(Say("buy"));
+    const auto shopWindow = [&]() -> const std::vector<u8>* {
+        for (const auto& p : got)
+            if (p[0] == 0x24 && Be16(p, 5) == kShopGump) return &p;
+        return nullptr;
+    };
+    ASSERT_TRUE(PulsesUntil([&] { return shopWindow() != nullptr; }, 40))
+        << "the baker opened no shop";
+    EXPECT_EQ(Be32(*shopWindow(), 1), baker.serial) << "another shop opened";
+    std::vector<int> goods;
+    for (const auto& p : got) {
+        if (p[0] != 0x3C) continue;
+        for (int i = 0; i < Be16(p, 3); ++i)
+            goods.push_back(Be16(p, 5 + 19 * i + 4));
+    }
+    ASSERT_FALSE(goods.empty()) << "her stock came with no contents";
+    for (int graphic : goods)
+        EXPECT_EQ(graphic, kBread);
+    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const auto& p) { return p[0] == 0x74; }))
+        << "no price list";
 }
 
 // The day's news on the square's board outlives the boards' clearing at midnight (what was

@@ -71,6 +71,25 @@ TEST(TownContent, TheDemoContentPasses) {
         EXPECT_GE(skills, 2);
         EXPECT_EQ(pelts, 1);
     }
+    // Whoever carries goods to sell or to buy keeps a shop: a shopkeeper who opens it to the
+    // words of trade (the shop's script), so that its goods can be had.
+    int shops = 0;
+    for (int n : table.TemplateNumbers()) {
+        const ObjectTemplate* t = table.Find(n);
+        bool goods = false, shopScript = false;
+        for (const TemplateEntry& e : t->entries) {
+            const std::string& v = e.value;
+            if (e.code == kKeyEq && (v.find(" sellable") != std::string::npos ||
+                                     v.find(" buyable") != std::string::npos))
+                goods = true;
+            if (e.code == kKeyScript && v == "shopkeeper") shopScript = true;
+        }
+        if (!goods) continue;
+        ++shops;
+        EXPECT_EQ(t->entries[0].value.rfind("shopkeeper ", 0), 0u) << n;
+        EXPECT_TRUE(shopScript) << n << " carries goods and has no shop";
+    }
+    EXPECT_EQ(shops, 3) << "the smith, the provisioner and the baker";
     // Creatures are numbered by what they are: people in the human ranges, animals 500-699,
     // and the folk of human shape who are not people (orcs) 700-799.
     for (int n : table.TemplateNumbers()) {
@@ -267,8 +286,8 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data));
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
-    EXPECT_EQ(Fnv1a(index), 0x84de6a31066b2ff9ull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x66212ffcf21f3e52ull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x578bc9aaa8e55f2full) << std::hex << " 0x" << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x91a7f1d7e8ae6716ull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

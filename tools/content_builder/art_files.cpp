@@ -335,6 +335,9 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kOrcArmour, 1, "orc_armour"},
         {kOrcAxe, 1, "orc_axe"},
         {kBankCounter, 1, "bank_counter"},
+        {kPlateArmour, 1, "plate_armour"},
+        {kSteelHelm, 1, "steel_helm"},
+        {kArmourStand, 1, "armour_stand"},
     };
     return drawings;
 }

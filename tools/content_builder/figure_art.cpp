@@ -74,6 +74,11 @@ constexpr Colours kDarkHide = {"#5a3620", "#442818", "#180c06"};
 constexpr Colours kRustyIron = {"#6e6660", "#524c46", "#141210"};
 constexpr Colours kBladeSteel = {"#a4aab4", "#828892", "#22262e"};
 constexpr Colours kFur = {"#4e3c2c", "#3c2e22", "#140e0a"};
+// Polished plate, brighter than the guard's mail and helm, its lames a shade darker and the
+// light caught on its ridges.
+constexpr Colours kPlate = {"#d4dae4", "#9ca4b2", "#1c2028"};
+constexpr Colours kPlateLame = {"#aab2be", "#848c9a", "#1c2028"};
+constexpr Colours kPlateShine = {"#ffffff", "#dfe4ec", "#ffffff"};
 
 // One shape of a frame, drawn in the order of its depth (nearer the viewer later).
 struct Shape {
@@ -1087,6 +1092,67 @@ void OrcArmour(Sketch& k, const Skeleton& s) {
     }
 }
 
+// The armourer's harness of his own make, worn over his tunic: a polished breastplate with the
+// light on the ridge down its middle and a roll at the throat, a fauld of lames at the waist
+// with the tunic showing below it, great pauldrons over the shoulders, the leather of the arms
+// between them and the couters at the elbows, vambraces on the forearms and steel gauntlets.
+// The whole arm is drawn here, so that the harness's picture, laid over the sleeves and gloves,
+// keeps arm and breastplate in their depth from every side.
+void PlateArmour(Sketch& k, const Skeleton& s) {
+    Trunk(k, s, 1.8, 2.2, -2.0, kPlate, 0.06);
+    const double hips = std::abs(s.hip[1].x - s.hip[0].x) / 2 + 2.6;
+    std::vector<Vec> fauld;
+    Ring(fauld, s.pelvis + Vec{0, 0, 2.6}, hips, 3.2);
+    Ring(fauld, s.pelvis + Vec{0, 0, 0.4}, hips + 0.4, 3.4);
+    k.Hull(fauld, kPlateLame, false, 0.065);
+    if (k.Facing() > -0.2)
+        k.Segment(s.neck + Vec{0, 3.0, -2.6}, s.pelvis + Vec{0, 3.7, 3.6}, 0.5, kPlateShine, false,
+                  0.08);
+    k.Segment(s.neck + Vec{-2.6, 0.8, -1.0}, s.neck + Vec{2.6, 0.8, -1.0}, 1.8, kPlate, false,
+              0.09);
+    for (int i = 0; i < 2; ++i) {
+        const int side = i == 0 ? -1 : 1;
+        const bool far = IsFar(k, i);
+        Arm(k, s, i, 4.2, 0, kLeather, 0, 0.5, 0.06);
+        Arm(k, s, i, 0, 4.2, kPlate, 0.54, 0.88, 0.1);
+        k.Ball(s.elbow[i], 2.3, kPlate, far, 0.12);
+        k.Ball(s.hand[i] + s.armDir[i] * 0.8, 2.0, kPlate, far, 0.2);
+        k.Segment(s.shoulder[i] + Vec{side * 1.6, 0, -2.0}, s.shoulder[i] + Vec{side * 2.1, 0, -3.8},
+                  3.4, kPlateLame, far, 0.13);
+        k.Ball(s.shoulder[i] + Vec{side * 0.9, 0, 0.8}, 3.7, kPlate, far, 0.14);
+        k.Dot(s.shoulder[i] + Vec{side * 0.9, 0.8, 2.6}, 0.8, "#ffffff", 0.15);
+    }
+}
+
+// The armourer's helm: a round steel skull with a low comb over the crown, cut high at the brow
+// so that the eyes and the beard show under it and low at the nape, a rim round its edge, a
+// cheek plate on either side framing the face, and a guard over the nape where the back of the
+// head is seen.
+void SteelHelm(Sketch& k, const Skeleton& s) {
+    std::vector<Vec> skull, rim;
+    for (int a = 0; a < 16; ++a) {
+        const double t = a * kPi / 8;
+        const double y = std::sin(t) * 4.9 - 0.4;
+        const double z = 2.4 + 0.3 * y;
+        skull.push_back(s.head + Vec{std::cos(t) * 4.9, y, z});
+        rim.push_back(s.head + Vec{std::cos(t) * 5.3, y * 1.05, z - 0.3});
+    }
+    skull.push_back(s.head + Vec{0, -0.6, 7.8});
+    if (k.Facing() < 0.3)
+        k.Segment(s.head + Vec{0, -3.6, 1.0}, s.head + Vec{0, -4.0, -3.0}, 6.0, kPlateLame, false,
+                  0.5);
+    k.Hull(rim, kPlateLame, false, 0.54);
+    k.Hull(skull, kPlate, false, 0.55);
+    k.Segment(s.head + Vec{0, 3.4, 4.4}, s.head + Vec{0, -4.4, 4.8}, 1.2, kPlateLame, false, 0.57);
+    for (int side : {-1, 1}) {
+        const bool far = side == -1 ? !k.LeftIsNear() : !k.RightIsNear();
+        k.Segment(s.head + Vec{side * 4.7, -0.6, 1.4}, s.head + Vec{side * 4.5, -0.2, -2.2}, 1.4,
+                  kPlate, far, 0.56);
+    }
+    k.Segment(s.head + Vec{-1.2, 0.8, 6.6}, s.head + Vec{-3.0, 1.6, 4.2}, 0.7, kPlateShine, false,
+              0.58);
+}
+
 void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pose) {
     switch (part) {
         case FigurePart::kShirt:
@@ -1205,6 +1271,12 @@ void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pos
             break;
         case FigurePart::kOrcAxe:
             HeldOrcAxe(k, s, pose.grip);
+            break;
+        case FigurePart::kPlateArmour:
+            PlateArmour(k, s);
+            break;
+        case FigurePart::kSteelHelm:
+            SteelHelm(k, s);
             break;
         case FigurePart::kBelt:
             k.Segment(s.hip[0] + Vec{-1.5, 0.2, 2.6}, s.hip[1] + Vec{1.5, 0.2, 2.6}, 1.8,
@@ -1621,6 +1693,8 @@ bool WornFigurePart(int animation, FigurePart& part) {
         case 556: part = FigurePart::kFineGown; return true;
         case 557: part = FigurePart::kOrcArmour; return true;
         case 558: part = FigurePart::kOrcFace; return true;
+        case 559: part = FigurePart::kPlateArmour; return true;
+        case 560: part = FigurePart::kSteelHelm; return true;
         case 600: part = FigurePart::kShortHair; return true;
         case 601: part = FigurePart::kLongHair; return true;
         case 602: part = FigurePart::kPonyTail; return true;

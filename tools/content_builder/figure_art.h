@@ -57,6 +57,8 @@ enum class FigurePart {
     kOrcFace,      // an orc's heavy brow, tusked jaw, pointed ears and thick neck
     kOrcArmour,    // an orc's crude armour of hide and riveted iron
     kOrcAxe,       // an orc's broad-bladed axe, in the right hand
+    kPlateArmour,  // the armourer's harness: breastplate, fauld, pauldrons, vambraces, gauntlets
+    kSteelHelm,    // the armourer's open-faced helm, round and combed, with cheek plates
 };
 
 // The creatures the demo draws from their own skeletons.

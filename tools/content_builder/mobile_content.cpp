@@ -58,6 +58,9 @@ constexpr DemoWeapon kWeapons[] = {
     {kOrcAxeTemplate, "orc's axe", "2d6+2", "0", "1d10+30", 25, 1, 0, "SLASHING", "RIGHTHAND", 25,
      0, kBladeHit, kBladeSwish},
     {kOrcArmourTemplate, "orc's armour", "0", "1d2+2", "1d10+30", 0, 0, 0, "", "", 20, 0, 0, 0},
+    // The armourer's own harness and helm, the best in the town.
+    {kPlateArmourTemplate, "plate armour", "0", "1d3+7", "1d10+60", 0, 0, 0, "", "", 40, 0, 0, 0},
+    {kSteelHelmTemplate, "steel helm", "0", "1d3+4", "1d10+45", 0, 0, 0, "", "", 25, 0, 0, 0},
 };
 
 std::vector<u8> Bytes(const std::string& text) {

@@ -27,6 +27,8 @@ constexpr int kGuardMailTemplate = 14;
 constexpr int kHalberdTemplate = 15;
 constexpr int kOrcAxeTemplate = 16;
 constexpr int kOrcArmourTemplate = 17;
+constexpr int kPlateArmourTemplate = 18;
+constexpr int kSteelHelmTemplate = 19;
 }  // namespace demo_weapons
 
 // Sound ids of the demo's fights: the weapons' hit and miss sounds (the bow's "miss" sound is

@@ -157,6 +157,8 @@ TileSet BuildTileSet() {
     Static(t, kSmithHammer, 1, {kTileWearable | kTileArticleA, 1, 4, 1, 15, "smith's hammer"});
     Static(t, kBreadBasket, 1,
            {kTileWearable | kTileArticleA, 1, 3, 2, 12, "basket of loaves"});
+    Static(t, kPlateArmour, 1, {armour, 1, 20, 22, 150, "plate armour"});
+    Static(t, kSteelHelm, 1, {armour | kTileArticleA, 1, 5, 6, 55, "steel helm"});
     Static(t, kFineGown, 1, {kTileWearable | kTileArticleA, 1, 3, 22, 60, "fine gown"});
     Static(t, kOrcFace, 1, {kTileWearable | kTilePartialHue, 0, 0, 16, 0, "tusks"});
     Static(t, kOrcArmour, 1, {armour | kTileArticleAn, 1, 8, 13, 30, "orc's armour"});
@@ -180,6 +182,8 @@ TileSet BuildTileSet() {
     t.statics[kBoots].value = demo_weapons::kBootsTemplate;
     t.statics[kKettleHelm].value = demo_weapons::kKettleHelmTemplate;
     t.statics[kGuardMail].value = demo_weapons::kGuardMailTemplate;
+    t.statics[kPlateArmour].value = demo_weapons::kPlateArmourTemplate;
+    t.statics[kSteelHelm].value = demo_weapons::kSteelHelmTemplate;
     t.statics[kHalberd].value = demo_weapons::kHalberdTemplate;
     t.statics[kOrcAxe].value = demo_weapons::kOrcAxeTemplate;
     t.statics[kOrcArmour].value = demo_weapons::kOrcArmourTemplate;
@@ -218,6 +222,7 @@ TileSet BuildTileSet() {
     Static(t, kRuinWall, 2, {wall, 12, 255, 0, 0, "broken wall"});
     Static(t, kAnvil, 1, {kTileImpassable | kTileArticleAn, 8, 255, 0, 0, "anvil"});
     Static(t, kWeaponRack, 1, {kTileImpassable | kTileArticleA, 14, 255, 0, 0, "rack of swords"});
+    Static(t, kArmourStand, 1, {kTileImpassable | kTileArticleAn, 14, 255, 0, 0, "armour stand"});
     Static(t, kPalisade, 2, {wall, 20, 255, 0, 0, "palisade"});
     Static(t, kPalisadeCorner, 4, {wall, 20, 255, 0, 0, "palisade"});
     Static(t, kGatepost, 4, {wall | kTileArticleA, 24, 255, 0, 0, "gatepost"});
@@ -246,7 +251,8 @@ const std::vector<WornAnimation>& DemoWornAnimations() {
         {kDeathRobe, 511}, {kRobe, 512},   {kShield, 524},    {kStaff, 525},
         {kHalberd, 526},   {kKettleHelm, 550}, {kGuardMail, 551}, {kApron, 552},
         {kGoldPurse, 553}, {kSmithHammer, 554}, {kBreadBasket, 555}, {kFineGown, 556},
-        {kOrcArmour, 557}, {kOrcFace, 558},     {kOrcAxe, 527},
+        {kOrcArmour, 557}, {kOrcFace, 558},     {kOrcAxe, 527},      {kPlateArmour, 559},
+        {kSteelHelm, 560},
     };
     return worn;
 }

@@ -137,7 +137,9 @@ constexpr u16 kBoulder = 4981;       // a boulder in the meadow, impassable, hei
 // kettle helm (layer 6), mail with the town's surcoat (layer 13) and halberd (two-handed,
 // layer 2); the apron of the smith, the baker and the provisioner (layer 12); the banker's
 // purse of gold, carried in the left hand (layer 2, no weapon); the smith's hammer in the right
-// hand (layer 1, no weapon) and the provisioner's basket of loaves on the left arm (layer 2).
+// hand (layer 1, no weapon) and the provisioner's basket of loaves on the left arm (layer 2);
+// the armourer's harness of plate, worn over his tunic and sleeves (layer 22, as a robe is), and
+// his open-faced steel helm (layer 6).
 constexpr u16 kKettleHelm = 5140;
 constexpr u16 kGuardMail = 5141;
 constexpr u16 kHalberd = 5142;
@@ -145,9 +147,11 @@ constexpr u16 kApron = 5143;
 constexpr u16 kGoldPurse = 5144;
 constexpr u16 kSmithHammer = 5145;
 constexpr u16 kBreadBasket = 5146;
+constexpr u16 kPlateArmour = 5147;
+constexpr u16 kSteelHelm = 5148;
 // Buildings and landmarks: the bank's sign by its door, the provisioner's market stall, a
 // split-rail fence (along x, along y), the orcs' tent, the broken wall of the meadow's ruin,
-// and the smith's anvil and rack of swords.
+// the smith's anvil and rack of swords, and the armourer's stand with a suit of armour on it.
 constexpr u16 kBankSign = 5150;     // impassable, height 12
 constexpr u16 kMarketStall = 5151;  // impassable, height 14
 constexpr u16 kFence = 5152;        // 5152-5153: impassable, height 8, sight passes
@@ -155,6 +159,7 @@ constexpr u16 kTent = 5154;         // impassable, height 16, blocks sight
 constexpr u16 kRuinWall = 5155;     // 5155-5156: a broken wall, impassable, height 12
 constexpr u16 kAnvil = 5157;        // impassable, height 8
 constexpr u16 kWeaponRack = 5158;   // impassable, height 14
+constexpr u16 kArmourStand = 5159;  // impassable, height 14
 // The town's palisade of sharpened stakes (impassable, height 20, blocks sight): a run along x
 // and along y, the corners (north-west, north-east, south-east, south-west), and the gateposts
 // on either side of a gateway, by the side the gateway opens to (north, east, south, west).

@@ -702,9 +702,14 @@ void CMobile::AgeCombatLists() {
 void CMobile::MakePeace() {
     // Every aggressor forgets this mobile. The aggressor list keeps only the latest
     // AttackList::kMostEntries, so one that still fights it may have been dropped from there:
-    // it is found by its own combat list.
+    // it is found by its own combat list, which holds this mobile though this mobile never
+    // attacked it (its aggressors, its leader's when it follows one, do not name this one). A
+    // mobile that fights this one back is left to fight on.
     for (CMobile* m = g_mobileManager.GetFirstMobile(); m; m = m->GetNextMobile()) {
-        if (attackedBy_.Contains(m->serial_) || m->attacking_.Contains(serial_))
+        const CMobile* holder = m->leader_ ? m->leader_ : m;
+        const bool attackedUnprovoked =
+            m->attacking_.Contains(serial_) && !holder->attackedBy_.Contains(serial_);
+        if (attackedBy_.Contains(m->serial_) || attackedUnprovoked)
             m->RemoveOpponent(serial_, true);
     }
 }

@@ -459,20 +459,23 @@ int CObjectManager::SendSpeechTrigger(CItem* speaker, const Location& at, const 
     if (text && text[0] == '@') return 0;
     constexpr int kMaxListeners = 251;
     std::vector<CItem*> heard;
+    auto distance = [&](const CItem* item) {
+        const Location& l = item->GetLocation();
+        return std::max(std::abs(l.x - at.x), std::abs(l.y - at.y));
+    };
     int cells[CSectorGrid::kRangeCapacity];
     g_sectorGrid.CellsInRange(at, radius, cells, CSectorGrid::kRangeCapacity);
     for (int i = 0; cells[i] != -1 && static_cast<int>(heard.size()) < kMaxListeners; ++i) {
         const SectorCell* cell = g_sectorGrid.GetCell(cells[i]);
         for (CItem* item = cell->objects; item; item = item->GetNextSibling()) {
-            if (!GetTriggerServices().HasAttachedScript(item)) continue;
+            // The cells reach past the radius to their own edges: a listener there is out of
+            // earshot, however its cell lies.
+            if (distance(item) > radius || !GetTriggerServices().HasAttachedScript(item))
+                continue;
             heard.push_back(item);
             if (static_cast<int>(heard.size()) >= kMaxListeners) break;
         }
     }
-    auto distance = [&](const CItem* item) {
-        const Location& l = item->GetLocation();
-        return std::max(std::abs(l.x - at.x), std::abs(l.y - at.y));
-    };
     for (size_t i = 0; i < heard.size(); ++i) {
         size_t best = i;
         for (size_t j = i + 1; j < heard.size(); ++j) {

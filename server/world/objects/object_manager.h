@@ -118,6 +118,9 @@ public:
 
     // Searches by place.
     CItem* FindNear(const CBaseObject& around, u32 serial, int radius) const;
+    // The speech trigger to the scripted objects within `radius` tiles of `at`, nearest first
+    // (at most 251); none for a text beginning with '@'. 0 when a handler answered 0 (the
+    // farther ones are not asked), else 1.
     int SendSpeechTrigger(CItem* speaker, const Location& at, const char* text, int radius);
     // The same for a UTF-16 utterance: the trigger hears its ASCII part (UnicodeTriggerText).
     int SendUnicodeSpeechTrigger(CItem* speaker, const Location& at, const WChar* text,

@@ -326,9 +326,10 @@ TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
 // One man of the town is dressed and titled as the smith, the one who keeps the shop by the
 // square: a player who double-clicks each aproned man reads on his paperdoll who he is. The
 // armourer, who mends and sells nothing, stands apart by the north gate and is dressed for his
-// own trade, so that a stranger never takes him for the smith: no apron, hair of another cut
-// and colour with a beard, a tunic of another hue under leather armour (gorget, sleeves and
-// gloves), and a shield in his hand where the smith holds his hammer.
+// own trade, so that a stranger never takes him for the smith: no apron and no hammer, hair of
+// another cut and colour with a beard, a tunic of another hue under his own plate armour, a
+// steel helm, leather sleeves and gloves, his hands free, and his stand with a suit of armour
+// on it beside him.
 TEST_F(DemoTownTest, OnlyTheSmithWhoKeepsTheShopIsDressedAndTitledAsASmith) {
     using namespace demo_tiles;
     std::vector<u32> serials;
@@ -385,10 +386,20 @@ TEST_F(DemoTownTest, OnlyTheSmithWhoKeepsTheShopIsDressedAndTitledAsASmith) {
         return npc->GetLayer(layer) ? int(npc->GetLayer(layer)->GetHue()) : -1;
     };
     EXPECT_EQ(worn(armourer, 12), 0) << "the armourer wears an apron";
-    EXPECT_EQ(worn(armourer, 2), kShield);
-    EXPECT_NE(worn(armourer, 1), kSmithHammer);
-    for (const auto& [layer, piece] : {std::pair{10, kGorget}, {19, kArmGuards}, {7, kGloves}})
+    EXPECT_EQ(worn(armourer, 1), 0) << "something in the armourer's right hand";
+    EXPECT_EQ(worn(armourer, 2), 0) << "something in the armourer's left hand";
+    for (const auto& [layer, piece] :
+         {std::pair{22, kPlateArmour}, {6, kSteelHelm}, {19, kArmGuards}, {7, kGloves}})
         EXPECT_EQ(worn(armourer, layer), piece) << "layer " << layer;
+    int stands = 0;
+    for (u32 serial : serials) {
+        CItem* item = g_objectManager.FindBySerial(serial);
+        if (item->GetType() != kArmourStand) continue;
+        ++stands;
+        EXPECT_EQ(ChebyshevDistanceWrapped(item->GetLocation(), armourer->GetWorldLocation()), 1)
+            << "the armour stand stands beside the armourer";
+    }
+    EXPECT_EQ(stands, 1);
     EXPECT_NE(worn(armourer, 16), 0) << "the armourer has no beard";
     EXPECT_NE(worn(armourer, 11), worn(smith, 11)) << "the smith's haircut";
     EXPECT_NE(hue(armourer, 11), hue(smith, 11)) << "the smith's hair colour";

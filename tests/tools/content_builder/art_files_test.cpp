@@ -40,8 +40,8 @@ TEST_F(ArtFilesTest, TheSameBytesOnEveryBuild) {
     WriteIndexedRecords(Records(), index, data);
     EXPECT_TRUE(index == ReadRunFile("artidx.mul"));
     EXPECT_TRUE(data == ReadRunFile("art.mul"));
-    EXPECT_EQ(Fnv1a(index), 0xd3e348d8603d0c96ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x76a921e94a5e79a5ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x3e23bc2d90f05288ull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xee99098c0509f595ull) << std::hex << Fnv1a(data);
     std::vector<u8> index2, data2;
     WriteIndexedRecords(BuildDemoArt(), index2, data2);
     EXPECT_TRUE(index2 == index && data2 == data);

@@ -59,6 +59,8 @@ TEST(DemoContent, TheMembersAndTheirSizes) {
         {"../.rundir/weapons/weapon.15", 0},
         {"../.rundir/weapons/weapon.16", 0},
         {"../.rundir/weapons/weapon.17", 0},
+        {"../.rundir/weapons/weapon.18", 0},
+        {"../.rundir/weapons/weapon.19", 0},
     };
     EXPECT_EQ(members.size(), std::size(cases));
     for (const Case& c : cases) {
@@ -85,10 +87,10 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/ZQGoldDemo/staidx0.mul", 0x258e3cdc03160e6full},
         {"../.rundir/ZQGoldDemo/statics0.mul", 0xe20c2cfbcabfb8c5ull},
         {"../.rundir/animdata.mul", 0x9bcc2f601a92c553ull},
-        {"../.rundir/artdim.dat", 0x723534a54adab2b6ull},
+        {"../.rundir/artdim.dat", 0xff3ea97a3f00a67cull},
         {"../.rundir/hues.mul", 0x8fb7c3eae3f52f63ull},
         {"../.rundir/scripts/objscr.txt", 0xc7202d4363685c31ull},
-        {"../.rundir/tiledata.mul", 0xc5733da513ed8750ull},
+        {"../.rundir/tiledata.mul", 0x6e3b5bf270b3bd1eull},
         {"../.rundir/restypes.mul", 0x2ebda097bba83101ull},
         {"../.rundir/itemres.mul", 0xc65bb45f7c5870bbull},
         {"../.rundir/time.mul", 0xad002ab9f9463becull},
@@ -114,6 +116,8 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/weapons/weapon.15", 0x6e5a4973829953d6ull},
         {"../.rundir/weapons/weapon.16", 0x2ece556e845e1cb5ull},
         {"../.rundir/weapons/weapon.17", 0x3f8e27669994b0ecull},
+        {"../.rundir/weapons/weapon.18", 0x89be8fd6c951a275ull},
+        {"../.rundir/weapons/weapon.19", 0xc08c6c9ab5d14ba5ull},
     };
     for (const auto& [path, bytes] : first) {
         auto it = expected.find(path);

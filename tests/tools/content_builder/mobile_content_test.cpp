@@ -43,7 +43,7 @@ TEST(MobileContent, SkillsFileReadsBackWith46Skills) {
 
 TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
     const auto templates = DemoWeaponTemplates();
-    ASSERT_EQ(templates.size(), 17u);
+    ASSERT_EQ(templates.size(), 19u);
     const TileSet& tiles = DemoTileSet();
     using namespace demo_tiles;
     using namespace demo_weapons;
@@ -80,6 +80,8 @@ TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
         {kOrcAxe, kOrcAxeTemplate, kWeaponSlashing, kRightHand, 0, kBladeHit, kBladeSwish,
          0x2ece556e845e1cb5ull},
         {kOrcArmour, kOrcArmourTemplate, 0, 0, 0, 0, 0, 0x3f8e27669994b0ecull},
+        {kPlateArmour, kPlateArmourTemplate, 0, 0, 0, 0, 0, 0x89be8fd6c951a275ull},
+        {kSteelHelm, kSteelHelmTemplate, 0, 0, 0, 0, 0, 0xc08c6c9ab5d14ba5ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -113,10 +115,11 @@ TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
     }
     DataMembers members;
     AddMobileDataMembers(members);
-    EXPECT_EQ(members.size(), 18u);
+    EXPECT_EQ(members.size(), 20u);
     EXPECT_TRUE(members.count(kSkillsPath));
     EXPECT_TRUE(members.count(WeaponTemplatePath(kBootsTemplate)));
     EXPECT_TRUE(members.count(WeaponTemplatePath(kOrcArmourTemplate)));
+    EXPECT_TRUE(members.count(WeaponTemplatePath(kSteelHelmTemplate)));
 }
 
 // A strike lands on one of fourteen rows of equipment layers; every row but the body's has a

@@ -362,4 +362,5 @@ void CInputControlGump::EndEditing() {
     if (artId == kFocusedArt) artId = kUnfocusedArt;
     // The caret goes with the focus.
     Redraw();
+    if (parent != nullptr) parent->OnFieldEndEditing(this);
 }

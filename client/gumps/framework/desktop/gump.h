@@ -54,6 +54,8 @@ public:
     virtual void OnFieldEnter() {}
     virtual void OnFieldEscape() {}
     virtual void OnFieldClicked(CGump*) {}
+    // A field of this gump lost the keyboard focus (after its own EndEditing).
+    virtual void OnFieldEndEditing(CGump*) {}
     virtual void OnFieldReleased(CGump*) {}
     virtual void Tick() {}
     virtual void OnChooserClosed() {}

@@ -230,6 +230,7 @@ void CEditListGump::OnControlChanged(CGump* control) {
         // The caret goes to the end of the row above (or below, for the first row).
         CInputControlGump* next = RowField(index > 0 ? index - 1 : index + 1);
         CGumpDesktop& desktop = TheGumpDesktop();
+        focusPassing_ = next;
         desktop.ClearKeyboardFocus();
         if (next != nullptr) {
             desktop.SetKeyboardFocus(next);
@@ -237,6 +238,7 @@ void CEditListGump::OnControlChanged(CGump* control) {
             next->Redraw();
             if (next->y < 8) ScrollUp();
         }
+        focusPassing_ = nullptr;
         RemoveEntry(index);
         removed = true;
     }
@@ -261,8 +263,22 @@ void CEditListGump::OnFieldClicked(CGump* field) {
     f->hue = kHighlightHue;
     f->Redraw();
     highlighted_ = f;
-    // An editable row then takes the focus for itself; a values row leaves it with the list.
+    // An editable row then takes the focus for itself (the list's loss of it to the row keeps
+    // the highlight); a values row leaves it with the list.
+    focusPassing_ = f->editable && !f->selectedLook ? f : nullptr;
     TheGumpDesktop().SetKeyboardFocus(this);
+}
+
+void CEditListGump::OnFieldEndEditing(CGump*) {
+    if (focusPassing_ == nullptr) Deselect();
+}
+
+void CEditListGump::EndEditing() {
+    if (focusPassing_ != nullptr) {
+        focusPassing_ = nullptr;
+        return;
+    }
+    Deselect();
 }
 
 void CEditListGump::OnKey(u32 key) {
@@ -277,7 +293,9 @@ void CEditListGump::OnFieldTab() {
     const int index = IndexOf(TheGumpDesktop().keyboardFocus);
     if (index < 0 || index + 1 >= Count()) return;
     CInputControlGump* next = rows_[static_cast<size_t>(index) + 1];
+    focusPassing_ = next;
     TheGumpDesktop().SetKeyboardFocus(next);
+    focusPassing_ = nullptr;
     next->Redraw();
     if (next->y + Pitch() > height) ScrollDown();
 }

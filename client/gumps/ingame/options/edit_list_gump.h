@@ -11,6 +11,10 @@
 // sit a pixel or two lower) and move by the pitch of gump art 5031's height + 1 when the list
 // scrolls, tabs or loses a row. A row's value lives in its field's `number` (as the serial's
 // bits), where the pick of a mobile writes it.
+//
+// A clicked row is highlighted (hue 88) until another row is clicked or the keyboard focus
+// leaves the list and its rows: the focus passing between them (a click on an editable row,
+// which takes the focus through the list, Tab, the focus moving off an emptied row) keeps it.
 #include <string>
 #include <vector>
 
@@ -63,7 +67,7 @@ public:
     void Clear();
     void ScrollUp();
     void ScrollDown();
-    // The highlight goes (the list lost the keyboard focus).
+    // The highlight goes (the keyboard focus left the list).
     void Deselect();
     // Repaints the background and the filled-rows art over the rows in view.
     void RedrawBackground();
@@ -93,7 +97,8 @@ public:
     void OnControlChanged(CGump* control) override;
     void OnFieldTab() override;
     void OnFieldClicked(CGump* field) override;
-    void EndEditing() override { Deselect(); }
+    void OnFieldEndEditing(CGump* field) override;
+    void EndEditing() override;
 
     CButtonGump* upButton = nullptr;
     CButtonGump* downButton = nullptr;
@@ -112,6 +117,9 @@ private:
     std::vector<CInputControlGump*> rows_;
     int firstVisible_ = 0;
     CInputControlGump* highlighted_ = nullptr;
+    // The row the keyboard focus is passing to from the list or another row: the focus stays
+    // in the list, and so does the highlight. Null when no pass is under way.
+    CInputControlGump* focusPassing_ = nullptr;
     u16 savedHue_ = 0;
     int backgroundArt_ = 0;
     ListBodyPress body_;

@@ -1,8 +1,9 @@
 // Golden frames of landmarks a stranger must be able to name, drawn by the world view from the
 // generated island: the healing stone and the way-stone alone on the square, the bank north of
 // the town (stone walls, roof, doorway, its sign and forecourt), the smith and the provisioner
-// at their posts beside their goods and the banker at her counter, the inn's door opened, the
-// south and west gates of the town's palisade, and the meadow's orcs' camp and ruin.
+// at their posts beside their goods, the banker at her counter and the armourer by his stand,
+// the inn's door opened, the south and west gates of the town's palisade, and the meadow's
+// orcs' camp and ruin.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -59,8 +60,11 @@ TEST_F(LandmarkGoldenTest, TheBankIsABuildingWithItsSign) {
 // right and his rack of swords on his left; the provisioner in her linen apron, a basket of
 // loaves on her arm, her stall with its loaves and bags on her right (both facing the square);
 // the banker on the bank's doorstep under its sign, facing the town, in her gown of purple and
-// gold, her purse in hand, her counter with its ledger, coins and scales at her side. A stranger
-// must see two shopkeepers and what each sells, and the one who keeps the money.
+// gold, her purse in hand, her counter with its ledger, coins and scales at her side; the
+// armourer by the north gate, facing its gateway, in his plate armour over a red tunic and his
+// steel helm, his stand with a suit of armour on it at his side. A stranger must see two
+// shopkeepers and what each sells, the one who keeps the money, and the one whose trade is
+// armour.
 struct ShopkeeperScene {
     const char* golden;
     int body;
@@ -126,7 +130,22 @@ INSTANTIATE_TEST_SUITE_P(
                                       {{demo_tiles::kBankCounter, {387, 542, 3}}},
                                       4,
                                       3,
-                                      {110, 150, 220, 180}}),
+                                      {110, 150, 220, 180}},
+                      ShopkeeperScene{"scene_armourer",
+                                      400,
+                                      387,
+                                      555,
+                                      {{demo_tiles::kPonyTail, 20},
+                                       {demo_tiles::kShortBeard, 20},
+                                       {demo_tiles::kTunic, 3},
+                                       {demo_tiles::kSteelHelm, 0},
+                                       {demo_tiles::kArmGuards, 0},
+                                       {demo_tiles::kGloves, 0},
+                                       {demo_tiles::kPants, 10},
+                                       {demo_tiles::kBoots, 0},
+                                       {demo_tiles::kPlateArmour, 0}},
+                                      {{demo_tiles::kArmourStand, {386, 556, 0}}},
+                                      2}),
     [](const ::testing::TestParamInfo<ShopkeeperScene>& info) {
         return std::string(info.param.golden).substr(6);
     });

@@ -175,9 +175,9 @@ TEST_P(TradeFiguresGoldenTest, DrawnAlone) {
 // The hues the templates give (templatestable.dat): the smith's charcoal tunic and his leather
 // apron and trousers, the armourer's fair hair and beard and his red tunic, the provisioner's
 // tunic of the 40s and brown skirt, the banker's dark brown hair, the orc's green skin and the
-// face that takes it; the guard's gear, the armourer's leather armour and shield, the linen
-// apron, the boots, the hammer, the basket, the banker's gown and purse and the orc's armour
-// and axe unhued.
+// face that takes it; the guard's gear, the armourer's plate armour over leather sleeves and
+// gloves and his steel helm, the linen apron, the boots, the hammer, the basket, the banker's
+// gown and purse and the orc's armour and axe unhued.
 INSTANTIATE_TEST_SUITE_P(
     Trades, TradeFiguresGoldenTest,
     ::testing::Values(
@@ -197,12 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{kPonyTail, 20},
                      {kShortBeard, 20},
                      {kTunic, 3},
-                     {kGorget, 0},
+                     {kSteelHelm, 0},
                      {kArmGuards, 0},
                      {kGloves, 0},
                      {kPants, 10},
                      {kBoots, 0},
-                     {kShield, 0}}},
+                     {kPlateArmour, 0}}},
         TradeFigure{"figure_provisioner",
                     401,
                     {{kLongHair, kHair},

@@ -201,6 +201,58 @@ TEST_F(SpeechTest, ScriptedObjectsHearNormalSpeechAndYellsUnlessTheSpeakerIsANon
     }
 }
 
+// A scripted listener hears said speech within nine tiles and a yell within eighteen, however the
+// map's cells of eight tiles fall around the speaker; whispers and emotes reach no script. Each
+// speaker has listeners at the limit (east, and diagonally to the south-west) and one tile past
+// it (east and west): past the limit in the limit's own cell, or across a cell's edge from it.
+TEST_F(SpeechTest, AScriptedListenerHearsWithinTheSpeechsReachWhereverTheCellsEdgesFall) {
+    struct Case {
+        const char* name;
+        int type;
+        int speakerX;
+        int reach;  // how far the words carry: the listeners stand at it and one tile past it
+        bool scriptsHear;
+    };
+    const Case cases[] = {
+        // At x 16 the limits (25, 7) share their cells with the tiles past them (26, 6).
+        {"said, from a cell's west edge", 0, 16, 9, true},
+        // At x 22 the limit east (31) ends a cell, the tile past it (32) begins the next.
+        {"said, the limit at a cell's edge", 0, 22, 9, true},
+        {"said, from a cell's east edge", 0, 23, 9, true},
+        {"type 3 is said", 3, 20, 9, true},
+        // At x 23 the limits (41, 5) share their cells with the tiles past them (42, 4).
+        {"yelled, from a cell's east edge", 9, 23, 18, true},
+        // At x 21 the limit east (39) ends a cell, the tile past it (40) begins the next.
+        {"yelled, the limit at a cell's edge", 9, 21, 18, true},
+        {"whispered", 8, 20, 1, false},
+        {"emoted", 2, 20, 7, false},
+    };
+    constexpr int kY = 30;
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int x = c.speakerX, d = c.reach;
+        CItem* atLimit = PlacedItem(x + d, kY, 0);
+        CItem* diagonal = PlacedItem(x - d, kY + d, 0);
+        CItem* pastEast = PlacedItem(x + d + 1, kY, 0);
+        CItem* pastWest = PlacedItem(x - d - 1, kY, 0);
+        for (CItem* listener : {atLimit, diagonal, pastEast, pastWest})
+            triggers.scripted.insert(listener->GetSerial());
+        FakePlayer* speaker = Listener(("Speaker" + std::to_string(row++)).c_str(), x, kY);
+        triggers.calls.clear();
+        Say("open sesame", c.type, 946, 3, speaker);
+        const std::vector<int> silent;
+        const std::vector<int> heard = c.scriptsHear ? std::vector<int>{kTriggerSpeech} : silent;
+        EXPECT_EQ(triggers.TriggersFor(atLimit->GetSerial()), heard);
+        EXPECT_EQ(triggers.TriggersFor(diagonal->GetSerial()), heard);
+        EXPECT_EQ(triggers.TriggersFor(pastEast->GetSerial()), silent);
+        EXPECT_EQ(triggers.TriggersFor(pastWest->GetSerial()), silent);
+        speaker->RemoveFromWorld();
+        for (CItem* listener : {atLimit, diagonal, pastEast, pastWest})
+            listener->DeleteSelf();
+    }
+}
+
 TEST_F(SpeechTest, ASquelchedPlayerIsToldSoAndNobodyHears) {
     FakePlayer* bo = Listener("Bo", 22, 20);
     ann->SetMobFlag(kMobSquelched, true);

@@ -4,6 +4,7 @@
 // keeps, and what a mobile wears in its hands.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -303,31 +304,72 @@ TEST_F(CombatBuiltins, AMobileAttackedByManyKeepsTheLatestInEachList) {
     EXPECT_EQ(VarSerials(probe, "targets"), latest) << "it fought back at each";
 }
 
-// peace ends the fight of every one fighting the mobile, those its full lists forgot included:
-// twenty attack it, and afterwards none of them fights it or counts it an aggressor.
-TEST_F(CombatBuiltins, PeaceEndsTheFightOfEveryOneFightingTheMobileWhateverItsListsKept) {
-    CNPC* b = Fighter(20, 20);
+// peace ends the fight of every mobile that attacked the one it is given, those its full
+// aggressor list forgot included, and leaves alone a mobile that only fights it back: twenty
+// attack one, and none of them fights it afterwards; a user attacks an NPC and a deer attacks
+// the user, and after the user's peace the deer is done with the user while the NPC, which the
+// user attacked, fights on.
+TEST_F(CombatBuiltins, PeaceStopsThoseThatAttackedTheMobileNotThoseThatFoughtBack) {
     CItem* probe = Scripted("fights", 25, 25);
-    std::vector<CNPC*> attackers;
-    for (int i = 0; i < 20; ++i) {
-        attackers.push_back(Fighter(4 + i, 30));
-        SetObjectVar(probe, "a", attackers.back());
-        SetObjectVar(probe, "b", b);
-        SetIntVar(probe, "kind", 0);
+    auto run = [&](int kind, CItem* one, CItem* two) {
+        SetObjectVar(probe, "a", one);
+        SetObjectVar(probe, "b", two);
+        SetIntVar(probe, "kind", kind);
         Use(probe);
+    };
+    struct Row {
+        CMobile* peaceful = nullptr;
+        std::vector<CMobile*> stopped, fightingOn;
+    };
+    struct Case {
+        const char* name;
+        std::function<Row()> setUp;
+    };
+    const Case cases[] = {
+        {"twenty attack one",
+         [&] {
+             Row row;
+             row.peaceful = Fighter(20, 20);
+             for (int i = 0; i < 20; ++i) {
+                 row.stopped.push_back(Fighter(4 + i, 30));
+                 run(0, row.stopped.back(), row.peaceful);
+             }
+             EXPECT_FALSE(row.peaceful->GetAggressorList().Contains(
+                 row.stopped.front()->GetSerial()))
+                 << "the first attacker is no longer listed";
+             return row;
+         }},
+        {"a user attacks an NPC and a deer attacks the user",
+         [&] {
+             Row row;
+             row.peaceful = Player("User", 20, 20);
+             CNPC* npc = Fighter(21, 20);
+             CNPC* deer = Fighter(19, 20);
+             run(0, row.peaceful, npc);
+             run(0, deer, row.peaceful);
+             row.stopped = {deer};
+             row.fightingOn = {npc};
+             return row;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Row row = c.setUp();
+        const u32 peaceful = row.peaceful->GetSerial();
+        for (CMobile* m : row.stopped)
+            ASSERT_TRUE(m->GetCombatList().Contains(peaceful)) << m->GetSerial();
+        run(1, row.peaceful, nullptr);
+        for (CMobile* m : row.stopped) {
+            EXPECT_FALSE(m->GetCombatList().Contains(peaceful)) << m->GetSerial();
+            EXPECT_FALSE(m->GetAggressorList().Contains(peaceful)) << m->GetSerial();
+        }
+        for (CMobile* m : row.fightingOn) {
+            EXPECT_TRUE(m->GetCombatList().Contains(peaceful)) << m->GetSerial();
+            EXPECT_TRUE(m->GetAggressorList().Contains(peaceful)) << m->GetSerial();
+        }
+        EXPECT_TRUE(VarSerials(probe, "targets").empty());
+        EXPECT_TRUE(VarSerials(probe, "attackers").empty());
     }
-    const u32 bs = b->GetSerial();
-    ASSERT_FALSE(b->GetAggressorList().Contains(attackers.front()->GetSerial()));
-    ASSERT_TRUE(attackers.front()->GetCombatList().Contains(bs));
-    SetObjectVar(probe, "a", b);
-    SetIntVar(probe, "kind", 1);
-    Use(probe);
-    for (CNPC* a : attackers) {
-        EXPECT_FALSE(a->GetCombatList().Contains(bs)) << a->GetSerial();
-        EXPECT_FALSE(a->GetAggressorList().Contains(bs)) << a->GetSerial();
-    }
-    EXPECT_TRUE(VarSerials(probe, "targets").empty());
-    EXPECT_TRUE(VarSerials(probe, "attackers").empty());
 }
 
 TEST_F(CombatBuiltins, HandsAndLayers) {

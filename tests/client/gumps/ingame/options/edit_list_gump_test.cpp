@@ -132,6 +132,43 @@ TEST_F(EditListTest, DeleteRemovesTheHighlightedValuesRowButNeverTheNewRow) {
         EXPECT_EQ(l->RowField(i)->hue, CEditListGump::kTextHue) << i;
 }
 
+// A clicked row takes the highlight and keeps it while the focus stays in the list: in a plain
+// list the row holds the focus (it takes it through the list), and Tab to the next row keeps it;
+// in a values list the list holds the focus. Another window taking the focus ends it.
+TEST_F(EditListTest, AClickedRowKeepsTheHighlightWhileTheFocusStaysInTheList) {
+    for (bool values : {false, true}) {
+        SCOPED_TRACE(values ? "values" : "plain");
+        CEditListGump* l = values ? owner->Add<CEditListGump>(10, 10, 2433, 20)
+                                  : owner->Add<CEditListGump>(10, 10, 2431, 20, 29);
+        for (const char* text : {"aa", "bb", "cc"})
+            l->AddEntry(text, values ? 0x101u : 0u);
+        l->AddEntry(values ? CEditListGump::kNewRow : "", 0);
+        auto hues = [&] {
+            std::vector<int> out;
+            for (int i = 0; i < l->Count(); ++i)
+                out.push_back(l->RowField(i)->hue);
+            return out;
+        };
+        constexpr int kLit = CEditListGump::kHighlightHue, kText = CEditListGump::kTextHue;
+        for (int row : {0, 1}) {
+            int sx = 0, sy = 0;
+            ScreenOf(l->RowField(row), sx, sy);
+            Click(sx + 4, sy + 4);
+        }
+        EXPECT_EQ(hues(), (std::vector<int>{kText, kLit, kText, kText})) << "aa, then bb";
+        EXPECT_EQ(Desktop().keyboardFocus, values ? static_cast<CGump*>(l) : l->RowField(1));
+        if (!values) {
+            Desktop().TypedCharacter(9);
+            EXPECT_EQ(Desktop().keyboardFocus, l->RowField(2));
+            EXPECT_EQ(hues(), (std::vector<int>{kText, kLit, kText, kText})) << "after Tab";
+        }
+        Desktop().SetKeyboardFocus(owner);
+        EXPECT_EQ(hues(), (std::vector<int>{kText, kText, kText, kText})) << "focus elsewhere";
+        Desktop().ClearKeyboardFocus();
+        Desktop().Close(l);
+    }
+}
+
 TEST_F(EditListTest, TheScrollButtonsFollowTheFirstRowInView) {
     CEditListGump* l = Plain(20, {});
     EXPECT_FALSE(l->upButton->visible);
