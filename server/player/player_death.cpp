@@ -18,6 +18,7 @@
 #include "server/net/senders/player_senders.h"
 #include "server/net/senders/sound_senders.h"
 #include "server/world/items/container.h"
+#include "server/world/items/container_layout.h"
 #include "server/world/mobiles/mobile_alignment.h"
 #include "server/world/mobiles/skill_table.h"
 #include "server/world/objects/object_manager.h"
@@ -109,15 +110,20 @@ void PutInCorpse(CItem& item, u32 corpseSerial, int layer, const Location& fallb
         item.PlaceInWorld(corpse ? corpse->GetWorldLocation() : fallback);
 }
 
-// Takes the item out of the world (unless it already is) and puts it into the container at
-// any spot; false when the item is gone or did not go in.
+// Takes the item out of the world (unless it already is) and puts it into the container where
+// its picture lies clear of what lies there, as a new character's kit lies in its pack (at any
+// spot when no such place is left); false when the item is gone or did not go in.
 bool MoveInto(u32 serial, u32 containerSerial) {
     CItem* item = g_objectManager.FindBySerial(serial);
     if (!item) return false;
     if (!item->IsDetached()) item->RemoveFromWorld();
     CItem* container = g_objectManager.FindBySerial(containerSerial);
     if (!IsObjectAlive(serial, item) || !item->IsDetached() || !container) return false;
-    return item->AddToContainer(container, kAnySpot);
+    Location spot = kAnySpot;
+    if (const CContainer* holder = container->AsContainer();
+        holder && !FindFreeSpotIn(*holder, *item, spot))
+        spot = kAnySpot;
+    return item->AddToContainer(container, spot);
 }
 
 // The serials of what lies directly in the container, in content order.
@@ -241,11 +247,21 @@ void CPlayer::CollectLootable(CContainer& backpack, u32 corpseSerial) {
         stack.push_back({serial, false, std::move(inner)});
     }
 
-    // What is kept comes to lie directly in the backpack, in the order it was decided.
-    for (const Kept& k : kept) {
-        if (k.inSpellbook || MoveInto(k.serial, packSerial)) continue;
+    // What is kept comes to lie directly in the backpack, laid out as a new character's pack
+    // is: the tallest first, each clear of those before it (the pieces worn until now among
+    // them, which came into the pack before it was sorted).
+    std::vector<CItem*> toPack;
+    for (const Kept& k : kept)
+        if (!k.inSpellbook)
+            if (CItem* object = g_objectManager.FindBySerial(k.serial)) toPack.push_back(object);
+    SortForLayout(toPack);
+    std::vector<u32> order;
+    for (const CItem* object : toPack)
+        order.push_back(object->GetSerial());
+    for (const u32 serial : order) {
+        if (MoveInto(serial, packSerial)) continue;
         // No backpack to take it: on the ground rather than nowhere.
-        CItem* object = g_objectManager.FindBySerial(k.serial);
+        CItem* object = g_objectManager.FindBySerial(serial);
         if (object && object->IsDetached()) object->PlaceInWorld(fallback);
     }
 }

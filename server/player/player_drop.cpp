@@ -11,6 +11,7 @@
 #include "server/net/senders/sound_senders.h"
 #include "server/player/player_items.h"
 #include "server/world/items/container.h"
+#include "server/world/items/container_layout.h"
 #include "server/world/items/trade_session.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/map/sector_grid.h"
@@ -26,6 +27,10 @@ constexpr const char* kBankVariable = "bankOpenLoc";
 constexpr const char* kLockedContainer = "lockedContainer";
 constexpr const char* kTrapScriptPrefix = "trap_";
 constexpr const char* kTooDeep = "Containers cannot be nested that deeply.";
+// Containers whose contents are no pictures laid in an item area: the container of this graphic,
+// which orders what it holds by their x, and the game boards, whose pieces stand on squares.
+constexpr int kOrderedByXType = 11000;
+constexpr int kBoardGump = 2330, kPieceBoardGump = 2350;
 
 void Tell(CPlayer& player, const char* text) {
     GetPacketServices().SendSystemMessage(&player, text);
@@ -45,6 +50,20 @@ bool HoldsOrIs(const CItem& object, const CItem* container) {
         container = container->GetContainer();
     }
     return false;
+}
+
+// Where a dropped item goes in a container: at the place the packet names, kept so that its
+// picture lies inside the container window's item area (a drop by the window's edge would leave
+// it outside the box, beside or under the window's frame). A spellbook's contents, the ordered
+// container's and a game board's, and an item given no place (x of -1: any spot), keep the
+// packet's place.
+Location PlaceInside(const CItem& target, const CItem& item, const Location& at) {
+    const CContainer* container = target.AsContainer();
+    if (!container || at.x == -1 || target.IsSpellbook() || target.GetType() == kOrderedByXType)
+        return at;
+    const int gump = container->GetGumpId();
+    if (gump == kBoardGump || gump == kPieceBoardGump) return at;
+    return InsideItemArea(*container, item, at);
 }
 
 // The request being handled: the player, what it drops and where.
@@ -265,7 +284,7 @@ void Drop::IntoContainer() {
         Accept();
         return;
     }
-    if (!held->AddToContainer(target, at)) {
+    if (!held->AddToContainer(target, PlaceInside(*target, *held, at))) {
         if (StillValid()) Bounce();
         return;
     }

@@ -6,8 +6,12 @@
 // fades, the death menu asks, "Play As Ghost" is chosen and the ghost stands where the player
 // stood, in a world drawn grey. Windows: the keys that open the backpack, the journal, the
 // skills and the status open them beside the player, each at a place of its own, and there
-// again when they are closed and opened in another order. Every wait is on the window trace
-// or the window's pixels, and bounded; a failure names the step.
+// again when they are closed and opened in another order while the others leave that place
+// free. Every wait is on the window trace or the window's pixels, and bounded; a failure names
+// the step.
+#include <algorithm>
+#include <vector>
+
 #include "golden_frame.h"
 #include "screen/demo_drive.h"
 
@@ -147,7 +151,10 @@ TEST_F(OwnWindows, KeysOpenTheOwnWindowsBesideThePlayerNotOnOneAnother) {
     if (HasFailure()) ADD_FAILURE() << shot << "\n" << windows.Text();
 
     // Each closed with a right click and opened again, in another order: each comes back at
-    // its own place, which the others leave free but for a strip.
+    // its own place while the windows opened again before it leave all of that place free.
+    // Where one covers some of it, even a strip along its edge (four windows leave the screen
+    // no room to stand all apart), it opens elsewhere, hiding no larger share of any of them
+    // than its own place would.
     for (size_t i = 0; i < std::size(keys); ++i) {
         const std::string closes = "close " + std::string(keys[i].opens).substr(5);
         const Rect r = WindowTrace::RectOf(opened[i]);
@@ -162,6 +169,15 @@ TEST_F(OwnWindows, KeysOpenTheOwnWindowsBesideThePlayerNotOnOneAnother) {
         ASSERT_TRUE(gone) << "leg " << closes << ": a right click closed nothing\n"
                           << windows.Text();
     }
+    // The largest share (in thousandths) of any of the windows that `r` would hide.
+    const auto largestShare = [](const Rect& r, const std::vector<Rect>& others) {
+        int largest = 0;
+        for (const Rect& o : others)
+            largest = std::max(largest, Overlap(r, o) * 1000 /
+                                            std::max(1, (o.right - o.left) * (o.bottom - o.top)));
+        return largest;
+    };
+    std::vector<Rect> reopened;
     for (size_t i : {size_t(3), size_t(2), size_t(0), size_t(1)}) {
         const size_t before = windows.Count(keys[i].opens);
         hand_->MoveTo(kPointerParked);
@@ -175,8 +191,22 @@ TEST_F(OwnWindows, KeysOpenTheOwnWindowsBesideThePlayerNotOnOneAnother) {
                           << windows.Text();
         const Rect first = WindowTrace::RectOf(opened[i]);
         const Rect again = WindowTrace::RectOf(windows.Last(keys[i].opens));
-        EXPECT_EQ(again.left, first.left) << windows.Last(keys[i].opens) << " was " << opened[i];
-        EXPECT_EQ(again.top, first.top) << windows.Last(keys[i].opens) << " was " << opened[i];
+        int ownCovered = 0;
+        for (const Rect& other : reopened)
+            ownCovered += Overlap(first, other);
+        if (ownCovered == 0) {
+            EXPECT_EQ(again.left, first.left)
+                << windows.Last(keys[i].opens) << " was " << opened[i];
+            EXPECT_EQ(again.top, first.top) << windows.Last(keys[i].opens) << " was " << opened[i];
+        } else {
+            EXPECT_FALSE(again.left == first.left && again.top == first.top)
+                << windows.Last(keys[i].opens)
+                << ": its place is covered in part, yet it opened there";
+            EXPECT_LE(largestShare(again, reopened), largestShare(first, reopened))
+                << windows.Last(keys[i].opens) << " hides more than its own place would";
+        }
+        EXPECT_EQ(Overlap(again, figure), 0) << windows.Last(keys[i].opens) << " covers the player";
+        reopened.push_back(again);
     }
     if (HasFailure()) ADD_FAILURE() << SaveFrame(hand_->Shot(), "own_windows_again");
     ASSERT_NO_FATAL_FAILURE(Stop());

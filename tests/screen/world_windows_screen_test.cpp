@@ -243,7 +243,9 @@ TEST_F(WorldWindows, TheStartingPackShowsEveryPieceOfTheKitApart) {
     ASSERT_TRUE(UseAt(ItemPoint(kSpellbookItem), "open spellbook"))
         << "leg spellbook: a double click on it opened no book\n"
         << TraceText();
-    EXPECT_EQ(Windows().Count("open container gump"), bags) << "the double click opened the bag";
+    EXPECT_EQ(Windows().Count("open container gump"), bags)
+        << "the double click opened the bag\n"
+        << TraceText();
     ASSERT_NO_FATAL_FAILURE(Stop());
 }
 

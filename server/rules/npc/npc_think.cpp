@@ -12,6 +12,7 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_utilities.h"
+#include "server/world/players/player_registry.h"
 #include "server/world/resources/resource_entry.h"
 
 namespace {
@@ -120,6 +121,9 @@ void LoiterStep(CNPC* npc) {
         if ((quadrant ^ 2) == npc->ai.lastQuadrant) continue;
         const Location point(at.x + dx, at.y + dy, 0);
         if (SquaredDistance(npc->ai.loiterLoc, point) >= 49) continue;
+        // A loiterer keeps a step off the players: it does not come to stand beside one (in
+        // front of a player, its figure would hide his legs) or on his tile.
+        if (PlayerGridCount(point, 1) > 0) continue;
         npc->ai.lastQuadrant = static_cast<u8>(quadrant);
         npc->ai.destination = point;
         npc->ai.resumeState = kNpcLoiter;

@@ -87,31 +87,41 @@ private:
 
 }  // namespace
 
-int LayOutContents(CContainer& container) {
+void SortForLayout(std::vector<CItem*>& items) {
     struct Piece {
         CItem* item;
         int w, h;
     };
     std::vector<Piece> pieces;
-    for (CItem* child = container.GetFirstChild(); child; child = child->GetNextSibling()) {
-        Piece p{child, 0, 0};
-        ContainedPictureSize(*child, p.w, p.h);
+    pieces.reserve(items.size());
+    for (CItem* item : items) {
+        Piece p{item, 0, 0};
+        ContainedPictureSize(*item, p.w, p.h);
         pieces.push_back(p);
     }
-    // The tallest first, then the widest; the older first between equals, so that the same kit
-    // is always laid out the same way.
-    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
         if (a.h != b.h) return a.h > b.h;
         if (a.w != b.w) return a.w > b.w;
         return a.item->GetSerial() < b.item->GetSerial();
     });
+    for (size_t i = 0; i < pieces.size(); ++i)
+        items[i] = pieces[i].item;
+}
+
+int LayOutContents(CContainer& container) {
+    std::vector<CItem*> items;
+    for (CItem* child = container.GetFirstChild(); child; child = child->GetNextSibling())
+        items.push_back(child);
+    SortForLayout(items);
     PictureLayout layout(container);
     int count = 0;
-    for (Piece& p : pieces) {
-        const std::optional<Box> at = layout.Place(p.w, p.h);
+    for (CItem* item : items) {
+        int w = 0, h = 0;
+        ContainedPictureSize(*item, w, h);
+        const std::optional<Box> at = layout.Place(w, h);
         if (!at) continue;
-        const Location& was = p.item->GetLocation();
-        p.item->SetLocationField(Location(at->x, at->y, was.z));
+        const Location& was = item->GetLocation();
+        item->SetLocationField(Location(at->x, at->y, was.z));
         ++count;
     }
     return count;
@@ -131,4 +141,14 @@ bool FindFreeSpotIn(const CContainer& container, const CItem& item, Location& sp
     if (!at) return false;
     spot = Location(at->x, at->y, spot.z);
     return true;
+}
+
+Location InsideItemArea(const CContainer& container, const CItem& item, const Location& at) {
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    container.GetGumpBounds(minX, maxX, minY, maxY);
+    int w = 0, h = 0;
+    ContainedPictureSize(item, w, h);
+    const int x = std::max(minX, std::min(static_cast<int>(at.x), maxX - w));
+    const int y = std::max(minY, std::min(static_cast<int>(at.y), maxY - h));
+    return Location(x, y, at.z);
 }

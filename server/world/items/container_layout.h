@@ -4,6 +4,8 @@
 // within it), a few pixels clear of every other, packed from the area's top left, the tallest
 // first. A new character's pack is laid out so: its kit would otherwise lie where chance puts
 // each piece (an item added without a place), one over another.
+#include <vector>
+
 #include "server/world/items/container.h"
 
 // The box an item's picture takes in a container window, as the client draws it: the art of
@@ -14,6 +16,15 @@ void ContainedPictureSize(const CItem& item, int& width, int& height);
 // Places the container's direct children apart, without a packet (for a container no one sees
 // yet). A child that finds no free place keeps its own. The number placed.
 int LayOutContents(CContainer& container);
+
+// The items in the order the layout places them: the tallest first, then the widest, the older
+// first between equals, so that the same kit is always laid out the same way.
+void SortForLayout(std::vector<CItem*>& items);
+
+// The place in the container where the item's picture lies wholly inside the window's item area
+// nearest to `at` (the area's top left for a picture larger than it); z is kept. A drop near the
+// window's edge keeps what was dropped in sight, inside the container's box.
+Location InsideItemArea(const CContainer& container, const CItem& item, const Location& at);
 
 // A place for the item's picture in the container's window clear of every picture already
 // there, found as the layout finds one (the highest, then leftmost, corner that the area and

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/log_sink.h"
 #include "server/world/items/trade_session.h"
+#include "server/world/map/tile_data.h"
 #include "tests/doubles/default_doubles.h"
 #include "tests/doubles/server/regionless_area.h"
 #include "tests/server/player/hands_fixture.h"
@@ -244,9 +246,9 @@ TEST_F(PlayerDropTest, AFullContainerSaysWhyAndGodModeOverFills) {
 
 TEST_F(PlayerDropTest, IntoTheOwnPackOrOntoTheOwnBodyWithTheWeightCheck) {
     CItem* coins = HoldCoins(60);
-    EXPECT_EQ(Drop(40, 50, 0, pack->GetSerial()), (Packets{"sound 55", "29"}));
+    EXPECT_EQ(Drop(60, 70, 0, pack->GetSerial()), (Packets{"sound 55", "29"}));
     EXPECT_EQ(coins->GetContainer(), pack);
-    EXPECT_EQ(coins->GetLocation().x, 40);
+    EXPECT_EQ(coins->GetLocation().x, 60);
     const auto fired = triggers.TriggersFor(coins->GetSerial());
     EXPECT_EQ(std::count(fired.begin(), fired.end(), kTriggerWasDropped), 1);
 
@@ -257,6 +259,44 @@ TEST_F(PlayerDropTest, IntoTheOwnPackOrOntoTheOwnBodyWithTheWeightCheck) {
     const Packets told = Told();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().rfind("You are overloaded.  You can carry ", 0), 0u) << told.back();
+}
+
+// A drop into a container keeps what was dropped inside the window's item area (the pack's:
+// 44 to 186 across, 65 to 159 down), by the picture the window draws: a pile of 60 coins shows
+// the art of a pile, wider than one coin's. Dropped by the pack's right edge, the pile lies
+// against the edge inside the box, not beyond it under the window's frame.
+TEST_F(PlayerDropTest, ADropByTheEdgeOfTheBoxLiesInsideIt) {
+    // The art of one coin, of a few and of a pile.
+    std::vector<u8> sizes(kArtDimFileSize, 0);
+    const auto size = [&](int graphic, int w, int h) {
+        sizes[size_t(graphic) * 4] = u8(w);
+        sizes[size_t(graphic) * 4 + 2] = u8(h);
+    };
+    size(kCoinGraphic, 12, 10);
+    size(kCoinGraphic + 1, 16, 12);
+    size(kCoinGraphic + 2, 22, 16);
+    ASSERT_TRUE(GetTileData().ReadArtDimensions(sizes.data(), sizes.size()));
+    struct Case {
+        const char* what;
+        int x, y;      // where the client drops
+        int atX, atY;  // where the pile lies
+    } cases[] = {
+        {"inside", 100, 100, 100, 100},
+        {"by the right edge", 180, 100, 186 - 22, 100},
+        {"in the bottom right corner", 185, 158, 186 - 22, 159 - 16},
+        {"above the box's top left", 40, 50, 44, 65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CItem* coins = HoldCoins(60);
+        EXPECT_EQ(Drop(c.x, c.y, 0, pack->GetSerial()), (Packets{"sound 55", "29"}));
+        EXPECT_EQ(coins->GetContainer(), pack);
+        EXPECT_EQ(coins->GetLocation().x, c.atX);
+        EXPECT_EQ(coins->GetLocation().y, c.atY);
+        coins->DeleteSelf();
+    }
+    std::fill(sizes.begin(), sizes.end(), 0);
+    GetTileData().ReadArtDimensions(sizes.data(), sizes.size());
 }
 
 TEST_F(PlayerDropTest, OntoAnotherPlayerOpensASecureTrade) {

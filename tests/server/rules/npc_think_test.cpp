@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/random_numbers.h"
+#include "core/spatial_grid.h"
 #include "script/language/script_value.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/obj_attachments.h"
@@ -226,6 +227,30 @@ TEST_F(NpcThinkTest, WanderNeverHeadsBackAndLoiterStaysNearItsSpot) {
     }
     EXPECT_GT(picked, 50);
     EXPECT_EQ(triggers.TriggersFor(npc->GetSerial()).front(), kTriggerLoiter);
+}
+
+// A loiterer keeps a step off a player standing in the square: none of the points it picks to
+// walk to lies beside the player or on his tile, so it never comes to stand there (in front of
+// him its figure would hide his legs); the points elsewhere are picked as before.
+TEST_F(NpcThinkTest, ALoitererNeverPicksAPointBesideAPlayer) {
+    CNPC* npc = Npc(30, 30);
+    npc->SetNpcFlags(kNpcLoiterMode);
+    const Location spot(30, 30, 0);
+    auto* player = new CPlayer;
+    player->SetSerial(g_objectManager.NewSerial());
+    player->SetBodyType(400);
+    player->PlaceInWorldQuiet(Location(31, 32, 0));
+    int picked = 0;
+    for (u32 seed = 1; seed <= 400; ++seed) {
+        ThinkIdleLoiterer(npc, spot, seed);
+        ASSERT_EQ(npc->GetState(), kNpcLoiter);
+        if (!npc->ai.moving) continue;
+        ++picked;
+        EXPECT_GT(ChebyshevDistanceXY(npc->ai.destination.x, npc->ai.destination.y, 31, 32), 1)
+            << "seed " << seed << ": a point beside the player";
+        EXPECT_LT(SquaredDistance(spot, npc->ai.destination), 49) << seed;
+    }
+    EXPECT_GT(picked, 50);
 }
 
 // A loiterer a chase left far from its spot heads straight back to it rather than standing

@@ -127,12 +127,48 @@ void CGump::AttachTo(CGump* newParent, int) {
         newParent->firstChild = this;
         if (newParent->lastChild == nullptr) newParent->lastChild = this;
     } else {
-        nextSibling = desktop.head;
+        // In front of the other windows, but behind what stands in front of them all: the
+        // speech bubbles shown (read in a few seconds and gone), the picture in the hand, a
+        // resize band, the typing line and the question waiting for its answer. A window opened
+        // while a vendor greets or the death menu asks leaves the greeting and the question in
+        // sight. A question itself (a notice, a menu) comes to the very front.
+        CGump* behind = nullptr;
+        if (!StaysInFront(*this) && !IsQuestion(*this))
+            for (CGump* g = desktop.head; g != nullptr && StaysInFront(*g); g = g->nextSibling)
+                behind = g;
+        prevSibling = behind;
+        nextSibling = behind != nullptr ? behind->nextSibling : desktop.head;
         if (nextSibling != nullptr) nextSibling->prevSibling = this;
-        desktop.head = this;
-        if (desktop.tail == nullptr) desktop.tail = this;
+        if (behind != nullptr) {
+            behind->nextSibling = this;
+        } else {
+            desktop.head = this;
+        }
+        if (nextSibling == nullptr) desktop.tail = this;
         window_trace::Opened(kindLabel, x, y, width, height);
     }
+}
+
+bool CGump::StaysInFront(const CGump& g) {
+    for (GumpKind kind : {GumpKind::kBark, GumpKind::kDrag, GumpKind::kResize, GumpKind::kInput})
+        if (g.IsKind(kind)) return true;
+    return &g == TheGumpDesktop().modalGump;
+}
+
+bool CGump::IsQuestion(const CGump& g) {
+    for (GumpKind kind :
+         {GumpKind::kWaiting, GumpKind::kYesNo, GumpKind::kMultChoice, GumpKind::kDeathMenu,
+          GumpKind::kObjPicker, GumpKind::kStringPicker, GumpKind::kStringQuery, GumpKind::kHue})
+        if (g.IsKind(kind)) return true;
+    return false;
+}
+
+bool CGump::AsFarInFrontAsItGoes() const {
+    if (prevSibling == nullptr) return true;
+    if (parent != nullptr || StaysInFront(*this) || IsQuestion(*this)) return false;
+    for (const CGump* g = prevSibling; g != nullptr; g = g->prevSibling)
+        if (!StaysInFront(*g)) return false;
+    return true;
 }
 
 void CGump::BringToFront(bool keepFocus) {
@@ -140,7 +176,7 @@ void CGump::BringToFront(bool keepFocus) {
     CGumpDesktop& desktop = TheGumpDesktop();
     if (!keepFocus && desktop.keyboardFocus != nullptr && desktop.keyboardFocus->parent != this)
         desktop.ClearKeyboardFocus();
-    if (prevSibling != nullptr) {
+    if (!AsFarInFrontAsItGoes()) {
         prevSibling->nextSibling = nextSibling;
         if (nextSibling != nullptr) {
             nextSibling->prevSibling = prevSibling;

@@ -102,8 +102,22 @@ public:
         child->AttachTo(this);
         return child;
     }
-    // Links the gump in front of the parent's children, or at the front of the desktop's list.
+    // Links the gump in front of the parent's children, or at the front of the desktop's list,
+    // behind the gumps at its front that stay in front of every window (a question: at the
+    // very front).
     void AttachTo(CGump* parent, int flag = 0);
+    // Whether a top-level gump stays in front of the windows opened or raised after it: a
+    // speech bubble, the picture in the hand, a resize band, the typing line, the modal
+    // question.
+    static bool StaysInFront(const CGump& g);
+    // Whether the gump asks the player something (a notice, a yes or no, a menu, a query, the
+    // death menu, a hue picker): it opens in front of everything.
+    static bool IsQuestion(const CGump& g);
+    // Whether the gump stands where raising it would put it: first among its siblings, or a
+    // top-level window behind only the gumps that stay in front of every window.
+    bool AsFarInFrontAsItGoes() const;
+    // Raises the gump as far to the front as AttachTo puts a new one; a gump already there
+    // (behind only what stays in front of every window) is left as it is.
     void BringToFront(bool keepFocus);
     void LocalToScreen(int& px, int& py) const;
     void ScreenToLocal(int& px, int& py) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 
 #include "client/gumps/framework/desktop/gump.h"
@@ -18,8 +19,10 @@ enum class Anchor : u8 {
     kTopMiddle
 };
 
-// Each kind's corners in the order it prefers them: the status window at the top left, the
-// journal and the skill window down the left side, the backpack at the right below the
+// Each kind's corners in the order it prefers them: the status window at the top left, else
+// down the left side or at the bottom right before the top right, where the paperdoll opening
+// later would hide it; the journal and the skill window down the left side, the backpack at
+// the right below the
 // paperdoll (under the player only when the sides are full), the radar at the top right, the
 // spellbook under the player, at the left first (the backpack it is taken from stands at the
 // right). What the world opens keeps to the corners those leave: a container at the bottom
@@ -35,7 +38,7 @@ std::vector<Anchor> AnchorsOf(PlacedWindow which) {
         case PlacedWindow::kSkills:
             return {kLeftTop, kLeftBottom, kRightBottom, kRightTop};
         case PlacedWindow::kStatus:
-            return {kLeftTop, kRightTop, kLeftBottom, kRightBottom, kTopMiddle};
+            return {kLeftTop, kLeftBottom, kRightBottom, kRightTop, kTopMiddle};
         case PlacedWindow::kBackpack:
             return {kRightBottom, kRightTop, kLeftBottom, kBottomMiddle, kLeftTop};
         case PlacedWindow::kRadar:
@@ -126,16 +129,6 @@ int Covered(const std::vector<ClipRect>& others, const ClipRect& rect) {
     return covered;
 }
 
-// A strip along an edge at most: the others cover less than a quarter of the rectangle, and it
-// covers less than a quarter of each of them (a small window wholly under it is no strip).
-bool CoversOnlyStrips(const std::vector<ClipRect>& others, const ClipRect& rect) {
-    for (const ClipRect& other : others) {
-        const int overlap = Overlap(rect, other);
-        if (overlap > 0 && overlap * 4 >= Area(other)) return false;
-    }
-    return Covered(others, rect) * 4 < Area(rect);
-}
-
 constexpr size_t kPlacedKinds = size_t(PlacedWindow::kTrade) + 1;
 
 // Each kind's own place: where its window stood when it last closed.
@@ -217,13 +210,6 @@ WindowPlace LeastCovered(const std::vector<ClipRect>& others,
     return best;
 }
 
-// The first of the places the others leave free, else the one they cover least.
-WindowPlace FreeElseLeastCovered(const std::vector<ClipRect>& others,
-                                 const std::vector<WindowPlace>& places, int width, int height) {
-    if (std::optional<WindowPlace> free = FirstFree(others, places, width, height)) return *free;
-    return LeastCovered(others, places, width, height);
-}
-
 // The places nearest to `from` first (the order of equally near ones kept).
 void NearestFirst(std::vector<WindowPlace>& places, WindowPlace from) {
     auto distance = [from](const WindowPlace& p) {
@@ -233,6 +219,10 @@ void NearestFirst(std::vector<WindowPlace>& places, WindowPlace from) {
     std::stable_sort(places.begin(), places.end(), [&](const WindowPlace& a, const WindowPlace& b) {
         return distance(a) < distance(b);
     });
+}
+
+int FigureHidden(WindowPlace p, int width, int height) {
+    return Overlap(RectAt(p, width, height), kPlayerFigure);
 }
 
 void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPlace* wanted,
@@ -246,18 +236,32 @@ void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPl
         // Over the player wherever it stands: where it was made, else as near to that as the
         // open windows leave free. It has no place of its own to keep. A book or a board, read
         // for a while with the world going on under it, hides as little of the figure as it
-        // can (its feet rather than its head and body): of the places that hide least of it.
+        // can (its feet rather than its head and body): of the places that hide least of it,
+        // the first free one, and when none is free, the figure still comes first: of the
+        // places that hide least of it, the one that hides least of the windows.
         window.placedAs = -1;
         std::vector<WindowPlace> places = GridPlaces(w, h, nullptr);
         NearestFirst(places, made);
         places.insert(places.begin(), made);
-        if (which == PlacedWindow::kBook || which == PlacedWindow::kBoard)
+        const bool read = which == PlacedWindow::kBook || which == PlacedWindow::kBoard;
+        if (read)
             std::stable_sort(places.begin(), places.end(),
                              [&](const WindowPlace& a, const WindowPlace& b) {
-                                 return Overlap(RectAt(a, w, h), kPlayerFigure) <
-                                        Overlap(RectAt(b, w, h), kPlayerFigure);
+                                 return FigureHidden(a, w, h) < FigureHidden(b, w, h);
                              });
-        put(FreeElseLeastCovered(others, places, w, h));
+        if (std::optional<WindowPlace> free = FirstFree(others, places, w, h)) {
+            put(*free);
+            return;
+        }
+        if (read) {
+            const int least = FigureHidden(places.front(), w, h);
+            places.erase(std::find_if(places.begin(), places.end(),
+                                      [&](const WindowPlace& p) {
+                                          return FigureHidden(p, w, h) > least;
+                                      }),
+                         places.end());
+        }
+        put(LeastCovered(others, places, w, h));
         return;
     }
     window.placedAs = int(which);
@@ -270,40 +274,43 @@ void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPl
         put(made);
         return;
     }
-    // Its own place next, where it stood when it last closed.
-    std::vector<WindowPlace> own;
-    if (const std::optional<WindowPlace>& kept = KeptPlaces()[size_t(which)]) {
+    // Its own place next, where it stood when it last closed (where the player left it), while
+    // no open window covers any of it.
+    std::optional<WindowPlace> own;
+    if (const std::optional<WindowPlace>& last = KeptPlaces()[size_t(which)]) {
         // Kept on the screen at the window's size (a window's size can change between
         // openings).
-        const WindowPlace at{std::clamp(kept->x, 0, std::max(0, kScreenWidth - w)),
-                             std::clamp(kept->y, 0, std::max(0, kScreenHeight - h))};
-        // A strip of another window along an edge does not move it; a window over it does.
-        if (CoversOnlyStrips(others, RectAt(at, w, h))) {
-            put(at);
+        own = WindowPlace{std::clamp(last->x, 0, std::max(0, kScreenWidth - w)),
+                          std::clamp(last->y, 0, std::max(0, kScreenHeight - h))};
+        if (Covered(others, RectAt(*own, w, h)) == 0) {
+            put(*own);
             return;
         }
-        own.push_back(at);
     }
+    // Its corners, then the places clear of the player nearest to the first of them (or, for
+    // a window beside another, nearest to the place it wants there, kept as low as the screen
+    // lets it): the first free one.
+    std::vector<WindowPlace> corners;
+    std::vector<WindowPlace> grid = GridPlaces(w, h, keep);
     if (wanted == nullptr) {
-        // Its corners, then the free place nearest to the first of them, else the corner the
-        // others cover least.
-        std::vector<WindowPlace> corners = WindowPlaces(which, w, h);
-        std::vector<WindowPlace> grid = GridPlaces(w, h, keep);
+        corners = WindowPlaces(which, w, h);
         NearestFirst(grid, !corners.empty() ? corners.front() : made);
-        corners.insert(corners.begin(), own.begin(), own.end());
-        if (std::optional<WindowPlace> free = FirstFree(others, corners, w, h))
-            put(*free);
-        else if (std::optional<WindowPlace> gap = FirstFree(others, grid, w, h))
-            put(*gap);
-        else
-            put(LeastCovered(others, corners.empty() ? grid : corners, w, h));
+    } else {
+        // Beside its owner: under it as low as the screen lets it, so that the room above it
+        // is left to other windows.
+        NearestFirst(grid, {wanted->x, std::max(wanted->y, kPlacesBottom - h)});
+    }
+    std::vector<WindowPlace> places = corners;
+    places.insert(places.end(), grid.begin(), grid.end());
+    if (std::optional<WindowPlace> free = FirstFree(others, places, w, h)) {
+        put(*free);
         return;
     }
-    // Beside its owner: the free place nearest to the one it wants, else the least covered.
-    std::vector<WindowPlace> grid = GridPlaces(w, h, keep);
-    NearestFirst(grid, *wanted);
-    grid.insert(grid.begin(), own.begin(), own.end());
-    put(FreeElseLeastCovered(others, grid, w, h));
+    // No room free of them: of its own place and its corners (the places clear of the player
+    // when it has none), the one that hides least of them, its own first among equals.
+    if (!corners.empty()) places = corners;
+    if (own) places.insert(places.begin(), *own);
+    put(places.empty() ? made : LeastCovered(others, places, w, h));
 }
 
 }  // namespace
@@ -323,6 +330,33 @@ void PlaceWindowFromWhereMade(CGump& window, PlacedWindow which) {
 
 void PlaceWindowBeside(CGump& window, PlacedWindow which, const CGump& owner, WindowPlace wanted) {
     Place(window, which, &owner, &wanted, false);
+}
+
+void PlaceQuestion(CGump& window) {
+    const int w = window.width, h = window.height;
+    const int x = std::max(0, (kScreenWidth - w) / 2);
+    const int middle = std::max(0, (kScreenHeight - h) / 2);
+    auto fits = [&](int y) { return y >= 0 && y + h <= kPlacesBottom; };
+    auto hides = [&](int y, const ClipRect& player) {
+        return Overlap(RectAt({x, y}, w, h), player);
+    };
+    // The middle, then just under the player, then just above it: first leaving the room round
+    // the figure, then the figure itself.
+    for (const ClipRect* player : {&kPlayerFigureArea, &kPlayerFigure})
+        for (const int y : {middle, int(player->bottom), int(player->top) - h})
+            if (fits(y) && hides(y, *player) == 0) {
+                window.PlaceAt(x, y);
+                return;
+            }
+    // Too tall for either: the height that hides least of the figure, the nearest to the
+    // middle among equals.
+    int best = middle;
+    for (int y = 0; y + h <= std::max(h, kPlacesBottom); ++y)
+        if (hides(y, kPlayerFigure) < hides(best, kPlayerFigure) ||
+            (hides(y, kPlayerFigure) == hides(best, kPlayerFigure) &&
+             std::abs(y - middle) < std::abs(best - middle)))
+            best = y;
+    window.PlaceAt(x, best);
 }
 
 bool MinimisedPlaceInSight(const CGump& window, int x, int y) {

@@ -4,24 +4,29 @@
 // messages, a book, a course map, a sign, a trade). The player
 // stands in the middle of the world view; each kind of window has places of its own around that
 // middle, in the order it prefers them, none of which covers the player's figure. A window
-// opens where it stood when it last closed (where the player left it), while the other open
-// windows leave that place free but for a strip along an edge; else at the first of its places
-// they leave free; else at the free place clear of the player nearest to the first of them;
-// else at the one of its places that hides least of any open window. So a newcomer's backpack,
-// journal, skills, status and spellbook open side by side instead of on one another, a corpse's
-// box beside them, and each comes back where it was whenever it can. A container other than
-// the backpack opens first at the spot the options give it (cascaded with OffsetGumps, else
-// the top right corner) when that leaves the player and the open windows in sight.
+// opens where it stood when it last closed (where the player left it) while no open window
+// covers any of that place; else at the first of its places that the open windows leave free,
+// else at the free place clear of the player nearest to the first of them; else, when the
+// screen has no room free of them, at the one of its places that hides least of any open
+// window. So a newcomer's backpack, journal, skills, status and spellbook open side by side
+// instead of on one another, a corpse's box beside them, and each comes back where it was
+// whenever it can. A container other than the backpack opens first at the spot the options
+// give it (cascaded with OffsetGumps, else the top right corner) when that leaves the player
+// and the open windows in sight.
 // A shop's bill opens beside its shop: at the free place clear of the player nearest to its
-// place under the shop, and the two move together from there. A window too large to stand clear
+// place under the shop, as low as the screen lets it (the room above it is left to the
+// journal and the like), and the two move together from there. A window too large to stand clear
 // of the player anywhere (the board and the open book, larger by their fixed layouts than any
-// room beside the player) opens where it was made while the open windows leave that free, else at the free place nearest
-// to it, else where it hides least of any of them; it keeps no place of its own.
+// room beside the player) opens where it was made while the open windows leave that free, else
+// at the free place nearest to it, else where it hides least of any of them; it keeps no place
+// of its own. A book or a board, read over the world, takes of those the places that hide the
+// least of the player's figure, even when no place is free of the windows.
 // The paperdoll keeps its top right corner; a saved desktop puts its windows back where they
 // were, a status bar torn off the world view stays where the pointer let it go, a window the
 // server places (a server gump) stands where it says, and the questions the server or the game
 // asks (menus, text queries, hue pickers, tips, yes/no) stand at their own places, to be
-// answered and gone. A window minimised into the
+// answered and gone; a menu of texts, as wide as the middle of the screen, stands above or
+// under the player rather than over it. A window minimised into the
 // registry's slots (gump.h) takes the first slot that leaves the player and the open windows in
 // sight.
 #include <vector>
@@ -68,11 +73,10 @@ struct WindowPlace {
 // to stand clear of that anywhere, the figure itself). A bill has none of its own.
 std::vector<WindowPlace> WindowPlaces(PlacedWindow which, int width, int height);
 // Puts the window (of its current size) where its kind's window stood when it last closed,
-// kept on the screen, while the other open top-level windows cover no more than a strip of it
-// and it covers no more than a strip of any of them; else at the first of its kind's places
-// they leave free, else at the free place clear of the player nearest to the first of them,
-// else at the one of its kind's places (its own among them) that hides the least share of any
-// one of them, and of those the one they cover least.
+// kept on the screen, while the other open top-level windows cover none of it; else at the
+// first of its kind's places they leave free, else at the free place clear of the player
+// nearest to the first of them, else at the one of its kind's places (its own first) that
+// hides the least share of any one of them, and of those the one they cover least.
 // A window too large to stand clear of the player anywhere stays where it was made while the
 // open windows leave that free, else it takes the free place nearest to it, else the place
 // that hides least of them; it keeps no place.
@@ -85,8 +89,13 @@ void PlaceWindow(CGump& window, PlacedWindow which);
 void PlaceWindowFromWhereMade(CGump& window, PlacedWindow which);
 // The same for a window that belongs beside another, linked yet or not (a shop's bill beside
 // its shop): clear of that one too; when its own place is taken, at the free place clear of the
-// player nearest to `wanted`, else at the place clear of the player that hides least of them.
+// player nearest to `wanted` (no higher than the screen's bottom lets it stand), else at the
+// place clear of the player that hides least of them.
 void PlaceWindowBeside(CGump& window, PlacedWindow which, const CGump& owner, WindowPlace wanted);
+// A question (a menu of texts) across the middle of the screen: at the middle when that leaves
+// the room round the player's figure in sight, else just under or over that room, else under
+// or over the figure itself, else at the height that hides least of the figure.
+void PlaceQuestion(CGump& window);
 // A marked window closes: where it stands (where it stood at full size, when minimised)
 // becomes its kind's own place.
 void KeepWindowPlace(const CGump& window);

@@ -4,6 +4,7 @@
 #include "client/gumps/framework/controls/button_gump.h"
 #include "client/gumps/framework/controls/toggle_control_gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/framework/drawing/gump_drawing.h"
 #include "client/gumps/framework/gump_host_services.h"
 #include "client/gumps/ingame/shared/ingame_requests.h"
@@ -37,7 +38,9 @@ CStringPickerGump::CStringPickerGump(const ServerMenu& menu)
     }
     width = pitch = kWidth;
     height = h;
-    PlaceAt((kScreenWidth - width) / 2, (kScreenHeight - height) / 2);
+    // Across the middle of the screen, where the player stands: above or under the player
+    // when it fits there, so that the one asked sees himself and what is around him.
+    PlaceQuestion(*this);
     frames.resize(1);
     Bitmap16& frame = MakeFrame(0);
     DrawGumpArtPanel(kPanelArt, frame, false);

@@ -33,6 +33,9 @@ CMapGump* g_mapGump = nullptr;
 
 constexpr int kMoveSlop = 4;
 constexpr int kMaxQueuedOnPath = 3;
+// How often a walk stopped on the way (a mobile stepped into the path, the server refused a
+// step) is planned again from where it stopped before the player is told there is no way.
+constexpr int kMaxReplans = 3;
 constexpr u32 kItemSerialBit = 0x40000000;
 // The default highlight hue of an innocent: attacking one asks first.
 constexpr u16 kInnocentHue = 89;
@@ -255,8 +258,9 @@ void CMapGump::PathfindTo(int px, int py) {
     EndPath();
     // The double click's first press has asked for a step toward the pointer, and the path
     // must start where that step ends: it is planned once the steps asked are done.
-    waitingGoal_ = goal;
+    waitingGoal_ = pathGoal_ = goal;
     goalWaiting_ = true;
+    replans_ = 0;
     PlanWaitingPath();
 }
 
@@ -276,7 +280,7 @@ void CMapGump::PlanWaitingPath() {
     following_ = true;
     const CClientPlayer* player = ThePlayer();
     facing_[0] = player != nullptr ? (player->direction & 7) : 0;
-    BarkOverPlayer("Pathfinding!");
+    if (replans_ == 0) BarkOverPlayer("Pathfinding!");
 }
 
 void CMapGump::FollowPathStep() {
@@ -286,11 +290,20 @@ void CMapGump::FollowPathStep() {
     // Every request so far was to bring the player to the current node. Where it will not
     // stand there, a step was refused on the way: the walk queue's own test found the way shut
     // (a door closed since the path was planned, a mobile stepped in), or the server refused
-    // it and put the player back.
+    // it and put the player back. The way is sought again from there, around what stands in
+    // it now, once the steps asked are done; stopped too often, the walk ends.
     const WalkEnd end = walker.QueuedEnd();
     if (end.x != path_[node_].x || end.y != path_[node_].y) {
-        ShowSystemMessage(0, 3, kNoWayText);
+        if (replans_ >= kMaxReplans) {
+            ShowSystemMessage(0, 3, kNoWayText);
+            EndPath();
+            return;
+        }
+        const int replans = replans_ + 1;
         EndPath();
+        replans_ = replans;
+        waitingGoal_ = pathGoal_;
+        goalWaiting_ = true;
         return;
     }
     if (node_ + 1 >= path_.size()) {

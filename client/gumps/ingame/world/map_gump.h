@@ -59,8 +59,9 @@ public:
     void ConfirmTarget(u32 serial);
     void ConfirmAttack(u32 serial);
     // A double right click's path to the spot under (x, y): planned once the steps already
-    // asked are done, and walked whole; where there is no way, or the walk is stopped on the
-    // way, a system line says so.
+    // asked are done, and walked whole. A walk stopped on the way (a townsperson stepped into
+    // it) is planned again from where it stopped, a few times; where there is no way, or the
+    // walk is stopped again and again, a system line says so.
     void PathfindTo(int x, int y);
     // Once per frame tick: the waiting path planned, or the next request of one followed.
     void FollowPathStep();
@@ -114,6 +115,9 @@ private:
     bool following_ = false;
     bool goalWaiting_ = false;
     ClientLocation waitingGoal_;
+    // The spot the path goes to, and how often a walk stopped on the way was planned again.
+    ClientLocation pathGoal_;
+    int replans_ = 0;
     std::vector<ClientLocation> path_;
     std::vector<int> facing_;
     size_t node_ = 0;

@@ -1,5 +1,6 @@
 #include "client/gumps/ingame/world/stack_gump.h"
 
+#include <algorithm>
 #include <string>
 
 #include "client/data/pictures/gump_art.h"
@@ -35,13 +36,14 @@ CClientObject* ServerObject(u32 serial) {
 
 CStackGump::CStackGump(int px, int py, u32 stack) {
     kindLabel = "stack gump";
-    PlaceAt(px, py);
     object = stack;
     artId = kArt;
     int w = 0, h = 0;
     GetGumpArtSize(kArt, w, h);
     width = pitch = (w + 7) & ~7;
     height = h;
+    PlaceAt(px, py);
+    KeepWhole();
     const CClientObject* o = ServerObject(stack);
     maximum_ = amount_ = o != nullptr ? o->amount : 0;
     text_ = std::to_string(amount_);
@@ -109,7 +111,14 @@ void CStackGump::OnLeftDown(int px, int py) {
 }
 
 void CStackGump::OnDrag(int px, int py) {
-    if (pressed_) MoveBy(px - grabX, py - grabY, true);
+    if (!pressed_) return;
+    MoveBy(px - grabX, py - grabY, true);
+    KeepWhole();
+}
+
+void CStackGump::KeepWhole() {
+    PlaceAt(std::clamp(x, 0, std::max(0, kScreenWidth - width)),
+            std::clamp(y, 0, std::max(0, kScreenHeight - height)));
 }
 
 void CStackGump::OnLeftUp(int, int) {

@@ -21,7 +21,8 @@ public:
     static constexpr int kThumbArt = 2117;
     static constexpr int kThumbHoverArt = 2118;
 
-    // At (x, y) for the stack; it takes the keyboard focus. The caller links it.
+    // At (x, y) for the stack, kept wholly on the screen (a stack by the screen's edge still
+    // shows the OK button); it takes the keyboard focus. The caller links it.
     CStackGump(int x, int y, u32 stack);
 
     void Redraw();
@@ -48,6 +49,9 @@ public:
     CThumbGump* Thumb() const { return thumb_; }
 
 private:
+    // Moves it wholly onto the screen: it follows the pointer there, its OK button in sight.
+    void KeepWhole();
+
     bool pressed_ = false;
     bool typed_ = false;
     int amount_ = 0;

@@ -64,11 +64,13 @@ TEST(ShellObjectWindows, OpensEveryWindowKindAndReportsNothing) {
         EXPECT_EQ(g->object, 0x40000005u);
     }
     EXPECT_EQ(signs, 2);
+    // The second round's text query waits for its answer: the windows opened after it stand
+    // behind it.
     const std::vector<GumpKind> expected = {
-        GumpKind::kCourse,    GumpKind::kGeneric,      GumpKind::kStringQuery, GumpKind::kHue,
-        GumpKind::kStringPicker, GumpKind::kObjPicker, GumpKind::kShop,        GumpKind::kBill,
-        GumpKind::kGeneric,   GumpKind::kStringQuery,  GumpKind::kHue,         GumpKind::kStringPicker,
-        GumpKind::kObjPicker, GumpKind::kSpellbook};
+        GumpKind::kStringQuery, GumpKind::kCourse,       GumpKind::kGeneric,   GumpKind::kHue,
+        GumpKind::kStringPicker, GumpKind::kObjPicker,   GumpKind::kStringQuery, GumpKind::kShop,
+        GumpKind::kBill,        GumpKind::kGeneric,      GumpKind::kHue,       GumpKind::kStringPicker,
+        GumpKind::kObjPicker,   GumpKind::kSpellbook};
     EXPECT_EQ(others, expected);
     EXPECT_TRUE(windows.SignWindowOpen(0x40000005));
     EXPECT_FALSE(windows.SignWindowOpen(0x40000006));

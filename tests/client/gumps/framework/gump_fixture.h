@@ -106,3 +106,18 @@ inline CGump* MakeFilledGump(int x, int y, int w, int h, u16 colour, CGump* pare
     g->AttachTo(parent);
     return g;
 }
+
+// A plain gump that answers as a window of the kind (a speech bubble, the death menu...), for
+// what looks only at a window's kind: its place on the screen, its order among the others.
+template <GumpKind kKindOf>
+struct GumpOfKind : CGump {
+    using CGump::CGump;
+    GumpKind Kind() const override { return kKindOf; }
+};
+// One of them, opened at the top level.
+template <GumpKind kKindOf>
+CGump* OpenGumpOfKind(int x, int y, int w, int h) {
+    CGump* g = TheGumpDesktop().Make<GumpOfKind<kKindOf>>(x, y, nullptr, 0, 1, w, h);
+    g->AttachTo(nullptr);
+    return g;
+}

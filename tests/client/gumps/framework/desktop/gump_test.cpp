@@ -46,6 +46,34 @@ TEST_F(GumpTreeTest, NewGumpsGoInFrontAndRaisingMovesOnlyTheRaisedOne) {
     EXPECT_EQ(parent->lastChild, second);
 }
 
+// A speech bubble, the typing line and the question waiting for its answer stay in front of
+// the windows opened or raised after them; a window raised while one of them is shown goes
+// just behind it, and one already there is left where it is (a click on the front window
+// under a bubble does not link it again). A question opened comes to the very front.
+TEST_F(GumpTreeTest, WindowsOpenAndRiseBehindWhatStaysInFront) {
+    CGump* bubble = OpenGumpOfKind<GumpKind::kBark>(0, 0, 10, 10);
+    CGump* journal = MakeFilledGump(0, 0, 10, 10, 1);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*>{bubble, journal}));
+    CGump* typing = OpenGumpOfKind<GumpKind::kInput>(0, 0, 10, 10);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*>{typing, bubble, journal}));
+    journal->BringToFront(false);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*>{typing, bubble, journal}));
+    EXPECT_EQ(journal->prevSibling, bubble);
+    CGump* pack = MakeFilledGump(0, 0, 10, 10, 2);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*>{typing, bubble, pack, journal}));
+    journal->BringToFront(false);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*>{typing, bubble, journal, pack}));
+    EXPECT_EQ(Desktop().tail, pack);
+    CGump* menu = OpenGumpOfKind<GumpKind::kDeathMenu>(0, 0, 10, 10);
+    Desktop().modalGump = menu;
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*>{menu, typing, bubble, journal, pack}));
+    pack->BringToFront(false);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*>{menu, typing, bubble, pack, journal}));
+    bubble->BringToFront(false);
+    EXPECT_EQ(TopLevel(), (std::vector<CGump*>{bubble, menu, typing, pack, journal}));
+    Desktop().modalGump = nullptr;
+}
+
 class CreationScreen : public CGump {
 public:
     CreationScreen() : CGump(0, 0, nullptr, 0, 1, 10, 10) {}

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "client/gumps/framework/desktop/window_places.h"
+#include "client/gumps/ingame/world/bill_gump.h"
+#include "client/gumps/ingame/world/shop_gump.h"
+#include "tests/client/gumps/framework/desktop/window_room.h"
 #include "tests/client/gumps/framework/gump_fixture.h"
 
 namespace {
@@ -67,6 +70,9 @@ TEST(OwnWindowPlaces, EveryPlaceIsOnScreenAndClearOfThePlayer) {
     // A window too large to stand beside the player has no place of its own.
     EXPECT_TRUE(WindowPlaces(PlacedWindow::kStatus, 600, 400).empty());
 }
+
+// Where the paperdoll opens: the top right corner.
+constexpr ClipRect kPaperdollPlace{640 - 262, 0, 640, 310};
 
 class OwnWindowsOpening : public GumpDesktopTest {
 protected:
@@ -167,9 +173,9 @@ TEST_F(OwnWindowsOpening, AFreePlaceIsTakenFirstAndTheWindowKeepsItAsItsNormalPl
 
 // A window opens again where it stood when it closed (where it opened, or where the player
 // left it; at full size, when it was minimised there) while the open windows leave that place
-// free but for a strip. Where they cover it, it opens at the first of its places they leave
-// free, as the first time: the status window, first opened alone at the top left, does not
-// open over a journal that took that corner meanwhile.
+// free. Where they cover any of it, even a strip along its edge, it opens at the first of its
+// places they leave free, as the first time: the status window, first opened alone at the top
+// left, does not open over a journal that took that corner meanwhile.
 TEST_F(OwnWindowsOpening, AWindowOpensWhereItLastStoodWhileThatIsFree) {
     // One too large to stand beside the player stays where it was made and takes no place.
     CGump* status = OpenOwn({"huge status", PlacedWindow::kStatus, 600, 400});
@@ -206,28 +212,28 @@ TEST_F(OwnWindowsOpening, AWindowOpensWhereItLastStoodWhileThatIsFree) {
         EXPECT_EQ(status->x, left.x);
         EXPECT_EQ(status->y, left.y);
         Desktop().Close(status);
-        // A strip of another window along its edge: where it was left, still.
-        CGump* strip = MakeFilledGump(left.x, left.y + kStatus.height * 4 / 5, kStatus.width,
-                                      kStatus.height, 0x4444);
-        status = OpenOwn(kStatus);
-        EXPECT_EQ(status->x, left.x);
-        EXPECT_EQ(status->y, left.y);
-        Desktop().Close(status);
-        Desktop().Close(strip);
-        // A window over that place: the first of its places left free, clear of the other.
-        CGump* other = MakeFilledGump(left.x, left.y, kStatus.width, kStatus.height, 0x4444);
-        status = OpenOwn(kStatus);
-        EXPECT_EQ(Overlap(RectOf(*status), RectOf(*other)), 0)
-            << "opened at " << status->x << "," << status->y;
-        EXPECT_EQ(Overlap(RectOf(*status), kFigure), 0);
-        // Closed there, gone the other: where it stood last.
-        const WindowPlace aside{status->x, status->y};
-        Desktop().Close(status);
-        Desktop().Close(other);
-        status = OpenOwn(kStatus);
-        EXPECT_EQ(status->x, aside.x);
-        EXPECT_EQ(status->y, aside.y);
-        Desktop().Close(status);
+        // A window over that place, wholly or a strip along its edge: the first of its places
+        // left free, clear of the other.
+        for (const int covered : {kStatus.height, kStatus.height / 5}) {
+            CGump* other = MakeFilledGump(left.x, left.y + kStatus.height - covered, kStatus.width,
+                                          kStatus.height, 0x4444);
+            status = OpenOwn(kStatus);
+            EXPECT_EQ(Overlap(RectOf(*status), RectOf(*other)), 0)
+                << covered << " rows covered: opened at " << status->x << "," << status->y;
+            EXPECT_EQ(Overlap(RectOf(*status), kFigure), 0);
+            // Closed there, gone the other: where it stood last.
+            const WindowPlace aside{status->x, status->y};
+            Desktop().Close(status);
+            Desktop().Close(other);
+            status = OpenOwn(kStatus);
+            EXPECT_EQ(status->x, aside.x);
+            EXPECT_EQ(status->y, aside.y);
+            Desktop().Close(status);
+            // Its place is back where it was left.
+            status = OpenOwn(kStatus);
+            status->PlaceAt(left.x, left.y);
+            Desktop().Close(status);
+        }
     }
     // A place that no longer fits the window's size is kept on the screen.
     status = OpenOwn({"wide status", PlacedWindow::kStatus, 600, 140});
@@ -268,6 +274,147 @@ TEST_F(OwnWindowsOpening, TheStatusAndTheJournalEachOpenedAloneFirstOpenTogether
         EXPECT_EQ(Overlap(RectOf(*a), RectOf(*b)), 0) << "the second at " << b->x << "," << b->y;
         EXPECT_EQ(Overlap(RectOf(*b), kFigure), 0);
     }
+}
+
+// Whether `a` is drawn over `b` (nearer the desktop's front).
+bool InFrontOf(const CGump* a, const CGump* b) {
+    for (const CGump* g = TheGumpDesktop().head; g != nullptr; g = g->nextSibling) {
+        if (g == a) return true;
+        if (g == b) return false;
+    }
+    return false;
+}
+
+// What a player sees open while one more window opens, and what that window must leave in
+// sight: each rectangle clear of it, or drawn over it (`inFront`: a question waiting for its
+// answer, a greeting the vendor gives as his shop opens). Each case is a newcomer's first
+// openings; the window stands on the screen and leaves the player in sight as `player` says
+// (a book larger than any room beside the player hides no more than the feet).
+TEST_F(OwnWindowsOpening, EachWindowOpensClearOfTheOpenOnesAndOfThePlayer) {
+    using window_room::Player;
+    struct Sight {
+        const char* what;
+        ClipRect rect;
+        const CGump* inFront = nullptr;
+    };
+    struct Opened {
+        CGump* window;
+        std::vector<Sight> sights;
+    };
+    const auto rectAt = [](const CGump& g, int left, int top, int right, int bottom) {
+        return ClipRect{g.x + left, g.y + top, g.x + right, g.y + bottom};
+    };
+    // A shop (its goods list) and its bill under it, as the shop window opens them.
+    const auto openShop = [&] {
+        CGump* shop = OpenOwn({"shop", PlacedWindow::kShop, 262, 258});
+        CGump* bill = Desktop().Make<CGump>(shop->x + CShopGump::kBillDx,
+                                            shop->y + CShopGump::kBillDy, nullptr, 0, 1, 254, 228);
+        PlaceWindowBeside(*bill, PlacedWindow::kBill, *shop,
+                          {shop->x + CShopGump::kBillDx, shop->y + CShopGump::kBillDy});
+        bill->AttachTo(nullptr);
+        return std::pair{shop, bill};
+    };
+    // The paperdoll, where it opens.
+    const auto openPaperdoll = [] {
+        return OpenGumpOfKind<GumpKind::kPaperdoll>(kPaperdollPlace.left, kPaperdollPlace.top,
+                                                    kPaperdollPlace.right - kPaperdollPlace.left,
+                                                    kPaperdollPlace.bottom - kPaperdollPlace.top);
+    };
+    // A speech bubble over a speaker standing next to the player.
+    const auto bubble = [] { return OpenGumpOfKind<GumpKind::kBark>(230, 60, 200, 38); };
+    struct Case {
+        const char* what;
+        std::function<Opened()> play;
+        Player player = Player::kWithRoom;
+    } cases[] = {
+        {"the journal, left at the top left, opened again with the spellbook open",
+         [&] {
+             Desktop().Close(OpenOwn(kJournal));
+             const CGump* book = OpenOwn(kSpellbook);
+             return Opened{
+                 OpenOwn(kJournal),
+                 {{"the book's left page", rectAt(*book, 0, 0, book->width / 2, book->height)}}};
+         }},
+        {"the journal, opened while the death menu asks",
+         [&] {
+             CGump* menu = MakeFilledGump(180, 190, 280, 100, 0x5555);
+             Desktop().modalGump = menu;
+             return Opened{OpenOwn(kJournal), {{"the death menu", RectOf(*menu), menu}}};
+         }},
+        {"the journal, opened with a shop and its bill open",
+         [&] {
+             const auto [shop, bill] = openShop();
+             using Bill = CBillGump;
+             return Opened{
+                 OpenOwn(kJournal),
+                 {{"the goods", rectAt(*shop, CShopGump::kListLeft, CShopGump::kListTop,
+                                       CShopGump::kListRight, CShopGump::kListBottom)},
+                  // The bill's lines, inside the frame of its list.
+                  {"the bill's lines", rectAt(*bill, Bill::kListLeft + 2, Bill::kListTop + 2,
+                                              Bill::kListRight - 2, Bill::kListBottom - 2)},
+                  {"the signature", rectAt(*bill, Bill::kSignX, Bill::kSignY,
+                                           Bill::kSignX + Bill::kSignMaxWidth, bill->height)}}};
+         }},
+        {"the paperdoll, opened after the journal and the status window",
+         [&] {
+             OpenOwn(kJournal);
+             const CGump* status = OpenOwn(kStatus);
+             return Opened{openPaperdoll(), {{"the status window", RectOf(*status)}}};
+         }},
+        {"the backpack, left where the paperdoll opens, opened with the paperdoll open",
+         [&] {
+             CGump* pack = OpenOwn(kBackpack);
+             pack->PlaceAt(kScreenWidth - kBackpack.width, kPlacesBottom - kBackpack.height);
+             Desktop().Close(pack);
+             const CGump* doll = openPaperdoll();
+             return Opened{OpenOwn(kBackpack), {{"the paperdoll", RectOf(*doll)}}};
+         }},
+        {"the smith's goods list, opened as he greets",
+         [&] {
+             const CGump* greeting = bubble();
+             const auto [shop, bill] = openShop();
+             return Opened{shop, {{"the greeting", RectOf(*greeting), greeting}}};
+         }},
+        {"the status window, opened as the banker answers",
+         [&] {
+             const CGump* reply = bubble();
+             return Opened{OpenOwn(kStatus), {{"the reply", RectOf(*reply), reply}}};
+         }},
+        {"the way-stone's question: a menu of three ways",
+         [&] {
+             CGump* question = MakeFilledGump(0, 0, 400, 188, 0x5555);
+             PlaceQuestion(*question);
+             return Opened{question, {}};
+         }},
+        {"the inn's chronicle, opened with the journal at its place",
+         [&] {
+             OpenOwn(kJournal);
+             CGump* book = MakeFilledGump(5, 5, 410, 232, 0x5555);
+             PlaceWindow(*book, PlacedWindow::kBook);
+             // No more than the feet: the figure's lowest 22 rows.
+             return Opened{book,
+                           {{"the player's head and body",
+                             {kFigureItself.left, kFigureItself.top, kFigureItself.right,
+                              kFigureItself.bottom - 22}}}};
+         },
+         Player::kCovered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desktop().DeleteAllGumps();
+        Desktop().modalGump = nullptr;
+        ForgetWindowPlaces();
+        const Opened opened = c.play();
+        EXPECT_TRUE(window_room::StandsClear(*opened.window, {}, c.player));
+        for (const Sight& sight : opened.sights) {
+            const ClipRect at = RectOf(*opened.window);
+            if (Overlap(at, sight.rect) == 0) continue;
+            EXPECT_TRUE(sight.inFront != nullptr && InFrontOf(sight.inFront, opened.window))
+                << "the window at " << window_room::Where(at) << " covers " << sight.what << " at "
+                << window_room::Where(sight.rect);
+        }
+    }
+    Desktop().modalGump = nullptr;
 }
 
 // A window minimised (the spellbook a spell was cast from) goes to the first slot of the

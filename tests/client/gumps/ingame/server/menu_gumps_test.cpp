@@ -10,6 +10,7 @@
 
 #include "client/gumps/framework/controls/input_control_gump.h"
 #include "client/gumps/framework/controls/toggle_control_gump.h"
+#include "client/gumps/framework/desktop/window_places.h"
 #include "client/gumps/ingame/server/obj_picker_gump.h"
 #include "client/gumps/ingame/server/string_picker_gump.h"
 #include "client/gumps/ingame/server/string_query_gump.h"
@@ -81,7 +82,7 @@ protected:
 };
 
 // The first entry decides: a picture there makes the strip, none the text list, whatever the
-// later entries hold.
+// later entries hold. The text list stands across the middle of the screen, under the player.
 TEST_F(MenuGumpsTest, TheFirstEntryChoosesTheWindow) {
     Menu(3, "Pick", {{kGem, 0, "gem"}, {0, 0, "none"}});
     EXPECT_NE(Front<CObjPickerGump>(), nullptr);
@@ -93,7 +94,7 @@ TEST_F(MenuGumpsTest, TheFirstEntryChoosesTheWindow) {
     EXPECT_EQ(TheGumpDesktop().modalGump, list);
     EXPECT_EQ(list->width, 400);
     EXPECT_EQ(list->x, (640 - 400) / 2);
-    EXPECT_EQ(list->y, (480 - list->height) / 2);
+    EXPECT_EQ(list->y, kPlayerFigureArea.bottom);
 }
 
 // Scrolling moves one picture, eases into its end and stops at both ends; a picture narrower

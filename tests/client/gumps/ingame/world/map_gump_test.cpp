@@ -431,26 +431,37 @@ TEST_F(MapGumpTest, ADoubleRightClickDuringItsOwnFirstStepStillWalksThePathWhole
     EXPECT_FALSE(map->FollowingPath()) << "the path ended before its last node";
 }
 
-// A path walked while the way shuts (a door closed after the path was planned) or the server
-// refuses a step and puts the player back: the walk ends where it was stopped, with the system
-// line, instead of going on from a node the player never reached. A walk that is not stopped
-// says nothing.
-TEST_F(MapGumpTest, AWalkStoppedOnThePathEndsItWithTheSystemLine) {
+// A path walked while a step is refused on the way (a townsperson stepped into the path and the
+// walk queue's own test finds it shut, or the server refuses the step and puts the player back)
+// is sought again from where the walk stopped, around what stands there now, and walked to its
+// end without a word. A way shut for good (a door closed after the path was planned) is sought a
+// few times, and then the system line says there is no way, the walk ending where it stopped
+// instead of going on from a node the player never reached. A walk not stopped is sought once.
+TEST_F(MapGumpTest, AWalkStoppedOnThePathIsSoughtAgainAroundWhatStoppedIt) {
     const std::vector<u8> fonts = FixtureFontsMulIn({3});
     GetFontTable().LoadBytes(fonts.data(), fonts.size());
     struct Case {
         const char* what;
         std::function<void(RecordingWalker&)> stop;  // after the first two moves are asked
-        bool stopped;
+        std::vector<ClientLocation> around;          // the way found from there (none: shut)
+        size_t plans;
+        bool told;
     } cases[] = {
-        {"the walk queue finds the way shut", [](RecordingWalker& w) { w.refuse = true; }, true},
+        {"a townsperson steps in: the walk queue finds the way shut",
+         [](RecordingWalker& w) { w.refuse = true; },
+         {{12, 10, 0}, {12, 11, 0}, {13, 11, 0}, {14, 10, 0}},
+         2,
+         false},
         {"the server refuses and puts the player back",
          [](RecordingWalker& w) {
              w.queued = 0;
              w.end.x = 10;
          },
-         true},
-        {"nothing stops it", [](RecordingWalker&) {}, false},
+         {{10, 10, 0}, {11, 11, 0}, {12, 11, 0}, {13, 11, 0}, {14, 10, 0}},
+         2,
+         false},
+        {"the way is shut for good", [](RecordingWalker& w) { w.refuse = true; }, {}, 4, true},
+        {"nothing stops it", [](RecordingWalker&) {}, {}, 1, false},
     };
     auto& clock = Clock();
     clock.Advance(5000);
@@ -460,6 +471,7 @@ TEST_F(MapGumpTest, AWalkStoppedOnThePathEndsItWithTheSystemLine) {
         walker.refuse = false;
         walker.queued = 0;
         walker.calls.clear();
+        walker.goals.clear();
         player->direction = 2;
         walker.path = {{10, 10, 0}, {11, 10, 0}, {12, 10, 0}, {13, 10, 0}, {14, 10, 0}};
         clock.Advance(1000);
@@ -472,17 +484,25 @@ TEST_F(MapGumpTest, AWalkStoppedOnThePathEndsItWithTheSystemLine) {
         map->FollowPathStep();
         ASSERT_EQ(walker.calls, (std::vector<std::string>{"step 2 walk", "step 2 walk"}));
         c.stop(walker);
-        for (int i = 0; i < 8 && map->FollowingPath(); ++i) {
+        map->FollowPathStep();
+        walker.queued = 0;
+        // Around the townsperson the way is open.
+        if (!c.around.empty()) {
+            walker.path = c.around;
+            walker.refuse = false;
+        }
+        for (int i = 0; i < 40; ++i) {
             map->FollowPathStep();
             walker.queued = 0;
         }
         EXPECT_FALSE(map->FollowingPath());
+        EXPECT_EQ(walker.goals.size(), c.plans);
         const bool told = !TheJournal().Entries().empty() &&
                           TheJournal().Entries().back().text == "Can't get there.";
-        EXPECT_EQ(told, c.stopped);
-        // Stopped, nothing more is asked than the one step the way refused.
-        if (c.stopped) {
-            EXPECT_LE(walker.calls.size(), 3u);
+        EXPECT_EQ(told, c.told);
+        if (!c.around.empty()) {
+            EXPECT_EQ(walker.end.x, c.around.back().x) << "the walk ended short of the spot";
+            EXPECT_EQ(walker.end.y, c.around.back().y) << "the walk ended short of the spot";
         }
     }
     TheJournal().Reset();

@@ -1,11 +1,13 @@
 // The amount chooser: typed amounts that replace the shown one and never pass the stack's,
 // the slider, OK and Enter taking up the chosen amount, a right click or 0 taking up nothing,
-// and a stack that leaves the world while the chooser is open.
+// a stack that leaves the world while the chooser is open, and the chooser kept wholly on the
+// screen by its edge.
 #include "client/gumps/ingame/world/stack_gump.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/gumps/framework/controls/thumb_gump.h"
@@ -129,6 +131,29 @@ TEST_F(StackGumpTest, TheDesktopOpensItUnderThePointerFollowingIt) {
     EXPECT_EQ(chooser->x, hx + 40 - chooser->width / 2);
     LeftUp(hx + 40, hy + 30);
     EXPECT_EQ(TheCursorManager().Captured(), nullptr);
+}
+
+// A stack by the screen's edge (coins at the right edge of a pack in the bottom right corner):
+// the chooser opens, and follows the pointer, wholly on the screen, its OK button in sight.
+TEST_F(StackGumpTest, AtTheScreensEdgeItStaysWhollyOnTheScreen) {
+    const auto onScreen = [](const CGump& g) {
+        return g.x >= 0 && g.y >= 0 && g.x + g.width <= kScreenWidth &&
+               g.y + g.height <= kScreenHeight;
+    };
+    for (const auto& [px, py] : {std::pair{636, 300}, std::pair{636, 476}, std::pair{3, 2}}) {
+        SCOPED_TRACE(std::to_string(px) + "," + std::to_string(py));
+        MoveTo(px, py);
+        CGump* made = MakePlayerWindow(49, kStack);
+        ASSERT_NE(made, nullptr);
+        made->AttachTo(nullptr);
+        CStackGump* chooser = made->As<CStackGump>();
+        EXPECT_TRUE(onScreen(*chooser)) << "opened at " << chooser->x << "," << chooser->y;
+        chooser->FollowPointer();
+        Tick(px + 2, py + 2);
+        EXPECT_TRUE(onScreen(*chooser)) << "followed to " << chooser->x << "," << chooser->y;
+        LeftUp(px + 2, py + 2);
+        TheGumpDesktop().Close(chooser);
+    }
 }
 
 }  // namespace
