@@ -49,10 +49,12 @@ inline void ReportAtLeastGoal(benchmark::State& state, const std::string& name, 
     BenchGoals()[name] = BenchGoal{unit, true};
 }
 
-// The verdict lines of a run the library reports: one for each goal its counters carry, the
-// figure against the goal and "met" or "NOT MET" at the end (an at-least goal also gives the
-// figure's ratio to it, 1.00 or more being met). A run that failed, and the aggregates of
-// repeated runs (their mean, median and spread), are judged by nothing.
+// The verdict lines of a run the library reports: one for each goal its counters carry, named
+// whole by the run's benchmark and the counter ("BM_Walk/64, steps_per_s: ...", since several
+// benchmarks of a program may judge a counter of the same name), then the figure against the
+// goal and "met" or "NOT MET" at the end (an at-least goal also gives the figure's ratio to it,
+// 1.00 or more being met). A run that failed, and the aggregates of repeated runs (their mean,
+// median and spread), are judged by nothing.
 inline std::vector<std::string> GoalVerdicts(const benchmark::BenchmarkReporter::Run& run) {
     std::vector<std::string> lines;
     if (run.error_occurred || run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration)
@@ -63,14 +65,15 @@ inline std::vector<std::string> GoalVerdicts(const benchmark::BenchmarkReporter:
         if (kind == BenchGoals().end() || goalCounter == run.counters.end()) continue;
         const BenchGoal& g = kind->second;
         const double value = counter.value, goal = goalCounter->second.value;
+        const std::string goalName = run.benchmark_name() + ", " + name;
         char line[512];
         if (g.atLeast)
             std::snprintf(line, sizeof line, "%s: %.0f %s (goal: at least %.0f %s, ratio %.2f) %s",
-                          name.c_str(), value, g.unit.c_str(), goal, g.unit.c_str(), value / goal,
-                          value >= goal ? "met" : "NOT MET");
+                          goalName.c_str(), value, g.unit.c_str(), goal, g.unit.c_str(),
+                          value / goal, value >= goal ? "met" : "NOT MET");
         else
-            std::snprintf(line, sizeof line, "%s: %.3f %s (goal: at most %.3f %s) %s", name.c_str(),
-                          value, g.unit.c_str(), goal, g.unit.c_str(),
+            std::snprintf(line, sizeof line, "%s: %.3f %s (goal: at most %.3f %s) %s",
+                          goalName.c_str(), value, g.unit.c_str(), goal, g.unit.c_str(),
                           value <= goal ? "met" : "NOT MET");
         lines.push_back(line);
     }

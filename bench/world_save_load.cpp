@@ -25,6 +25,7 @@
 #include "bench/bench_goal.h"
 #include "bench/bench_services.h"
 #include "bench/machine_marks.h"
+#include "bench/many_items.h"
 #include "bench/thread_cpu.h"
 #include "core/cstr.h"
 #include "platform/random.h"
@@ -297,24 +298,13 @@ BENCHMARK(BM_LoadWorldThroughFile)->Unit(benchmark::kMillisecond);
 
 // --- the worlds a script can make ---------------------------------------------------------
 
-constexpr int kManyItems = 660000;
 constexpr double kManyItemsGoal = 2.5e6;
 constexpr int kLargeVariables = 6;
 constexpr size_t kLargeVariableBytes = size_t{8} << 20;
 
-// 660,000 items lying loose over the map, as a script's loop of item creations leaves them.
 int BuildManyItems() {
     StartWorld();
-    DestroyWorldObjects();
-    platform::SeedRandom(2);
-    for (int made = 0; made < kManyItems; ++made) {
-        CItem* item = Made(new CItem(), 3821 + made % 8);
-        item->SetHue(static_cast<u16>(platform::Rand() % 1000));
-        const int x = platform::Rand() % 1024;
-        const int y = platform::Rand() % 1024;
-        item->PlaceInWorldQuiet(Location(x, y, platform::Rand() % 20));
-    }
-    return kManyItems;
+    return PlaceManyItems();
 }
 
 // Six items each holding a text variable of 8 MiB: words of 16 to 47 letters with a blank

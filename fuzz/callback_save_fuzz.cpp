@@ -1,5 +1,5 @@
 // Fuzz target: the reader of an object's saved timed callbacks ("action key ticks" triples
-// up to an action of 0, the text after "callback=", and the counts of stopped runs after it).
+// up to an action of 0, the text after "callback=", and the penalties in stops after it).
 // What it reads, written again and read back, must give the same callbacks in the same order.
 //
 // Input: the save text.
@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "server/frame/server_services.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
 
 namespace {
 
 struct Plain {
-    s32 action, key, ticks, overruns;
+    s32 action, key, ticks, penalty;
     bool operator==(const Plain& o) const {
-        return action == o.action && key == o.key && ticks == o.ticks && overruns == o.overruns;
+        return action == o.action && key == o.key && ticks == o.ticks && penalty == o.penalty;
     }
 };
 
@@ -26,7 +27,7 @@ std::vector<Plain> Saved(const TimedCallback* head) {
     std::vector<Plain> out;
     for (const TimedCallback* n = head; n; n = n->next) {
         if (n->action != 7 && n->action != 10 && n->action != 11)
-            out.push_back({n->action, n->key, n->ticks, n->overruns});
+            out.push_back({n->action, n->key, n->ticks, n->penalty});
     }
     return out;
 }
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int count = 0;
     for (const TimedCallback* n = head; n; n = n->next) {
         if (n->action < 1 || n->action > 19 || n->text != nullptr) std::abort();
-        if (n->overruns < 0 || n->overruns > kMaxCountedOverruns) std::abort();
+        if (n->penalty < 0 || n->penalty > kMaxPenalty) std::abort();
         ++count;
     }
     // Adding replaces nothing here: each triple is one node.
@@ -80,7 +81,7 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     AddCallback(head, kSerial, 240, 8, 0, nullptr);
     AddCallback(head, kSerial, 10, 5, 3, nullptr);
     AddCallback(head, kSerial, 1, 7, 1, nullptr);
-    AddCallback(head, kSerial, -4, 19, 2147483647, nullptr)->overruns = 3;
+    AddCallback(head, kSerial, -4, 19, 2147483647, nullptr)->penalty = 3 * kPenaltyPerStop;
     CStr saved;
     WriteCallbacks(head, saved);
     ClearCallbacks(head);

@@ -86,8 +86,8 @@ run_mode() {
     's/^windowed, in the world: \([0-9.]*\) % of one core.*/\1/p' \
     -- "$dir/bench_idle_cpu"
   measure "$mode" "$round" "$log.save" "660,000 items objects per s" save \
-    's/^many_items_save_objects_per_s: \([0-9]*\) objects.*/\1/p' load \
-    's/^many_items_load_objects_per_s: \([0-9]*\) objects.*/\1/p' \
+    's/^.*, many_items_save_objects_per_s: \([0-9]*\) objects.*/\1/p' load \
+    's/^.*, many_items_load_objects_per_s: \([0-9]*\) objects.*/\1/p' \
     -- "$dir/bench_world_save_load" --benchmark_filter=ManyItemsThroughFile
 }
 

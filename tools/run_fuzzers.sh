@@ -6,11 +6,17 @@
 # failing input goes to build/fuzz/artifacts/NAME-*, and each target's output is kept in
 # build/fuzz/logs/NAME.log. Paths given to libFuzzer are absolute, so a target that changes its
 # working directory still finds them.
-# Usage: [JOBS=N] tools/run_fuzzers.sh [SECONDS] [FUZZ_BUILD_DIR]   (defaults 60 and build/fuzz)
+# One input may take at most INPUT_SECONDS (default 30): an input that takes longer fails
+# its target as a timeout, where libFuzzer's own default would hold the target for 20 minutes
+# before counting it. The slowest inputs measured were far under it (see
+# docs/tests-and-benchmarks.md); each target's line gives its slowest input of the run.
+# Usage: [JOBS=N] [INPUT_SECONDS=N] tools/run_fuzzers.sh [SECONDS] [FUZZ_BUILD_DIR]
+#        (defaults 60 and build/fuzz)
 set -u
 seconds=${1:-60}
 build=$(realpath -m "${2:-build/fuzz}")
 jobs=${JOBS:-1}
+input_seconds=${INPUT_SECONDS:-30}
 shopt -s nullglob
 targets=()
 for t in "$build"/fuzz/fuzz_*; do
@@ -27,6 +33,7 @@ report() {
   local name=$1
   echo "== $name: $(grep -h -E '^stat::number_of_executed_units' "$build/logs/$name.log" | tr -s ' ' | cut -d' ' -f2) runs," \
        "$(grep -h -E '^stat::new_units_added' "$build/logs/$name.log" | tr -s ' ' | cut -d' ' -f2) new inputs," \
+       "slowest input $(grep -h -E '^stat::slowest_unit_time_sec' "$build/logs/$name.log" | tr -s ' ' | cut -d' ' -f2) s," \
        "$(cat "$build/logs/$name.result")"
 }
 
@@ -43,7 +50,7 @@ run_one() {
     report "$name"
     return
   fi
-  "$t" -max_total_time="$seconds" -print_final_stats=1 \
+  "$t" -max_total_time="$seconds" -timeout="$input_seconds" -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$name-" "$corpus" >> "$log" 2>&1
   rc=$?
   if [ "$rc" -eq 0 ]; then

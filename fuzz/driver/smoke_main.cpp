@@ -6,8 +6,11 @@
 // (ZqFuzzSeedParses) has every seed checked; either failure ends the run with exit 1.
 // A target must leave the working directory as it found it (the fuzzer reads its corpus and
 // writes its findings by paths relative to it): one that does not ends the run with exit 1 too.
+// The run ends saying how long its slowest input took, what the fuzzer's time for one input
+// (tools/run_fuzzers.sh) is weighed against.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,9 @@ extern "C" __attribute__((weak)) bool ZqFuzzSeedParses(const u8* data, size_t si
 namespace {
 
 std::vector<std::vector<u8>> g_seeds;
+// The slowest input so far: its seconds and its size.
+double g_slowestSeconds = 0;
+size_t g_slowestBytes = 0;
 
 void CollectSeed(const u8* data, size_t size) {
     g_seeds.emplace_back(data, data + size);
@@ -119,7 +125,14 @@ bool SeedsParse(const char* program) {
 
 // Runs one input; false (having said so) when the target left another working directory.
 bool RunInput(const char* program, const std::string& started, const std::vector<u8>& input) {
+    const auto start = std::chrono::steady_clock::now();
     LLVMFuzzerTestOneInput(input.data(), input.size());
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (took > g_slowestSeconds) {
+        g_slowestSeconds = took;
+        g_slowestBytes = input.size();
+    }
     char now[4096];
     if (::getcwd(now, sizeof now) != nullptr && started == now) return true;
     std::fprintf(stderr, "%s: an input of %zu bytes left the working directory changed (was %s)\n",
@@ -165,7 +178,8 @@ int main(int argc, char** argv) {
         if (!RunInput(argv[0], started, input)) return 1;
         platform::SeedRandom(next);
     }
-    std::printf("%zu seeds and %d generated inputs ran\n", g_seeds.size(), runs);
+    std::printf("%zu seeds and %d generated inputs ran; the slowest took %.3f s (%zu bytes)\n",
+                g_seeds.size(), runs, g_slowestSeconds, g_slowestBytes);
     if (ZqFuzzSummary != nullptr) std::printf("%s\n", ZqFuzzSummary());
     return 0;
 }

@@ -29,9 +29,6 @@ struct ScriptVarTable {
     // The interpreter's note whether any variable is a string, ustring or list (-1: not yet
     // looked at).
     mutable s8 holdsObjects = -1;
-    // The interpreter's note that the body's last outermost run, as a handler, was stopped at
-    // one of its limits (script_work_budget.h: its next runs in a world tick get a slice).
-    mutable bool ranToLimit = false;
     // The interpreter's compiled form of the body, made on first use.
     mutable std::unique_ptr<ScriptRunNote> runNote;
 

@@ -281,25 +281,11 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
         sharedWork_ = outer->sharedWork_;
     } else {
         startMs_ = platform::NowMs();
-        allowedMs_ = kScriptTimeBudgetMs;
         // The work it runs for may have less left for all its handlers (script_work_budget.h).
         chargesWork_ = ScriptWorkBudgetOpen();
-        if (chargesWork_) {
-            const u32 left = ScriptWorkTimeLeft();
-            if (left < allowedMs_) {
-                allowedMs_ = left;
-                sharedWork_ = ScriptWorkName();
-            }
-            // Work that gives its handlers a slice (one that ran to a limit before, as that work
-            // knows it) costs that slice at most; a handler that ran to a limit on any object
-            // before costs a first slice, when the work gives none of its own.
-            u32 slice = ScriptWorkHandlerSlice();
-            if (slice == kNoScriptWorkBudget && vars_ && vars_->ranToLimit) slice = kOverrunSliceMs;
-            if (slice < allowedMs_) {
-                allowedMs_ = slice;
-                sliced_ = true;
-            }
-        }
+        const ScriptRunAllowance allowance = ScriptRunAllowanceNow();
+        allowedMs_ = allowance.ms;
+        if (!allowance.whole) sharedWork_ = ScriptWorkName();
     }
     quitAtStart_ = IsQuitting();
     runNext = g_running.head;
@@ -385,22 +371,16 @@ bool CScriptThread::Checkpoint(const ScriptNode* at) {
 
 void CScriptThread::StopOutOfTime(const ScriptNode* at) {
     if (stop_) return;
-    // A run cut shorter than a slice by the handlers before it is not held against it.
-    if (allowedMs_ >= kOverrunSliceMs) NoteScriptLimitStop();
-    if (sliced_) {
-        StopWithError("script thread ran out of its " + std::to_string(allowedMs_) +
-                          " ms slice of the script time " + std::string(ScriptWorkName()) +
-                          " shares among its handlers (it ran to a limit before)",
-                      at);
-        return;
-    }
+    // A run that had its whole limit ran to it; one given less, because the work it runs for
+    // had less left for it, was cut short by the others' work, not by its own.
     if (sharedWork_) {
+        NoteScriptCutStop();
         StopWithError(std::string("script thread ran out of the script time ") + sharedWork_ +
-                          " shares among its handlers (" + std::to_string(ScriptWorkBudgetMs()) +
-                          " ms)",
+                          " had left for it (" + std::to_string(allowedMs_) + " ms)",
                       at);
         return;
     }
+    NoteScriptLimitStop();
     StopWithError("script thread ran longer than " + std::to_string(allowedMs_) + " ms in one run",
                   at);
 }
@@ -1655,12 +1635,19 @@ static_assert(kIntCountAlwaysChecks > kTimeCheckStatements + 1,
               "a count that always checks must outrun the distance to the next look at the clock");
 // Every operation is in this one loop, and clang's loop analyses take time by the loop's
 // blocks times its ways out. An undefined-behaviour check is both, and the loop's own operand
-// reads and step counts had thousands: the fuzzing build spent a quarter of an hour on this
-// function. Under clang they are left out of it (the script's arithmetic wraps by design, and
-// the step counts stay far from their type's ends); the checks in what it inlines stay, as do
-// the address checks, and the test build's compiler keeps them all.
+// reads and step counts had thousands: with all of them the fuzzing build spent a quarter of
+// an hour on this function. Under clang the loop goes without the checks of a pointer's
+// alignment, null and object size and of a dynamic type (thousands of sites, on the frame and
+// operations this loop reaches through pointers it made itself; a wild or null one still
+// stops on the address checks); it keeps the others, signed overflow, pointer overflow and
+// array bounds among them.
+// The fuzzing build also takes each operation's way to the next through one shared dispatch
+// (ZQ_SHARED_DISPATCH, set by the build for this file) rather than a copy at the end of every
+// operation: the step count's subtraction and the operation pointer's step are then one
+// checked site each, run on every operation all the same. The test build's compiler keeps
+// every check, on the copied dispatch the game runs.
 #if defined(__clang__)
-[[clang::no_sanitize("undefined")]]
+[[clang::no_sanitize("alignment", "null", "object-size", "vptr")]]
 #endif
 void CScriptThread::RunBodyCode(const IntCode& code) {
     static const void* labels[kIntCodeCount];
@@ -1712,8 +1699,10 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
     const ScriptFunction* callee = nullptr;  // the lean function a call here enters
     size_t newBase = 0;                      // and where its frame starts
     // An operation that starts statements counts them and honours a quit request, as
-    // StartStatement does; the rare cases go through Statement.
-#define ZQ_NEXT                                                                          \
+    // StartStatement does; the rare cases go through Statement. Each operation ends with its
+    // own copy of the way to the next one, or, in a build that asks for it, goes to the one
+    // shared copy (see above).
+#define ZQ_DISPATCH                                                                      \
     do {                                                                                 \
         in = pc++;                                                                       \
         if (in->count) {                                                                 \
@@ -1723,6 +1712,11 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
         }                                                                                \
         goto* in->run;                                                                   \
     } while (0)
+#if defined(ZQ_SHARED_DISPATCH)
+#define ZQ_NEXT goto Dispatch
+#else
+#define ZQ_NEXT ZQ_DISPATCH
+#endif
 #define ZQ_JUMP(to)           \
     do {                      \
         pc = ops + (to);      \
@@ -1767,7 +1761,10 @@ void CScriptThread::RunBodyCode(const IntCode& code) {
 #define ZQ_LEAN_CALL()                                                                 \
     (in->target < functionCount_ && functions_[in->target].leanBody &&                 \
      g_running.callDepth < kMaxScriptCallDepth)
-    ZQ_NEXT;
+#if defined(ZQ_SHARED_DISPATCH)
+Dispatch:
+#endif
+    ZQ_DISPATCH;
 
 Statement : {
     const size_t place = static_cast<size_t>(in - ops);
@@ -1984,6 +1981,7 @@ Unwind:
 #undef ZQ_CALL_OUT
 #undef ZQ_JUMP
 #undef ZQ_NEXT
+#undef ZQ_DISPATCH
 #undef ZQ_INT_CALL_OPS
 }
 
@@ -2007,8 +2005,7 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
         const ScriptSlot* args;
         int argCount;
         s32 result;
-        bool stopped;
-    } a{instance, vars, args, argCount, 0, false};
+    } a{instance, vars, args, argCount, 0};
     // An outermost run folds what it and the handlers it starts log (core/log_sink.h): a
     // handler that calls a refused builtin a million times writes a line or two, not a
     // million, and no run writes more than a bounded number.
@@ -2017,27 +2014,16 @@ s32 RunScriptBody(CScriptInstance* instance, const ScriptVarTable* vars, const S
     const u32 serial = instance ? instance->GetObjectSerial() : 0;
     LogSink& log = GetLogSink();
     if (outermost) log.OpenFold();
-    const unsigned long long limitStops = ScriptLimitStopCount();
     // The outermost thread moves onto the script stack; nested ones are already there.
     ScriptStack().Run(
         [](void* p) {
             auto* a = static_cast<Activation*>(p);
             CScriptThread thread(a->instance, a->vars);
             a->result = thread.Run(a->args, a->argCount);
-            a->stopped = thread.IsKilled();
         },
         &a);
-    if (outermost) {
+    if (outermost)
         log.CloseFold("script", log.FoldHeldBack() ? RunContext(cls, serial, *vars) : "");
-        // The note the next runs of the handler start from: it ran to a limit, or it ended in
-        // time (a run stopped otherwise, cut short by the handlers before it, ended by a quit
-        // or by its object's end, tells nothing).
-        if (ScriptLimitStopCount() != limitStops) {
-            vars->ranToLimit = true;
-        } else if (!a.stopped) {
-            vars->ranToLimit = false;
-        }
-    }
     return a.result;
 }
 

@@ -258,10 +258,9 @@ private:
     s64 nextCheck_ = 0;  // the Checkpoint comes when stepsLeft_ has come down to this
     u32 startMs_ = 0;    // when the activation started
     u32 allowedMs_ = 0;  // how long it may run
-    // The work whose shared budget cut allowedMs_ below the thread's own limit, or null.
+    // The work whose budget had less than the thread's own limit left for it, or null.
     const char* sharedWork_ = nullptr;
     bool chargesWork_ = false;        // outermost, started while a shared budget was open
-    bool sliced_ = false;             // allowedMs_ is the slice the work gives the handler
     bool quitAtStart_ = false;        // the quit request was made before it started
     const ScriptNode* at_ = nullptr;  // the statement running in the current body
     s32 result_ = 0;                  // the default answer

@@ -4,6 +4,7 @@ namespace {
 KillCurrentThreadHook g_killHook = nullptr;
 StopCurrentThreadHook g_stopHook = nullptr;
 unsigned long long g_limitStops = 0;
+unsigned long long g_cutStops = 0;
 }  // namespace
 
 KillCurrentThreadHook SetKillCurrentThreadHook(KillCurrentThreadHook hook) {
@@ -32,4 +33,12 @@ void NoteScriptLimitStop() {
 
 unsigned long long ScriptLimitStopCount() {
     return g_limitStops;
+}
+
+void NoteScriptCutStop() {
+    ++g_cutStops;
+}
+
+unsigned long long ScriptCutStopCount() {
+    return g_cutStops;
 }

@@ -24,3 +24,8 @@ void NoteScriptLimitStop();
 // How many threads have been stopped at a limit since the process began: a caller that
 // compares it before and after running a handler learns whether the handler ran to one.
 unsigned long long ScriptLimitStopCount();
+// Counts a stop of the current thread for time it never had whole: the work it ran for had
+// less than its own limit left for it (script_work_budget.h). Not the handler's fault.
+void NoteScriptCutStop();
+// How many threads have been cut so since the process began.
+unsigned long long ScriptCutStopCount();

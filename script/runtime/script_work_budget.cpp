@@ -1,72 +1,82 @@
 #include "script/runtime/script_work_budget.h"
 
+#include <algorithm>
+
 #include "core/loop_state.h"
+#include "script/runtime/script_thread.h"
 
 namespace {
 
 struct OpenBudget {
     bool open = false;
+    bool paced = false;
     const char* work = "";
-    u32 budgetMs = 0;
+    u32 capMs = 0;
     u32 spentMs = 0;
     bool quitAtOpen = false;  // the quit request came before it opened
 };
 OpenBudget g_budget;
-const ScriptWorkShare* g_share = nullptr;  // the innermost part under way
-u32 g_slice = kNoScriptWorkBudget;
+int g_scheduledRuns = 0;  // ScheduledScriptRun scopes open
+
+// A share's balance: what its work may still start handlers on (it may be overdrawn by the
+// last handler started).
+struct Share {
+    s64 balance = kShareHoardMs;
+    u32 perTick;
+};
+Share g_scheduled{kShareHoardMs, kScheduledShareMs};
+Share g_other{kShareHoardMs, kOtherShareMs};
+
+void AddTick(Share& share) {
+    share.balance = std::min<s64>(share.balance + share.perTick, kShareHoardMs);
+}
+
+u32 CapLeft() {
+    if (!g_budget.open) return kScriptTimeBudgetMs;
+    if (!g_budget.quitAtOpen && IsQuitting()) return 0;
+    return g_budget.spentMs >= g_budget.capMs ? 0 : g_budget.capMs - g_budget.spentMs;
+}
 
 }  // namespace
 
-ScriptWorkBudget::ScriptWorkBudget(const char* work, u32 budgetMs) : opened_(!g_budget.open) {
+ScriptWorkBudget::ScriptWorkBudget(const char* work, u32 capMs, bool paced)
+    : opened_(!g_budget.open) {
     if (!opened_) return;
-    g_budget = OpenBudget{true, work ? work : "", budgetMs, 0, IsQuitting()};
+    g_budget = OpenBudget{true, paced, work ? work : "", capMs, 0, IsQuitting()};
+    if (paced) {
+        AddTick(g_scheduled);
+        AddTick(g_other);
+    }
 }
 
 ScriptWorkBudget::~ScriptWorkBudget() {
     if (opened_) g_budget = OpenBudget{};
 }
 
-ScriptWorkShare::ScriptWorkShare(u32 capMs, u32 keepMs)
-    : capMs_(capMs), keepMs_(keepMs), spentAtOpen_(g_budget.spentMs), outer_(g_share) {
-    g_share = this;
+ScheduledScriptRun::ScheduledScriptRun() {
+    ++g_scheduledRuns;
 }
 
-ScriptWorkShare::~ScriptWorkShare() {
-    g_share = outer_;
+ScheduledScriptRun::~ScheduledScriptRun() {
+    --g_scheduledRuns;
 }
 
-ScriptWorkSlice::ScriptWorkSlice(u32 ms) : outer_(g_slice) {
-    g_slice = ms;
-}
-
-ScriptWorkSlice::~ScriptWorkSlice() {
-    g_slice = outer_;
+ScriptRunAllowance ScriptRunAllowanceNow() {
+    u32 ms = std::min(kScriptTimeBudgetMs, CapLeft());
+    // The handlers the tick's other steps start get nothing while their share is spent.
+    if (g_budget.open && g_budget.paced && g_scheduledRuns == 0 && g_other.balance <= 0) ms = 0;
+    return ScriptRunAllowance{ms, ms == kScriptTimeBudgetMs};
 }
 
 bool ScriptWorkBudgetOpen() {
     return g_budget.open;
 }
 
-u32 ScriptWorkTimeLeft() {
-    if (!g_budget.open) return kNoScriptWorkBudget;
-    if (!g_budget.quitAtOpen && IsQuitting()) return 0;
-    const u32 spent = g_budget.spentMs;
-    u32 left = spent >= g_budget.budgetMs ? 0 : g_budget.budgetMs - spent;
-    for (const ScriptWorkShare* s = g_share; s; s = s->outer_)
-        left = left > s->keepMs_ ? left - s->keepMs_ : 0;
-    return left;
-}
-
-bool ScriptWorkBudgetSpent() {
-    if (ScriptWorkTimeLeft() == 0) return true;
-    for (const ScriptWorkShare* s = g_share; s; s = s->outer_)
-        if (s->capMs_ != kNoScriptWorkBudget && g_budget.spentMs - s->spentAtOpen_ >= s->capMs_)
-            return true;
-    return false;
-}
-
-u32 ScriptWorkHandlerSlice() {
-    return g_budget.open ? g_slice : kNoScriptWorkBudget;
+bool ScheduledScriptWorkMayStart() {
+    if (!g_budget.open) return true;
+    if (CapLeft() == 0) return false;
+    return !g_budget.paced ||
+           (g_budget.spentMs < kScheduledStartWithinMs && g_scheduled.balance > 0);
 }
 
 const char* ScriptWorkName() {
@@ -74,11 +84,25 @@ const char* ScriptWorkName() {
 }
 
 u32 ScriptWorkBudgetMs() {
-    return g_budget.budgetMs;
+    return g_budget.capMs;
 }
 
 void ChargeScriptWork(u32 ms) {
     if (!g_budget.open) return;
     const u32 room = ~u32{0} - g_budget.spentMs;
     g_budget.spentMs += ms < room ? ms : room;
+    if (g_budget.paced) (g_scheduledRuns > 0 ? g_scheduled : g_other).balance -= ms;
+}
+
+s32 ScheduledShareBalanceMs() {
+    return static_cast<s32>(g_scheduled.balance);
+}
+
+s32 OtherShareBalanceMs() {
+    return static_cast<s32>(g_other.balance);
+}
+
+void ResetScriptWorkShares() {
+    g_scheduled.balance = kShareHoardMs;
+    g_other.balance = kShareHoardMs;
 }

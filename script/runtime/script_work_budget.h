@@ -1,51 +1,61 @@
 #pragma once
-// The script time that one piece of the server's work shares among all the handlers it runs:
-// a world tick (its timed callbacks, the queued triggers it sends, every trigger its other
-// steps fire) or the shutdown. Each handler keeps its own limit (kScriptTimeBudgetMs,
-// script_thread.h); while a budget is open, an outermost handler may also run no longer than
-// what the budget has left when it starts, and its time is charged to the budget as it ends
-// (handlers started inside it run within its own deadline and are not charged again). So the
-// handlers of one tick run kScriptWorkBudgetMs at most in all, however many there are: once
-// the budget is spent, a handler that starts stops at its first look at the clock (a short
-// one ends before it looks), with a log line naming the budget. Only the time of handlers
-// is charged: the rest of the tick's work spends none of it.
+// The script time that one piece of the server's work allows all the handlers it runs: a
+// world tick (its timed callbacks, the queued triggers it sends, every trigger its other steps
+// fire) or the shutdown. docs/script-scheduler.md is the whole model; this file is its
+// accounting.
 //
-// What can wait (the timed callbacks, the queued triggers) asks ScriptWorkBudgetSpent before
-// each one and, once it is, leaves the rest for the next tick, in their order.
+// The cap. Each handler keeps its own limit (kScriptTimeBudgetMs, script_thread.h); while a
+// budget is open, an outermost handler may also run no longer than what the budget has left
+// when it starts (ScriptRunAllowanceNow), and its time is charged to the budget as it ends
+// (handlers started inside it run within its deadline and are not charged again). So the
+// handlers of one tick run kScriptWorkBudgetMs at most in all, however many there are.
 //
-// A part of the work may be given a share of the budget (ScriptWorkShare): while it lives, its
-// handlers may not touch what it must leave to the work after it, and once the part has spent
-// its cap the budget counts as spent for it (it starts no more handlers; the last one started
-// may run to its own end). So the timed callbacks leave the queued triggers their part, and
-// the handlers that ran to a limit before share a small part of the tick between them. A part
-// may also give each handler it starts a smaller slice of the budget (ScriptWorkSlice): a
-// handler that ran to a limit before runs again, but costs the tick that slice at most.
+// The shares. The world tick's budget is paced: across ticks, its handlers draw on two
+// shares, each of which gains a fixed part of a pulse every tick and keeps at most
+// kShareHoardMs from quiet ticks. The scheduled share serves the work that can wait (timed
+// callbacks of scripts and queued time triggers: the scheduler starts one only while this
+// share is above 0, ScheduledScriptWorkMayStart); the other share serves every other handler
+// the tick starts, which gets no time at all while its share is spent (a short one ends before
+// its first look at the clock, a long one stops there). A handler's time is charged to the
+// share of the work it runs for, so that neither kind of work can take the other's time, and
+// a run that overdraws its share is paid back by the ticks after it: over any stretch of
+// ticks the handlers run at most their shares' parts of a pulse on average, and the world
+// keeps its pace whatever the scripts do.
 //
-// The interpreter notes a handler whose last outermost run was stopped at one of its limits
-// (ScriptVarTable::ranToLimit): while a budget is open, its next outermost runs, on any object,
-// get kOverrunSliceMs at most (unless the work gives them a slice of its own), until one of
-// them ends in time. A hundred objects running the same endless handler then cost the tick one
-// full run and a hundred slices, not a hundred full runs, and the work behind them is reached
-// within a tick or two.
+// Whole allowances. A handler started with its whole limit (kScriptTimeBudgetMs) that runs
+// out of time ran to its own limit; one started with less, because the tick's cap was nearly
+// spent, was cut by the others' work, not its own: the interpreter counts the first as a stop
+// at a limit (ScriptLimitStopCount) and the second as a cut (ScriptCutStopCount). The scheduler
+// starts its runs early enough in a tick that they always have their whole time.
 //
 // A quit request made after a budget opened spends it at once: a tick under way when the game
-// is told to end starts no more long handlers, so the end waits for none of them. The
-// shutdown's own budget, opened after the request, is not spent by it.
+// is told to end starts no more handlers, so the end waits for none of them. The shutdown's
+// own budget, opened after the request, is not spent by it.
 //
 // Server main thread only.
 #include "platform/types.h"
 
-constexpr u32 kScriptWorkBudgetMs = 2000;
-// The slice of a handler that ran to a limit at its last run. A handler stopped with less
-// time than this (the budget was nearly spent when it started) was cut short by the handlers
-// before it, not by its own work: that stop does not count against it.
-constexpr u32 kOverrunSliceMs = 20;
+// The most script time one world tick runs, all its handlers together.
+constexpr u32 kScriptWorkBudgetMs = 2400;
+// The scheduler starts its runs only while a paced budget has spent less than this: each then
+// has its whole time (kScriptTimeBudgetMs) within the cap, and is never cut by the others' work.
+constexpr u32 kScheduledStartWithinMs = kScriptWorkBudgetMs - 2000;
+// What each tick adds to the two shares of the paced budget: the scheduled work's and the
+// other handlers'. Together 40 % of a pulse: whatever the scripts do, the world keeps well over
+// half its pace (docs/script-scheduler.md has the sum).
+constexpr u32 kScheduledShareMs = 75;
+constexpr u32 kOtherShareMs = 25;
+// The most either share keeps from quiet ticks: a burst of that much runs at its pulse once the
+// world has been quiet for a while.
+constexpr u32 kShareHoardMs = 1000;
 
 class ScriptWorkBudget {
 public:
-    // Opens a budget for the work named ("the world tick"; the handlers it stops name it). One
-    // opened while another is open changes nothing: the outer one holds.
-    explicit ScriptWorkBudget(const char* work, u32 budgetMs = kScriptWorkBudgetMs);
+    // Opens a budget for the work named ("the world tick"; the handlers it stops name it).
+    // A paced budget draws on the shares and adds each its part first. One opened while
+    // another is open changes nothing: the outer one holds.
+    explicit ScriptWorkBudget(const char* work, u32 capMs = kScriptWorkBudgetMs,
+                              bool paced = false);
     ~ScriptWorkBudget();
     ScriptWorkBudget(const ScriptWorkBudget&) = delete;
     ScriptWorkBudget& operator=(const ScriptWorkBudget&) = delete;
@@ -54,52 +64,37 @@ private:
     bool opened_;
 };
 
-// A part of the open budget's work: while it lives, the handlers leave the budget's last
-// `keepMs` to the work after it, and once they have spent `capMs` (kNoScriptWorkBudget: no cap
-// of its own) the budget counts as spent. Parts nest, each within the one around it (what
-// each keeps adds up). Nothing while no budget is open.
-class ScriptWorkShare {
+// While it lives, the outermost handlers started are the scheduler's: charged to the scheduled
+// share, and never refused for the other share being spent. Nests.
+class ScheduledScriptRun {
 public:
-    ScriptWorkShare(u32 capMs, u32 keepMs);
-    ~ScriptWorkShare();
-    ScriptWorkShare(const ScriptWorkShare&) = delete;
-    ScriptWorkShare& operator=(const ScriptWorkShare&) = delete;
-
-private:
-    u32 capMs_, keepMs_, spentAtOpen_;
-    const ScriptWorkShare* outer_;
-    friend u32 ScriptWorkTimeLeft();
-    friend bool ScriptWorkBudgetSpent();
+    ScheduledScriptRun();
+    ~ScheduledScriptRun();
+    ScheduledScriptRun(const ScheduledScriptRun&) = delete;
+    ScheduledScriptRun& operator=(const ScheduledScriptRun&) = delete;
 };
 
-// While it lives, every outermost handler started within the open budget runs `ms` at most.
-// Slices nest; the inner one holds.
-class ScriptWorkSlice {
-public:
-    explicit ScriptWorkSlice(u32 ms);
-    ~ScriptWorkSlice();
-    ScriptWorkSlice(const ScriptWorkSlice&) = delete;
-    ScriptWorkSlice& operator=(const ScriptWorkSlice&) = delete;
-
-private:
-    u32 outer_;
+// How long an outermost handler started now may run, and whether that is its whole limit.
+struct ScriptRunAllowance {
+    u32 ms;
+    bool whole;
 };
+ScriptRunAllowance ScriptRunAllowanceNow();
 
 // Whether a budget is open.
 bool ScriptWorkBudgetOpen();
-// The milliseconds a handler started now may run of the open budget, what the parts under way
-// keep aside: 0 once spent (or a quit was requested after it opened); kNoScriptWorkBudget when
-// none is open.
-constexpr u32 kNoScriptWorkBudget = ~u32{0};
-u32 ScriptWorkTimeLeft();
-// Whether the part under way may start no more handlers: no time left, or its cap spent;
-// false when no budget is open.
-bool ScriptWorkBudgetSpent();
-// The slice in force for each handler (kNoScriptWorkBudget when none).
-u32 ScriptWorkHandlerSlice();
-// The open budget's work and size, for log lines ("", 0 when none is open).
+// Whether the scheduler may start a handler now: the budget has time left (no quit was requested
+// after it opened) and, in a paced budget, has spent less than kScheduledStartWithinMs and the
+// scheduled share is above 0. True while no budget is open.
+bool ScheduledScriptWorkMayStart();
+// The open budget's work and cap, for log lines ("", 0 when none is open).
 const char* ScriptWorkName();
 u32 ScriptWorkBudgetMs();
-// Charges the time an outermost handler ran to the open budget (the interpreter does, as each
-// ends); nothing when none is open.
+// Charges the time an outermost handler ran to the open budget and to the share of the work it
+// ran for (the interpreter does, as each ends); nothing when none is open.
 void ChargeScriptWork(u32 ms);
+// The two shares' balances (may be below 0 after a run that overdrew them).
+s32 ScheduledShareBalanceMs();
+s32 OtherShareBalanceMs();
+// Both shares full, as a new world starts.
+void ResetScriptWorkShares();

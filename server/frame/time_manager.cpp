@@ -23,7 +23,8 @@
 #include "server/net/services/net_services.h"
 #include "server/world/area_services.h"
 #include "server/world/rules_services.h"
-#include "server/world/time/timed_callbacks.h"
+#include "server/world/time/deferred_triggers.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/world_services.h"
 
 CTimeManager g_timeManager;
@@ -53,124 +54,6 @@ constexpr bool RunsOn(s32 pulse, Cadence cadence) {
 
 // Pulses between the mobiles' light countdown and moon update (20 min; not a power of two).
 constexpr s32 kMoonPulses = 4800;
-
-// "9 timed callbacks", "1 queued trigger".
-std::string Counted(int count, const char* what) {
-    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
-
-struct DeferredTrigger {
-    u32 serial;
-    int trigger;
-    CScriptInstance* argument;  // null once cancelled
-    s32 queuedAt;               // the pulse it was queued at
-};
-
-std::deque<DeferredTrigger>& DeferredQueue() {
-    static std::deque<DeferredTrigger> queue;
-    return queue;
-}
-
-// An instance whose time triggers ran to a limit: the runs in a row so, and the pulse from
-// which its time triggers are queued again.
-struct TriggerOverruns {
-    s32 overruns;
-    s32 backUntil;
-};
-
-std::unordered_map<const CScriptInstance*, TriggerOverruns>& Overrunners() {
-    static std::unordered_map<const CScriptInstance*, TriggerOverruns> overrunners;
-    return overrunners;
-}
-
-// Pulses from `from` to `to` on the 30-bit wrapping counter.
-s32 PulsesBetween(s32 from, s32 to) {
-    return (to - from) & kPulseMask;
-}
-
-// What the queue refused or dropped since the last pulse that said so.
-struct QueueLosses {
-    int full = 0;     // refused: the queue was full
-    int expired = 0;  // dropped: their game minute passed while they waited
-};
-QueueLosses g_losses;
-
-void LogQueueLosses() {
-    if (g_losses.full > 0) {
-        const std::string text = Counted(g_losses.full, "time trigger") +
-                                 " not queued: " + std::to_string(kMaxDeferredTriggers) +
-                                 " queued triggers wait already";
-        GetLogSink().Log(0, 0, 0, "", "timing", "warning", text.c_str());
-    }
-    if (g_losses.expired > 0) {
-        const std::string text = Counted(g_losses.expired, "queued time trigger") +
-                                 " dropped: the game minute it was queued in passed while " +
-                                 (g_losses.expired == 1 ? "it" : "they") + " waited";
-        GetLogSink().Log(0, 0, 0, "", "timing", "warning", text.c_str());
-    }
-    g_losses = QueueLosses{};
-}
-
-// The instance whose queued trigger is being sent, and whether it was torn down meanwhile (its
-// standing went with it then, and is not made again).
-struct Sending {
-    const CScriptInstance* instance = nullptr;
-    bool cancelled = false;
-};
-Sending g_sending;
-
-// Sends one queued trigger and notes how its handlers ended: an instance whose handlers ran to
-// a limit is backed off, as a timed callback is; one whose handlers ended in time starts again.
-void SendQueued(const DeferredTrigger& entry, CBaseObject* object) {
-    CScriptInstance* const instance = entry.argument;
-    auto& overrunners = Overrunners();
-    const auto standing = overrunners.find(instance);
-    const s32 before = standing == overrunners.end() ? 0 : standing->second.overruns;
-    const unsigned long long stops = ScriptLimitStopCount();
-    g_sending = Sending{instance, false};
-    {
-        std::optional<ScriptWorkSlice> slice;
-        if (before > 0) slice.emplace(OverrunSliceMs(before));
-        GetScriptServices().sendTrigger(object, entry.trigger, instance);
-    }
-    const bool cancelled = g_sending.cancelled;
-    g_sending = Sending{};
-    if (cancelled) return;
-    if (ScriptLimitStopCount() == stops) {
-        overrunners.erase(instance);
-        return;
-    }
-    const s32 overruns = std::min(before + 1, kMaxCountedOverruns);
-    const s32 extra = OverrunBackOffPulses(overruns);
-    overrunners[instance] = TriggerOverruns{overruns, (GetWorldPulse() + extra) & kPulseMask};
-    char message[200];
-    std::snprintf(message, sizeof message,
-                  "time trigger of 0x%08X ran to a limit %d time%s in a row: its time triggers "
-                  "are not queued for %d pulses",
-                  entry.serial, overruns, overruns == 1 ? "" : "s", extra);
-    GetLogSink().Log(0, 0, entry.serial, "", "callback", "warning", message);
-}
-
-// Queued triggers that will still be sent (cancelled ones aside).
-int LiveDeferredTriggers() {
-    int live = 0;
-    for (const DeferredTrigger& entry : DeferredQueue())
-        live += entry.argument != nullptr;
-    return live;
-}
-
-// One line for a pulse whose script time ran out before its callbacks and queued triggers did.
-void LogDeferredScriptWork(int callbacks, int triggers) {
-    std::string waiting;
-    if (callbacks > 0) waiting = Counted(callbacks, "timed callback");
-    if (triggers > 0)
-        waiting += (waiting.empty() ? "" : " and ") + Counted(triggers, "queued trigger");
-    const std::string text = "the world tick's " + std::to_string(kScriptWorkBudgetMs) +
-                             " ms of script time are spent: " + waiting +
-                             (callbacks + triggers == 1 ? " waits" : " wait") +
-                             " for the next tick";
-    GetLogSink().Log(0, 0, 0, "", "timing", "warning", text.c_str());
-}
 
 // The bound of the lines the handlers of one pulse write (core/log_sink.h).
 struct TickLogBound {
@@ -209,15 +92,9 @@ CTimeManager::CTimeManager(LoadGovernor* governor, CResourceBankManager* banks)
 }
 
 CTimeManager::~CTimeManager() {
-    for (ScheduleList& lists : schedules_) {
-        for (ScheduleNode*& head : lists) {
-            while (head) {
-                ScheduleNode* next = head->next;
-                delete head;
-                head = next;
-            }
-        }
-    }
+    for (auto& [instance, nodes] : byInstance_)
+        for (ScheduleNode* node : nodes)
+            delete node;
 }
 
 s32 CTimeManager::PulsesUntil(s32 futurePulse) const {
@@ -279,10 +156,11 @@ void CTimeManager::Update(u32 nowMs) {
     GetScriptServices().ReleaseQueuedScriptValues();
     GetScriptServices().ReleaseQueuedScriptInstances();
     lastUpdateTime_ = nowMs;
-    // Every handler the pulse runs shares one budget of script time: once it is spent, the
-    // callbacks and queued triggers left wait for the next pulse, and any other handler stops
-    // at its first look at the clock.
-    const ScriptWorkBudget scripts("the world tick");
+    // Every handler the pulse runs is held to one budget of script time, and across pulses to
+    // the shares of the world's pace (script_work_budget.h): the script work that can wait is
+    // the scheduler's (script_scheduler.h), and any other handler gets no time while its share
+    // is spent.
+    const ScriptWorkBudget scripts("the world tick", kScriptWorkBudgetMs, true);
     // However many handlers the pulse runs, the lines they write are bounded too, so that a
     // pulse of them cannot push the log's history out.
     const TickLogBound logBound;
@@ -294,6 +172,9 @@ void CTimeManager::Update(u32 nowMs) {
     pulse_ = (pulse_ + 1) & kPulseMask;
     SetWorldPulse(pulse_);
     const s32 p = pulse_;
+    // A script run cut at the end of the last tick runs again first.
+    ScriptScheduler& scheduler = TheScriptScheduler();
+    scheduler.BeginTick();
 
     CResourceBankManager& banks = banks_ ? *banks_ : g_resourceBankManager;
     WorldServices& world = GetWorldServices();
@@ -320,17 +201,16 @@ void CTimeManager::Update(u32 nowMs) {
     if (RunsOn(p, Cadence::kWeather)) g_weatherManager.Update();
     if (RunsOn(p, Cadence::kBroadcast)) world.AddPlayAgeToAll(1);
     if (RunsOn(p, Cadence::kRegrowth)) GetRulesServices().SkillTableStep();
-    const int callbacksLeft = world.RunAllCallbacks();
+    world.RunAllCallbacks();
     world.TickAll();
     AdvanceClock();
-    int triggersLeft = 0;
-    RunDeferredTriggers(&triggersLeft);
+    RunDeferredTriggers();
     CheckMoonPhases();
     if (p % kMoonPulses == 0) {
         world.CountDownMobileLights();
         g_moons.Update(p / kMoonPulses);
     }
-    if (callbacksLeft > 0 || triggersLeft > 0) LogDeferredScriptWork(callbacksLeft, triggersLeft);
+    scheduler.EndTick();
 }
 
 void CTimeManager::AdvanceClock() {
@@ -408,27 +288,34 @@ void CTimeManager::ParseSchedule(const char* text, Visit visit) {
 
 void CTimeManager::AddSchedule(CScriptInstance* instance, const char* text) {
     if (instance == nullptr) return;
+    std::vector<ScheduleNode*>* own = nullptr;
     ParseSchedule(text, [&](SchedulePeriod period, int value) {
         ScheduleNode*& head = schedules_[static_cast<size_t>(period)][static_cast<size_t>(value)];
-        head = new ScheduleNode{instance, text, head};
+        ScheduleNode* node = new ScheduleNode{instance, text, nullptr, head, &head};
+        if (head) head->prev = node;
+        head = node;
+        if (!own) own = &byInstance_[instance];
+        own->push_back(node);
     });
 }
 
 void CTimeManager::RemoveSchedule(CScriptInstance* instance, const char* text) {
-    if (instance == nullptr) return;
-    ParseSchedule(text, [&](SchedulePeriod period, int value) {
-        ScheduleNode** link = &schedules_[static_cast<size_t>(period)][static_cast<size_t>(value)];
-        while (*link) {
-            ScheduleNode* node = *link;
-            if (node->instance == instance && node->text == text) {
-                if (fireCursor_ == node) fireCursor_ = node->next;
-                *link = node->next;
-                delete node;
-            } else {
-                link = &node->next;
-            }
+    const auto found = byInstance_.find(instance);
+    if (found == byInstance_.end()) return;
+    std::vector<ScheduleNode*>& own = found->second;
+    std::erase_if(own, [&](ScheduleNode* node) {
+        if (node->text != text) return false;
+        if (fireCursor_ == node) fireCursor_ = node->next;
+        if (node->prev) {
+            node->prev->next = node->next;
+        } else {
+            *node->head = node->next;
         }
+        if (node->next) node->next->prev = node->prev;
+        delete node;
+        return true;
     });
+    if (own.empty()) byInstance_.erase(found);
 }
 
 int CTimeManager::CountScheduled(SchedulePeriod period, int value) const {
@@ -466,106 +353,4 @@ void CTimeManager::LogStatistics() {
                        std::to_string(npcs.live - npcs.notInvulnerable) + " nonnormal), " +
                        std::to_string(items) + " dynamics on " + GetNetServices().GetWorldName();
     GetLogSink().Log(0, 0, 0, "", "stats", "misc", text.c_str());
-}
-
-void QueueDeferredTrigger(u32 serial, int trigger, CScriptInstance* argument) {
-    const s32 now = GetWorldPulse();
-    auto& overrunners = Overrunners();
-    if (const auto standing = overrunners.find(argument); standing != overrunners.end()) {
-        // Backed off: its triggers are not queued up to the pulse its back-off ends at.
-        if (PulsesBetween(now, standing->second.backUntil) <= kMaxOverrunBackOffPulses) return;
-    }
-    std::deque<DeferredTrigger>& queue = DeferredQueue();
-    if (queue.size() >= static_cast<size_t>(kMaxDeferredTriggers)) {
-        ++g_losses.full;
-        return;
-    }
-    queue.push_back(DeferredTrigger{serial, trigger, argument, now});
-}
-
-int RunDeferredTriggers(int* leftForTime) {
-    if (leftForTime) *leftForTime = 0;
-    std::deque<DeferredTrigger>& queue = DeferredQueue();
-    // Most pulses find nothing queued: they leave the clock unread.
-    if (queue.empty()) {
-        if (g_losses.full > 0) LogQueueLosses();
-        return 0;
-    }
-    // A trigger whose game minute passed while it waited is not sent late.
-    const s32 now = GetWorldPulse();
-    const size_t before = queue.size();
-    std::erase_if(queue, [now](const DeferredTrigger& entry) {
-        return PulsesBetween(entry.queuedAt, now) >= kPulsesPerGameMinute;
-    });
-    for (size_t k = queue.size(); k < before; ++k)
-        ++g_losses.expired;
-    const u32 start = platform::NowMs();
-    int sent = 0;
-    // The triggers of instances that ran to a limit before wait for the others.
-    std::deque<DeferredTrigger> overran;
-    const auto more = [&] {
-        return queue.size() + overran.size() > static_cast<size_t>(kDeferredTriggerBacklog) ||
-               !platform::HasElapsed(start, platform::NowMs(), kDeferredTriggerBudgetMs + 1);
-    };
-    // Takes the next entry of `from` that can still be sent, with its object; false when none
-    // is left (an entry whose object is gone or whose argument was cancelled is dropped).
-    DeferredTrigger entry{};
-    CBaseObject* object = nullptr;
-    const auto next = [&](std::deque<DeferredTrigger>& from) {
-        while (!from.empty()) {
-            entry = from.front();
-            from.pop_front();
-            object = entry.argument ? GetWorldServices().FindBySerial(entry.serial) : nullptr;
-            if (object != nullptr) return true;
-        }
-        return false;
-    };
-    // Whatever the backlog, the rest waits once the tick's script time is spent.
-    while (!ScriptWorkBudgetSpent() && more() && next(queue)) {
-        if (Overrunners().count(entry.argument) > 0) {
-            overran.push_back(entry);
-            continue;
-        }
-        SendQueued(entry, object);
-        ++sent;
-    }
-    bool shareSpent = false;
-    {
-        const ScriptWorkShare share(kOverrunShareMs, 0);
-        while (!ScriptWorkBudgetSpent() && more() && next(overran)) {
-            SendQueued(entry, object);
-            ++sent;
-        }
-        shareSpent = ScriptWorkBudgetSpent();
-    }
-    // What waits keeps its place, the overran first: they were queued before the rest.
-    queue.insert(queue.begin(), overran.begin(), overran.end());
-    if (leftForTime) {
-        if (ScriptWorkBudgetSpent()) {
-            *leftForTime = LiveDeferredTriggers();
-        } else if (shareSpent) {
-            for (const DeferredTrigger& waiting : overran)
-                *leftForTime += waiting.argument != nullptr;
-        }
-    }
-    if (g_losses.full > 0 || g_losses.expired > 0) LogQueueLosses();
-    return sent;
-}
-
-int CancelDeferredTriggers(CScriptInstance* argument) {
-    if (argument == nullptr) return 0;
-    Overrunners().erase(argument);
-    if (argument == g_sending.instance) g_sending.cancelled = true;
-    int cancelled = 0;
-    for (DeferredTrigger& entry : DeferredQueue()) {
-        if (entry.argument == argument) {
-            entry.argument = nullptr;
-            ++cancelled;
-        }
-    }
-    return cancelled;
-}
-
-int CountDeferredTriggers() {
-    return static_cast<int>(DeferredQueue().size());
 }

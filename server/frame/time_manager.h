@@ -8,11 +8,13 @@
 // script_work_budget.h): once it is spent, the timed callbacks and queued triggers left wait
 // for the next pulse, in their order, and one log line (source "timing") counts them.
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "core/loop_state.h"
 #include "platform/types.h"
 #include "server/world/persistence/world_save.h"
+#include "server/world/time/deferred_triggers.h"
 
 class CResourceBankManager;
 class CScriptInstance;
@@ -103,10 +105,15 @@ public:
     void SetTickTimingReport(void (*report)()) { tickTimingReport_ = report; }
 
 private:
+    // A registration in the list of one value of a period. Lists are linked both ways and
+    // each instance keeps its own nodes, so that an instance's schedules are removed without a
+    // walk of anyone else's.
     struct ScheduleNode {
         CScriptInstance* instance;
         const char* text;
+        ScheduleNode* prev;
         ScheduleNode* next;
+        ScheduleNode** head;  // the list's head
     };
     using ScheduleList = std::vector<ScheduleNode*>;  // one list head per value of a period
 
@@ -126,6 +133,7 @@ private:
     GameCalendar calendar_;
     u32 lastUpdateTime_ = 0;
     std::array<ScheduleList, kSchedulePeriods> schedules_;
+    std::unordered_map<const CScriptInstance*, std::vector<ScheduleNode*>> byInstance_;
     // The node the firing loop visits next, moved on when that node is removed meanwhile.
     ScheduleNode* fireCursor_ = nullptr;
     void (*tickTimingReport_)() = nullptr;
@@ -140,37 +148,4 @@ extern CTimeManager g_timeManager;
 // accepts every value.
 bool MatchDigitPattern(const char* pattern, int value);
 
-// The deferred trigger queue, process-wide.
-// The queue holds time triggers, which are sent in the game minute they were queued in or not
-// at all, and which share the tick's script time as the timed callbacks do
-// (timed_callbacks.h): an instance whose triggers' handlers ran to a limit is backed off (its
-// time triggers are not queued for OverrunBackOffPulses(n) pulses after the n-th such run in
-// a row, with a log line) and its queued triggers wait for the others and then run, each in a
-// slice of the tick, started while they have spent less than kOverrunShareMs of it. The back-off
-// lives with the instance in memory: a restarted world's first run that is stopped counts as the
-// first.
-//
-// Appends an entry: the trigger goes to the object of the serial, with the script instance
-// as its argument. Nothing is queued for an instance backed off, nor while
-// kMaxDeferredTriggers wait (one log line a pulse counts what was refused).
-void QueueDeferredTrigger(u32 serial, int trigger, CScriptInstance* argument);
-// Drops the entries whose game minute has passed (kPulsesPerGameMinute pulses or more since
-// they were queued; one log line a pulse counts them), then sends queued triggers, oldest
-// first, those of instances that ran to a limit before after the others: regardless of time
-// while more than 25 wait, and then until 50 ms have passed since the call began; none once
-// the tick's script time is spent (script_work_budget.h), whatever the backlog. An entry whose
-// object is gone or whose argument was cancelled is dropped. Returns the number of triggers
-// sent; `leftForTime`, when given, gets the number left waiting for script time.
-int RunDeferredTriggers(int* leftForTime = nullptr);
-// Cancels every queued entry of that argument (a script instance being torn down), and
-// forgets its back-off. Returns the number cancelled.
-int CancelDeferredTriggers(CScriptInstance* argument);
-// Entries waiting, cancelled ones included.
-int CountDeferredTriggers();
-
-// The drain budget of RunDeferredTriggers.
-constexpr int kDeferredTriggerBacklog = 25;
-constexpr u32 kDeferredTriggerBudgetMs = 50;
-// The most entries that wait in the queue: a minute's triggers of a hundred thousand
-// instances.
-constexpr int kMaxDeferredTriggers = 100000;
+// The deferred trigger queue the calendar fires into: server/world/time/deferred_triggers.h.

@@ -35,12 +35,13 @@ struct Verdicts {
     int met = 0, notMet = 0;
 };
 
-// The goals' verdict lines a run of the programs' common run printed, by the figure's name.
+// The goals' verdict lines a run of the programs' common run printed, by the goal's whole name
+// (the line up to its first ": ").
 std::map<std::string, Verdicts> ReadVerdicts(const std::string& printed) {
     std::map<std::string, Verdicts> verdicts;
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);) {
-        const std::string name = line.substr(0, line.find(':'));
+        const std::string name = line.substr(0, line.find(": "));
         if (line.ends_with(" NOT MET"))
             ++verdicts[name].notMet;
         else if (line.ends_with(") met"))
@@ -72,12 +73,18 @@ TEST(BenchGoal, OnlyTheMeasuredRunsAreJudged) {
 
     // One verdict for each of the three measured runs, none for the sizing runs before them
     // nor for the mean, median and spread of the three.
+    // Each goal is named by its benchmark and its figure.
     const std::map<std::string, Verdicts> verdicts = ReadVerdicts(printed);
     ASSERT_EQ(verdicts.size(), 2u) << printed;
-    EXPECT_EQ(verdicts.at("short_runs_miss_ms").met, 3) << printed;
-    EXPECT_EQ(verdicts.at("short_runs_miss_ms").notMet, 0) << printed;
-    EXPECT_EQ(verdicts.at("short_runs_meet_per_s").met, 0) << printed;
-    EXPECT_EQ(verdicts.at("short_runs_meet_per_s").notMet, 3) << printed;
+    const std::string miss = "ShortRunsMissAtMostFive/min_time:0.050/repeats:3/manual_time, "
+                             "short_runs_miss_ms";
+    const std::string meet = "ShortRunsMeetAtLeastTwenty/min_time:0.050/repeats:3/manual_time, "
+                             "short_runs_meet_per_s";
+    ASSERT_TRUE(verdicts.contains(miss) && verdicts.contains(meet)) << printed;
+    EXPECT_EQ(verdicts.at(miss).met, 3) << printed;
+    EXPECT_EQ(verdicts.at(miss).notMet, 0) << printed;
+    EXPECT_EQ(verdicts.at(meet).met, 0) << printed;
+    EXPECT_EQ(verdicts.at(meet).notMet, 3) << printed;
     EXPECT_NE(printed.find("(goal: at least 20 runs/s, ratio "), std::string::npos) << printed;
 }
 

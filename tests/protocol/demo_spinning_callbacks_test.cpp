@@ -1,11 +1,10 @@
 // Hostile timed callbacks in the shipped world, run by the real server main loop: ten objects
-// whose callbacks fall due in the same tick and each spin until stopped. The handlers of a tick
-// share its 2 s of script time: the first of them takes the callbacks' part of one tick, and
-// the others, whose handler is then known to run to a limit, one slice each at the next, in
-// their order; a quit in the middle of one ends the game without running the others; the
-// callbacks that waited are saved as due and run first in the restarted world, in their order.
-// A callback stopped again and again comes back later and later, in slices that grow, and as
-// set again once it ends in time.
+// whose callbacks fall due in the same tick and each spin until their own time limit stops
+// them. Each runs whole, in its turn: the first at once, each of the others once the ticks
+// after have paid back the scheduled share it overdrew; a quit in the middle of one ends the
+// game without running the others; the callbacks that waited are saved as due and run first in
+// the restarted world, in their order. A callback stopped again and again comes back later and
+// later; a run that ends in time halves its penalty, and the next stop starts from there.
 //
 // The clock is a manual one that moves only while the loop waits between two ticks (a tick is
 // then due) and by kPassMs in each pass of a spinner's loop: a tick takes on it exactly the time
@@ -13,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,6 +22,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_manager.h"
+#include "script/runtime/script_thread.h"
 #include "script/runtime/script_work_budget.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/item.h"
@@ -40,11 +39,10 @@
 namespace {
 
 constexpr u32 kTickMs = 250;
-// A pass of a spinner's loop: the callbacks' part of a tick is a little under this many passes
-// (within the 64 lines a run may log), a first slice (20 ms) one.
+// A pass of a spinner's loop: a handler's whole time is this many passes (within the 64 lines
+// a run may log).
 constexpr u32 kPassMs = 40;
-constexpr u32 kCallbacksPartMs = kScriptWorkBudgetMs - kQueuedTriggersShareMs;
-constexpr int kPassesToLimit = static_cast<int>((kCallbacksPartMs + kPassMs - 1) / kPassMs);
+constexpr int kPassesToLimit = static_cast<int>(kScriptTimeBudgetMs / kPassMs);
 constexpr s32 kAgain = 20;  // a spinner's callback comes back 20 pulses after it ran
 constexpr u16 kSpinnerGraphic = 3701;
 
@@ -58,7 +56,6 @@ struct HandlerRun {
 struct Seen {
     std::vector<HandlerRun> runs;
     std::vector<u32> tickMs;           // the slow ticks' lengths the loop logged
-    std::vector<std::string> waits;    // the ticks' lines counting what waits
     std::vector<std::string> backOff;  // the callbacks' back-off lines
 };
 
@@ -125,10 +122,8 @@ protected:
                 seen.runs.push_back({r.serial, std::stoi(m.substr(at + 11))});
             } else if ((at = m.find("the world tick took ")) != std::string::npos) {
                 seen.tickMs.push_back(static_cast<u32>(std::stoul(m.substr(at + 20))));
-            } else if (m.find("of script time are spent") != std::string::npos) {
-                seen.waits.push_back(m);
-            } else if (m.find("in a row: it comes back") != std::string::npos) {
-                seen.backOff.push_back(m.substr(m.find("ran to a limit")));
+            } else if (m.find("ran to a limit: it comes back") != std::string::npos) {
+                seen.backOff.push_back(m.substr(m.find("it comes back")));
             }
         }
         return seen;
@@ -148,35 +143,6 @@ protected:
             serials.push_back(runs[i].serial);
         return serials;
     }
-    static std::vector<std::string> WaitLines(std::initializer_list<int> counts) {
-        std::vector<std::string> lines;
-        for (int n : counts)
-            lines.push_back(
-                "the world tick's 2000 ms of script time are spent: " + std::to_string(n) +
-                (n == 1 ? " timed callback waits" : " timed callbacks wait") +
-                " for the next tick");
-        return lines;
-    }
-
-    // The ticks' lines counting what waits, against the spinners expected to wait in each: a
-    // line counts every due callback the tick left, and the town's own (a crier's, a lamp's)
-    // may come due in the same tick, so each count is the spinners' and at most `others` more.
-    static void ExpectWaits(const std::vector<std::string>& lines,
-                            std::initializer_list<int> spinners, int others) {
-        ASSERT_EQ(lines.size(), spinners.size());
-        size_t i = 0;
-        for (int expected : spinners) {
-            const std::string& line = lines[i++];
-            const size_t at = line.find(": ");
-            const int n = at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 2);
-            EXPECT_EQ(std::vector<std::string>{line}, WaitLines({n}));
-            EXPECT_GE(n, expected) << line;
-            EXPECT_LE(n, expected + others) << line;
-        }
-    }
-    // The timed callbacks the world holds besides the ten spinners'. On the server's thread.
-    static int OtherCallbacks() { return TimedCallbackCount() - 10; }
-
     MemoryClassSource source_;
     // Runs on the server's thread after every tick, when a test sets it (on that thread too).
     std::function<void()> steer_;
@@ -187,43 +153,35 @@ protected:
 };
 
 TEST_F(SpinningCallbacksTest, TenDueInOneTickRunInOrderAcrossAQuitAndARestart) {
-    // The game is asked to end in the fifth handler, in its one pass.
-    calls_.QuitAt(kPassesToLimit + 4);
+    // The game is asked to end in the second handler, in its fifth pass.
+    calls_.QuitAt(kPassesToLimit + 5);
     std::vector<u32> spinners;
-    int others = 0;
     ASSERT_TRUE(OnServer([&] {
         for (int i = 0; i < 10; ++i)
             spinners.push_back(MakeSpinner(i, 2));
-        others = OtherCallbacks();
     }));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!server_.Ended() && std::chrono::steady_clock::now() < limit)
         std::this_thread::yield();
     ASSERT_TRUE(server_.Ended());
-    // No handler ran after the quit: the end took the loop's one wait after the tick, not the
-    // other handlers' slices.
+    // No handler ran after the quit: the end took the loop's one wait after the tick.
     EXPECT_EQ(platform::ElapsedMs(calls_.QuitRequestedAt(), clock_.Now()), kTickMs);
 
     const Seen ended = Read();
-    // The first took the callbacks' part of its tick; the next four ran at the next tick, one
-    // slice each, in the order they were set, the fifth stopped by the quit; the five left wait
-    // (and are saved so).
-    EXPECT_EQ(Serials(ended.runs, 0, 5), std::vector<u32>(spinners.begin(), spinners.begin() + 5));
-    EXPECT_EQ(ended.runs.size(), 5u);
-    for (size_t i = 2; i < ended.runs.size(); ++i)
-        EXPECT_EQ(ended.runs[i].pulse, ended.runs[1].pulse);
-    if (ended.runs.size() >= 2) {
-        EXPECT_EQ(ended.runs[1].pulse, ended.runs[0].pulse + 1);
-    }
-    EXPECT_EQ(ended.tickMs, std::vector<u32>{kPassesToLimit * kPassMs});
-    ExpectWaits(ended.waits, {9, 5}, others);
+    // The first ran its whole 2 s; the second once the 14 ticks after had paid back the 1000 ms
+    // it overdrew the scheduled share by, stopped by the quit; the eight left wait (and are saved
+    // so).
+    EXPECT_EQ(Serials(ended.runs, 0, 2), std::vector<u32>(spinners.begin(), spinners.begin() + 2));
+    ASSERT_EQ(ended.runs.size(), 2u);
+    EXPECT_EQ(ended.runs[1].pulse, ended.runs[0].pulse + 14);
+    EXPECT_EQ(ended.tickMs, std::vector<u32>{kScriptTimeBudgetMs});
 
     ASSERT_EQ(server_.Restart(), "");
     ASSERT_TRUE(Ticking());
     const size_t before = ended.runs.size();
     Seen seen;
-    // Every callback runs again in the restarted world: the five that waited first, in their
-    // order, then the others as they come back.
+    // Every callback runs again in the restarted world: the eight that waited first, in their
+    // order, then the two others as they come back.
     const auto allRanAgain = [&](const Seen& s) {
         for (u32 spinner : spinners) {
             bool ran = false;
@@ -233,18 +191,18 @@ TEST_F(SpinningCallbacksTest, TenDueInOneTickRunInOrderAcrossAQuitAndARestart) {
         }
         return true;
     };
-    ASSERT_TRUE(LooksUntil(allRanAgain, 400, seen));
-    EXPECT_EQ(Serials(seen.runs, before, 5),
-              std::vector<u32>(spinners.begin() + 5, spinners.end()));
+    ASSERT_TRUE(LooksUntil(allRanAgain, 600, seen));
+    EXPECT_EQ(Serials(seen.runs, before, 8),
+              std::vector<u32>(spinners.begin() + 2, spinners.end()));
     for (u32 ms : seen.tickMs)
         EXPECT_LE(ms, kScriptWorkBudgetMs);
 }
 
-// One spinner whose callback is stopped in each run, first at the callbacks' part of the tick,
-// then at its slices (20, 40 ms): it comes back 21 pulses after a run as set, then 41, 61 and
-// 101 as its stopped runs follow each other. Made to end in time (one pass, within its 80 ms
-// slice), it comes back as set; stopped again, it starts its back-off from the first step.
-TEST_F(SpinningCallbacksTest, ACallbackStoppedAgainAndAgainComesBackLaterUntilItEndsInTime) {
+// One spinner whose callback is stopped at its own limit in each run: it comes back 21 pulses
+// after a run as set, and 20, 40, 80 pulses later than that as its penalty grows. Made to end in
+// time (one pass), it comes back as set and its penalty halves; stopped again, the back-off
+// grows from the half: 60 pulses.
+TEST_F(SpinningCallbacksTest, ACallbackStoppedAgainAndAgainComesBackLaterAndItsPenaltyHalves) {
     ASSERT_TRUE(OnServer([&] {
         const u32 spinner = MakeSpinner(0, 2);
         // Between the third run and the fourth the handler is made to end in time (one pass),
@@ -261,12 +219,12 @@ TEST_F(SpinningCallbacksTest, ACallbackStoppedAgainAndAgainComesBackLaterUntilIt
     std::vector<s32> gaps;
     for (size_t i = 1; i < 6; ++i)
         gaps.push_back(seen.runs[i].pulse - seen.runs[i - 1].pulse);
-    EXPECT_EQ(gaps, (std::vector<s32>{41, 61, 101, 21, 41}));
+    EXPECT_EQ(gaps, (std::vector<s32>{41, 61, 101, 21, 81}));
     const std::vector<std::string> backOff = {
-        "ran to a limit 1 time in a row: it comes back 20 pulses later than set",
-        "ran to a limit 2 times in a row: it comes back 40 pulses later than set",
-        "ran to a limit 3 times in a row: it comes back 80 pulses later than set",
-        "ran to a limit 1 time in a row: it comes back 20 pulses later than set",
+        "it comes back 20 pulses later than set (penalty 1)",
+        "it comes back 40 pulses later than set (penalty 2)",
+        "it comes back 80 pulses later than set (penalty 3)",
+        "it comes back 60 pulses later than set (penalty 2.5)",
     };
     ASSERT_GE(seen.backOff.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(seen.backOff.begin(), seen.backOff.begin() + 4), backOff);

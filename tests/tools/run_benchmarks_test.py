@@ -44,20 +44,44 @@ class RunBenchmarksList(unittest.TestCase):
         code, tail = run_list({
             name: (recorded(name.replace("bench_", "")), 0)
             for name in ("bench_client_idle_cpu", "bench_editor_protocol", "bench_hint_table",
-                         "bench_render_world_view")})
+                         "bench_render_world_view", "bench_world_tick")})
         self.assertEqual(code, 0, tail)
         # Met in every round: not listed. Missed: once, with the worst of the rounds (the
         # largest time, the smallest rate, wherever it stands among them) and, when there were
-        # several, how many missed it. The unfit mark, a goal NOT MET inside its line, is no
-        # verdict; the aggregates of repeated runs (mean, median, spread) carry none.
+        # several, how many missed it; a goal is named whole (the benchmark and the figure),
+        # so one benchmark's miss is not counted as a round of the others'. The unfit mark, a
+        # goal NOT MET inside its line, is no verdict; the aggregates of repeated runs (mean,
+        # median, spread) carry none.
         self.assertEqual(tail, textwrap.dedent("""\
-            goals not met (4):
-              bench_client_idle_cpu: cpu_percent_of_one_core: 9.677 % (goal: at most 1.000 %) NOT MET (missed in 1 of 3 rounds; the worst shown)
-              bench_editor_protocol: template_box_100k_objects_ms: 12.288 ms (goal: at most 5.000 ms) NOT MET (missed in 3 of 3 rounds; the worst shown)
-              bench_hint_table: get_hint_per_s: 54968 asks/s (goal: at least 200000 asks/s, ratio 0.27) NOT MET (missed in 3 of 3 rounds; the worst shown)
-              bench_render_world_view: preview_refresh_ms: 1.819 ms (goal: at most 0.500 ms) NOT MET
+            goals not met (5):
+              bench_client_idle_cpu: BM_ClientIdleCpuWithMusicAndAmbience/5000/iterations:1, cpu_percent_of_one_core: 9.677 % (goal: at most 1.000 %) NOT MET
+              bench_editor_protocol: BM_TemplateCountsInABox/manual_time, template_box_100k_objects_ms: 12.288 ms (goal: at most 5.000 ms) NOT MET (missed in 3 of 3 rounds; the worst shown)
+              bench_hint_table: BM_GetHintFromAFullTable, get_hint_per_s: 54968 asks/s (goal: at least 200000 asks/s, ratio 0.27) NOT MET (missed in 3 of 3 rounds; the worst shown)
+              bench_render_world_view: BM_PreviewFollowingThePointer, preview_refresh_ms: 1.819 ms (goal: at most 0.500 ms) NOT MET
+              bench_world_tick: largest / smallest per object beyond the empty world's pulse: 4.44 (goal: at most 1.50) NOT MET
             failed programs: none
             """))
+
+    def test_goals_of_one_figure_or_one_first_word_are_apart(self):
+        # Three benchmarks judge a figure of one name, and a program judges two goals whose
+        # lines begin alike: each goal missed is listed by its whole name, once, and a goal
+        # met beside them is not.
+        idle = recorded("client_idle_cpu").replace(") met", ") NOT MET")
+        tick = recorded("world_tick")
+        crime = "worst pulse's processor time with a crime every pulse"
+        tick = "\n".join(line.replace(") met", ") NOT MET") if line.startswith(crime) else line
+                         for line in tick.split("\n"))
+        code, tail = run_list({"bench_client_idle_cpu": (idle, 0), "bench_world_tick": (tick, 0)})
+        self.assertEqual(code, 0, tail)
+        listed = tail.split("\n")[1:-2]
+        self.assertEqual([line.split(": ")[0] + ": " + line.split(": ")[1] for line in listed], [
+            "  bench_client_idle_cpu: BM_ClientIdleCpuHeadless/3000/iterations:1, cpu_percent_of_one_core",
+            "  bench_client_idle_cpu: BM_ClientIdleCpuWindowedUnderXvfb/5000/iterations:1, cpu_percent_of_one_core",
+            "  bench_client_idle_cpu: BM_ClientIdleCpuWithMusicAndAmbience/5000/iterations:1, cpu_percent_of_one_core",
+            "  bench_world_tick: largest / smallest per object beyond the empty world's pulse",
+            "  bench_world_tick: " + crime + " (least of 3 runs)",
+        ], tail)
+        self.assertTrue(all("missed in" not in line for line in listed), tail)
 
     def test_a_failed_program_fails_the_run_after_the_others_ran(self):
         failed = ("1 benchmark run(s) reported an error and timed nothing:\n"
@@ -65,7 +89,7 @@ class RunBenchmarksList(unittest.TestCase):
         code, tail = run_list({"bench_live_edits": (failed, 1),
                                "bench_render_world_view": (recorded("render_world_view"), 0)})
         self.assertEqual(code, 1, tail)
-        self.assertIn("bench_render_world_view: preview_refresh_ms", tail)
+        self.assertIn("bench_render_world_view: BM_PreviewFollowingThePointer, preview_refresh_ms", tail)
         self.assertTrue(tail.endswith("failed programs (1):\n  bench_live_edits (exit 1)\n"), tail)
 
     def test_every_goal_met_lists_none(self):

@@ -61,7 +61,8 @@ CItem::CItem()
       attachments_(nullptr),
       multiLink_(nullptr) {
     ++g_liveObjects.items;
-    CountHeld(maker_, WorldBound::kObjects, 1);
+    // Only what a handler makes counts to a class: a load's items cost no call.
+    if (maker_ != kNoMaker) CountHeld(maker_, WorldBound::kObjects, 1);
     serial_ = g_objectManager.NewSerial();
     if (!g_objectManager.IsOn(ObjectSwitch::kMakingRecordObject)) g_objectManager.LinkSerial(this);
 }

@@ -18,6 +18,7 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_bounds.h"
 #include "server/world/resources/resource_entry.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
 
 namespace {
@@ -288,6 +289,17 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          },
          [](CItem& o, const FieldIn& in) {
              ReadCallbacks(o.TimedCallbacks(), o.GetSerial(), in.value.data());
+         }},
+        // How far the object's scheduled script time runs behind the world's or ahead of it
+        // (script_scheduler.h), so that a restarted world serves its scripts in the same turn.
+        {"scriptlag",
+         [](CItem& o, const FieldOut& out) {
+             if (!o.attachments_ && !o.callbacks_) return;
+             s64 lag = 0;
+             if (TheScriptScheduler().StandingLag(o.serial_, lag)) out.Int(lag);
+         },
+         [](CItem& o, const FieldIn& in) {
+             TheScriptScheduler().RestoreStanding(o.GetSerial(), in.Number());
          }},
         // The class whose handler made the object, which holds it against the bounds of what
         // scripts add (world_bounds.h) again once loaded.

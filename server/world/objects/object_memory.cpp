@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_pages.h"
+
 namespace {
 
 constexpr size_t kStep = 16;
@@ -15,6 +17,10 @@ constexpr size_t kClasses = kLargestPooledObject / kStep;
 constexpr size_t kBlockBytes = 64 * 1024;
 // How many takes ahead a slot's memory is asked for.
 constexpr size_t kTakesAhead = 4;
+// The first blocks, 16 MiB of them, come from the heap on small pages; the rest from regions
+// the system may back with large pages (see the header).
+constexpr size_t kSmallPageBlocks = 256;
+size_t g_blocksTaken = 0;
 
 // The slots given back are kept in an array rather than linked through themselves: taking
 // one reads the array, not the slot (which a load of many objects would find cold in memory
@@ -55,13 +61,18 @@ void* TakeObjectMemory(size_t bytes) {
         return slot;
     }
     if (static_cast<size_t>(c.end - c.fresh) < slotBytes) {
-        try {
-            // On a cache line's boundary, as the slots' prefetch line by line assumes.
-            c.fresh = static_cast<char*>(::operator new (kBlockBytes, std::align_val_t{64}));
-        } catch (...) {
-            --c.inUse;
-            throw;
+        // On a cache line's boundary, as the slots' prefetch line by line assumes.
+        if (g_blocksTaken < kSmallPageBlocks) {
+            try {
+                c.fresh = static_cast<char*>(::operator new (kBlockBytes, std::align_val_t{64}));
+            } catch (...) {
+                --c.inUse;
+                throw;
+            }
+        } else {
+            c.fresh = static_cast<char*>(platform::TakeLargePageBlock(kBlockBytes));
         }
+        ++g_blocksTaken;
         c.end = c.fresh + kBlockBytes - kBlockBytes % slotBytes;
     }
     void* slot = c.fresh;

@@ -7,10 +7,14 @@
 //
 // Slots are of 16-byte steps up to kLargestPooledObject; a larger object comes from the heap.
 // A slot given back waits for the next object of its size: the blocks stay with the pool, so
-// a world that shrinks keeps the memory it once needed. The blocks come from the heap, on small
-// pages: backed by large pages, a save's walk along the cells' chains waited less for address
-// translations, but the world's every tick, which reads the same objects, was dearer by more
-// than the save gained. Objects are made and freed on the
+// a world that shrinks keeps the memory it once needed. The first 16 MiB of blocks come from
+// the heap, on small pages, and the rest are cut from regions the system may back with large
+// pages (platform/large_pages.h): a large world's save walks its objects along the cells'
+// chains and its NPC sweeps visit them bucket by bucket, in no order of memory, and on small
+// pages they wait for an address translation at nearly every object, while a world as small as
+// the demo town (some 4 MiB of objects) gains nothing from large pages and its tick was
+// measured dearer on them. Weighed with large pages allowed and refused in turns
+// (bench_large_pages): see docs/tests-and-benchmarks.md. Objects are made and freed on the
 // server thread only (as the object manager's serial index is changed), so the pool takes no
 // lock. Under the address sanitizer objects come from the heap one by one, so that a read of
 // a freed object is still caught; the pool itself is then reached through its own calls only.
@@ -18,7 +22,8 @@
 
 constexpr size_t kLargestPooledObject = 2048;
 
-// Memory for an object of `bytes`; never null (the heap's failure throws, as new does).
+// Memory for an object of `bytes`; never null (the heap's failure throws, as new does; no
+// memory for a large-page region ends the process, as a failed allocation does in the game).
 void* TakeObjectMemory(size_t bytes);
 // Gives back memory TakeObjectMemory answered for the same `bytes`.
 void GiveObjectMemory(void* at, size_t bytes);

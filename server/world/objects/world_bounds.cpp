@@ -92,6 +92,9 @@ struct NameHash {
 struct Makers {
     std::vector<MakerRecord> records = std::vector<MakerRecord>(1);
     std::unordered_map<std::string, u16, NameHash, std::equal_to<>> byName;
+    // The class asked for last, and its number (kNoMaker: none yet).
+    std::string lastName;
+    u16 lastNumber = kNoMaker;
 };
 Makers& TheMakers() {
     // Never destroyed: objects that outlive the statics still count themselves out.
@@ -102,14 +105,27 @@ Makers& TheMakers() {
 // Past this many class names (more than any archive holds) the rest share the last number.
 constexpr size_t kMostMakers = 0xFFFF;
 
-u16 MakerNumber(std::string_view name) {
-    Makers& makers = TheMakers();
+u16 LookUpMaker(Makers& makers, std::string_view name) {
     if (auto found = makers.byName.find(name); found != makers.byName.end()) return found->second;
     if (makers.records.size() > kMostMakers) return static_cast<u16>(kMostMakers);
     const u16 number = static_cast<u16>(makers.records.size());
     makers.records.emplace_back().name = std::string(name);
     makers.byName.emplace(std::string(name), number);
     return number;
+}
+
+// A handler that makes objects in a loop asks for its own class again and again: the class
+// asked for last is answered by a comparison of its name, not a lookup of its hash (which cost
+// a script's every creation over a hundred instructions). Kept out of RunningMaker: inlined
+// there, it made every call save and restore registers, so that a creation while no handler
+// runs (a load, the game's own spawning), which asks for no number, cost some twenty.
+[[gnu::noinline]] u16 MakerNumber(std::string_view name) {
+    Makers& makers = TheMakers();
+    if (makers.lastNumber == kNoMaker || name != makers.lastName) {
+        makers.lastNumber = LookUpMaker(makers, name);
+        makers.lastName = name;
+    }
+    return makers.lastNumber;
 }
 
 // What the class holds of the objects or the NPCs (of the objects for the resource entries,

@@ -27,6 +27,8 @@
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
+#include "server/world/time/deferred_triggers.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/world_load_services.h"
 
 namespace {
@@ -340,4 +342,8 @@ void DestroyWorldObjects() {
         CItem* object = g_objectManager.FindBySerial(serial);
         if (object && !object->GetContainer()) destroy(object);
     }
+    // The script work of the objects that went goes with them; a world made after starts with
+    // full shares.
+    ResetDeferredTriggers();
+    TheScriptScheduler().Reset();
 }

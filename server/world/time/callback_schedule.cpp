@@ -39,20 +39,25 @@ void CallbackSchedule::SettleOwner(Owner& owner, TimedCallback* head) {
 
 void CallbackSchedule::Unqueue(u32 serial, Owner& owner) {
     // A key gathered by a batch is withdrawn by the record alone: OrderBatched passes it over.
-    if (owner.due >= 0 && !owner.batched) due_.erase(DueKey{owner.due, owner.order, serial});
-    owner.due = -1;
+    if (owner.due != kNoDue && !owner.batched) due_.erase(DueKey{owner.due, owner.order, serial});
+    owner.due = kNoDue;
     owner.batched = false;
 }
 
 void CallbackSchedule::Requeue(u32 serial, Owner& owner, const TimedCallback* head) {
+    // The waiting ones are the script scheduler's.
     s32 soonest = 0;
-    bool first = true;
+    bool any = false;
     for (const TimedCallback* n = head; n; n = n->next) {
-        const s32 ticks = std::max<s32>(n->ticks, 0);
-        if (first || ticks < soonest) soonest = ticks;
-        first = false;
+        if (n->queued) continue;
+        if (!any || n->ticks < soonest) soonest = n->ticks;
+        any = true;
     }
-    const std::int64_t due = owner.sync + soonest;
+    if (!any) {
+        Unqueue(serial, owner);
+        return;
+    }
+    const std::int64_t due = owner.sync + std::max<s32>(soonest, 0);
     if (due == owner.due) return;
     Unqueue(serial, owner);
     owner.due = due;
@@ -72,7 +77,6 @@ void CallbackSchedule::OrderBatched() {
     if (batched_.empty()) return;
     std::vector<DueKey> keys;
     keys.swap(batched_);
-    std::sort(keys.begin(), keys.end());
     // In order, each key goes in just before the one after the last: into an empty order (a
     // load at start-up) that is at its end, without a search.
     auto hint = due_.end();
@@ -172,30 +176,6 @@ void CallbackSchedule::DropLapsed() {
     }
 }
 
-void CallbackSchedule::Defer(u32 serial, TimedCallback** head, int left) {
-    Update(serial, head);
-    Owner* const record = Find(serial);
-    if (!record || !record->running) return;
-    // The due time it was visited for: it keeps its place among the objects left.
-    const std::int64_t at = inPulse_ && visitingSet_ && serial == visiting_ ? visitingAt_ : pulses_;
-    Unqueue(serial, *record);
-    if (!inPulse_) {
-        record->due = at;
-        due_.insert(DueKey{at, record->order, serial});
-        return;
-    }
-    record->setAside = true;
-    setAside_.push_back(SetAside{DueKey{at, record->order, serial}, left});
-}
-
-CallbackSchedule::Owner* CallbackSchedule::TakeSetAside(const SetAside& entry) {
-    const auto [at, order, serial] = entry.key;
-    Owner* const owner = Find(serial);
-    if (!owner || owner->order != order || !owner->setAside) return nullptr;
-    owner->setAside = false;
-    return owner;
-}
-
 void CallbackSchedule::BeginPulse() {
     // A pulse inside a batch works on the whole order, and what it re-times goes straight in.
     OrderBatched();
@@ -206,49 +186,28 @@ void CallbackSchedule::BeginPulse() {
     inPulse_ = true;
     runLimit_ = nextOrder_;
     turn_ = 0;
-    setAside_.clear();
 }
 
-void CallbackSchedule::RunPass(int pass, int (*visit)(u32 serial, int pass)) {
-    if (pass > 0) {
-        // Every object had its turn in pass 0: whatever is timed from now on counts from the
-        // next pulse, as after a pulse of one pass.
-        turn_ = runLimit_;
-        std::vector<SetAside> entries;
-        entries.swap(setAside_);
-        for (const SetAside& entry : entries) {
-            if (!TakeSetAside(entry)) continue;
-            // Whatever re-timed it meanwhile is read again by the visit.
-            const auto [at, order, serial] = entry.key;
-            Unqueue(serial, *Find(serial));
-            visiting_ = serial;
-            visitingAt_ = at;
-            visitingSet_ = true;
-            visit(serial, pass);
-            visitingSet_ = false;
-        }
-        return;
-    }
+void CallbackSchedule::RunDue(void (*visit)(u32 serial)) {
     while (!due_.empty() && std::get<0>(*due_.begin()) <= pulses_) {
         const auto [at, order, serial] = *due_.begin();
         due_.erase(due_.begin());
         Owner* const record = Find(serial);
         if (!record) continue;
-        record->due = -1;
+        record->due = kNoDue;
         turn_ = order - 1;
         visiting_ = serial;
-        visitingAt_ = at;
         visitingSet_ = true;
-        visit(serial, pass);
+        visit(serial);
         visitingSet_ = false;
         turn_ = order;
         // A visit that did not re-time the object (it was not reached): it is read again, and
         // waits for the next pulse at the latest, never again in this one.
         Owner* const again = Find(serial);
-        if (!again || again->due >= 0 || again->setAside) continue;
+        if (!again || again->due != kNoDue) continue;
         Update(serial, nullptr);
         Owner& owner = *again;  // Update drops nothing
-        if (owner.running && owner.due <= pulses_) {
+        if (owner.running) {
             ScriptObjectServices& link = GetScriptObjectServices();
             CBaseObject* found = link.FindBySerial(serial);
             TimedCallback** head = found ? link.CallbacksOf(found) : nullptr;
@@ -259,21 +218,7 @@ void CallbackSchedule::RunPass(int pass, int (*visit)(u32 serial, int pass)) {
     }
 }
 
-int CallbackSchedule::EndPulse() {
-    // What is still set aside waits for the next pulse at the due time it had.
-    int left = 0;
-    std::vector<SetAside> entries;
-    entries.swap(setAside_);
-    for (const SetAside& entry : entries) {
-        Owner* const owner = TakeSetAside(entry);
-        if (!owner || !owner->running) continue;
-        const auto [at, order, serial] = entry.key;
-        Unqueue(serial, *owner);
-        owner->due = at;
-        due_.insert(entry.key);
-        left += entry.left;
-    }
+void CallbackSchedule::EndPulse() {
     inPulse_ = false;
     batchDepth_ = savedBatchDepth_;
-    return left;
 }

@@ -16,12 +16,8 @@
 // callback at 0 or below (one whose action has no effect installed stays there) is visited
 // each pulse.
 //
-// A pulse is one pass over every due object, which counts each down once, then passes that
-// visit again, in the due order, only the objects a visit set aside (Defer): their due
-// callbacks that are to run later in the pulse (those that waited for time before, those
-// that ran to a limit before) or at a later pulse (the tick's script time is spent). An object
-// still set aside when the pulse ends keeps its due time, earlier than those of the objects
-// due at the next pulse.
+// A callback waiting with the script scheduler (queued) is the scheduler's: it is not counted
+// down and does not make its object due.
 //
 // The pulse count is 64-bit: at four pulses a second it does not wrap.
 //
@@ -56,21 +52,13 @@ public:
     void Settle(u32 serial, TimedCallback* head);
     // The ticks a node has left (what its next visit starts from).
     s32 TicksLeft(const TimedCallback& node) const;
-    // One pulse: BeginPulse, then RunPass for pass 0 and the passes after it, then EndPulse.
-    // Pass 0 runs `visit` for every object due now, in pending order (the visit counts the
-    // object's callbacks down); every later pass runs it for the objects the pass before set
-    // aside, in their due order (the visit counts nothing down). EndPulse answers the due
-    // callbacks left for a later pulse (what the last visits of the objects still set aside
-    // answered): those objects are due first at the next pulse, in the order they had.
+    // One pulse: BeginPulse, RunDue, EndPulse. RunDue runs `visit` for every object due now,
+    // in due order (the visit counts the object's callbacks down and re-times it by Update).
     void BeginPulse();
-    void RunPass(int pass, int (*visit)(u32 serial, int pass));
-    int EndPulse();
-    // Called by a visit of pass 0 once it has counted the object's callbacks down.
+    void RunDue(void (*visit)(u32 serial));
+    void EndPulse();
+    // Called by a visit once it has counted the object's callbacks down.
     void Visited(u32 serial);
-    // Called by a visit that left `left` due callbacks of the object on its list, in place of
-    // Update: the object is set aside for the next pass (or, after the last, the next pulse)
-    // and keeps its turn ahead of the objects it was due before.
-    void Defer(u32 serial, TimedCallback** head, int left);
     int PendingCount() const { return static_cast<int>(owners_.Size()); }
     // Batches nest; the due times gathered are ordered when the outermost one ends (or, should
     // a pulse come first, when it begins).
@@ -78,14 +66,14 @@ public:
     void EndBatch();
 
 private:
+    static constexpr std::int64_t kNoDue = INT64_MIN;  // no key: nothing to count down
     struct Owner {
         std::uint64_t order = 0;
         bool running = false;  // pending, found, with callbacks and in the world
         std::int64_t sync = 0;
         std::int64_t badSince = -1;  // the pulse count when seen without callbacks or unfound
-        std::int64_t due = -1;       // its key in due_ while running
+        std::int64_t due = kNoDue;   // its key in due_ while running and due
         bool batched = false;        // that key waits in batched_ rather than in due_
-        bool setAside = false;       // in this pulse's setAside_, with no key in due_
     };
     using DueKey = std::tuple<std::int64_t, std::uint64_t, u32>;  // pulse, order, serial
 
@@ -97,12 +85,6 @@ private:
     void Requeue(u32 serial, Owner& owner, const TimedCallback* head);
     void Unqueue(u32 serial, Owner& owner);
     void DropLapsed();
-    struct SetAside {
-        DueKey key;  // the due time it was visited for
-        int left;    // the due callbacks its last visit left
-    };
-    // The record of a set-aside object, or null when that object has gone meanwhile.
-    Owner* TakeSetAside(const SetAside& entry);
     // Puts the keys gathered by batches that still stand into due_.
     void OrderBatched();
 
@@ -119,8 +101,6 @@ private:
     std::uint64_t turn_ = 0;      // in a pulse: the orders up to this one have had their turn
     std::uint64_t runLimit_ = 0;  // in a pulse: orders from here joined after it began
     u32 visiting_ = 0;
-    std::int64_t visitingAt_ = 0;  // the due time it is visited for
     bool visitingSet_ = false;
-    int savedBatchDepth_ = 0;         // in a pulse: the batches open when it began
-    std::vector<SetAside> setAside_;  // in a pulse: the objects set aside by the pass under way
+    int savedBatchDepth_ = 0;  // in a pulse: the batches open when it began
 };

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "core/log_sink.h"
@@ -15,7 +14,6 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_thread.h"
 #include "script/runtime/script_thread_control.h"
-#include "script/runtime/script_work_budget.h"
 #include "script/runtime/script_world_link.h"
 #include "script/runtime/triggers.h"
 #include "server/world/items/container.h"
@@ -26,6 +24,7 @@
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/time/callback_schedule.h"
+#include "server/world/time/script_scheduler.h"
 
 namespace {
 
@@ -65,6 +64,8 @@ NodePool& Pool() {
     static auto* pool = new NodePool();
     return *pool;
 }
+
+u64 g_nextCallbackId = 0;
 
 CallbackSchedule& Schedule() {
     static auto* schedule = new CallbackSchedule();
@@ -266,6 +267,8 @@ void CallbacksObjectMoved(CBaseObject* object) {
 }
 
 s32 CallbackTicksLeft(const TimedCallback& node) {
+    if (node.queued)
+        return static_cast<s32>(std::max<s64>(node.dueAt - TheScriptScheduler().Pulse(), INT32_MIN));
     return Schedule().TicksLeft(node);
 }
 
@@ -274,6 +277,7 @@ TimedCallback* AddCallback(TimedCallback*& head, u32 serial, s32 ticks, s32 acti
     // The other nodes are brought up to date first: the new one counts from now.
     Schedule().Settle(serial, head);
     TimedCallback* node = Pool().Take();
+    node->id = ++g_nextCallbackId;
     node->ticks = ticks;
     node->action = action;
     node->key = key;
@@ -353,154 +357,175 @@ TimedCallback* ScheduleCallback(s32 ticks, u32 serial, s32 action, s32 key, cons
 
 namespace {
 
-// The callbacks of the ran one's action and key that the object holds after a run that was
-// stopped at a limit (the one its handler set again) come back later.
-void BackOff(TimedCallback* head, const TimedCallback& ran) {
-    const s32 overruns = std::min(ran.overruns + 1, kMaxCountedOverruns);
-    const s32 extra = OverrunBackOffPulses(overruns);
+// After a run of `ran` (taken off the list), the callbacks of its action and key that the
+// object holds (the one its handler set again) take its penalty on: one stop more and a
+// back-off when it reached a limit, half of it when it ended in time.
+void PassOnPenalty(TimedCallback* head, const TimedCallback& ran, ScheduledOutcome outcome) {
+    if (outcome == ScheduledOutcome::kInTime) {
+        const s32 penalty = PenaltyAfterInTime(ran.penalty);
+        for (TimedCallback* n = head; n; n = n->next)
+            if (n->action == ran.action && n->key == ran.key && n->penalty < penalty)
+                n->penalty = penalty;
+        return;
+    }
+    const s32 penalty = PenaltyAfterLimit(ran.penalty);
+    const s32 extra = PenaltyBackOffPulses(penalty);
     for (TimedCallback* n = head; n; n = n->next) {
-        if (n->action != ran.action || n->key != ran.key || n->overruns >= overruns) continue;
-        n->overruns = overruns;
+        if (n->action != ran.action || n->key != ran.key || n->penalty >= penalty) continue;
+        n->penalty = penalty;
         n->ticks = n->ticks > INT32_MAX - extra ? INT32_MAX : n->ticks + extra;
         char message[200];
         std::snprintf(message, sizeof message,
-                      "timed callback (action %d, key %d) of 0x%08X ran to a limit %d time%s in "
-                      "a row: it comes back %d pulses later than set",
-                      ran.action, ran.key, n->serial, overruns, overruns == 1 ? "" : "s", extra);
+                      "timed callback (action %d, key %d) of 0x%08X ran to a limit: it comes back "
+                      "%d pulses later than set (penalty %s)",
+                      ran.action, ran.key, n->serial, extra, PenaltyText(penalty).c_str());
         GetLogSink().Log(0, 0, n->serial, "", "callback", "warning", message);
     }
 }
 
-// The passes of a pulse (CallbackSchedule::RunPass): the callbacks due at this pulse, then
-// those that waited for time before, then those that ran to a limit before.
-enum Pass : int { kFreshPass = 0, kWaitedPass = 1, kOverrunPass = 2 };
-
-// Whether the pass runs the node. An object whose callbacks waited for time before runs every
-// due callback of its in the second pass, so that its own callbacks keep their order.
-bool RunsIn(int pass, const TimedCallback& node, bool waitedBefore) {
-    if (node.overruns > 0) return pass == kOverrunPass;
-    if (pass == kFreshPass) return !waitedBefore;
-    return pass == kWaitedPass;
+// Whether the callback runs a script, and so is the scheduler's to run.
+bool IsScriptWork(const TimedCallback& node) {
+    return node.action == 5;
 }
 
-// One visit of an object in a pass (the first counts its callbacks down): runs the due
-// callbacks the pass runs while the tick's script time allows, and answers how many due
-// callbacks it keeps for a later pass or pulse (those of actions without an effect stay too,
-// but are not counted: they wait for the effect, not for time).
-int RunDue(CBaseObject* object, int pass) {
-    int left = 0;
+// Runs a script callback taken off its object's list as the scheduler's run, passes its penalty
+// on and frees it. False when the object went meanwhile.
+bool RunScriptCallback(CBaseObject* object, u32 serial, TimedCallback* node) {
+    ScriptObjectServices& link = GetScriptObjectServices();
+    ScriptScheduler& scheduler = TheScriptScheduler();
+    const ScheduledOutcome outcome = scheduler.Run(
+        serial, [&] { g_actions[node->action].effect(object, node->key, node->text); });
+    if (link.FindBySerial(serial) != object) {
+        Pool().Give(node);
+        return false;
+    }
+    PassOnPenalty(*link.CallbacksOf(object), *node, outcome);
+    Pool().Give(node);
+    return true;
+}
+
+// One visit of a due object at its pulse: counts its callbacks down and runs the due ones, in
+// its list's order: the game's own actions at once, a script's while the scheduler lets fresh
+// work run (else it waits with the scheduler).
+void RunDue(CBaseObject* object) {
     ScriptObjectServices& link = GetScriptObjectServices();
     TimedCallback** head = object ? link.CallbacksOf(object) : nullptr;
-    if (!head || !*head) return 0;
+    if (!head || !*head) return;
     const u32 serial = link.SerialOf(object);
     if (link.IsDetached(object)) {
         Schedule().Update(serial, head);
-        return 0;
+        return;
     }
     Schedule().Settle(serial, *head);
+    ScriptScheduler& scheduler = TheScriptScheduler();
+    const s64 pulse = scheduler.Pulse();
     // Take the due ones out first: an action may add, remove or clear callbacks.
     std::vector<TimedCallback*> due;
-    bool waitedBefore = false;
     for (TimedCallback** l = head; *l;) {
         TimedCallback* node = *l;
-        if (node->ticks <= 0) {
+        if (node->queued) {
+            l = &node->next;
+        } else if (node->ticks <= 0) {
             *l = node->next;
             node->next = nullptr;
             due.push_back(node);
-            waitedBefore |= node->waited && node->overruns == 0;
         } else {
-            if (pass == kFreshPass) --node->ticks;
+            --node->ticks;
             l = &node->next;
         }
     }
-    if (pass == kFreshPass) Schedule().Visited(serial);
-    // Due, but kept: their action has no effect installed, another pass runs them, or the
-    // tick's script time ran out.
+    Schedule().Visited(serial);
+    // Due, but kept on the list: their action has no effect installed, or they wait their turn.
     std::vector<TimedCallback*> kept;
     for (size_t k = 0; k < due.size(); ++k) {
         TimedCallback* node = due[k];
         const s32 action = node->action;
-        if (action > 0 && action < kCallbackActions && !g_actions[action].effect) {
+        if (action < 1 || action >= kCallbackActions) {
+            Pool().Give(node);
+            continue;
+        }
+        if (!g_actions[action].effect) {
             LogNoEffect(action);
             kept.push_back(node);
             continue;
         }
-        if (!RunsIn(pass, *node, waitedBefore)) {
-            kept.push_back(node);
-            ++left;
-            continue;
-        }
-        if (ScriptWorkBudgetSpent()) {
-            if (node->overruns == 0) node->waited = true;
-            kept.push_back(node);
-            ++left;
-            continue;
-        }
-        const unsigned long long stopsBefore = ScriptLimitStopCount();
-        if (action > 0 && action < kCallbackActions) {
-            // One that ran to a limit before costs the tick a slice, which grows as it keeps
-            // doing so, so that a handler merely slow, stopped once, may still end in time.
-            std::optional<ScriptWorkSlice> slice;
-            if (node->overruns > 0) slice.emplace(OverrunSliceMs(node->overruns));
+        // A callback read back overdue from a save came due that long ago.
+        const s64 dueAt = pulse + std::min(node->ticks, 0);
+        bool alive = true;
+        if (!IsScriptWork(*node)) {
             g_actions[action].effect(object, node->key, node->text);
+            alive = link.FindBySerial(serial) == object;
+            Pool().Give(node);
+        } else if (!node->heldBack && scheduler.MayRunFresh()) {
+            alive = RunScriptCallback(object, serial, node);
+        } else {
+            node->heldBack = false;
+            node->queued = true;
+            node->dueAt = dueAt;
+            node->ticks = 0;
+            kept.push_back(node);
+            scheduler.Wait(ScheduledJob{ScheduledKind::kCallback, serial, node->id, dueAt});
         }
-        if (link.FindBySerial(serial) != object) {
-            for (size_t j = k; j < due.size(); ++j)
+        if (!alive) {
+            for (size_t j = k + 1; j < due.size(); ++j)
                 Pool().Give(due[j]);
             for (TimedCallback* n : kept)
                 Pool().Give(n);
             Schedule().Update(serial, nullptr);
-            return 0;
+            return;
         }
-        if (ScriptLimitStopCount() != stopsBefore) BackOff(*head, *node);
-        Pool().Give(node);
     }
     // The kept ones go back to the head of the list in the order they had.
     for (size_t k = kept.size(); k-- > 0;) {
         kept[k]->next = *head;
         *head = kept[k];
     }
-    if (left > 0) {
-        Schedule().Defer(serial, head, left);
-    } else {
-        Schedule().Update(serial, head);
-    }
-    return left;
+    Schedule().Update(serial, head);
 }
 
-int VisitDue(u32 serial, int pass) {
-    CBaseObject* object = GetScriptObjectServices().FindBySerial(serial);
-    return object ? RunDue(object, pass) : 0;
+void VisitDue(u32 serial) {
+    if (CBaseObject* object = GetScriptObjectServices().FindBySerial(serial)) RunDue(object);
 }
 
 }  // namespace
 
-s32 OverrunBackOffPulses(s32 overruns) {
-    const s32 n = std::clamp(overruns, 1, kMaxCountedOverruns);
-    return static_cast<s32>(
-        std::min<s64>(s64{kOverrunBackOffPulses} << (n - 1), kMaxOverrunBackOffPulses));
-}
-
-u32 OverrunSliceMs(s32 overruns) {
-    const s32 n = std::clamp(overruns, 1, kMaxCountedOverruns);
-    return static_cast<u32>(std::min<u64>(u64{kOverrunSliceMs} << (n - 1), kOverrunShareMs));
+void RunWaitingCallback(const ScheduledJob& job) {
+    ScriptObjectServices& link = GetScriptObjectServices();
+    CBaseObject* object = link.FindBySerial(job.serial);
+    TimedCallback** head = object ? link.CallbacksOf(object) : nullptr;
+    if (!head) return;
+    TimedCallback** at = head;
+    while (*at && ((*at)->id != job.id || !(*at)->queued))
+        at = &(*at)->next;
+    TimedCallback* node = *at;
+    // Removed or replaced meanwhile.
+    if (!node) return;
+    // A detached object's countdown stands still: it leaves the scheduler, due, and comes
+    // back through its pulse's visit once it is in the world again.
+    if (link.IsDetached(object)) {
+        node->queued = false;
+        node->ticks = static_cast<s32>(std::max<s64>(job.dueAt - TheScriptScheduler().Pulse(),
+                                                     INT32_MIN));
+        Schedule().Update(job.serial, head);
+        return;
+    }
+    *at = node->next;
+    node->next = nullptr;
+    node->queued = false;
+    if (RunScriptCallback(object, job.serial, node)) {
+        Schedule().Update(job.serial, link.CallbacksOf(object));
+    } else {
+        Schedule().Update(job.serial, nullptr);
+    }
 }
 
 int RunAllCallbacks() {
+    TheScriptScheduler().ServeWaiting();
     CallbackSchedule& schedule = Schedule();
     schedule.BeginPulse();
-    {
-        // The queued triggers after the callbacks keep their part of the tick (of a budget of
-        // another size, as much in proportion).
-        const ScriptWorkShare callbacks(
-            kNoScriptWorkBudget, static_cast<u32>(u64{ScriptWorkBudgetMs()} *
-                                                  kQueuedTriggersShareMs / kScriptWorkBudgetMs));
-        schedule.RunPass(kFreshPass, VisitDue);
-        schedule.RunPass(kWaitedPass, VisitDue);
-        const ScriptWorkShare overruns(kOverrunShareMs, 0);
-        schedule.RunPass(kOverrunPass, VisitDue);
-    }
-    return schedule.EndPulse();
+    schedule.RunDue(VisitDue);
+    schedule.EndPulse();
+    return TheScriptScheduler().WaitingCallbacks();
 }
 
 int PendingCallbackObjects() {
@@ -525,7 +550,7 @@ bool WriteCallbacks(const TimedCallback* head, CStr& out) {
                       CallbackTicksLeft(*n));
         text += item;
         any = true;
-        overran |= n->overruns > 0;
+        overran |= n->penalty > 0;
     }
     if (!any) return false;
     text += "0";
@@ -533,7 +558,9 @@ bool WriteCallbacks(const TimedCallback* head, CStr& out) {
         for (const TimedCallback* n = head; n; n = n->next) {
             if (!saved(*n)) continue;
             char item[16];
-            std::snprintf(item, sizeof item, " %d", n->overruns);
+            // In whole stops, rounded up: a penalty saved never comes back as none.
+            std::snprintf(item, sizeof item, " %d",
+                          (n->penalty + kPenaltyPerStop - 1) / kPenaltyPerStop);
             text += item;
         }
     }
@@ -573,16 +600,18 @@ int ReadCallbacks(TimedCallback*& head, u32 serial, const char* text) {
     for (size_t k = read.size(); k-- > 0;) {
         if (!read[k].added) continue;
         nodes[k] = AddCallback(head, serial, read[k].ticks, read[k].action, read[k].key, nullptr);
+        nodes[k]->heldBack = read[k].ticks < 0;
         ++added;
     }
-    // After the "0": the runs in a row stopped at a limit, one a triple.
+    // After the "0": the penalties in stops, one a triple.
     for (TimedCallback* node : ended ? nodes : std::vector<TimedCallback*>{}) {
         char* end = nullptr;
-        const long overruns = std::strtol(p, &end, 10);
+        const long stops = std::strtol(p, &end, 10);
         if (end == p) break;
         p = end;
         if (node)
-            node->overruns = static_cast<s32>(std::clamp<long>(overruns, 0, kMaxCountedOverruns));
+            node->penalty = static_cast<s32>(
+                std::clamp<long>(stops, 0, kMaxPenalty / kPenaltyPerStop) * kPenaltyPerStop);
     }
     return added;
 }

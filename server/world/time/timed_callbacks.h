@@ -16,31 +16,27 @@
 // An action may delete the object: the pass then stops and frees the object's remaining
 // due callbacks. The objects given to actions are world objects (CItem).
 //
-// The handlers a pulse runs share the world tick's script time (script_work_budget.h), and a
-// pulse serves its due callbacks in three passes, so that work that ends in time is never
-// queued behind work that does not:
-// 1. the callbacks that came due at this pulse, of objects with none that waited, in the due
-//    order, from the tick's script time less the part kept for the queued triggers after
-//    them (kQueuedTriggersShareMs);
-// 2. the callbacks that waited for time at an earlier pulse, in their due order (an object's
-//    other due callbacks run with them, in its list's order), from what the first pass left;
-// 3. the callbacks that ran to a limit at their last run, each in a slice of the tick
-//    (OverrunSliceMs), started while they have spent less than kOverrunShareMs of it.
-// A callback a pass cannot run for time stays due and waits (marked so, unless it ran to a
-// limit before); none is lost, and a save meanwhile keeps it due.
+// A due callback of action 5 runs a script: it is the script scheduler's work
+// (script_scheduler.h). It runs at its pulse, in the pending order, while the world tick's
+// scheduled share of script time allows and no other script work waits before it; otherwise
+// it stays on its object's list, due ("queued"), and waits its turn with the scheduler. Every
+// other action is the game's own: it runs at its pulse whatever the scripts do. A save writes a
+// waiting callback as due as many pulses ago as it waited (negative ticks); read back, it waits
+// again, due as long ago, so that a restarted world runs the held-back callbacks in their due
+// order.
 //
-// A callback whose action ran a handler that was stopped at one of the interpreter's limits
-// (its time, its statements, the call depth, the size of a value: script_thread_control.h)
-// comes back later and later while it keeps being stopped: the callback of the same action
-// and key that the object holds afterwards (the one the handler set again) waits
-// OverrunBackOffPulses(n) more pulses after the n-th such run in a row, with a log line, and
-// runs in the third pass. A run that ends in time leaves the callback it sets as asked, and the
-// count starts again. The back-off is counted in pulses, the game's own time, and the count is
-// saved with the callback, so a restarted world goes on from it.
+// A callback whose run reached one of the interpreter's limits (its statements, its whole time,
+// the call depth, the size of a value: script_thread_control.h) is penalised: the callbacks of
+// the same action and key that the object holds after the run (the one its handler set again)
+// take the penalty, one stop more, and come back PenaltyBackOffPulses(penalty) pulses later
+// than set, with a log line; a run that ends in time passes on half its penalty. The back-off
+// is counted in pulses, the game's own time, and the penalty is saved with the callback, so a
+// restarted world goes on from it.
 #include "core/cstr.h"
 #include "platform/types.h"
 
 class CBaseObject;
+struct ScheduledJob;
 
 struct TimedCallback {
     // The pulses left as of the object's last visit or change: a waiting object is not
@@ -50,34 +46,19 @@ struct TimedCallback {
     s32 key = 0;
     s32 action = 0;
     u32 serial = 0;  // the object whose list holds the node
-    // Runs in a row before this one that were stopped at a limit (saved).
-    s32 overruns = 0;
-    // Due, and kept for the tick's script time at an earlier pulse (not saved).
-    bool waited = false;
+    // Its penalty for runs that reached a limit (script_scheduler.h; saved in whole stops).
+    s32 penalty = 0;
+    // Due and waiting with the script scheduler since the scheduler's pulse dueAt.
+    bool queued = false;
+    // Read back from a save as waiting (negative ticks): it waits again when it comes due.
+    bool heldBack = false;
+    s64 dueAt = 0;
+    u64 id = 0;            // names the node to the scheduler
     char* text = nullptr;  // owned copy, or null
     TimedCallback* next = nullptr;
 };
 
 constexpr int kCallbackActions = 20;  // 1..19; 0 is empty
-
-// The back-off of a callback whose handler keeps running to a limit: 5 s more after the first
-// such run, twice as much after each one in a row after it, an hour more at most.
-constexpr s32 kOverrunBackOffPulses = 20;
-constexpr s32 kMaxOverrunBackOffPulses = 14400;
-// Runs in a row past this many count as this many.
-constexpr s32 kMaxCountedOverruns = 16;
-// The part of a tick's script time the handlers that ran to a limit before may spend in it, in
-// each of the tick's two steps that serve them (the callbacks, the queued triggers): none is
-// started once they have spent it (the last one started runs its slice out).
-constexpr u32 kOverrunShareMs = 200;
-// The part of a tick's script time the callbacks leave to the queued triggers after them.
-constexpr u32 kQueuedTriggersShareMs = 250;
-// The extra pulses after the n-th run in a row stopped at a limit: kOverrunBackOffPulses <<
-// (n - 1), kMaxOverrunBackOffPulses at most.
-s32 OverrunBackOffPulses(s32 overruns);
-// The slice of the tick a handler gets after the n-th such run: kOverrunSliceMs << (n - 1),
-// kOverrunShareMs at most.
-u32 OverrunSliceMs(s32 overruns);
 
 using CallbackAction = void (*)(CBaseObject* object, s32 key, const char* text);
 // Installs the effect of an action (1..19); null leaves it without one. Either way its "no
@@ -111,22 +92,25 @@ s32 CallbackTicksLeft(const TimedCallback& node);
 // Finds the object, replaces its callbacks of that action and key by a new one; null when
 // the serial names no object.
 TimedCallback* ScheduleCallback(s32 ticks, u32 serial, s32 action, s32 key, const char* text);
-// The world tick's step: every pending object once, until the tick's script time is spent.
-// Answers the number of due callbacks left for the next pulse.
+// The world tick's step: the script work that waits first (script_scheduler.h), then every
+// pending object whose callbacks are due. Answers the number of callbacks waiting.
 int RunAllCallbacks();
+// The scheduler's turn for a waiting callback (script_scheduler.cpp).
+void RunWaitingCallback(const ScheduledJob& job);
 int PendingCallbackObjects();
 // How many callbacks all the world's objects hold (those of deleted objects count until their
 // lists are freed).
 int TimedCallbackCount();
 
 // Save text: "callback=" then "action key ticks " for every callback whose action is not
-// 7, 10 or 11, then "0"; when any of them ran to a limit in a row before, " overruns" of each
-// in the same order follow the "0" (older readers stop at the "0"). False (nothing written)
-// when no callback qualifies.
+// 7, 10 or 11 (a waiting one's ticks are the pulses it waited, negated), then "0"; when any of
+// them has a penalty, " stops" of each in the same order follow the "0" (its penalty in whole
+// stops, rounded up; older readers stop at the "0"). False (nothing written) when no callback
+// qualifies.
 bool WriteCallbacks(const TimedCallback* head, CStr& out);
 // Reads "action key ticks" triples up to an action of 0 (the text after "callback=") and
 // adds them without text, in the order read, so that the list is as it was saved; then the
-// counts of runs in a row stopped at a limit, one a triple read, when they follow (a missing or
-// negative one is 0, one past kMaxCountedOverruns counts as that). Stops at malformed input;
-// actions outside 1..19 are skipped. Returns the number added.
+// penalties in stops, one a triple read, when they follow (a missing or negative one is 0, one
+// past the most a penalty holds counts as that). Stops at malformed input; actions outside
+// 1..19 are skipped. Returns the number added.
 int ReadCallbacks(TimedCallback*& head, u32 serial, const char* text);

@@ -8,6 +8,8 @@
 #include "core/loop_state.h"
 #include "platform/clock.h"
 #include "script/runtime/script_limits.h"
+#include "script/runtime/script_thread_control.h"
+#include "script/runtime/script_work_budget.h"
 #include "script/script_runtime_fixture.h"
 #include "tests/doubles/core/log_capture.h"
 
@@ -307,6 +309,98 @@ trigger creation {
     EXPECT_EQ(Fire(in, kTriggerCreation, {0}), 100);
     g_quitFlag.store(0);
     EXPECT_EQ(quit.lines.size(), 1u);
+}
+
+// A run that starts with less than its whole time, because the work it runs for had less left
+// for it, and runs out of it was cut by the others' work: it is counted as a cut, not as a stop
+// at its own limit. One that had its whole time ran to its own limit.
+TEST_F(ScriptRunLimits, ARunCutByItsWorksCapIsNotAStopAtItsOwnLimit) {
+    Compile({{"slow", kSlowLoop}});
+    const struct {
+        u32 spentBefore;  // of the work's 2000 ms, before the run starts
+        u32 msPerPass;
+        bool cut, stopped;
+        const char* line;
+    } rows[] = {
+        {0, 200, false, true, "ran longer than 2000 ms in one run"},
+        {400, 200, false, true, "ran longer than 2000 ms in one run"},  // still its whole time
+        {900, 200, true, false,
+         "ran out of the script time the test's work had left for it (1500 ms)"},
+        {900, 1, false, false, ""},  // a second in all: it ends in time
+        {2399, 200, true, false, "(1 ms)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.spentBefore);
+        OnScriptCall slow([&] { clock.Advance(row.msPerPass); });
+        const ScriptWorkBudget work("the test's work");  // 2400 ms
+        ChargeScriptWork(row.spentBefore);
+        const unsigned long long cuts = ScriptCutStopCount();
+        const unsigned long long stops = ScriptLimitStopCount();
+        CScriptInstance* in = Instance("slow");
+        EXPECT_EQ(Fire(in, kTriggerUse, {0}), row.cut || row.stopped ? 4 : 1);
+        EXPECT_EQ(ScriptCutStopCount() - cuts, row.cut ? 1u : 0u);
+        EXPECT_EQ(ScriptLimitStopCount() - stops, row.stopped ? 1u : 0u);
+        if (row.line[0]) {
+            ASSERT_EQ(slow.lines.size(), 1u);
+            EXPECT_NE(slow.lines[0].find(row.line), std::string::npos) << slow.lines[0];
+        } else {
+            EXPECT_TRUE(slow.lines.empty());
+        }
+    }
+}
+
+// The world tick's paced budget: a handler the tick's other steps start draws on their share;
+// once it is overdrawn, such handlers get no time (a short one still ends before its first look
+// at the clock) until the ticks after pay it back, while the scheduler's runs keep theirs, which
+// only their own share decides.
+TEST_F(ScriptRunLimits, TheOtherStepsHandlersGetNoTimeOnceTheirShareIsSpent) {
+    constexpr s32 kLook = static_cast<s32>(kTimeCheckStatements / kSlowStatementWeight);
+    Compile({{"slow", kSlowLoop}});
+    ResetScriptWorkShares();
+    u32 passMs = 100;
+    OnScriptCall slow([&] { clock.Advance(passMs); });
+    // Runs the handler for `passes` passes; answers the passes it made.
+    const auto run = [&](s32 passes) {
+        CScriptInstance* in = Instance("slow");
+        Member(in, "passes").i = 1000 - passes;
+        Fire(in, kTriggerUse, {0});
+        return Int(in, "passes") - (1000 - passes);
+    };
+    {
+        const ScriptWorkBudget tick("a tick", kScriptWorkBudgetMs, true);
+        EXPECT_EQ(run(11), 11);  // 1100 ms of the other share's 1000
+        EXPECT_EQ(OtherShareBalanceMs(), -100);
+    }
+    {
+        const ScriptWorkBudget tick("a tick", kScriptWorkBudgetMs, true);
+        EXPECT_EQ(OtherShareBalanceMs(), -75);
+        EXPECT_EQ(ScriptRunAllowanceNow().ms, 0u);
+        passMs = 1;
+        EXPECT_EQ(run(5), 5);                  // ends before it looks at the clock
+        EXPECT_LE(run(kLook + 20), kLook + 1);  // stopped at its first look
+        // The scheduler's runs are not the other share's.
+        const ScheduledScriptRun scheduled;
+        EXPECT_EQ(ScriptRunAllowanceNow().ms, kScriptTimeBudgetMs);
+    }
+    {
+        const ScriptWorkBudget tick("a tick", kScriptWorkBudgetMs, true);
+        const ScheduledScriptRun scheduled;
+        passMs = 100;
+        EXPECT_EQ(run(15), 15);  // 1500 ms of the scheduled share's 1000
+        EXPECT_EQ(ScheduledShareBalanceMs(), -500);
+        EXPECT_FALSE(ScheduledScriptWorkMayStart());
+    }
+    // The debts are paid back, 75 and 25 ms a tick.
+    for (int tick = 0; tick < 7; ++tick) {
+        const ScriptWorkBudget paced("a tick", kScriptWorkBudgetMs, true);
+        EXPECT_EQ(ScheduledScriptWorkMayStart(), tick == 6) << tick;
+    }
+    EXPECT_GT(OtherShareBalanceMs(), 0);
+    {
+        const ScriptWorkBudget tick("a tick", kScriptWorkBudgetMs, true);
+        EXPECT_EQ(ScriptRunAllowanceNow().ms, kScriptTimeBudgetMs);
+    }
+    ResetScriptWorkShares();
 }
 
 }  // namespace

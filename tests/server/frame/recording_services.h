@@ -16,6 +16,7 @@
 #include "script/runtime/script_services.h"
 #include "server/area/resource_bank.h"
 #include "server/frame/time_manager.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/net/services/net_services.h"
 #include "server/world/area_services.h"
 #include "server/world/rules_services.h"
@@ -279,9 +280,9 @@ struct RecordingServices {
         SetAreaServices(&doubles::Current<RegionlessArea>());
         GetNpcCounters() = NpcCounters{};
         GetLogSink().SetOutput(previousOutput_);
-        // With no world, every entry left is dropped unsent.
-        while (CountDeferredTriggers() > 0)
-            RunDeferredTriggers();
+        // Whatever a test left queued or waiting goes, as with a world that ends.
+        ResetDeferredTriggers();
+        TheScriptScheduler().Reset();
     }
     RecordingServices(const RecordingServices&) = delete;
     RecordingServices& operator=(const RecordingServices&) = delete;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "server/area/hint_table.h"
 #include "server/area/weather_manager.h"
 #include "server/frame/load_governor.h"
+#include "server/world/time/script_scheduler.h"
 #include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/platform/manual_clock.h"
 
@@ -571,6 +573,39 @@ TEST(GameCalendar, RegistrationsRemovedWhileTheirListFiresAreSkipped) {
     tm.RemoveSchedule(services.instances.Get(4), texts[4]);
 }
 
+// A list's first, last and middle registrations go as their instances end, the others stay
+// in their order (newest first); an instance with texts in several lists leaves them all.
+TEST(GameCalendar, RemovedRegistrationsLeaveTheOthersInTheirOrder) {
+    const std::vector<std::vector<int>> removals = {{},     {5},       {1},
+                                                    {3},    {1, 5},    {2, 3, 4},
+                                                    {1, 2, 3, 4, 5}};
+    const char* const text = "min:0 hour:*";
+    for (const std::vector<int>& removed : removals) {
+        RecordingServices services;
+        CTimeManager tm;
+        for (int i = 1; i <= 5; ++i) {
+            tm.AddSchedule(services.instances.Get(i), text);
+            services.script.instanceObjects[i] = static_cast<u32>(100 + i);
+            services.world.AddObject(static_cast<u32>(100 + i));
+        }
+        for (int i : removed)
+            tm.RemoveSchedule(services.instances.Get(i), text);
+        GameCalendar c;
+        c.pulseInMinute = 19;
+        tm.SetCalendar(c);
+        tm.AdvanceClock();
+        RunDeferredTriggers();
+        std::vector<std::string> want;
+        for (int i = 5; i >= 1; --i)
+            if (std::find(removed.begin(), removed.end(), i) == removed.end()) want.push_back(Time(i));
+        EXPECT_EQ(services.Only("sendTrigger"), want) << removed.size() << " removed";
+        EXPECT_EQ(tm.CountScheduled(SchedulePeriod::kHour, 7), static_cast<int>(want.size()));
+        for (int i = 1; i <= 5; ++i)
+            tm.RemoveSchedule(services.instances.Get(i), text);
+        EXPECT_EQ(tm.CountScheduled(SchedulePeriod::kMinute, 0), 0);
+    }
+}
+
 // ---- The deferred trigger queue ----
 
 struct DeferredFixture {
@@ -644,57 +679,51 @@ TEST(DeferredTriggers, CancelledAndOrphanedEntriesAreDropped) {
     EXPECT_EQ(CountDeferredTriggers(), 0);
 }
 
-// A time trigger is sent in the game minute it was queued in or not at all: one that waited
-// 20 pulses or more is dropped, and one line counts what was.
-TEST(DeferredTriggers, ATriggerWhoseMinutePassedWhileItWaitedIsDropped) {
-    struct Case {
-        s32 waited;  // pulses since they were queued
-        int sent;
-        const char* line;  // the line counting what was dropped, or ""
-    };
-    // Queued 5 pulses before the counter wraps: the ages are counted across the wrap.
-    const Case cases[] = {
-        {0, 3, ""},
-        {10, 3, ""},
-        {19, 3, ""},
-        {20, 0,
-         "3 queued time triggers dropped: the game minute it was queued in passed while "
-         "they waited"},
-    };
-    const s32 found = GetWorldPulse();
-    for (const Case& c : cases) {
-        DeferredFixture f;
-        LogCapture log;
-        SetWorldPulse(kPulseMask - 5);
-        f.Queue(3);
-        SetWorldPulse((kPulseMask - 5 + c.waited) & kPulseMask);
-        EXPECT_EQ(RunDeferredTriggers(), c.sent) << c.waited;
-        EXPECT_EQ(CountDeferredTriggers(), 0) << c.waited;
-        std::vector<std::string> lines;
-        for (const LogRecord& r : log.Entries())
-            lines.push_back(r.message);
-        EXPECT_EQ(lines, c.line[0] ? std::vector<std::string>{c.line} : std::vector<std::string>{})
-            << c.waited;
-    }
-    SetWorldPulse(found);
+// A trigger fired for an instance whose entry of an earlier pulse still waits is not queued
+// again: that entry stands for both, and is sent once. Entries of one pulse are all kept, and
+// no live trigger is dropped however long it waited.
+TEST(DeferredTriggers, AnEntryThatStillWaitsStandsForTheNextFire) {
+    DeferredFixture f;
+    ScriptScheduler& scheduler = TheScriptScheduler();
+    CScriptInstance* one = f.services.instances.Get(1);
+    CScriptInstance* two = f.services.instances.Get(2);
+    const u64 coalesced = CoalescedDeferredTriggers();
+    QueueDeferredTrigger(1, kTriggerTime, one);
+    QueueDeferredTrigger(1, kTriggerTime, one);  // the same pulse: kept
+    QueueDeferredTrigger(2, kTriggerTime, two);
+    EXPECT_EQ(CountDeferredTriggers(), 3);
+    // A thousand pulses on, the instances fire again: their entries stand for it.
+    for (int k = 0; k < 1000; ++k)
+        scheduler.BeginTick();
+    QueueDeferredTrigger(1, kTriggerTime, one);
+    QueueDeferredTrigger(2, kTriggerTime, two);
+    EXPECT_EQ(CountDeferredTriggers(), 3);
+    EXPECT_EQ(CoalescedDeferredTriggers() - coalesced, 2u);
+    EXPECT_EQ(RunDeferredTriggers(), 3);
+    EXPECT_EQ(f.services.Only("sendTrigger"),
+              (std::vector<std::string>{"sendTrigger(1,14,1)", "sendTrigger(1,14,1)",
+                                        "sendTrigger(2,14,2)"}));
+    // Sent, an instance's next fire is queued afresh.
+    QueueDeferredTrigger(1, kTriggerTime, one);
+    EXPECT_EQ(CountDeferredTriggers(), 1);
 }
 
-// The queue holds kMaxDeferredTriggers at most: what comes past it is not queued, and the next
-// drain says how many were refused.
-TEST(DeferredTriggers, TheQueueIsBounded) {
+// Nothing is refused: a hundred thousand instances each fire every minute, and the queue holds
+// one entry each, however long they wait.
+TEST(DeferredTriggers, TheQueueHoldsAnEntryAnInstanceAndRefusesNone) {
     DeferredFixture f;
-    LogCapture log;
-    for (int i = 0; i < kMaxDeferredTriggers + 3; ++i)
-        QueueDeferredTrigger(1, kTriggerTime, f.services.instances.Get(5));
-    EXPECT_EQ(CountDeferredTriggers(), kMaxDeferredTriggers);
-    EXPECT_EQ(CancelDeferredTriggers(f.services.instances.Get(5)), kMaxDeferredTriggers);
-    EXPECT_EQ(RunDeferredTriggers(), 0);
+    std::vector<int> slots(100000);
+    const auto instance = [&](size_t k) { return reinterpret_cast<CScriptInstance*>(&slots[k]); };
+    for (int minute = 0; minute < 3; ++minute) {
+        for (size_t k = 0; k < slots.size(); ++k)
+            QueueDeferredTrigger(1, kTriggerTime, instance(k));
+        EXPECT_EQ(CountDeferredTriggers(), 100000);
+        for (int pulse = 0; pulse < kPulsesPerGameMinute; ++pulse)
+            TheScriptScheduler().BeginTick();
+    }
+    for (size_t k = 0; k < slots.size(); ++k)
+        EXPECT_EQ(CancelDeferredTriggers(instance(k)), 1);
     EXPECT_EQ(CountDeferredTriggers(), 0);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].message,
-              "3 time triggers not queued: 100000 queued triggers wait already");
-    f.Queue(1);
-    EXPECT_EQ(RunDeferredTriggers(), 1);
 }
 
 TEST(DeferredTriggers, ScheduledTriggersDrainOverSeveralPulses) {

@@ -1,7 +1,7 @@
 // Hostile handlers run by the world tick: each builds a 16 MiB text and hands it, call after
 // call, to a builtin that once held the world for seconds with it (a class lookup, an object
 // variable's name, the obscenity test, a split, a member doubled, a broadcast of a 4 MiB list).
-// The handler's time budget (the tick's 2 s, as the game has it) must hold to within one such call: the
+// The handler's time budget (its own 2 s) must hold to within one such call: the
 // clock is read right after every call that handled that much, so the handler ends in the call
 // during which its time ran out, with the budget's line in the log. A write that would make a
 // variable name no save could hold ends the handler at its first call.
@@ -12,6 +12,7 @@
 #include "core/log_sink.h"
 #include "platform/clock.h"
 #include "script/runtime/script_thread.h"
+#include "script/runtime/script_work_budget.h"
 #include "server/frame/time_manager.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/call_clock.h"
@@ -51,10 +52,8 @@ trigger message("ping") {
 using HostileHandlers = BuiltinScriptTest;
 
 TEST_F(HostileHandlers, EachStopsWithinOneCallOfItsTimeBudget) {
-    // The world tick shares its 2 s among all the handlers it runs: the line names that share.
-    const std::string ran =
-        "script thread ran out of the script time the world tick shares among its handlers "
-        "(2000 ms)";
+    // The world tick runs the callback with the whole of its handler's time.
+    const std::string ran = "script thread ran longer than 2000 ms in one run";
     const std::string bigList =
         "    string s = \"q\";\n    while (strlen(s) < 4194304) { s = s + s; }\n"
         "    list l;\n    append(l, s);\n    loc at = 20, 20, 0;\n";
@@ -94,6 +93,8 @@ TEST_F(HostileHandlers, EachStopsWithinOneCallOfItsTimeBudget) {
         ObjVars::Set(caster->ScriptAttachments(), "other", kTypeObject,
                      ScriptListValue::Int(static_cast<s32>(other->GetSerial())));
         ScheduleCallback(1, caster->GetSerial(), 5, kCallbackKey, nullptr);
+        // Each case starts with the world's script shares full, as after a quiet while.
+        ResetScriptWorkShares();
         LogCapture log;
         {
             const CallClock calls(clock, kCallMs);

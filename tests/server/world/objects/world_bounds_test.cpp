@@ -34,6 +34,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/log_capture.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
@@ -643,6 +644,7 @@ TEST_F(WorldBounds, TheLargestRecordsStayWithinTheirShareOfTheSave) {
             Field("lastmobeqpos", "65535") + Field("lastloc", wide) + Field("lastcontloc", wide) +
             Field("template", "65534") + Field("decayCount", "254") + Field("cloc", wide) +
             Field("callback", "19 " + minInt + " " + minInt + " 0") +
+            Field("scriptlag", std::to_string(kMaxSavedLeadMs)) +
             Field("maker", std::string(kMaxScriptClassNameBytes, 'm'));
         return out;
     };

@@ -1,8 +1,7 @@
-// The script time a world tick shares among all the handlers it runs, on the real world tick
-// with compiled scripts: a handler started late in the tick gets only what is left, the work
-// due at a tick comes before the work that waited, handlers that ran to a limit run in slices
-// and are backed off, the queued triggers keep their part, and one log line a tick counts what
-// waits. What the handlers of a tick log is bounded too.
+// The world tick's script work on the real tick with compiled scripts: work waits for its share
+// while the game's own actions do not, a run cut by the tick's cap goes first and whole, a
+// penalty is one object's own and decays, an endless time trigger is backed off without a fire
+// lost. What the handlers of a tick log is bounded too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +17,8 @@
 #include "script/runtime/script_work_budget.h"
 #include "script/runtime/triggers.h"
 #include "server/frame/time_manager.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/call_clock.h"
 #include "tests/doubles/core/log_capture.h"
@@ -27,16 +28,18 @@
 namespace {
 
 // Each pass of a spinner's loop takes this long on the test's clock.
-constexpr u32 kPassMs = 250;
+constexpr u32 kPassMs = 100;
 
 class TickScriptTime : public WorldScriptsTest {
 protected:
     void SetUp() override {
         WorldScriptsTest::SetUp();
         Compile({{kSpinnerClass, kSpinnerScript}});
+        TheScriptScheduler().Reset();
     }
     void TearDown() override {
         WorldScriptsTest::TearDown();
+        TheScriptScheduler().Reset();
         g_timeManager.SetCalendar(calendar_);
         g_timeManager.SetPulseNum(pulse_);
     }
@@ -52,6 +55,7 @@ protected:
     u32 Tick() {
         const u32 start = clock.Now();
         g_timeManager.Update(start);
+        ++ticks_;
         return platform::ElapsedMs(start, clock.Now());
     }
     // "serial:key" of every handler run since the last look, in order.
@@ -75,26 +79,19 @@ protected:
             if (r.message.find(has) != std::string::npos) lines.push_back(r.message);
         return lines;
     }
-    // One tick: it takes `ms` on the test's clock, runs the handlers `runs` in that order, stops
-    // `cut` of them for the tick's shared time and logs that `waiting` waits (nothing for "").
-    void ExpectTick(u32 ms, const std::vector<std::string>& runs, size_t cut,
-                    const std::string& waiting) {
-        log.Clear();
-        EXPECT_EQ(Tick(), ms);
-        EXPECT_EQ(Runs(), runs);
-        EXPECT_EQ(Lines("ran out of the script time the world tick shares among its handlers "
-                        "(2000 ms)")
-                      .size(),
-                  cut);
-        std::vector<std::string> line;
-        if (!waiting.empty())
-            line.push_back("the world tick's 2000 ms of script time are spent: " + waiting +
-                           " for the next tick");
-        EXPECT_EQ(Lines("of script time are spent"), line);
+    // Ticks until one runs a handler; the ticks it took (the runs stay in the log).
+    int TicksToARun(int most) {
+        for (int k = 1; k <= most; ++k) {
+            log.Clear();
+            Tick();
+            if (!Runs().empty()) return k;
+        }
+        return -1;
     }
 
     LogCapture log;
     CallClock calls{clock, kPassMs};
+    int ticks_ = 0;
 
 private:
     // The world clock as found, put back after.
@@ -102,91 +99,98 @@ private:
     const s32 pulse_ = g_timeManager.GetPulseNum();
 };
 
-// Work due at a tick comes before work that waited, and the callbacks leave the queued
-// triggers their part of the tick. The first object's first callback runs 1500 ms and ends; its
-// second starts with the 250 ms the callbacks have left of their 1750 and is stopped there; its
-// third waits. At the next tick the second object's callback, due then, runs before it.
-TEST_F(TickScriptTime, WorkDueAtATickComesBeforeWorkThatWaited) {
+// A callback of 1500 ms takes the scheduled share's hoard and 500 ms more: the script work due
+// after it waits until the ticks after have paid that back, and then the two that waited run,
+// in their due order, before any fresh work. The game's own action (a deletion) due meanwhile
+// runs at its pulse. One line says that work waits.
+TEST_F(TickScriptTime, ScriptWorkWaitsForItsShareAndTheGamesOwnActionsDoNot) {
     CItem* first = Spinner(10);
     CItem* second = Spinner(12);
-    SetPasses(first, 1, 6);
-    SetPasses(first, 3, 0);
-    SetPasses(second, 3, 0);
-    // The latest set runs first: 1, 2, 3.
-    for (int key : {3, 2, 1})
-        ScheduleCallback(0, first->GetSerial(), 5, key, nullptr);
-    ScheduleCallback(1, second->GetSerial(), 5, 3, nullptr);
+    CItem* third = Spinner(14);
+    SetPasses(first, 1, 15);
+    SetPasses(second, 2, 0);
+    SetPasses(third, 3, 0);
+    ScheduleCallback(0, first->GetSerial(), 5, 1, nullptr);
+    ScheduleCallback(0, second->GetSerial(), 5, 2, nullptr);
+    ScheduleCallback(4, third->GetSerial(), 5, 3, nullptr);
+    CItem* litter = PlacedItem(20, 10, 0);
+    const u32 litterSerial = litter->GetSerial();
+    ScheduleCallback(3, litterSerial, 1, 0, nullptr);
 
-    ExpectTick(kScriptWorkBudgetMs - kQueuedTriggersShareMs, {Run(first, 1), Run(first, 2)}, 1,
-               "1 timed callback waits");
-    ExpectTick(0, {Run(second, 3), Run(first, 3)}, 0, "");
-    EXPECT_EQ(first->TimedCallbacks(), nullptr);
-    EXPECT_EQ(second->TimedCallbacks(), nullptr);
-    // A tick with nothing to run takes no time and says nothing.
-    ExpectTick(0, {}, 0, "");
-}
-
-// One endless handler on four objects, due together, and a short callback due with them: the
-// first run costs the tick the callbacks' part; the handler is then known, and the three after
-// it each cost a slice (a pass, here) at the next tick, which serves the short one too. Backed
-// off, the four come back as callbacks that ran to a limit: in slices, as many a tick as the
-// share of such callbacks lets start, after the tick's other work.
-TEST_F(TickScriptTime, AHandlerThatRanToALimitCostsASliceOnEveryObject) {
-    std::vector<CItem*> spinners;
-    for (int i = 0; i < 4; ++i) {
-        spinners.push_back(Spinner(10 + i));
-        Member(First(spinners.back()), "again").i = 20;
-        ScheduleCallback(0, spinners.back()->GetSerial(), 5, 1, nullptr);
-    }
-    CItem* quick = Spinner(20);
-    SetPasses(quick, 2, 0);
-    ScheduleCallback(0, quick->GetSerial(), 5, 2, nullptr);
-
-    ExpectTick(7 * kPassMs, {Run(spinners[0], 1)}, 1, "4 timed callbacks wait");
     log.Clear();
-    EXPECT_EQ(Tick(), 3 * kPassMs);
-    EXPECT_EQ(Runs(), (std::vector<std::string>{Run(spinners[1], 1), Run(spinners[2], 1),
-                                                Run(spinners[3], 1), Run(quick, 2)}));
-    EXPECT_EQ(Lines("ran out of its 20 ms slice of the script time the world tick shares among "
-                    "its handlers (it ran to a limit before)")
-                  .size(),
-              3u);
-    EXPECT_EQ(
-        Lines("ran to a limit 1 time in a row: it comes back 20 pulses later than set").size(), 3u);
-    // Set again 20 pulses on and backed off 20 more: the first comes back 40 pulses after the
-    // tick it ran in, the others one tick later. One a tick: a pass spends the share.
-    for (int i = 0; i < 38; ++i)
-        Tick();
-    ExpectTick(0, {}, 0, "");
-    ExpectTick(kPassMs, {Run(spinners[0], 1)}, 0, "");
-    ExpectTick(kPassMs, {Run(spinners[1], 1)}, 0, "2 timed callbacks wait");
-    ExpectTick(kPassMs, {Run(spinners[2], 1)}, 0, "1 timed callback waits");
-    ExpectTick(kPassMs, {Run(spinners[3], 1)}, 0, "");
+    EXPECT_EQ(Tick(), 1500u);
+    EXPECT_EQ(Runs(), std::vector<std::string>{Run(first, 1)});
+    EXPECT_EQ(ScheduledShareBalanceMs(), -500);
+    EXPECT_EQ(Lines("scripts ask more than their share of the world tick"),
+              std::vector<std::string>{"scripts ask more than their share of the world tick: 1 "
+                                       "timed callback waits, the oldest for 0 pulses"});
+    // 75 ms a tick: positive again at the seventh tick after.
+    for (int k = 2; k <= 7; ++k) {
+        log.Clear();
+        EXPECT_EQ(Tick(), 0u) << k;
+        EXPECT_EQ(Runs(), std::vector<std::string>{}) << k;
+        EXPECT_EQ(g_objectManager.FindBySerial(litterSerial) != nullptr, k < 4) << k;
+    }
+    log.Clear();
+    Tick();
+    EXPECT_EQ(Runs(), (std::vector<std::string>{Run(second, 2), Run(third, 3)}));
+    EXPECT_EQ(TheScriptScheduler().WaitingCallbacks(), 0);
 }
 
-// The queued triggers keep their part of the tick: an endless callback due with a time
-// trigger leaves it the time to run in the same tick.
-TEST_F(TickScriptTime, QueuedTriggersKeepTheirPartOfTheTick) {
+// Three callbacks due together: the first takes 300 ms, the second 1500 ms and starts with its
+// whole 2 s still within the tick's cap; the third waits, since the tick has spent more than
+// the part in which the scheduler starts its runs. Nothing is cut.
+TEST_F(TickScriptTime, EveryRunStartsWithItsWholeTime) {
+    CItem* a = Spinner(10);
+    CItem* b = Spinner(12);
+    CItem* c = Spinner(14);
+    SetPasses(a, 1, 3);
+    SetPasses(b, 1, 15);
+    SetPasses(c, 1, 1);
+    for (CItem* spinner : {a, b, c})
+        ScheduleCallback(0, spinner->GetSerial(), 5, 1, nullptr);
+    log.Clear();
+    EXPECT_EQ(Tick(), 1800u);
+    EXPECT_EQ(Runs(), (std::vector<std::string>{Run(a, 1), Run(b, 1)}));
+    EXPECT_EQ(ScheduledShareBalanceMs(), -800);
+    // 75 ms a tick: above 0 after 11 ticks more.
+    EXPECT_EQ(TicksToARun(20), 11);
+    EXPECT_EQ(Runs(), std::vector<std::string>{Run(c, 1)});
+    EXPECT_EQ(Lines("script thread").size(), 0u);
+}
+
+// An endless handler on one object of a class, and a 100-ms handler on another of the same
+// class: only the first is penalised, and the other runs whole. The penalty comes back with the
+// callback the handler sets again, halves at a run that ends in time, and grows again from
+// there at the next stop.
+TEST_F(TickScriptTime, APenaltyIsTheObjectsOwnAndHalvesAtEachRunInTime) {
     CItem* spinner = Spinner(10);
+    CItem* quick = Spinner(12);
+    Member(First(spinner), "again").i = 20;
+    SetPasses(quick, 2, 1);
     ScheduleCallback(0, spinner->GetSerial(), 5, 1, nullptr);
-    // Both have the hour's time trigger, which ends at once here.
-    SetPasses(spinner, 0, 0);
-    CItem* evening = Spinner(12);
-    SetPasses(evening, 0, 0);
-    GameCalendar c = g_timeManager.GetCalendar();
-    c.hour = 18;  // the hour's list fires as hour 18 ends
-    c.minute = 59;
-    c.pulseInMinute = 19;
-    ASSERT_TRUE(g_timeManager.SetCalendar(c));
-    // The hour's list holds the latest registration first.
-    ExpectTick(kScriptWorkBudgetMs - kQueuedTriggersShareMs,
-               {Run(spinner, 1), Run(evening, 0), Run(spinner, 0)}, 1, "");
-    EXPECT_EQ(CountDeferredTriggers(), 0);
+    ScheduleCallback(1, quick->GetSerial(), 5, 2, nullptr);
+    log.Clear();
+    EXPECT_EQ(Tick(), kScriptTimeBudgetMs);
+    EXPECT_EQ(Lines("comes back 20 pulses later than set (penalty 1)").size(), 1u);
+    EXPECT_GT(TicksToARun(40), 0);
+    EXPECT_EQ(Runs(), std::vector<std::string>{Run(quick, 2)});
+    EXPECT_EQ(Lines("script thread ran").size(), 0u);
+    EXPECT_EQ(quick->TimedCallbacks(), nullptr);
+    // The spinner ends in time at its next run, and spins at the one after.
+    SetPasses(spinner, 1, 0);
+    EXPECT_GT(TicksToARun(60), 0);
+    EXPECT_EQ(Runs(), std::vector<std::string>{Run(spinner, 1)});
+    EXPECT_EQ(Lines("ran to a limit").size(), 0u);
+    SetPasses(spinner, 1, 1000000);
+    EXPECT_GT(TicksToARun(60), 0);
+    EXPECT_EQ(Lines("comes back 30 pulses later than set (penalty 1.5)").size(), 1u);
+    EXPECT_EQ(Lines("ran to a limit").size(), 1u);
 }
 
-// A minute trigger whose handler runs to its limit: its object's time triggers are not queued
-// while it is backed off, and then run in a slice; one that ends in time starts over.
-TEST_F(TickScriptTime, AnEndlessTimeTriggerIsBackedOff) {
+// A minute trigger whose handler runs to its limit: its instance waits 20 pulses, then its
+// entry runs again; the fires meanwhile are never dropped: the entry that waits stands for them.
+TEST_F(TickScriptTime, AnEndlessTimeTriggerIsBackedOffAndNoneOfItsFiresIsDropped) {
     Compile({{"minutespin", R"(
 member int passes;
 member int runs;
@@ -196,6 +200,7 @@ trigger creation {
 }
 trigger time("min:*") {
     runs = runs + 1;
+    logEntry(0, 0, this, "", "", "", "ran 0 at " + getPulseNum());
     string s = "p";
     while (strlen(s) < 1048576) {
         s = s + s;
@@ -216,29 +221,22 @@ trigger time("min:*") {
     GameCalendar c = g_timeManager.GetCalendar();
     c.pulseInMinute = 19;
     ASSERT_TRUE(g_timeManager.SetCalendar(c));
-    // Runs at each minute it is queued in; the ticks it takes.
-    std::vector<u32> took;
-    for (int minute = 0; minute < 8; ++minute) {
-        if (minute == 5) Member(in, "passes").i = 0;
-        if (minute == 6) Member(in, "passes").i = 1000000;
+    std::vector<int> runAt;
+    int mostQueued = 0;
+    for (int k = 0; k < 200; ++k) {
         const s32 runs = MemberInt(in, "runs");
-        const u32 ms = Tick();
-        took.push_back(MemberInt(in, "runs") == runs ? 0 : std::max<u32>(ms, 1));
-        for (int pulse = 1; pulse < kPulsesPerGameMinute; ++pulse)
-            EXPECT_EQ(Tick(), 0u);
+        Tick();
+        if (MemberInt(in, "runs") != runs) runAt.push_back(k);
+        mostQueued = std::max(mostQueued, CountDeferredTriggers());
     }
-    // 2000 ms, then backed off a minute, then a slice (a pass), backed off two minutes, a
-    // slice, made to end in time (its pass count 0: no time), and the next full again.
-    EXPECT_EQ(took,
-              (std::vector<u32>{kScriptWorkBudgetMs, 0, kPassMs, 0, 0, 1, kScriptWorkBudgetMs, 0}));
-    EXPECT_EQ(Lines("ran to a limit 1 time in a row: its time triggers are not queued for 20 "
-                    "pulses")
-                  .size(),
-              2u);
-    EXPECT_EQ(Lines("ran to a limit 2 times in a row: its time triggers are not queued for 40 "
-                    "pulses")
-                  .size(),
-              1u);
+    ASSERT_GE(runAt.size(), 2u);
+    EXPECT_EQ(runAt[0], 0);
+    EXPECT_GE(runAt[1] - runAt[0], 20);
+    EXPECT_LE(mostQueued, 1);
+    EXPECT_EQ(Lines("time trigger of").front().find("its time triggers wait 20 pulses (penalty 1)") !=
+                  std::string::npos,
+              true);
+    EXPECT_EQ(Lines("dropped").size(), 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "script/language/script_value.h"
 #include "script/runtime/triggers.h"
 #include "script/script_runtime_fixture.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
 
@@ -280,10 +281,10 @@ TEST_F(Callbacks, SaveTextAndReadingItBack) {
     EXPECT_EQ(Head(2)->ticks, 10);
     EXPECT_EQ(Head(2)->next->action, 8);
     EXPECT_EQ(Head(2)->next->ticks, 20);
-    EXPECT_EQ(Head(2)->next->overruns, 0);
-    // The runs in a row stopped at a limit follow the "0" when any callback has one, and read
-    // back onto their callbacks; a text without them (an older save's) reads them as 0.
-    Head(2)->next->overruns = 3;
+    EXPECT_EQ(Head(2)->next->penalty, 0);
+    // The penalties, in whole stops rounded up, follow the "0" when any callback has one, and
+    // read back onto their callbacks; a text without them (an older save's) reads them as 0.
+    Head(2)->next->penalty = 2 * kPenaltyPerStop + 1;
     out.Clear();
     EXPECT_TRUE(WriteCallbacks(Head(2), out));
     EXPECT_STREQ(out.CText(), "callback=5 3 10 8 0 20 0 0 3");
@@ -291,8 +292,8 @@ TEST_F(Callbacks, SaveTextAndReadingItBack) {
     EXPECT_EQ(ReadCallbacks(Head(4), 4, out.CText() + 9), 2);
     ASSERT_NE(Head(4), nullptr);
     ASSERT_NE(Head(4)->next, nullptr);
-    EXPECT_EQ(Head(4)->overruns, 0);
-    EXPECT_EQ(Head(4)->next->overruns, 3);
+    EXPECT_EQ(Head(4)->penalty, 0);
+    EXPECT_EQ(Head(4)->next->penalty, 3 * kPenaltyPerStop);
     CStr again;
     EXPECT_TRUE(WriteCallbacks(Head(4), again));
     EXPECT_STREQ(again.CText(), out.CText());

@@ -1,0 +1,149 @@
+#pragma once
+// The one scheduler of the world tick's script work that can wait: the timed callbacks that
+// fire a script (action 5) and the queued time triggers. docs/script-scheduler.md states its
+// model, its guarantees and what it costs; in short:
+//
+// - Fresh work runs as the world's rules order it (the callbacks in the pending order at their
+//   pulse, the queued triggers first in, first out, drained as the tick's step drains them)
+//   while the tick's scheduled share of script time allows (script_work_budget.h) and nothing
+//   waits; what cannot run then waits.
+// - Waiting work, of both kinds together, runs before fresh work, least-served object first:
+//   each object's standing is the script time its scheduled runs have taken, counted from the
+//   world's own standing (the most any run started with) and never more than
+//   kStandingCreditMs behind it. Among equals the work due first runs first, then the work
+//   that waited first. A new object that has to wait starts kNewcomerLagMs behind the world:
+//   it gains nothing by being new, and the objects that cost little go before a crowd of new
+//   ones.
+// - Every run starts early enough in its tick to have its whole time (kScheduledStartWithinMs):
+//   none is cut by the others' work.
+// - A run that reaches its own limit (statements, its whole time allowance, the call depth,
+//   a value's size) adds to a penalty of its own callback or its own time trigger, which
+//   backs it off and decays by half at each run that ends in time (ScriptPenalty*).
+//
+// Server main thread only.
+#include <queue>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/types.h"
+#include "script/runtime/script_work_budget.h"
+
+// How far an object's standing may fall behind the world's: the credit a seldom-served object
+// keeps over the busiest ones.
+constexpr s64 kStandingCreditMs = 2000;
+// Where a new object (or one level with the world when it was saved) starts: this far ahead of
+// the world's standing.
+constexpr s64 kNewcomerLagMs = 100;
+// The most an object's standing is saved ahead of the world's.
+constexpr s64 kMaxSavedLeadMs = 600000;
+
+// A piece of waiting work: a script's timed callback (its object's serial and the node's id)
+// or a queued time trigger (the serial of its object and the entry's id).
+enum class ScheduledKind : u8 { kCallback, kTrigger };
+struct ScheduledJob {
+    ScheduledKind kind = ScheduledKind::kCallback;
+    u32 serial = 0;
+    u64 id = 0;
+    s64 dueAt = 0;  // the scheduler's pulse it came due at
+};
+
+// How a scheduled run ended.
+enum class ScheduledOutcome {
+    kInTime,      // the handlers ended within their limits
+    kRanToLimit,  // a handler reached its own limit: held against the run's callback or trigger
+};
+
+class ScriptScheduler {
+public:
+    // The tick begins (after its pulse moved on): the pulse count goes on.
+    void BeginTick();
+    // The tick ends: while work waits, one log line (at most one a game minute) says how much
+    // and for how long.
+    void EndTick();
+    // The scheduler's pulse count (64-bit: it does not wrap).
+    s64 Pulse() const { return pulse_; }
+
+    // Whether fresh work may run now: nothing waits ahead of it, and the tick may start
+    // scheduled work (ScheduledScriptWorkMayStart).
+    bool MayRunFresh() const;
+    // Work that came due and could not run: it waits for its turn.
+    void Wait(const ScheduledJob& job);
+    // Runs the waiting work while the tick may start scheduled work, in turn.
+    void ServeWaiting();
+    // Pieces of work waiting, of each kind.
+    int WaitingCallbacks() const { return waiting_[0]; }
+    int WaitingTriggers() const { return waiting_[1]; }
+    // The oldest due pulse among the waiting work (Pulse() when none waits).
+    s64 OldestWaitingDue() const;
+
+    // Runs `body` as the scheduler's run for the object (charged to the scheduled share) and
+    // adds the time it took to the object's standing.
+    template <class Body>
+    ScheduledOutcome Run(u32 serial, Body&& body) {
+        const RunStart start = BeginRun(serial);
+        {
+            const ScheduledScriptRun scheduled;
+            body();
+        }
+        return EndRun(serial, start);
+    }
+
+    // The object's standing against the world's, for its save: false when it has none to keep
+    // (level with the world).
+    bool StandingLag(u32 serial, s64& lagMs) const;
+    // Sets the object's standing from its save.
+    void RestoreStanding(u32 serial, s64 lagMs);
+    // Forgets everything waiting and every standing (the world's objects are gone); the shares
+    // are full again.
+    void Reset();
+
+private:
+    struct RunStart {
+        s64 key;
+        unsigned long long limits, cuts;
+        u32 ms;
+    };
+    RunStart BeginRun(u32 serial);
+    ScheduledOutcome EndRun(u32 serial, const RunStart& start);
+    struct Waiting {
+        s64 key;  // the object's standing when last looked at
+        s64 dueAt;
+        u64 seq;  // the order it began to wait in
+        ScheduledJob job;
+        bool operator>(const Waiting& o) const {
+            if (key != o.key) return key > o.key;
+            if (dueAt != o.dueAt) return dueAt > o.dueAt;
+            return seq > o.seq;
+        }
+    };
+    s64 KeyOf(u32 serial) const;
+    void Dispatch(const ScheduledJob& job);
+    void Count(const ScheduledJob& job, int by) { waiting_[job.kind == ScheduledKind::kTrigger] += by; }
+    void ForgetGone();
+
+    s64 pulse_ = 0;
+    s64 world_ = 0;  // the world's standing: the most any run started with
+    u64 nextSeq_ = 0;
+    std::unordered_map<u32, s64> standing_;
+    std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> queue_;
+    int waiting_[2] = {0, 0};
+    s64 lastWaitLine_ = -1;
+};
+
+ScriptScheduler& TheScriptScheduler();
+
+// A penalty for runs that reach their own limit, in eighths of a stop: each such run adds a
+// whole stop (kPenaltyPerStop), each run that ends in time halves it, and the back-off grows
+// with it: 5 s of game time at one stop, doubling with each stop more (between two whole
+// stops, in proportion), an hour at most.
+constexpr s32 kPenaltyPerStop = 8;
+constexpr s32 kMaxPenalty = 16 * kPenaltyPerStop;
+constexpr s32 kPenaltyBackOffPulses = 20;
+constexpr s32 kMaxPenaltyBackOffPulses = 14400;
+s32 PenaltyAfterLimit(s32 penalty);
+s32 PenaltyAfterInTime(s32 penalty);
+// The pulses a run waits more after a stop that brought its penalty to `penalty`.
+s32 PenaltyBackOffPulses(s32 penalty);
+// "1", "1.5": the penalty in stops, for log lines.
+std::string PenaltyText(s32 penalty);

@@ -1,0 +1,565 @@
+// The world tick's script work on the real server main loop in the shipped world, against the
+// hostile shapes it answers: crowds of handlers that end in time but together ask more than the
+// tick's share, one handler that holds every tick, ordinary handlers cut by the others' work,
+// one spinning object of a class, crowds of minute triggers, the deletion of many instances of a
+// minute class, and callbacks held back across a save. Throughout, the town's own light work (a
+// heartbeat every 5 pulses, a minute trigger) is served within 15 s, the game's own actions run
+// at their pulse, no tick passes 2.5 s and any 30 s holds 64 pulses or more; and so again in the
+// world restarted from its save where it matters.
+//
+// The clock is a manual one: between two ticks it moves on to the next tick's due time, and a
+// handler's step takes kStepMs on it, a pass of a spinner kPassMs (CallClock steps it at the
+// lines "a step" and "a call"). So a tick lasts on it exactly the time its handlers spent, and
+// the pulse rate is read off it.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/cstr.h"
+#include "platform/clock.h"
+#include "script/runtime/obj_attachments.h"
+#include "script/runtime/script_instance.h"
+#include "script/runtime/script_manager.h"
+#include "script/runtime/triggers.h"
+#include "server/frame/time_manager.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/time/timed_callbacks.h"
+#include "tests/doubles/core/call_clock.h"
+#include "tests/doubles/core/log_capture.h"
+#include "tests/doubles/platform/manual_clock.h"
+#include "tests/protocol/server_thread.h"
+#include "tests/script/script_runtime_fixture.h"
+#include "tests/server/world/content_scripts.h"
+#include "tests/server/world/time/spinner_script.h"
+
+namespace {
+
+constexpr u32 kTickMs = 250;
+constexpr u32 kPassMs = 40;  // a pass of a spinner: its whole 2 s are 50 passes
+constexpr u32 kStepMs = 5;   // a step of a worker
+constexpr u16 kGraphic = 3701;
+// The town's light work is served within this much of its due time.
+constexpr u32 kServedWithinMs = 15000;
+// The fewest pulses any 30 s of the clock may hold.
+constexpr int kPulsesIn30s = 64;
+constexpr s32 kGameMinute = kPulsesPerGameMinute;
+
+// The town's own light work: a heartbeat (callback 2) every 5 pulses and a minute trigger, both
+// counting their runs; with `spinCallback` set, its callback 7 spins to its limit every 20
+// pulses; with `beatSteps`, each beat takes that many steps.
+constexpr const char* kTownClass = "townwork";
+constexpr const char* kTownScript = R"(
+member int spinCallback;
+member int beatSteps;
+member int beats;
+member int minutes;
+function void Spin() {
+    string s = "p";
+    while (strlen(s) < 1048576) {
+        s = s + s;
+    }
+    string t = "";
+    int k = 0;
+    while (k < 60) {
+        logEntry(0, 0, this, "", "", "", "a call");
+        t = s + "y";
+        k++;
+    }
+}
+trigger time("min:*") {
+    minutes = minutes + 1;
+    return 1;
+}
+trigger callback(2) {
+    shortCallback(this, 4, 2);
+    int k = 0;
+    while (k < beatSteps) {
+        logEntry(0, 0, this, "", "", "", "a step");
+        k++;
+    }
+    beats = beats + 1;
+    return 1;
+}
+trigger callback(7) {
+    shortCallback(this, 20, 7);
+    Spin();
+    return 1;
+}
+)";
+
+// A worker: its callback 7 sets itself again `again` pulses on and takes `steps` steps and
+// `calls` passes of 40 ms; its runs are counted.
+constexpr const char* kWorkerClass = "worker";
+constexpr const char* kWorkerScript = R"(
+member int again;
+member int steps;
+member int calls;
+member int runs;
+trigger callback(7) {
+    if (again >= 0) {
+        shortCallback(this, again, 7);
+    }
+    int k = 0;
+    while (k < steps) {
+        logEntry(0, 0, this, "", "", "", "a step");
+        k++;
+    }
+    k = 0;
+    while (k < calls) {
+        logEntry(0, 0, this, "", "", "", "a call");
+        k++;
+    }
+    runs = runs + 1;
+    return 1;
+}
+)";
+
+// A member of the crowd: its minute trigger takes `steps` steps; its runs are counted.
+constexpr const char* kCrowdClass = "crowd";
+constexpr const char* kCrowdScript = R"(
+member int steps;
+member int runs;
+trigger time("min:*") {
+    int k = 0;
+    while (k < steps) {
+        logEntry(0, 0, this, "", "", "", "a step");
+        k++;
+    }
+    runs = runs + 1;
+    return 1;
+}
+)";
+
+// An hour trigger that counts its runs.
+constexpr const char* kHourClass = "hourly";
+constexpr const char* kHourScript = R"(
+member int runs;
+trigger time("hour:*") {
+    runs = runs + 1;
+    return 1;
+}
+)";
+
+// A class whose callbacks 11 to 20 log their key as they run.
+constexpr const char* kSequenceClass = "sequence";
+constexpr const char* kSequenceScript = R"(
+trigger callback(11) { logEntry(0, 0, this, "", "", "", "step 11"); return 1; }
+)";
+
+// When a counted member of a watched object moved, on the clock and in pulses.
+struct Moves {
+    std::vector<s32> pulses;
+    std::vector<u32> at;  // the tick's start on the clock
+};
+
+class ScriptSchedulerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<std::pair<std::string, std::string>> sources = ContentScriptSources();
+        sources.emplace_back(kTownClass, kTownScript);
+        sources.emplace_back(kWorkerClass, kWorkerScript);
+        sources.emplace_back(kCrowdClass, kCrowdScript);
+        sources.emplace_back(kHourClass, kHourScript);
+        sources.emplace_back(kSequenceClass, kSequenceScript);
+        sources.emplace_back(kSpinnerClass, kSpinnerScript);
+        ASSERT_EQ(CompileSources(sources, source_), "");
+        GetScriptManager().UnloadAll();
+        GetScriptManager().SetClassSource(&source_);
+        // Between two ticks the clock moves on to the next tick's due time.
+        clock_.onYield = [this] {
+            const u32 due = g_timeManager.GetLastUpdateTime() + kTickMs;
+            const s32 ahead = static_cast<s32>(due - clock_.Now());
+            clock_.Advance(ahead > 0 ? static_cast<u32>(ahead) : 1);
+        };
+        server_.afterTick = [this] { AfterTick(); };
+        const std::string error = server_.Start();
+        ASSERT_TRUE(error.empty()) << error;
+        ASSERT_TRUE(Ticking());
+    }
+    void TearDown() override {
+        EXPECT_EQ(server_.Stop(), 0);
+        GetScriptManager().UnloadAll();
+        GetScriptManager().SetClassSource(nullptr);
+    }
+
+    bool OnServer(const std::function<void()>& task) { return server_.RunOnServer(task, nullptr); }
+    bool Ticking() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < limit)
+            if (OnServer([] {})) return true;
+        return false;
+    }
+    // Ticks until `done` holds on the server's thread, `ticks` ticks at most.
+    bool TicksUntil(const std::function<bool()>& done, int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            bool now = false;
+            if (!OnServer([&] { now = done(); })) return false;
+            if (now) return true;
+        }
+        return false;
+    }
+    // Ticks on until `pulses` more pulses have passed.
+    void Play(s32 pulses) {
+        s32 endPulse = 0;
+        ASSERT_TRUE(OnServer([&] { endPulse = g_timeManager.GetPulseNum() + pulses; }));
+        ASSERT_TRUE(
+            TicksUntil([&] { return g_timeManager.GetPulseNum() - endPulse >= 0; }, pulses + 10));
+    }
+    // Ends the game (which saves the world) and starts it again on the save.
+    void Restart() {
+        ASSERT_EQ(server_.Restart(), "");
+        ASSERT_TRUE(Ticking());
+        ASSERT_TRUE(OnServer([&] { Rewatch(); }));
+    }
+
+    // An object of the class lying in the town; its serial. On the server's thread.
+    static u32 Make(const char* cls, int i) {
+        CItem* item = g_objectManager.CreateItem(kGraphic);
+        item->PlaceInWorld(Location(360 + i % 40, 560 + (i / 40) % 12, 0));
+        EXPECT_EQ(AttachScript(item, cls, 1), nullptr);
+        return item->GetSerial();
+    }
+    static s32& MemberOf(u32 serial, const char* cls, const char* name) {
+        static s32 none = 0;
+        CItem* item = g_objectManager.FindBySerial(serial);
+        CScriptInstance* in =
+            item ? ObjScripts::FindClassNamed(item->ScriptAttachments(), cls) : nullptr;
+        if (!in) return none;
+        return in->Member(in->GetClass()->members.Find(name)).i;
+    }
+    // The town's light work; its serial. On the server's thread.
+    u32 MakeTown() {
+        town_ = Make(kTownClass, 0);
+        ScheduleCallback(4, town_, 5, 2, nullptr);
+        Rewatch();
+        return town_;
+    }
+    // A worker whose callback first comes due in `dueIn` pulses. On the server's thread.
+    static u32 MakeWorker(int i, s32 again, s32 steps, s32 calls, s32 dueIn) {
+        const u32 serial = Make(kWorkerClass, i);
+        MemberOf(serial, kWorkerClass, "again") = again;
+        MemberOf(serial, kWorkerClass, "steps") = steps;
+        MemberOf(serial, kWorkerClass, "calls") = calls;
+        ScheduleCallback(dueIn, serial, 5, 7, nullptr);
+        return serial;
+    }
+    // Watches a counted member of an object from now on. On the server's thread.
+    void Watch(u32 serial, const char* cls, const char* member) {
+        watched_.push_back(Watched{serial, cls, member, MemberOf(serial, cls, member), {}});
+    }
+    // Starts the watch afresh (the town's beats and minutes, the ticks). On the server's thread.
+    void Rewatch() {
+        watched_.clear();
+        tickStarts_.clear();
+        tickPulses_.clear();
+        longestTickMs_ = 0;
+        if (town_ != 0) {
+            Watch(town_, kTownClass, "beats");
+            Watch(town_, kTownClass, "minutes");
+        }
+    }
+    // On the server's thread, after every tick.
+    void AfterTick() {
+        if (steer_) steer_();
+        const s32 pulse = g_timeManager.GetPulseNum();
+        const u32 start = g_timeManager.GetLastUpdateTime();
+        tickStarts_.push_back(start);
+        tickPulses_.push_back(pulse);
+        longestTickMs_ = std::max(longestTickMs_, platform::ElapsedMs(start, clock_.Now()));
+        for (Watched& w : watched_) {
+            const s32 now = MemberOf(w.serial, w.cls, w.member);
+            if (now != w.last) {
+                w.moves.pulses.push_back(pulse);
+                w.moves.at.push_back(start);
+            }
+            w.last = now;
+        }
+    }
+    Moves MovesOf(size_t watch) {
+        Moves m;
+        EXPECT_TRUE(OnServer([&] { m = watched_.at(watch).moves; }));
+        return m;
+    }
+
+    // What a stretch of play must show of the town's light work: its heartbeat and minute
+    // trigger never waited past kServedWithinMs, no tick passed 2.5 s, every 30 s held
+    // kPulsesIn30s pulses or more.
+    void ExpectTownServedAndThePaceKept() {
+        std::vector<u32> starts;
+        u32 longest = 0;
+        Moves beats, minutes;
+        ASSERT_TRUE(OnServer([&] {
+            starts = tickStarts_;
+            longest = longestTickMs_;
+            beats = watched_.at(0).moves;
+            minutes = watched_.at(1).moves;
+        }));
+        ASSERT_GE(beats.at.size(), 3u);
+        for (size_t i = 1; i < beats.at.size(); ++i)
+            EXPECT_LE(platform::ElapsedMs(beats.at[i - 1], beats.at[i]), 5 * kTickMs + kServedWithinMs)
+                << "between beats " << i - 1 << " and " << i;
+        ASSERT_GE(minutes.at.size(), 2u);
+        for (size_t i = 1; i < minutes.at.size(); ++i)
+            EXPECT_LE(platform::ElapsedMs(minutes.at[i - 1], minutes.at[i]),
+                      kGameMinute * kTickMs + 2 * kServedWithinMs)
+                << "between minutes " << i - 1 << " and " << i;
+        EXPECT_LE(longest, 2500u);
+        ExpectPace(starts);
+    }
+    static void ExpectPace(const std::vector<u32>& starts) {
+        int windows = 0;
+        size_t first = 0;
+        for (size_t last = 0; last < starts.size(); ++last) {
+            while (platform::ElapsedMs(starts[first], starts[last]) > 30000)
+                ++first;
+            if (platform::ElapsedMs(starts[0], starts[last]) < 30000) continue;
+            EXPECT_GE(static_cast<int>(last - first + 1), kPulsesIn30s)
+                << "in the 30 s up to the tick " << last;
+            ++windows;
+        }
+        EXPECT_GE(windows, 1);
+    }
+    // Lines of the log that hold the text, on the server's thread.
+    int CountLines(const char* has) {
+        int n = 0;
+        EXPECT_TRUE(OnServer([&] {
+            for (const LogRecord& r : log_.Entries())
+                n += r.message.find(has) != std::string::npos;
+        }));
+        return n;
+    }
+
+    struct Watched {
+        u32 serial;
+        const char* cls;
+        const char* member;
+        s32 last;
+        Moves moves;
+    };
+    MemoryClassSource source_;
+    u32 town_ = 0;
+    std::vector<Watched> watched_;
+    std::vector<u32> tickStarts_;
+    std::vector<s32> tickPulses_;
+    u32 longestTickMs_ = 0;
+    std::function<void()> steer_;
+    ManualClock clock_{1000};
+    LogCapture log_;
+    CallClock calls_{clock_, kPassMs};
+    CallClock steps_{clock_, kStepMs, ": a step"};
+    ServerThread server_;
+};
+
+// Two hundred workers whose callbacks take 15 ms every pulse and end in time ask twelve times
+// the scheduled share: they run in turn, later and less often, while the town's light work, a
+// heartbeat made after them and the game's own deletion are served on time and the world keeps
+// its pace; and so again in the world restarted from its save.
+TEST_F(ScriptSchedulerTest, ACrowdOfHandlersThatEndInTimeLeavesTheTownOnTime) {
+    u32 late = 0;
+    u32 litter = 0;
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        for (int i = 1; i <= 200; ++i)
+            MakeWorker(i, 0, 3, 0, 1);
+        late = MakeWorker(201, 4, 0, 0, 2);
+        Watch(late, kWorkerClass, "runs");
+        litter = Make(kWorkerClass, 202);
+        ScheduleCallback(40, litter, 1, 0, nullptr);
+    }));
+    Play(41);
+    ASSERT_TRUE(OnServer([&] { EXPECT_EQ(g_objectManager.FindBySerial(litter), nullptr); }));
+    Play(5 * 60 * 4 - 41);
+    ExpectTownServedAndThePaceKept();
+    const Moves lateRuns = MovesOf(2);
+    ASSERT_GE(lateRuns.at.size(), 10u);
+    EXPECT_LE(platform::ElapsedMs(lateRuns.at[0], lateRuns.at[1]), 5 * kTickMs + kServedWithinMs);
+    for (size_t i = 2; i < lateRuns.at.size(); ++i)
+        EXPECT_LE(platform::ElapsedMs(lateRuns.at[i - 1], lateRuns.at[i]),
+                  5 * kTickMs + kServedWithinMs);
+
+    Restart();
+    Play(3 * 60 * 4);
+    ExpectTownServedAndThePaceKept();
+}
+
+// One worker whose callback takes 1.72 s every pulse and ends in time: the more its runs cost,
+// the longer it waits, so it cannot hold every tick; the town's work goes on.
+TEST_F(ScriptSchedulerTest, OneCostlyHandlerCannotHoldEveryTick) {
+    u32 costly = 0;
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        costly = MakeWorker(1, 0, 0, 43, 1);
+        Watch(costly, kWorkerClass, "runs");
+    }));
+    Play(5 * 60 * 4);
+    ExpectTownServedAndThePaceKept();
+    const Moves runs = MovesOf(2);
+    ASSERT_GE(runs.pulses.size(), 5u);
+    for (size_t i = 1; i < runs.pulses.size(); ++i)
+        EXPECT_GE(runs.pulses[i] - runs.pulses[i - 1], 20) << i;
+    EXPECT_EQ(CountLines("ran to a limit"), 0);
+}
+
+// A heartbeat of 280 ms every 4 pulses comes due with a one-off handler of 1970 ms made before
+// it, and later with a hundred and one one-off handlers of 15 ms: it waits for its share each
+// time, and every one of its runs ends, whole; nothing is stopped, nothing backed off.
+TEST_F(ScriptSchedulerTest, AnOrdinaryHandlerBehindTheOthersWorkRunsWhole) {
+    u32 beat = 0;
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        MakeWorker(1, -1, 2, 49, 20);  // once, made first: it comes first
+        beat = MakeWorker(2, 3, 56, 0, 20);
+        for (int i = 3; i <= 103; ++i)
+            MakeWorker(i, -1, 3, 0, 200);
+        Watch(beat, kWorkerClass, "runs");
+    }));
+    Play(480);
+    const Moves runs = MovesOf(2);
+    // Every 4th pulse once the share allows: 280 ms of the 300 that 4 pulses add.
+    EXPECT_GE(runs.pulses.size(), 90u);
+    EXPECT_EQ(CountLines("script thread"), 0);
+    EXPECT_EQ(CountLines("ran to a limit"), 0);
+    ExpectTownServedAndThePaceKept();
+}
+
+// One spinning object of a class does not mark its class: another object of the same class,
+// whose heartbeat takes 80 ms, finishes every run, whole.
+TEST_F(ScriptSchedulerTest, OneSpinnerDoesNotMarkItsClass) {
+    u32 other = 0;
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        const u32 spinner = Make(kTownClass, 5);
+        MemberOf(spinner, kTownClass, "spinCallback") = 1;
+        ScheduleCallback(1, spinner, 5, 7, nullptr);
+        other = Make(kTownClass, 6);
+        MemberOf(other, kTownClass, "beatSteps") = 16;
+        ScheduleCallback(3, other, 5, 2, nullptr);
+        Watch(other, kTownClass, "beats");
+    }));
+    Play(24 * 5 + 40);
+    const Moves beats = MovesOf(2);
+    EXPECT_GE(beats.pulses.size(), 24u);
+    ASSERT_TRUE(OnServer([&] {
+        for (const LogRecord& r : log_.Entries())
+            if (r.serial == other) EXPECT_EQ(r.message.find("script thread"), std::string::npos);
+    }));
+}
+
+// Thirty minute triggers of 60 ms and four hundred of 15 ms, with an hour's trigger among them:
+// none is dropped, however long it waits; the hour's runs, and the town's minute trigger keeps
+// its pace.
+TEST_F(ScriptSchedulerTest, NoLiveTimeTriggerIsDropped) {
+    u32 hourly = 0;
+    std::vector<u32> slow;
+    ASSERT_TRUE(OnServer([&] {
+        GameCalendar c = g_timeManager.GetCalendar();
+        c.minute = 57;
+        c.pulseInMinute = 0;
+        g_timeManager.SetCalendar(c);
+        MakeTown();
+        for (int i = 1; i <= 30; ++i) {
+            slow.push_back(Make(kCrowdClass, i));
+            MemberOf(slow.back(), kCrowdClass, "steps") = 12;
+        }
+        for (int i = 31; i <= 430; ++i)
+            MemberOf(Make(kCrowdClass, i), kCrowdClass, "steps") = 3;
+        // One whose minute trigger takes 280 ms: it runs whole, every minute.
+        const u32 long280 = Make(kCrowdClass, 432);
+        MemberOf(long280, kCrowdClass, "steps") = 56;
+        Watch(long280, kCrowdClass, "runs");
+        hourly = Make(kHourClass, 431);
+        Watch(hourly, kHourClass, "runs");
+    }));
+    Play(6 * kGameMinute);
+    EXPECT_EQ(MovesOf(2).pulses.size(), 1u);
+    EXPECT_GE(MovesOf(3).pulses.size(), 5u);
+    EXPECT_EQ(CountLines("script thread"), 0);
+    ASSERT_TRUE(OnServer([&] {
+        for (u32 s : slow)
+            EXPECT_GE(MemberOf(s, kCrowdClass, "runs"), 4) << s;
+    }));
+    EXPECT_EQ(CountLines("dropped"), 0);
+    EXPECT_EQ(CountLines("not queued"), 0);
+    ExpectTownServedAndThePaceKept();
+}
+
+// Twenty thousand instances of a minute class, then deleted: each deletion touches only its own
+// registrations, so all of them take a small part of a second of the server thread's processor
+// time (it took hours when each walked every minute list).
+TEST_F(ScriptSchedulerTest, DeletingManyInstancesOfAMinuteClassIsCheap) {
+    std::vector<u32> made;
+    ASSERT_TRUE(OnServer([&] {
+        for (int i = 0; i < 20000; ++i)
+            made.push_back(Make(kCrowdClass, i));
+    }));
+    double cpuSeconds = 0;
+    ASSERT_TRUE(OnServer([&] {
+        timespec from{}, to{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &from);
+        for (u32 serial : made)
+            if (CItem* item = g_objectManager.FindBySerial(serial)) item->DeleteSelf();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &to);
+        cpuSeconds = static_cast<double>(to.tv_sec - from.tv_sec) +
+                     static_cast<double>(to.tv_nsec - from.tv_nsec) / 1e9;
+        for (int minute = 0; minute < 60; ++minute)
+            EXPECT_LE(g_timeManager.CountScheduled(SchedulePeriod::kMinute, minute), 100);
+    }));
+    EXPECT_LT(cpuSeconds, 5.0);
+}
+
+// Ten objects whose callbacks come due at ten pulses in a row wait behind a worker that takes
+// the scheduled share; the world is saved then. Restarted, they run in their due order.
+TEST_F(ScriptSchedulerTest, CallbacksHeldBackComeBackFromASaveInTheirDueOrder) {
+    std::vector<u32> sequence;
+    s32 quitAfter = 0;
+    ASSERT_TRUE(OnServer([&] {
+        MakeWorker(0, -1, 0, 49, 1);  // 1960 ms, once
+        for (int i = 1; i <= 10; ++i)
+            sequence.push_back(Make(kSequenceClass, i));
+        // Made in an order other than their due order.
+        const int due[10] = {7, 3, 10, 1, 5, 9, 2, 8, 4, 6};
+        for (int i = 0; i < 10; ++i)
+            ScheduleCallback(1 + due[i], sequence[static_cast<size_t>(i)], 5, 11, nullptr);
+        quitAfter = g_timeManager.GetPulseNum() + 12;
+        steer_ = [&] {
+            if (g_timeManager.GetPulseNum() == quitAfter) RequestQuit();
+        };
+    }));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!server_.Ended() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_TRUE(server_.Ended());
+    const auto steps = [&] {
+        std::vector<u32> seen;
+        for (const LogRecord& r : log_.Entries())
+            if (r.message.find("step 11") != std::string::npos) seen.push_back(r.serial);
+        return seen;
+    };
+    // None ran before the end: the worker's debt to the share was not paid back yet.
+    EXPECT_EQ(steps(), std::vector<u32>{});
+
+    steer_ = nullptr;
+    ASSERT_EQ(server_.Restart(), "");
+    ASSERT_TRUE(Ticking());
+    std::vector<u32> after;
+    ASSERT_TRUE(TicksUntil(
+        [&] {
+            after = steps();
+            return after.size() >= 10;
+        },
+        200));
+    const int due[10] = {7, 3, 10, 1, 5, 9, 2, 8, 4, 6};
+    std::vector<u32> byDue(10);
+    for (int i = 0; i < 10; ++i)
+        byDue[static_cast<size_t>(due[i] - 1)] = sequence[static_cast<size_t>(i)];
+    EXPECT_EQ(after, byDue);
+}
+
+}  // namespace

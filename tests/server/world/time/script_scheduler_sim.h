@@ -1,0 +1,171 @@
+#pragma once
+// A seeded simulation of the world tick's script work, on the real tick (CTimeManager::Update),
+// the real timed callbacks, deferred triggers and scheduler, in the small test world, on the
+// manual clock. Only the handlers are stand-ins: a callback of action 5 and a queued time
+// trigger run a handler drawn from the seed, which asks for its allowance as the interpreter
+// does at a run's start, spends its cost as a step of the clock, stops at its allowance (a
+// stop at its own limit when the allowance was whole, a cut when it was not) and charges the
+// tick as the interpreter does at a run's end.
+//
+// After every tick the simulation checks what docs/script-scheduler.md guarantees (G1 to G5,
+// G7); Run answers the first failure, naming the seed and the tick ("" when the seed held).
+//
+// Needs the small test world with the server's real services in force (WorldScriptsTest).
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+class CBaseObject;
+class CScriptInstance;
+class LogCapture;
+class ManualClock;
+
+namespace scheduler_sim {
+
+// The shapes a seed's handlers take.
+enum class Kind {
+    kOrdinary,     // 0-200 ms, ends in time
+    kSlow,         // up to its whole 2 s, ends in time
+    kAlternating,  // spins to its time limit every other run
+    kSpinner,      // spins to its time limit
+    kStatements,   // stopped by the statement limit after its cost
+    kMaker,        // ordinary, and makes an object and deletes another
+};
+
+struct Handler {
+    Kind kind = Kind::kOrdinary;
+    u32 costMs = 0;  // an in-time run's cost
+    s32 rearm = 0;   // a callback sets itself again this many pulses on (0: it does not)
+    int runs = 0;
+    s32 penalty = 0;  // its penalty, mirrored from the game's rule
+};
+
+// What a seed is made of. A family of the hostile cases the scheduler answers: the objects'
+// handlers are all of one kind, beside the town's own light work (the probe), which must then be
+// served within 15 s.
+enum class Family { kMixed, kOrdinary, kUndercut, kOneHog, kSpinners, kMinuteCrowd, kSlowMix };
+struct Shape {
+    Family family = Family::kMixed;
+    bool restart = false;  // the world is saved and started again halfway
+    int objects = 0;
+    int ticks = 0;
+};
+Shape ShapeOf(u32 seed);
+const char* FamilyName(Family family);
+
+class Simulation {
+public:
+    Simulation(u32 seed, ManualClock& clock);
+    ~Simulation();
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    // Runs the seed; "" when every guarantee held, else the first that failed.
+    std::string Run();
+
+    // What the run saw, for the soak's summary.
+    struct Totals {
+        int ticks = 0;
+        int runs = 0;
+        int cuts = 0;
+        int stops = 0;
+        u32 worstProbeWaitMs = 0;
+        u32 longestTickMs = 0;
+        int fewestPulsesIn30s = 1 << 30;
+    };
+    const Totals& Seen() const { return totals_; }
+    const Shape& ShapeRun() const { return shape_; }
+
+private:
+    struct Object;
+    struct Instance {
+        Object* object = nullptr;
+        bool hour = false;     // its schedule is "hour:*", else "min:*"
+        s64 uncovered = -1;    // the earliest fire no run has served yet (-1: none)
+        s32 penalty = 0;       // mirrored from the game's rule
+        s64 wakeAt = 0;        // its triggers wait until this pulse
+    };
+    struct Object {
+        u32 serial = 0;
+        bool probe = false;
+        bool hasCallback = false;
+        Handler callback;
+        s64 callbackDue = -1;  // the pulse its callback is due at (-1: none set)
+        Handler minute, hour;
+        Instance* minuteInstance = nullptr;
+        Instance* hourInstance = nullptr;
+        bool alive = true;
+    };
+    struct RunRecord {
+        u32 serial;
+        bool trigger;
+        s64 pulse;
+        s64 due;
+        bool cut;
+        bool guilty;
+        bool whole;
+    };
+    class Scripts;
+
+    static void CallbackAction(CBaseObject* object, s32 key, const char* text);
+    static CScriptInstance* AsInstance(Instance* in) {
+        return reinterpret_cast<CScriptInstance*>(in);
+    }
+    Object* MakeObject(bool probe);
+    void DeleteObject(Object* o);
+    void Register(Object* o);
+    void Unregister(Object* o);
+    Handler DrawHandler();
+    void RunHandler(Object& o, Handler& h, bool trigger, Instance* in);
+    void Fired(Instance* in);
+    void Tick();
+    void Restart();
+    void Check(const char* what, bool holds, const std::string& detail = "");
+    void CheckTick(u32 startMs, u32 endMs, size_t firstRun, size_t logSeen);
+    void CheckRestartOrder();
+    void CheckNothingLost();
+
+    u32 seed_;
+    Shape shape_;
+    ManualClock& clock_;
+    std::deque<Object> objects_;
+    std::deque<Instance> instances_;
+    std::map<u32, Object*> bySerial_;
+    std::unique_ptr<Scripts> scripts_;
+    std::string failure_;
+    Totals totals_;
+    int tick_ = 0;
+    std::vector<RunRecord> runs_;
+    std::vector<u32> tickStarts_;  // by the scheduler's pulse
+    std::vector<s64> tickPulses_;
+    u32 nextTickAt_ = 0;
+    std::unique_ptr<LogCapture> log_;
+    void (*previousAction_)(CBaseObject*, s32, const char*) = nullptr;
+    std::vector<Instance*> firedThisTick_;
+    size_t restartRun_ = 0;
+    std::map<u32, size_t> deletedAt_;  // the runs made when each object was deleted
+    // Registration order, newest first, per list: the order a list fires in.
+    std::vector<Instance*> minuteList_, hourList_;
+    // The rules' drain of the queued triggers, for ordinary seeds: the instances queued, in
+    // order, with the pulse each was queued at; and what it sends at each tick.
+    struct Queued {
+        Instance* in;
+        s64 at;
+    };
+    std::deque<Queued> reference_;
+    std::vector<Instance*> sends_;
+    // The restart's held-back callbacks: the object after it, its due pulse and its standing.
+    struct HeldBack {
+        u32 serial;
+        s64 due;
+        s64 lag;
+    };
+    std::vector<HeldBack> heldBack_;
+    Object* probe_ = nullptr;
+};
+
+}  // namespace scheduler_sim
