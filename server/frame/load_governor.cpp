@@ -30,7 +30,8 @@ void LoadGovernor::Run() {
 }
 
 int LoadGovernor::IsNpcSpawnBlocked() const {
-    return GetNpcCounters().notInvulnerable > npcSpawnLimit ||
+    const NpcCounters& npcs = GetNpcCounters();
+    return npcs.notInvulnerable - npcs.heldNotInvulnerable > npcSpawnLimit ||
                    GetWorldServices().CountOnline() > spawnStopPlayers
                ? 1
                : 0;

@@ -13,7 +13,9 @@ public:
     void Run();
 
     // 1 when more NPCs that are not invulnerable exist than the spawn limit, or more players
-    // are online than the spawn-stop threshold; else 0.
+    // are online than the spawn-stop threshold; else 0. The NPCs script classes hold are not
+    // counted: what scripts make never stops the game's own spawning (their own bounds,
+    // world_bounds.h, keep them).
     int IsNpcSpawnBlocked() const;
 
     // The longest delay an NPC may wait between state steps: 10 while more players are

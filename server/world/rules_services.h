@@ -19,6 +19,9 @@ struct NpcCounters {
     s32 notInvulnerable = 0;  // live NPCs that are not invulnerable
     s32 guards = 0;           // live guards
     s32 shopkeepers = 0;      // live shopkeepers
+    // Of the NPCs not invulnerable, those a script class holds (world_bounds.h): the load
+    // governor leaves them out of the count that stops the game's own spawning.
+    s32 heldNotInvulnerable = 0;
 };
 
 NpcCounters& GetNpcCounters();

@@ -48,6 +48,16 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
+// A manual clock's yield for a server whose ticks come every `tickMs`: between two ticks the
+// clock moves on to the next tick's due time, so that each wait brings one tick.
+inline std::function<void()> StepToNextTick(ManualClock& clock, u32 tickMs) {
+    return [&clock, tickMs] {
+        const u32 due = g_timeManager.GetLastUpdateTime() + tickMs;
+        const s32 ahead = static_cast<s32>(due - clock.Now());
+        clock.Advance(ahead > 0 ? static_cast<u32>(ahead) : 1);
+    };
+}
+
 class ServerThread {
 public:
     ~ServerThread() {
@@ -112,6 +122,25 @@ public:
         Post(std::move(task));
         clock.Advance(stepMs);
         return AwaitTask(whileWaiting);
+    }
+
+    // Waits until the server ticks: its world loads first, which takes a while under the
+    // sanitizers. False when it did not within 90 s.
+    bool AwaitTicking() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < limit)
+            if (RunOnServer([] {}, nullptr)) return true;
+        return false;
+    }
+    // Ticks until `done` holds on the server's thread, `ticks` ticks at most; false when it
+    // never did.
+    bool TicksUntil(const std::function<bool()>& done, int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            bool now = false;
+            if (!RunOnServer([&] { now = done(); }, nullptr)) return false;
+            if (now) return true;
+        }
+        return false;
     }
 
     // Whether the loop has ended of itself (the game was asked to quit) since it started.

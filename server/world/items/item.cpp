@@ -104,6 +104,12 @@ CItem::~CItem() {
     LeaveTemplateList();
 }
 
+void CItem::SetMaker(u16 maker) {
+    CountHeld(maker_, WorldBound::kObjects, -1);
+    CountHeld(maker, WorldBound::kObjects, 1);
+    maker_ = maker;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define ZQ_OBJECTS_FROM_HEAP 1
 #elif defined(__has_feature)

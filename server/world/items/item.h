@@ -106,6 +106,9 @@ public:
     virtual int GetLayerByte() const;
     virtual void GetArtSize(int& width, int& height) const;
     virtual void SetSerial(u32 serial);
+    // Puts back the class that made a loaded object (world_bounds.h), which holds it from then
+    // on in place of the one it was counted to.
+    virtual void SetMaker(u16 maker);
     virtual void CheckDecay();
     virtual void DropContentsAt(const Location& at);
     virtual void DropContentsOrSendHome(const Location& at);
@@ -165,6 +168,7 @@ public:
     u8 GetStatus() const { return status_; }
     void SetStatus(u8 status) { status_ = status; }
     u8 GetDecayCount() const { return decayCount_; }
+    u16 GetMaker() const { return maker_; }
     // Every change of the decay count goes through here: the object manager counts, per
     // serial bucket, the objects the decay sweep may act on.
     void SetDecayCount(u8 count);

@@ -16,6 +16,7 @@
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
@@ -300,6 +301,13 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          [](CItem& o, const FieldIn& in) {
              TheScriptScheduler().RestoreStanding(o.GetSerial(), in.Number());
          }},
+        // The class whose handler made the object, which holds it against the bounds of what
+        // scripts add (world_bounds.h) again once loaded.
+        {"maker",
+         [](CItem& o, const FieldOut& out) {
+             if (o.maker_ != kNoMaker) out.Text(MakerName(o.maker_));
+         },
+         [](CItem& o, const FieldIn& in) { o.SetMaker(MakerNamed(in.value)); }},
 
         // Keys of older saves, read only.
         {"newres", nullptr, ReadResource},

@@ -112,6 +112,14 @@ void CNPC::SetSerial(u32 serial) {
     g_mobileTable.Link(this);
 }
 
+void CNPC::SetMaker(u16 maker) {
+    if (countedVulnerable_) CountVulnerable(-1);
+    CountHeld(GetMaker(), WorldBound::kNpcs, -1);
+    CItem::SetMaker(maker);
+    CountHeld(maker, WorldBound::kNpcs, 1);
+    if (countedVulnerable_) CountVulnerable(1);
+}
+
 void CNPC::GetTitledName(CStr& out) const {
     CMobile::GetTitledName(out);
     if (ai.job != kNoJob) {
@@ -123,11 +131,17 @@ void CNPC::GetTitledName(CStr& out) const {
 
 // ---------------------------------------------------------------- the world
 
+void CNPC::CountVulnerable(int change) {
+    NpcCounters& npcs = GetNpcCounters();
+    npcs.notInvulnerable += change;
+    if (GetMaker() != kNoMaker) npcs.heldNotInvulnerable += change;
+}
+
 void CNPC::EnterWorldBookkeeping() {
     FileInGrid(this);
     if (!countedVulnerable_ && !IsInvulnerable()) {
         countedVulnerable_ = true;
-        ++GetNpcCounters().notInvulnerable;
+        CountVulnerable(1);
     }
 }
 
@@ -135,7 +149,7 @@ void CNPC::LeaveWorldBookkeeping() {
     TakeOutOfGrid(this);
     if (countedVulnerable_) {
         countedVulnerable_ = false;
-        --GetNpcCounters().notInvulnerable;
+        CountVulnerable(-1);
     }
 }
 
@@ -170,12 +184,12 @@ void CNPC::MakeInvulnerable() {
     const bool counted = countedVulnerable_;
     if (counted) {
         countedVulnerable_ = false;
-        --GetNpcCounters().notInvulnerable;
+        CountVulnerable(-1);
     }
     CMobile::MakeInvulnerable();
     if (counted && !IsInvulnerable()) {
         countedVulnerable_ = true;
-        ++GetNpcCounters().notInvulnerable;
+        CountVulnerable(1);
     }
 }
 
@@ -183,7 +197,7 @@ void CNPC::MakeVulnerable() {
     CMobile::MakeVulnerable();
     if (!countedVulnerable_ && !IsDetached() && !IsContained() && !IsInvulnerable()) {
         countedVulnerable_ = true;
-        ++GetNpcCounters().notInvulnerable;
+        CountVulnerable(1);
     }
 }
 

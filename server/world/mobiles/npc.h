@@ -153,6 +153,7 @@ public:
     int GetMoveType() const override;
     bool IsNPC() const override { return true; }
     void SetSerial(u32 serial) override;
+    void SetMaker(u16 maker) override;
     void GetTitledName(CStr& out) const override;
     void MakeInvulnerable() override;
     void MakeVulnerable() override;
@@ -311,6 +312,8 @@ protected:
     // Grid and vulnerable count of an NPC entering and leaving the world.
     void EnterWorldBookkeeping();
     void LeaveWorldBookkeeping();
+    // Counts the NPC into (+1) or out of (-1) the vulnerable ones, and those a class holds.
+    void CountVulnerable(int change);
     bool countedVulnerable_ = false;
     bool deathShown_ = false;
 };

@@ -151,6 +151,7 @@ void CTemplateTable::UnloadDefines() {
 
 void CTemplateTable::UnloadTemplates() {
     templates_.clear();
+    scriptClasses_.clear();
 }
 
 // ---------------------------------------------------------------- defines
@@ -291,7 +292,15 @@ void CTemplateTable::ReadTemplateBody(ArchiveHandle file, int number, int& runni
                     " skipped");
     }
     t->createsCreatures = running;
-    templates_.emplace(number, std::move(t));  // a number already loaded keeps its template
+    const ObjectTemplate& kept = *t;
+    // A number already loaded keeps its template.
+    if (!templates_.emplace(number, std::move(t)).second) return;
+    for (const TemplateEntry& e : kept.entries) {
+        if (e.code != kKeyScript) continue;
+        char name[1024];
+        NextWord(e.value.c_str(), name);
+        if (name[0] != '\0') scriptClasses_.emplace(name);
+    }
 }
 
 void CTemplateTable::ApplyLoadEffect(ObjectTemplate& t, const char* key, const TemplateEntry& e,

@@ -10,6 +10,7 @@
 // '<@@@ END @@@>'. Text outside brackets is a comment.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,13 @@ public:
     int TemplateCount() const { return static_cast<int>(templates_.size()); }
     // Template numbers in increasing order.
     std::vector<int> TemplateNumbers() const;
+    // The script classes the templates name (the first word of a `script` entry), the world's
+    // own classes: how many, and whether the class of that name (in its own, lower-case
+    // spelling) is one of them.
+    int ScriptClassCount() const { return static_cast<int>(scriptClasses_.size()); }
+    bool NamesScriptClass(std::string_view className) const {
+        return scriptClasses_.find(className) != scriptClasses_.end();
+    }
     // The description of a number 0-4095, or null.
     const char* GetDescription(int number) const;
 
@@ -171,6 +179,7 @@ private:
     void ReadDescription(ArchiveHandle file, int number);
 
     std::map<int, std::unique_ptr<ObjectTemplate>> templates_;
+    std::set<std::string, std::less<>> scriptClasses_;  // names A-Z lower-cased
     std::map<int, std::unique_ptr<NameSet>> nameSets_;
     std::map<std::string, std::string> defines_;  // names lower-cased
     std::vector<std::string> descriptions_;       // 4096 slots

@@ -1,5 +1,6 @@
 #include "server/world/objects/world_bounds.h"
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -13,8 +14,10 @@
 #include "script/language/script_class.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
+#include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread.h"
 #include "server/world/objects/base_object.h"
+#include "server/world/objects/object_templates.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/rules_services.h"
@@ -31,6 +34,12 @@ constexpr u64 kScriptShare = kMaxObjectVariableBytes +
 static_assert(kScriptShare == 417'497'728);
 static_assert(kScriptShare * 5 < u64{kMaxSaveFileBytes} * 4,
               "what scripts may make fills under four fifths of the largest save");
+constexpr u64 kReserveShare = u64{kWorldClassObjectsReserve} * kLargestItemRecordBytes +
+                              u64{kWorldClassNpcsReserve} * kLargestNpcRecordBytes +
+                              u64{kWorldClassResourceEntriesReserve} * kResourceEntrySaveBytes;
+static_assert(kScriptShare + kReserveShare == 444'925'728);
+static_assert((kScriptShare + kReserveShare) * 20 < u64{kMaxSaveFileBytes} * 17,
+              "with the world's classes' reserve, under 85 % of the largest save");
 static_assert(u64{kMaxScriptWorldStatics} * kStaticSaveBytes < kMaxSaveFileBytes / 32,
               "the statics scripts may place fill a small part of the largest statics save");
 
@@ -38,15 +47,18 @@ struct BoundInfo {
     s64 most;
     s64 forAnyClass;  // past it only a class holding fewer than classShare adds
     s64 classShare;
+    s64 reserve;  // past `most`, kept for the world's classes
     const char* noun;
 };
 constexpr BoundInfo kBounds[] = {
     {kMaxScriptWorldObjects, kScriptWorldObjectsForAnyClass, kMostObjectsOfAFillingClass,
-     "objects"},
-    {kMaxScriptWorldNpcs, kScriptWorldNpcsForAnyClass, kMostNpcsOfAFillingClass, "NPCs"},
-    {kMaxScriptWorldCallbacks, kMaxScriptWorldCallbacks, 0, "timed callbacks"},
-    {kMaxScriptResourceEntries, kMaxScriptResourceEntries, 0, "resource entries"},
-    {kMaxScriptWorldStatics, kMaxScriptWorldStatics, 0, "statics"},
+     kWorldClassObjectsReserve, "objects"},
+    {kMaxScriptWorldNpcs, kScriptWorldNpcsForAnyClass, kMostNpcsOfAFillingClass,
+     kWorldClassNpcsReserve, "NPCs"},
+    {kMaxScriptWorldCallbacks, kMaxScriptWorldCallbacks, 0, 0, "timed callbacks"},
+    {kMaxScriptResourceEntries, kMaxScriptResourceEntries, 0, kWorldClassResourceEntriesReserve,
+     "resource entries"},
+    {kMaxScriptWorldStatics, kMaxScriptWorldStatics, 0, 0, "statics"},
 };
 constexpr int kBoundCount = static_cast<int>(std::size(kBounds));
 static_assert(kScriptWorldObjectsForAnyClass < kMaxScriptWorldObjects &&
@@ -116,12 +128,65 @@ u16 LookUpMaker(Makers& makers, std::string_view name) {
     return makers.lastNumber;
 }
 
-// What the class holds of the objects or the NPCs.
+// What the class holds of the objects or the NPCs (of the objects for the resource entries,
+// which come with them).
 s64& HeldOf(MakerRecord& maker, WorldBound bound) {
     return maker.held[bound == WorldBound::kNpcs ? 1 : 0];
 }
 
+// What all classes hold of the objects or the NPCs: asked only past a bound, by a class of the
+// world's templates within its share.
+s64 HeldByAllClasses(WorldBound bound) {
+    s64 all = 0;
+    for (MakerRecord& maker : TheMakers().records)
+        all += HeldOf(maker, bound);
+    return all;
+}
+
+// What a class holds against a bound's reserve: its NPCs for the NPCs', its objects for the
+// objects' and for the resource entries', which come with objects.
+WorldBound HeldAgainst(WorldBound bound) {
+    return bound == WorldBound::kNpcs ? WorldBound::kNpcs : WorldBound::kObjects;
+}
+
+// The share of the reserve each class the templates name may hold, of the objects or the NPCs
+// it holds against the bound; -1 for a bound without a reserve, or a class that is none of
+// them.
+s64 ReserveShare(const MakerRecord& maker, WorldBound bound) {
+    const CTemplateTable& templates = g_templateTable;
+    if (kBounds[static_cast<int>(bound)].reserve == 0 || !templates.NamesScriptClass(maker.name))
+        return -1;
+    return kBounds[static_cast<int>(HeldAgainst(bound))].reserve /
+           std::max(templates.ScriptClassCount(), 1);
+}
+
+// Whether the class, of the world's templates and holding fewer than its share, may add one
+// more past the bound: while what the reserve holds stays within it. That is what all classes
+// hold past the bound of objects or NPCs (only the reserve takes them past it); for the
+// resource entries, which no class holds, the world's count past the bound.
+bool DrawsOnReserve(MakerRecord& cls, WorldBound bound, s64 count, s64 share) {
+    if (share < 0 || HeldOf(cls, HeldAgainst(bound)) >= share) return false;
+    const BoundInfo& info = kBounds[static_cast<int>(bound)];
+    const s64 used = bound == WorldBound::kResourceEntries ? count : HeldByAllClasses(bound);
+    return used < info.most + info.reserve;
+}
+
 }  // namespace
+
+const std::string& MakerName(u16 maker) {
+    return TheMakers().records[maker].name;
+}
+
+u16 MakerNamed(std::string_view className) {
+    if (className.empty() || className.size() > kMaxScriptClassNameBytes) return kNoMaker;
+    return MakerNumber(className);
+}
+
+s64 ClassHolds(std::string_view className, WorldBound bound) {
+    Makers& makers = TheMakers();
+    auto found = makers.byName.find(className);
+    return found == makers.byName.end() ? 0 : HeldOf(makers.records[found->second], bound);
+}
 
 u16 RunningMaker() {
     const CScriptThread* run = CurrentScriptThread();
@@ -162,6 +227,8 @@ bool ScriptMayAdd(WorldBound bound, const char* builtin) {
     const s64 held = holdsOne ? HeldOf(cls, bound) : 0;
     const bool filling = maker != kNoMaker && holdsOne && held >= info.classShare;
     if (count < info.most && !filling) return true;
+    const s64 share = maker == kNoMaker ? -1 : ReserveShare(cls, bound);
+    if (DrawsOnReserve(cls, bound, count, share)) return true;
 
     RefusalFold& fold = cls.refusals[static_cast<int>(bound)];
     const u32 now = platform::NowMs();
@@ -178,6 +245,14 @@ bool ScriptMayAdd(WorldBound bound, const char* builtin) {
                 std::to_string(info.forAnyClass);
     } else {
         line += ", and scripts add none past " + std::to_string(info.most);
+        const s64 holds = HeldOf(cls, HeldAgainst(bound));
+        if (share >= 0 && holds >= share) {
+            line += "; a class of the templates adds past it while it holds fewer than " +
+                    std::to_string(share) + " (this one holds " + std::to_string(holds) + ")";
+        } else if (share >= 0) {
+            line += ", nor the classes of the templates past " +
+                    std::to_string(info.most + info.reserve);
+        }
     }
     if (fold.unlogged > 0) line += "; " + std::to_string(fold.unlogged) + " more refused since";
     fold.logged = true;

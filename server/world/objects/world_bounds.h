@@ -28,11 +28,33 @@
 // the bound itself. So a class that fills the world stops at nine tenths of it,
 //   "createNoResObjectAt refused in class townsign: the world holds 90000 objects, 88000 of them
 //    made by this class, and a class holding 1000 adds none past 90000",
-// and the tenth left takes ten such classes to fill. What a class holds is not saved: after a
-// restart the objects its handlers made count to no class (they still count to the bound).
+// and the tenth left takes ten such classes to fill.
+//
+// Past the bound, what scripts hold still never shuts out the world's own spawning: the posts,
+// dens and keepers the world places are scripts too (the deer pen's post is a class "spawner"),
+// and no count of other classes tells them from a runaway. So the classes the templates name
+// (CTemplateTable::NamesScriptClass: the world's own classes, 26 in the demo) keep a reserve
+// beyond the bounds of objects, NPCs and resource entries, shared evenly among them: such a
+// class that holds fewer than its share (kWorldClassObjectsReserve, kWorldClassNpcsReserve
+// divided by their number; 384 objects and 19 NPCs each in the demo) makes its objects and
+// NPCs, with their resource entries, whatever the other classes hold. A class that fills the
+// world holds more than its share, and a share is a class's own: a runaway of the world's
+// classes (a post whose class was replaced) draws on its share alone. What the reserve holds
+// stays within kWorldClassObjectsReserve objects, kWorldClassNpcsReserve NPCs and
+// kWorldClassResourceEntriesReserve entries past the bounds, whatever the templates name
+// (a template read again may name more classes, and shares shrink): past that even a class of
+// the templates within its share is refused. A class of the templates that filled the world:
+//   "createNoResObjectAt refused in class townsign: the world holds 100012 objects, and
+//    scripts add none past 100000; a class of the templates adds past it while it holds fewer
+//    than 384 (this one holds 88000)".
+//
+// What a class holds survives a restart: an object saves the name of the class that made it
+// ("maker", item_save_fields.cpp), and the load counts it to that class again, so that a
+// class never gains its share anew at each start. The NPCs a class holds are left out of the
+// load governor's count that stops the banks' spawning (NpcCounters::heldNotInvulnerable).
 //
 // Why a world within the bounds can be saved (the sums are checked where the save's bound is
-// known, world_bounds.cpp; the largest records, 529 and 20,367 bytes when last measured, by
+// known, world_bounds.cpp; the largest records, 808 and 20,646 bytes when last measured, by
 // tests/server/world/objects/world_bounds_test.cpp):
 // - A save is its header (under 256 bytes), 16 bytes a sector cell (its index entry and the
 //   "end" closing its record; 262,144 bytes for the demo's 1024 x 1024 tiles) and the records
@@ -40,22 +62,27 @@
 // - The script data of all the world (object variables, script members, and with them the
 //   texts of books and board messages) holds at most kMaxObjectVariableBytes (128 MiB, counted
 //   as an upper estimate of the text it is saved as; obj_attachments.h).
-// - Scripts make at most kMaxScriptWorldObjects objects. Besides its script data, timed
-//   callbacks and resource entries, an object's record is at most kLargestItemRecordBytes (a
-//   weapon with every field at its widest, a part of a multi, with the line it adds to its
-//   master's record and to a corpse's), and a creature's at most kLargestNpcRecordBytes more
-//   (every skill, name and statistic at its widest, 128 conversation fragments of 119 bytes,
-//   full combat lists): at most kMaxScriptWorldNpcs of them.
+// - Scripts make at most kMaxScriptWorldObjects objects (with the world's classes' reserve,
+//   kWorldClassObjectsReserve more). Besides its script data, timed callbacks and resource
+//   entries, an object's record is at most kLargestItemRecordBytes (a weapon with every field
+//   at its widest, a part of a multi, with the line it adds to its master's record and to a
+//   corpse's), and a creature's at most kLargestNpcRecordBytes more (every skill, name and
+//   statistic at its widest, 128 conversation fragments of 119 bytes, full combat lists): at
+//   most kMaxScriptWorldNpcs of them (kWorldClassNpcsReserve more).
 // - At most kMaxScriptWorldCallbacks timed callbacks of kCallbackSaveBytes each, and
-//   kMaxScriptResourceEntries resource entries of kResourceEntrySaveBytes each.
-// Together 417,497,728 bytes, under four fifths of the bound. The rest, about 119 MB, holds
-// the cells (the demo's 16,384 take 262,144 bytes; a world of 20,000 x 20,000 tiles would take
-// 100 MB) and what the game makes itself: its players, the creatures its banks spawn, the
-// courses players draw on maps. The statics save holds 7 bytes a static: kMaxScriptWorldStatics
-// of them take 14 MB of it.
+//   kMaxScriptResourceEntries resource entries of kResourceEntrySaveBytes each
+//   (kWorldClassResourceEntriesReserve more).
+// Together 417,497,728 bytes, under four fifths of the bound, and 444,925,728 with the
+// reserve, under 85 %. The rest, about 92 MB, holds the cells (the demo's 16,384 take 262,144
+// bytes; a world of 20,000 x 20,000 tiles would take 100 MB) and what the game makes itself:
+// its players, the creatures its banks spawn, the courses players draw on maps. The statics
+// save holds 7 bytes a static: kMaxScriptWorldStatics of them take 14 MB of it.
 //
 // One step may pass a bound by what it makes at once (a template's equipment, a multi's parts,
 // a type's resources); every step after it is refused.
+#include <string>
+#include <string_view>
+
 #include "platform/types.h"
 
 // Dynamic objects of the world (items, containers, creatures, players; lying, held, worn or
@@ -68,6 +95,10 @@ inline constexpr int kScriptWorldObjectsForAnyClass = kMaxScriptWorldObjects / 1
 inline constexpr int kMostObjectsOfAFillingClass = 1'000;
 inline constexpr int kScriptWorldNpcsForAnyClass = kMaxScriptWorldNpcs / 10 * 9;
 inline constexpr int kMostNpcsOfAFillingClass = 50;
+// The reserve of the classes the templates name, past the bounds (see above).
+inline constexpr int kWorldClassObjectsReserve = 10'000;
+inline constexpr int kWorldClassNpcsReserve = 500;
+inline constexpr int kWorldClassResourceEntriesReserve = 100'000;
 // Timed callbacks of all the world's objects (one that replaces a callback of the same action
 // and key adds none, and is never refused).
 inline constexpr int kMaxScriptWorldCallbacks = 250'000;
@@ -105,3 +136,9 @@ u16 RunningMaker();
 // Counts an object (kObjects) or NPC (kNpcs) of that maker into (+1) or out of (-1) what its
 // class holds; nothing for kNoMaker.
 void CountHeld(u16 maker, WorldBound bound, int change);
+// The name of a maker's class as an object's record saves it (empty for kNoMaker), and the
+// maker of a saved name (kNoMaker for an empty one, or one longer than a class name may be).
+const std::string& MakerName(u16 maker);
+u16 MakerNamed(std::string_view className);
+// How many objects (kObjects) or NPCs (kNpcs) the class of that name holds now.
+s64 ClassHolds(std::string_view className, WorldBound bound);

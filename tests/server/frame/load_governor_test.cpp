@@ -81,21 +81,27 @@ TEST(LoadGovernor, SpawnBlockAndDelayCapReadTheCountsDirectly) {
     struct Case {
         u16 players;
         s32 notInvulnerable;
+        s32 heldByScripts;  // of those, held by script classes: never counted to the block
         int blocked;
         int delayCap;
     };
     const Case cases[] = {
-        {0, 2800, 0, 100}, {0, 2801, 1, 100}, {800, 0, 0, 100},
-        {801, 0, 1, 100},  {900, 0, 1, 100},  {901, 0, 1, 10},
+        {0, 2800, 0, 0, 100},    {0, 2801, 0, 1, 100},    {800, 0, 0, 0, 100},
+        {801, 0, 0, 1, 100},     {900, 0, 0, 1, 100},     {901, 0, 0, 1, 10},
+        {0, 5000, 2200, 0, 100}, {0, 5000, 2199, 1, 100}, {801, 5000, 5000, 1, 100},
     };
     RecordingServices services;
     LoadGovernor governor;
     for (const Case& c : cases) {
         services.world.online = c.players;
         GetNpcCounters().notInvulnerable = c.notInvulnerable;
-        EXPECT_EQ(governor.IsNpcSpawnBlocked(), c.blocked) << c.players << " " << c.notInvulnerable;
+        GetNpcCounters().heldNotInvulnerable = c.heldByScripts;
+        EXPECT_EQ(governor.IsNpcSpawnBlocked(), c.blocked)
+            << c.players << " " << c.notInvulnerable << " " << c.heldByScripts;
         EXPECT_EQ(governor.NpcDelayCap(), c.delayCap) << c.players;
     }
+    GetNpcCounters().notInvulnerable = 0;
+    GetNpcCounters().heldNotInvulnerable = 0;
     // No governor run is needed: the answers follow the counts, not the DEFCON flags.
     EXPECT_FALSE(governor.IsSpawnStopActive());
 }

@@ -34,6 +34,7 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
 #include "server/world/rules_services.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/log_capture.h"
 #include "tests/server/script_api/builtin_script_fixture.h"
@@ -136,23 +137,38 @@ TEST_F(WorldBounds, ACreationLoopStopsAtNineTenthsWithALineAMinuteAndTheWorldSti
     EXPECT_EQ(g_liveObjects.items, kScriptWorldObjectsForAnyClass);
 
     // The world as the game saves it between ticks and at its end, then read back by the
-    // loader from the file.
+    // loader from the file; twice, as two restarts. What the class holds comes back with the
+    // objects it made, so it is refused as before and gains nothing by a restart.
     NoteWorldLoaded("archive", false, 0);
-    std::string error;
-    ASSERT_EQ(SaveRunningWorld(0, &error), 0) << error;
-    DestroyWorldObjects();
-    ASSERT_EQ(g_liveObjects.items, 0);
-    SectorPair pair;
-    ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error), 0) << error;
-    DynamicLoadReport report;
-    ASSERT_EQ(LoadDynamicObjects(pair.index, pair.data, WorldSavePath(), &report), 0)
-        << report.error;
-    EXPECT_EQ(report.loaded, kScriptWorldObjectsForAnyClass);
-    EXPECT_EQ(report.DroppedTotal(), 0);
-    EXPECT_EQ(g_liveObjects.items, kScriptWorldObjectsForAnyClass);
-    CItem* again = g_objectManager.FindBySerial(fillerSerial);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(MemberInt(First(again), "made"), made);
+    EXPECT_EQ(ClassHolds("filler", WorldBound::kObjects), made);
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        std::string error;
+        ASSERT_EQ(SaveRunningWorld(0, &error), 0) << error;
+        DestroyWorldObjects();
+        ASSERT_EQ(g_liveObjects.items, 0);
+        ASSERT_EQ(ClassHolds("filler", WorldBound::kObjects), 0);
+        SectorPair pair;
+        ASSERT_EQ(ReadSaveFile(WorldSavePath(), kWorldSaveTag, pair, &error), 0) << error;
+        DynamicLoadReport report;
+        ASSERT_EQ(LoadDynamicObjects(pair.index, pair.data, WorldSavePath(), &report), 0)
+            << report.error;
+        EXPECT_EQ(report.loaded, kScriptWorldObjectsForAnyClass);
+        EXPECT_EQ(report.DroppedTotal(), 0);
+        EXPECT_EQ(g_liveObjects.items, kScriptWorldObjectsForAnyClass);
+        EXPECT_EQ(ClassHolds("filler", WorldBound::kObjects), made);
+        CItem* again = g_objectManager.FindBySerial(fillerSerial);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(MemberInt(First(again), "made"), made);
+        clock.Advance(60'000);
+        log.Clear();
+        Use(again);
+        EXPECT_EQ(MemberInt(First(again), "made"), made);
+        EXPECT_EQ(g_liveObjects.items, kScriptWorldObjectsForAnyClass);
+        const std::vector<std::string> lines = ScriptLines(log);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(line, 0), 0u) << lines[0];
+    }
 }
 
 // Use makes items (NPCs, with `npcs` set) until refused, counted in made.
@@ -268,6 +284,183 @@ TEST_F(WorldBounds, TheLastTenthIsLeftToTheClassesThatHoldLittle) {
                       std::to_string(c.most)});
         DeleteAllObjects();
     }
+}
+
+// Each use makes up to `n` of what `kind` names (0 NPCs, 1 items, 2 items given their type's
+// resources), counted in made.
+constexpr const char* kMaker = R"(
+member int made;
+trigger use {
+    int n = getObjVar(this, "n");
+    int kind = getObjVar(this, "kind");
+    int k = 0;
+    loc at = 40, 40, 0;
+    while (k < n) {
+        obj o = NULL();
+        if (kind == 0) {
+            o = createGlobalNPCAtSpecificLoc(95, at);
+        }
+        if (kind == 1) {
+            o = createNoResObjectAt(100, at);
+        }
+        if (kind == 2) {
+            o = createGlobalObjectAt(100, at);
+        }
+        if (o != NULL()) {
+            made++;
+        }
+        k++;
+    }
+    return 1;
+}
+)";
+
+// Templates naming four classes, the world's own: keeper (twice), Lamp (with a chance), bell and
+// gong. Each holds a quarter of the reserve: 2,500 objects, 125 NPCs.
+constexpr const char* kFourClassTemplates =
+    "<96>\n<type item 100>\n<script keeper>\n<@@@ END @@@>\n"
+    "<97>\n<type item 100>\n<script Lamp 50>\n<@@@ END @@@>\n"
+    "<98>\n<type normal 401>\n<script bell>\n<script keeper>\n<@@@ END @@@>\n"
+    "<99>\n<type item 100>\n<script gong>\n<@@@ END @@@>\n";
+
+// Past the bounds of objects, NPCs and resource entries, brought there by the game and a class
+// that filled the world, a class the templates name makes its share of the reserve and no
+// more, and a class they do not name is refused as ever. Past the reserve of resource entries,
+// which no class holds, the templates' classes are refused too.
+TEST_F(WorldBounds, TheClassesOfTheTemplatesDrawOnTheirReservePastTheBounds) {
+    Compile({{"heap", kRunaway}, {"keeper", kMaker}, {"lamp", kMaker}, {"stray", kMaker}});
+    g_templateTable.LoadTemplatesText(kFourClassTemplates);
+    ASSERT_EQ(g_templateTable.ScriptClassCount(), 4);
+    EXPECT_TRUE(g_templateTable.NamesScriptClass("lamp"));
+    EXPECT_FALSE(g_templateTable.NamesScriptClass("stray"));
+    std::vector<ResourceEntry*> entries;
+    const struct {
+        const char* what;
+        WorldBound bound;
+        int kind;
+        int most, share;
+        const char* noun;
+        const char* builtin;
+        std::function<void(s64)> fill;  // adds that many by the game's own means
+    } cases[] = {
+        {"objects", WorldBound::kObjects, 1, kMaxScriptWorldObjects, kWorldClassObjectsReserve / 4,
+         "objects", "createNoResObjectAt",
+         [](s64 n) {
+             for (s64 i = 0; i < n; ++i)
+                 g_objectManager.CreateItem(100);
+         }},
+        {"NPCs", WorldBound::kNpcs, 0, kMaxScriptWorldNpcs, kWorldClassNpcsReserve / 4, "NPCs",
+         "createGlobalNPCAtSpecificLoc",
+         [](s64 n) {
+             for (s64 i = 0; i < n; ++i)
+                 new CNPC;
+         }},
+        {"resource entries", WorldBound::kResourceEntries, 2, kMaxScriptResourceEntries,
+         kWorldClassObjectsReserve / 4, "resource entries", "createGlobalObjectAt",
+         [&](s64 n) {
+             for (s64 i = 0; i < n; ++i)
+                 entries.push_back(AllocResourceEntry());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CItem* heap = Scripted("heap", 60, 60);
+        SetVarInt(heap, "npcs", c.bound == WorldBound::kNpcs);
+        CItem* keeper = Scripted("keeper", 61, 60);
+        CItem* stray = Scripted("stray", 62, 60);
+        CItem* lamp = Scripted("lamp", 63, 60);
+        for (CItem* maker : {keeper, stray, lamp})
+            SetVarInt(maker, "kind", c.kind);
+        if (c.bound != WorldBound::kResourceEntries) Use(heap);
+        c.fill(c.most - WorldBoundCount(c.bound));
+        ASSERT_EQ(WorldBoundCount(c.bound), c.most);
+        LogCapture log;
+        SetVarInt(keeper, "n", c.share + 5);
+        Use(keeper);
+        EXPECT_EQ(MemberInt(First(keeper), "made"), c.share);
+        const s64 reached = WorldBoundCount(c.bound);
+        if (c.bound != WorldBound::kResourceEntries) {
+            EXPECT_EQ(reached, c.most + c.share);
+        }
+        SetVarInt(stray, "n", 3);
+        Use(stray);
+        EXPECT_EQ(MemberInt(First(stray), "made"), 0);
+        const std::string most = std::to_string(c.most);
+        const std::string atReached = ": the world holds " + std::to_string(reached) + " " +
+                                      c.noun + ", and scripts add none past " + most;
+        EXPECT_EQ(ScriptLines(log),
+                  (std::vector<std::string>{
+                      std::string(c.builtin) + " refused in class keeper" + atReached +
+                          "; a class of the templates adds past it while it holds fewer than " +
+                          std::to_string(c.share) + " (this one holds " +
+                          std::to_string(c.share) + ")",
+                      std::string(c.builtin) + " refused in class stray" + atReached}));
+        if (c.bound == WorldBound::kResourceEntries) {
+            // The reserve taken by the game's own, the other class of the templates finds none.
+            c.fill(kMaxScriptResourceEntries + kWorldClassResourceEntriesReserve - reached);
+            log.Clear();
+            SetVarInt(lamp, "n", 1);
+            Use(lamp);
+            EXPECT_EQ(MemberInt(First(lamp), "made"), 0);
+            EXPECT_EQ(ScriptLines(log),
+                      std::vector<std::string>{
+                          std::string(c.builtin) + " refused in class lamp: the world holds " +
+                          std::to_string(kMaxScriptResourceEntries +
+                                         kWorldClassResourceEntriesReserve) +
+                          " resource entries, and scripts add none past " + most +
+                          ", nor the classes of the templates past " +
+                          std::to_string(kMaxScriptResourceEntries +
+                                         kWorldClassResourceEntriesReserve)});
+        }
+        for (ResourceEntry* e : entries)
+            FreeResourceEntry(e);
+        entries.clear();
+        DeleteAllObjects();
+        clock.Advance(60'000);
+    }
+}
+
+// What the reserve holds stays within its size, whatever the templates come to name: classes
+// that fill the bound of NPCs with their own, a class of the templates that drew its whole
+// share while it was the only one, and then, the templates read again naming two, the second
+// finds the reserve taken.
+TEST_F(WorldBounds, TheReserveHoldsNoMoreThanItsSizeWhenTheTemplatesChange) {
+    std::vector<std::pair<std::string, std::string>> classes = {
+        {"throng", kRunaway}, {"pen", kMaker}, {"lair", kMaker}};
+    for (int i = 0; i < 10; ++i)
+        classes.emplace_back("few" + std::to_string(i), kRunaway);
+    Compile(classes);
+    // The throng fills nine tenths, the ten others their fifty each up to the bound.
+    ASSERT_EQ(WorldBoundCount(WorldBound::kNpcs), 0);
+    for (const auto& named : classes) {
+        if (named.first == "pen" || named.first == "lair") continue;
+        CItem* filler = Scripted(named.first.c_str(), 60, 60);
+        SetVarInt(filler, "npcs", 1);
+        Use(filler);
+    }
+    ASSERT_EQ(WorldBoundCount(WorldBound::kNpcs), kMaxScriptWorldNpcs);
+    g_templateTable.LoadTemplatesText("<96>\n<type item 100>\n<script pen>\n<@@@ END @@@>\n");
+    CItem* pen = Scripted("pen", 61, 60);
+    SetVarInt(pen, "n", kWorldClassNpcsReserve + 1);
+    Use(pen);
+    EXPECT_EQ(MemberInt(First(pen), "made"), kWorldClassNpcsReserve);
+
+    g_templateTable.UnloadTemplates();
+    g_templateTable.LoadTemplatesText(
+        "<95>\n<type normal 401>\n<@@@ END @@@>\n"
+        "<96>\n<type item 100>\n<script pen>\n<@@@ END @@@>\n"
+        "<97>\n<type item 100>\n<script lair>\n<@@@ END @@@>\n");
+    CItem* lair = Scripted("lair", 62, 60);
+    SetVarInt(lair, "n", 1);
+    LogCapture log;
+    Use(lair);
+    EXPECT_EQ(MemberInt(First(lair), "made"), 0);
+    const std::string most = std::to_string(kMaxScriptWorldNpcs + kWorldClassNpcsReserve);
+    EXPECT_EQ(ScriptLines(log),
+              std::vector<std::string>{
+                  "createGlobalNPCAtSpecificLoc refused in class lair: the world holds " + most +
+                  " NPCs, and scripts add none past " + std::to_string(kMaxScriptWorldNpcs) +
+                  ", nor the classes of the templates past " + most});
 }
 
 // Each bound lets a handler add up to it and refuses the rest, with one line for the run: the
@@ -450,7 +643,9 @@ TEST_F(WorldBounds, TheLargestRecordsStayWithinTheirShareOfTheSave) {
             Field("home", wide) + Field("lastcont", u32Neg) + Field("lastmob", u32Neg) +
             Field("lastmobeqpos", "65535") + Field("lastloc", wide) + Field("lastcontloc", wide) +
             Field("template", "65534") + Field("decayCount", "254") + Field("cloc", wide) +
-            Field("callback", "19 " + minInt + " " + minInt + " 0");
+            Field("callback", "19 " + minInt + " " + minInt + " 0") +
+            Field("scriptlag", std::to_string(kMaxSavedLeadMs)) +
+            Field("maker", std::string(kMaxScriptClassNameBytes, 'm'));
         return out;
     };
     std::string npc = std::string("@=N", 4) + itemFields("1000000001", "401") + Field("loc", place);

@@ -1,8 +1,9 @@
 // The bounds of what scripts add fall on the class that fills them, on the shipped town run by
-// the world's tick: a class holds the world at nine tenths of its objects (or of its NPCs) and
-// tries for more every second, while the deer pen's post, a class of the town, brings its deer
-// in within its period as ever. The class that fills is refused with one line for all its
-// tries; the post is never refused.
+// the world's tick: a class holds the world at nine tenths of its objects (or of its NPCs),
+// with the game's own up to the bound itself or without, and tries for more every second,
+// while the deer pen's post, a class of the town the templates name, brings its deer in within
+// its period as ever. The class that fills is refused with one line for all its tries; the
+// post is never refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,10 +108,18 @@ TEST_F(BoundsBesideTheDeerPen, ThePostBringsItsDeerInBesideAClassThatFilledTheWo
         bool npcs;
         WorldBound bound;
         int held;
+        int most;  // the world brought there by the game's own means after the class
     } cases[] = {
-        {"objects", false, WorldBound::kObjects, kScriptWorldObjectsForAnyClass},
-        {"NPCs", true, WorldBound::kNpcs, kScriptWorldNpcsForAnyClass},
+        {"objects", false, WorldBound::kObjects, kScriptWorldObjectsForAnyClass, 0},
+        {"NPCs", true, WorldBound::kNpcs, kScriptWorldNpcsForAnyClass, 0},
+        {"objects to the bound", false, WorldBound::kObjects, kScriptWorldObjectsForAnyClass,
+         kMaxScriptWorldObjects},
+        {"NPCs to the bound", true, WorldBound::kNpcs, kScriptWorldNpcsForAnyClass,
+         kMaxScriptWorldNpcs},
     };
+    // The post's class is one the templates name: the world's own.
+    ASSERT_TRUE(g_templateTable.NamesScriptClass("spawner"));
+    EXPECT_EQ(g_templateTable.ScriptClassCount(), 26);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CItem* hoarder = g_objectManager.CreateItem(3701);
@@ -121,6 +130,13 @@ TEST_F(BoundsBesideTheDeerPen, ThePostBringsItsDeerInBesideAClassThatFilledTheWo
         TriggerArgs use;
         GetTriggerServices().SendTrigger(hoarder, kTriggerUse, use);
         EXPECT_EQ(WorldBoundCount(c.bound), c.held);
+        while (WorldBoundCount(c.bound) < c.most) {
+            if (c.npcs) {
+                new CNPC;
+            } else {
+                g_objectManager.CreateItem(3701);
+            }
+        }
         ASSERT_EQ(DeerInPen(), 0);
         EXPECT_TRUE(PulsesUntil(kPeriod, DeerInPen, 4)) << DeerInPen() << " deer in the pen";
         EXPECT_EQ(LinesOf(log, "spawner"), 0);
