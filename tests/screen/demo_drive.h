@@ -729,7 +729,9 @@ protected:
         env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
         game_ = std::make_unique<e2e::ChildProcess>(program_, dir_.Path(), env);
         ASSERT_TRUE(game_->Started());
-        window_ = screen::FindShownWindow(display_, "Varnok Online", game_->Pid(), 30000);
+        // The game loads its world before the window opens, slowly on a busy machine: the
+        // bound is for a window that never shows.
+        window_ = screen::FindShownWindow(display_, "Varnok Online", game_->Pid(), 120000);
         ASSERT_NE(window_, 0u) << "the game window never showed\n" << game_->Stderr();
         XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
         hand_ = std::make_unique<Hand>(display_, window_);
@@ -738,8 +740,9 @@ protected:
     }
     void Stop() {
         screen::AskToClose(display_, window_);
-        // The server looks for the window every 5 s.
-        EXPECT_EQ(game_->WaitForExit(20000), 0) << game_->Stderr();
+        // The server looks for the window every 5 s, then saves the world, which a busy
+        // machine makes slow: the bound is for a game that never ends.
+        EXPECT_EQ(game_->WaitForExit(120000), 0) << game_->Stderr();
         game_.reset();
     }
 

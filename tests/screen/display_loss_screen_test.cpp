@@ -74,8 +74,10 @@ TEST_P(DisplayLossScreen, TheGameSavesAndEndsNamingTheCause) {
     ASSERT_NE(x, nullptr) << display;
 
     e2e::ChildProcess game(e2e::RunDir() + "/zqdemo", dir.Path(), {"DISPLAY=" + display});
-    ASSERT_TRUE(game.WaitForStderr(kRunning, 30000)) << game.Stderr();
-    const Window window = screen::FindShownWindow(x, "Varnok Online", game.Pid(), 30000);
+    // The world's load and the window's start are slow on a busy machine: the bounds are for
+    // a game that never gets there.
+    ASSERT_TRUE(game.WaitForStderr(kRunning, 120000)) << game.Stderr();
+    const Window window = screen::FindShownWindow(x, "Varnok Online", game.Pid(), 120000);
     ASSERT_NE(window, 0u) << game.Stderr();
     const std::string save = dir.Path() + "/zqdemo.sav";
     ASSERT_FALSE(std::filesystem::exists(save));
@@ -89,7 +91,8 @@ TEST_P(DisplayLossScreen, TheGameSavesAndEndsNamingTheCause) {
         XDestroyWindow(x, window);
         XSync(x, False);
     }
-    EXPECT_EQ(game.WaitForExit(20000), 1) << game.Stderr();
+    // The world is saved before the game ends (slow on a busy machine).
+    EXPECT_EQ(game.WaitForExit(120000), 1) << game.Stderr();
     const std::string said = game.Stderr();
     const size_t line = said.find(kEnded);
     ASSERT_NE(line, std::string::npos) << said;

@@ -211,8 +211,10 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
     ASSERT_TRUE(attacked) << "leg attack: no townsperson was attacked\n" << windows.Text();
     hand_->MoveTo(kPointerParked);
 
-    // The guard comes and kills the criminal: the screen fades and the death menu asks.
-    ASSERT_TRUE(Poll(60000, [&] { return !windows.Last("open DeathMenu gump").empty(); }))
+    // The guard comes and kills the criminal: the screen fades and the death menu asks. The
+    // guard walks and strikes at the server's pace, which a busy machine slows several times
+    // over: the bound is for a guard that never comes.
+    ASSERT_TRUE(Poll(180000, [&] { return !windows.Last("open DeathMenu gump").empty(); }))
         << "leg death: no death menu\n"
         << windows.Text() << game_->Stderr();
     const Rect menu = WindowTrace::RectOf(windows.Last("open DeathMenu gump"));

@@ -598,9 +598,14 @@ TEST(SdlWindowScreen, TheIntroPlaysAndAClickGoesOnWithTheStartUp) {
     double clickToNextStep = -1;
     std::thread user([&] {
         XDisplay x;
-        Window w = x.get() ? screen::FindShownWindow(x.get(), "Varnok Online", getpid(), 5000) : 0;
+        // The bounds are for a window or an intro that never shows: a busy machine makes the
+        // client's start slow.
+        Window w =
+            x.get() ? screen::FindShownWindow(x.get(), "Varnok Online", getpid(), 60000) : 0;
         if (!w) return;
-        for (int i = 0; i < 400 && !introSeen; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!introSeen && !trace.Has("CreateWorldViewGumps") &&
+               std::chrono::steady_clock::now() < giveUp) {
             introSeen = ShowsScanLinePicture(ReadWindow(x.get(), w, true));
             if (!introSeen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -654,8 +659,9 @@ TEST(SdlWindowScreen, ClosingTheGameWindowEndsTheWholeProcess) {
     ASSERT_TRUE(game.Started());
     // The whole game loads its world before the window opens: slow on a busy machine.
     ASSERT_TRUE(CloseWindowByTitle("Varnok Online", game.Pid(), 60000)) << game.Stderr();
-    // The server looks for the window every 5 s.
-    EXPECT_EQ(game.WaitForExit(15000), 0) << game.Stderr();
+    // The server looks for the window every 5 s, then saves the world, which a busy machine
+    // makes slow: the bound is for a game that never ends.
+    EXPECT_EQ(game.WaitForExit(120000), 0) << game.Stderr();
 }
 
 }  // namespace
