@@ -28,9 +28,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 // An X server of the test's own, which the test may kill: its display name (":N") once it
-// listens, empty when it did not start.
+// listens, empty when it did not start (within a bound for one that never starts).
 std::string StartXServer(e2e::ChildProcess& server) {
-    for (int tries = 0; tries < 200 && server.Running(); ++tries) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.Running() && std::chrono::steady_clock::now() < giveUp) {
         // Reads what came within 50 ms (the text waited for never comes).
         server.WaitForStderr(std::string(1, '\0'), 50);
         // -displayfd 2 writes the display number alone on a line.

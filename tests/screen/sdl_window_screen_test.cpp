@@ -509,13 +509,14 @@ TEST(SdlWindowScreen, ClosingTheWindowEndsTheClient) {
     auto old = platform::InstallBackend(std::unique_ptr<platform::WindowBackend>(sdl));
 
     // A second thread plays the window manager: once the window exists it asks it to close
-    // the way a click on the title bar's close button does.
+    // the way a click on the title bar's close button does. (The bounds are for a window that
+    // never opens: the client's start is slow on a busy machine.)
     std::atomic<bool> sent{false};
     std::thread closer([&] {
-        for (int i = 0; i < 500 && !platform::IsClientWindowAlive(); ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!platform::IsClientWindowAlive() && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        sent = CloseWindowByTitle("Varnok Online", getpid());
+        sent = CloseWindowByTitle("Varnok Online", getpid(), 60000);
     });
     int code = ClientMain(ProcessArgs{});
     closer.join();
@@ -613,9 +614,14 @@ TEST(SdlWindowScreen, TheIntroPlaysAndAClickGoesOnWithTheStartUp) {
             stillInIntroAtClick = !trace.Has("CreateWorldViewGumps");
             const auto clicked = std::chrono::steady_clock::now();
             // A synthetic click can land before the window takes pointer input on a loaded
-            // machine: click again every half second until the start-up goes on.
-            for (int i = 0; i < 1000 && !trace.Has("CreateWorldViewGumps"); ++i) {
-                if (i % 100 == 0) ClickIn(x.get(), w, kClientWidth / 2, kClientHeight / 2);
+            // machine: click again every half second until the start-up goes on (bounded).
+            auto nextClick = clicked;
+            while (!trace.Has("CreateWorldViewGumps") &&
+                   std::chrono::steady_clock::now() < clicked + std::chrono::seconds(30)) {
+                if (std::chrono::steady_clock::now() >= nextClick) {
+                    ClickIn(x.get(), w, kClientWidth / 2, kClientHeight / 2);
+                    nextClick += std::chrono::milliseconds(500);
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             wentOn = trace.Has("CreateWorldViewGumps");
