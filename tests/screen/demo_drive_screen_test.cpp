@@ -187,7 +187,7 @@ protected:
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         while (!own && std::chrono::steady_clock::now() < giveUp) {
             const size_t dolls = windows.Count("open paperdoll gump");
-            DoubleClick({319, 215});
+            DoubleClickOnThePlayer();
             if (!WaitMore("open paperdoll gump", dolls, 3000)) continue;
             places.paperdoll = WindowTrace::At(windows.Last("open paperdoll gump"));
             const size_t journals = windows.Count("open text gump");

@@ -15,9 +15,6 @@ namespace {
 
 using namespace screen;
 
-// The player's figure, where a press takes hold of it.
-constexpr Point kPlayerFigure{319, 215};
-
 class OwnWindows : public DemoDriveFixture {
 protected:
     // A press at `at`, the pointer drawn away and the button held: true once a status bar
@@ -40,7 +37,7 @@ protected:
         const WindowTrace windows(windowTracePath_);
         const size_t placed = windows.Count("place status gump");
         // In two moves, as a hand does; the bar follows at the game's next tick.
-        hand_->MoveTo({(to.x + kPlayerFigure.x) / 2, (to.y + kPlayerFigure.y) / 2});
+        hand_->MoveTo({(to.x + kOnThePlayer.x) / 2, (to.y + kOnThePlayer.y) / 2});
         hand_->MoveTo(to);
         hand_->Settle();
         hand_->Button(1, false);
@@ -68,12 +65,16 @@ TEST_F(OwnWindows, StatusBarsDragOutOfTheViewAndDockEdgeToEdge) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const WindowTrace windows(windowTracePath_);
 
-    // The player's own bar: pressed on its figure, carried to the top left and let go; it
-    // hangs from the pointer by its centre. A press that took nothing (on a busy machine the
-    // first may come before the game drew the figure) is tried again, as a player would.
+    // The player's own bar: pressed on its figure once nobody stands in front of it, carried
+    // to the top left and let go; it hangs from the pointer by its centre. A press that took
+    // nothing (on a busy machine the first may come before the game drew the figure) is tried
+    // again, as a player would.
     bool torn = false;
-    for (int press = 0; press < 5 && !torn; ++press)
-        torn = TearOffAt(kPlayerFigure);
+    for (int press = 0; press < 5 && !torn; ++press) {
+        hand_->MoveTo(kOnThePlayer);
+        AwaitNobodyInFrontOfThePlayer();
+        torn = TearOffAt(kOnThePlayer);
+    }
     ASSERT_TRUE(torn) << "leg own bar: no bar came off the player; "
                       << SaveFrame(hand_->Shot(), "own_bar_press") << "\n"
                       << windows.Text();
