@@ -40,9 +40,11 @@ TEST(ClientWindow, ASecondCopyInTheSameDirectoryIsRefused) {
                                           "ZQ_CONFIG_DIR=" + dir.Path() + "/config"};
     e2e::ChildProcess first(e2e::RunDir() + "/zqdemo", dir.Path(), env);
     ASSERT_TRUE(first.Started());
-    // Wait until the first client holds its instance lock (bounded).
+    // Wait until the first client holds its instance lock: the world loads first, slowly on a
+    // busy machine (the bound is for a client that never starts).
     bool held = false;
-    for (int i = 0; i < 2000 && !held && first.Running(); ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!held && first.Running() && std::chrono::steady_clock::now() < giveUp) {
         held = platform::IsInstanceLockHeld(dir.Path() + "/config", "ZqClientApp");
         if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -116,7 +118,8 @@ TEST(ClientWindow, ASecondCopyOfTheSameUserFromAnotherDirectoryIsRefused) {
     e2e::ChildProcess running(e2e::RunDir() + "/zqdemo", first.Path(), env);
     ASSERT_TRUE(running.Started());
     bool held = false;
-    for (int i = 0; i < 2000 && !held && running.Running(); ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!held && running.Running() && std::chrono::steady_clock::now() < giveUp) {
         held = platform::IsInstanceLockHeld(config.Path(), "ZqClientApp") &&
                platform::IsInstanceLockHeld(config.Path(), kWindowLockName);
         if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));

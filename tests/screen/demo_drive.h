@@ -560,14 +560,60 @@ protected:
         }
     }
 
+    // The player's figure stands above the middle of the view, where a press takes hold of it.
+    static constexpr Point kOnThePlayer{319, 215};
+    // Whether a townsperson stands, by the client's record of the moves the server sent it,
+    // where its figure is drawn over the player's: on the tile south of the player or on
+    // either tile beside that one.
+    bool TownspersonInFrontOfThePlayer() {
+        const std::vector<MobileSeen> people = MobilesSeen({kMaleBody, kFemaleBody});
+        const Tile here = Here();
+        return std::any_of(people.begin(), people.end(), [&](const MobileSeen& m) {
+            const int dx = m.at.x - here.x, dy = m.at.y - here.y;
+            return (dx == 1 && dy == 1) || (dx == 1 && dy == 0) || (dx == 0 && dy == 1);
+        });
+    }
+    // Waits until nobody has stood in front of the player for half a second (the picture of a
+    // step ends a moment after the move that began it), or the bound has passed: a press on
+    // the player's figure then takes hold of the player, not of a townsperson passing in
+    // front. The pointer is at the place to press already, so that nothing comes between.
+    void AwaitNobodyInFrontOfThePlayer() {
+        auto clearSince = std::chrono::steady_clock::now();
+        Poll(20000, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (TownspersonInFrontOfThePlayer()) clearSince = now;
+            return now - clearSince >= std::chrono::milliseconds(500);
+        });
+    }
+    // A double click on the player's own figure, once nobody stands in front of it.
+    void DoubleClickOnThePlayer() {
+        hand_->MoveTo(kOnThePlayer);
+        hand_->Settle();
+        AwaitNobodyInFrontOfThePlayer();
+        for (int i = 0; i < 2; ++i) {
+            hand_->Button(1, true);
+            hand_->Button(1, false);
+        }
+    }
+
     // Double-clicks `p` until a window whose trace line starts with `opens` comes, a few times
     // at most: the server ignores a use that follows the player's last one too closely (the
-    // paperdoll, the pack, a door), and the player tries again.
+    // paperdoll, the pack, a door), and the player tries again. A townsperson passing in front
+    // takes the double click: the paperdoll that opens is closed again, and that try does not
+    // count (within a bound on the time).
     bool UseAt(Point p, const std::string& opens) {
         const size_t before = Windows().Count(opens);
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        for (int attempt = 0; attempt < 4 && std::chrono::steady_clock::now() < giveUp;
+             ++attempt) {
+            const size_t dolls = Windows().Count("open paperdoll gump");
             DoubleClick(p);
             if (WaitMore(opens, before, 1500)) return true;
+            if (Windows().Count("open paperdoll gump") > dolls) {
+                ClosePaperdoll();
+                if (HasFatalFailure()) return false;
+                --attempt;
+            }
         }
         return false;
     }
@@ -610,7 +656,7 @@ protected:
     // A double click on the player (its figure stands above the middle of the view) opens
     // the paperdoll; answers where it opened.
     Point OpenPaperdoll() {
-        DoubleClick({319, 215});
+        DoubleClickOnThePlayer();
         const bool opened =
             Poll(10000, [&] { return !Windows().Last("open paperdoll gump").empty(); });
         hand_->MoveTo(kPointerParked);
@@ -659,7 +705,7 @@ protected:
         bool opened = false;
         while (!opened && std::chrono::steady_clock::now() < giveUp) {
             const size_t dolls = windows.Count("open paperdoll gump");
-            DoubleClick({319, 215});
+            DoubleClickOnThePlayer();
             if (!WaitMore("open paperdoll gump", dolls, 3000)) continue;
             const Point doll = WindowTrace::At(windows.Last("open paperdoll gump"));
             hand_->Click({doll.x + button.x, doll.y + button.y});
@@ -729,7 +775,9 @@ protected:
         env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
         game_ = std::make_unique<e2e::ChildProcess>(program_, dir_.Path(), env);
         ASSERT_TRUE(game_->Started());
-        window_ = screen::FindShownWindow(display_, "Varnok Online", game_->Pid(), 30000);
+        // The game loads its world before the window opens, slowly on a busy machine: the
+        // bound is for a window that never shows.
+        window_ = screen::FindShownWindow(display_, "Varnok Online", game_->Pid(), 120000);
         ASSERT_NE(window_, 0u) << "the game window never showed\n" << game_->Stderr();
         XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
         hand_ = std::make_unique<Hand>(display_, window_);
@@ -738,8 +786,9 @@ protected:
     }
     void Stop() {
         screen::AskToClose(display_, window_);
-        // The server looks for the window every 5 s.
-        EXPECT_EQ(game_->WaitForExit(20000), 0) << game_->Stderr();
+        // The server looks for the window every 5 s, then saves the world, which a busy
+        // machine makes slow: the bound is for a game that never ends.
+        EXPECT_EQ(game_->WaitForExit(120000), 0) << game_->Stderr();
         game_.reset();
     }
 

@@ -1,16 +1,18 @@
 // The real game on a virtual X server, played through synthetic input the way a player would:
 // log in with a typed account, make a character through every creation screen, enter the
 // world and walk with the keys and the mouse, path-walk with a double right click, open a
-// house's door and step in under its roof (which the picture then leaves out), while the
-// movement trace shows that server and client agree after every leg. Then the player clicks
-// the inn's board (its name label comes), speaks (a bubble comes back) and opens its paperdoll
-// and, from its buttons, the journal, the skill window and the status window, as the window
-// trace shows; the next run's desktop puts them back where they were, with the fighting bar a
-// prepared desktop record adds. The game runs on the settings the build ships (only the intro
-// is switched off): the first run's list is empty and offers New; a second run in the same
-// directory lists the saved character and waits for the player to choose it. At the start in
-// the market square the townsfolk are seen to walk about while the player stands still. Every
-// wait is on the window's pixels, its title or the trace, and bounded; a failure names the step.
+// house's door and step in under its roof (which the picture then leaves out) and name the
+// people inside with F9, while the movement trace shows that server and client agree after
+// every leg. Then the player clicks the inn's board (its name label comes), speaks (a bubble
+// comes back) and opens its paperdoll and, from its buttons, the journal, the skill window
+// and the status window, as the window trace shows, then its backpack by its key, and goes to
+// war and back; the next run's desktop puts the windows back where they were, with the
+// fighting bar a prepared desktop record adds. The game runs on the settings the build ships
+// (only the intro is switched off): the first run's list is empty and offers New; a second
+// run in the same directory lists the saved character and waits for the player to choose it.
+// At the start in the market square the townsfolk are seen to walk about while the player
+// stands still. Every wait is on the window's pixels, its title or the trace, and bounded; a
+// failure names the step.
 #include "screen/demo_drive.h"
 
 namespace {
@@ -96,6 +98,39 @@ protected:
             << SaveFrame(outside, "house_outside") << ", " << SaveFrame(inHouse, "house_inside");
     }
 
+    // F9 asks for the name of everyone on the screen. Inside the inn the roof is off, and the
+    // patrons in their seats and the serving hand at her post are in sight, none of whom ever
+    // leaves its place: F9 asks for each of their names, and each answer floats over its
+    // bearer as a label. (Out in the street the townsfolk may all have wandered off the
+    // screen.)
+    void NamesLeg() {
+        const WindowTrace windows(windowTracePath_);
+        const size_t names = windows.Count("send 09");
+        const auto labels = [&] {
+            return windows.Count("open bark gump") + windows.Count("open unicode bark");
+        };
+        const size_t labelled = labels();
+        // A key the busy game missed is pressed again, as a player would.
+        bool asked = false;
+        for (int press = 0; press < 3 && !asked; ++press) {
+            hand_->Tap(XK_F9);
+            asked = Poll(5000, [&] { return windows.Count("send 09") > names; });
+        }
+        ASSERT_TRUE(asked) << "leg names: F9 asked for no name; "
+                           << SaveFrame(hand_->Shot(), "names_f9") << "\n"
+                           << windows.Text();
+        ASSERT_TRUE(Poll(10000, [&] { return windows.Count("send 09") >= names + kStillInInn; }))
+            << "leg names: F9 asked for " << windows.Count("send 09") - names << " names, not "
+            << "those of the " << kStillInInn << " patrons and serving hand in sight; "
+            << SaveFrame(hand_->Shot(), "names_f9") << "\n"
+            << windows.Text();
+        // The labels come before the next leg counts its own.
+        const size_t asks = windows.Count("send 09") - names;
+        ASSERT_TRUE(Poll(10000, [&] { return labels() >= labelled + asks; }))
+            << "leg names: " << labels() - labelled << " labels came for " << asks << " names\n"
+            << windows.Text();
+    }
+
     // A name label, speech and the player's own windows: a click on an item brings its name;
     // "hello" goes out and comes back as a bubble; a
     // double click on the player opens the paperdoll, whose buttons open the journal, the
@@ -152,7 +187,7 @@ protected:
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         while (!own && std::chrono::steady_clock::now() < giveUp) {
             const size_t dolls = windows.Count("open paperdoll gump");
-            DoubleClick({319, 215});
+            DoubleClickOnThePlayer();
             if (!WaitMore("open paperdoll gump", dolls, 3000)) continue;
             places.paperdoll = WindowTrace::At(windows.Last("open paperdoll gump"));
             const size_t journals = windows.Count("open text gump");
@@ -183,42 +218,19 @@ protected:
         hand_->Settle();
     }
 
-    // Steps with `key` until the player stands on `to` (the first press may only turn it).
-    void KeysTo(KeySym key, Tile to, const std::string& leg) {
-        for (int i = 0; i < 16 && !(Here() == to); ++i)
-            ASSERT_NO_FATAL_FAILURE(WalkKey(key, leg));
-        ASSERT_TRUE(Here() == to) << "leg " << leg << ": ended at " << Here().x << ","
-                                  << Here().y << "\n"
-                                  << e2e::MoveTraceText(trace_.Leg());
-    }
-
-    // The demo's keys: F3 opens the backpack, F9 asks for the name of everyone on the screen,
-    // Tab asks for war and then for peace again. Nobody stands by the inn's door: the player
-    // first walks by the keys (a click could land on its windows) toward the square, where
-    // the townsfolk loiter in sight: south, east along the street, then north-east.
+    // The demo's keys: F3 opens the backpack, Tab asks for war and then for peace again.
     void KeysLeg() {
-        ASSERT_NO_FATAL_FAILURE(
-            KeysTo(XK_End, {kBeforeInnDoor.x, kBeforeInnDoor.y + 1}, "off the doorstep"));
-        ASSERT_NO_FATAL_FAILURE(
-            KeysTo(XK_Next, {kBeforeInnDoor.x + 6, kBeforeInnDoor.y + 1}, "along the street"));
-        ASSERT_NO_FATAL_FAILURE(
-            KeysTo(XK_Right, {kBeforeInnDoor.x + 10, kBeforeInnDoor.y - 3}, "to the square"));
         const WindowTrace windows(windowTracePath_);
         const size_t boxes = windows.Count("open container gump");
-        hand_->Tap(XK_F3);
-        ASSERT_TRUE(Poll(10000, [&] { return windows.Count("open container gump") > boxes; }))
-            << "leg keys: F3 opened no backpack\n"
-            << windows.Text();
-        const size_t names = windows.Count("send 09"), war = windows.Count("send 72");
-        // A townsperson may be walking out of sight just then: the player presses again.
-        bool named = false;
-        for (int press = 0; press < 5 && !named; ++press) {
-            hand_->Tap(XK_F9);
-            named = Poll(3000, [&] { return windows.Count("send 09") > names; });
+        // The server ignores a use that follows the player's last one too closely (the
+        // paperdoll's): the player presses again.
+        bool opened = false;
+        for (int press = 0; press < 3 && !opened; ++press) {
+            hand_->Tap(XK_F3);
+            opened = Poll(5000, [&] { return windows.Count("open container gump") > boxes; });
         }
-        ASSERT_TRUE(named) << "leg keys: F9 asked for no name; "
-                           << SaveFrame(hand_->Shot(), "keys_f9") << "\n"
-                           << windows.Text();
+        ASSERT_TRUE(opened) << "leg keys: F3 opened no backpack\n" << windows.Text();
+        const size_t war = windows.Count("send 72");
         hand_->Tap(XK_Tab);
         ASSERT_TRUE(Poll(10000, [&] { return windows.Count("send 72") > war; }))
             << "leg keys: Tab asked for no war\n"
@@ -228,6 +240,11 @@ protected:
             << "leg keys: the second Tab asked for no peace\n"
             << windows.Text();
     }
+
+    // The people F9 names from inside the doorway: the serving hand and the patrons at the
+    // long table and the old table. (The one on the throne in the far corner sits behind the
+    // east wall from there.)
+    static constexpr size_t kStillInInn = 4;
 
     // Pixels of the area under the roof, behind the doorway, that differ between a frame and
     // the one `steps` steps north.
@@ -325,6 +342,7 @@ TEST_F(DemoDrive, LogInCreateEnterAndWalkThenChooseTheCharacterOnTheNextRun) {
 
     ASSERT_NO_FATAL_FAILURE(PathLeg());
     ASSERT_NO_FATAL_FAILURE(HouseLeg());
+    ASSERT_NO_FATAL_FAILURE(NamesLeg());
     WindowPlaces places;
     ASSERT_NO_FATAL_FAILURE(WindowsLeg(places));
     ASSERT_NO_FATAL_FAILURE(KeysLeg());

@@ -28,9 +28,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 // An X server of the test's own, which the test may kill: its display name (":N") once it
-// listens, empty when it did not start.
+// listens, empty when it did not start (within a bound for one that never starts).
 std::string StartXServer(e2e::ChildProcess& server) {
-    for (int tries = 0; tries < 200 && server.Running(); ++tries) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.Running() && std::chrono::steady_clock::now() < giveUp) {
         // Reads what came within 50 ms (the text waited for never comes).
         server.WaitForStderr(std::string(1, '\0'), 50);
         // -displayfd 2 writes the display number alone on a line.
@@ -74,8 +75,10 @@ TEST_P(DisplayLossScreen, TheGameSavesAndEndsNamingTheCause) {
     ASSERT_NE(x, nullptr) << display;
 
     e2e::ChildProcess game(e2e::RunDir() + "/zqdemo", dir.Path(), {"DISPLAY=" + display});
-    ASSERT_TRUE(game.WaitForStderr(kRunning, 30000)) << game.Stderr();
-    const Window window = screen::FindShownWindow(x, "Varnok Online", game.Pid(), 30000);
+    // The world's load and the window's start are slow on a busy machine: the bounds are for
+    // a game that never gets there.
+    ASSERT_TRUE(game.WaitForStderr(kRunning, 120000)) << game.Stderr();
+    const Window window = screen::FindShownWindow(x, "Varnok Online", game.Pid(), 120000);
     ASSERT_NE(window, 0u) << game.Stderr();
     const std::string save = dir.Path() + "/zqdemo.sav";
     ASSERT_FALSE(std::filesystem::exists(save));
@@ -89,7 +92,8 @@ TEST_P(DisplayLossScreen, TheGameSavesAndEndsNamingTheCause) {
         XDestroyWindow(x, window);
         XSync(x, False);
     }
-    EXPECT_EQ(game.WaitForExit(20000), 1) << game.Stderr();
+    // The world is saved before the game ends (slow on a busy machine).
+    EXPECT_EQ(game.WaitForExit(120000), 1) << game.Stderr();
     const std::string said = game.Stderr();
     const size_t line = said.find(kEnded);
     ASSERT_NE(line, std::string::npos) << said;

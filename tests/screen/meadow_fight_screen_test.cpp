@@ -542,7 +542,13 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
     const auto deathBound = std::chrono::steady_clock::now() + 3 * kLegBound;
     while (!DeathMenuOpen() && std::chrono::steady_clock::now() < deathBound) {
         if (!fightingAnOrc()) {
-            for (const Point spot : WalkerSpots({})) {
+            // The orcs standing in sight by the client's record of their moves (their bodies
+            // are people's), nearest first; then what moves in the view (the camp's fire
+            // flickers there, and may change more than an orc's step).
+            std::vector<Point> spots = TownsfolkStanding({});
+            for (const Point spot : WalkerSpots({}))
+                spots.push_back(spot);
+            for (const Point spot : spots) {
                 DoubleClick(spot);
                 hand_->MoveTo(kPointerParked);
                 if (Poll(1500, [&] { return fightingAnOrc() || DeathMenuOpen(); })) break;

@@ -19,9 +19,6 @@ namespace {
 
 using namespace screen;
 
-// The player's figure, where a press takes hold of it.
-constexpr Point kPlayerFigure{319, 215};
-
 class OwnWindows : public DemoDriveFixture {
 protected:
     // A press at `at`, the pointer drawn away and the button held: true once a status bar
@@ -44,7 +41,7 @@ protected:
         const WindowTrace windows(windowTracePath_);
         const size_t placed = windows.Count("place status gump");
         // In two moves, as a hand does; the bar follows at the game's next tick.
-        hand_->MoveTo({(to.x + kPlayerFigure.x) / 2, (to.y + kPlayerFigure.y) / 2});
+        hand_->MoveTo({(to.x + kOnThePlayer.x) / 2, (to.y + kOnThePlayer.y) / 2});
         hand_->MoveTo(to);
         hand_->Settle();
         hand_->Button(1, false);
@@ -72,12 +69,16 @@ TEST_F(OwnWindows, StatusBarsDragOutOfTheViewAndDockEdgeToEdge) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const WindowTrace windows(windowTracePath_);
 
-    // The player's own bar: pressed on its figure, carried to the top left and let go; it
-    // hangs from the pointer by its centre. A press that took nothing (on a busy machine the
-    // first may come before the game drew the figure) is tried again, as a player would.
+    // The player's own bar: pressed on its figure once nobody stands in front of it, carried
+    // to the top left and let go; it hangs from the pointer by its centre. A press that took
+    // nothing (on a busy machine the first may come before the game drew the figure) is tried
+    // again, as a player would.
     bool torn = false;
-    for (int press = 0; press < 5 && !torn; ++press)
-        torn = TearOffAt(kPlayerFigure);
+    for (int press = 0; press < 5 && !torn; ++press) {
+        hand_->MoveTo(kOnThePlayer);
+        AwaitNobodyInFrontOfThePlayer();
+        torn = TearOffAt(kOnThePlayer);
+    }
     ASSERT_TRUE(torn) << "leg own bar: no bar came off the player; "
                       << SaveFrame(hand_->Shot(), "own_bar_press") << "\n"
                       << windows.Text();
@@ -241,8 +242,10 @@ TEST_F(OwnWindows, AKilledPlayerPlaysAsAGhost) {
     ASSERT_TRUE(attacked) << "leg attack: no townsperson was attacked\n" << windows.Text();
     hand_->MoveTo(kPointerParked);
 
-    // The guard comes and kills the criminal: the screen fades and the death menu asks.
-    ASSERT_TRUE(Poll(60000, [&] { return !windows.Last("open DeathMenu gump").empty(); }))
+    // The guard comes and kills the criminal: the screen fades and the death menu asks. The
+    // guard walks and strikes at the server's pace, which a busy machine slows several times
+    // over: the bound is for a guard that never comes.
+    ASSERT_TRUE(Poll(180000, [&] { return !windows.Last("open DeathMenu gump").empty(); }))
         << "leg death: no death menu\n"
         << windows.Text() << game_->Stderr();
     const Rect menu = WindowTrace::RectOf(windows.Last("open DeathMenu gump"));

@@ -509,13 +509,14 @@ TEST(SdlWindowScreen, ClosingTheWindowEndsTheClient) {
     auto old = platform::InstallBackend(std::unique_ptr<platform::WindowBackend>(sdl));
 
     // A second thread plays the window manager: once the window exists it asks it to close
-    // the way a click on the title bar's close button does.
+    // the way a click on the title bar's close button does. (The bounds are for a window that
+    // never opens: the client's start is slow on a busy machine.)
     std::atomic<bool> sent{false};
     std::thread closer([&] {
-        for (int i = 0; i < 500 && !platform::IsClientWindowAlive(); ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!platform::IsClientWindowAlive() && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        sent = CloseWindowByTitle("Varnok Online", getpid());
+        sent = CloseWindowByTitle("Varnok Online", getpid(), 60000);
     });
     int code = ClientMain(ProcessArgs{});
     closer.join();
@@ -598,9 +599,14 @@ TEST(SdlWindowScreen, TheIntroPlaysAndAClickGoesOnWithTheStartUp) {
     double clickToNextStep = -1;
     std::thread user([&] {
         XDisplay x;
-        Window w = x.get() ? screen::FindShownWindow(x.get(), "Varnok Online", getpid(), 5000) : 0;
+        // The bounds are for a window or an intro that never shows: a busy machine makes the
+        // client's start slow.
+        Window w =
+            x.get() ? screen::FindShownWindow(x.get(), "Varnok Online", getpid(), 60000) : 0;
         if (!w) return;
-        for (int i = 0; i < 400 && !introSeen; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!introSeen && !trace.Has("CreateWorldViewGumps") &&
+               std::chrono::steady_clock::now() < giveUp) {
             introSeen = ShowsScanLinePicture(ReadWindow(x.get(), w, true));
             if (!introSeen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -608,9 +614,14 @@ TEST(SdlWindowScreen, TheIntroPlaysAndAClickGoesOnWithTheStartUp) {
             stillInIntroAtClick = !trace.Has("CreateWorldViewGumps");
             const auto clicked = std::chrono::steady_clock::now();
             // A synthetic click can land before the window takes pointer input on a loaded
-            // machine: click again every half second until the start-up goes on.
-            for (int i = 0; i < 1000 && !trace.Has("CreateWorldViewGumps"); ++i) {
-                if (i % 100 == 0) ClickIn(x.get(), w, kClientWidth / 2, kClientHeight / 2);
+            // machine: click again every half second until the start-up goes on (bounded).
+            auto nextClick = clicked;
+            while (!trace.Has("CreateWorldViewGumps") &&
+                   std::chrono::steady_clock::now() < clicked + std::chrono::seconds(30)) {
+                if (std::chrono::steady_clock::now() >= nextClick) {
+                    ClickIn(x.get(), w, kClientWidth / 2, kClientHeight / 2);
+                    nextClick += std::chrono::milliseconds(500);
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             wentOn = trace.Has("CreateWorldViewGumps");
@@ -654,8 +665,9 @@ TEST(SdlWindowScreen, ClosingTheGameWindowEndsTheWholeProcess) {
     ASSERT_TRUE(game.Started());
     // The whole game loads its world before the window opens: slow on a busy machine.
     ASSERT_TRUE(CloseWindowByTitle("Varnok Online", game.Pid(), 60000)) << game.Stderr();
-    // The server looks for the window every 5 s.
-    EXPECT_EQ(game.WaitForExit(15000), 0) << game.Stderr();
+    // The server looks for the window every 5 s, then saves the world, which a busy machine
+    // makes slow: the bound is for a game that never ends.
+    EXPECT_EQ(game.WaitForExit(120000), 0) << game.Stderr();
 }
 
 }  // namespace

@@ -103,6 +103,55 @@ protected:
             << "leg " << leg << ": the sale did not close the shop\n"
             << TraceText();
     }
+    // Whether the client's record of the townsfolk's moves puts one on the tile or beside it.
+    bool TownspersonBeside(Tile tile) {
+        const Tile here = Here();
+        const std::vector<MobileSeen> people = MobilesSeen({kMaleBody, kFemaleBody});
+        return std::any_of(people.begin(), people.end(), [&](const MobileSeen& m) {
+            return !(m.at == here) && TileDistance(m.at, tile) <= 1;
+        });
+    }
+    // A tile beside the player, clear of the player's figure and of the windows, that no
+    // townsperson stands on or beside; false when there is none just now.
+    bool FreeTileBeside(Tile& out) {
+        const Tile here = Here();
+        // Below the player on the screen, below it to the right and to the left, then left
+        // and right of it: the other three lie behind the player's own figure.
+        static constexpr Tile kBeside[] = {{1, 1}, {1, 0}, {0, 1}, {-1, 1}, {1, -1}};
+        for (const Tile& d : kBeside) {
+            const Tile t{here.x + d.x, here.y + d.y};
+            if (!TownspersonBeside(t)) {
+                out = t;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Closes with a right click each status bar that came out since `opened` bars had opened
+    // and `closed` closed: a press meant for an item that met a person drew out the person's
+    // bar instead, and a press again at the same place may have carried it off.
+    void CloseStatusBarsSince(size_t opened, size_t closed) {
+        for (int i = 0; i < 8; ++i) {
+            const WindowTrace windows = Windows();
+            const size_t open = windows.Count("open status gump") - opened;
+            const size_t shut = windows.Count("close status gump") - closed;
+            if (shut >= open) return;
+            // Where the last bar stands: its last line, opened or placed; a torn-off bar hangs
+            // from the top left of the place it opened at.
+            std::string line;
+            for (const std::string& l : windows.Lines())
+                if (l.rfind("open status gump", 0) == 0 || l.rfind("place status gump", 0) == 0)
+                    line = l;
+            const Point at = WindowTrace::At(line);
+            hand_->MoveTo({at.x + 30, at.y + 20});
+            hand_->Settle();
+            hand_->Button(3, true);
+            hand_->Button(3, false);
+            ASSERT_TRUE(WaitMore("close status gump", windows.Count("close status gump")))
+                << "a townsperson's status bar did not close\n"
+                << TraceText();
+        }
+    }
     // Of the pixels near `around` that differ between two frames, the nearest to it; (-1, -1)
     // when none does.
     // Only a pixel that is the same in `again`, a later look, counts: what stands still there,
@@ -164,21 +213,49 @@ TEST_F(WorldWindows, BackpackFromThePaperdollThenTheSwordMovedDroppedAndWorn) {
             << "leg move in the pack: the sword stayed where it was";
     }
 
-    // The sword goes down on the ground one tile south of the player: its picture shows there.
+    // The sword goes down on the ground beside the player, on a tile no townsperson stands on
+    // or beside by the client's record of their moves, and its picture shows there. One who
+    // steps there just then takes the drop (a drop on a person gives it to them): the
+    // townsperson refuses it and the sword comes back into the pack, and the player tries
+    // again (bounded).
     const Tile here = Here();
-    const Tile spot{here.x + 1, here.y + 1};
-    const Point ground = ScreenOf(spot, here);
-    hand_->MoveTo(kPointerParked);
-    hand_->Settle();
-    const Frame bare = hand_->Shot();
-    {
+    Tile spot{0, 0};
+    Point ground{-1, -1}, onSword{-1, -1};
+    Frame bare;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ASSERT_TRUE(Poll(30000, [&] { return FreeTileBeside(spot); }))
+            << "leg drop on the ground: townsfolk stand all round the player\n"
+            << TraceText();
+        ground = ScreenOf(spot, here);
+        hand_->MoveTo(kPointerParked);
+        hand_->Settle();
+        bare = hand_->Shot();
         const size_t drops = Windows().Count("send 08");
+        const size_t inPack = Windows().Count(kSwordItem);
         ASSERT_TRUE(Carry(ItemPoint(kSwordItem), ground))
             << "leg drop on the ground: the sword was not taken up\n"
             << TraceText();
         ASSERT_TRUE(WaitMore("send 08", drops)) << "leg drop on the ground: no drop\n"
                                                 << TraceText();
+        hand_->MoveTo(kPointerParked);
+        // Of the pixels around the spot that the sword changed, the one nearest the tile's
+        // middle, looked for while nobody stands by it; unless the sword came back.
+        const auto back = [&] { return Windows().Count(kSwordItem) > inPack; };
+        Frame earlier = hand_->Shot();
+        Poll(30000, [&] {
+            const Frame later = hand_->Shot();
+            onSword = back() || TownspersonBeside(spot)
+                          ? Point{-1, -1}
+                          : NearestChange(bare, earlier, later, ground);
+            earlier = later;
+            return back() || onSword.x >= 0;
+        });
+        if (!back()) break;
+        onSword = {-1, -1};
     }
+    ASSERT_GE(onSword.x, 0) << "leg drop on the ground: nothing shows at the spot "
+                            << SaveFrame(hand_->Shot(), "sword_dropped") << "\n"
+                            << TraceText();
     // The pack closes with a right click (it covers the paperdoll's figure).
     hand_->MoveTo(Inside(pack, packSize.x / 2, 20));
     hand_->Settle();
@@ -187,30 +264,26 @@ TEST_F(WorldWindows, BackpackFromThePaperdollThenTheSwordMovedDroppedAndWorn) {
     ASSERT_TRUE(WaitMore("close container gump", 0)) << "leg close the pack\n" << TraceText();
     hand_->MoveTo(kPointerParked);
     hand_->Settle();
-    // Of the pixels around the spot that the sword changed, the one nearest the tile's middle.
-    Point onSword{-1, -1};
-    Frame earlier = hand_->Shot();
-    ASSERT_TRUE(Poll(5000,
-                     [&] {
-                         const Frame later = hand_->Shot();
-                         onSword = NearestChange(bare, earlier, later, ground);
-                         earlier = later;
-                         return onSword.x >= 0;
-                     }))
-        << "leg drop on the ground: nothing shows at the spot\n"
-        << TraceText();
 
     // Taken up from the ground and let go over the figure's chest: worn (0x13), the sword
     // shows in the figure's hand. On a busy machine the server's refusal of a lift can come
     // after the sword was let go over the figure: the sword is then back on the ground, and
-    // the player takes it up again (three tries at most).
+    // the player takes it up again. A townsperson who steps onto the sword or in front of it
+    // takes the press (its status bar comes out, and is closed again): the player waits until
+    // nobody stands by it (bounded).
     const Frame unarmed = hand_->Shot();
     bool armed = false;
-    for (int attempt = 0; attempt < 3 && !armed; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (int attempt = 0; attempt < 6 && !armed && std::chrono::steady_clock::now() < giveUp;
+         ++attempt) {
+        Poll(20000, [&] { return !TownspersonBeside(spot); });
         const size_t wears = Windows().Count("send 13");
-        ASSERT_TRUE(Carry(onSword, Inside(doll, kDollChest.x, kDollChest.y)))
-            << "leg wear: the sword on the ground was not taken up\n"
-            << TraceText();
+        const size_t bars = Windows().Count("open status gump");
+        const size_t barsClosed = Windows().Count("close status gump");
+        if (!Carry(onSword, Inside(doll, kDollChest.x, kDollChest.y))) {
+            ASSERT_NO_FATAL_FAILURE(CloseStatusBarsSince(bars, barsClosed));
+            continue;
+        }
         ASSERT_TRUE(WaitMore("send 13", wears)) << "leg wear: no wear request\n" << TraceText();
         hand_->MoveTo(kPointerParked);
         armed = Poll(5000, [&] {
