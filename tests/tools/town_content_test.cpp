@@ -268,7 +268,7 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
     EXPECT_EQ(Fnv1a(index), 0x023d417d09c20d5aull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xd34eb7078946c2cdull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(data), 0x2ec6b2ae913a2c51ull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // A newcomer against one orc of the demo's camp, with the real rules, scripts and creatures of
 // the town: the character a player makes as a warrior (strength 24, so 24 hits; the warrior's
 // skills; its kit's long sword in hand and its shield on the other arm, its shirt and
-// trousers on) stands beside an orc of the camp and strikes it; the world runs pulse by pulse
-// until one of them dies. Fought under several seeds, the fight is close: it lasts well over
-// the quarter minute a newcomer used to live, the newcomer wins some and loses some, and no
-// other creature of the meadow joins it (the wolves keep to their rocks, the other orc minds
-// its own business). Each seed's fight is printed: how long it lasted and who won.
+// trousers on) stands beside an orc of the camp, rolled from its template under the seed, and
+// strikes it; the world runs pulse by pulse until one of them dies. Fought under two dozen
+// seeds, the fight is close: it lasts well over the quarter minute a newcomer used to live,
+// the newcomer wins at least one in six and so does the orc, and no other creature of the
+// meadow joins it (the wolves keep to their rocks, the other orc minds its own business). Each
+// seed's fight is printed: how long it lasted and who won.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "server/world/mobiles/combat_lists.h"
 #include "server/world/mobiles/mobile_table.h"
 #include "server/world/mobiles/skill_table.h"
+#include "server/world/objects/template_creation.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
 #include "tests/server/world/demo_town_fixture.h"
@@ -109,16 +111,24 @@ protected:
         std::string error;
         EXPECT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
         SetWorldPulse(1000);
-        CNPC* orc = nullptr;
+        CNPC* placed = nullptr;
         for (u32 s : serials) {
             CItem* item = g_objectManager.FindBySerial(s);
             if (CNPC* npc = item ? item->AsNPC() : nullptr; npc && npc->GetTemplateId() == kOrc)
-                orc = orc ? orc : npc;
+                placed = placed ? placed : npc;
         }
         Fight fight;
-        EXPECT_NE(orc, nullptr) << "no orc in the camp";
+        EXPECT_NE(placed, nullptr) << "no orc in the camp";
+        if (!placed) return fight;
+        // The town is built under its own seed, so every build places the same orc: in its
+        // place stands one rolled afresh from the template under the fight's seed.
+        const Location at = placed->GetWorldLocation();
+        placed->DeleteSelf();
+        platform::SeedRandom(seed);
+        CItem* made = CreateTemplateObject(kOrc, at, 0, 1, nullptr);
+        CNPC* orc = made ? made->AsNPC() : nullptr;
+        EXPECT_NE(orc, nullptr) << "no orc made from the template";
         if (!orc) return fight;
-        const Location at = orc->GetWorldLocation();
         CPlayer* newcomer = ConnectedCharacter(Warrior(at), Location(at.x - 1, at.y, at.z));
         CItem* sword = FromPack(newcomer, kLongSword);
         CItem* shield = FromPack(newcomer, kShield);
@@ -131,7 +141,6 @@ protected:
         EXPECT_TRUE(shield->EquipOn(newcomer, kLeftHand));
         EXPECT_EQ(newcomer->GetMaxHits(), 24);
         EXPECT_NE(orc->GetWeapon(), nullptr) << "the orc holds no axe";
-        platform::SeedRandom(seed);
         const u32 self = newcomer->GetSerial(), foe = orc->GetSerial();
         StartAttack(newcomer, orc, 1);
         for (int pulse = 0; pulse < 600 * kPulsesPerSecond; ++pulse) {
@@ -169,7 +178,7 @@ protected:
 
 TEST_F(DemoOrcFightTest, AnOrcAloneIsACloseFightForANewcomerWithTheStartingKit) {
     int wins = 0, losses = 0;
-    for (u32 seed = 1; seed <= 12; ++seed) {
+    for (u32 seed = 1; seed <= 24; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const Fight f = RunFight(seed);
         ASSERT_TRUE(f.over) << "nobody died in ten minutes";
@@ -180,8 +189,8 @@ TEST_F(DemoOrcFightTest, AnOrcAloneIsACloseFightForANewcomerWithTheStartingKit) 
         EXPECT_TRUE(f.joined.empty()) << f.joined << " joined the fight";
         EXPECT_GE(f.pulses, 30 * kPulsesPerSecond) << "the fight was over in no time";
     }
-    EXPECT_GE(wins, 2) << "the orc is too strong for a newcomer";
-    EXPECT_GE(losses, 2) << "the orc is too weak to be a fight";
+    EXPECT_GE(wins, 4) << "the orc is too strong for a newcomer";
+    EXPECT_GE(losses, 4) << "the orc is too weak to be a fight";
 }
 
 }  // namespace
