@@ -13,11 +13,14 @@
 // the guarded town. Seen, and a seasoned fighter, the character draws the young
 // wolf from its ruin and kills it whenever it comes: looked at as often, there is never more
 // than one young wolf, a dead one is back within its time and one away from the ruin is soon
-// back on its ground.
+// back on its ground. Three game days of such a fighter's tour show where the meadow's
+// creatures level off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -225,6 +228,104 @@ TEST_F(DemoMeadowHourTest, TheYoungWolfIsFoundAtItsRuinThroughAnHourOfFights) {
     EXPECT_GE(deaths, 1);
     EXPECT_GE(comebacks, 1);
     EXPECT_GT(atRuin, 0);
+}
+
+// Three game days of play (six hours, 86,400 pulses) with a seasoned fighter out in the meadow,
+// seen: it stands in turn on the wolves' ground, at the path's fork, by the deer pen, at the
+// orcs' camp, by the ruin and out in the meadow's south, where the banks spawn, four minutes at
+// each. The wolves set on it die at its hands, and so does the young wolf; the wolves hunt the
+// deer. Looked at every minute, the meadow (everything south of the town's
+// palisade) never holds more than the two grey wolves its rocks keep, the rocks bring back the
+// ones killed, and the world's creatures level off: none of the later days holds more than the
+// first. Each day's counts are printed.
+TEST_F(DemoMeadowHourTest, TheMeadowsCreaturesLevelOffOverThreeGameDays) {
+    constexpr int kSparrow = 500, kGreyWolf = 501;
+    constexpr int kDay = 28800;  // pulses: a game day is two hours of play
+    constexpr int kDays = 3;
+    constexpr int kLook = 240;  // pulses: a minute
+    // The meadow: south of the palisade, from the ruin to the banks' meadow in the south-east.
+    constexpr int kMeadowX1 = 330, kMeadowY1 = kTownY2 + 1, kMeadowX2 = 620, kMeadowY2 = 720;
+    constexpr Spot kTour[] = {{411, 610}, {393, 603}, {413, 597}, {411, 622},
+                              {378, 612}, {500, 682}, {560, 690}, {368, 600}};
+    ASSERT_NO_FATAL_FAILURE(EnterTheWorld(kName));
+    ASSERT_TRUE(OnServer([] { ASSERT_TRUE(SeasonServerPlayer(kName, 1000)); }));
+    const int start = WorldPulse();
+    // The world's creatures by template, "template x count", for the print at the start and end.
+    const auto byTemplate = [](const std::vector<ServerNpc>& npcs) {
+        std::map<int, int> count;
+        for (const ServerNpc& n : npcs)
+            ++count[n.templateNumber];
+        std::string told = std::to_string(npcs.size()) + ":";
+        for (const auto& [t, c] : count)
+            told += " " + std::to_string(t) + "x" + std::to_string(c);
+        return told;
+    };
+    const std::string atStart = byTemplate(Npcs());
+    struct Day {
+        int mostWolves = 0, mostDeer = 0, mostSparrows = 0, mostInWorld = 0;
+        int wolves = 0, deer = 0, sparrows = 0, inWorld = 0;  // at the day's end
+    };
+    Day days[kDays];
+    std::set<unsigned> wolvesSeen, wolvesNow;
+    int pulses = 0, spot = -1, wolfDeaths = 0;
+    std::string crowded;  // the first look at more than two grey wolves in the meadow
+    while (pulses < kDays * kDay) {
+        if (pulses / kStay != spot) {
+            spot = pulses / kStay;
+            ASSERT_NO_FATAL_FAILURE(StandAt(kTour[spot % std::size(kTour)]));
+        }
+        ASSERT_TRUE(RunPulses(kLook - 1)) << "the world stopped after " << pulses << " pulses";
+        pulses = WorldPulse() - start;
+        ASSERT_TRUE(OnServer([] {
+            if (ServerPlayerIsGhost(kName)) ResurrectServerPlayer(kName);
+        }));
+        const std::vector<ServerNpc> npcs = Npcs();
+        Day& d = days[std::min(pulses / kDay, kDays - 1)];
+        int wolves = 0, deer = 0, sparrows = 0;
+        std::set<unsigned> now;
+        for (const ServerNpc& n : npcs) {
+            if (n.x < kMeadowX1 || n.x > kMeadowX2 || n.y < kMeadowY1 || n.y > kMeadowY2) continue;
+            wolves += n.templateNumber == kGreyWolf;
+            deer += n.templateNumber == kDeer;
+            sparrows += n.templateNumber == kSparrow;
+            if (n.templateNumber == kGreyWolf) now.insert(n.serial);
+        }
+        for (unsigned w : wolvesNow)
+            wolfDeaths +=
+                !now.count(w) && std::none_of(npcs.begin(), npcs.end(),
+                                              [&](const ServerNpc& n) { return n.serial == w; });
+        wolvesNow = now;
+        wolvesSeen.insert(now.begin(), now.end());
+        if (wolves > 2 && crowded.empty())
+            crowded = std::to_string(wolves) + " grey wolves in the meadow after " +
+                      std::to_string(pulses) + " pulses";
+        const int inWorld = static_cast<int>(npcs.size());
+        d.mostWolves = std::max(d.mostWolves, wolves);
+        d.mostDeer = std::max(d.mostDeer, deer);
+        d.mostSparrows = std::max(d.mostSparrows, sparrows);
+        d.mostInWorld = std::max(d.mostInWorld, inWorld);
+        d.wolves = wolves;
+        d.deer = deer;
+        d.sparrows = sparrows;
+        d.inWorld = inWorld;
+    }
+    for (int i = 0; i < kDays; ++i)
+        std::cerr << "day " << i + 1 << ": the meadow's grey wolves " << days[i].wolves
+                  << " (at most " << days[i].mostWolves << "), deer " << days[i].deer
+                  << " (at most " << days[i].mostDeer << "), sparrows " << days[i].sparrows
+                  << " (at most " << days[i].mostSparrows << "); the world's creatures "
+                  << days[i].inWorld << " (at most " << days[i].mostInWorld << ")\n";
+    std::cerr << wolfDeaths << " grey wolves of the meadow killed, " << wolvesSeen.size()
+              << " seen in all\nthe world's creatures at the start " << atStart << "\nat the end "
+              << byTemplate(Npcs()) << "\n";
+    EXPECT_TRUE(crowded.empty()) << crowded;
+    // The fighter killed wolves of the rocks, and the rocks brought others.
+    EXPECT_GE(wolfDeaths, 1);
+    EXPECT_GE(wolvesSeen.size(), 3u);
+    for (int i = 1; i < kDays; ++i) {
+        EXPECT_LE(days[i].mostInWorld, days[0].mostInWorld) << "day " << i + 1;
+        EXPECT_GE(days[i].mostWolves, 1) << "day " << i + 1 << " had no grey wolf by the rocks";
+    }
 }
 
 }  // namespace

@@ -276,6 +276,9 @@ void DemoTownLifeTest::ChaseIntoTheTown(bool keepMark, TownChase& chase) {
         if (!keepMark) {
             ASSERT_TRUE(MarkServerNpcKeepsOut(wolf, false));
         }
+        // The meadow's grey wolves take up no hunt by themselves: their rocks set them on what
+        // comes onto their ground, far from the gate. This one hunts as a wolf of the wild does.
+        ASSERT_TRUE(LetServerNpcHunt(wolf));
         ASSERT_TRUE(MoveServerNpc(wolf, kGateX, kOutsideY + 6, false));
         ASSERT_TRUE(TeleportServerPlayer(kName, kGateX, kOutsideY));
         outsideGuarded = IsGuardedServerPlace(kGateX, kOutsideY);

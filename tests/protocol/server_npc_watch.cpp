@@ -79,6 +79,14 @@ bool MarkServerNpcKeepsOut(unsigned serial, bool keeps) {
     return true;
 }
 
+bool LetServerNpcHunt(unsigned serial) {
+    CItem* item = g_objectManager.FindBySerial(serial);
+    CNPC* npc = item ? item->AsNPC() : nullptr;
+    if (!npc) return false;
+    npc->ClearNpcFlags(kNpcIgnoresMobiles);
+    return true;
+}
+
 bool IsGuardedServerPlace(int x, int y) {
     return GetAreaServices().IsInJusticeRegion(Location(x, y, 0));
 }

@@ -50,6 +50,9 @@ int DeleteServerNpcsIn(int x1, int y1, int x2, int y2);
 // Gives the NPC the mark that keeps it out of guarded places, or takes the mark away. False
 // when there is no such NPC.
 bool MarkServerNpcKeepsOut(unsigned serial, bool keeps);
+// Lets the NPC take up hunts by itself again, as one that ignores whoever comes near (a grey
+// wolf its rocks keep) does not. False when there is no such NPC.
+bool LetServerNpcHunt(unsigned serial);
 // Whether (x, y) lies where the guards keep the peace (a justice or city region).
 bool IsGuardedServerPlace(int x, int y);
 // The server's world pulse (read on the server's thread).

@@ -5,8 +5,9 @@
 // strikes back even in peace, and the fight is short); then it turns to war mode with one
 // tap of Tab (the figure takes its war stance) and fights the wolf until the wolf dies, the
 // swings changing the picture around the player and the bar's hits falling with the blows
-// until the wolf dies. Then the character walks on to the orcs' camp and strikes an orc, which
-// kills it. The player plays on as a ghost in a grey world, walks to the shrine on the square,
+// until the wolf dies. Then the character walks on to the orcs' camp and strikes an orc, a
+// close fight that no wolf joins; should it live, the wolves by their rocks kill it. The
+// player plays on as a ghost in a grey world, walks to the shrine on the square,
 // uses it and lives again, the world in colour. A frame of each step is saved beside the
 // test's scratch files; the window trace tells what the player fights, who dies, where the
 // wolf stands and what its bar shows. Every wait is bounded and names its step.
@@ -36,6 +37,9 @@ constexpr Tile kSouthGate{390, 590};
 constexpr Tile kLookouts[] = {{378, 616}, {374, 622}};
 // The orcs' camp out in the meadow, south-east of the grey wolves (town.txt).
 constexpr Tile kOrcsCamp{411, 624};
+// The wolves' ground, a tile from their rocks, where the rocks set the two grey wolves on
+// whoever steps onto it (town.txt).
+constexpr Tile kWolvesGround{411, 610};
 // Around the player's figure and the tiles beside it, where a fight is seen.
 constexpr Rect kAroundPlayer{230, 130, 410, 300};
 // Where the player lets a health bar go (its middle), clear of the fight; where the bar's hits
@@ -338,7 +342,7 @@ protected:
     }
 };
 
-TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGhostBack) {
+TEST_F(MeadowFight, AWolfFoughtDiesAnOrcIsACloseFightAndTheShrineBringsTheGhostBack) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Frame living = hand_->Shot();
     EXPECT_GT(GrassInView(living), living.size() / 10) << SaveFrame(living, "meadow_start");
@@ -532,38 +536,113 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcKillsTheNewcomerAndTheShrineBringsTheGho
         << Windows().Text();
 
     // On east to the orcs' camp, where the player strikes an orc (body 400; no townsfolk walk
-    // there), which fights to the end and kills the newcomer: the screen fades and the death
-    // menu asks. A deer or the grass may take a double click, and an orc may wander off: the
-    // player strikes again (bounded).
-    const auto fightingAnOrc = [&] { return Windows().Last("fight ") == "fight body=400"; };
+    // there). One orc alone is a close fight for the starting kit, which no wolf joins: it is
+    // over when one of the two dies or the orc, at its last hits, runs off out of reach, after
+    // as long as the server's pace makes it (the log tells how long and how it ended). A deer
+    // or the grass may take a double click, and an orc steps about: the player keeps beside
+    // the orc it struck and strikes again (bounded). Should the newcomer live, it steps onto the
+    // wolves' ground by their rocks, where the two grey wolves are set on it: it dies, and the
+    // screen fades and the death menu asks.
+    constexpr unsigned kOrcBody = 400;
+    const std::string orcFight = "fight body=" + std::to_string(kOrcBody);
+    const auto fightingAnOrc = [&] { return Windows().Last("fight ") == orcFight; };
+    const auto orcDeaths = [&] { return Lines("die body=" + std::to_string(kOrcBody)); };
+    // The orc the player fights once it struck one (before, the nearest), where the window
+    // trace last put it; its distance from the player, -1 when the client knows no orc.
+    std::string fought;
+    const auto theOrc = [&](Tile& at) {
+        int best = -1;
+        for (const MobileSeen& m : MobilesSeen({kOrcBody})) {
+            const int d = TileDistance(m.at, Here());
+            if (fought.empty() ? best < 0 || d < best : m.serial == fought) {
+                best = d;
+                at = m.at;
+            }
+        }
+        return best;
+    };
+    // A double click on the orc's figure (it stands up from its tile's middle), else on what
+    // moves in the view.
+    const auto strikeTheOrc = [&] {
+        Tile at{0, 0};
+        if (theOrc(at) >= 0) {
+            const Point p = ScreenOf(at, Here());
+            for (const Point d : {Point{0, -24}, Point{0, -36}, Point{0, -12}}) {
+                DoubleClick({p.x + d.x, p.y + d.y});
+                hand_->MoveTo(kPointerParked);
+                if (Poll(1500, [&] { return fightingAnOrc() || DeathMenuOpen(); })) return;
+            }
+        }
+        for (const Point spot : WalkerSpots({})) {
+            DoubleClick(spot);
+            hand_->MoveTo(kPointerParked);
+            if (Poll(1500, [&] { return fightingAnOrc() || DeathMenuOpen(); })) return;
+        }
+    };
     ASSERT_NO_FATAL_FAILURE(
         Toward(kOrcsCamp, "to the orcs' camp", [&] { return DeathMenuOpen(); }));
     Shot("orcs camp");
-    const auto deathBound = std::chrono::steady_clock::now() + 3 * kLegBound;
-    while (!DeathMenuOpen() && std::chrono::steady_clock::now() < deathBound) {
-        if (!fightingAnOrc()) {
-            // The orcs standing in sight by the client's record of their moves (their bodies
-            // are people's), nearest first; then what moves in the view (the camp's fire
-            // flickers there, and may change more than an orc's step).
-            std::vector<Point> spots = TownsfolkStanding({});
-            for (const Point spot : WalkerSpots({}))
-                spots.push_back(spot);
-            for (const Point spot : spots) {
-                DoubleClick(spot);
-                hand_->MoveTo(kPointerParked);
-                if (Poll(1500, [&] { return fightingAnOrc() || DeathMenuOpen(); })) break;
-            }
-            if (fightingAnOrc()) Shot("an orc fought");
-            if (!fightingAnOrc() && !DeathMenuOpen() && TileDistance(Here(), kOrcsCamp) > 3) {
-                ASSERT_NO_FATAL_FAILURE(PathOnce(kOrcsCamp, "after the orc"));
-            }
+    const size_t wolfFightsBefore = WolfFights();
+    std::chrono::steady_clock::time_point firstBlow{};
+    bool orcRanOff = false;
+    const auto fightBound = std::chrono::steady_clock::now() + 3 * kLegBound;
+    while (!DeathMenuOpen() && orcDeaths() == 0 && !orcRanOff &&
+           std::chrono::steady_clock::now() < fightBound) {
+        Tile orc{0, 0};
+        const int away = theOrc(orc);
+        if (firstBlow != std::chrono::steady_clock::time_point{} && away > 8) {
+            orcRanOff = true;
+            break;
         }
-        Poll(5000, [&] { return DeathMenuOpen() || !fightingAnOrc(); });
+        if (away > 1) {
+            // To the tile beside the orc on the player's side (the orc's own is taken).
+            const Tile here = Here();
+            const Tile beside{orc.x + (here.x > orc.x) - (here.x < orc.x),
+                              orc.y + (here.y > orc.y) - (here.y < orc.y)};
+            ASSERT_NO_FATAL_FAILURE(PathOnce(beside, "after the orc"));
+        }
+        if (!fightingAnOrc() || away > 1) strikeTheOrc();
+        if (fightingAnOrc() && firstBlow == std::chrono::steady_clock::time_point{}) {
+            firstBlow = std::chrono::steady_clock::now();
+            int nearest = -1;
+            for (const MobileSeen& m : MobilesSeen({kOrcBody}))
+                if (nearest < 0 || TileDistance(m.at, Here()) < nearest) {
+                    nearest = TileDistance(m.at, Here());
+                    fought = m.serial;
+                }
+            Shot("an orc fought");
+        }
+        Poll(3000, [&] {
+            Tile at{0, 0};
+            return DeathMenuOpen() || orcDeaths() > 0 || !fightingAnOrc() || theOrc(at) > 1;
+        });
     }
-    // An orc fights to the end and the camp has more of them than a newcomer can kill: the
-    // newcomer dies, at the fight's pace, which a busy machine slows.
-    ASSERT_TRUE(DeathMenuOpen()) << "leg death: the orcs did not kill the newcomer; "
-                                 << Shot("no death") << "\n"
+    ASSERT_NE(firstBlow, std::chrono::steady_clock::time_point{})
+        << "leg orc: the player never fought an orc; " << Shot("no orc") << "\n"
+        << Windows().Text();
+    ASSERT_TRUE(DeathMenuOpen() || orcDeaths() > 0 || orcRanOff)
+        << "leg orc: the fight did not end; " << Shot("no end") << "\n"
+        << Windows().Text();
+    std::cerr << "[orc fight] "
+              << (DeathMenuOpen()   ? "the orc won"
+                  : orcDeaths() > 0 ? "the newcomer won"
+                                    : "the orc ran off at its last hits")
+              << " after "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                  firstBlow)
+                     .count()
+              << " s\n";
+    Shot("orc fight over");
+    EXPECT_EQ(WolfFights(), wolfFightsBefore) << "leg orc: a wolf joined the fight\n"
+                                              << Windows().Text();
+    if (!DeathMenuOpen()) {
+        ASSERT_NO_FATAL_FAILURE(
+            Toward(kWolvesGround, "onto the wolves' ground", [&] { return DeathMenuOpen(); }));
+        Poll(int(std::chrono::duration_cast<std::chrono::milliseconds>(2 * kLegBound).count()),
+             [&] { return DeathMenuOpen(); });
+    }
+    ASSERT_TRUE(DeathMenuOpen()) << "leg death: the newcomer did not die; " << Shot("no death")
+                                 << "\n"
                                  << Windows().Text();
     const Rect menu = WindowTrace::RectOf(Windows().Last("open DeathMenu gump"));
     Shot("death menu");

@@ -106,18 +106,12 @@ TEST_F(DemoTownNpcsTest, OneSeedGivesOneRunAndAnotherSeedAnother) {
 
 // Over the run the townsfolk near the market move and the watcher is told (0x77); the herd, the
 // wolves (the young one too) and the orcs, far out in the meadow and out of every player's
-// range, go dormant and the watcher hears nothing of them. The herd, the young wolf and the orcs
-// sleep where they were placed; the two wolves that hunt the herd wake when they think (a
-// dormant creature thinks every sixth heartbeat) and close on it before they sleep again.
+// range, go dormant and the watcher hears nothing of them. All of them sleep where they were
+// placed: a dormant creature thinks every sixth heartbeat, but the grey wolves take up no hunt
+// by themselves (their rocks set them on what comes onto their ground), so they do not go after
+// the herd grazing beyond it.
 TEST_F(DemoTownNpcsTest, TheMarketMovesAndTheMeadowSleeps) {
-    constexpr int kHuntingWolf = 501;
-    constexpr int kDeer = 502;
     const Outcome run = Run(11, 4000);
-    const auto leader = std::find_if(
-        content->placements.begin(), content->placements.end(), [](const TownPlacement& p) {
-            return p.templateNumber == kDeer && p.role == TownRole::kLeads;
-        });
-    ASSERT_NE(leader, content->placements.end());
     int moved = 0;
     std::vector<u32> meadow;
     // The creatures below 1000 in file order, matched with theirs among the NPCs made.
@@ -133,12 +127,6 @@ TEST_F(DemoTownNpcsTest, TheMarketMovesAndTheMeadowSleeps) {
             meadow.push_back(serial);
             EXPECT_NE(std::find(run.dormant.begin(), run.dormant.end(), serial), run.dormant.end())
                 << "line " << p.line;
-            if (p.templateNumber == kHuntingWolf) {
-                EXPECT_LT(ChebyshevDistanceXY(x, y, leader->at.x, leader->at.y),
-                          ChebyshevDistanceXY(p.at.x, p.at.y, leader->at.x, leader->at.y))
-                    << "line " << p.line;
-                continue;
-            }
             EXPECT_EQ(x, p.at.x) << "line " << p.line;
             EXPECT_EQ(y, p.at.y) << "line " << p.line;
             continue;

@@ -245,7 +245,8 @@ TEST_F(DemoWorldTest, TheCaveIsReachedOnFootFromTheStartThroughItsTunnel) {
 // fork, on past the wolves' ground to the orcs' camp, and to the ruin where the young wolf
 // roams; a signpost stands at the fork and at each arm's end, and what lives out there is
 // placed by the path (town.txt), the young wolf near enough that its roaming stays in sight of
-// it. Everything is within a minute's walk of the start.
+// it; the wolves lie by their rocks, whose ground keeps clear of the path. Everything is within
+// a minute's walk of the start.
 TEST_F(DemoWorldTest, ThePathLeadsFromTheSouthGateToTheOrcsCampAndTheYoungWolf) {
     using namespace demo_tiles;
     const Location gate = places->southGate;
@@ -272,8 +273,8 @@ TEST_F(DemoWorldTest, ThePathLeadsFromTheSouthGateToTheOrcsCampAndTheYoungWolf) 
         << error;
     const Location start(390, 575, 0);
     int orcs = 0, wolves = 0, youngWolves = 0;
-    std::vector<Location> signposts, deer;
-    Location youngWolf;
+    std::vector<Location> signposts, deer, wolfSpots;
+    Location youngWolf, rocks;
     for (const TownPlacement& p : content.placements) {
         const std::string where = std::to_string(p.at.x) + "," + std::to_string(p.at.y);
         if (p.templateNumber == 502) deer.push_back(p.at);
@@ -284,9 +285,13 @@ TEST_F(DemoWorldTest, ThePathLeadsFromTheSouthGateToTheOrcsCampAndTheYoungWolf) 
                 EXPECT_LE(ChebyshevDistance(p.at, places->orcsCamp), 4) << "orc at " << where;
                 EXPECT_LE(fromPath(p.at), 6) << "orc at " << where;
                 break;
-            case 501:  // a wolf of the wolves' ground
+            case 501:  // a wolf of the wolves' ground, beside its rocks
                 ++wolves;
-                EXPECT_LE(fromPath(p.at), 2) << "wolf at " << where;
+                wolfSpots.push_back(p.at);
+                break;
+            case 1192:  // the wolves' rocks, whose ground (4 tiles about them) is the wolves'
+                rocks = p.at;
+                EXPECT_GE(fromPath(p.at), 4 + 2) << "the wolves' ground reaches the path";
                 break;
             case 504:  // the young wolf: it loiters within 7 tiles of its spot
                 ++youngWolves;
@@ -309,6 +314,8 @@ TEST_F(DemoWorldTest, ThePathLeadsFromTheSouthGateToTheOrcsCampAndTheYoungWolf) 
     }
     EXPECT_EQ(orcs, 2);
     EXPECT_EQ(wolves, 2);
+    for (const Location& w : wolfSpots)
+        EXPECT_LE(ChebyshevDistance(w, rocks), 2) << "wolf at " << w.x << "," << w.y;
     EXPECT_EQ(youngWolves, 1);
     // The herd is put beyond a wolf's sight (18 tiles) of any spot the young wolf loiters on
     // (within 7 of its own), with room to graze: the young wolf sees no deer to leave the
