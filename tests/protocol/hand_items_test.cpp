@@ -82,10 +82,10 @@ TEST_F(HandItemsTest, CoinsIntoThePackTheSwordInHandACoinOnTheGround) {
     ASSERT_TRUE(PulsesUntil([&] { return (three = Held()) != 0; }, 20));
     EXPECT_EQ(Where(three).quantity, 3);
     EXPECT_EQ(Where(heap).quantity, heapCoins - 3);
-    Drop(40, 50, 0, pack);
+    Drop(60, 80, 0, pack);
     ASSERT_TRUE(PulsesUntil([&] { return Count(0x29) == 1; }, 20));
     EXPECT_EQ(Where(three).container, pack);
-    EXPECT_EQ(Where(three).x, 40);
+    EXPECT_EQ(Where(three).x, 60);
 
     // The sword from the pack into the hand and onto its layer.
     Lift(sword, 0);

@@ -80,7 +80,7 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     // 3 coins off the heap into the pack.
     const unsigned three = LiftAndHold(hob, heap, 3);
     ASSERT_NE(three, 0u);
-    ASSERT_TRUE(hob.Drop(three, 40, 50, 0, pack));
+    ASSERT_TRUE(hob.Drop(three, 60, 80, 0, pack));
     ASSERT_TRUE(PulsesUntil([&] { return hob.Count(0x29) == 1; }, 20, {&hob}));
 
     // The sword from the pack onto its layer.
@@ -144,13 +144,13 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     });
     ASSERT_NE(coins, items.end());
     EXPECT_EQ(coins->amount, 3);
-    EXPECT_EQ(coins->x, 40);
-    EXPECT_EQ(coins->y, 50);
+    EXPECT_EQ(coins->x, 60);
+    EXPECT_EQ(coins->y, 80);
     // The server agrees (a character's belongings are looked up by serial once it is back).
     const ServerObjectPlace inPack = Where(three);
     EXPECT_EQ(inPack.container, pack);
-    EXPECT_EQ(inPack.x, 40);
-    EXPECT_EQ(inPack.y, 50);
+    EXPECT_EQ(inPack.x, 60);
+    EXPECT_EQ(inPack.y, 80);
     EXPECT_EQ(inPack.quantity, 3);
     EXPECT_EQ(Where(sword).container, self);
 }

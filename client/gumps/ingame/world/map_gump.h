@@ -71,7 +71,9 @@ public:
     u32 HighlightedMobile() const { return highlightedMobile_; }
     u32 HoveredItem() const { return hoveredItem_; }
     void ClearHighlightedMobile() { highlightedMobile_ = 0; }
-    bool FollowingPath() const { return following_; }
+    // A walk to a double right click's spot is under way: on its path, or waiting to plan it
+    // (again, from where a step was refused) once the steps asked are done.
+    bool FollowingPath() const { return following_ || goalWaiting_; }
     const std::vector<ClientLocation>& Path() const { return path_; }
 
     // Packets go through this link (null: the running client's link).
