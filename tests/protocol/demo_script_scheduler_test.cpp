@@ -174,11 +174,7 @@ protected:
         GetScriptManager().UnloadAll();
         GetScriptManager().SetClassSource(&source_);
         // Between two ticks the clock moves on to the next tick's due time.
-        clock_.onYield = [this] {
-            const u32 due = g_timeManager.GetLastUpdateTime() + kTickMs;
-            const s32 ahead = static_cast<s32>(due - clock_.Now());
-            clock_.Advance(ahead > 0 ? static_cast<u32>(ahead) : 1);
-        };
+        clock_.onYield = StepToNextTick(clock_, kTickMs);
         server_.afterTick = [this] { AfterTick(); };
         const std::string error = server_.Start();
         ASSERT_TRUE(error.empty()) << error;
@@ -191,20 +187,9 @@ protected:
     }
 
     bool OnServer(const std::function<void()>& task) { return server_.RunOnServer(task, nullptr); }
-    bool Ticking() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < limit)
-            if (OnServer([] {})) return true;
-        return false;
-    }
-    // Ticks until `done` holds on the server's thread, `ticks` ticks at most.
+    bool Ticking() { return server_.AwaitTicking(); }
     bool TicksUntil(const std::function<bool()>& done, int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            bool now = false;
-            if (!OnServer([&] { now = done(); })) return false;
-            if (now) return true;
-        }
-        return false;
+        return server_.TicksUntil(done, ticks);
     }
     // Ticks on until `pulses` more pulses have passed.
     void Play(s32 pulses) {

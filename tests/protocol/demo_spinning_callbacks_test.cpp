@@ -86,12 +86,7 @@ protected:
     bool OnServer(const std::function<void()>& task) { return server_.RunOnServer(task, nullptr); }
     // Waits until the server ticks (its world loads first, which takes a while under the
     // sanitizers).
-    bool Ticking() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < limit)
-            if (OnServer([] {})) return true;
-        return false;
-    }
+    bool Ticking() { return server_.AwaitTicking(); }
     // A spinner lying in the town whose callback of key 1 comes due in `dueIn` pulses and sets
     // itself again kAgain pulses on; its serial. On the server's thread.
     static u32 MakeSpinner(int i, s32 dueIn) {
