@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "core/log_sink.h"
 #include "platform/clock.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr s64 kForgetGonePulses = 1024;
 // The waiting work is reported at most once in this many pulses (a game minute).
 constexpr s64 kWaitLinePulses = 20;
+// The order of the waiting heap: the least first.
+constexpr std::greater<> kLeastFirst;
 
 std::string Counted(int count, const char* what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
@@ -54,11 +57,8 @@ s64 ScriptScheduler::OldestWaitingDue() const {
     s64 oldest = pulse_;
     // The heap's order is by standing first: its due pulses are read whole (only for the line
     // above, once a game minute at most).
-    auto copy = queue_;
-    while (!copy.empty()) {
-        oldest = std::min(oldest, copy.top().dueAt);
-        copy.pop();
-    }
+    for (const Waiting& w : queue_)
+        oldest = std::min(oldest, w.dueAt);
     return oldest;
 }
 
@@ -77,19 +77,22 @@ void ScriptScheduler::Wait(const ScheduledJob& job) {
     // A new object that waits stands a little behind the world from now on, so that new
     // objects that wait together keep their due order among themselves.
     standing_.try_emplace(job.serial, world_ + kNewcomerLagMs);
-    queue_.push(Waiting{KeyOf(job.serial), job.dueAt, nextSeq_++, job});
+    queue_.push_back(Waiting{KeyOf(job.serial), job.dueAt, nextSeq_++, job});
+    std::push_heap(queue_.begin(), queue_.end(), kLeastFirst);
 }
 
 void ScriptScheduler::ServeWaiting() {
     while (!queue_.empty() && ScheduledScriptWorkMayStart()) {
-        Waiting next = queue_.top();
-        queue_.pop();
+        std::pop_heap(queue_.begin(), queue_.end(), kLeastFirst);
+        Waiting next = queue_.back();
+        queue_.pop_back();
         // The object's standing may have grown since the piece began to wait (another of its
         // pieces ran): it takes its place again by what it stands at now.
         const s64 key = KeyOf(next.job.serial);
         if (key > next.key) {
             next.key = key;
-            queue_.push(next);
+            queue_.push_back(next);
+            std::push_heap(queue_.begin(), queue_.end(), kLeastFirst);
             continue;
         }
         Count(next.job, -1);
@@ -141,7 +144,7 @@ void ScriptScheduler::ForgetGone() {
 void ScriptScheduler::Reset() {
     world_ = 0;
     standing_.clear();
-    queue_ = {};
+    queue_.clear();
     waiting_[0] = waiting_[1] = 0;
     lastWaitLine_ = -1;
     ResetScriptWorkShares();

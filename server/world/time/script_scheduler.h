@@ -21,7 +21,6 @@
 //   backs it off and decays by half at each run that ends in time (ScriptPenalty*).
 //
 // Server main thread only.
-#include <queue>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -127,7 +126,7 @@ private:
     s64 world_ = 0;  // the world's standing: the most any run started with
     u64 nextSeq_ = 0;
     std::unordered_map<u32, s64> standing_;
-    std::priority_queue<Waiting, std::vector<Waiting>, std::greater<Waiting>> queue_;
+    std::vector<Waiting> queue_;  // a heap, least first (std::greater)
     int waiting_[2] = {0, 0};
     s64 lastWaitLine_ = -1;
 };
