@@ -30,6 +30,7 @@
 #include "server/frame/time_manager.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/time/deferred_triggers.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/call_clock.h"
@@ -54,11 +55,14 @@ constexpr s32 kGameMinute = kPulsesPerGameMinute;
 
 // The town's own light work: a heartbeat (callback 2) every 5 pulses and a minute trigger, both
 // counting their runs; with `spinCallback` set, its callback 7 spins to its limit every 20
-// pulses; with `beatSteps`, each beat takes that many steps.
+// pulses; with `beatSteps`, each beat takes that many steps; its callback 9 makes `makeCount`
+// members of the made crowd and takes 40 steps, twice, 8 pulses apart.
 constexpr const char* kTownClass = "townwork";
 constexpr const char* kTownScript = R"(
 member int spinCallback;
 member int beatSteps;
+member int makeCount;
+member int makeRuns;
 member int beats;
 member int minutes;
 function void Spin() {
@@ -74,23 +78,57 @@ function void Spin() {
         k++;
     }
 }
+function void Steps(int n) {
+    int k = 0;
+    while (k < n) {
+        logEntry(0, 0, this, "", "", "", "a step");
+        k++;
+    }
+}
 trigger time("min:*") {
     minutes = minutes + 1;
     return 1;
 }
 trigger callback(2) {
     shortCallback(this, 4, 2);
-    int k = 0;
-    while (k < beatSteps) {
-        logEntry(0, 0, this, "", "", "", "a step");
-        k++;
-    }
+    Steps(beatSteps);
     beats = beats + 1;
     return 1;
 }
 trigger callback(7) {
     shortCallback(this, 20, 7);
     Spin();
+    return 1;
+}
+trigger callback(9) {
+    makeRuns = makeRuns + 1;
+    if (makeRuns < 2) {
+        shortCallback(this, 8, 9);
+    }
+    loc near = 380, 566, 0;
+    int k = 0;
+    while (k < makeCount) {
+        obj o = createNoResObjectAt(3701, near);
+        setObjVar(o, "steps", 3);
+        attachScript(o, "madecrowd");
+        k++;
+    }
+    Steps(40);
+    return 1;
+}
+)";
+
+// A member of a crowd a handler made: its minute trigger takes as many steps as its object
+// variable "steps" says.
+constexpr const char* kMadeCrowdClass = "madecrowd";
+constexpr const char* kMadeCrowdScript = R"(
+trigger time("min:*") {
+    int steps = getobjvar_int(this, "steps");
+    int k = 0;
+    while (k < steps) {
+        logEntry(0, 0, this, "", "", "", "a step");
+        k++;
+    }
     return 1;
 }
 )";
@@ -167,6 +205,7 @@ protected:
         sources.emplace_back(kTownClass, kTownScript);
         sources.emplace_back(kWorkerClass, kWorkerScript);
         sources.emplace_back(kCrowdClass, kCrowdScript);
+        sources.emplace_back(kMadeCrowdClass, kMadeCrowdScript);
         sources.emplace_back(kHourClass, kHourScript);
         sources.emplace_back(kSequenceClass, kSequenceScript);
         sources.emplace_back(kSpinnerClass, kSpinnerScript);
@@ -441,6 +480,30 @@ TEST_F(ScriptSchedulerTest, OneSpinnerDoesNotMarkItsClass) {
             }
         }
     }));
+}
+
+// The town's own work makes three thousand objects in two runs of 200 ms, whose minute
+// triggers of 15 ms ask thirty times the scheduled share. The objects a class made are served
+// as one crowd beside the world's own: the town's heartbeat and minute trigger, which stand
+// ahead of each of the crowd by the runs that made it, are served on time all the same; and so
+// again in the world restarted from its save.
+TEST_F(ScriptSchedulerTest, AHandlerThatMadeACrowdIsServedBesideIt) {
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        MemberOf(town_, kTownClass, "makeCount") = 1500;
+        ScheduleCallback(2, town_, 5, 9, nullptr);
+    }));
+    Play(5 * 60 * 4);
+    ExpectTownServedAndThePaceKept();
+    ASSERT_TRUE(OnServer([&] {
+        EXPECT_EQ(ClassHolds(kTownClass, WorldBound::kObjects), 3000);
+        EXPECT_GE(CountDeferredTriggers(), 2000);
+    }));
+
+    Restart();
+    Play(3 * 60 * 4);
+    ExpectTownServedAndThePaceKept();
+    EXPECT_EQ(CountLines("script thread"), 0);
 }
 
 // Thirty minute triggers of 60 ms and four hundred of 15 ms, with an hour's trigger among them:

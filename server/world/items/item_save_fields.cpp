@@ -290,13 +290,14 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          [](CItem& o, const FieldIn& in) {
              ReadCallbacks(o.TimedCallbacks(), o.GetSerial(), in.value.data());
          }},
-        // How far the object's scheduled script time runs behind the world's or ahead of it
-        // (script_scheduler.h), so that a restarted world serves its scripts in the same turn.
+        // How far the object's scheduled script time runs behind its scale's or ahead of it
+        // (the world's, or its maker's crowd's: script_scheduler.h), so that a restarted world
+        // serves its scripts in the same turn.
         {"scriptlag",
          [](CItem& o, const FieldOut& out) {
              if (!o.attachments_ && !o.callbacks_) return;
              s64 lag = 0;
-             if (TheScriptScheduler().StandingLag(o.serial_, lag)) out.Int(lag);
+             if (TheScriptScheduler().StandingLag(o.serial_, o.maker_, lag)) out.Int(lag);
          },
          [](CItem& o, const FieldIn& in) {
              TheScriptScheduler().RestoreStanding(o.GetSerial(), in.Number());
@@ -308,6 +309,17 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
              if (o.maker_ != kNoMaker) out.Text(MakerName(o.maker_));
          },
          [](CItem& o, const FieldIn& in) { o.SetMaker(MakerNamed(in.value)); }},
+        // How far the scheduled script time of all the objects its maker made runs behind the
+        // world's or ahead of it (their crowd's standing, script_scheduler.h): the same on each.
+        {"crowdlag",
+         [](CItem& o, const FieldOut& out) {
+             if (o.maker_ == kNoMaker || (!o.attachments_ && !o.callbacks_)) return;
+             s64 lag = 0;
+             if (TheScriptScheduler().CrowdLag(o.maker_, lag)) out.Int(lag);
+         },
+         [](CItem& o, const FieldIn& in) {
+             if (o.maker_ != kNoMaker) TheScriptScheduler().RestoreCrowd(o.maker_, in.Number());
+         }},
 
         // Keys of older saves, read only.
         {"newres", nullptr, ReadResource},

@@ -54,7 +54,7 @@
 // load governor's count that stops the banks' spawning (NpcCounters::heldNotInvulnerable).
 //
 // Why a world within the bounds can be saved (the sums are checked where the save's bound is
-// known, world_bounds.cpp; the largest records, 808 and 20,646 bytes when last measured, by
+// known, world_bounds.cpp; the largest records, 824 and 20,662 bytes when last measured, by
 // tests/server/world/objects/world_bounds_test.cpp):
 // - A save is its header (under 256 bytes), 16 bytes a sector cell (its index entry and the
 //   "end" closing its record; 262,144 bytes for the demo's 1024 x 1024 tiles) and the records

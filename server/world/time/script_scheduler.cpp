@@ -9,6 +9,9 @@
 #include "script/runtime/script_thread_control.h"
 #include "script/runtime/script_work_budget.h"
 #include "script/runtime/script_world_link.h"
+#include "server/world/items/item.h"
+#include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/time/deferred_triggers.h"
 #include "server/world/time/timed_callbacks.h"
 
@@ -20,6 +23,12 @@ constexpr s64 kForgetGonePulses = 1024;
 constexpr s64 kWaitLinePulses = 20;
 // The order of the waiting heap: the least first.
 constexpr std::greater<> kLeastFirst;
+
+// The class whose handler made the object (kNoMaker: the world's own, or gone).
+u16 MakerOf(u32 serial) {
+    const CItem* item = g_objectManager.FindBySerial(serial);
+    return item ? item->GetMaker() : kNoMaker;
+}
 
 std::string Counted(int count, const char* what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
@@ -55,10 +64,13 @@ void ScriptScheduler::EndTick() {
 
 s64 ScriptScheduler::OldestWaitingDue() const {
     s64 oldest = pulse_;
-    // The heap's order is by standing first: its due pulses are read whole (only for the line
+    // The heaps' order is by standing first: their due pulses are read whole (only for the line
     // above, once a game minute at most).
     for (const Waiting& w : queue_)
-        oldest = std::min(oldest, w.dueAt);
+        if (w.crowd == 0) oldest = std::min(oldest, w.dueAt);
+    for (const auto& [maker, crowd] : crowds_)
+        for (const Waiting& w : crowd.heap)
+            oldest = std::min(oldest, w.dueAt);
     return oldest;
 }
 
@@ -72,32 +84,96 @@ s64 ScriptScheduler::KeyOf(u32 serial) const {
     return std::max(own, world_ - kStandingCreditMs);
 }
 
+s64 ScriptScheduler::KeyOf(const Crowd& crowd) const {
+    const s64 own = crowd.standsYet ? crowd.standing : world_ + kNewcomerLagMs;
+    return std::max(own, world_ - kStandingCreditMs);
+}
+
+s64 ScriptScheduler::InnerKeyOf(const Crowd& crowd, u32 serial) const {
+    const auto found = standing_.find(serial);
+    const s64 own = found == standing_.end() ? crowd.world + kNewcomerLagMs : found->second;
+    return std::max(own, crowd.world - kStandingCreditMs);
+}
+
 void ScriptScheduler::Wait(const ScheduledJob& job) {
     Count(job, 1);
-    // A new object that waits stands a little behind the world from now on, so that new
-    // objects that wait together keep their due order among themselves.
-    standing_.try_emplace(job.serial, world_ + kNewcomerLagMs);
-    queue_.push_back(Waiting{KeyOf(job.serial), job.dueAt, nextSeq_++, job});
-    std::push_heap(queue_.begin(), queue_.end(), kLeastFirst);
+    const u16 maker = MakerOf(job.serial);
+    if (maker == kNoMaker) {
+        // A new object that waits stands a little behind the world from now on, so that new
+        // objects that wait together keep their due order among themselves.
+        standing_.try_emplace(job.serial, world_ + kNewcomerLagMs);
+        Push(queue_, Waiting{KeyOf(job.serial), job.dueAt, nextSeq_++, job});
+        return;
+    }
+    Crowd& crowd = crowds_[maker];
+    if (!crowd.standsYet) {
+        crowd.standing = world_ + kNewcomerLagMs;
+        crowd.standsYet = true;
+    }
+    standing_.try_emplace(job.serial, crowd.world + kNewcomerLagMs);
+    Push(crowd.heap, Waiting{InnerKeyOf(crowd, job.serial), job.dueAt, nextSeq_++, job});
+    // The crowd takes its turn among the world's, or takes it again when this piece comes
+    // first among its own.
+    if (crowd.turn == 0 || crowd.heap.front().seq == nextSeq_ - 1) TakeTurn(maker, crowd);
+}
+
+void ScriptScheduler::TakeTurn(u16 maker, Crowd& crowd) {
+    crowd.turn = nextSeq_++;
+    Push(queue_, Waiting{KeyOf(crowd), crowd.heap.front().dueAt, crowd.turn, ScheduledJob{}, maker});
+}
+
+void ScriptScheduler::Push(std::vector<Waiting>& heap, const Waiting& w) {
+    heap.push_back(w);
+    std::push_heap(heap.begin(), heap.end(), kLeastFirst);
+}
+
+ScriptScheduler::Waiting ScriptScheduler::Pop(std::vector<Waiting>& heap) {
+    std::pop_heap(heap.begin(), heap.end(), kLeastFirst);
+    const Waiting least = heap.back();
+    heap.pop_back();
+    return least;
+}
+
+// A standing only grows: a piece taken off its heap whose standing grew since it was put there
+// (another piece of its object or crowd ran meanwhile) takes its place again by what it stands
+// at now, and answers true.
+bool ScriptScheduler::PutBack(std::vector<Waiting>& heap, Waiting& w, s64 key) {
+    if (key <= w.key) return false;
+    w.key = key;
+    Push(heap, w);
+    return true;
 }
 
 void ScriptScheduler::ServeWaiting() {
     while (!queue_.empty() && ScheduledScriptWorkMayStart()) {
-        std::pop_heap(queue_.begin(), queue_.end(), kLeastFirst);
-        Waiting next = queue_.back();
-        queue_.pop_back();
-        // The object's standing may have grown since the piece began to wait (another of its
-        // pieces ran): it takes its place again by what it stands at now.
-        const s64 key = KeyOf(next.job.serial);
-        if (key > next.key) {
-            next.key = key;
-            queue_.push_back(next);
-            std::push_heap(queue_.begin(), queue_.end(), kLeastFirst);
+        Waiting next = Pop(queue_);
+        if (next.crowd == 0) {
+            if (PutBack(queue_, next, KeyOf(next.job.serial))) continue;
+            Count(next.job, -1);
+            Dispatch(next.job);
             continue;
         }
+        const auto found = crowds_.find(next.crowd);
+        // A turn the crowd has taken again since (or one of a crowd forgotten).
+        if (found == crowds_.end() || found->second.turn != next.seq) continue;
+        if (PutBack(queue_, next, KeyOf(found->second))) continue;
+        ServeCrowd(next.crowd, found->second);
+    }
+}
+
+// The crowd's turn: its least-served member's first piece runs, and the crowd takes its next
+// turn by what it stands at then. (The crowd's record stays where it is meanwhile: the table's
+// elements do not move.)
+void ScriptScheduler::ServeCrowd(u16 maker, Crowd& crowd) {
+    crowd.turn = 0;
+    while (!crowd.heap.empty()) {
+        Waiting next = Pop(crowd.heap);
+        if (PutBack(crowd.heap, next, InnerKeyOf(crowd, next.job.serial))) continue;
         Count(next.job, -1);
         Dispatch(next.job);
+        break;
     }
+    if (!crowd.heap.empty() && crowd.turn == 0) TakeTurn(maker, crowd);
 }
 
 void ScriptScheduler::Dispatch(const ScheduledJob& job) {
@@ -109,15 +185,35 @@ void ScriptScheduler::Dispatch(const ScheduledJob& job) {
 }
 
 ScriptScheduler::RunStart ScriptScheduler::BeginRun(u32 serial) {
-    // A new object waits its first turn behind the objects that have run (KeyOf), but its run
-    // counts from the world's standing: once it has run it stands where its time puts it.
-    const s64 key = standing_.contains(serial) ? KeyOf(serial) : world_;
+    // A newcomer waits its first turn behind those that have run (KeyOf), but its run counts
+    // from its scale's standing: once it has run it stands where its time puts it.
+    const u16 maker = MakerOf(serial);
+    const bool stands = standing_.contains(serial);
+    if (maker == kNoMaker) {
+        const s64 key = stands ? KeyOf(serial) : world_;
+        world_ = std::max(world_, key);
+        return RunStart{key, 0, maker, ScriptLimitStopCount(), ScriptCutStopCount(),
+                        platform::NowMs()};
+    }
+    Crowd& crowd = crowds_[maker];
+    const s64 key = crowd.standsYet ? KeyOf(crowd) : world_;
     world_ = std::max(world_, key);
-    return RunStart{key, ScriptLimitStopCount(), ScriptCutStopCount(), platform::NowMs()};
+    const s64 inner = stands ? InnerKeyOf(crowd, serial) : crowd.world;
+    crowd.world = std::max(crowd.world, inner);
+    return RunStart{key, inner, maker, ScriptLimitStopCount(), ScriptCutStopCount(),
+                    platform::NowMs()};
 }
 
 ScheduledOutcome ScriptScheduler::EndRun(u32 serial, const RunStart& start) {
-    standing_[serial] = start.key + platform::ElapsedMs(start.ms, platform::NowMs());
+    const s64 took = platform::ElapsedMs(start.ms, platform::NowMs());
+    if (start.maker == kNoMaker) {
+        standing_[serial] = start.key + took;
+    } else {
+        Crowd& crowd = crowds_[start.maker];
+        crowd.standing = start.key + took;
+        crowd.standsYet = true;
+        standing_[serial] = start.inner + took;
+    }
     // A run cut short by a budget smaller than a handler's own limit (a harness's, never the
     // world tick's) reached no limit of its own.
     if (ScriptLimitStopCount() != start.limits && ScriptCutStopCount() == start.cuts)
@@ -125,15 +221,33 @@ ScheduledOutcome ScriptScheduler::EndRun(u32 serial, const RunStart& start) {
     return ScheduledOutcome::kInTime;
 }
 
-bool ScriptScheduler::StandingLag(u32 serial, s64& lagMs) const {
+bool ScriptScheduler::StandingLag(u32 serial, u16 maker, s64& lagMs) const {
     const auto found = standing_.find(serial);
     if (found == standing_.end()) return false;
-    lagMs = std::clamp(found->second - world_, -kStandingCreditMs, kMaxSavedLeadMs);
+    s64 scale = world_;
+    if (maker != kNoMaker) {
+        const auto crowd = crowds_.find(maker);
+        scale = crowd == crowds_.end() ? 0 : crowd->second.world;
+    }
+    lagMs = std::clamp(found->second - scale, -kStandingCreditMs, kMaxSavedLeadMs);
+    return lagMs != 0;
+}
+
+bool ScriptScheduler::CrowdLag(u16 maker, s64& lagMs) const {
+    const auto found = crowds_.find(maker);
+    if (found == crowds_.end() || !found->second.standsYet) return false;
+    lagMs = std::clamp(found->second.standing - world_, -kStandingCreditMs, kMaxSavedLeadMs);
     return lagMs != 0;
 }
 
 void ScriptScheduler::RestoreStanding(u32 serial, s64 lagMs) {
-    standing_[serial] = world_ + std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
+    standing_[serial] = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
+}
+
+void ScriptScheduler::RestoreCrowd(u16 maker, s64 lagMs) {
+    Crowd& crowd = crowds_[maker];
+    crowd.standing = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
+    crowd.standsYet = true;
 }
 
 void ScriptScheduler::ForgetGone() {
@@ -144,6 +258,7 @@ void ScriptScheduler::ForgetGone() {
 void ScriptScheduler::Reset() {
     world_ = 0;
     standing_.clear();
+    crowds_.clear();
     queue_.clear();
     waiting_[0] = waiting_[1] = 0;
     lastWaitLine_ = -1;

@@ -7,13 +7,16 @@
 //   pulse, the queued triggers first in, first out, drained as the tick's step drains them)
 //   while the tick's scheduled share of script time allows (script_work_budget.h) and nothing
 //   waits; what cannot run then waits.
-// - Waiting work, of both kinds together, runs before fresh work, least-served object first:
-//   each object's standing is the script time its scheduled runs have taken, counted from the
-//   world's own standing (the most any run started with) and never more than
-//   kStandingCreditMs behind it. Among equals the work due first runs first, then the work
-//   that waited first. A new object that has to wait starts kNewcomerLagMs behind the world:
-//   it gains nothing by being new, and the objects that cost little go before a crowd of new
-//   ones.
+// - Waiting work, of both kinds together, runs before fresh work, least-served first, at two
+//   levels. The world's own objects (those no handler made) each stand for themselves; the
+//   objects a class's handlers made stand together as that class's crowd, with one standing
+//   for all of them, and among themselves each by its own. A standing is the script time the
+//   scheduled runs took, counted from its scale's own standing (the most any run started
+//   with) and never more than kStandingCreditMs behind it. Among equals the work due first
+//   runs first, then the work that waited first. A newcomer that has to wait starts
+//   kNewcomerLagMs behind its scale: it gains nothing by being new, and the objects that cost
+//   little go before a crowd of new ones. So a handler that makes thousands of objects makes
+//   one more to be served, not thousands.
 // - Every run starts early enough in its tick to have its whole time (kScheduledStartWithinMs):
 //   none is cut by the others' work.
 // - A run that reaches its own limit (statements, its whole time allowance, the call depth,
@@ -89,44 +92,77 @@ public:
         return EndRun(serial, start);
     }
 
-    // The object's standing against the world's, for its save: false when it has none to keep
-    // (level with the world).
-    bool StandingLag(u32 serial, s64& lagMs) const;
-    // Sets the object's standing from its save.
+    // The object's standing against its scale's (the world's, or its crowd's when a class
+    // made it: `maker`), for its save: false when it has none to keep (level with the scale).
+    bool StandingLag(u32 serial, u16 maker, s64& lagMs) const;
+    // The standing of the crowd of the objects the class made, against the world's: false when
+    // it has none to keep.
+    bool CrowdLag(u16 maker, s64& lagMs) const;
+    // Set the object's standing, and its maker's crowd's, from a save. Only while a world is
+    // read after Reset, when every scale stands at 0 (so an object's standing is read before
+    // it is known whose crowd it is in).
     void RestoreStanding(u32 serial, s64 lagMs);
+    void RestoreCrowd(u16 maker, s64 lagMs);
     // Forgets everything waiting and every standing (the world's objects are gone); the shares
     // are full again.
     void Reset();
 
 private:
+    // What a run started with: the standing at the world's scale (its object's, or its crowd's)
+    // and, for a member of a crowd, its own on its crowd's scale.
     struct RunStart {
         s64 key;
+        s64 inner;
+        u16 maker;
         unsigned long long limits, cuts;
         u32 ms;
     };
     RunStart BeginRun(u32 serial);
     ScheduledOutcome EndRun(u32 serial, const RunStart& start);
+    // A piece of work in a heap: of an object of the world's own, or of a member in its crowd's
+    // heap; or, in the world's heap, a crowd's turn (`crowd`, its maker; `seq` its turn's
+    // number, `dueAt` its first piece's).
     struct Waiting {
-        s64 key;  // the object's standing when last looked at
+        s64 key;  // the standing when last looked at
         s64 dueAt;
         u64 seq;  // the order it began to wait in
         ScheduledJob job;
+        u16 crowd = 0;
         bool operator>(const Waiting& o) const {
             if (key != o.key) return key > o.key;
             if (dueAt != o.dueAt) return dueAt > o.dueAt;
             return seq > o.seq;
         }
     };
+    // The objects a class's handlers made, together: their standing against the world's, their
+    // own scale, and their waiting work.
+    struct Crowd {
+        s64 standing = 0;
+        bool standsYet = false;  // it has a standing (else it is new)
+        s64 world = 0;           // its scale: the most any member's run started with
+        std::vector<Waiting> heap;
+        u64 turn = 0;  // the seq of its turn in the world's heap now (0: none)
+    };
     s64 KeyOf(u32 serial) const;
+    s64 KeyOf(const Crowd& crowd) const;
+    s64 InnerKeyOf(const Crowd& crowd, u32 serial) const;
+    static void Push(std::vector<Waiting>& heap, const Waiting& w);
+    static Waiting Pop(std::vector<Waiting>& heap);
+    static bool PutBack(std::vector<Waiting>& heap, Waiting& w, s64 key);
+    void TakeTurn(u16 maker, Crowd& crowd);
+    void ServeCrowd(u16 maker, Crowd& crowd);
     void Dispatch(const ScheduledJob& job);
     void Count(const ScheduledJob& job, int by) { waiting_[job.kind == ScheduledKind::kTrigger] += by; }
     void ForgetGone();
 
     s64 pulse_ = 0;
     s64 world_ = 0;  // the world's standing: the most any run started with
-    u64 nextSeq_ = 0;
+    u64 nextSeq_ = 1;
+    // Each object's own standing: on the world's scale for an object of the world's own, on
+    // its crowd's for one a class made.
     std::unordered_map<u32, s64> standing_;
-    std::vector<Waiting> queue_;  // a heap, least first (std::greater)
+    std::unordered_map<u16, Crowd> crowds_;
+    std::vector<Waiting> queue_;  // the world's heap, least first (std::greater)
     int waiting_[2] = {0, 0};
     s64 lastWaitLine_ = -1;
 };

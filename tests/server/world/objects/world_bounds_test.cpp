@@ -645,7 +645,8 @@ TEST_F(WorldBounds, TheLargestRecordsStayWithinTheirShareOfTheSave) {
             Field("template", "65534") + Field("decayCount", "254") + Field("cloc", wide) +
             Field("callback", "19 " + minInt + " " + minInt + " 0") +
             Field("scriptlag", std::to_string(kMaxSavedLeadMs)) +
-            Field("maker", std::string(kMaxScriptClassNameBytes, 'm'));
+            Field("maker", std::string(kMaxScriptClassNameBytes, 'm')) +
+            Field("crowdlag", std::to_string(kMaxSavedLeadMs));
         return out;
     };
     std::string npc = std::string("@=N", 4) + itemFields("1000000001", "401") + Field("loc", place);

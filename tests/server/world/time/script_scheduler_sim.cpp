@@ -17,6 +17,7 @@
 #include "server/frame/time_manager.h"
 #include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/time/deferred_triggers.h"
 #include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
@@ -70,6 +71,7 @@ const char* FamilyName(Family family) {
     case Family::kSpinners: return "spinners";
     case Family::kMinuteCrowd: return "minute crowd";
     case Family::kSlowMix: return "slow mix";
+    case Family::kMadeCrowd: return "made crowd";
     }
     return "?";
 }
@@ -82,6 +84,9 @@ Shape ShapeOf(u32 seed) {
                                            Family::kSpinners, Family::kMinuteCrowd,
                                            Family::kSlowMix};
     s.family = kFamilies[h % (sizeof kFamilies / sizeof kFamilies[0])];
+    // The made crowd, drawn later than the others, takes a sixteenth of the seeds by bits of
+    // their own: the seeds drawn before keep their shapes (the table's rows among them).
+    if (h >> 28 == 8) s.family = Family::kMadeCrowd;
     s.restart = (h >> 4) % 3 == 0;
     const u32 n = h >> 8;
     switch (s.family) {
@@ -90,6 +95,7 @@ Shape ShapeOf(u32 seed) {
     case Family::kOneHog: s.objects = 1 + static_cast<int>(n % 3); break;
     case Family::kSpinners: s.objects = 5 + static_cast<int>(n % 96); break;
     case Family::kMinuteCrowd: s.objects = 50 + static_cast<int>(n % 1951); break;
+    case Family::kMadeCrowd: s.objects = 200 + static_cast<int>(n % 2801); break;
     default: s.objects = 1 + static_cast<int>(n % 30); break;
     }
     s.ticks = 240 + static_cast<int>((h >> 20) % 160);
@@ -185,6 +191,7 @@ Handler Simulation::DrawHandler() {
         return h;
     }
     case Family::kMinuteCrowd:
+    case Family::kMadeCrowd:
         h.costMs = DrawMs(5, 20);
         return h;
     case Family::kSlowMix:
@@ -207,19 +214,24 @@ Handler Simulation::DrawHandler() {
     return h;
 }
 
-Simulation::Object* Simulation::MakeObject(bool probe) {
+Simulation::Object* Simulation::MakeObject(bool probe, u16 maker) {
     CItem* item = g_objectManager.CreateItem(kGraphic);
     item->PlaceInWorld(Location(static_cast<s16>(1 + Draw(60)), static_cast<s16>(1 + Draw(60)), 0));
+    if (maker != kNoMaker) item->SetMaker(maker);
     Object& o = objects_.emplace_back();
     o.serial = item->GetSerial();
     o.probe = probe;
+    o.maker = maker;
+    // A few classes among the objects, so that what makers make falls into a few crowds.
+    // (Of its place in the making, not of a draw: the draws of the seeds stay as they were.)
+    o.cls = MakerNamed(probe ? "simtown" : "sim" + std::to_string(objects_.size() % 3));
     bySerial_[o.serial] = &o;
     if (probe) {
         // The town's own: a heartbeat every 4 pulses and a minute trigger, costing nothing.
         o.hasCallback = true;
         o.callback.rearm = 3;
         o.minuteInstance = &instances_.emplace_back();
-    } else if (shape_.family == Family::kMinuteCrowd) {
+    } else if (shape_.family == Family::kMinuteCrowd || shape_.family == Family::kMadeCrowd) {
         o.minuteInstance = &instances_.emplace_back();
         o.minute = DrawHandler();
     } else {
@@ -314,6 +326,13 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
         }
     }
     u32 cost = h.costMs;
+    // The town's own work makes the crowd in two runs that cost much.
+    int toMake = 0;
+    if (o.probe && !trigger && crowdToMake_ > 0) {
+        toMake = std::max(crowdToMake_ / 2, std::min(crowdToMake_, 100));
+        crowdToMake_ -= toMake;
+        cost = DrawMs(150, 400);
+    }
     const bool statements = h.kind == Kind::kStatements;
     if (h.kind == Kind::kSpinner || (h.kind == Kind::kAlternating && h.runs % 2 == 0))
         cost = kSpinMs;
@@ -372,8 +391,10 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
                   std::to_string(waited) + " ms, due at pulse " + std::to_string(due));
         }
     }
+    for (int k = 0; k < toMake && !cut; ++k)
+        MakeObject(false, o.cls);
     if (h.kind == Kind::kMaker && !cut && !trigger) {
-        MakeObject(false);
+        MakeObject(false, o.cls);
         std::vector<Object*> others;
         for (Object& other : objects_)
             if (other.alive && !other.probe) others.push_back(&other);
@@ -495,11 +516,13 @@ void Simulation::Restart() {
         std::string callbacks;
         bool hasLag;
         s64 lag;
+        bool hasCrowdLag;
+        s64 crowdLag;
     };
     std::vector<Saved> saved;
     for (Object& o : objects_) {
         if (!o.alive) continue;
-        Saved entry{&o, "", false, 0};
+        Saved entry{&o, "", false, 0, false, 0};
         CStr text;
         CItem* item = g_objectManager.FindBySerial(o.serial);
         if (item && WriteCallbacks(item->TimedCallbacks(), text)) {
@@ -508,7 +531,8 @@ void Simulation::Restart() {
             const size_t value = field.find('=');
             if (value != std::string::npos) entry.callbacks = field.substr(value + 1);
         }
-        entry.hasLag = scheduler.StandingLag(o.serial, entry.lag);
+        entry.hasLag = scheduler.StandingLag(o.serial, o.maker, entry.lag);
+        if (o.maker != kNoMaker) entry.hasCrowdLag = scheduler.CrowdLag(o.maker, entry.crowdLag);
         saved.push_back(entry);
     }
     for (const Saved& entry : saved) {
@@ -535,10 +559,14 @@ void Simulation::Restart() {
             if (std::sscanf(entry.callbacks.c_str(), "%d %d %d", &action, &key, &ticks) == 3) {
                 // Due as long ago as it waited, or on the pulse its ticks give.
                 o->callbackDue = ticks < 0 ? pulse + ticks : pulse + ticks + 1;
-                if (ticks < 0) heldBack_.push_back(HeldBack{o->serial, pulse + ticks, entry.lag});
+                if (ticks < 0)
+                    heldBack_.push_back(HeldBack{o->serial, pulse + ticks, o->maker, entry.lag});
             }
         }
+        // As a load reads them: the standing, the maker, the crowd's standing.
         if (entry.hasLag) scheduler.RestoreStanding(o->serial, entry.lag);
+        if (o->maker != kNoMaker) item->SetMaker(o->maker);
+        if (entry.hasCrowdLag) scheduler.RestoreCrowd(o->maker, entry.crowdLag);
         Register(o);
     }
 }
@@ -551,7 +579,8 @@ void Simulation::CheckRestartOrder() {
         firstRun.emplace(runs_[j].serial, j);
     for (const HeldBack& a : heldBack_) {
         for (const HeldBack& b : heldBack_) {
-            if (a.lag != b.lag || a.due >= b.due) continue;
+            // Equal: of the world's own, or of one crowd, with equal standings.
+            if (a.maker != b.maker || a.lag != b.lag || a.due >= b.due) continue;
             const auto ra = firstRun.find(a.serial);
             const auto rb = firstRun.find(b.serial);
             if (rb == firstRun.end()) continue;
@@ -585,8 +614,12 @@ std::string Simulation::Run() {
     probe_ = MakeObject(true);
     for (int k = 0; k < kWarmUpTicks; ++k)
         Tick();
-    for (int k = 0; k < shape_.objects; ++k)
-        MakeObject(false);
+    if (shape_.family == Family::kMadeCrowd) {
+        crowdToMake_ = shape_.objects;
+    } else {
+        for (int k = 0; k < shape_.objects; ++k)
+            MakeObject(false);
+    }
     for (tick_ = 0; tick_ < shape_.ticks && failure_.empty(); ++tick_) {
         if (shape_.restart && tick_ == shape_.ticks / 2) Restart();
         Tick();

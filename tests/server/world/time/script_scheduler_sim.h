@@ -47,7 +47,18 @@ struct Handler {
 // What a seed is made of. A family of the hostile cases the scheduler answers: the objects'
 // handlers are all of one kind, beside the town's own light work (the probe), which must then be
 // served within 15 s.
-enum class Family { kMixed, kOrdinary, kUndercut, kOneHog, kSpinners, kMinuteCrowd, kSlowMix };
+// In kMadeCrowd the town's own work makes the crowd of minute triggers itself, in two costly
+// runs, so that the crowd stands behind it.
+enum class Family {
+    kMixed,
+    kOrdinary,
+    kUndercut,
+    kOneHog,
+    kSpinners,
+    kMinuteCrowd,
+    kSlowMix,
+    kMadeCrowd
+};
 struct Shape {
     Family family = Family::kMixed;
     bool restart = false;  // the world is saved and started again halfway
@@ -92,6 +103,8 @@ private:
     struct Object {
         u32 serial = 0;
         bool probe = false;
+        u16 cls = 0;    // its class: the maker of the objects it makes
+        u16 maker = 0;  // the class that made it (0: the world)
         bool hasCallback = false;
         Handler callback;
         s64 callbackDue = -1;  // the pulse its callback is due at (-1: none set)
@@ -115,7 +128,7 @@ private:
     static CScriptInstance* AsInstance(Instance* in) {
         return reinterpret_cast<CScriptInstance*>(in);
     }
-    Object* MakeObject(bool probe);
+    Object* MakeObject(bool probe, u16 maker = 0);
     void DeleteObject(Object* o);
     void Register(Object* o);
     void Unregister(Object* o);
@@ -162,10 +175,12 @@ private:
     struct HeldBack {
         u32 serial;
         s64 due;
+        u16 maker;
         s64 lag;
     };
     std::vector<HeldBack> heldBack_;
     Object* probe_ = nullptr;
+    int crowdToMake_ = 0;  // what the town's own work has yet to make (kMadeCrowd)
 };
 
 }  // namespace scheduler_sim

@@ -53,6 +53,7 @@ TEST_F(SchedulerSim, SeedsThatOnceFailed) {
         {181, "new objects waiting side by side stood where the world stood at each one's look"},
         {128, "the same, across a restart"},
         {250, "a run cut by the tick's cap went first and overdrew the share twice"},
+        {46, "the town's work made a crowd in two costly runs and stood ahead of each of it"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(RunSeed(row.seed), "") << row.fault;
