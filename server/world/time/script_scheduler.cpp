@@ -78,21 +78,25 @@ bool ScriptScheduler::MayRunFresh() const {
     return queue_.empty() && ScheduledScriptWorkMayStart();
 }
 
-s64 ScriptScheduler::KeyOf(u32 serial) const {
+// Where work waits: by the standing its run would count from (its own, at most
+// kStandingCreditMs behind its scale's), and among equals (those that fell behind are level at
+// the credit's end) the one whose last run cost least first.
+ScriptScheduler::Place ScriptScheduler::PlaceOf(u32 serial) const {
     const auto found = standing_.find(serial);
-    const s64 own = found == standing_.end() ? world_ + kNewcomerLagMs : found->second;
-    return std::max(own, world_ - kStandingCreditMs);
+    if (found == standing_.end()) return Place{world_ + kNewcomerLagMs, kUnseenRunMs};
+    return Place{std::max(found->second.at, world_ - kStandingCreditMs), found->second.lastMs};
 }
 
-s64 ScriptScheduler::KeyOf(const Crowd& crowd) const {
-    const s64 own = crowd.standsYet ? crowd.standing : world_ + kNewcomerLagMs;
-    return std::max(own, world_ - kStandingCreditMs);
+ScriptScheduler::Place ScriptScheduler::PlaceOf(const Crowd& crowd) const {
+    if (!crowd.standsYet) return Place{world_ + kNewcomerLagMs, kUnseenRunMs};
+    return Place{std::max(crowd.standing, world_ - kStandingCreditMs), crowd.lastMs};
 }
 
-s64 ScriptScheduler::InnerKeyOf(const Crowd& crowd, u32 serial) const {
+ScriptScheduler::Place ScriptScheduler::InnerPlaceOf(const Crowd& crowd, u32 serial) const {
     const auto found = standing_.find(serial);
-    const s64 own = found == standing_.end() ? crowd.world + kNewcomerLagMs : found->second;
-    return std::max(own, crowd.world - kStandingCreditMs);
+    if (found == standing_.end()) return Place{crowd.world + kNewcomerLagMs, kUnseenRunMs};
+    return Place{std::max(found->second.at, crowd.world - kStandingCreditMs),
+                 found->second.lastMs};
 }
 
 void ScriptScheduler::Wait(const ScheduledJob& job) {
@@ -101,8 +105,8 @@ void ScriptScheduler::Wait(const ScheduledJob& job) {
     if (maker == kNoMaker) {
         // A new object that waits stands a little behind the world from now on, so that new
         // objects that wait together keep their due order among themselves.
-        standing_.try_emplace(job.serial, world_ + kNewcomerLagMs);
-        Push(queue_, Waiting{KeyOf(job.serial), job.dueAt, nextSeq_++, job});
+        standing_.try_emplace(job.serial, Standing{world_ + kNewcomerLagMs});
+        Push(queue_, Waiting{PlaceOf(job.serial), job.dueAt, nextSeq_++, job});
         return;
     }
     Crowd& crowd = crowds_[maker];
@@ -110,8 +114,8 @@ void ScriptScheduler::Wait(const ScheduledJob& job) {
         crowd.standing = world_ + kNewcomerLagMs;
         crowd.standsYet = true;
     }
-    standing_.try_emplace(job.serial, crowd.world + kNewcomerLagMs);
-    Push(crowd.heap, Waiting{InnerKeyOf(crowd, job.serial), job.dueAt, nextSeq_++, job});
+    standing_.try_emplace(job.serial, Standing{crowd.world + kNewcomerLagMs});
+    Push(crowd.heap, Waiting{InnerPlaceOf(crowd, job.serial), job.dueAt, nextSeq_++, job});
     // The crowd takes its turn among the world's, or takes it again when this piece comes
     // first among its own.
     if (crowd.turn == 0 || crowd.heap.front().seq == nextSeq_ - 1) TakeTurn(maker, crowd);
@@ -119,7 +123,7 @@ void ScriptScheduler::Wait(const ScheduledJob& job) {
 
 void ScriptScheduler::TakeTurn(u16 maker, Crowd& crowd) {
     crowd.turn = nextSeq_++;
-    Push(queue_, Waiting{KeyOf(crowd), crowd.heap.front().dueAt, crowd.turn, ScheduledJob{}, maker});
+    Push(queue_, Waiting{PlaceOf(crowd), crowd.heap.front().dueAt, crowd.turn, ScheduledJob{}, maker});
 }
 
 void ScriptScheduler::Push(std::vector<Waiting>& heap, const Waiting& w) {
@@ -134,12 +138,13 @@ ScriptScheduler::Waiting ScriptScheduler::Pop(std::vector<Waiting>& heap) {
     return least;
 }
 
-// A standing only grows: a piece taken off its heap whose standing grew since it was put there
-// (another piece of its object or crowd ran meanwhile) takes its place again by what it stands
-// at now, and answers true.
-bool ScriptScheduler::PutBack(std::vector<Waiting>& heap, Waiting& w, s64 key) {
-    if (key <= w.key) return false;
-    w.key = key;
+// A standing only grows: a piece taken off its heap whose place moved on since it was put there
+// (another piece of its object or crowd ran meanwhile, or its scale moved on) takes its place
+// again by where it stands now, and answers true. (A place whose last run cost less than
+// before stays where it was put: a little later among its equals than it might.)
+bool ScriptScheduler::PutBack(std::vector<Waiting>& heap, Waiting& w, Place now) {
+    if (!(now > w.place)) return false;
+    w.place = now;
     Push(heap, w);
     return true;
 }
@@ -148,7 +153,7 @@ void ScriptScheduler::ServeWaiting() {
     while (!queue_.empty() && ScheduledScriptWorkMayStart()) {
         Waiting next = Pop(queue_);
         if (next.crowd == 0) {
-            if (PutBack(queue_, next, KeyOf(next.job.serial))) continue;
+            if (PutBack(queue_, next, PlaceOf(next.job.serial))) continue;
             Count(next.job, -1);
             Dispatch(next.job);
             continue;
@@ -156,7 +161,7 @@ void ScriptScheduler::ServeWaiting() {
         const auto found = crowds_.find(next.crowd);
         // A turn the crowd has taken again since (or one of a crowd forgotten).
         if (found == crowds_.end() || found->second.turn != next.seq) continue;
-        if (PutBack(queue_, next, KeyOf(found->second))) continue;
+        if (PutBack(queue_, next, PlaceOf(found->second))) continue;
         ServeCrowd(next.crowd, found->second);
     }
 }
@@ -168,7 +173,7 @@ void ScriptScheduler::ServeCrowd(u16 maker, Crowd& crowd) {
     crowd.turn = 0;
     while (!crowd.heap.empty()) {
         Waiting next = Pop(crowd.heap);
-        if (PutBack(crowd.heap, next, InnerKeyOf(crowd, next.job.serial))) continue;
+        if (PutBack(crowd.heap, next, InnerPlaceOf(crowd, next.job.serial))) continue;
         Count(next.job, -1);
         Dispatch(next.job);
         break;
@@ -190,29 +195,31 @@ ScriptScheduler::RunStart ScriptScheduler::BeginRun(u32 serial) {
     const u16 maker = MakerOf(serial);
     const bool stands = standing_.contains(serial);
     if (maker == kNoMaker) {
-        const s64 key = stands ? KeyOf(serial) : world_;
+        const s64 key = stands ? PlaceOf(serial).key : world_;
         world_ = std::max(world_, key);
         return RunStart{key, 0, maker, ScriptLimitStopCount(), ScriptCutStopCount(),
                         platform::NowMs()};
     }
     Crowd& crowd = crowds_[maker];
-    const s64 key = crowd.standsYet ? KeyOf(crowd) : world_;
+    const s64 key = crowd.standsYet ? PlaceOf(crowd).key : world_;
     world_ = std::max(world_, key);
-    const s64 inner = stands ? InnerKeyOf(crowd, serial) : crowd.world;
+    const s64 inner = stands ? InnerPlaceOf(crowd, serial).key : crowd.world;
     crowd.world = std::max(crowd.world, inner);
     return RunStart{key, inner, maker, ScriptLimitStopCount(), ScriptCutStopCount(),
                     platform::NowMs()};
 }
 
 ScheduledOutcome ScriptScheduler::EndRun(u32 serial, const RunStart& start) {
-    const s64 took = platform::ElapsedMs(start.ms, platform::NowMs());
+    const s32 took = static_cast<s32>(
+        std::min<u32>(platform::ElapsedMs(start.ms, platform::NowMs()), INT32_MAX));
     if (start.maker == kNoMaker) {
-        standing_[serial] = start.key + took;
+        standing_[serial] = Standing{start.key + took, took};
     } else {
         Crowd& crowd = crowds_[start.maker];
         crowd.standing = start.key + took;
+        crowd.lastMs = took;
         crowd.standsYet = true;
-        standing_[serial] = start.inner + took;
+        standing_[serial] = Standing{start.inner + took, took};
     }
     // A run cut short by a budget smaller than a handler's own limit (a harness's, never the
     // world tick's) reached no limit of its own.
@@ -229,7 +236,7 @@ bool ScriptScheduler::StandingLag(u32 serial, u16 maker, s64& lagMs) const {
         const auto crowd = crowds_.find(maker);
         scale = crowd == crowds_.end() ? 0 : crowd->second.world;
     }
-    lagMs = std::clamp(found->second - scale, -kStandingCreditMs, kMaxSavedLeadMs);
+    lagMs = std::clamp(found->second.at - scale, -kStandingCreditMs, kMaxSavedLeadMs);
     return lagMs != 0;
 }
 
@@ -241,7 +248,7 @@ bool ScriptScheduler::CrowdLag(u16 maker, s64& lagMs) const {
 }
 
 void ScriptScheduler::RestoreStanding(u32 serial, s64 lagMs) {
-    standing_[serial] = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
+    standing_[serial].at = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
 }
 
 void ScriptScheduler::RestoreCrowd(u16 maker, s64 lagMs) {

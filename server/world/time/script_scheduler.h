@@ -12,8 +12,9 @@
 //   objects a class's handlers made stand together as that class's crowd, with one standing
 //   for all of them, and among themselves each by its own. A standing is the script time the
 //   scheduled runs took, counted from its scale's own standing (the most any run started
-//   with) and never more than kStandingCreditMs behind it. Among equals the work due first
-//   runs first, then the work that waited first. A newcomer that has to wait starts
+//   with) and never more than kStandingCreditMs behind it. Among equals the one whose last
+//   run cost least runs first (kUnseenRunMs for a run not seen yet), then the work due first,
+//   then the work that waited first. A newcomer that has to wait starts
 //   kNewcomerLagMs behind its scale: it gains nothing by being new, and the objects that cost
 //   little go before a crowd of new ones. So a handler that makes thousands of objects makes
 //   one more to be served, not thousands.
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "script/runtime/script_thread.h"
 #include "script/runtime/script_work_budget.h"
 
 // How far an object's standing may fall behind the world's: the credit a seldom-served object
@@ -40,6 +42,9 @@ constexpr s64 kStandingCreditMs = 2000;
 constexpr s64 kNewcomerLagMs = 10;
 // The most an object's standing is saved ahead of the world's.
 constexpr s64 kMaxSavedLeadMs = 600000;
+// What a run not seen yet (since the object was made, or the world started) is taken to cost,
+// among equal standings: the most a run may take.
+constexpr s32 kUnseenRunMs = static_cast<s32>(kScriptTimeBudgetMs);
 
 // A piece of waiting work: a script's timed callback (its object's serial and the node's id)
 // or a queued time trigger (the serial of its object and the entry's id).
@@ -122,33 +127,48 @@ private:
     // A piece of work in a heap: of an object of the world's own, or of a member in its crowd's
     // heap; or, in the world's heap, a crowd's turn (`crowd`, its maker; `seq` its turn's
     // number, `dueAt` its first piece's).
+    // Where a piece waits: the standing its run would count from, then what its object's (or
+    // crowd's) last run cost.
+    struct Place {
+        s64 key;
+        s32 lastMs;
+        bool operator>(const Place& o) const {
+            return key != o.key ? key > o.key : lastMs > o.lastMs;
+        }
+    };
     struct Waiting {
-        s64 key;  // the standing when last looked at
+        Place place;  // when last looked at
         s64 dueAt;
         u64 seq;  // the order it began to wait in
         ScheduledJob job;
         u16 crowd = 0;
         bool operator>(const Waiting& o) const {
-            if (key != o.key) return key > o.key;
+            if (place.key != o.place.key || place.lastMs != o.place.lastMs) return place > o.place;
             if (dueAt != o.dueAt) return dueAt > o.dueAt;
             return seq > o.seq;
         }
+    };
+    // An object's standing, and what its last run cost.
+    struct Standing {
+        s64 at;
+        s32 lastMs = kUnseenRunMs;
     };
     // The objects a class's handlers made, together: their standing against the world's, their
     // own scale, and their waiting work.
     struct Crowd {
         s64 standing = 0;
-        bool standsYet = false;  // it has a standing (else it is new)
+        s32 lastMs = kUnseenRunMs;  // what its members' last run cost
+        bool standsYet = false;     // it has a standing (else it is new)
         s64 world = 0;           // its scale: the most any member's run started with
         std::vector<Waiting> heap;
         u64 turn = 0;  // the seq of its turn in the world's heap now (0: none)
     };
-    s64 KeyOf(u32 serial) const;
-    s64 KeyOf(const Crowd& crowd) const;
-    s64 InnerKeyOf(const Crowd& crowd, u32 serial) const;
+    Place PlaceOf(u32 serial) const;
+    Place PlaceOf(const Crowd& crowd) const;
+    Place InnerPlaceOf(const Crowd& crowd, u32 serial) const;
     static void Push(std::vector<Waiting>& heap, const Waiting& w);
     static Waiting Pop(std::vector<Waiting>& heap);
-    static bool PutBack(std::vector<Waiting>& heap, Waiting& w, s64 key);
+    static bool PutBack(std::vector<Waiting>& heap, Waiting& w, Place now);
     void TakeTurn(u16 maker, Crowd& crowd);
     void ServeCrowd(u16 maker, Crowd& crowd);
     void Dispatch(const ScheduledJob& job);
@@ -160,7 +180,7 @@ private:
     u64 nextSeq_ = 1;
     // Each object's own standing: on the world's scale for an object of the world's own, on
     // its crowd's for one a class made.
-    std::unordered_map<u32, s64> standing_;
+    std::unordered_map<u32, Standing> standing_;
     std::unordered_map<u16, Crowd> crowds_;
     std::vector<Waiting> queue_;  // the world's heap, least first (std::greater)
     int waiting_[2] = {0, 0};
