@@ -120,9 +120,7 @@ bool MoveInto(u32 serial, u32 containerSerial) {
     CItem* container = g_objectManager.FindBySerial(containerSerial);
     if (!IsObjectAlive(serial, item) || !item->IsDetached() || !container) return false;
     Location spot = kAnySpot;
-    if (const CContainer* holder = container->AsContainer();
-        holder && !FindFreeSpotIn(*holder, *item, spot))
-        spot = kAnySpot;
+    if (const CContainer* holder = container->AsContainer()) FindFreeSpotIn(*holder, *item, spot);
     return item->AddToContainer(container, spot);
 }
 

@@ -15,6 +15,7 @@
 #include "server/world/items/trade_session.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/map/sector_grid.h"
+#include "server/world/objects/template_creation.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/packet_services.h"
@@ -27,9 +28,9 @@ constexpr const char* kBankVariable = "bankOpenLoc";
 constexpr const char* kLockedContainer = "lockedContainer";
 constexpr const char* kTrapScriptPrefix = "trap_";
 constexpr const char* kTooDeep = "Containers cannot be nested that deeply.";
-// Containers whose contents are no pictures laid in an item area: the container of this graphic,
-// which orders what it holds by their x, and the game boards, whose pieces stand on squares.
-constexpr int kOrderedByXType = 11000;
+// Containers whose contents are no pictures laid in an item area: the layout container
+// (kLayoutContainerGraphic), which orders what it holds by their x, and the game boards, whose
+// pieces stand on squares.
 constexpr int kBoardGump = 2330, kPieceBoardGump = 2350;
 
 void Tell(CPlayer& player, const char* text) {
@@ -59,7 +60,7 @@ bool HoldsOrIs(const CItem& object, const CItem* container) {
 // packet's place.
 Location PlaceInside(const CItem& target, const CItem& item, const Location& at) {
     const CContainer* container = target.AsContainer();
-    if (!container || at.x == -1 || target.IsSpellbook() || target.GetType() == kOrderedByXType)
+    if (!container || at.x == -1 || target.IsSpellbook() || target.GetType() == kLayoutContainerGraphic)
         return at;
     const int gump = container->GetGumpId();
     if (gump == kBoardGump || gump == kPieceBoardGump) return at;

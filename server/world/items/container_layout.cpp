@@ -85,13 +85,14 @@ private:
     std::vector<std::pair<int, int>> corners_;
 };
 
-}  // namespace
+// An item with the size of its picture.
+struct Piece {
+    CItem* item;
+    int w, h;
+};
 
-void SortForLayout(std::vector<CItem*>& items) {
-    struct Piece {
-        CItem* item;
-        int w, h;
-    };
+// The items with their pictures' sizes, in the order the layout places them.
+std::vector<Piece> SortedPieces(const std::vector<CItem*>& items) {
     std::vector<Piece> pieces;
     pieces.reserve(items.size());
     for (CItem* item : items) {
@@ -104,6 +105,13 @@ void SortForLayout(std::vector<CItem*>& items) {
         if (a.w != b.w) return a.w > b.w;
         return a.item->GetSerial() < b.item->GetSerial();
     });
+    return pieces;
+}
+
+}  // namespace
+
+void SortForLayout(std::vector<CItem*>& items) {
+    const std::vector<Piece> pieces = SortedPieces(items);
     for (size_t i = 0; i < pieces.size(); ++i)
         items[i] = pieces[i].item;
 }
@@ -112,16 +120,13 @@ int LayOutContents(CContainer& container) {
     std::vector<CItem*> items;
     for (CItem* child = container.GetFirstChild(); child; child = child->GetNextSibling())
         items.push_back(child);
-    SortForLayout(items);
     PictureLayout layout(container);
     int count = 0;
-    for (CItem* item : items) {
-        int w = 0, h = 0;
-        ContainedPictureSize(*item, w, h);
-        const std::optional<Box> at = layout.Place(w, h);
+    for (const Piece& p : SortedPieces(items)) {
+        const std::optional<Box> at = layout.Place(p.w, p.h);
         if (!at) continue;
-        const Location& was = item->GetLocation();
-        item->SetLocationField(Location(at->x, at->y, was.z));
+        const Location& was = p.item->GetLocation();
+        p.item->SetLocationField(Location(at->x, at->y, was.z));
         ++count;
     }
     return count;
