@@ -13,6 +13,7 @@
 #include "client/render/dirty_rects.h"
 #include "client/render/span_blit.h"
 #include "client/world/map/land_objects.h"
+#include "client/world/objects/action_sequencer.h"
 #include "client/world/objects/client_mobile.h"
 #include "client/world/view/world_view_frame.h"
 #include "golden_frame.h"
@@ -91,8 +92,12 @@ TEST_F(DemoCaveWalkTest, TheCharacterWalksIntoTheTorchLitCave) {
     ASSERT_TRUE(Settled());
     // The frames run on the test's clock while the server answers each step in its own time:
     // on a busy machine a step's answer can take the clock past the 15 s after which a resting
-    // figure may fidget. The frame is drawn with the figure at rest, once any such turn ends.
-    ASSERT_TRUE(WalkUntil([] { return !ThePlayer()->action.active; }))
+    // figure may fidget. The frame is drawn with the figure at rest, once any such turn ends:
+    // the action sequencer moves it on, as the game's desktop runs it every frame.
+    ASSERT_TRUE(WalkUntil([] {
+        RunActionSequencer();
+        return !ThePlayer()->action.active;
+    }))
         << "the figure never came to rest";
     EXPECT_LT(TheLevels().roofLevel, 127) << "the ceiling is not hidden under it";
 
