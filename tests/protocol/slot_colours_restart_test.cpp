@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -63,12 +64,24 @@ protected:
         env_.WriteFile("zq.cfg",
                        "ShowIntroAnim=off\nChestOpening=on\nautoLogIn=off\nAcctID=amy\n"
                        "Mouse=slow\nMusic=off\nSound=off\n");
+        // The clock's hook is set once, before the server's thread yields through it: set while
+        // that thread runs, it would be read there as it is written. The server's loop only
+        // waits for the clock to move; the client's yields run the client's steps.
+        testThread_ = std::this_thread::get_id();
+        Clock().onYield = [this] {
+            if (std::this_thread::get_id() != testThread_) {
+                if (clientRunning_.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return;
+            }
+            if (clientYield_) clientYield_();
+        };
         const std::string error = server_.Start();
         ASSERT_TRUE(error.empty()) << error;
         MakeTheAccountsCharacters();
     }
     void TearDown() override {
         EXPECT_EQ(server_.Stop(), 0);
+        Clock().onYield = nullptr;
         TheGumpDesktop().DeleteAllGumps();
         TheJournal().Reset();
         TheClientWorld().speech = SpeechStyle{};
@@ -115,16 +128,11 @@ protected:
         std::function<void()> act;
     };
     void RunClient(const std::vector<Step>& steps) {
-        const std::thread::id clientThread = std::this_thread::get_id();
         size_t next = 0;
         auto started = std::chrono::steady_clock::now();
         bool closing = false;
-        Clock().onYield = [&] {
-            // The server's loop yields too: it only waits for the clock to move.
-            if (std::this_thread::get_id() != clientThread) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                return;
-            }
+        clientRunning_ = true;
+        clientYield_ = [&] {
             Clock().Advance(10);
             if (closing) return;
             if (next == steps.size()) {
@@ -146,7 +154,8 @@ protected:
         // A new process would find the in-process link new; the last client closed it.
         ReopenLocalLink();
         EXPECT_EQ(ClientMain(ProcessArgs{}), 0);
-        Clock().onYield = nullptr;
+        clientYield_ = nullptr;
+        clientRunning_ = false;
         // What only a new process would bring back: the world, the windows, the player's
         // speech colours, the login screens' choices (the chest opening), the tables the start
         // loaded and its sound.
@@ -241,6 +250,9 @@ protected:
     }
 
     ClientTestEnv env_;
+    std::thread::id testThread_;
+    std::atomic<bool> clientRunning_{false};
+    std::function<void()> clientYield_;  // read and written on the test's thread only
     ServerThread server_;
 };
 
