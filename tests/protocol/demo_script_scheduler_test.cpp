@@ -328,7 +328,8 @@ protected:
         }));
         ASSERT_GE(beats.at.size(), 3u);
         for (size_t i = 1; i < beats.at.size(); ++i)
-            EXPECT_LE(platform::ElapsedMs(beats.at[i - 1], beats.at[i]), 5 * kTickMs + kServedWithinMs)
+            EXPECT_LE(platform::ElapsedMs(beats.at[i - 1], beats.at[i]),
+                      5 * kTickMs + kServedWithinMs)
                 << "between beats " << i - 1 << " and " << i;
         ASSERT_GE(minutes.at.size(), 2u);
         for (size_t i = 1; i < minutes.at.size(); ++i)
@@ -359,6 +360,12 @@ protected:
                 n += r.message.find(has) != std::string::npos;
         }));
         return n;
+    }
+    // Handlers stopped at a limit or cut by the others' work. A restart that comes while a
+    // handler runs stops that run too, as the game's end does; that stop is none of these.
+    int CountStops() {
+        return CountLines("script thread") -
+               CountLines("script thread stopped: the server is quitting");
     }
 
     struct Watched {
@@ -503,7 +510,7 @@ TEST_F(ScriptSchedulerTest, AHandlerThatMadeACrowdIsServedBesideIt) {
     Restart();
     Play(3 * 60 * 4);
     ExpectTownServedAndThePaceKept();
-    EXPECT_EQ(CountLines("script thread"), 0);
+    EXPECT_EQ(CountStops(), 0);
 }
 
 // Thirty minute triggers of 60 ms and four hundred of 15 ms, with an hour's trigger among them:
