@@ -15,9 +15,9 @@
 #include "server/world/items/trade_session.h"
 #include "server/world/map/map_queries.h"
 #include "server/world/map/sector_grid.h"
-#include "server/world/objects/template_creation.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/template_creation.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 
@@ -60,7 +60,8 @@ bool HoldsOrIs(const CItem& object, const CItem* container) {
 // packet's place.
 Location PlaceInside(const CItem& target, const CItem& item, const Location& at) {
     const CContainer* container = target.AsContainer();
-    if (!container || at.x == -1 || target.IsSpellbook() || target.GetType() == kLayoutContainerGraphic)
+    if (!container || at.x == -1 || target.IsSpellbook() ||
+        target.GetType() == kLayoutContainerGraphic)
         return at;
     const int gump = container->GetGumpId();
     if (gump == kBoardGump || gump == kPieceBoardGump) return at;

@@ -97,8 +97,7 @@ TEST_F(DemoCaveWalkTest, TheCharacterWalksIntoTheTorchLitCave) {
     ASSERT_TRUE(WalkUntil([] {
         RunActionSequencer();
         return !ThePlayer()->action.active;
-    }))
-        << "the figure never came to rest";
+    })) << "the figure never came to rest";
     EXPECT_LT(TheLevels().roofLevel, 127) << "the ceiling is not hidden under it";
 
     InvalidateWorldView();

@@ -70,7 +70,8 @@ protected:
         testThread_ = std::this_thread::get_id();
         Clock().onYield = [this] {
             if (std::this_thread::get_id() != testThread_) {
-                if (clientRunning_.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (clientRunning_.load())
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
                 return;
             }
             if (clientYield_) clientYield_();

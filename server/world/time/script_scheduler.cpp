@@ -95,8 +95,7 @@ ScriptScheduler::Place ScriptScheduler::PlaceOf(const Crowd& crowd) const {
 ScriptScheduler::Place ScriptScheduler::InnerPlaceOf(const Crowd& crowd, u32 serial) const {
     const auto found = standing_.find(serial);
     if (found == standing_.end()) return Place{crowd.world + kNewcomerLagMs, kUnseenRunMs};
-    return Place{std::max(found->second.at, crowd.world - kStandingCreditMs),
-                 found->second.lastMs};
+    return Place{std::max(found->second.at, crowd.world - kStandingCreditMs), found->second.lastMs};
 }
 
 void ScriptScheduler::Wait(const ScheduledJob& job) {
@@ -123,7 +122,8 @@ void ScriptScheduler::Wait(const ScheduledJob& job) {
 
 void ScriptScheduler::TakeTurn(u16 maker, Crowd& crowd) {
     crowd.turn = nextSeq_++;
-    Push(queue_, Waiting{PlaceOf(crowd), crowd.heap.front().dueAt, crowd.turn, ScheduledJob{}, maker});
+    Push(queue_,
+         Waiting{PlaceOf(crowd), crowd.heap.front().dueAt, crowd.turn, ScheduledJob{}, maker});
 }
 
 void ScriptScheduler::Push(std::vector<Waiting>& heap, const Waiting& w) {

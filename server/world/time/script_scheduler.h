@@ -26,6 +26,7 @@
 //
 // Server main thread only.
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -133,7 +134,7 @@ private:
         s64 key;
         s32 lastMs;
         bool operator>(const Place& o) const {
-            return key != o.key ? key > o.key : lastMs > o.lastMs;
+            return std::tie(key, lastMs) > std::tie(o.key, o.lastMs);
         }
     };
     struct Waiting {
@@ -143,14 +144,13 @@ private:
         ScheduledJob job;
         u16 crowd = 0;
         bool operator>(const Waiting& o) const {
-            if (place.key != o.place.key || place.lastMs != o.place.lastMs) return place > o.place;
-            if (dueAt != o.dueAt) return dueAt > o.dueAt;
-            return seq > o.seq;
+            return std::tie(place.key, place.lastMs, dueAt, seq) >
+                   std::tie(o.place.key, o.place.lastMs, o.dueAt, o.seq);
         }
     };
     // An object's standing, and what its last run cost.
     struct Standing {
-        s64 at;
+        s64 at = 0;
         s32 lastMs = kUnseenRunMs;
     };
     // The objects a class's handlers made, together: their standing against the world's, their
@@ -159,7 +159,7 @@ private:
         s64 standing = 0;
         s32 lastMs = kUnseenRunMs;  // what its members' last run cost
         bool standsYet = false;     // it has a standing (else it is new)
-        s64 world = 0;           // its scale: the most any member's run started with
+        s64 world = 0;              // its scale: the most any member's run started with
         std::vector<Waiting> heap;
         u64 turn = 0;  // the seq of its turn in the world's heap now (0: none)
     };

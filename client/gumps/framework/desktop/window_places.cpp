@@ -24,10 +24,10 @@ enum class Anchor : u8 {
 // later would hide it; the journal and the skill window down the left side, the backpack at
 // the right below the paperdoll (under the player only when the sides are full), the radar at
 // the top right, the spellbook under the player, at the left first (the backpack it is taken
-// from stands at the right). What the world opens keeps to the corners those leave: a container at the bottom
-// left, a shop down the left side, a trade under the player (it is wider than either side),
-// what is read in any corner. A bill stands beside its shop, and the board and the open book
-// are larger than any corner: none of these has corners of its own.
+// from stands at the right). What the world opens keeps to the corners those leave: a
+// container at the bottom left, a shop down the left side, a trade under the player (it is
+// wider than either side), what is read in any corner. A bill stands beside its shop, and the
+// board and the open book are larger than any corner: none of these has corners of its own.
 std::vector<Anchor> AnchorsOf(PlacedWindow which) {
     using enum Anchor;
     switch (which) {

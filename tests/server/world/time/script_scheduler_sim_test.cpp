@@ -54,8 +54,9 @@ TEST_F(SchedulerSim, SeedsThatOnceFailed) {
         {128, "the same, across a restart"},
         {250, "a run cut by the tick's cap went first and overdrew the share twice"},
         {46, "the town's work made a crowd in two costly runs and stood ahead of each of it"},
-        {6122, "after a restart the town's work stood level at the credit's end with two slow "
-               "objects, and went after them"},
+        {6122,
+         "after a restart the town's work stood level at the credit's end with two slow "
+         "objects, and went after them"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(RunSeed(row.seed), "") << row.fault;
