@@ -7,7 +7,10 @@
 //   the end tears every object down. Goal: under 10 s.
 // - Soak: seeds of the simulation beyond the tests' (tests/server/world/time/script_scheduler_sim.h)
 //   on the real tick, every guarantee checked after every tick; a failing seed is named and
-//   fails the program. `ZQ_SIM_SEEDS=first:count` picks them (default 2001:2000).
+//   fails the program. `ZQ_SIM_SEEDS=first:count` picks them (default 2001:2000). It reports
+//   the longest the town's cheap work waited (goal: 5 s) and a crowd's cheap member (15 s), the
+//   lowest share of its rate alone the town's work kept (goal: 0.9), the longest tick and the
+//   fewest pulses in 30 s.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -111,6 +114,8 @@ void BM_Soak(benchmark::State& state) {
     if (const char* seeds = std::getenv("ZQ_SIM_SEEDS"))
         std::sscanf(seeds, "%u:%u", &first, &count);
     u32 worstProbeMs = 0;
+    u32 worstMemberMs = 0;
+    double lowestRate = 1;
     int fewest = 1 << 30;
     u32 longestTick = 0;
     for (auto _ : state) {
@@ -123,13 +128,20 @@ void BM_Soak(benchmark::State& state) {
                 state.SkipWithError("a seed of the simulation failed (above)");
                 return;
             }
-            worstProbeMs = std::max(worstProbeMs, sim.Seen().worstProbeWaitMs);
+            // The town's cheap work, in the families where it is cheap throughout.
+            if (sim.ShapeRun().family != scheduler_sim::Family::kMadeCrowd) {
+                worstProbeMs = std::max(worstProbeMs, sim.Seen().worstProbeWaitMs);
+                lowestRate = std::min(lowestRate, sim.Seen().probeRate);
+            }
+            worstMemberMs = std::max(worstMemberMs, sim.Seen().worstMemberWaitMs);
             fewest = std::min(fewest, sim.Seen().fewestPulsesIn30s);
             longestTick = std::max(longestTick, sim.Seen().longestTickMs);
         }
     }
     state.counters["seeds"] = count;
-    ReportAgainstGoal(state, "worst_town_wait_ms", worstProbeMs, 15000, "ms");
+    ReportAgainstGoal(state, "worst_town_wait_ms", worstProbeMs, 5000, "ms");
+    ReportAgainstGoal(state, "worst_cheap_member_wait_ms", worstMemberMs, 15000, "ms");
+    ReportAtLeastGoal(state, "lowest_town_rate", lowestRate, 0.9, "of its rate alone");
     ReportAgainstGoal(state, "longest_tick_ms", longestTick, 2500, "ms");
     state.counters["fewest_pulses_in_30s"] = fewest;
 }

@@ -27,6 +27,7 @@
 #include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread_control.h"
 #include "script/runtime/script_work_budget.h"
+#include "script/runtime/script_world_link.h"
 
 namespace {
 
@@ -283,11 +284,16 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
         startMs_ = platform::NowMs();
         // The work it runs for may have less left for all its handlers (script_work_budget.h).
         chargesWork_ = ScriptWorkBudgetOpen();
+        // In a paced budget the world's parties are charged what their handlers take: the
+        // object's, as it was when the run began.
+        if (chargesWork_ && PacedScriptWorkOpen() && instance_)
+            chargedSerial_ = instance_->GetObjectSerial();
         const ScriptRunAllowance allowance = ScriptRunAllowanceNow();
         allowedMs_ = allowance.ms;
         if (!allowance.whole) sharedWork_ = ScriptWorkName();
     }
     quitAtStart_ = IsQuitting();
+    quitBeforeFirst_ = false;
     runNext = g_running.head;
     g_running.head = this;
     ++g_running.count;
@@ -309,7 +315,14 @@ s32 CScriptThread::Run(const ScriptSlot* args, int argCount) {
     if (!stop_) RunBody(vars_);
     g_running.head = runNext;
     --g_running.count;
-    if (chargesWork_) ChargeScriptWork(platform::ElapsedMs(startMs_, platform::NowMs()));
+    if (chargesWork_) {
+        const u32 took = platform::ElapsedMs(startMs_, platform::NowMs());
+        ChargeScriptWork(took);
+        if (chargedSerial_ != 0) GetScriptTimeServices().HandlerRan(chargedSerial_, took);
+    }
+    // Stopped by the game's end before its first statement, an outermost handler of a
+    // scheduled run did nothing: it counts as not started (ScheduledHandlerStarts).
+    if (quitBeforeFirst_ && !runNext && InScheduledScriptRun()) ScheduledHandlerDidNotStart();
     // Whether it returned or was stopped, what the thread opened is closed as it ends, last
     // opened first.
     while (!openings_.empty()) {
@@ -1490,6 +1503,7 @@ s32 CScriptThread::ListItemInt(CScriptList* list, s32 index, u32 type) {
 [[gnu::always_inline]] inline bool CScriptThread::StartStatement(const ScriptNode* at) {
     if (--stepsLeft_ <= nextCheck_ && !Checkpoint(at)) return false;
     if (IsQuitting() && !quitAtStart_) {
+        quitBeforeFirst_ = stepsLeft_ == kScriptStepBudget - 1;
         StopWithError(kQuittingReason, at);
         return false;
     }
@@ -1791,6 +1805,7 @@ Statement : {
         check = nextCheck_;
     }
     if (IsQuitting() && !quitAtStart_) {
+        quitBeforeFirst_ = stepsLeft_ == kScriptStepBudget - 1;
         StopWithError(kQuittingReason, in->at);
         goto Unwind;
     }

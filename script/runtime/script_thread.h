@@ -261,7 +261,9 @@ private:
     // The work whose budget had less than the thread's own limit left for it, or null.
     const char* sharedWork_ = nullptr;
     bool chargesWork_ = false;        // outermost, started while a shared budget was open
+    u32 chargedSerial_ = 0;           // the object charged its time in a paced budget (0: none)
     bool quitAtStart_ = false;        // the quit request was made before it started
+    bool quitBeforeFirst_ = false;    // the quit stopped it at its first statement
     const ScriptNode* at_ = nullptr;  // the statement running in the current body
     s32 result_ = 0;                  // the default answer
     s32 topWord_ = 0;                 // the value the last statement left in the current function

@@ -9,27 +9,17 @@ namespace {
 
 struct OpenBudget {
     bool open = false;
-    bool paced = false;
+    ScriptWork kind = ScriptWork::kPlain;
     const char* work = "";
     u32 capMs = 0;
     u32 spentMs = 0;
     bool quitAtOpen = false;  // the quit request came before it opened
 };
 OpenBudget g_budget;
-int g_scheduledRuns = 0;  // ScheduledScriptRun scopes open
+ScheduledScriptRun* g_scheduled = nullptr;  // the innermost open
 
-// A share's balance: what its work may still start handlers on (it may be overdrawn by the
-// last handler started).
-struct Share {
-    s64 balance = kShareHoardMs;
-    u32 perTick;
-};
-Share g_scheduled{kShareHoardMs, kScheduledShareMs};
-Share g_other{kShareHoardMs, kOtherShareMs};
-
-void AddTick(Share& share) {
-    share.balance = std::min<s64>(share.balance + share.perTick, kShareHoardMs);
-}
+// The world's account of script time (it may be overdrawn by the last handler started).
+s64 g_balance = kShareHoardMs;
 
 u32 CapLeft() {
     if (!g_budget.open) return kScriptTimeBudgetMs;
@@ -37,34 +27,56 @@ u32 CapLeft() {
     return g_budget.spentMs >= g_budget.capMs ? 0 : g_budget.capMs - g_budget.spentMs;
 }
 
+bool Paced() {
+    return g_budget.open && g_budget.kind != ScriptWork::kPlain;
+}
+
 }  // namespace
 
-ScriptWorkBudget::ScriptWorkBudget(const char* work, u32 capMs, bool paced)
+ScriptWorkBudget::ScriptWorkBudget(const char* work, u32 capMs, ScriptWork kind)
     : opened_(!g_budget.open) {
     if (!opened_) return;
-    g_budget = OpenBudget{true, paced, work ? work : "", capMs, 0, IsQuitting()};
-    if (paced) {
-        AddTick(g_scheduled);
-        AddTick(g_other);
-    }
+    g_budget = OpenBudget{true, kind, work ? work : "", capMs, 0, IsQuitting()};
+    if (kind == ScriptWork::kTick)
+        g_balance = std::min<s64>(g_balance + kScriptShareMs, kShareHoardMs);
 }
 
 ScriptWorkBudget::~ScriptWorkBudget() {
     if (opened_) g_budget = OpenBudget{};
 }
 
-ScheduledScriptRun::ScheduledScriptRun() {
-    ++g_scheduledRuns;
+ScheduledScriptRun::ScheduledScriptRun() : outer_(g_scheduled) {
+    g_scheduled = this;
 }
 
 ScheduledScriptRun::~ScheduledScriptRun() {
-    --g_scheduledRuns;
+    g_scheduled = outer_;
+}
+
+bool InScheduledScriptRun() {
+    return g_scheduled != nullptr;
+}
+
+ScheduledStart ScheduledHandlerStarts() {
+    ScheduledScriptRun& run = *g_scheduled;
+    if (ScriptRunStartsWhole()) {
+        ++run.started_;
+        return ScheduledStart::kStarts;
+    }
+    if (run.started_ > 0) return ScheduledStart::kPutOff;
+    run.refused_ = true;
+    return ScheduledStart::kRefused;
+}
+
+void ScheduledHandlerDidNotStart() {
+    if (!g_scheduled) return;
+    ScheduledScriptRun& run = *g_scheduled;
+    run.started_ = std::max(run.started_ - 1, 0);
+    run.refused_ = true;
 }
 
 ScriptRunAllowance ScriptRunAllowanceNow() {
-    u32 ms = std::min(kScriptTimeBudgetMs, CapLeft());
-    // The handlers the tick's other steps start get nothing while their share is spent.
-    if (g_budget.open && g_budget.paced && g_scheduledRuns == 0 && g_other.balance <= 0) ms = 0;
+    const u32 ms = std::min(kScriptTimeBudgetMs, CapLeft());
     return ScriptRunAllowance{ms, ms == kScriptTimeBudgetMs};
 }
 
@@ -72,11 +84,14 @@ bool ScriptWorkBudgetOpen() {
     return g_budget.open;
 }
 
-bool ScheduledScriptWorkMayStart() {
+bool PacedScriptWorkOpen() {
+    return Paced();
+}
+
+bool ScriptRunStartsWhole() {
     if (!g_budget.open) return true;
     if (CapLeft() == 0) return false;
-    return !g_budget.paced ||
-           (g_budget.spentMs < kScheduledStartWithinMs && g_scheduled.balance > 0);
+    return !Paced() || g_budget.spentMs < kStartWholeWithinMs;
 }
 
 const char* ScriptWorkName() {
@@ -91,18 +106,13 @@ void ChargeScriptWork(u32 ms) {
     if (!g_budget.open) return;
     const u32 room = ~u32{0} - g_budget.spentMs;
     g_budget.spentMs += ms < room ? ms : room;
-    if (g_budget.paced) (g_scheduledRuns > 0 ? g_scheduled : g_other).balance -= ms;
+    if (Paced()) g_balance -= ms;
 }
 
-s32 ScheduledShareBalanceMs() {
-    return static_cast<s32>(g_scheduled.balance);
+s64 ScriptShareBalanceMs() {
+    return g_balance;
 }
 
-s32 OtherShareBalanceMs() {
-    return static_cast<s32>(g_other.balance);
-}
-
-void ResetScriptWorkShares() {
-    g_scheduled.balance = kShareHoardMs;
-    g_other.balance = kShareHoardMs;
+void ResetScriptShare() {
+    g_balance = kShareHoardMs;
 }

@@ -12,6 +12,7 @@
 class CBaseObject;
 class CObjAttachments;
 class CScriptInstance;
+struct ScriptTriggerArgs;
 struct TimedCallback;
 
 // The world objects scripts attach to.
@@ -58,6 +59,15 @@ public:
     // off as often.
     virtual void AddMoonListener(CScriptInstance* instance) = 0;
     virtual void RemoveMoonListener(CScriptInstance* instance) = 0;
+    // The share of the world's script time among its parties (the script scheduler): whether an
+    // outermost handler of the object, fired while a paced budget is open and outside the
+    // scheduler's own runs, may start now; a handler that may not is handed over to run later,
+    // whole, with a copy of its trigger's values (`handler`: its place among the class's
+    // handlers of the trigger); and what each outermost handler of a paced budget took.
+    virtual bool MayStartHandler(u32 serial) = 0;
+    virtual void DeferHandler(CScriptInstance* instance, int trigger, int handler,
+                              const ScriptTriggerArgs& args) = 0;
+    virtual void HandlerRan(u32 serial, u32 ms) = 0;
 };
 
 // The implementations installed (each stops the program when none is), and their installers

@@ -17,6 +17,7 @@
 #include "script/runtime/script_list.h"
 #include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread.h"
+#include "script/runtime/script_work_budget.h"
 #include "script/runtime/script_world_link.h"
 
 TriggerValue TriggerValue::Int(s32 v) {
@@ -225,6 +226,35 @@ bool Selected(Select sel, const TriggerHandler* h, const ScriptTriggerArgs& args
     }
 }
 
+// The handler's place among its class's handlers of the trigger (-1: none).
+int HandlerIndex(const CScriptInstance* instance, int trigger, const TriggerHandler* handler) {
+    int index = 0;
+    for (const TriggerHandler* h = instance->GetClass()->handlers[static_cast<size_t>(trigger)]; h;
+         h = h->next, ++index)
+        if (h == handler) return index;
+    return -1;
+}
+
+// Whether an outermost handler may start now. While a paced budget is open (a tick's, a
+// request's), the world's share of script time decides it for a handler outside the
+// scheduler's runs, and a handler of a scheduled run starts only with its whole time; one that
+// may not start is handed to the scheduler, to run later and whole, and its event goes on as if
+// it had not answered. A scheduled run none of whose handlers could start is refused whole
+// instead: its work waits again (ScheduledHandlerStarts).
+bool StartsNow(CScriptInstance* instance, int trigger, const TriggerHandler* handler,
+               const ScriptTriggerArgs& args) {
+    if (RunningThreadCount() != 0 || !PacedScriptWorkOpen()) return true;
+    ScriptTimeServices& time = GetScriptTimeServices();
+    if (InScheduledScriptRun()) {
+        const ScheduledStart start = ScheduledHandlerStarts();
+        if (start != ScheduledStart::kPutOff) return start == ScheduledStart::kStarts;
+    } else if (time.MayStartHandler(instance->GetObjectSerial())) {
+        return true;
+    }
+    time.DeferHandler(instance, trigger, HandlerIndex(instance, trigger, handler), args);
+    return false;
+}
+
 int RunPairs(const std::vector<CScriptInstance*>& instances,
              const std::vector<const TriggerHandler*>& handlers, int trigger,
              const ScriptTriggerArgs& args, int* ran) {
@@ -250,6 +280,7 @@ int RunPairs(const std::vector<CScriptInstance*>& instances,
     for (size_t k : std::span<const size_t>(chosen, chosenCount)) {
         CScriptInstance* instance = instances[k];
         if (instance->IsTornDown()) continue;
+        if (!StartsNow(instance, trigger, handlers[k], args)) continue;
         if (ran) ++*ran;
         // The handler reads the captures of its own pattern.
         if (sel == Select::Pattern)
@@ -316,6 +347,25 @@ int DispatchTrigger(CObjAttachments* set, int trigger, const ScriptTriggerArgs& 
         ObjScripts::CollectTriggerHandlers(set, trigger, instances, handlers);
     }
     return RunPairs(instances, handlers, trigger, args, ran);
+}
+
+int RunDeferredHandler(CScriptInstance* instance, int trigger, int handler,
+                       const ScriptTriggerArgs& args) {
+    if (!instance || instance->IsTornDown() || trigger < 0 || trigger >= kTriggerCount) return 1;
+    if (RunningThreadCount() >= kMaxNestedScriptThreads) {
+        LogTooDeep();
+        return 1;
+    }
+    const TriggerHandler* h = instance->GetClass()->handlers[static_cast<size_t>(trigger)];
+    for (int k = 0; h && k < handler; ++k)
+        h = h->next;
+    if (!h || handler < 0) return 1;
+    ScriptActivityScope active;
+    PackedArgs packed;
+    Pack(args.params, h->vars, packed);
+    if (SelectionOf(trigger) == Select::Pattern)
+        SpeechCaptures().Match(args.select.c_str(), h->textArg.c_str());
+    return RunScriptFunction(instance, h, packed.Slots(), static_cast<int>(packed.Count()));
 }
 
 int sendTrigger(CBaseObject* object, int trigger, const ScriptTriggerArgs& args, int* ran) {

@@ -61,6 +61,12 @@ int DispatchTrigger(CObjAttachments* set, int trigger, const ScriptTriggerArgs& 
 // The same for a world object (its attachment set through the object link).
 int sendTrigger(CBaseObject* object, int trigger, const ScriptTriggerArgs& args,
                 int* ran = nullptr);
+// Runs one handler that the world's share of script time put off (script_world_link.h's
+// DeferHandler): the `handler`th of the instance's class's handlers of the trigger, with the
+// trigger's values; its answer decides nothing any more. 1 when the instance or the handler is
+// gone.
+int RunDeferredHandler(CScriptInstance* instance, int trigger, int handler,
+                       const ScriptTriggerArgs& args);
 // A message (trigger 22): the args list is built from the format characters (c location,
 // i int, o serial, s text, x list copied in; others skipped) and the values in order.
 int SendScriptMessage(CBaseObject* target, u32 sender, const char* message,

@@ -160,7 +160,7 @@ void CTimeManager::Update(u32 nowMs) {
     // the shares of the world's pace (script_work_budget.h): the script work that can wait is
     // the scheduler's (script_scheduler.h), and any other handler gets no time while its share
     // is spent.
-    const ScriptWorkBudget scripts("the world tick", kScriptWorkBudgetMs, true);
+    const ScriptWorkBudget scripts("the world tick", kScriptWorkBudgetMs, ScriptWork::kTick);
     // However many handlers the pulse runs, the lines they write are bounded too, so that a
     // pulse of them cannot push the log's history out.
     const TickLogBound logBound;

@@ -4,9 +4,10 @@
 // cadences, and a game calendar (20 pulses to the game minute) fires the scripts'
 // "time" trigger at the minutes, hours, days, weeks, months and years their schedule texts
 // name, through the deferred trigger queue, which each pulse drains within a time budget.
-// Every handler a pulse runs shares the pulse's script time (kScriptWorkBudgetMs,
-// script_work_budget.h): once it is spent, the timed callbacks and queued triggers left wait
-// for the next pulse, in their order, and one log line (source "timing") counts them.
+// Every handler a pulse runs draws on the world's one account of script time
+// (script_work_budget.h), which each pulse fills by kScriptShareMs: the script scheduler
+// (script_scheduler.h) decides which party's work starts while it is overdrawn; the timed
+// callbacks, queued triggers and put-off handlers left wait for a later pulse, in their order.
 #include <array>
 #include <unordered_map>
 #include <vector>

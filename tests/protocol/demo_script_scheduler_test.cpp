@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -352,6 +353,38 @@ protected:
         }
         EXPECT_GE(windows, 1);
     }
+    // Waits for the server to end by itself (a quit a test's steer requested).
+    bool AwaitEnd() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!server_.Ended() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        return server_.Ended();
+    }
+    // The objects whose callback 11 ran, in the order they ran (of the log kept so far).
+    std::vector<u32> Steps() {
+        std::vector<u32> seen;
+        for (const LogRecord& r : log_.Entries())
+            if (r.message.find("step 11") != std::string::npos) seen.push_back(r.serial);
+        return seen;
+    }
+    // Restarts the world from its save and returns the steps it ran until `count` ran (fewer
+    // if they did not within 200 ticks, which the caller's comparison then shows).
+    std::vector<u32> StepsOfTheRestartedWorld(size_t count) {
+        steer_ = nullptr;
+        EXPECT_EQ(server_.Restart(), "");
+        std::vector<u32> after;
+        if (!Ticking()) {
+            ADD_FAILURE() << "the restarted world does not tick";
+            return after;
+        }
+        TicksUntil(
+            [&] {
+                after = Steps();
+                return after.size() >= count;
+            },
+            200);
+        return after;
+    }
     // Lines of the log that hold the text, on the server's thread.
     int CountLines(const char* has) {
         int n = 0;
@@ -389,10 +422,10 @@ protected:
     ServerThread server_;
 };
 
-// Two hundred workers whose callbacks take 15 ms every pulse and end in time ask twelve times
-// the scheduled share: they run in turn, later and less often, while the town's light work, a
-// heartbeat made after them and the game's own deletion are served on time and the world keeps
-// its pace; and so again in the world restarted from its save.
+// Two hundred workers whose callbacks take 15 ms every pulse and end in time ask thirty times the
+// world's share of script time: they run in turn, later and less often, while the town's light
+// work, a heartbeat made after them and the game's own deletion are served on time and the world
+// keeps its pace; and so again in the world restarted from its save.
 TEST_F(ScriptSchedulerTest, ACrowdOfHandlersThatEndInTimeLeavesTheTownOnTime) {
     u32 late = 0;
     u32 litter = 0;
@@ -432,12 +465,12 @@ TEST_F(ScriptSchedulerTest, OneCostlyHandlerCannotHoldEveryTick) {
     }));
     Play(5 * 60 * 4);
     ExpectTownServedAndThePaceKept();
-    // Once the hoard of quiet ticks is spent, each run waits while the ticks pay it back: 23
-    // ticks for 1720 ms at 75 ms a tick.
+    // Once the hoard of quiet ticks is spent, each run waits while the ticks pay it back: 18
+    // ticks for 1720 ms at 100 ms a tick.
     const Moves runs = MovesOf(2);
     ASSERT_GE(runs.pulses.size(), 5u);
     for (size_t i = 2; i < runs.pulses.size(); ++i)
-        EXPECT_GE(runs.pulses[i] - runs.pulses[i - 1], 22) << i;
+        EXPECT_GE(runs.pulses[i] - runs.pulses[i - 1], 17) << i;
     EXPECT_EQ(CountLines("ran to a limit"), 0);
 }
 
@@ -456,7 +489,7 @@ TEST_F(ScriptSchedulerTest, AnOrdinaryHandlerBehindTheOthersWorkRunsWhole) {
     }));
     Play(480);
     const Moves runs = MovesOf(2);
-    // Every 4th pulse once the share allows: 280 ms of the 300 that 4 pulses add.
+    // Every 4th pulse once the account allows: 280 ms of the 400 that 4 pulses add.
     EXPECT_GE(runs.pulses.size(), 80u);
     EXPECT_EQ(CountLines("script thread"), 0);
     EXPECT_EQ(CountLines("ran to a limit"), 0);
@@ -489,11 +522,11 @@ TEST_F(ScriptSchedulerTest, OneSpinnerDoesNotMarkItsClass) {
     }));
 }
 
-// The town's own work makes three thousand objects in two runs of 200 ms, whose minute
-// triggers of 15 ms ask thirty times the scheduled share. The objects a class made are served
-// as one crowd beside the world's own: the town's heartbeat and minute trigger, which stand
-// ahead of each of the crowd by the runs that made it, are served on time all the same; and so
-// again in the world restarted from its save.
+// The town's own work makes three thousand objects in two runs of 200 ms, whose minute triggers of
+// 15 ms ask twenty times the world's share of script time. The objects a class made are served as
+// one crowd beside the world's own: the town's heartbeat and minute trigger, which stand ahead of
+// each of the crowd by the runs that made it, are served on time all the same; and so again in the
+// world restarted from its save.
 TEST_F(ScriptSchedulerTest, AHandlerThatMadeACrowdIsServedBesideIt) {
     ASSERT_TRUE(OnServer([&] {
         MakeTown();
@@ -514,9 +547,9 @@ TEST_F(ScriptSchedulerTest, AHandlerThatMadeACrowdIsServedBesideIt) {
 }
 
 // Thirty minute triggers of 60 ms and four hundred of 15 ms, with an hour's trigger among them:
-// together they ask five times the scheduled share, so they wait, but none is dropped however
-// long it waits. The hour's trigger runs soon after the hour, each of the crowd runs, and the
-// town's minute trigger keeps its pace.
+// together they ask four times the world's share of script time, so they wait, but none is dropped
+// however long it waits. The hour's trigger runs soon after the hour, each of the crowd runs, and
+// the town's minute trigger keeps its pace.
 TEST_F(ScriptSchedulerTest, NoLiveTimeTriggerIsDropped) {
     u32 hourly = 0;
     std::vector<u32> crowd;
@@ -582,51 +615,72 @@ TEST_F(ScriptSchedulerTest, DeletingManyInstancesOfAMinuteClassIsCheap) {
 }
 
 // Ten objects whose callbacks come due at ten pulses in a row wait behind a worker that takes
-// the scheduled share; the world is saved then. Restarted, they run in their due order.
+// the world's account; the world is saved at the pulse the eighth came due, while the last two
+// are not due yet. Restarted, the eight held back run before any fresh work, in their due order
+// (the eighth, held back at the save's last pulse, before the two due at the pulses after the
+// start), then the two.
 TEST_F(ScriptSchedulerTest, CallbacksHeldBackComeBackFromASaveInTheirDueOrder) {
+    // Made in an order other than their due order.
+    const int due[10] = {7, 3, 10, 1, 5, 9, 2, 8, 4, 6};
     std::vector<u32> sequence;
     s32 quitAfter = 0;
     ASSERT_TRUE(OnServer([&] {
         MakeWorker(0, -1, 0, 49, 1);  // 1960 ms, once
         for (int i = 1; i <= 10; ++i)
             sequence.push_back(Make(kSequenceClass, i));
-        // Made in an order other than their due order.
-        const int due[10] = {7, 3, 10, 1, 5, 9, 2, 8, 4, 6};
         for (int i = 0; i < 10; ++i)
             ScheduleCallback(1 + due[i], sequence[static_cast<size_t>(i)], 5, 11, nullptr);
-        quitAfter = g_timeManager.GetPulseNum() + 12;
+        // The worker runs at the second pulse, the sequence comes due from the third on.
+        quitAfter = g_timeManager.GetPulseNum() + 10;
         steer_ = [&] {
             if (g_timeManager.GetPulseNum() == quitAfter) RequestQuit();
         };
     }));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!server_.Ended() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::yield();
-    ASSERT_TRUE(server_.Ended());
-    const auto steps = [&] {
-        std::vector<u32> seen;
-        for (const LogRecord& r : log_.Entries())
-            if (r.message.find("step 11") != std::string::npos) seen.push_back(r.serial);
-        return seen;
-    };
-    // None ran before the end: the worker's debt to the share was not paid back yet.
-    EXPECT_EQ(steps(), std::vector<u32>{});
+    ASSERT_TRUE(AwaitEnd());
+    // None ran before the end: the worker's debt to the account was not paid back yet.
+    EXPECT_EQ(Steps(), std::vector<u32>{});
 
-    steer_ = nullptr;
-    ASSERT_EQ(server_.Restart(), "");
-    ASSERT_TRUE(Ticking());
-    std::vector<u32> after;
-    ASSERT_TRUE(TicksUntil(
-        [&] {
-            after = steps();
-            return after.size() >= 10;
-        },
-        200));
-    const int due[10] = {7, 3, 10, 1, 5, 9, 2, 8, 4, 6};
+    const std::vector<u32> after = StepsOfTheRestartedWorld(10);
     std::vector<u32> byDue(10);
     for (int i = 0; i < 10; ++i)
         byDue[static_cast<size_t>(due[i] - 1)] = sequence[static_cast<size_t>(i)];
     EXPECT_EQ(after, byDue);
+}
+
+// Ten objects whose callbacks all come due at one pulse, behind a worker that takes the world's
+// account: they wait in the pending order of that pulse. Saved while they wait and restarted,
+// they run in the order they began to wait, not in the order the load reads them.
+TEST_F(ScriptSchedulerTest, CallbacksDueTogetherComeBackInTheOrderTheyWaited) {
+    std::vector<u32> sequence;
+    s32 quitAfter = 0;
+    std::vector<std::pair<u64, u32>> waited;  // the order each began to wait in, and its object
+    ASSERT_TRUE(OnServer([&] {
+        MakeWorker(0, -1, 0, 49, 1);  // 1960 ms, once
+        for (int i = 1; i <= 10; ++i) {
+            sequence.push_back(Make(kSequenceClass, i));
+            ScheduleCallback(4, sequence.back(), 5, 11, nullptr);
+        }
+        quitAfter = g_timeManager.GetPulseNum() + 8;
+        steer_ = [&] {
+            if (g_timeManager.GetPulseNum() != quitAfter) return;
+            for (u32 serial : sequence) {
+                CItem* item = g_objectManager.FindBySerial(serial);
+                const TimedCallback* node = item ? item->TimedCallbacks() : nullptr;
+                if (node && node->queued) waited.emplace_back(node->waitOrder, serial);
+            }
+            RequestQuit();
+        };
+    }));
+    ASSERT_TRUE(AwaitEnd());
+    ASSERT_EQ(waited.size(), 10u);
+    std::sort(waited.begin(), waited.end());
+    std::vector<u32> inWaitOrder;
+    for (const auto& [order, serial] : waited)
+        inWaitOrder.push_back(serial);
+    EXPECT_EQ(Steps(), std::vector<u32>{});
+
+    const std::vector<u32> after = StepsOfTheRestartedWorld(10);
+    EXPECT_EQ(after, inWaitOrder);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Hostile timed callbacks in the shipped world, run by the real server main loop: ten objects
 // whose callbacks fall due in the same tick and each spin until their own time limit stops
 // them. Each runs whole, in its turn: the first at once, each of the others once the ticks
-// after have paid back the scheduled share it overdrew; a quit in the middle of one ends the
+// after have paid back the script time it overdrew; a quit in the middle of one ends the
 // game without running the others; the callbacks that waited are saved as due and run first in
 // the restarted world, in their order. A callback stopped again and again comes back later and
 // later; a run that ends in time halves its penalty, and the next stop starts from there.
@@ -163,12 +163,12 @@ TEST_F(SpinningCallbacksTest, TenDueInOneTickRunInOrderAcrossAQuitAndARestart) {
     EXPECT_EQ(platform::ElapsedMs(calls_.QuitRequestedAt(), clock_.Now()), kTickMs);
 
     const Seen ended = Read();
-    // The first ran its whole 2 s; the second once the 14 ticks after had paid back the 1000 ms
-    // it overdrew the scheduled share by, stopped by the quit; the eight left wait (and are saved
+    // The first ran its whole 2 s; the second once the 11 ticks after had paid back the 1000 ms
+    // it overdrew the world's account by, stopped by the quit; the eight left wait (and are saved
     // so).
     EXPECT_EQ(Serials(ended.runs, 0, 2), std::vector<u32>(spinners.begin(), spinners.begin() + 2));
     ASSERT_EQ(ended.runs.size(), 2u);
-    EXPECT_EQ(ended.runs[1].pulse, ended.runs[0].pulse + 14);
+    EXPECT_EQ(ended.runs[1].pulse, ended.runs[0].pulse + 11);
     EXPECT_EQ(ended.tickMs, std::vector<u32>{kScriptTimeBudgetMs});
 
     ASSERT_EQ(server_.Restart(), "");

@@ -29,23 +29,29 @@
 #include "tests/test_paths.h"
 
 // Steps the manual clock while a test waits on the server's thread: 10 ms a look, but no more
-// often than once a millisecond of real time. On two free cores a wait makes thousands of looks
-// while the server works through one long tick under the sanitizers; stepping at each of them
-// carried the world's clock seconds ahead of its pulses, and creatures moved by the clock went
-// farther than their pulses allow.
+// often than once a millisecond of real time, and only once the server's loop has yielded since
+// the last step, as it does while it waits for its next tick. On two free cores a wait makes
+// thousands of looks while the server works through one long tick under the sanitizers;
+// stepping at each of them carried the world's clock seconds ahead of its pulses (creatures
+// moved by the clock went farther than their pulses allow), and the handlers that tick ran
+// were charged that time as their own, which spent the world's script time on a busy machine.
 class PacedClockSteps {
 public:
     explicit PacedClockSteps(ManualClock& clock) : clock_(clock) {}
     void operator()() {
         const auto now = std::chrono::steady_clock::now();
         if (now - last_ < std::chrono::milliseconds(1)) return;
+        const u64 yields = clock_.Yields();
+        if (yields == yields_) return;
         last_ = now;
+        yields_ = yields;
         clock_.Advance(10);
     }
 
 private:
     ManualClock& clock_;
     std::chrono::steady_clock::time_point last_{};
+    u64 yields_ = ~u64{0};
 };
 
 // A manual clock's yield for a server whose ticks come every `tickMs`: between two ticks the

@@ -1,6 +1,7 @@
 #include "server/net/requests/client_dispatcher.h"
 
 #include "core/packet_reader.h"
+#include "script/runtime/script_work_budget.h"
 #include "server/net/requests/board_requests.h"
 #include "server/net/requests/book_requests.h"
 #include "server/net/requests/item_requests.h"
@@ -126,6 +127,11 @@ ClientPacketHandler FindClientPacketHandler(u8 id) {
 
 void DispatchClientPacket(CPlayer& player, u8 id, PacketReader& packet) {
     if (ClientPacketHandler handler = FindClientPacketHandler(id)) {
+        // The handlers a player's packet starts draw on the world's script time as a tick's do
+        // (script_work_budget.h): each starts whole or is put off, and a packet's handlers
+        // together run kScriptWorkBudgetMs at most.
+        const ScriptWorkBudget scripts("a player's request", kScriptWorkBudgetMs,
+                                       ScriptWork::kRequest);
         handler(player, packet);
     }
 }

@@ -16,6 +16,7 @@
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/save_field.h"
 #include "server/world/objects/world_bounds.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/time/script_scheduler.h"
@@ -26,6 +27,28 @@ namespace {
 constexpr u32 kMobileSerialBit = 0x40000000u;
 // A corpse keeps the worn items of layers 0-25.
 constexpr int kCorpseLayers = sizeof CCorpse::worn / sizeof CCorpse::worn[0];
+
+// A script record's field ("LAG" or "LAG PEAK", script_scheduler.h): false, with a log line
+// naming the object and the field, when its standing cannot be read; a peak that cannot be
+// read is none seen (-1), and numbers past their range are held at its ends.
+bool ReadScriptRecord(const CItem& o, const FieldIn& in, const char* field, s64& lag, s32& peak) {
+    const char* text = in.value.data();
+    const char* end = text;
+    const long long standing = ParseSavedNumber(text, &end);
+    if (end == text) {
+        LogSaveFieldProblem(o.GetSerial(), field,
+                            "cannot read \"" + std::string(in.value.substr(0, 24)) +
+                                "\"; the object's script record starts afresh");
+        return false;
+    }
+    lag = std::clamp<long long>(standing, -kStandingCreditMs, kMaxSavedLeadMs);
+    const char* rest = end;
+    const long long saved = ParseSavedNumber(rest, &end);
+    peak = end == rest ? -1 : static_cast<s32>(std::clamp<long long>(saved, 0, kUnseenRunMs));
+    if (lag != standing || (end != rest && saved != peak))
+        LogSaveFieldProblem(o.GetSerial(), field, "a number out of range, held at its end");
+    return true;
+}
 
 // A multi link writes its fields after the resources: the master's instance its type,
 // carry flag and range, then the component fields every link has, then the master's list.
@@ -297,10 +320,19 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          [](CItem& o, const FieldOut& out) {
              if (!o.attachments_ && !o.callbacks_) return;
              s64 lag = 0;
-             if (TheScriptScheduler().StandingLag(o.serial_, o.maker_, lag)) out.Int(lag);
+             s32 peak = -1;
+             if (!TheScriptScheduler().SavedRecord(o.serial_, o.maker_, lag, peak)) return;
+             if (peak >= 0) {
+                 out.Numbers({lag, peak});
+             } else {
+                 out.Int(lag);
+             }
          },
          [](CItem& o, const FieldIn& in) {
-             TheScriptScheduler().RestoreStanding(o.GetSerial(), in.Number());
+             s64 lag = 0;
+             s32 peak = -1;
+             if (ReadScriptRecord(o, in, "scriptlag", lag, peak))
+                 TheScriptScheduler().RestoreRecord(o.GetSerial(), lag, peak);
          }},
         // The class whose handler made the object, which holds it against the bounds of what
         // scripts add (world_bounds.h) again once loaded.
@@ -315,10 +347,19 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          [](CItem& o, const FieldOut& out) {
              if (o.maker_ == kNoMaker || (!o.attachments_ && !o.callbacks_)) return;
              s64 lag = 0;
-             if (TheScriptScheduler().CrowdLag(o.maker_, lag)) out.Int(lag);
+             s32 peak = -1;
+             if (!TheScriptScheduler().SavedCrowd(o.maker_, lag, peak)) return;
+             if (peak >= 0) {
+                 out.Numbers({lag, peak});
+             } else {
+                 out.Int(lag);
+             }
          },
          [](CItem& o, const FieldIn& in) {
-             if (o.maker_ != kNoMaker) TheScriptScheduler().RestoreCrowd(o.maker_, in.Number());
+             s64 lag = 0;
+             s32 peak = -1;
+             if (o.maker_ != kNoMaker && ReadScriptRecord(o, in, "crowdlag", lag, peak))
+                 TheScriptScheduler().RestoreCrowd(o.maker_, lag, peak);
          }},
 
         // Keys of older saves, read only.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+
+#include "core/log_sink.h"
 
 namespace {
 
@@ -146,4 +149,11 @@ void FieldIn::LocInto(Location& at) const {
     at.x = static_cast<s16>(v[0]);
     at.y = static_cast<s16>(v[1]);
     at.z = static_cast<s16>(v[2]);
+}
+
+void LogSaveFieldProblem(u32 serial, const char* field, const std::string& what) {
+    char head[64];
+    std::snprintf(head, sizeof head, "object 0x%08X, field %s: ", serial, field);
+    const std::string line = head + what;
+    GetLogSink().Log(0, 0, serial, "", "load", "warning", line.c_str());
 }

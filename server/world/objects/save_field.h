@@ -112,6 +112,10 @@ void WriteSaveFields(T* object, std::span<const SaveField<T>> rows, std::string&
 // taken as one word where eight bytes may be read, as a load reads millions of numbers.
 long long ParseSavedNumber(const char* text, const char** end, const char* readable = nullptr);
 
+// One line in the log for a field of an object's record that could not be read whole: it names
+// the object, the field and what was wrong (the rest of the record is read on).
+void LogSaveFieldProblem(u32 serial, const char* field, const std::string& what);
+
 // A key as the field indexes look it up: its text, its hash and, for a key of at most eight
 // characters (nearly every key), those characters packed into one word, the first in its
 // lowest byte, so that a key is matched by one comparison rather than character by character.

@@ -2,13 +2,18 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <queue>
 #include <unordered_map>
 #include <vector>
 
 #include "core/log_sink.h"
 #include "platform/clock.h"
+#include "script/language/script_value.h"
+#include "script/runtime/script_instance.h"
+#include "script/runtime/script_list.h"
 #include "script/runtime/script_services.h"
+#include "script/runtime/triggers.h"
 #include "server/world/time/script_scheduler.h"
 #include "server/world/world_services.h"
 
@@ -22,6 +27,12 @@ enum class EntryState : u8 {
     kSending,
 };
 
+// What a put-off handler runs with: its trigger's values, the lists among them copied.
+struct PutOffValues {
+    ScriptTriggerArgs args;
+    std::vector<std::unique_ptr<CScriptList>> lists;
+};
+
 struct Entry {
     u32 serial = 0;
     int trigger = 0;
@@ -29,6 +40,10 @@ struct Entry {
     s64 queuedAt = 0;  // the scheduler's pulse it was queued at
     u32 generation = 0;
     EntryState state = EntryState::kFree;
+    // A put-off handler: its place among its class's handlers of the trigger, and its values
+    // (-1 and none for a time trigger).
+    int handler = -1;
+    std::unique_ptr<PutOffValues> values;
 };
 
 // An entry's id: its slot and the slot's generation, so that an id kept by the queue or the
@@ -108,7 +123,9 @@ u64 Make(u32 serial, int trigger, CScriptInstance* instance, s64 now) {
 // Frees the entry's slot (a later id of the slot has another generation).
 void FreeSlot(u64 id, Entry& e) {
     Queue& q = Q();
-    e = Entry{0, 0, nullptr, 0, e.generation + 1, EntryState::kFree};
+    const u32 generation = e.generation + 1;
+    e = Entry{};
+    e.generation = generation;
     q.free.push_back(static_cast<u32>(id & 0xFFFFFFFFu));
     --q.live;
 }
@@ -127,7 +144,8 @@ void Release(u64 id) {
 }
 
 ScheduledJob JobOf(u64 id, const Entry& e) {
-    return ScheduledJob{ScheduledKind::kTrigger, e.serial, id, e.queuedAt};
+    const ScheduledKind kind = e.handler >= 0 ? ScheduledKind::kHandler : ScheduledKind::kTrigger;
+    return ScheduledJob{kind, e.serial, id, e.queuedAt};
 }
 
 void Park(u64 id, Entry& e, s64 wakeAt) {
@@ -181,13 +199,19 @@ bool Send(u64 id) {
     e->state = EntryState::kSending;
     q.sending = id;
     q.sendingCancelled = false;
-    const ScheduledOutcome outcome = scheduler.Run(
-        serial, [&] { GetScriptServices().sendTrigger(object, trigger, instance); });
+    const ScheduledOutcome outcome =
+        scheduler.Run([&] { GetScriptServices().sendTrigger(object, trigger, instance); });
     q.sending = kNoEntry;
     // Torn down meanwhile: the entry and the instance's record went with it.
     if (q.sendingCancelled) return true;
     e = Find(id);
     if (!e) return true;
+    if (outcome == ScheduledOutcome::kRefused) {
+        // None of its handlers started: it waits again, in its turn.
+        e->state = EntryState::kWaiting;
+        scheduler.Wait(JobOf(id, *e));
+        return false;
+    }
     InstanceRecord& record = q.instances[instance];
     if (outcome == ScheduledOutcome::kRanToLimit) {
         record.penalty = PenaltyAfterLimit(record.penalty);
@@ -201,7 +225,8 @@ bool Send(u64 id) {
     return true;
 }
 
-// The share ran out: what is left in the queue waits with the scheduler, in its order.
+// No run may start whole any more: what is left in the queue waits with the scheduler, in its
+// order.
 void QueueToWaiting() {
     Queue& q = Q();
     ScriptScheduler& scheduler = TheScriptScheduler();
@@ -259,9 +284,10 @@ int RunDeferredTriggers() {
         Entry* e = Find(id);
         if (!e || e->state != EntryState::kQueued) continue;
         --q.queued;
-        if (!scheduler.MayRunFresh()) {
+        if (!scheduler.MayRunFresh(e->serial)) {
             e->state = EntryState::kWaiting;
             scheduler.Wait(JobOf(id, *e));
+            if (ScriptRunStartsWhole()) continue;
             QueueToWaiting();
             break;
         }
@@ -275,6 +301,63 @@ void RunWaitingTrigger(const ScheduledJob& job) {
     const Entry* e = Find(job.id);
     if (!e || e->state != EntryState::kWaiting) return;
     Send(job.id);
+}
+
+void PutOffHandler(CScriptInstance* instance, int trigger, int handler,
+                   const ScriptTriggerArgs& args) {
+    if (!instance || handler < 0) return;
+    const u32 serial = instance->GetObjectSerial();
+    if (serial == 0) return;
+    Queue& q = Q();
+    InstanceRecord& record = q.instances[instance];
+    int waiting = 0;
+    for (const u64 id : record.live) {
+        const Entry* e = Find(id);
+        waiting += e && e->trigger == trigger && e->handler == handler;
+    }
+    if (waiting >= kMostPutOffRuns) {
+        ++q.coalesced;
+        return;
+    }
+    ScriptScheduler& scheduler = TheScriptScheduler();
+    const u64 id = Make(serial, trigger, instance, scheduler.Pulse());
+    Entry& e = *Find(id);
+    e.handler = handler;
+    e.values = std::make_unique<PutOffValues>();
+    e.values->args = args;
+    e.values->args.instance = nullptr;
+    for (TriggerValue& v : e.values->args.params) {
+        if (v.type != kTypeList || !v.list) continue;
+        auto copy = std::make_unique<CScriptList>();
+        copy->AppendCopyOf(*v.list);
+        v.list = copy.get();
+        e.values->lists.push_back(std::move(copy));
+    }
+    e.state = EntryState::kWaiting;
+    record.live.push_back(id);
+    scheduler.Wait(JobOf(id, e));
+}
+
+void RunWaitingHandler(const ScheduledJob& job) {
+    Queue& q = Q();
+    Entry* e = Find(job.id);
+    if (!e || e->state != EntryState::kWaiting || e->handler < 0) return;
+    if (!GetWorldServices().FindBySerial(e->serial)) {
+        Release(job.id);
+        return;
+    }
+    const int trigger = e->trigger;
+    const int handler = e->handler;
+    CScriptInstance* const instance = e->instance;
+    // The values are taken off the entry for the run: the instance's teardown meanwhile frees
+    // the entry (sendingCancelled), not what the handler reads.
+    const std::unique_ptr<PutOffValues> values = std::move(e->values);
+    e->state = EntryState::kSending;
+    q.sending = job.id;
+    q.sendingCancelled = false;
+    TheScriptScheduler().Run([&] { RunDeferredHandler(instance, trigger, handler, values->args); });
+    q.sending = kNoEntry;
+    if (!q.sendingCancelled) Release(job.id);
 }
 
 int CancelDeferredTriggers(CScriptInstance* argument) {

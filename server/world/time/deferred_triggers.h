@@ -3,9 +3,9 @@
 // each world tick drains it, first in, first out: regardless of time while more than
 // kDeferredTriggerBacklog wait, then until kDeferredTriggerBudgetMs have passed since the
 // drain began. The triggers are the script scheduler's work (script_scheduler.h): while the
-// tick's scheduled share allows and nothing waits before them they are sent as drained; what
-// the share leaves waits with the scheduler's other work, and is sent in its turn. Nothing
-// live is dropped:
+// world's account of script time lets their party start and nothing waits before them they are
+// sent as drained; the rest wait with the scheduler's other work, and are sent in their turn.
+// So do the event handlers the scheduler put off (PutOffHandler). Nothing live is dropped:
 // - a trigger fired for an instance that still has one queued from an earlier pulse is not
 //   queued again: that entry stands for both (entries of the same pulse are all kept), so the
 //   queue holds a few entries an instance at most, and refuses none;
@@ -21,6 +21,7 @@
 
 class CScriptInstance;
 struct ScheduledJob;
+struct ScriptTriggerArgs;
 
 constexpr int kDeferredTriggerBacklog = 25;
 constexpr u32 kDeferredTriggerBudgetMs = 50;
@@ -40,5 +41,16 @@ u64 CoalescedDeferredTriggers();
 // Forgets every entry and every penalty (the world's objects are gone).
 void ResetDeferredTriggers();
 
-// The scheduler's turn for a waiting entry (script_scheduler.cpp).
+// A handler that its event fired and that could not start then (script_world_link.h's
+// DeferHandler): it waits with the scheduler as an entry of the queue, with a copy of its
+// trigger's values, and runs alone, whole, in its turn. An instance has at most
+// kMostPutOffRuns of one handler waiting: a handler put off again past that is not queued
+// (the entries waiting stand for it, as a time trigger's do).
+constexpr int kMostPutOffRuns = 4;
+void PutOffHandler(CScriptInstance* instance, int trigger, int handler,
+                   const ScriptTriggerArgs& args);
+
+// The scheduler's turn for a waiting entry (script_scheduler.cpp): a time trigger, or a
+// put-off handler.
 void RunWaitingTrigger(const ScheduledJob& job);
+void RunWaitingHandler(const ScheduledJob& job);

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "core/log_sink.h"
-#include "platform/clock.h"
 #include "script/runtime/script_thread_control.h"
 #include "script/runtime/script_work_budget.h"
 #include "script/runtime/script_world_link.h"
@@ -17,14 +16,15 @@
 
 namespace {
 
-// How often the standings of objects that are gone are forgotten, in pulses.
+// How often the records of objects that are gone are forgotten, in pulses.
 constexpr s64 kForgetGonePulses = 1024;
 // The waiting work is reported at most once in this many pulses (a game minute).
 constexpr s64 kWaitLinePulses = 20;
-// The order of the waiting heap: the least first.
+// The order of the waiting heaps: the least first.
 constexpr std::greater<> kLeastFirst;
 
-// The class whose handler made the object (kNoMaker: the world's own, or gone).
+// The class whose handler made the object, or made its maker (kNoMaker: the world's own, or
+// gone).
 u16 MakerOf(u32 serial) {
     const CItem* item = g_objectManager.FindBySerial(serial);
     return item ? item->GetMaker() : kNoMaker;
@@ -32,6 +32,16 @@ u16 MakerOf(u32 serial) {
 
 std::string Counted(int count, const char* what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// `value` halved once every `halfLife` pulses of `pulses`, and in between by the straight line
+// from one halving to the next (so it falls a little every pulse).
+s32 Decayed(s32 value, s64 pulses, s64 halfLife) {
+    if (pulses <= 0 || value <= 0) return value;
+    const s64 halvings = pulses / halfLife;
+    if (halvings >= 31) return 0;
+    const s64 v = s64{value} >> halvings;
+    return static_cast<s32>(v - v * (pulses % halfLife) / (2 * halfLife));
 }
 
 }  // namespace
@@ -49,23 +59,31 @@ void ScriptScheduler::BeginTick() {
 void ScriptScheduler::EndTick() {
     const int callbacks = waiting_[0];
     const int triggers = waiting_[1];
-    if (callbacks + triggers == 0) return;
+    const int handlers = waiting_[2];
+    const int all = callbacks + triggers + handlers;
+    if (all == 0) return;
     if (lastWaitLine_ >= 0 && pulse_ - lastWaitLine_ < kWaitLinePulses) return;
     lastWaitLine_ = pulse_;
     std::string what;
-    if (callbacks > 0) what = Counted(callbacks, "timed callback");
-    if (triggers > 0) what += (what.empty() ? "" : " and ") + Counted(triggers, "queued trigger");
+    const auto add = [&what](int count, const char* noun) {
+        if (count == 0) return;
+        what += (what.empty() ? "" : ", ") + Counted(count, noun);
+    };
+    add(callbacks, "timed callback");
+    add(triggers, "queued trigger");
+    add(handlers, "put-off handler");
     const std::string text = "scripts ask more than their share of the world tick: " + what +
-                             (callbacks + triggers == 1 ? " waits" : " wait") +
-                             ", the oldest for " + std::to_string(pulse_ - OldestWaitingDue()) +
-                             " pulses";
+                             (all == 1 ? " waits" : " wait") + ", the oldest for " +
+                             std::to_string(pulse_ - OldestWaitingDue()) + " pulses";
     GetLogSink().Log(0, 0, 0, "", "timing", "warning", text.c_str());
 }
 
 s64 ScriptScheduler::OldestWaitingDue() const {
     s64 oldest = pulse_;
-    // The heaps' order is by standing first: their due pulses are read whole (only for the line
-    // above, once a game minute at most).
+    // The costly heaps' order is by standing first: their due pulses are read whole (only for
+    // the line above, once a game minute at most).
+    for (const auto& lane : lanes_)
+        if (!lane.empty()) oldest = std::min(oldest, lane.front().dueAt);
     for (const Waiting& w : queue_)
         if (w.crowd == 0) oldest = std::min(oldest, w.dueAt);
     for (const auto& [maker, crowd] : crowds_)
@@ -74,50 +92,126 @@ s64 ScriptScheduler::OldestWaitingDue() const {
     return oldest;
 }
 
-bool ScriptScheduler::MayRunFresh() const {
-    return queue_.empty() && ScheduledScriptWorkMayStart();
+s32 ScriptScheduler::PeakNow(const Record& r, s64 pulse) {
+    return r.seen ? Decayed(r.peakMs, pulse - r.peakAt, kPeakHalfLifePulses) : kUnseenRunMs;
 }
 
-// Where work waits: by the standing its run would count from (its own, at most
-// kStandingCreditMs behind its scale's), and among equals (those that fell behind are level at
-// the credit's end) the one whose last run cost least first.
+s32 ScriptScheduler::LaneNow(const Record& r, s64 pulse) {
+    return Decayed(r.laneMs, pulse - r.laneAt, kLaneHalfLifePulses);
+}
+
+bool ScriptScheduler::Cheap(const Record& r) const {
+    return r.seen && PeakNow(r, pulse_) <= kCheapRunMs;
+}
+
+SchedulerLine ScriptScheduler::LineOf(u32 serial) const {
+    const auto found = records_.find(serial);
+    if (found == records_.end() || !Cheap(found->second)) return SchedulerLine::kCostly;
+    const u16 maker = MakerOf(serial);
+    if (maker == kNoMaker) {
+        return LaneNow(found->second, pulse_) <= kLaneAllowanceMs ? SchedulerLine::kWorldCheap
+                                                                  : SchedulerLine::kCostly;
+    }
+    const auto crowd = crowds_.find(maker);
+    const s32 used = crowd == crowds_.end() ? 0 : LaneNow(crowd->second.record, pulse_);
+    return used <= kLaneAllowanceMs ? SchedulerLine::kCrowdCheap : SchedulerLine::kCostly;
+}
+
+bool ScriptScheduler::LaneOpen(SchedulerLine line) const {
+    const s64 balance = ScriptShareBalanceMs();
+    switch (line) {
+        case SchedulerLine::kWorldCheap:
+            return balance > -kWorldLaneDepthMs;
+        case SchedulerLine::kCrowdCheap:
+            return balance > -kCrowdLaneDepthMs;
+        case SchedulerLine::kCostly:
+            return balance > 0;
+    }
+    return false;
+}
+
+bool ScriptScheduler::MayRunFresh(u32 serial) const {
+    if (!ScriptRunStartsWhole()) return false;
+    // Most of the time nothing waits and the account is above 0: every line may start, and the
+    // object's line need not be looked up.
+    const bool nothingWaits = queue_.empty() && lanes_[0].empty() && lanes_[1].empty();
+    if (nothingWaits && ScriptShareBalanceMs() > 0) return true;
+    const SchedulerLine line = LineOf(serial);
+    const bool ahead =
+        line == SchedulerLine::kCostly ? !queue_.empty() : !lanes_[static_cast<int>(line)].empty();
+    return !ahead && LaneOpen(line);
+}
+
+// Where work waits in the costly line: by the standing its run would count from (its own, at
+// most kStandingCreditMs behind its scale's), and among equals (those that fell behind are
+// level at the credit's end) the one whose peak is least first.
 ScriptScheduler::Place ScriptScheduler::PlaceOf(u32 serial) const {
-    const auto found = standing_.find(serial);
-    if (found == standing_.end()) return Place{world_ + kNewcomerLagMs, kUnseenRunMs};
-    return Place{std::max(found->second.at, world_ - kStandingCreditMs), found->second.lastMs};
+    const auto found = records_.find(serial);
+    if (found == records_.end()) return Place{world_ + kNewcomerLagMs, kUnseenRunMs};
+    return Place{std::max(found->second.at, world_ - kStandingCreditMs),
+                 PeakNow(found->second, pulse_)};
 }
 
 ScriptScheduler::Place ScriptScheduler::PlaceOf(const Crowd& crowd) const {
-    if (!crowd.standsYet) return Place{world_ + kNewcomerLagMs, kUnseenRunMs};
-    return Place{std::max(crowd.standing, world_ - kStandingCreditMs), crowd.lastMs};
+    if (!crowd.stands) return Place{world_ + kNewcomerLagMs, kUnseenRunMs};
+    return Place{std::max(crowd.record.at, world_ - kStandingCreditMs),
+                 PeakNow(crowd.record, pulse_)};
 }
 
 ScriptScheduler::Place ScriptScheduler::InnerPlaceOf(const Crowd& crowd, u32 serial) const {
-    const auto found = standing_.find(serial);
-    if (found == standing_.end()) return Place{crowd.world + kNewcomerLagMs, kUnseenRunMs};
-    return Place{std::max(found->second.at, crowd.world - kStandingCreditMs), found->second.lastMs};
+    const auto found = records_.find(serial);
+    if (found == records_.end()) return Place{crowd.world + kNewcomerLagMs, kUnseenRunMs};
+    return Place{std::max(found->second.at, crowd.world - kStandingCreditMs),
+                 PeakNow(found->second, pulse_)};
 }
 
-void ScriptScheduler::Wait(const ScheduledJob& job) {
+u64 ScriptScheduler::Wait(const ScheduledJob& job) {
+    const u64 seq = nextSeq_++;
     Count(job, 1);
+    Enqueue(job, seq);
+    return seq;
+}
+
+void ScriptScheduler::Enqueue(const ScheduledJob& job, u64 seq) {
+    const SchedulerLine line = LineOf(job.serial);
+    if (line == SchedulerLine::kCostly) {
+        EnqueueCostly(job, seq);
+        return;
+    }
+    Push(lanes_[static_cast<int>(line)], Waiting{LanePlaceOf(job.serial), job.dueAt, seq, job});
+}
+
+// Where work waits in a cheap lane: by its party's lane use (the world's own object's, or its
+// crowd's), the least first; among equals the work due first.
+ScriptScheduler::Place ScriptScheduler::LanePlaceOf(u32 serial) const {
+    const u16 maker = MakerOf(serial);
+    if (maker == kNoMaker) {
+        const auto found = records_.find(serial);
+        return Place{found == records_.end() ? 0 : LaneNow(found->second, pulse_), 0};
+    }
+    const auto crowd = crowds_.find(maker);
+    return Place{crowd == crowds_.end() ? 0 : LaneNow(crowd->second.record, pulse_), 0};
+}
+
+void ScriptScheduler::EnqueueCostly(const ScheduledJob& job, u64 seq) {
     const u16 maker = MakerOf(job.serial);
     if (maker == kNoMaker) {
         // A new object that waits stands a little behind the world from now on, so that new
         // objects that wait together keep their due order among themselves.
-        standing_.try_emplace(job.serial, Standing{world_ + kNewcomerLagMs});
-        Push(queue_, Waiting{PlaceOf(job.serial), job.dueAt, nextSeq_++, job});
+        records_.try_emplace(job.serial, Record{world_ + kNewcomerLagMs});
+        Push(queue_, Waiting{PlaceOf(job.serial), job.dueAt, seq, job});
         return;
     }
     Crowd& crowd = crowds_[maker];
-    if (!crowd.standsYet) {
-        crowd.standing = world_ + kNewcomerLagMs;
-        crowd.standsYet = true;
+    if (!crowd.stands) {
+        crowd.record.at = world_ + kNewcomerLagMs;
+        crowd.stands = true;
     }
-    standing_.try_emplace(job.serial, Standing{crowd.world + kNewcomerLagMs});
-    Push(crowd.heap, Waiting{InnerPlaceOf(crowd, job.serial), job.dueAt, nextSeq_++, job});
+    records_.try_emplace(job.serial, Record{crowd.world + kNewcomerLagMs});
+    Push(crowd.heap, Waiting{InnerPlaceOf(crowd, job.serial), job.dueAt, seq, job});
     // The crowd takes its turn among the world's, or takes it again when this piece comes
     // first among its own.
-    if (crowd.turn == 0 || crowd.heap.front().seq == nextSeq_ - 1) TakeTurn(maker, crowd);
+    if (crowd.turn == 0 || crowd.heap.front().seq == seq) TakeTurn(maker, crowd);
 }
 
 void ScriptScheduler::TakeTurn(u16 maker, Crowd& crowd) {
@@ -140,8 +234,8 @@ ScriptScheduler::Waiting ScriptScheduler::Pop(std::vector<Waiting>& heap) {
 
 // A standing only grows: a piece taken off its heap whose place moved on since it was put there
 // (another piece of its object or crowd ran meanwhile, or its scale moved on) takes its place
-// again by where it stands now, and answers true. (A place whose last run cost less than
-// before stays where it was put: a little later among its equals than it might.)
+// again by where it stands now, and answers true. (A place whose peak fell since stays where it
+// was put: a little later among its equals than it might.)
 bool ScriptScheduler::PutBack(std::vector<Waiting>& heap, Waiting& w, Place now) {
     if (!(now > w.place)) return false;
     w.place = now;
@@ -150,20 +244,44 @@ bool ScriptScheduler::PutBack(std::vector<Waiting>& heap, Waiting& w, Place now)
 }
 
 void ScriptScheduler::ServeWaiting() {
-    while (!queue_.empty() && ScheduledScriptWorkMayStart()) {
-        Waiting next = Pop(queue_);
-        if (next.crowd == 0) {
-            if (PutBack(queue_, next, PlaceOf(next.job.serial))) continue;
-            Count(next.job, -1);
-            Dispatch(next.job);
+    while (ScriptRunStartsWhole()) {
+        if (ServeLane(SchedulerLine::kWorldCheap) || ServeLane(SchedulerLine::kCrowdCheap))
             continue;
-        }
-        const auto found = crowds_.find(next.crowd);
-        // A turn the crowd has taken again since (or one of a crowd forgotten).
-        if (found == crowds_.end() || found->second.turn != next.seq) continue;
-        if (PutBack(queue_, next, PlaceOf(found->second))) continue;
-        ServeCrowd(next.crowd, found->second);
+        if (queue_.empty() || !LaneOpen(SchedulerLine::kCostly)) return;
+        ServeCostly();
     }
+}
+
+// Serves the lane's first piece, if the lane may start one: it runs while its object's work is
+// still cheap, else it goes over to the costly line, in the order it began to wait; one whose
+// party ran meanwhile takes its place again by its lane use now.
+bool ScriptScheduler::ServeLane(SchedulerLine line) {
+    std::vector<Waiting>& lane = lanes_[static_cast<int>(line)];
+    if (lane.empty() || !LaneOpen(line)) return false;
+    Waiting next = Pop(lane);
+    if (LineOf(next.job.serial) != line) {
+        Enqueue(next.job, next.seq);
+        return true;
+    }
+    if (PutBack(lane, next, LanePlaceOf(next.job.serial))) return true;
+    Count(next.job, -1);
+    Dispatch(next.job);
+    return true;
+}
+
+void ScriptScheduler::ServeCostly() {
+    Waiting next = Pop(queue_);
+    if (next.crowd == 0) {
+        if (PutBack(queue_, next, PlaceOf(next.job.serial))) return;
+        Count(next.job, -1);
+        Dispatch(next.job);
+        return;
+    }
+    const auto found = crowds_.find(next.crowd);
+    // A turn the crowd has taken again since (or one of a crowd forgotten).
+    if (found == crowds_.end() || found->second.turn != next.seq) return;
+    if (PutBack(queue_, next, PlaceOf(found->second))) return;
+    ServeCrowd(next.crowd, found->second);
 }
 
 // The crowd's turn: its least-served member's first piece runs, and the crowd takes its next
@@ -182,94 +300,128 @@ void ScriptScheduler::ServeCrowd(u16 maker, Crowd& crowd) {
 }
 
 void ScriptScheduler::Dispatch(const ScheduledJob& job) {
-    if (job.kind == ScheduledKind::kCallback) {
-        RunWaitingCallback(job);
-    } else {
-        RunWaitingTrigger(job);
+    switch (job.kind) {
+        case ScheduledKind::kCallback:
+            RunWaitingCallback(job);
+            break;
+        case ScheduledKind::kTrigger:
+            RunWaitingTrigger(job);
+            break;
+        case ScheduledKind::kHandler:
+            RunWaitingHandler(job);
+            break;
     }
 }
 
-ScriptScheduler::RunStart ScriptScheduler::BeginRun(u32 serial) {
-    // A newcomer waits its first turn behind those that have run (KeyOf), but its run counts
-    // from its scale's standing: once it has run it stands where its time puts it.
-    const u16 maker = MakerOf(serial);
-    const bool stands = standing_.contains(serial);
-    if (maker == kNoMaker) {
-        const s64 key = stands ? PlaceOf(serial).key : world_;
-        world_ = std::max(world_, key);
-        return RunStart{key, 0, maker, ScriptLimitStopCount(), ScriptCutStopCount(),
-                        platform::NowMs()};
-    }
-    Crowd& crowd = crowds_[maker];
-    const s64 key = crowd.standsYet ? PlaceOf(crowd).key : world_;
-    world_ = std::max(world_, key);
-    const s64 inner = stands ? InnerPlaceOf(crowd, serial).key : crowd.world;
-    crowd.world = std::max(crowd.world, inner);
-    return RunStart{key, inner, maker, ScriptLimitStopCount(), ScriptCutStopCount(),
-                    platform::NowMs()};
-}
-
-ScheduledOutcome ScriptScheduler::EndRun(u32 serial, const RunStart& start) {
-    const s32 took = static_cast<s32>(
-        std::min<u32>(platform::ElapsedMs(start.ms, platform::NowMs()), INT32_MAX));
-    if (start.maker == kNoMaker) {
-        standing_[serial] = Standing{start.key + took, took};
-    } else {
-        Crowd& crowd = crowds_[start.maker];
-        crowd.standing = start.key + took;
-        crowd.lastMs = took;
-        crowd.standsYet = true;
-        standing_[serial] = Standing{start.inner + took, took};
-    }
-    // A run cut short by a budget smaller than a handler's own limit (a harness's, never the
-    // world tick's) reached no limit of its own.
-    if (ScriptLimitStopCount() != start.limits && ScriptCutStopCount() == start.cuts)
+ScheduledOutcome ScriptScheduler::Outcome(unsigned long long limits, unsigned long long cuts) {
+    // A run cut short by a budget smaller than a handler's own limit (a harness's, never a paced
+    // one's) reached no limit of its own.
+    if (ScriptLimitStopCount() != limits && ScriptCutStopCount() == cuts)
         return ScheduledOutcome::kRanToLimit;
     return ScheduledOutcome::kInTime;
 }
 
-bool ScriptScheduler::StandingLag(u32 serial, u16 maker, s64& lagMs) const {
-    const auto found = standing_.find(serial);
-    if (found == standing_.end()) return false;
+// A run that counted `counted` from the standing `key` moves the record on: its standing, its
+// peak, and (a cheap run) its lane use.
+void ScriptScheduler::Charge(Record& r, s64 key, s32 counted, bool lane) {
+    r.at = key + counted;
+    const s32 peak = r.seen ? PeakNow(r, pulse_) : 0;
+    r.peakMs = std::max(peak, counted);
+    r.peakAt = pulse_;
+    r.seen = true;
+    if (lane) {
+        r.laneMs = static_cast<s32>(std::min<s64>(s64{LaneNow(r, pulse_)} + counted, INT32_MAX));
+        r.laneAt = pulse_;
+    }
+}
+
+void ScriptScheduler::HandlerRan(u32 serial, u32 ms) {
+    const s32 counted = static_cast<s32>(std::clamp<u32>(ms, kRunFloorMs, INT32_MAX));
+    // Whether the run was cheap work, as its record stood before it.
+    const SchedulerLine line = LineOf(serial);
+    const bool lane = line != SchedulerLine::kCostly;
+    const u16 maker = MakerOf(serial);
+    const auto found = records_.find(serial);
+    // A newcomer waits its first turn behind those that have run (PlaceOf), but its run counts
+    // from its scale's standing: once it has run it stands where its time puts it.
+    if (maker == kNoMaker) {
+        const s64 key = found != records_.end() ? PlaceOf(serial).key : world_;
+        world_ = std::max(world_, key);
+        Charge(records_[serial], key, counted, lane);
+        return;
+    }
+    Crowd& crowd = crowds_[maker];
+    const s64 key = crowd.stands ? PlaceOf(crowd).key : world_;
+    world_ = std::max(world_, key);
+    crowd.stands = true;
+    const s64 inner = found != records_.end() ? InnerPlaceOf(crowd, serial).key : crowd.world;
+    crowd.world = std::max(crowd.world, inner);
+    Charge(crowd.record, key, counted, lane);
+    Charge(records_[serial], inner, counted, false);
+}
+
+bool ScriptScheduler::SavedRecord(u32 serial, u16 maker, s64& lagMs, s32& peakMs) const {
+    const auto found = records_.find(serial);
+    if (found == records_.end()) return false;
     s64 scale = world_;
     if (maker != kNoMaker) {
         const auto crowd = crowds_.find(maker);
         scale = crowd == crowds_.end() ? 0 : crowd->second.world;
     }
     lagMs = std::clamp(found->second.at - scale, -kStandingCreditMs, kMaxSavedLeadMs);
-    return lagMs != 0;
+    peakMs = found->second.seen ? PeakNow(found->second, pulse_) : -1;
+    return lagMs != 0 || peakMs >= 0;
 }
 
-bool ScriptScheduler::CrowdLag(u16 maker, s64& lagMs) const {
+bool ScriptScheduler::SavedCrowd(u16 maker, s64& lagMs, s32& peakMs) const {
     const auto found = crowds_.find(maker);
-    if (found == crowds_.end() || !found->second.standsYet) return false;
-    lagMs = std::clamp(found->second.standing - world_, -kStandingCreditMs, kMaxSavedLeadMs);
-    return lagMs != 0;
+    if (found == crowds_.end() || !found->second.stands) return false;
+    const Record& r = found->second.record;
+    lagMs = std::clamp(r.at - world_, -kStandingCreditMs, kMaxSavedLeadMs);
+    peakMs = r.seen ? PeakNow(r, pulse_) : -1;
+    return lagMs != 0 || peakMs >= 0;
 }
 
-void ScriptScheduler::RestoreStanding(u32 serial, s64 lagMs) {
-    standing_[serial].at = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
+namespace {
+
+// A record's peak as a save gives it (-1: none seen).
+void RestorePeak(s32 peakMs, s64 pulse, s32& peak, s64& peakAt, bool& seen) {
+    seen = peakMs >= 0;
+    peak = seen ? std::min(peakMs, kUnseenRunMs) : kUnseenRunMs;
+    peakAt = pulse;
 }
 
-void ScriptScheduler::RestoreCrowd(u16 maker, s64 lagMs) {
+}  // namespace
+
+void ScriptScheduler::RestoreRecord(u32 serial, s64 lagMs, s32 peakMs) {
+    Record& r = records_[serial];
+    r.at = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
+    RestorePeak(peakMs, pulse_, r.peakMs, r.peakAt, r.seen);
+}
+
+void ScriptScheduler::RestoreCrowd(u16 maker, s64 lagMs, s32 peakMs) {
     Crowd& crowd = crowds_[maker];
-    crowd.standing = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
-    crowd.standsYet = true;
+    crowd.stands = true;
+    Record& r = crowd.record;
+    r.at = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
+    RestorePeak(peakMs, pulse_, r.peakMs, r.peakAt, r.seen);
 }
 
 void ScriptScheduler::ForgetGone() {
     ScriptObjectServices& objects = GetScriptObjectServices();
-    std::erase_if(standing_, [&](const auto& entry) { return !objects.FindBySerial(entry.first); });
+    std::erase_if(records_, [&](const auto& entry) { return !objects.FindBySerial(entry.first); });
 }
 
 void ScriptScheduler::Reset() {
     world_ = 0;
-    standing_.clear();
+    records_.clear();
     crowds_.clear();
+    for (auto& lane : lanes_)
+        lane.clear();
     queue_.clear();
-    waiting_[0] = waiting_[1] = 0;
+    waiting_[0] = waiting_[1] = waiting_[2] = 0;
     lastWaitLine_ = -1;
-    ResetScriptWorkShares();
+    ResetScriptShare();
 }
 
 s32 PenaltyAfterLimit(s32 penalty) {

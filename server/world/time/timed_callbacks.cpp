@@ -1,11 +1,15 @@
 #include "server/world/time/timed_callbacks.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/log_sink.h"
@@ -21,6 +25,7 @@
 #include "server/world/items/item.h"
 #include "server/world/mobiles/reputation.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/save_field.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 #include "server/world/time/callback_schedule.h"
@@ -252,12 +257,59 @@ void EnsureCallbacksPending(u32 serial) {
     Schedule().Join(serial, nullptr);
 }
 
+namespace {
+
+// The callbacks read back as waiting, until the load that read them ends.
+struct HeldBack {
+    u32 serial;
+    u64 id;
+    s32 ticks;    // as saved: -1 less the pulses it waited
+    u64 order;    // its order among the waiting work when saved (0: none saved)
+    size_t read;  // the order it was read in
+};
+std::vector<HeldBack> g_heldBack;
+int g_batchDepth = 0;
+
+// The held-back callbacks wait again, before any fresh work of the first pulse: the longest
+// waiting first, and those due together in the order they waited (the order they were read in
+// where the save kept none).
+void WaitHeldBack() {
+    std::vector<HeldBack> held;
+    held.swap(g_heldBack);
+    std::stable_sort(held.begin(), held.end(), [](const HeldBack& a, const HeldBack& b) {
+        return std::tie(a.ticks, a.order, a.read) < std::tie(b.ticks, b.order, b.read);
+    });
+    ScriptObjectServices& link = GetScriptObjectServices();
+    ScriptScheduler& scheduler = TheScriptScheduler();
+    // The first pulse after the load is the next one.
+    const s64 first = scheduler.Pulse() + 1;
+    for (const HeldBack& h : held) {
+        CBaseObject* object = link.FindBySerial(h.serial);
+        TimedCallback** head = object ? link.CallbacksOf(object) : nullptr;
+        TimedCallback* node = head ? *head : nullptr;
+        while (node && node->id != h.id)
+            node = node->next;
+        if (!node || !node->heldBack) continue;
+        node->heldBack = false;
+        node->queued = true;
+        node->dueAt = first + h.ticks;
+        node->ticks = 0;
+        node->waitOrder =
+            scheduler.Wait(ScheduledJob{ScheduledKind::kCallback, h.serial, node->id, node->dueAt});
+        Schedule().Update(h.serial, head);
+    }
+}
+
+}  // namespace
+
 CallbackBatch::CallbackBatch() {
+    ++g_batchDepth;
     Schedule().BeginBatch();
 }
 
 CallbackBatch::~CallbackBatch() {
     Schedule().EndBatch();
+    if (--g_batchDepth == 0) WaitHeldBack();
 }
 
 void CallbacksObjectMoved(CBaseObject* object) {
@@ -268,7 +320,8 @@ void CallbacksObjectMoved(CBaseObject* object) {
 
 s32 CallbackTicksLeft(const TimedCallback& node) {
     if (node.queued)
-        return static_cast<s32>(std::max<s64>(node.dueAt - TheScriptScheduler().Pulse(), INT32_MIN));
+        return static_cast<s32>(
+            std::max<s64>(node.dueAt - TheScriptScheduler().Pulse(), INT32_MIN));
     return Schedule().TicksLeft(node);
 }
 
@@ -388,16 +441,30 @@ bool IsScriptWork(const TimedCallback& node) {
     return node.action == 5;
 }
 
-// Runs a script callback taken off its object's list as the scheduler's run, passes its penalty
-// on and frees it. False when the object went meanwhile.
-bool RunScriptCallback(CBaseObject* object, u32 serial, TimedCallback* node) {
+// Runs a script callback taken off its object's list, due at `dueAt`, as the scheduler's run,
+// passes its penalty on and frees it; a run refused whole puts it back, waiting. False when the
+// object went meanwhile.
+bool RunScriptCallback(CBaseObject* object, u32 serial, TimedCallback* node, s64 dueAt) {
     ScriptObjectServices& link = GetScriptObjectServices();
     ScriptScheduler& scheduler = TheScriptScheduler();
-    const ScheduledOutcome outcome = scheduler.Run(
-        serial, [&] { g_actions[node->action].effect(object, node->key, node->text); });
+    const ScheduledOutcome outcome =
+        scheduler.Run([&] { g_actions[node->action].effect(object, node->key, node->text); });
     if (link.FindBySerial(serial) != object) {
         Pool().Give(node);
         return false;
+    }
+    if (outcome == ScheduledOutcome::kRefused) {
+        // None of its handlers started: it waits again, due as it was, and a save keeps it.
+        TimedCallback** head = link.CallbacksOf(object);
+        node->queued = true;
+        node->heldBack = false;
+        node->ticks = 0;
+        node->dueAt = dueAt;
+        node->next = *head;
+        *head = node;
+        node->waitOrder =
+            scheduler.Wait(ScheduledJob{ScheduledKind::kCallback, serial, node->id, dueAt});
+        return true;
     }
     PassOnPenalty(*link.CallbacksOf(object), *node, outcome);
     Pool().Give(node);
@@ -456,15 +523,16 @@ void RunDue(CBaseObject* object) {
             g_actions[action].effect(object, node->key, node->text);
             alive = link.FindBySerial(serial) == object;
             Pool().Give(node);
-        } else if (!node->heldBack && scheduler.MayRunFresh()) {
-            alive = RunScriptCallback(object, serial, node);
+        } else if (!node->heldBack && scheduler.MayRunFresh(serial)) {
+            alive = RunScriptCallback(object, serial, node, dueAt);
         } else {
             node->heldBack = false;
             node->queued = true;
             node->dueAt = dueAt;
             node->ticks = 0;
             kept.push_back(node);
-            scheduler.Wait(ScheduledJob{ScheduledKind::kCallback, serial, node->id, dueAt});
+            node->waitOrder =
+                scheduler.Wait(ScheduledJob{ScheduledKind::kCallback, serial, node->id, dueAt});
         }
         if (!alive) {
             for (size_t j = k + 1; j < due.size(); ++j)
@@ -504,15 +572,15 @@ void RunWaitingCallback(const ScheduledJob& job) {
     // back through its pulse's visit once it is in the world again.
     if (link.IsDetached(object)) {
         node->queued = false;
-        node->ticks = static_cast<s32>(std::max<s64>(job.dueAt - TheScriptScheduler().Pulse(),
-                                                     INT32_MIN));
+        node->ticks =
+            static_cast<s32>(std::max<s64>(job.dueAt - TheScriptScheduler().Pulse(), INT32_MIN));
         Schedule().Update(job.serial, head);
         return;
     }
     *at = node->next;
     node->next = nullptr;
     node->queued = false;
-    if (RunScriptCallback(object, job.serial, node)) {
+    if (RunScriptCallback(object, job.serial, node, job.dueAt)) {
         Schedule().Update(job.serial, link.CallbacksOf(object));
     } else {
         Schedule().Update(job.serial, nullptr);
@@ -540,21 +608,27 @@ bool WriteCallbacks(const TimedCallback* head, CStr& out) {
     CStr text("callback=");
     bool any = false;
     bool overran = false;
+    bool waits = false;
     const auto saved = [](const TimedCallback& n) {
         return n.action != 7 && n.action != 10 && n.action != 11;
     };
+    // A waiting callback is due before the next pulse, by the pulses it waited: one due at the
+    // last pulse is written -1, apart from one due at the next (0).
+    const s64 next = TheScriptScheduler().Pulse() + 1;
     for (const TimedCallback* n = head; n; n = n->next) {
         if (!saved(*n)) continue;
         char item[48];
-        std::snprintf(item, sizeof item, "%d %d %d ", n->action, n->key,
-                      CallbackTicksLeft(*n));
+        const s32 ticks = n->queued ? static_cast<s32>(std::max<s64>(n->dueAt - next, INT32_MIN))
+                                    : CallbackTicksLeft(*n);
+        std::snprintf(item, sizeof item, "%d %d %d ", n->action, n->key, ticks);
         text += item;
         any = true;
         overran |= n->penalty > 0;
+        waits |= n->queued;
     }
     if (!any) return false;
     text += "0";
-    if (overran) {
+    if (overran || waits) {
         for (const TimedCallback* n = head; n; n = n->next) {
             if (!saved(*n)) continue;
             char item[16];
@@ -564,9 +638,52 @@ bool WriteCallbacks(const TimedCallback* head, CStr& out) {
             text += item;
         }
     }
+    if (waits) {
+        for (const TimedCallback* n = head; n; n = n->next) {
+            if (!saved(*n)) continue;
+            char item[24];
+            std::snprintf(item, sizeof item, " %llu",
+                          static_cast<unsigned long long>(n->queued ? n->waitOrder : 0));
+            text += item;
+        }
+    }
     out += text;
     return true;
 }
+
+namespace {
+
+// One number of the field, read from `p` on: false at the end of the text (nothing but blanks
+// left), else `value` and whether it could be read at all (`bad` holds the word that could
+// not) and whether it had to be clamped into [lo, hi].
+struct FieldNumber {
+    bool read = false;
+    bool clamped = false;
+    long long value = 0;
+};
+bool NextNumber(const char*& p, long long lo, long long hi, FieldNumber& out, std::string& bad) {
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(p, &end, 10);
+    if (end == p) {
+        const char* stop = p;
+        while (*stop && *stop != ' ' && *stop != '\t' && stop - p < 24)
+            ++stop;
+        bad.assign(p, stop);
+        out = FieldNumber{};
+        return true;
+    }
+    p = end;
+    out.read = true;
+    out.clamped = errno == ERANGE || v < lo || v > hi;
+    out.value = std::clamp(v, lo, hi);
+    return true;
+}
+
+}  // namespace
 
 int ReadCallbacks(TimedCallback*& head, u32 serial, const char* text) {
     struct Read {
@@ -576,24 +693,26 @@ int ReadCallbacks(TimedCallback*& head, u32 serial, const char* text) {
     std::vector<Read> read;
     const char* p = text ? text : "";
     bool ended = false;  // at the "0" that ends the triples
-    for (;;) {
-        char* end = nullptr;
-        const long action = std::strtol(p, &end, 10);
-        if (end == p) break;
-        p = end;
-        if (action == 0) {
+    std::string bad;     // the word that could not be read, if one could not
+    int clamped = 0;
+    FieldNumber n[3];
+    while (bad.empty()) {
+        if (!NextNumber(p, INT32_MIN, INT32_MAX, n[0], bad) || !n[0].read) break;
+        if (n[0].value == 0) {
             ended = true;
             break;
         }
-        const long key = std::strtol(p, &end, 10);
-        if (end == p) break;
-        p = end;
-        const long ticks = std::strtol(p, &end, 10);
-        if (end == p) break;
-        p = end;
-        read.push_back(Read{static_cast<s32>(action), static_cast<s32>(key),
-                            static_cast<s32>(ticks), action >= 1 && action < kCallbackActions});
+        if (!NextNumber(p, INT32_MIN, INT32_MAX, n[1], bad) || !n[1].read ||
+            !NextNumber(p, INT32_MIN, INT32_MAX, n[2], bad) || !n[2].read) {
+            if (bad.empty()) bad = "the end of the field";
+            break;
+        }
+        clamped += n[0].clamped + n[1].clamped + n[2].clamped;
+        const s32 action = static_cast<s32>(n[0].value);
+        read.push_back(Read{action, static_cast<s32>(n[1].value), static_cast<s32>(n[2].value),
+                            action >= 1 && action < kCallbackActions});
     }
+    if (!ended && bad.empty() && !read.empty()) bad = "the end of the field";
     // Each node added goes to the head: the last read is added first.
     std::vector<TimedCallback*> nodes(read.size(), nullptr);
     int added = 0;
@@ -603,15 +722,35 @@ int ReadCallbacks(TimedCallback*& head, u32 serial, const char* text) {
         nodes[k]->heldBack = read[k].ticks < 0;
         ++added;
     }
-    // After the "0": the penalties in stops, one a triple.
-    for (TimedCallback* node : ended ? nodes : std::vector<TimedCallback*>{}) {
-        char* end = nullptr;
-        const long stops = std::strtol(p, &end, 10);
-        if (end == p) break;
-        p = end;
-        if (node)
-            node->penalty = static_cast<s32>(
-                std::clamp<long>(stops, 0, kMaxPenalty / kPenaltyPerStop) * kPenaltyPerStop);
+    // After the "0": the penalties in stops, one a triple, then the waiting orders.
+    size_t k = 0;
+    FieldNumber v;
+    for (; ended && bad.empty() && k < nodes.size(); ++k) {
+        if (!NextNumber(p, LLONG_MIN, LLONG_MAX, v, bad) || !v.read) break;
+        if (nodes[k])
+            nodes[k]->penalty = static_cast<s32>(
+                std::clamp<long long>(v.value, 0, kMaxPenalty / kPenaltyPerStop) * kPenaltyPerStop);
     }
+    for (size_t j = 0; ended && bad.empty() && k == nodes.size() && j < nodes.size(); ++j) {
+        if (!NextNumber(p, 0, LLONG_MAX, v, bad) || !v.read) break;
+        clamped += v.clamped;
+        if (nodes[j]) nodes[j]->waitOrder = static_cast<u64>(v.value);
+    }
+    for (size_t j = 0; j < nodes.size(); ++j) {
+        if (!nodes[j] || !nodes[j]->heldBack) continue;
+        g_heldBack.push_back(HeldBack{serial, nodes[j]->id, nodes[j]->ticks, nodes[j]->waitOrder,
+                                      g_heldBack.size()});
+    }
+    if (!bad.empty()) {
+        LogSaveFieldProblem(serial, "callback",
+                            "cannot read \"" + bad + "\"; the " + std::to_string(added) +
+                                " callbacks before it are kept");
+    }
+    if (clamped > 0) {
+        LogSaveFieldProblem(serial, "callback",
+                            std::to_string(clamped) + (clamped == 1 ? " number" : " numbers") +
+                                " out of range, taken as the nearest in range");
+    }
+    if (g_batchDepth == 0) WaitHeldBack();
     return added;
 }

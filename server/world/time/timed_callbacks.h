@@ -17,13 +17,14 @@
 // due callbacks. The objects given to actions are world objects (CItem).
 //
 // A due callback of action 5 runs a script: it is the script scheduler's work
-// (script_scheduler.h). It runs at its pulse, in the pending order, while the world tick's
-// scheduled share of script time allows and no other script work waits before it; otherwise
+// (script_scheduler.h). It runs at its pulse, in the pending order, while the world's account
+// of script time lets its party start and no other script work waits before it; otherwise
 // it stays on its object's list, due ("queued"), and waits its turn with the scheduler. Every
 // other action is the game's own: it runs at its pulse whatever the scripts do. A save writes a
-// waiting callback as due as many pulses ago as it waited (negative ticks); read back, it waits
-// again, due as long ago, so that a restarted world runs the held-back callbacks in their due
-// order.
+// waiting callback as due before the next pulse by as many pulses as it waited (ticks -1 for one
+// due at the save's last pulse), with its order among the waiting work; read back, it waits
+// again as the load ends, due as long ago, before any fresh work, so that a restarted world runs
+// the held-back callbacks in their due order, and those due together in the order they waited.
 //
 // A callback whose run reached one of the interpreter's limits (its statements, its whole time,
 // the call depth, the size of a value: script_thread_control.h) is penalised: the callbacks of
@@ -50,9 +51,11 @@ struct TimedCallback {
     s32 penalty = 0;
     // Due and waiting with the script scheduler since the scheduler's pulse dueAt.
     bool queued = false;
-    // Read back from a save as waiting (negative ticks): it waits again when it comes due.
+    // Read back from a save as waiting (negative ticks): it waits again as the load ends.
     bool heldBack = false;
     s64 dueAt = 0;
+    // Its order among the waiting work (the scheduler's, or a save's before it is read back).
+    u64 waitOrder = 0;
     u64 id = 0;            // names the node to the scheduler
     char* text = nullptr;  // owned copy, or null
     TimedCallback* next = nullptr;
@@ -103,14 +106,19 @@ int PendingCallbackObjects();
 int TimedCallbackCount();
 
 // Save text: "callback=" then "action key ticks " for every callback whose action is not
-// 7, 10 or 11 (a waiting one's ticks are the pulses it waited, negated), then "0"; when any of
-// them has a penalty, " stops" of each in the same order follow the "0" (its penalty in whole
-// stops, rounded up; older readers stop at the "0"). False (nothing written) when no callback
-// qualifies.
+// 7, 10 or 11 (a waiting one's ticks are -1 less the pulses it waited), then "0"; when any of
+// them has a penalty or waits, " stops" of each in the same order follow the "0" (its penalty
+// in whole stops, rounded up; older readers stop at the "0"), and when any waits, " order" of
+// each after those (its order among the waiting work, 0 for one that does not wait). False
+// (nothing written) when no callback qualifies.
 bool WriteCallbacks(const TimedCallback* head, CStr& out);
 // Reads "action key ticks" triples up to an action of 0 (the text after "callback=") and
 // adds them without text, in the order read, so that the list is as it was saved; then the
-// penalties in stops, one a triple read, when they follow (a missing or negative one is 0, one
-// past the most a penalty holds counts as that). Stops at malformed input; actions outside
-// 1..19 are skipped. Returns the number added.
+// penalties in stops and the waiting orders, one a triple read, when they follow (a missing or
+// negative penalty is 0, one past the most a penalty holds counts as that). A number past its
+// range is clamped to it, and one that cannot be read ends the field: the callbacks read
+// before it are kept, and one log line names the object, the field and what was wrong. Actions
+// outside 1..19 are skipped. Returns the number added. The callbacks read as waiting wait
+// again with the scheduler as the outermost CallbackBatch ends (at once outside one), in
+// their due order, and those due together in the order they waited.
 int ReadCallbacks(TimedCallback*& head, u32 serial, const char* text);

@@ -17,6 +17,7 @@ public:
     u32 Now() const override { return now_.load(std::memory_order_acquire); }
     // Runs the yield hook and returns at once.
     void Yield() override {
+        yields_.fetch_add(1, std::memory_order_acq_rel);
         if (onYield) onYield();
     }
     // Advances the clock and returns at once.
@@ -26,6 +27,8 @@ public:
     u32 BlockingMs(u32) const override { return 0; }
 
     void Set(u32 ms) { now_.store(ms, std::memory_order_release); }
+    // How many times a thread yielded through it: a loop yields while it waits for work.
+    u64 Yields() const { return yields_.load(std::memory_order_acquire); }
     void Advance(u32 ms) { now_.fetch_add(ms, std::memory_order_acq_rel); }
 
     // Runs on every Yield() while installed (for example to step the clock a little
@@ -34,4 +37,5 @@ public:
 
 private:
     std::atomic<u32> now_;
+    std::atomic<u64> yields_{0};
 };

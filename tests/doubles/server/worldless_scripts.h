@@ -2,7 +2,8 @@
 // What the script runtime asks of the world and its clock in a test that installs neither: no
 // world objects (nothing carries scripts or variables, no serial names an object, nothing to
 // delete) and no clock (time handlers and moon listeners register nowhere, no deferred trigger
-// is queued). Script tests with a world of their own derive from WorldlessScripts.
+// is queued, and no scheduler shares script time: every handler may start, and what each took
+// is forgotten). Script tests with a world of their own derive from WorldlessScripts.
 #include "script/runtime/script_world_link.h"
 
 class WorldlessScripts : public ScriptObjectServices {
@@ -27,4 +28,7 @@ public:
     void DropDeferredTriggers(CScriptInstance*) override {}
     void AddMoonListener(CScriptInstance*) override {}
     void RemoveMoonListener(CScriptInstance*) override {}
+    bool MayStartHandler(u32) override { return true; }
+    void DeferHandler(CScriptInstance*, int, int, const ScriptTriggerArgs&) override {}
+    void HandlerRan(u32, u32) override {}
 };

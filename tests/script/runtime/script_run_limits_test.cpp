@@ -54,8 +54,8 @@ TEST_F(ScriptRunLimits, GrowingValuesStopAtTheirLimits) {
     const struct {
         const char* name;
         const char* body;
-        s32 passes;    // 2^24 bytes is the largest string; 2^19 - 1 elements the largest list
-        s32 size;      // strlen or numInList of the value afterwards
+        s32 passes;  // 2^24 bytes is the largest string; 2^19 - 1 elements the largest list
+        s32 size;    // strlen or numInList of the value afterwards
         const char* reason;
     } rows[] = {
         {"doubles", R"(
@@ -349,58 +349,50 @@ TEST_F(ScriptRunLimits, ARunCutByItsWorksCapIsNotAStopAtItsOwnLimit) {
     }
 }
 
-// The world tick's paced budget: a handler the tick's other steps start draws on their share;
-// once it is overdrawn, such handlers get no time (a short one still ends before its first look
-// at the clock) until the ticks after pay it back, while the scheduler's runs keep theirs, which
-// only their own share decides.
-TEST_F(ScriptRunLimits, TheOtherStepsHandlersGetNoTimeOnceTheirShareIsSpent) {
-    constexpr s32 kLook = static_cast<s32>(kTimeCheckStatements / kSlowStatementWeight);
+// The world's account of script time: each tick adds its part (up to the hoard), a player's
+// request adds none, every handler of a paced budget is charged to it (below 0 too), and a plain
+// budget charges nothing to it. In a paced budget a handler starts whole or not at all: past
+// kStartWholeWithinMs of the budget's time, ScriptRunStartsWhole answers false.
+TEST_F(ScriptRunLimits, PacedBudgetsChargeTheWorldsAccountAndStartOnlyWholeRuns) {
     Compile({{"slow", kSlowLoop}});
-    ResetScriptWorkShares();
+    ResetScriptShare();
     u32 passMs = 100;
     OnScriptCall slow([&] { clock.Advance(passMs); });
-    // Runs the handler for `passes` passes; answers the passes it made.
+    // Runs the handler for `passes` passes.
     const auto run = [&](s32 passes) {
         CScriptInstance* in = Instance("slow");
         Member(in, "passes").i = 1000 - passes;
         Fire(in, kTriggerUse, {0});
-        return Int(in, "passes") - (1000 - passes);
     };
     {
-        const ScriptWorkBudget tick("a tick", kScriptWorkBudgetMs, true);
-        EXPECT_EQ(run(11), 11);  // 1100 ms of the other share's 1000
-        EXPECT_EQ(OtherShareBalanceMs(), -100);
+        const ScriptWorkBudget tick("a tick", kScriptWorkBudgetMs, ScriptWork::kTick);
+        EXPECT_EQ(ScriptShareBalanceMs(), kShareHoardMs);  // held at the hoard
+        EXPECT_TRUE(ScriptRunStartsWhole());
+        run(3);  // 300 ms
+        EXPECT_TRUE(ScriptRunStartsWhole());
+        run(1);  // 400 ms in all: a run started now would not have its whole 2 s
+        EXPECT_FALSE(ScriptRunStartsWhole());
+        EXPECT_EQ(ScriptShareBalanceMs(), 600);
+        run(15);
+        EXPECT_EQ(ScriptShareBalanceMs(), -900);
     }
     {
-        const ScriptWorkBudget tick("a tick", kScriptWorkBudgetMs, true);
-        EXPECT_EQ(OtherShareBalanceMs(), -75);
-        EXPECT_EQ(ScriptRunAllowanceNow().ms, 0u);
-        passMs = 1;
-        EXPECT_EQ(run(5), 5);                  // ends before it looks at the clock
-        EXPECT_LE(run(kLook + 20), kLook + 1);  // stopped at its first look
-        // The scheduler's runs are not the other share's.
-        const ScheduledScriptRun scheduled;
-        EXPECT_EQ(ScriptRunAllowanceNow().ms, kScriptTimeBudgetMs);
+        const ScriptWorkBudget request("a request", kScriptWorkBudgetMs, ScriptWork::kRequest);
+        EXPECT_EQ(ScriptShareBalanceMs(), -900);  // a request adds nothing
+        run(2);
+        EXPECT_EQ(ScriptShareBalanceMs(), -1100);
     }
     {
-        const ScriptWorkBudget tick("a tick", kScriptWorkBudgetMs, true);
-        const ScheduledScriptRun scheduled;
-        passMs = 100;
-        EXPECT_EQ(run(15), 15);  // 1500 ms of the scheduled share's 1000
-        EXPECT_EQ(ScheduledShareBalanceMs(), -500);
-        EXPECT_FALSE(ScheduledScriptWorkMayStart());
+        const ScriptWorkBudget plain("the shutdown");
+        run(2);
+        EXPECT_TRUE(ScriptRunStartsWhole());  // a plain budget starts its handlers with its cap
+        EXPECT_EQ(ScriptShareBalanceMs(), -1100);
     }
-    // The debts are paid back, 75 and 25 ms a tick.
-    for (int tick = 0; tick < 7; ++tick) {
-        const ScriptWorkBudget paced("a tick", kScriptWorkBudgetMs, true);
-        EXPECT_EQ(ScheduledScriptWorkMayStart(), tick == 6) << tick;
+    for (int tick = 0; tick < 3; ++tick) {
+        const ScriptWorkBudget paced("a tick", kScriptWorkBudgetMs, ScriptWork::kTick);
+        EXPECT_EQ(ScriptShareBalanceMs(), -1100 + 100 * (tick + 1));
     }
-    EXPECT_GT(OtherShareBalanceMs(), 0);
-    {
-        const ScriptWorkBudget tick("a tick", kScriptWorkBudgetMs, true);
-        EXPECT_EQ(ScriptRunAllowanceNow().ms, kScriptTimeBudgetMs);
-    }
-    ResetScriptWorkShares();
+    ResetScriptShare();
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ TEST_F(HostileHandlers, EachStopsWithinOneCallOfItsTimeBudget) {
         ObjVars::Set(caster->ScriptAttachments(), "other", kTypeObject,
                      ScriptListValue::Int(static_cast<s32>(other->GetSerial())));
         ScheduleCallback(1, caster->GetSerial(), 5, kCallbackKey, nullptr);
-        // Each case starts with the world's script shares full, as after a quiet while.
-        ResetScriptWorkShares();
+        // Each case starts with the world's account of script time full, as after a quiet while.
+        ResetScriptShare();
         LogCapture log;
         {
             const CallClock calls(clock, kCallMs);

@@ -9,6 +9,7 @@
 #include "server/world/multis/placement_record.h"
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_type.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 
@@ -103,6 +104,9 @@ void WorldTest::SetUp() {
     savedPackets_ = SetPacketServices(&packets);
     // Timed callbacks and object variables reach the objects through the world's link.
     savedObjects_ = SetScriptObjectServices(&WorldScriptObjectServices());
+    // Each test is a world that starts: no standing, no waiting work, the account of script
+    // time full (an earlier test's costly runs would otherwise hold this one's work back).
+    TheScriptScheduler().Reset();
 }
 
 void WorldTest::TearDown() {

@@ -31,8 +31,20 @@ constexpr u32 kTickMs = 250;
 constexpr s32 kKey = 1;  // every object's callback has this key
 constexpr u16 kGraphic = 100;
 constexpr u32 kSpinMs = ~u32{0};  // longer than any allowance
-// What the town's own light work may wait in the hostile families.
-constexpr u32 kProbeBoundMs = 15000;
+// What the town's own cheap work may wait in the hostile families, and a party's whose work
+// is costly for a while (the town's in kMadeCrowd, which makes its crowd in costly runs) or a
+// crowd's cheap member.
+constexpr u32 kProbeBoundMs = 5000;
+constexpr u32 kPartyBoundMs = 15000;
+// The least share of its rate alone that the town's cheap work keeps beside any mix.
+constexpr double kProbeRateShare = 0.9;
+// The liars burst, all of them, at their first run in each window of this many ticks, from the
+// window's start on.
+constexpr int kBurstEveryTicks = 160;
+constexpr int kBurstAtTick = 60;
+constexpr u32 kBurstMs = 1950;
+// The late cheap member comes this many ticks after the crowd.
+constexpr int kLateMemberTick = 20;
 // Ticks the town's own work runs alone before the others come.
 constexpr int kWarmUpTicks = 8;
 Simulation* g_sim = nullptr;
@@ -60,6 +72,11 @@ bool Hostile(Family f) {
     return f != Family::kMixed && f != Family::kOrdinary;
 }
 
+// The class a made object counts to: its maker's root, as the world counts it.
+u16 RootOf(u16 maker, u16 cls) {
+    return maker != kNoMaker ? maker : cls;
+}
+
 }  // namespace
 
 const char* FamilyName(Family family) {
@@ -72,6 +89,9 @@ const char* FamilyName(Family family) {
     case Family::kMinuteCrowd: return "minute crowd";
     case Family::kSlowMix: return "slow mix";
     case Family::kMadeCrowd: return "made crowd";
+    case Family::kLiars: return "liars";
+    case Family::kCrowdCheap: return "crowd with a cheap member";
+    case Family::kMakers: return "makers of makers";
     }
     return "?";
 }
@@ -87,6 +107,12 @@ Shape ShapeOf(u32 seed) {
     // The made crowd, drawn later than the others, takes a sixteenth of the seeds by bits of
     // their own: the seeds drawn before keep their shapes (the table's rows among them).
     if (h >> 28 == 8) s.family = Family::kMadeCrowd;
+    // The families drawn later still take an eighth of the seeds, by a draw of their own.
+    const u32 later = Mix(seed ^ 0x5bd1e995u);
+    if (later % 8 == 0) {
+        static constexpr Family kLater[] = {Family::kLiars, Family::kCrowdCheap, Family::kMakers};
+        s.family = kLater[(later >> 3) % 3];
+    }
     s.restart = (h >> 4) % 3 == 0;
     const u32 n = h >> 8;
     switch (s.family) {
@@ -96,6 +122,9 @@ Shape ShapeOf(u32 seed) {
     case Family::kSpinners: s.objects = 5 + static_cast<int>(n % 96); break;
     case Family::kMinuteCrowd: s.objects = 50 + static_cast<int>(n % 1951); break;
     case Family::kMadeCrowd: s.objects = 200 + static_cast<int>(n % 2801); break;
+    case Family::kLiars: s.objects = 2 + static_cast<int>(n % 39); break;
+    case Family::kCrowdCheap: s.objects = 20 + static_cast<int>(n % 181); break;
+    case Family::kMakers: s.objects = 3 + static_cast<int>(n % 18); break;
     default: s.objects = 1 + static_cast<int>(n % 30); break;
     }
     s.ticks = 240 + static_cast<int>((h >> 20) % 160);
@@ -197,6 +226,20 @@ Handler Simulation::DrawHandler() {
     case Family::kSlowMix:
         h.costMs = Draw(4) == 0 ? DrawMs(200, 400) : DrawMs(0, 30);
         return h;
+    case Family::kLiars:
+        h.kind = Kind::kLiar;
+        h.rearm = 1 + Draw(8);
+        return h;
+    case Family::kCrowdCheap:
+        h.kind = Kind::kAlternating;
+        h.costMs = DrawMs(0, 20);
+        h.rearm = 1 + Draw(4);
+        return h;
+    case Family::kMakers:
+        h.kind = Kind::kMakerOfMakers;
+        h.costMs = DrawMs(0, 60);
+        h.rearm = 2 + Draw(10);
+        return h;
     case Family::kMixed: {
         const int k = Draw(100);
         h.kind = k < 40   ? Kind::kOrdinary
@@ -237,6 +280,8 @@ Simulation::Object* Simulation::MakeObject(bool probe, u16 maker) {
     } else {
         o.hasCallback = Draw(10) < 8;
         o.callback = DrawHandler();
+        if (o.callback.kind == Kind::kLiar || shape_.family == Family::kCrowdCheap)
+            o.hasCallback = true;
         if (Draw(10) < 4) o.minuteInstance = &instances_.emplace_back();
         if (Draw(10) < 2) o.hourInstance = &instances_.emplace_back();
         o.minute = DrawHandler();
@@ -333,6 +378,16 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
         crowdToMake_ -= toMake;
         cost = DrawMs(150, 400);
     }
+    if (h.kind == Kind::kLiar) {
+        const int window = BurstWindow();
+        cost = 0;
+        if (!trigger && window >= 0 && o.lastBurst != window) {
+            o.lastBurst = window;
+            cost = kBurstMs;
+        }
+    }
+    // The late member had run before (its record shows its cheap runs).
+    const bool lateSeen = o.late && !trigger && h.runs > 0;
     const bool statements = h.kind == Kind::kStatements;
     if (h.kind == Kind::kSpinner || (h.kind == Kind::kAlternating && h.runs % 2 == 0))
         cost = kSpinMs;
@@ -357,7 +412,9 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
         }
     }
     // As the interpreter at its end.
-    ChargeScriptWork(platform::ElapsedMs(start, clock_.Now()));
+    const u32 took = platform::ElapsedMs(start, clock_.Now());
+    ChargeScriptWork(took);
+    GetScriptTimeServices().HandlerRan(o.serial, took);
     totals_.cuts += cut;
     totals_.stops += guilty;
     runs_.push_back(RunRecord{o.serial, trigger, pulse, due, cut, guilty, allowance.whole});
@@ -380,19 +437,33 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
             h.penalty = PenaltyAfterInTime(h.penalty);
         }
     }
-    // The town's light work in a hostile family is served within 15 s of its due pulse.
+    // The town's cheap work in a hostile family is served within 5 s of its due pulse (15 s
+    // where its own runs made a crowd at a cost); a crowd's cheap member within 15 s.
     if (o.probe && due >= 0 && Hostile(shape_.family)) {
-        const auto at = std::lower_bound(tickPulses_.begin(), tickPulses_.end(), due);
-        if (at != tickPulses_.end()) {
-            const u32 waited =
-                platform::ElapsedMs(tickStarts_[static_cast<size_t>(at - tickPulses_.begin())], start);
-            totals_.worstProbeWaitMs = std::max(totals_.worstProbeWaitMs, waited);
-            Check("G2: the town's own work waited more than 15 s", waited <= kProbeBoundMs,
-                  std::to_string(waited) + " ms, due at pulse " + std::to_string(due));
-        }
+        const u32 waited = WaitedSince(due, start);
+        const bool cheap = shape_.family != Family::kMadeCrowd;
+        totals_.worstProbeWaitMs = std::max(totals_.worstProbeWaitMs, waited);
+        Check(cheap ? "G2: the town's own cheap work waited more than 5 s"
+                    : "G2: the town's own work waited more than 15 s",
+              waited <= (cheap ? kProbeBoundMs : kPartyBoundMs),
+              std::to_string(waited) + " ms, due at pulse " + std::to_string(due));
     }
+    if (lateSeen && due >= 0) {
+        const u32 waited = WaitedSince(due, start);
+        totals_.worstMemberWaitMs = std::max(totals_.worstMemberWaitMs, waited);
+        Check("G2: a crowd's cheap member waited more than 15 s", waited <= kPartyBoundMs,
+              std::to_string(waited) + " ms, due at pulse " + std::to_string(due));
+    }
+    if (o.probe && !trigger && !cut && pulse > probeFrom_) ++probeRuns_;
     for (int k = 0; k < toMake && !cut; ++k)
         MakeObject(false, o.cls);
+    // A maker of makers makes one now and then, to a few generations, each its root maker's.
+    if (h.kind == Kind::kMakerOfMakers && !cut && !trigger && o.generation < 3 &&
+        objects_.size() < 400 && Draw(3) == 0) {
+        const u16 root = RootOf(o.maker, o.cls);
+        const int generation = o.generation + 1;
+        MakeObject(false, root)->generation = generation;
+    }
     if (h.kind == Kind::kMaker && !cut && !trigger) {
         MakeObject(false, o.cls);
         std::vector<Object*> others;
@@ -400,6 +471,52 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
             if (other.alive && !other.probe) others.push_back(&other);
         if (!others.empty())
             DeleteObject(others[static_cast<size_t>(Draw(static_cast<int>(others.size())))]);
+    }
+}
+
+// How long work due at the pulse had waited when its run started at `start`.
+u32 Simulation::WaitedSince(s64 due, u32 start) const {
+    const auto at = std::lower_bound(tickPulses_.begin(), tickPulses_.end(), due);
+    if (at == tickPulses_.end()) return 0;
+    return platform::ElapsedMs(tickStarts_[static_cast<size_t>(at - tickPulses_.begin())], start);
+}
+
+// The burst window the tick is in (-1: none): forty ticks from kBurstAtTick on, every
+// kBurstEveryTicks.
+int Simulation::BurstWindow() const {
+    if (tick_ < kBurstAtTick) return -1;
+    const int since = tick_ - kBurstAtTick;
+    return since % kBurstEveryTicks < 40 ? since / kBurstEveryTicks : -1;
+}
+
+// The family's objects, after the town's warm-up.
+void Simulation::MakeFamily() {
+    switch (shape_.family) {
+        case Family::kMadeCrowd:
+            crowdToMake_ = shape_.objects;
+            return;
+        case Family::kLiars: {
+            // Crowds of up to 16 classes.
+            const int classes = 1 + shape_.objects % 16;
+            for (int k = 0; k < shape_.objects; ++k)
+                MakeObject(false, MakerNamed("simliar" + std::to_string(k % classes)));
+            return;
+        }
+        case Family::kCrowdCheap:
+            for (int k = 0; k < shape_.objects; ++k)
+                MakeObject(false, MakerNamed("simspin"));
+            return;
+        case Family::kMakers:
+            // The world's makers, and a hostile's objects that run the town's own class.
+            for (int k = 0; k < shape_.objects; ++k) {
+                Object* o = MakeObject(false, k % 3 == 2 ? MakerNamed("simhostile") : kNoMaker);
+                if (k % 3 == 2) o->cls = probe_->cls;
+            }
+            return;
+        default:
+            for (int k = 0; k < shape_.objects; ++k)
+                MakeObject(false);
+            return;
     }
 }
 
@@ -516,13 +633,15 @@ void Simulation::Restart() {
         std::string callbacks;
         bool hasLag;
         s64 lag;
+        s32 peak;
         bool hasCrowdLag;
         s64 crowdLag;
+        s32 crowdPeak;
     };
     std::vector<Saved> saved;
     for (Object& o : objects_) {
         if (!o.alive) continue;
-        Saved entry{&o, "", false, 0, false, 0};
+        Saved entry{&o, "", false, 0, -1, false, 0, -1};
         CStr text;
         CItem* item = g_objectManager.FindBySerial(o.serial);
         if (item && WriteCallbacks(item->TimedCallbacks(), text)) {
@@ -531,8 +650,9 @@ void Simulation::Restart() {
             const size_t value = field.find('=');
             if (value != std::string::npos) entry.callbacks = field.substr(value + 1);
         }
-        entry.hasLag = scheduler.StandingLag(o.serial, o.maker, entry.lag);
-        if (o.maker != kNoMaker) entry.hasCrowdLag = scheduler.CrowdLag(o.maker, entry.crowdLag);
+        entry.hasLag = scheduler.SavedRecord(o.serial, o.maker, entry.lag, entry.peak);
+        if (o.maker != kNoMaker)
+            entry.hasCrowdLag = scheduler.SavedCrowd(o.maker, entry.crowdLag, entry.crowdPeak);
         saved.push_back(entry);
     }
     for (const Saved& entry : saved) {
@@ -557,17 +677,21 @@ void Simulation::Restart() {
             ReadCallbacks(item->TimedCallbacks(), o->serial, entry.callbacks.c_str());
             int action = 0, key = 0, ticks = 0;
             if (std::sscanf(entry.callbacks.c_str(), "%d %d %d", &action, &key, &ticks) == 3) {
-                // Due as long ago as it waited, or on the pulse its ticks give.
-                o->callbackDue = ticks < 0 ? pulse + ticks : pulse + ticks + 1;
+                // Due on the pulse its ticks give: one that waited, as long before the next
+                // pulse as it waited.
+                o->callbackDue = pulse + ticks + 1;
                 if (ticks < 0)
-                    heldBack_.push_back(HeldBack{o->serial, pulse + ticks, o->maker, entry.lag});
+                    heldBack_.push_back(HeldBack{o->serial, pulse + ticks + 1, o->maker, entry.lag,
+                                                 entry.peak, SchedulerLine::kCostly});
             }
         }
         // As a load reads them: the standing, the maker, the crowd's standing.
-        if (entry.hasLag) scheduler.RestoreStanding(o->serial, entry.lag);
+        if (entry.hasLag) scheduler.RestoreRecord(o->serial, entry.lag, entry.peak);
         if (o->maker != kNoMaker) item->SetMaker(o->maker);
-        if (entry.hasCrowdLag) scheduler.RestoreCrowd(o->maker, entry.crowdLag);
+        if (entry.hasCrowdLag) scheduler.RestoreCrowd(o->maker, entry.crowdLag, entry.crowdPeak);
         Register(o);
+        if (!heldBack_.empty() && heldBack_.back().serial == o->serial)
+            heldBack_.back().line = scheduler.LineOf(o->serial);
     }
 }
 
@@ -579,8 +703,12 @@ void Simulation::CheckRestartOrder() {
         firstRun.emplace(runs_[j].serial, j);
     for (const HeldBack& a : heldBack_) {
         for (const HeldBack& b : heldBack_) {
-            // Equal: of the world's own, or of one crowd, with equal standings.
-            if (a.maker != b.maker || a.lag != b.lag || a.due >= b.due) continue;
+            // Equal: in one line; in the costly line, of the world's own or of one crowd, with
+            // equal standings.
+            if (a.line != b.line || a.due >= b.due) continue;
+            if (a.line == SchedulerLine::kCostly &&
+                (a.maker != b.maker || a.lag != b.lag || a.peak != b.peak))
+                continue;
             const auto ra = firstRun.find(a.serial);
             const auto rb = firstRun.find(b.serial);
             if (rb == firstRun.end()) continue;
@@ -614,18 +742,39 @@ std::string Simulation::Run() {
     probe_ = MakeObject(true);
     for (int k = 0; k < kWarmUpTicks; ++k)
         Tick();
-    if (shape_.family == Family::kMadeCrowd) {
-        crowdToMake_ = shape_.objects;
-    } else {
-        for (int k = 0; k < shape_.objects; ++k)
-            MakeObject(false);
-    }
+    probeFrom_ = TheScriptScheduler().Pulse();
+    MakeFamily();
+    bool restarted = false;
     for (tick_ = 0; tick_ < shape_.ticks && failure_.empty(); ++tick_) {
-        if (shape_.restart && tick_ == shape_.ticks / 2) Restart();
+        // The world is saved and started again in its second half, at a pulse whose due
+        // callback was held back if one comes soon.
+        if (shape_.restart && !restarted && tick_ >= shape_.ticks / 2) {
+            const s64 pulse = TheScriptScheduler().Pulse();
+            bool heldAtLastPulse = false;
+            for (const Object& o : objects_)
+                heldAtLastPulse |= o.alive && o.callbackDue == pulse;
+            if (heldAtLastPulse || tick_ >= shape_.ticks / 2 + 40) {
+                Restart();
+                restarted = true;
+            }
+        }
+        if (shape_.family == Family::kCrowdCheap && tick_ == kLateMemberTick) {
+            late_ = MakeObject(false, MakerNamed("simspin"));
+            late_->late = true;
+            late_->callback = Handler{Kind::kOrdinary, DrawMs(0, 3), 3};
+        }
         Tick();
     }
-    if (shape_.restart) CheckRestartOrder();
+    if (restarted) CheckRestartOrder();
     CheckNothingLost();
+    // G9: the town's cheap heartbeat keeps 90 % of its rate alone (one run every 4 pulses).
+    const s64 pulses = TheScriptScheduler().Pulse() - probeFrom_;
+    totals_.probeRate =
+        pulses > 0 ? static_cast<double>(probeRuns_) * 4 / static_cast<double>(pulses) : 1;
+    if (shape_.family != Family::kMadeCrowd && pulses >= 40)
+        Check("G9: the town's cheap work kept less than 90 % of its rate",
+              probeRuns_ * 4 + 4 >= static_cast<s64>(kProbeRateShare * static_cast<double>(pulses)),
+              std::to_string(probeRuns_) + " runs in " + std::to_string(pulses) + " pulses");
     return failure_;
 }
 

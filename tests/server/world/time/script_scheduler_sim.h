@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "server/world/time/script_scheduler.h"
 
 class CBaseObject;
 class CScriptInstance;
@@ -28,12 +29,14 @@ namespace scheduler_sim {
 
 // The shapes a seed's handlers take.
 enum class Kind {
-    kOrdinary,     // 0-200 ms, ends in time
-    kSlow,         // up to its whole 2 s, ends in time
-    kAlternating,  // spins to its time limit every other run
-    kSpinner,      // spins to its time limit
-    kStatements,   // stopped by the statement limit after its cost
-    kMaker,        // ordinary, and makes an object and deletes another
+    kOrdinary,       // 0-200 ms, ends in time
+    kSlow,           // up to its whole 2 s, ends in time
+    kAlternating,    // spins to its time limit every other run
+    kSpinner,        // spins to its time limit
+    kStatements,     // stopped by the statement limit after its cost
+    kMaker,          // ordinary, and makes an object and deletes another
+    kLiar,           // costs nothing, but runs 1,950 ms (in time) once in each burst window
+    kMakerOfMakers,  // ordinary, and makes an object that makes too (to a few generations)
 };
 
 struct Handler {
@@ -48,7 +51,11 @@ struct Handler {
 // handlers are all of one kind, beside the town's own light work (the probe), which must then be
 // served within 15 s.
 // In kMadeCrowd the town's own work makes the crowd of minute triggers itself, in two costly
-// runs, so that the crowd stands behind it.
+// runs, so that the crowd stands behind it. In kLiars the objects are crowds of a few classes
+// whose runs cost nothing until they all burst together, level, in the same windows. In
+// kCrowdCheap one crowd's members spin every other run, and a cheap member made later lives
+// among them (and must be served within 15 s). In kMakers the objects make objects that make
+// in turn, some of them running the town's own class: every generation is its root maker's.
 enum class Family {
     kMixed,
     kOrdinary,
@@ -57,7 +64,10 @@ enum class Family {
     kSpinners,
     kMinuteCrowd,
     kSlowMix,
-    kMadeCrowd
+    kMadeCrowd,
+    kLiars,
+    kCrowdCheap,
+    kMakers,
 };
 struct Shape {
     Family family = Family::kMixed;
@@ -85,6 +95,8 @@ public:
         int cuts = 0;
         int stops = 0;
         u32 worstProbeWaitMs = 0;
+        u32 worstMemberWaitMs = 0;  // the cheap crowd member's (kCrowdCheap)
+        double probeRate = 1;       // the town's runs against its runs alone
         u32 longestTickMs = 0;
         int fewestPulsesIn30s = 1 << 30;
     };
@@ -108,6 +120,9 @@ private:
         bool hasCallback = false;
         Handler callback;
         s64 callbackDue = -1;  // the pulse its callback is due at (-1: none set)
+        bool late = false;     // the cheap member of a spinning crowd (kCrowdCheap)
+        int generation = 0;    // how many makers made it in turn (kMakers)
+        int lastBurst = -1;    // the burst window of its last burst (kLiar)
         Handler minute, hour;
         Instance* minuteInstance = nullptr;
         Instance* hourInstance = nullptr;
@@ -177,9 +192,17 @@ private:
         s64 due;
         u16 maker;
         s64 lag;
+        s32 peak;
+        SchedulerLine line;
     };
     std::vector<HeldBack> heldBack_;
     Object* probe_ = nullptr;
+    int probeRuns_ = 0;       // the town's heartbeats after its warm-up
+    s64 probeFrom_ = 0;       // the pulse they are counted from
+    Object* late_ = nullptr;  // the cheap crowd member (kCrowdCheap)
+    u32 WaitedSince(s64 due, u32 start) const;
+    int BurstWindow() const;
+    void MakeFamily();
     int crowdToMake_ = 0;  // what the town's own work has yet to make (kMadeCrowd)
 };
 

@@ -13,6 +13,7 @@
 
 #include "core/log_file.h"
 #include "core/log_sink.h"
+#include "core/loop_state.h"
 #include "platform/clock.h"
 #include "script/runtime/script_work_budget.h"
 #include "script/runtime/triggers.h"
@@ -99,7 +100,7 @@ private:
     const s32 pulse_ = g_timeManager.GetPulseNum();
 };
 
-// A callback of 1500 ms takes the scheduled share's hoard and 500 ms more: the script work due
+// A callback of 1500 ms takes the world's hoard of script time and 500 ms more: the script work due
 // after it waits until the ticks after have paid that back, and then the two that waited run,
 // in their due order, before any fresh work. The game's own action (a deletion) due meanwhile
 // runs at its pulse. One line says that work waits.
@@ -120,12 +121,12 @@ TEST_F(TickScriptTime, ScriptWorkWaitsForItsShareAndTheGamesOwnActionsDoNot) {
     log.Clear();
     EXPECT_EQ(Tick(), 1500u);
     EXPECT_EQ(Runs(), std::vector<std::string>{Run(first, 1)});
-    EXPECT_EQ(ScheduledShareBalanceMs(), -500);
+    EXPECT_EQ(ScriptShareBalanceMs(), -500);
     EXPECT_EQ(Lines("scripts ask more than their share of the world tick"),
               std::vector<std::string>{"scripts ask more than their share of the world tick: 1 "
                                        "timed callback waits, the oldest for 0 pulses"});
-    // 75 ms a tick: positive again at the seventh tick after.
-    for (int k = 2; k <= 7; ++k) {
+    // 100 ms a tick: positive again at the sixth tick after.
+    for (int k = 2; k <= 6; ++k) {
         log.Clear();
         EXPECT_EQ(Tick(), 0u) << k;
         EXPECT_EQ(Runs(), std::vector<std::string>{}) << k;
@@ -152,11 +153,91 @@ TEST_F(TickScriptTime, EveryRunStartsWithItsWholeTime) {
     log.Clear();
     EXPECT_EQ(Tick(), 1800u);
     EXPECT_EQ(Runs(), (std::vector<std::string>{Run(a, 1), Run(b, 1)}));
-    EXPECT_EQ(ScheduledShareBalanceMs(), -800);
-    // 75 ms a tick: above 0 after 11 ticks more.
-    EXPECT_EQ(TicksToARun(20), 11);
+    EXPECT_EQ(ScriptShareBalanceMs(), -800);
+    // 100 ms a tick: above 0 after 9 ticks more.
+    EXPECT_EQ(TicksToARun(20), 9);
     EXPECT_EQ(Runs(), std::vector<std::string>{Run(c, 1)});
     EXPECT_EQ(Lines("script thread").size(), 0u);
+}
+
+// While a costly run has taken the world's account below 0, a handler that a player's request
+// fires on an object whose work is costly (it never ran yet) is put off: it does not start, its
+// event goes on as if it had not answered (its 0 refuses nothing), and it runs later, whole, once
+// the account allows. A cheap object's handler starts at once all the same.
+TEST_F(TickScriptTime, AHandlerFiredWhileTheAccountIsSpentIsPutOffAndRunsLaterWhole) {
+    Compile({{kSpinnerClass, kSpinnerScript}, {"veto", R"(
+member int runs;
+trigger use {
+    runs = runs + 1;
+    return 0;
+}
+)"}});
+    CItem* first = Spinner(10);
+    SetPasses(first, 1, 15);
+    ScheduleCallback(0, first->GetSerial(), 5, 1, nullptr);
+    CItem* costly = PlacedItem(20, 10, 0);
+    ASSERT_EQ(AttachScript(costly, "veto", 1), nullptr);
+    CItem* cheap = PlacedItem(22, 10, 0);
+    ASSERT_EQ(AttachScript(cheap, "veto", 1), nullptr);
+    const auto use = [](CItem* item) {
+        const ScriptWorkBudget request("a player's request", kScriptWorkBudgetMs,
+                                       ScriptWork::kRequest);
+        return sendTrigger(item, kTriggerUse, ScriptTriggerArgs{});
+    };
+    // The cheap object has run once, in good time: its record shows cheap work.
+    EXPECT_EQ(use(cheap), 0);
+    EXPECT_EQ(Tick(), 1500u);
+    ASSERT_EQ(ScriptShareBalanceMs(), -500);
+
+    EXPECT_EQ(use(costly), 1);  // put off: nothing refused
+    EXPECT_EQ(Member(First(costly), "runs").i, 0);
+    EXPECT_EQ(TheScriptScheduler().WaitingHandlers(), 1);
+    EXPECT_EQ(use(cheap), 0);  // cheap work starts all the same
+    EXPECT_EQ(Member(First(cheap), "runs").i, 2);
+    // Positive again at the sixth tick after: the put-off handler runs then, once.
+    for (int k = 1; k <= 5; ++k) {
+        Tick();
+        EXPECT_EQ(Member(First(costly), "runs").i, 0) << k;
+    }
+    Tick();
+    EXPECT_EQ(Member(First(costly), "runs").i, 1);
+    EXPECT_EQ(TheScriptScheduler().WaitingHandlers(), 0);
+    EXPECT_EQ(Lines("script thread").size(), 0u);
+}
+
+// A quit comes from another thread at any time: here just after the scheduler let a callback's
+// run start, before its handler started. The handler does not start, and the callback is not
+// spent on a run that never was: it waits again, due as it was, for the save to write it (or,
+// the game going on after all, for the next tick).
+TEST_F(TickScriptTime, ACallbackWhoseRunTheQuitOvertookWaitsAgain) {
+    CItem* spinner = Spinner(10);
+    SetPasses(spinner, 1, 0);
+    ScheduleCallback(0, spinner->GetSerial(), 5, 1, nullptr);
+    static CallbackAction script = nullptr;
+    script = SetCallbackAction(5, [](CBaseObject* object, s32 key, const char* text) {
+        RequestQuit();
+        script(object, key, text);
+    });
+    struct Restore {
+        ~Restore() {
+            SetCallbackAction(5, script);
+            g_quitFlag.store(0);
+        }
+    } restore;
+    log.Clear();
+    Tick();
+    SetCallbackAction(5, script);
+    g_quitFlag.store(0);
+    EXPECT_EQ(Runs(), std::vector<std::string>{});
+    EXPECT_EQ(TheScriptScheduler().WaitingCallbacks(), 1);
+    EXPECT_EQ(TheScriptScheduler().WaitingHandlers(), 0);
+    const TimedCallback* node = spinner->TimedCallbacks();
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->queued);
+    log.Clear();
+    Tick();
+    EXPECT_EQ(Runs(), std::vector<std::string>{Run(spinner, 1)});
+    EXPECT_EQ(TheScriptScheduler().WaitingCallbacks(), 0);
 }
 
 // An endless handler on one object of a class, and a 100-ms handler on another of the same

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -301,6 +303,52 @@ TEST_F(Callbacks, SaveTextAndReadingItBack) {
     world.Add(3);
     EXPECT_EQ(ReadCallbacks(Head(3), 3, "99 1 1 9 2 3 4 5"), 1);
     EXPECT_EQ(ReadCallbacks(Head(3), 3, ""), 0);
+}
+
+// A field that cannot be read whole keeps what was read before the fault, and says once which
+// object and which field; a number past the range of a count of pulses is held at its end,
+// and says so, rather than wrap.
+TEST_F(Callbacks, AFaultyCallbackFieldKeepsWhatItCanAndSaysSo) {
+    const struct {
+        const char* text;
+        int added;
+        s32 firstTicks;    // of the first callback read (when any)
+        const char* line;  // what the one log line says ("": none)
+    } rows[] = {
+        {"5 2 99999999999 0", 1, INT32_MAX, "1 number out of range"},
+        {"5 2 -99999999999 0", 1, INT32_MIN, "1 number out of range"},
+        {"5 2 abc 0", 0, 0, "cannot read \"abc\"; the 0 callbacks before it are kept"},
+        {"5 2 10 7 1 abc 0", 1, 10, "cannot read \"abc\"; the 1 callbacks before it are kept"},
+        {"5 2 10 7 1", 1, 10, "cannot read \"the end of the field\""},
+        {"5 2 10 0 x", 1, 10, "cannot read \"x\""},
+        {"5 2 10 0", 1, 10, ""},
+    };
+    u32 serial = 10;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        LogCapture log;
+        world.Add(++serial);
+        EXPECT_EQ(ReadCallbacks(Head(serial), serial, row.text), row.added);
+        if (row.added > 0) {
+            ASSERT_NE(Head(serial), nullptr);
+            // A callback read as waiting waits with the scheduler: its ticks are its wait.
+            if (!Head(serial)->queued) {
+                EXPECT_EQ(Head(serial)->ticks, row.firstTicks);
+            }
+        }
+        std::vector<std::string> lines;
+        for (const LogRecord& r : log.Entries())
+            if (r.message.find("field callback") != std::string::npos) lines.push_back(r.message);
+        if (row.line[0] == '\0') {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            char object[32];
+            std::snprintf(object, sizeof object, "object 0x%08X", serial);
+            EXPECT_NE(lines[0].find(object), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(row.line), std::string::npos) << lines[0];
+        }
+    }
 }
 
 }  // namespace
