@@ -57,12 +57,25 @@ struct Drop {
     CItem* target = nullptr;
     u32 targetSerial = 0;
     Location at;  // the place the packet names
+    // The count of the lookup by serial's changes when the player, the target and the held
+    // object were last found alive; none yet.
+    u64 foundAt = ~u64{0};
 
     // God mode is asked at each use: a trigger may switch it.
     bool God() const { return player.IsEditing(); }
 
-    bool StillValid() const {
-        return IsDropStillValid(&player, self, target, targetSerial, held, heldSerial);
+    // Whether the player, the target and the held object are still the ones their serials name.
+    // While nothing has joined or left the lookup by serial since they were found so, each is
+    // found again without a lookup: most steps of a drop add and delete no object.
+    bool StillValid() {
+        const u64 now = g_objectManager.SerialLinkChanges();
+        if (now == foundAt)
+            return g_objectManager.FindAgain(self, &player, now) == &player &&
+                   (!target || g_objectManager.FindAgain(targetSerial, target, now) == target) &&
+                   g_objectManager.FindAgain(heldSerial, held, now) == held;
+        if (!IsDropStillValid(&player, self, target, targetSerial, held, heldSerial)) return false;
+        foundAt = now;
+        return true;
     }
     void Bounce() { BounceHeldObject(player, *held, at); }
     // A bounce with a message first; nothing when the drop is no longer valid.
