@@ -17,7 +17,6 @@
 #include "server/world/map/sector_grid.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/objects/object_manager.h"
-#include "server/world/objects/template_creation.h"
 #include "server/world/packet_services.h"
 #include "server/world/players/player.h"
 
@@ -28,10 +27,6 @@ constexpr const char* kBankVariable = "bankOpenLoc";
 constexpr const char* kLockedContainer = "lockedContainer";
 constexpr const char* kTrapScriptPrefix = "trap_";
 constexpr const char* kTooDeep = "Containers cannot be nested that deeply.";
-// Containers whose contents are no pictures laid in an item area: the layout container
-// (kLayoutContainerGraphic), which orders what it holds by their x, and the game boards, whose
-// pieces stand on squares.
-constexpr int kBoardGump = 2330, kPieceBoardGump = 2350;
 
 void Tell(CPlayer& player, const char* text) {
     GetPacketServices().SendSystemMessage(&player, text);
@@ -53,21 +48,6 @@ bool HoldsOrIs(const CItem& object, const CItem* container) {
     return false;
 }
 
-// Where a dropped item goes in a container: at the place the packet names, kept so that its
-// picture lies inside the container window's item area (a drop by the window's edge would leave
-// it outside the box, beside or under the window's frame). A spellbook's contents, the ordered
-// container's and a game board's, and an item given no place (x of -1: any spot), keep the
-// packet's place.
-Location PlaceInside(const CItem& target, const CItem& item, const Location& at) {
-    const CContainer* container = target.AsContainer();
-    if (!container || at.x == -1 || target.IsSpellbook() ||
-        target.GetType() == kLayoutContainerGraphic)
-        return at;
-    const int gump = container->GetGumpId();
-    if (gump == kBoardGump || gump == kPieceBoardGump) return at;
-    return InsideItemArea(*container, item, at);
-}
-
 // The request being handled: the player, what it drops and where.
 struct Drop {
     CPlayer& player;
@@ -77,12 +57,25 @@ struct Drop {
     CItem* target = nullptr;
     u32 targetSerial = 0;
     Location at;  // the place the packet names
+    // The count of the lookup by serial's changes when the player, the target and the held
+    // object were last found alive; none yet.
+    u64 foundAt = ~u64{0};
 
     // God mode is asked at each use: a trigger may switch it.
     bool God() const { return player.IsEditing(); }
 
-    bool StillValid() const {
-        return IsDropStillValid(&player, self, target, targetSerial, held, heldSerial);
+    // Whether the player, the target and the held object are still the ones their serials name.
+    // While nothing has joined or left the lookup by serial since they were found so, each is
+    // found again without a lookup: most steps of a drop add and delete no object.
+    bool StillValid() {
+        const u64 now = g_objectManager.SerialLinkChanges();
+        if (now == foundAt)
+            return g_objectManager.FindAgain(self, &player, now) == &player &&
+                   (!target || g_objectManager.FindAgain(targetSerial, target, now) == target) &&
+                   g_objectManager.FindAgain(heldSerial, held, now) == held;
+        if (!IsDropStillValid(&player, self, target, targetSerial, held, heldSerial)) return false;
+        foundAt = now;
+        return true;
     }
     void Bounce() { BounceHeldObject(player, *held, at); }
     // A bounce with a message first; nothing when the drop is no longer valid.
@@ -286,7 +279,8 @@ void Drop::IntoContainer() {
         Accept();
         return;
     }
-    if (!held->AddToContainer(target, PlaceInside(*target, *held, at))) {
+    // However near the window's edge it was let go, its picture lies inside the item area.
+    if (!held->AddToContainer(target, PlaceInItemArea(*target->AsContainer(), *held, at))) {
         if (StillValid()) Bounce();
         return;
     }

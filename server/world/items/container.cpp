@@ -1,5 +1,6 @@
 #include "server/world/items/container.h"
 
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -48,12 +49,14 @@ constexpr GumpRange kGumps[] = {
     {16057, 16057, 76},
 };
 
-struct GumpBounds {
+// A container window: its gump art, and the area where the boxes of the pictures lie.
+struct Window {
     u16 gump;
     s16 minX, maxX, minY, maxY;
 };
 
-constexpr GumpBounds kBounds[] = {
+// Each window's item area; a graphic no range names opens the first.
+constexpr Window kWindows[] = {
     {9, 20, 124, 85, 196},    {60, 44, 186, 65, 159},  {61, 29, 137, 34, 128},
     {62, 33, 142, 36, 148},   {63, 19, 182, 47, 123},  {65, 35, 145, 38, 116},
     {66, 18, 162, 105, 178},  {73, 18, 162, 105, 178}, {74, 18, 162, 105, 178},
@@ -63,6 +66,17 @@ constexpr GumpBounds kBounds[] = {
     {79, 24, 196, 96, 152},   {82, 0, 110, 0, 62},     {2330, 50, 232, 50, 180},
     {2350, 50, 232, 50, 160},
 };
+
+constexpr bool EveryGumpHasAWindow() {
+    for (const GumpRange& r : kGumps) {
+        bool found = false;
+        for (const Window& w : kWindows)
+            found = found || w.gump == r.gump;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(EveryGumpHasAWindow(), "a container's window has no item area");
 
 std::vector<CItem*> Children(const CContainer* container) {
     std::vector<CItem*> out;
@@ -423,28 +437,36 @@ CItem* CContainer::TakeAmount(int graphic, int amount, CItem* target, int& taken
     return target;
 }
 
-int CContainer::GetGumpId() const {
+u8 CContainer::WindowIndex() const {
+    if (windowGraphic_ == type_) return window_;
+    int gump = 9;
     for (const GumpRange& r : kGumps) {
-        if (type_ >= r.first && type_ <= r.last) return r.gump;
+        if (type_ >= r.first && type_ <= r.last) {
+            gump = r.gump;
+            break;
+        }
     }
-    return 9;
+    window_ = 0;
+    for (size_t i = 0; i < std::size(kWindows); ++i) {
+        if (kWindows[i].gump == gump) {
+            window_ = static_cast<u8>(i);
+            break;
+        }
+    }
+    windowGraphic_ = type_;
+    return window_;
+}
+
+int CContainer::GetGumpId() const {
+    return kWindows[WindowIndex()].gump;
 }
 
 void CContainer::GetGumpBounds(int& minX, int& maxX, int& minY, int& maxY) const {
-    const int gump = GetGumpId();
-    for (const GumpBounds& b : kBounds) {
-        if (b.gump == gump) {
-            minX = b.minX;
-            maxX = b.maxX;
-            minY = b.minY;
-            maxY = b.maxY;
-            return;
-        }
-    }
-    minX = kBounds[0].minX;
-    maxX = kBounds[0].maxX;
-    minY = kBounds[0].minY;
-    maxY = kBounds[0].maxY;
+    const Window& w = kWindows[WindowIndex()];
+    minX = w.minX;
+    maxX = w.maxX;
+    minY = w.minY;
+    maxY = w.maxY;
 }
 
 void CContainer::DropContentsAt(const Location& at) {

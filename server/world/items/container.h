@@ -68,6 +68,10 @@ public:
     // plain item used up with it (0 when the target is lost).
     CItem* TakeAmount(int graphic, int amount, CItem* target, int& taken);
 
+    // The client window the container opens (its gump art) and the area of that window where
+    // the pictures of what it holds lie (a picture's box within minX..maxX across, minY..maxY
+    // down). Both follow the graphic; the container keeps the window it found for its graphic,
+    // since every drop into it asks again.
     int GetGumpId() const;
     void GetGumpBounds(int& minX, int& maxX, int& minY, int& maxY) const;
 
@@ -86,7 +90,15 @@ protected:
     friend struct ObjectFieldAccess;
     CItem* firstChild_;
     int contentWeight_;
+    // The window found for the graphic `windowGraphic_` (an entry of the window table), looked
+    // up again once the graphic differs; no graphic at first.
+    mutable u16 windowGraphic_ = 0xFFFF;
+    mutable u8 window_ = 0;
     CTradeSession* tradeSession_ = nullptr;  // set while this is one of a trade's containers
+
+private:
+    // The entry of the window table for the graphic (window_), found again when it changed.
+    u8 WindowIndex() const;
 };
 
 // Turns a plain item into a container where it stands (a game board on its first use). The

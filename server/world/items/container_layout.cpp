@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/world/map/tile_data.h"
+#include "server/world/objects/template_creation.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr int kAmountArtGraphics[] = {654, 3821};
 constexpr int kStackOffset = 5;
 // Room left between two pictures, so that a click meant for one never lands on the other.
 constexpr int kGap = 2;
+// The game boards' windows.
+constexpr int kBoardGump = 2330, kPieceBoardGump = 2350;
 
 struct Box {
     int x, y, w, h;
@@ -156,4 +159,12 @@ Location InsideItemArea(const CContainer& container, const CItem& item, const Lo
     const int x = std::max(minX, std::min(static_cast<int>(at.x), maxX - w));
     const int y = std::max(minY, std::min(static_cast<int>(at.y), maxY - h));
     return Location(x, y, at.z);
+}
+
+Location PlaceInItemArea(const CContainer& container, const CItem& item, const Location& at) {
+    if (at.x == -1 || container.GetType() == kLayoutContainerGraphic || container.IsSpellbook())
+        return at;
+    const int gump = container.GetGumpId();
+    if (gump == kBoardGump || gump == kPieceBoardGump) return at;
+    return InsideItemArea(container, item, at);
 }

@@ -26,6 +26,12 @@ void SortForLayout(std::vector<CItem*>& items);
 // window's edge keeps what was dropped in sight, inside the container's box.
 Location InsideItemArea(const CContainer& container, const CItem& item, const Location& at);
 
+// Where an item put into the container at `at` lies: InsideItemArea, in a container whose window
+// shows what it holds as pictures in its item area. The spellbook, the layout container
+// (kLayoutContainerGraphic), which orders what it holds by their x, and the game boards, whose
+// pieces stand on squares, keep `at`; so does an item given no place (x of -1: any spot).
+Location PlaceInItemArea(const CContainer& container, const CItem& item, const Location& at);
+
 // A place for the item's picture in the container's window clear of every picture already
 // there, found as the layout finds one (the highest, then leftmost, corner that the area and
 // those pictures offer): an item given into a pack someone has laid out lands in sight of the

@@ -7,6 +7,7 @@
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/trigger_services.h"
 #include "server/world/items/container.h"
+#include "server/world/items/container_layout.h"
 #include "server/world/map/tile_data.h"
 #include "server/world/mobiles/mobile.h"
 #include "server/world/multis/placement_record.h"
@@ -228,6 +229,24 @@ OfferSpot OfferSpotOf(const CItem& item) {
     return spot;
 }
 
+// A stack grown by a join may show a bigger picture than it did (a pile of coins where a few
+// lay): the place in a container it goes back to, its offer's or its last, is kept so that the
+// picture lies inside the window's item area, as a drop's is.
+void KeepGrownPictureInside(CItem& grown, OfferSpot& spot) {
+    const auto inside = [&grown](u32 holder, const Location& at) {
+        const CItem* item = g_objectManager.FindBySerial(holder);
+        const CContainer* container = item ? item->AsContainer() : nullptr;
+        return container ? PlaceInItemArea(*container, grown, at) : at;
+    };
+    if (spot.container) {
+        spot.at = inside(spot.container, spot.at);
+        return;
+    }
+    if (PlacementRecord* record = grown.GetPlacement(); record && record->lastContainer)
+        record->lastContainerLocation =
+            inside(record->lastContainer, record->lastContainerLocation);
+}
+
 // Puts the item back into its offer, else to its last place.
 bool ReturnToOfferOrLastPlace(CItem& item, const OfferSpot& spot) {
     if (spot.container) {
@@ -243,7 +262,7 @@ bool CItem::StackOnto(CItem* target) {
     if (!target || target == this) return false;
     const u32 serial = serial_;
     const u32 targetSerial = target->serial_;
-    const OfferSpot offer = OfferSpotOf(*target);
+    OfferSpot offer = OfferSpotOf(*target);
     TriggerArgs args;
     args.serial = targetSerial;
     GetTriggerServices().SendTrigger(this, kTriggerStackOnto, args);
@@ -261,8 +280,9 @@ bool CItem::StackOnto(CItem* target) {
     }
     if (target->IsValueless() && !IsValueless()) ObjVars::Remove(target->attachments_, "valueless");
     const bool sourceLeft = TransferResourceUnits(target, CountResourceUnits());
-    if (!IsObjectAlive(targetSerial, target) || !ReturnToOfferOrLastPlace(*target, offer))
-        return false;
+    if (!IsObjectAlive(targetSerial, target)) return false;
+    KeepGrownPictureInside(*target, offer);
+    if (!ReturnToOfferOrLastPlace(*target, offer)) return false;
     if (targetHadContainer && IsObjectAlive(targetSerial, target)) target->MoveToSectorChainEnd();
     if (sourceLeft && IsObjectAlive(serial, this)) DeleteSelf();
     return true;

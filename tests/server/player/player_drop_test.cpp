@@ -261,21 +261,34 @@ TEST_F(PlayerDropTest, IntoTheOwnPackOrOntoTheOwnBodyWithTheWeightCheck) {
     EXPECT_EQ(told.back().rfind("You are overloaded.  You can carry ", 0), 0u) << told.back();
 }
 
+// The art of one coin (12 x 10), of a few (16 x 12) and of a pile (22 x 16), while it lives.
+class CoinArt {
+public:
+    CoinArt() : sizes_(kArtDimFileSize, 0) {
+        Size(kCoinGraphic, 12, 10);
+        Size(kCoinGraphic + 1, 16, 12);
+        Size(kCoinGraphic + 2, 22, 16);
+        EXPECT_TRUE(GetTileData().ReadArtDimensions(sizes_.data(), sizes_.size()));
+    }
+    ~CoinArt() {
+        std::fill(sizes_.begin(), sizes_.end(), 0);
+        GetTileData().ReadArtDimensions(sizes_.data(), sizes_.size());
+    }
+
+private:
+    void Size(int graphic, int w, int h) {
+        sizes_[size_t(graphic) * 4] = u8(w);
+        sizes_[size_t(graphic) * 4 + 2] = u8(h);
+    }
+    std::vector<u8> sizes_;
+};
+
 // A drop into a container keeps what was dropped inside the window's item area (the pack's:
 // 44 to 186 across, 65 to 159 down), by the picture the window draws: a pile of 60 coins shows
 // the art of a pile, wider than one coin's. Dropped by the pack's right edge, the pile lies
 // against the edge inside the box, not beyond it under the window's frame.
 TEST_F(PlayerDropTest, ADropByTheEdgeOfTheBoxLiesInsideIt) {
-    // The art of one coin, of a few and of a pile.
-    std::vector<u8> sizes(kArtDimFileSize, 0);
-    const auto size = [&](int graphic, int w, int h) {
-        sizes[size_t(graphic) * 4] = u8(w);
-        sizes[size_t(graphic) * 4 + 2] = u8(h);
-    };
-    size(kCoinGraphic, 12, 10);
-    size(kCoinGraphic + 1, 16, 12);
-    size(kCoinGraphic + 2, 22, 16);
-    ASSERT_TRUE(GetTileData().ReadArtDimensions(sizes.data(), sizes.size()));
+    const CoinArt art;
     struct Case {
         const char* what;
         int x, y;      // where the client drops
@@ -295,8 +308,41 @@ TEST_F(PlayerDropTest, ADropByTheEdgeOfTheBoxLiesInsideIt) {
         EXPECT_EQ(coins->GetLocation().y, c.atY);
         coins->DeleteSelf();
     }
-    std::fill(sizes.begin(), sizes.end(), 0);
-    GetTileData().ReadArtDimensions(sizes.data(), sizes.size());
+}
+
+// Coins dropped onto a few coins that lie against the pack's edge join them, and the grown pile
+// shows the art of a pile, wider and taller than a few coins': it lies against the edge inside
+// the box, as a drop there does, not where the few lay with its picture past the box. Coins put
+// into the pack at any spot join the few there alike.
+TEST_F(PlayerDropTest, AJoinByTheEdgeOfTheBoxKeepsTheGrownPileInside) {
+    const CoinArt art;
+    struct Case {
+        const char* what;
+        int x, y;      // where the few coins lie
+        int atX, atY;  // where the grown pile lies
+        bool dropped;  // dropped onto the few, else put into the pack at any spot
+    } cases[] = {
+        {"inside", 100, 100, 100, 100, true},
+        {"against the right edge", 186 - 16, 100, 186 - 22, 100, true},
+        {"in the bottom right corner", 186 - 16, 159 - 12, 186 - 22, 159 - 16, true},
+        {"in the corner, put at any spot", 186 - 16, 159 - 12, 186 - 22, 159 - 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CItem* few = Coins(3);
+        ASSERT_TRUE(few->AddToContainer(pack, Location(c.x, c.y, 0)));
+        if (c.dropped) {
+            HoldCoins(60);
+            EXPECT_EQ(DropOn(few), (Packets{"sound 55", "29"}));
+        } else {
+            EXPECT_TRUE(Coins(60)->AddToContainer(pack, Location(-1, -1, 0)));
+        }
+        EXPECT_EQ(few->GetQuantity(), 63);
+        EXPECT_EQ(pack->CountItems(false), 1);
+        EXPECT_EQ(few->GetLocation().x, c.atX);
+        EXPECT_EQ(few->GetLocation().y, c.atY);
+        few->DeleteSelf();
+    }
 }
 
 TEST_F(PlayerDropTest, OntoAnotherPlayerOpensASecureTrade) {

@@ -262,19 +262,31 @@ TEST_F(ItemRulesTest, WindowsAndLayoutRectangles) {
         {kPack, 60, 44, 186, 65, 159},  {2448, 65, 35, 145, 38, 116}, {3646, 68, 20, 170, 10, 100},
         {4006, 2330, 50, 232, 50, 180}, {7774, 82, 0, 110, 0, 62},    {kBag, 9, 20, 124, 85, 196},
     };
+    const auto expectWindow = [](const CContainer& box, const Case& c) {
+        int minX, maxX, minY, maxY;
+        box.GetGumpBounds(minX, maxX, minY, maxY);
+        EXPECT_EQ(box.GetGumpId(), c.gump) << c.graphic;
+        EXPECT_EQ(minX, c.minX) << c.graphic;
+        EXPECT_EQ(maxX, c.maxX) << c.graphic;
+        EXPECT_EQ(minY, c.minY) << c.graphic;
+        EXPECT_EQ(maxY, c.maxY) << c.graphic;
+    };
     for (const Case& c : cases) {
         SetTile(c.graphic, kTileContainer, 1, "box");
         CContainer* box = Bag(c.graphic);
         ASSERT_NE(box, nullptr) << c.graphic;
-        int minX, maxX, minY, maxY;
-        box->GetGumpBounds(minX, maxX, minY, maxY);
-        EXPECT_EQ(box->GetGumpId(), c.gump) << c.graphic;
-        EXPECT_EQ(minX, c.minX);
-        EXPECT_EQ(maxX, c.maxX);
-        EXPECT_EQ(minY, c.minY);
-        EXPECT_EQ(maxY, c.maxY);
+        expectWindow(*box, c);
         box->DeleteSelf();
     }
+    // A container whose graphic changes opens the new graphic's window, whatever it answered
+    // for the graphic before.
+    CContainer* box = Bag(kBag);
+    ASSERT_NE(box, nullptr);
+    for (const Case& c : cases) {
+        box->SetType(c.graphic);
+        expectWindow(*box, c);
+    }
+    box->DeleteSelf();
 }
 
 TEST_F(ItemRulesTest, ItemsLandInsideTheWindowAndOversizeArtAtTheCorner) {
