@@ -8,18 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "core/loop_state.h"
 #include "script/runtime/obj_attachments.h"
-#include "script/runtime/script_manager.h"
 #include "script/runtime/trigger_services.h"
 #include "script/runtime/triggers.h"
 #include "server/frame/load_governor.h"
@@ -28,16 +23,11 @@
 #include "server/world/objects/object_manager.h"
 #include "server/world/objects/world_bounds.h"
 #include "server/world/rules_services.h"
-#include "tests/doubles/core/log_capture.h"
-#include "tests/doubles/platform/manual_clock.h"
+#include "tests/protocol/demo_classes_fixture.h"
 #include "tests/protocol/server_npc_watch.h"
-#include "tests/protocol/server_thread.h"
-#include "tests/script/script_runtime_fixture.h"
-#include "tests/server/world/content_scripts.h"
 
 namespace {
 
-constexpr u32 kTickMs = 250;
 constexpr u16 kGraphic = 3701;
 constexpr int kSparrow = 500, kWolf = 501, kDeer = 502;
 // The meadow the meadow bank spawns in (its region, all ends included).
@@ -112,14 +102,13 @@ void DeleteCreatures(int x1, int y1, int x2, int y2, const std::vector<int>& tem
             std::find(templates.begin(), templates.end(), m->GetTemplateId()) != templates.end())
             serials.push_back(m->GetSerial());
     }
-    for (u32 s : serials)
-        if (CItem* o = g_objectManager.FindBySerial(s)) o->DeleteSelf();
+    DeleteObjects(serials);
 }
 
-class CreationRoomTest : public ::testing::Test {
+class CreationRoomTest : public DemoClassesTest {
 protected:
     void SetUp() override {
-        std::vector<std::pair<std::string, std::string>> sources = ContentScriptSources();
+        std::vector<std::pair<std::string, std::string>> classes;
         std::mt19937 draw(kMixSeed);
         std::uniform_int_distribution<int> size(540, 3000);
         classes_.push_back({"hoard", 70'000, false});
@@ -129,30 +118,8 @@ protected:
         for (int i = 0; i < kSwarmClasses; ++i)
             classes_.push_back({"swarm" + std::to_string(i), 0, false});
         for (const Filler& f : classes_)
-            sources.emplace_back(f.name, kFillerClass);
-        ASSERT_EQ(CompileSources(sources, source_), "");
-        GetScriptManager().UnloadAll();
-        GetScriptManager().SetClassSource(&source_);
-        clock_.onYield = StepToNextTick(clock_, kTickMs);
-        server_.afterTick = [this] {
-            if (!quitNow_) return;
-            quitNow_ = false;
-            atSave_ = Holdings();
-            RequestQuit();
-        };
-        const std::string error = server_.Start();
-        ASSERT_TRUE(error.empty()) << error;
-        ASSERT_TRUE(server_.AwaitTicking());
-    }
-    void TearDown() override {
-        EXPECT_EQ(server_.Stop(), 0);
-        GetScriptManager().UnloadAll();
-        GetScriptManager().SetClassSource(nullptr);
-    }
-
-    bool OnServer(const std::function<void()>& task) { return server_.RunOnServer(task, nullptr); }
-    bool TicksUntil(const std::function<bool()>& done, int ticks) {
-        return server_.TicksUntil(done, ticks);
+            classes.emplace_back(f.name, kFillerClass);
+        StartWith(classes);
     }
 
     // Asks the class for up to `n` more through an object carrying it (made at its first
@@ -175,7 +142,7 @@ protected:
         GetTriggerServices().SendTrigger(holder, kTriggerUse, use);
     }
     // What each class holds, and the deer pen's post's class.
-    std::map<std::string, s64> Holdings() const {
+    std::map<std::string, s64> Holdings() const override {
         std::map<std::string, s64> held;
         for (const Filler& f : classes_)
             held[f.name] = ClassHolds(f.name, WorldBound::kObjects);
@@ -187,22 +154,11 @@ protected:
     // Quits after the next tick, having read what the classes hold there, and starts again on
     // the save; answers what they held at the save.
     std::map<std::string, s64> Restart() {
-        EXPECT_TRUE(OnServer([&] { quitNow_ = true; }));
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-        while (!server_.Ended() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();
-        EXPECT_TRUE(server_.Ended());
+        const std::map<std::string, s64> atSave = Quit();
         // The world's end took every object with it, and what the classes held.
         EXPECT_EQ(ClassHolds("hoard", WorldBound::kObjects), 0);
-        EXPECT_EQ(server_.Restart(), "");
-        EXPECT_TRUE(server_.AwaitTicking());
-        return atSave_;
-    }
-    int RefusalsOf(const std::string& cls) const {
-        int lines = 0;
-        for (const LogRecord& r : log_.FromSource("script"))
-            lines += r.message.find("refused in class " + cls + ":") != std::string::npos;
-        return lines;
+        StartAgain();
+        return atSave;
     }
 
     struct Filler {
@@ -212,13 +168,6 @@ protected:
         u32 holder = 0;
     };
     std::vector<Filler> classes_;
-    MemoryClassSource source_;
-    // Set on the server's thread: the tick after reads atSave_ and quits.
-    bool quitNow_ = false;
-    std::map<std::string, s64> atSave_;
-    ManualClock clock_{1000};
-    LogCapture log_;
-    ServerThread server_;
 };
 
 TEST_F(CreationRoomTest, ScriptsThatFillTheWorldLeaveTheGamesOwnSpawningAndKeepWhatTheyHold) {

@@ -106,7 +106,7 @@ public:
     virtual int GetLayerByte() const;
     virtual void GetArtSize(int& width, int& height) const;
     virtual void SetSerial(u32 serial);
-    // Puts back the class that made a loaded object (world_bounds.h), which holds it from then
+    // Puts back the maker of a loaded object (world_bounds.h), which holds it from then
     // on in place of the one it was counted to.
     virtual void SetMaker(u16 maker);
     virtual void CheckDecay();
@@ -354,8 +354,8 @@ protected:
     u32 serial_;
     u8 status_;
     u8 decayCount_;
-    // The class whose handler made the object (RunningMaker, world_bounds.h), which holds it
-    // against the bounds while it lives.
+    // The class the object was made for (RunningMaker, world_bounds.h: the root of what made
+    // it), which holds it against the bounds while it lives.
     u16 maker_;
     CObjAttachments* attachments_;
     CMultiComp* multiLink_;

@@ -16,6 +16,7 @@
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_manager.h"
 #include "script/runtime/script_thread.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/base_object.h"
 #include "server/world/objects/object_templates.h"
 #include "server/world/persistence/world_save.h"
@@ -191,7 +192,17 @@ s64 ClassHolds(std::string_view className, WorldBound bound) {
 u16 RunningMaker() {
     const CScriptThread* run = CurrentScriptThread();
     const CScriptInstance* instance = run ? run->GetInstance() : nullptr;
-    return instance ? MakerNumber(instance->GetClass()->name) : kNoMaker;
+    if (!instance) return kNoMaker;
+    // On an object a handler made, the handler runs for that object's maker, which is already
+    // the root of what made it; on the game's own (kNoMaker) for its own class. Only items
+    // carry scripts (an instance binds to the attachment set the object services answer for
+    // items alone), so the object is taken as one without asking its class, which cost every
+    // creation a call more.
+    const CBaseObject* object = instance->GetObject();
+    ZQ_ASSERT(!object || object->IsDynamic(), "a script runs on an item or on nothing");
+    const CItem* item = static_cast<const CItem*>(object);
+    if (item && item->GetMaker() != kNoMaker) return item->GetMaker();
+    return MakerNumber(instance->GetClass()->name);
 }
 
 void CountHeld(u16 maker, WorldBound bound, int change) {
@@ -236,9 +247,15 @@ bool ScriptMayAdd(WorldBound bound, const char* builtin) {
         ++fold.unlogged;
         return false;
     }
-    std::string line = std::string(builtin) + " refused" +
-                       (maker == kNoMaker ? std::string() : " in class " + cls.name) +
-                       ": the world holds " + std::to_string(count) + " " + info.noun;
+    std::string line = std::string(builtin) + " refused";
+    if (maker != kNoMaker) {
+        line += " in class " + cls.name;
+        // Where the code is another class's, run on an object made for this one, the line
+        // names both: the class to read and the class that holds.
+        const std::string& ran = CurrentScriptThread()->GetInstance()->GetClass()->name;
+        if (ran != cls.name) line += ", whose object ran class " + ran;
+    }
+    line += ": the world holds " + std::to_string(count) + " " + info.noun;
     if (count < info.most) {
         line += ", " + std::to_string(held) + " of them made by this class, and a class holding " +
                 std::to_string(info.classShare) + " adds none past " +

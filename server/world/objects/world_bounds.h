@@ -21,14 +21,25 @@
 // The bounds of objects and NPCs fall on the classes that fill them, not on every script: a
 // runaway loop of one class must not stop the deer pen's post or a den from bringing in its
 // few creatures. Every object made while a handler runs (by a creation builtin, a pile split
-// off, a template's equipment, a corpse of a kill) counts to that handler's class for as long
-// as it lives: what the class holds. The last tenth of each of the two bounds is kept for the
-// classes that hold little: past kScriptWorldObjectsForAnyClass objects, a class that holds
-// kMostObjectsOfAFillingClass of them adds none, and likewise for NPCs; the others go on up to
-// the bound itself. So a class that fills the world stops at nine tenths of it,
+// off, a template's equipment, a corpse of a kill) counts for as long as it lives to the class
+// the handler runs for, its maker: what the class holds. A handler runs for its own class on
+// the world's objects (those the game made: the templates' posts, the players), and on an
+// object a handler made for that object's maker, whatever class's code it is. So a maker is
+// always the root of what made what: the objects its objects make, and theirs in turn, count
+// to it as one crowd, and a class of the world attached to objects of another class's making
+// spends that class's count, never the world's reserve (below).
+//
+// The last tenth of each of the two bounds is kept for the classes that hold little: past
+// kScriptWorldObjectsForAnyClass objects, a class that holds kMostObjectsOfAFillingClass of
+// them adds none, and likewise for NPCs; the others go on up to the bound itself. So a class
+// that fills the world stops at nine tenths of it,
 //   "createNoResObjectAt refused in class townsign: the world holds 90000 objects, 88000 of them
 //    made by this class, and a class holding 1000 adds none past 90000",
-// and the tenth left takes ten such classes to fill.
+// and the tenth left takes ten such classes to fill. A refusal on an object of the class's
+// making that runs another class says so:
+//   "createGlobalNPCAt refused in class townsign, whose object ran class spawner: the world
+//    holds 4530 NPCs, 4480 of them made by this class, and a class holding 50 adds none past
+//    4500".
 //
 // Past the bound, what scripts hold still never shuts out the world's own spawning: the posts,
 // dens and keepers the world places are scripts too (the deer pen's post is a class "spawner"),
@@ -48,9 +59,10 @@
 //    scripts add none past 100000; a class of the templates adds past it while it holds fewer
 //    than 357 (this one holds 88000)".
 //
-// What a class holds survives a restart: an object saves the name of the class that made it
-// ("maker", item_save_fields.cpp), and the load counts it to that class again, so that a
-// class never gains its share anew at each start. The NPCs a class holds are left out of the
+// What a class holds survives a restart: an object saves the name of its maker ("maker",
+// item_save_fields.cpp), and the load counts it to that class again, so that a class never
+// gains its share anew at each start, and what the object's handlers make after the load
+// counts to it as before. The NPCs a class holds are left out of the
 // load governor's count that stops the banks' spawning (NpcCounters::heldNotInvulnerable).
 //
 // Why a world within the bounds can be saved (the sums are checked where the save's bound is
@@ -129,8 +141,10 @@ bool ScriptMayAdd(WorldBound bound, const char* builtin);
 // the bounds of objects and of resource entries.
 bool ScriptMayAddItem(const char* builtin);
 
-// Who made an object: the number of the class whose handler runs now, kNoMaker when none runs
-// (the game's own steps, a load). Objects keep it for their life.
+// Whom an object is made for: the number of the class the running handler runs for (the
+// maker of the object it runs on, or where the game made that object the handler's own
+// class), kNoMaker when none runs (the game's own steps, a load). Objects keep it for their
+// life.
 inline constexpr u16 kNoMaker = 0;
 u16 RunningMaker();
 // Counts an object (kObjects) or NPC (kNpcs) of that maker into (+1) or out of (-1) what its
