@@ -365,7 +365,7 @@ void CPlayer::Die(CItem* killer, int drop) {
         }
     }
 
-    SetMobFlag(kMobFrozen, true);
+    FreezeForDeath();
     AgeResurrectionCount();
     SendDeathStatus(*this, 0);
     WearNewRobe(*this, kDeathRobeGraphic, kRobeLayer);
@@ -479,6 +479,9 @@ bool CPlayer::Resurrect(int ask) {
                                               kResurrectionTexts[std::max(resurrectionCount_, 0)]);
     }
     CountResurrection();
+    // Whoever brings the ghost back (the death screen, a shrine, a healer), the death's freeze
+    // ends with the death; a freeze of another's stays.
+    EndDeathFreeze();
     const int murdersOver = GetMurderCount() - kMurdersBeforePenalty;
     if (murdersOver >= 0) {
         const int penalty = MurderPenalty(murdersOver);

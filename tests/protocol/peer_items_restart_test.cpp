@@ -21,28 +21,6 @@ constexpr u16 kSwordGraphic = 3937;
 
 class PeerItemsRestartTest : public PeerWorldFixture {
 protected:
-    ServerObjectPlace Where(unsigned serial) {
-        ServerObjectPlace place;
-        EXPECT_TRUE(OnServer([&] { EXPECT_TRUE(ServerObjectWhere(serial, place)) << serial; }));
-        return place;
-    }
-    // Lifts after the last lift's action delay has run out; waits until the server holds it.
-    unsigned LiftAndHold(peer::ScriptedPeer& p, u32 serial, u16 amount, u32 notThis = 0) {
-        PulsesUntil([] { return false; }, 5, {&p});
-        EXPECT_TRUE(p.Lift(serial, amount));
-        unsigned held = 0;
-        EXPECT_TRUE(
-            PulsesUntil([&] { return (held = HeldBy(kName)) != 0 && held != notThis; }, 20, {&p}));
-        return held;
-    }
-    // Opens the container with a double click (after the last use's action delay) and waits
-    // for its contents.
-    void Open(peer::ScriptedPeer& p, u32 container) {
-        PulsesUntil([] { return false; }, 5, {&p});
-        ASSERT_TRUE(p.Use(container));
-        ASSERT_TRUE(PulsesUntil([&] { return !p.ItemsIn(container).empty(); }, 20, {&p}))
-            << "no contents of " << container;
-    }
     static u32 FirstOf(const std::vector<peer::ContainedItem>& items, u16 graphic) {
         for (const peer::ContainedItem& i : items)
             if (i.graphic == graphic) return i.serial;
@@ -78,13 +56,13 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     const int heapCoins = Where(heap).quantity;
 
     // 3 coins off the heap into the pack.
-    const unsigned three = LiftAndHold(hob, heap, 3);
+    const unsigned three = LiftAndHold(hob, kName, heap, 3);
     ASSERT_NE(three, 0u);
     ASSERT_TRUE(hob.Drop(three, 60, 80, 0, pack));
     ASSERT_TRUE(PulsesUntil([&] { return hob.Count(0x29) == 1; }, 20, {&hob}));
 
     // The sword from the pack onto its layer.
-    ASSERT_EQ(LiftAndHold(hob, sword, 0), sword);
+    ASSERT_EQ(LiftAndHold(hob, kName, sword, 0), sword);
     ASSERT_TRUE(hob.Wear(sword, u8(swordLayer), self));
     ASSERT_TRUE(PulsesUntil([&] { return hob.Count(0x29) == 2; }, 20, {&hob}));
 
@@ -94,14 +72,14 @@ TEST_F(PeerItemsRestartTest, ItemsStayWhereThePacketsPutThemAcrossARestart) {
     bool spot = false;
     ASSERT_TRUE(OnServer([&] { spot = ServerDropSpotBeside(kName, gx, gy, ground); }));
     ASSERT_TRUE(spot);
-    const unsigned stray = LiftAndHold(hob, heap, 1, heap);
+    const unsigned stray = LiftAndHold(hob, kName, heap, 1, heap);
     ASSERT_NE(stray, 0u);
     ASSERT_TRUE(
         hob.Drop(stray, u16(gx), u16(gy), s8(ground + 5), peer::ScriptedPeer::kOnTheGround));
     ASSERT_TRUE(PulsesUntil([&] { return HeldBy(kName) == 0; }, 20, {&hob}));
     EXPECT_EQ(Where(heap).quantity, heapCoins - 3);
     EXPECT_EQ(hob.Count(0x29), 2u);
-    const unsigned one = LiftAndHold(hob, heap, 1, heap);
+    const unsigned one = LiftAndHold(hob, kName, heap, 1, heap);
     ASSERT_NE(one, 0u);
     ASSERT_TRUE(hob.Drop(one, u16(gx), u16(gy), s8(ground), peer::ScriptedPeer::kOnTheGround));
     ASSERT_TRUE(PulsesUntil([&] { return hob.Count(0x29) == 3; }, 20, {&hob}));

@@ -19,18 +19,6 @@ constexpr u8 kWest = 6;
 
 class PeerWatchtowerTest : public PeerWorldFixture {
 protected:
-    // One step in the direction, answered (0x22) or refused (0x21, which starts the sequence
-    // again at 0 as a client's walk queue does); false when no answer came.
-    bool Step(peer::ScriptedPeer& p, u8 direction) {
-        const size_t answered = p.Count(0x22) + p.Count(0x21);
-        const size_t refused = p.Count(0x21);
-        EXPECT_TRUE(p.SendRaw({0x02, direction, sequence_}));
-        sequence_ = sequence_ == 255 ? 1 : u8(sequence_ + 1);
-        const bool got = PulsesUntil(
-            [&] { return p.Count(0x22) + p.Count(0x21) > answered; }, 20, {&p});
-        if (p.Count(0x21) > refused) sequence_ = 0;
-        return got;
-    }
     // Steps until the player stands at (x, y) on the server, at most `steps` requests.
     bool WalkTo(peer::ScriptedPeer& p, u8 direction, int x, int y, int steps) {
         for (int i = 0; i < steps; ++i) {
@@ -56,11 +44,8 @@ protected:
             ASSERT_TRUE(TeleportServerPlayer(kName, x, y));
             ASSERT_TRUE(TurnServerPlayer(kName, facing));
         }));
-        sequence_ = 0;
+        walkSequence_ = 0;
     }
-
-private:
-    u8 sequence_ = 0;
 };
 
 TEST_F(PeerWatchtowerTest, TheWatchmanHailsByNameWhomHeSeesAndNotBehindTheWall) {

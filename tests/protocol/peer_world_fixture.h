@@ -117,6 +117,39 @@ protected:
                p.PlayCharacter(name, 0) && PulsesUntil([&] { return p.Count(0x55) > 0; }, 40, {&p});
     }
 
+    // Lifts after the last lift's action delay has run out; waits until the server has the
+    // named player hold it (something other than `notThis`, the stack it was lifted off).
+    unsigned LiftAndHold(peer::ScriptedPeer& p, const char* name, u32 serial, u16 amount,
+                         u32 notThis = 0) {
+        PulsesUntil([] { return false; }, 5, {&p});
+        EXPECT_TRUE(p.Lift(serial, amount));
+        unsigned held = 0;
+        EXPECT_TRUE(
+            PulsesUntil([&] { return (held = HeldBy(name)) != 0 && held != notThis; }, 20, {&p}));
+        return held;
+    }
+    // Opens the container with a double click (after the last use's action delay) and waits
+    // for its contents.
+    void Open(peer::ScriptedPeer& p, u32 container) {
+        PulsesUntil([] { return false; }, 5, {&p});
+        ASSERT_TRUE(p.Use(container));
+        ASSERT_TRUE(PulsesUntil([&] { return !p.ItemsIn(container).empty(); }, 20, {&p}))
+            << "no contents of " << container;
+    }
+    // One step of the peer's character in the direction, answered (0x22) or refused (0x21,
+    // which starts the sequence again at 0 as a client's walk queue does); false when no answer
+    // came. A new session of the link starts its sequence at 0 (walkSequence_).
+    bool Step(peer::ScriptedPeer& p, u8 direction) {
+        const size_t answered = p.Count(0x22) + p.Count(0x21);
+        const size_t refused = p.Count(0x21);
+        EXPECT_TRUE(p.SendRaw({0x02, direction, walkSequence_}));
+        walkSequence_ = walkSequence_ == 255 ? 1 : u8(walkSequence_ + 1);
+        const bool got =
+            PulsesUntil([&] { return p.Count(0x22) + p.Count(0x21) > answered; }, 20, {&p});
+        if (p.Count(0x21) > refused) walkSequence_ = 0;
+        return got;
+    }
+
     // The ids of what the peer got, in order.
     static std::vector<int> Ids(const peer::ScriptedPeer& p) {
         std::vector<int> ids;
@@ -130,9 +163,16 @@ protected:
         EXPECT_TRUE(OnServer([&] { held = ServerHeldObject(name); }));
         return held;
     }
+    // Where the object lies on the server (it must be there).
+    ServerObjectPlace Where(unsigned serial) {
+        ServerObjectPlace place;
+        EXPECT_TRUE(OnServer([&] { EXPECT_TRUE(ServerObjectWhere(serial, place)) << serial; }));
+        return place;
+    }
     // The peer's backpack as the server showed it (its own mobile's layer 21); 0 for none.
     static u32 PackOf(const peer::ScriptedPeer& p) { return p.WornOn(p.Self(), 21); }
 
     std::unique_ptr<ManualClock> clock_;
     ServerThread server_;
+    u8 walkSequence_ = 0;
 };

@@ -265,6 +265,13 @@ public:
     bool IsInvulnerable() const { return GetMobFlag(kMobInvulnerable); }
     bool IsFrozen() const { return GetMobFlag(kMobFrozen); }
     bool IsSquelched() const { return GetMobFlag(kMobSquelched); }
+    // A death freezes its ghost until the death screen is answered or it lives again. The one
+    // frozen bit stands for every freeze: the death's is the only one while nothing else set
+    // or cleared the bit since (a script's freeze or its release, a move type of 0), and only
+    // then does ending the death's freeze clear it.
+    void FreezeForDeath();
+    void EndDeathFreeze();
+    bool IsFrozenByDeathAlone() const { return frozenByDeathAlone_; }
     // Alignment flag bytes A (0) and B (1): which sides' resources the mobile carries.
     // Puts the mobile on a side (AlignmentKind): the "good" and "evil" it held go, then good
     // holds "good" and wants no "evil", evil the reverse and wants no "good" and no "humans",
@@ -523,6 +530,7 @@ protected:
     s16 karma_ = 0;
     s32 notorietyCooldown_ = 0;
     u8 mobFlags_ = 0;
+    bool frozenByDeathAlone_ = false;  // not saved: a ghost is never saved frozen
     u8 statusFlags_ = 0;
     u8 alignmentFlags_[2] = {};
     int direction_ = 0;

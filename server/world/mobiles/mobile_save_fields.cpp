@@ -553,6 +553,13 @@ std::span<const SaveField<CPlayer>> ObjectFieldAccess::PlayerFields() {
              if (!SkillNumber(v[0])) return;
              p.skillTimes_[v[0]] = v[1] == 0 ? kSkillBaseTime : static_cast<u32>(v[1]);
          }},
+        // A living character frozen for a reason other than a death (a script's freeze): the
+        // load keeps the freeze "mobflags" holds (RecordLoader::Finish).
+        {"frozen",
+         [](CPlayer& p, const FieldOut& out) {
+             if (p.IsFrozen() && !p.IsGhost() && !p.IsFrozenByDeathAlone()) out.Int(1);
+         },
+         [](CPlayer&, const FieldIn& in) { in.state.freezeKept = in.Number() != 0; }},
     };
     static_assert(SaveFieldKeysAreUnique<CPlayer>(kRows));
     return kRows;

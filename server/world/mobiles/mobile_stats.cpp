@@ -628,6 +628,17 @@ int CMobile::ChangeKarma(int target) {
 
 void CMobile::SetMobFlag(int mask, bool on) {
     mobFlags_ = static_cast<u8>(on ? mobFlags_ | mask : mobFlags_ & ~mask);
+    if ((mask & kMobFrozen) != 0) frozenByDeathAlone_ = false;
+}
+
+void CMobile::FreezeForDeath() {
+    const bool frozenAlready = IsFrozen();
+    SetMobFlag(kMobFrozen, true);
+    frozenByDeathAlone_ = !frozenAlready;
+}
+
+void CMobile::EndDeathFreeze() {
+    if (frozenByDeathAlone_) SetMobFlag(kMobFrozen, false);
 }
 
 void CMobile::MakeInvulnerable() {

@@ -107,6 +107,8 @@ struct ObjectLoadState {
     u32 master = 0;
     // A player whose saved serial another object holds already.
     bool playerSerialTaken = false;
+    // A player record that says its freeze is its own ("frozen").
+    bool freezeKept = false;
 };
 
 // Applies one key=value field to the object in `state` (unknown keys, and keys whose class

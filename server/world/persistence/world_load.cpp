@@ -431,6 +431,11 @@ bool RecordLoader::Finish(ObjectLoadState& state, std::pmr::vector<u32>& loaded)
     o->RestoreWeightOverride();
     // The alignment bytes are not saved: they follow from the resources read back.
     if (CMobile* m = o->AsMobile()) DeriveAlignmentFlags(*m);
+    // A character's freeze stays only for a reason its record gives: its own mark or a move
+    // type of 0. Older saves kept the freeze of a death on the resurrected, who could then
+    // never walk again.
+    if (CPlayer* player = o->AsPlayer(); player && !state.freezeKept && player->GetMoveType() != 0)
+        player->SetMobFlag(kMobFrozen, false);
     if (state.discard) {
         Drop(state, state.reason);
         return true;

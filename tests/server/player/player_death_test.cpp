@@ -524,6 +524,39 @@ TEST_F(PlayerDeathTest, ResurrectionFromTheDeathScreenAsTheClientsReadIt) {
     EXPECT_EQ(p->GetBaseStat(kStatStrength), 47);
 }
 
+// A resurrection ends the death's freeze, whoever brings the ghost back and whether or not the
+// death screen was answered; a freeze set by anything else (a script's, before the death or on
+// the ghost) outlives it, and one the script lifted again is not set back.
+TEST_F(PlayerDeathTest, AResurrectionEndsTheDeathsFreezeAndNoOther) {
+    struct Case {
+        const char* what;
+        bool frozenBefore;  // frozen while alive
+        int onGhost;        // -1: nothing, 0/1: the frozen bit cleared or set on the ghost
+        int ask;
+        bool frozenAfter;
+    } const cases[] = {
+        {"a shrine's, the death screen unanswered", false, -1, 1, false},
+        {"a healer's, the death screen unanswered", false, -1, 0, false},
+        {"frozen before the death", true, -1, 1, true},
+        {"frozen again on the ghost", false, 1, 1, true},
+        {"the ghost's freeze lifted by a script", false, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlayer* p = Dressed(10, 10);
+        if (c.frozenBefore) p->SetMobFlag(kMobFrozen, true);
+        p->Kill(nullptr, 1);
+        ASSERT_TRUE(p->IsFrozen());
+        if (c.onGhost >= 0) p->SetMobFlag(kMobFrozen, c.onGhost != 0);
+        ASSERT_TRUE(p->Resurrect(c.ask));
+        EXPECT_FALSE(p->IsGhost());
+        EXPECT_EQ(p->IsFrozen(), c.frozenAfter);
+        Destroy(CorpseAt(10, 10));
+        ObjectSwitchGuard allow(ObjectSwitch::kPlayerDeleteAllowed, true);
+        Destroy(p);
+    }
+}
+
 // The count of recent resurrections grades the message; the fifth within moments is refused;
 // one point is forgiven per 1200 ms of the loop's clock, also across the clock's wrap.
 TEST_F(PlayerDeathTest, ResurrectionsAreGradedRefusedAndForgiven) {

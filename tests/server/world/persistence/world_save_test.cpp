@@ -296,6 +296,34 @@ TEST_F(SaveRecordTest, PlayerSlotsFlagsAndCallbacks) {
     delete p;
 }
 
+// A living character's freeze is written as its own ("frozen") unless the death alone set it;
+// "mobflags" holds the bit either way, for readers that know no "frozen".
+TEST_F(SaveRecordTest, ALivingCharactersOwnFreezeIsMarked) {
+    struct Case {
+        const char* what;
+        bool scripts, deaths;  // frozen by a script, then by a death
+        bool marked;
+    } const cases[] = {
+        {"a script's freeze", true, false, true},
+        {"a death's freeze alone", false, true, false},
+        {"a death's freeze over a script's", true, true, true},
+    };
+    for (const Case& c : cases) {
+        auto* p = new CPlayer();
+        p->SetSerial(31);
+        p->SetBodyType(400);
+        if (c.scripts) p->SetMobFlag(kMobFrozen, true);
+        if (c.deaths) p->FreezeForDeath();
+        const std::vector<std::string> s = Strings(Written(p));
+        auto has = [&](const std::string& f) {
+            return std::find(s.begin(), s.end(), f) != s.end();
+        };
+        EXPECT_TRUE(has("mobflags=2")) << c.what;
+        EXPECT_EQ(has("frozen=1"), c.marked) << c.what;
+        delete p;
+    }
+}
+
 TEST_F(SaveRecordTest, LongValuesAreWrittenWhole) {
     auto* npc = new CNPC();
     npc->SetSerial(40);
@@ -445,6 +473,43 @@ TEST_F(LoadRecordTest, ACharacterWithNoHitPointsLoadsAsItsNextSaveWill) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->GetMaxHits(), c.maxHits);
         EXPECT_EQ(p->GetCurHits(), c.curHits);
+        DynamicLoadReport report;
+        ExpectSavesToItself(report);
+        EXPECT_EQ(report.DroppedTotal(), 0);
+        DestroyWorldObjects();
+    }
+}
+
+// A character's freeze comes back only with a reason its record gives: its own mark or a move
+// type of 0. Older saves kept the freeze of a death on a character brought back to life, who
+// then never walked again. A creature's freeze and a character's other flags come back as
+// they were; each loads as its next save will.
+TEST_F(LoadRecordTest, ACharactersFreezeComesBackOnlyWithItsReason) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> fields;
+        bool frozen, squelched;
+    };
+    const std::vector<Case> cases = {
+        {"a death's freeze left on the living", {"@=P", "mobflags=6"}, false, true},
+        {"a script's freeze", {"@=P", "mobflags=2", "frozen=1"}, true, false},
+        {"a move type of 0", {"@=P", "movetype=0", "mobflags=2"}, true, false},
+        {"the mark before the flags", {"@=P", "frozen=1", "mobflags=2"}, true, false},
+        {"a mark without the bit", {"@=P", "frozen=1"}, false, false},
+        {"a creature's freeze", {"@=M", "mobflags=2"}, true, false},
+    };
+    ObjectSwitchGuard allow(ObjectSwitch::kPlayerDeleteAllowed, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> record = c.fields;
+        record.insert(record.begin() + 1, "id=12");
+        record.insert(record.end(), {"loc=1 1 0", "", "end"});
+        ASSERT_EQ(Load({{Cell(1, 1), Record(record)}}), 0);
+        CMobile* m = g_loggedOutList.FindBySerial(12);
+        if (!m) m = g_objectManager.FindMobile(12);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->IsFrozen(), c.frozen);
+        EXPECT_EQ(m->IsSquelched(), c.squelched);
         DynamicLoadReport report;
         ExpectSavesToItself(report);
         EXPECT_EQ(report.DroppedTotal(), 0);
