@@ -44,10 +44,10 @@
 // Past the bound, what scripts hold still never shuts out the world's own spawning: the posts,
 // dens and keepers the world places are scripts too (the deer pen's post is a class "spawner"),
 // and no count of other classes tells them from a runaway. So the classes the templates name
-// (CTemplateTable::NamesScriptClass: the world's own classes, 28 in the demo) keep a reserve
+// (CTemplateTable::NamesScriptClass: the world's own classes, 29 in the demo) keep a reserve
 // beyond the bounds of objects, NPCs and resource entries, shared evenly among them: such a
 // class that holds fewer than its share (kWorldClassObjectsReserve, kWorldClassNpcsReserve
-// divided by their number; 357 objects and 17 NPCs each in the demo) makes its objects and
+// divided by their number; 344 objects and 17 NPCs each in the demo) makes its objects and
 // NPCs, with their resource entries, whatever the other classes hold. A class that fills the
 // world holds more than its share, and a share is a class's own: a runaway of the world's
 // classes (a post whose class was replaced) draws on its share alone. What the reserve holds
@@ -57,7 +57,7 @@
 // the templates within its share is refused. A class of the templates that filled the world:
 //   "createNoResObjectAt refused in class townsign: the world holds 100012 objects, and
 //    scripts add none past 100000; a class of the templates adds past it while it holds fewer
-//    than 357 (this one holds 88000)".
+//    than 344 (this one holds 88000)".
 //
 // What a class holds survives a restart: an object saves the name of its maker ("maker",
 // item_save_fields.cpp), and the load counts it to that class again, so that a class never

@@ -119,7 +119,7 @@ TEST_F(BoundsBesideTheDeerPen, ThePostBringsItsDeerInBesideAClassThatFilledTheWo
     };
     // The post's class is one the templates name: the world's own.
     ASSERT_TRUE(g_templateTable.NamesScriptClass("spawner"));
-    EXPECT_EQ(g_templateTable.ScriptClassCount(), 28);
+    EXPECT_EQ(g_templateTable.ScriptClassCount(), 29);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CItem* hoarder = g_objectManager.CreateItem(3701);
