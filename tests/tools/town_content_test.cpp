@@ -287,7 +287,7 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
     EXPECT_EQ(Fnv1a(index), 0xdf205731fbb1bce2ull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x706d528221f6db08ull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(data), 0x65a76f6c6d651b6eull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace
