@@ -25,7 +25,10 @@ namespace {
 
 using namespace screen;
 
-constexpr int kWolfBody = 225;
+// The young wolf by the ruin, the wolf the newcomer fights first, has a body of its own; the
+// grey wolves of the rocks have theirs.
+constexpr int kYoungWolfBody = 223;
+constexpr int kGreyWolfBody = 225;
 // The trace line of the pelt a wolf carries, shown in a container window.
 constexpr const char* kPeltItem = "item 1078";
 constexpr Tile kShrine{394, 578};
@@ -154,16 +157,20 @@ protected:
         hand_->Settle();
     }
 
-    // Fights of the player with a wolf so far (the trace names the target by its body).
-    size_t WolfFights() const { return Lines("fight body=" + std::to_string(kWolfBody)); }
-    size_t WolfDeaths() const { return Lines("die body=" + std::to_string(kWolfBody)); }
+    // Fights of the player with the young wolf so far (the trace names the target by its
+    // body), and with any wolf, the grey ones too.
+    size_t WolfFights() const { return Lines("fight body=" + std::to_string(kYoungWolfBody)); }
+    size_t AnyWolfFights() const {
+        return WolfFights() + Lines("fight body=" + std::to_string(kGreyWolfBody));
+    }
+    size_t WolfDeaths() const { return Lines("die body=" + std::to_string(kYoungWolfBody)); }
     bool FightingAWolf() const {
-        return Windows().Last("fight ") == "fight body=" + std::to_string(kWolfBody);
+        return Windows().Last("fight ") == "fight body=" + std::to_string(kYoungWolfBody);
     }
 
-    // The hits the wolf's health bar showed, in order: the trace's "bar body=225 hits=h/m".
+    // The hits the wolf's health bar showed, in order: the trace's "bar body=223 hits=h/m".
     std::vector<std::pair<int, int>> WolfBarHits() const {
-        const std::string prefix = "bar body=" + std::to_string(kWolfBody) + " hits=";
+        const std::string prefix = "bar body=" + std::to_string(kYoungWolfBody) + " hits=";
         std::vector<std::pair<int, int>> shown;
         for (const std::string& line : Windows().Lines()) {
             int hits = 0, maximum = 0;
@@ -190,15 +197,15 @@ protected:
         return BarColumns(f, bar, kFilled) + BarColumns(f, bar, kEmpty) >= kBarHitsLength - 4;
     }
 
-    // The wolves the client knows, by serial, each on the tile the window trace last gave it
-    // ("mobile serial=... body=225 at=x,y"), and the one of them nearest the player.
+    // The young wolves the client knows, by serial, each on the tile the window trace last
+    // gave it ("mobile serial=... body=223 at=x,y"), and the one of them nearest the player.
     struct Wolf {
         std::string serial;
         Tile at{0, 0};
     };
     std::vector<Wolf> Wolves() const {
         std::vector<Wolf> wolves;
-        for (const MobileSeen& m : MobilesSeen({kWolfBody}))
+        for (const MobileSeen& m : MobilesSeen({kYoungWolfBody}))
             wolves.push_back({m.serial, m.at});
         return wolves;
     }
@@ -212,11 +219,17 @@ protected:
         return found;
     }
 
-    // The wolf's coat: the light, even greys its picture is drawn in. The rocks and the ruin
-    // lean to yellow and the sword's blade to blue; the player's hair is darker.
+    // The young wolf's coat as the view shows it: the light, even greys of the highlight a
+    // creature that fights the player is drawn in (the rocks and the ruin lean to yellow and
+    // the sword's blade to blue; the player's hair is darker); before that, its own light
+    // fawn, by day red four above green and green six above blue in the game's 5-bit
+    // channels, which nothing about its ground shows (the path's dirt is darker, the player's
+    // skin and the palisade's stakes are of other browns).
     static bool WolfCoat(u32 pixel) {
         const u32 r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
-        return r == g && g == b && r >= 100 && r <= 200;
+        if (r == g && g == b && r >= 100 && r <= 200) return true;
+        const int r5 = int(r >> 3), g5 = int(g >> 3), b5 = int(b >> 3);
+        return r5 - g5 == 4 && g5 - b5 == 6 && r5 >= 21;
     }
     // A point of the wolf's picture as the frame shows it, near `tile` (where the trace puts
     // the wolf; the wolf or the player may be a step away from it): of the coat's points whose
@@ -285,7 +298,7 @@ protected:
             hand_->Button(1, false);
             if (!WaitMore("place status gump", placed, 3000)) continue;
             const Rect bar = WindowTrace::RectOf(Windows().Last("place status gump"));
-            const std::string wolfBar = "bar body=" + std::to_string(kWolfBody) + " ";
+            const std::string wolfBar = "bar body=" + std::to_string(kYoungWolfBody) + " ";
             if (Poll(2000, [&] {
                     return Lines("bar body=") > bars &&
                            Windows().Last("bar body=").rfind(wolfBar, 0) == 0;
@@ -582,7 +595,7 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcIsACloseFightAndTheShrineBringsTheGhostB
     ASSERT_NO_FATAL_FAILURE(
         Toward(kOrcsCamp, "to the orcs' camp", [&] { return DeathMenuOpen(); }));
     Shot("orcs camp");
-    const size_t wolfFightsBefore = WolfFights();
+    const size_t wolfFightsBefore = AnyWolfFights();
     std::chrono::steady_clock::time_point firstBlow{};
     bool orcRanOff = false;
     const auto fightBound = std::chrono::steady_clock::now() + 3 * kLegBound;
@@ -633,8 +646,8 @@ TEST_F(MeadowFight, AWolfFoughtDiesAnOrcIsACloseFightAndTheShrineBringsTheGhostB
                      .count()
               << " s\n";
     Shot("orc fight over");
-    EXPECT_EQ(WolfFights(), wolfFightsBefore) << "leg orc: a wolf joined the fight\n"
-                                              << Windows().Text();
+    EXPECT_EQ(AnyWolfFights(), wolfFightsBefore) << "leg orc: a wolf joined the fight\n"
+                                                 << Windows().Text();
     if (!DeathMenuOpen()) {
         ASSERT_NO_FATAL_FAILURE(
             Toward(kWolvesGround, "onto the wolves' ground", [&] { return DeathMenuOpen(); }));

@@ -175,25 +175,17 @@ const std::vector<DemoCreature>& DemoCreatures() {
     // with 19; 150-399 stand with 2 and run with 1), both deaths (the corpse shows frame 3 or 5
     // of them), the gestures of the band, the strikes (below 150: 4-6; above: 5 and 6) and
     // being hit (10 and, while fleeing, 21 below 150; 7 above) and the small birds' dodge (15,
-    // 16).
+    // 16). The young wolf has every action of the grey wolf, frame for frame.
+    static const std::vector<std::pair<int, int>> wolfActions = {
+        {0, 5}, {1, 5}, {2, 1}, {3, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 6}, {9, 5}, {10, 3}, {12, 6}};
     static const std::vector<DemoCreature> creatures = {
         {6,
          {{0, 10}, {1, 1}, {2, 6}, {3, 6}, {4, 4}, {5, 4}, {6, 4}, {10, 4}, {11, 5}, {15, 3},
           {16, 3}, {17, 5}, {18, 5}, {19, 10}, {21, 7}}},
         {kDemoDeerBody,
          {{0, 10}, {1, 10}, {2, 1}, {3, 15}, {4, 20}, {5, 15}, {6, 20}, {7, 5}, {8, 15}, {12, 15}}},
-        {225,
-         {{0, 5},
-          {1, 5},
-          {2, 1},
-          {3, 5},
-          {5, 5},
-          {6, 5},
-          {7, 5},
-          {8, 6},
-          {9, 5},
-          {10, 3},
-          {12, 6}}},
+        {kDemoWolfBody, wolfActions},
+        {kDemoYoungWolfBody, wolfActions},
     };
     return creatures;
 }
@@ -202,7 +194,8 @@ namespace {
 
 Creature CreatureOf(int body) {
     if (body == kDemoDeerBody) return Creature::kDeer;
-    if (body == 225) return Creature::kWolf;
+    if (body == kDemoWolfBody) return Creature::kWolf;
+    if (body == kDemoYoungWolfBody) return Creature::kYoungWolf;
     return Creature::kSparrow;
 }
 

@@ -9,9 +9,9 @@
 // The demo has the human bodies 400 (male) and 401 (female) and the worn layers of the tile
 // set (hair, beards, clothes, boots, the leather armour, the weapons) in every action the
 // world view plays for people (DemoHumanActions), five stored directions each; the horse
-// under a rider (kMountAnimation: 23, 24, 25); and the sparrow, the deer and the wolf in every
-// action of their body band. Frames are cut to what they paint; a record's palette holds the
-// commonest colours of its frames.
+// under a rider (kMountAnimation: 23, 24, 25); and the sparrow, the deer, the grey wolf and the
+// young wolf in every action of their body band. Frames are cut to what they paint; a record's
+// palette holds the commonest colours of its frames.
 #include <string>
 #include <vector>
 
@@ -32,8 +32,14 @@ u32 AnimationId(int body, int action, int direction);
 constexpr int kDemoDeerBody = 151;
 // The sparrow's body, of the band below 150 (a small bird that runs with action 19).
 constexpr int kDemoSparrowBody = 6;
+// The grey wolf's body, of the band 200-399.
+constexpr int kDemoWolfBody = 225;
+// The young wolf's body: drawn apart from the grey wolf's, of the same band and one the
+// tracking skill knows as an animal of the grey wolf's grade; no mount, statuette or body
+// without a shadow is drawn with it.
+constexpr int kDemoYoungWolfBody = 223;
 
-// The demo's creatures: a body below 150, one of 150-199 and one of 200-399, each with
+// The demo's creatures: a body below 150, one of 150-199 and the wolves of 200-399, each with
 // {action, frames}: walking, standing, dying and the gestures of its band.
 struct DemoCreature {
     int body;

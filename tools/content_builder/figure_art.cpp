@@ -1351,6 +1351,7 @@ struct Beast {
     double bodyHeight, halfLength, bodyThick, legLength, legWidth, neckLength, headSize;
     Colours coat;
     Colours dark;
+    double muzzle = 1.6;  // the muzzle's length, in head sizes
 };
 
 Beast BeastOf(Creature c) {
@@ -1361,6 +1362,21 @@ Beast BeastOf(Creature c) {
         case Creature::kWolf:
             return {1.15, 13.5, 10.5, 8.5, 13, 2.5, 5, 4.2, {"#9a9a96", "#767672", "#262624"},
                     {"#5e5e5a", "#4a4a46", "#1e1e1c"}};
+        case Creature::kYoungWolf:
+            // Some two thirds of a grey wolf's length, on legs shorter for its body and thick
+            // for their length; the head as large as the grown wolf's, on a short neck and with
+            // a short muzzle; the coat a light fawn brown.
+            return {1.0,
+                    9,
+                    8.5,
+                    7.5,
+                    8.5,
+                    2.7,
+                    3,
+                    4.8,
+                    {"#c09a6c", "#9a7a52", "#2e2014"},
+                    {"#6e5034", "#5a4028", "#22180e"},
+                    1.15};
         case Creature::kHorse:
             return {1.0, 24, 13, 11, 21, 3.2, 11, 4.6, {"#7a4e2a", "#5e3c20", "#24160a"},
                     {"#2e2018", "#241810", "#120c08"}};
@@ -1369,6 +1385,10 @@ Beast BeastOf(Creature c) {
                     {"#4a3a2a", "#3a2c20", "#1a120a"}};
     }
     return {};
+}
+
+bool IsWolf(Creature c) {
+    return c == Creature::kWolf || c == Creature::kYoungWolf;
 }
 
 struct BeastPose {
@@ -1420,7 +1440,7 @@ BeastPose BeastPoseOf(Creature c, CreaturePose pose, int frame, int frames) {
             const double l = std::sin(kPi * t);
             p.ahead = 5 * l;
             p.pitch = (c == Creature::kDeer || c == Creature::kHorse) ? 28 * l : 8 * l;
-            p.neck = c == Creature::kWolf ? 5 - 15 * l : 35 - 40 * l;
+            p.neck = IsWolf(c) ? 5 - 15 * l : 35 - 40 * l;
             p.legSwing[0] = p.legSwing[1] = 40 * l;
             p.legSwing[2] = p.legSwing[3] = -15 * l;
             if (c == Creature::kSparrow) p.wings = l;
@@ -1478,6 +1498,18 @@ void DrawBeast(Sketch& k, Creature c, CreaturePose pose, int frame, int frames) 
     DrawBeastShapes(k, c, p);
 }
 
+// The pale underside of a deer's or a wolf's coat.
+Colours BellyOf(Creature c) {
+    switch (c) {
+        case Creature::kDeer:
+            return {"#e8d8c0", "#c8b8a0", "#2e1c0e"};
+        case Creature::kYoungWolf:
+            return {"#e4d2b2", "#c0ae90", "#2e2014"};
+        default:
+            return {"#c4c4be", "#a0a09a", "#262624"};
+    }
+}
+
 void DrawBeastShapes(Sketch& k, Creature c, const BeastPose& p) {
     const Beast b = BeastOf(c);
     auto place = [&](Vec v) {
@@ -1515,15 +1547,14 @@ void DrawBeastShapes(Sketch& k, Creature c, const BeastPose& p) {
     }
     // Body, neck, head, tail.
     k.Segment(place(front), place(back), b.bodyThick, b.coat, false);
-    if (c == Creature::kDeer || c == Creature::kWolf)
+    if (c == Creature::kDeer || IsWolf(c))
         k.Segment(place(front + Vec{0, -1, -b.bodyThick * 0.3}),
-                  place(back + Vec{0, 1, -b.bodyThick * 0.3}), b.bodyThick * 0.45,
-                  c == Creature::kDeer ? Colours{"#e8d8c0", "#c8b8a0", "#2e1c0e"} : Colours{"#c4c4be", "#a0a09a", "#262624"},
+                  place(back + Vec{0, 1, -b.bodyThick * 0.3}), b.bodyThick * 0.45, BellyOf(c),
                   false, 0.05);
     const Vec neckBase = front + Vec{0, b.halfLength * 0.15, b.bodyThick * 0.2};
     const Vec neckTop = neckBase + Vec{0, std::cos(Rad(p.neck)), std::sin(Rad(p.neck))} * b.neckLength;
     const Vec headDir = Vec{0, std::cos(Rad(p.neck * 0.3 - 20)), std::sin(Rad(p.neck * 0.3 - 20))};
-    const Vec muzzle = neckTop + headDir * (b.headSize * 1.6);
+    const Vec muzzle = neckTop + headDir * (b.headSize * b.muzzle);
     if (b.neckLength > 2) k.Segment(place(neckBase), place(neckTop), b.bodyThick * 0.5, b.coat, false, 0.1);
     k.Ball(place(neckTop), b.headSize, b.coat, false, 0.2);
     k.Segment(place(neckTop), place(muzzle), b.headSize * 1.1, b.coat, false, 0.25);
@@ -1547,14 +1578,20 @@ void DrawBeastShapes(Sketch& k, Creature c, const BeastPose& p) {
                       {"#f4eee4", "#d4cec4", "#2e1c0e"}, false, 0.1);
             break;
         case Creature::kWolf:
+        case Creature::kYoungWolf: {
+            // A cub's ears stand wide on its broad head, and its tail is a short brush.
+            const bool young = c == Creature::kYoungWolf;
+            const double spread = young ? 1.1 : 1.0;
             for (int side : {-1, 1})
-                k.Polygon({place(neckTop + Vec{side * 1.0, -0.5, b.headSize * 0.7}),
-                           place(neckTop + Vec{side * 2.6, -1.0, b.headSize * 1.7}),
-                           place(neckTop + Vec{side * 3.0, -0.5, b.headSize * 0.5})},
+                k.Polygon({place(neckTop + Vec{side * 1.0 * spread, -0.5, b.headSize * 0.7}),
+                           place(neckTop + Vec{side * 2.6 * spread, -1.0, b.headSize * 1.7}),
+                           place(neckTop + Vec{side * 3.0 * spread, -0.5, b.headSize * 0.5})},
                           b.coat, false, 0.3);
             k.Segment(place(back + Vec{0, -1, 0.5}),
-                      place(back + Vec{0, -8, 2 + p.tail / 6}), 3.4, b.coat, false, -0.1);
+                      place(back + Vec{0, young ? -5.5 : -8, 2 + p.tail / 6}), young ? 3.0 : 3.4,
+                      b.coat, false, -0.1);
             break;
+        }
         case Creature::kHorse:
             k.Segment(place(neckBase + Vec{0, -1, b.bodyThick * 0.4}), place(neckTop + Vec{0, -1.5, 1.5}), 2.0,
                       b.dark, false, 0.15);

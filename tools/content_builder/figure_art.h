@@ -61,8 +61,10 @@ enum class FigurePart {
     kSteelHelm,    // the armourer's open-faced helm, round and combed, with cheek plates
 };
 
-// The creatures the demo draws from their own skeletons.
-enum class Creature { kSparrow, kDeer, kWolf, kHorse };
+// The creatures the demo draws from their own skeletons. The young wolf is a wolf of its own
+// build (smaller, its head large for its body, short-legged, in a lighter, browner coat), so
+// that no one takes it for one of the grey wolves it is weaker than.
+enum class Creature { kSparrow, kDeer, kWolf, kYoungWolf, kHorse };
 
 // The drawing of a human layer in one frame (`frame` of `frames`) of `action` seen from stored
 // direction `direction`: a width x height picture whose anchor (where the figure stands) is

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -102,8 +103,8 @@ TEST_F(AnimFilesTest, TheSameBytesOnEveryBuild) {
     WriteIndexedRecords(Records(), index, data);
     EXPECT_TRUE(index == ReadRunFile("anim.idx"));
     EXPECT_TRUE(data == ReadRunFile("anim.mul"));
-    EXPECT_EQ(Fnv1a(index), 0xd4d3fe55bba6ecdull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x60faacd92d451b12ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x739a50a7ad8ccaadull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x91f0b81ac2784321ull) << std::hex << Fnv1a(data);
 }
 
 // Bodies 400 and 401 and every worn layer of the tile set: each action, five directions,
@@ -249,7 +250,12 @@ TEST_F(AnimFilesTest, FightsAreSeenInTheFrames) {
     }
     // Creatures too go down dying (seen from the side, the dead one is lower than the live
     // one) and stay above their anchor's row, where the world view cuts them.
-    for (const auto& [body, action] : {std::pair{kDemoDeerBody, 8}, {225, 8}, {225, 12}, {6, 2}}) {
+    for (const auto& [body, action] : {std::pair{kDemoDeerBody, 8},
+                                       {kDemoWolfBody, 8},
+                                       {kDemoWolfBody, 12},
+                                       {kDemoYoungWolfBody, 8},
+                                       {kDemoYoungWolfBody, 12},
+                                       {6, 2}}) {
         for (int d = 0; d < 5; ++d) {
             const DecodedFrame first = frame(body, action, d, 0);
             const DecodedFrame last = frame(body, action, d, body < 150 ? 3 : 5);
@@ -259,6 +265,64 @@ TEST_F(AnimFilesTest, FightsAreSeenInTheFrames) {
             EXPECT_GE(last.cy, -4) << body << " " << d;
         }
     }
+}
+
+// The young wolf is drawn as its own, never as the grey wolf it must not be taken for: it has
+// every action, direction and frame the grey wolf has, each frame of its own; standing, it is
+// smaller seen from every side, and its coat (the commonest colour of its pictures) is lighter
+// and browner than the grey wolf's.
+TEST_F(AnimFilesTest, TheYoungWolfIsDrawnYoungInEveryPictureTheGreyWolfHas) {
+    auto present = [&](int body, int action, int d) {
+        const u32 id = AnimationId(body, action, d);
+        return id < Records().size() && Records()[id].present;
+    };
+    int grown = 0;
+    for (int action = 0; action < 13; ++action)
+        for (int d = 0; d < 5; ++d) {
+            SCOPED_TRACE(::testing::Message() << action << " " << d);
+            ASSERT_EQ(present(kDemoYoungWolfBody, action, d), present(kDemoWolfBody, action, d));
+            if (!present(kDemoWolfBody, action, d)) continue;
+            ++grown;
+            const IndexedRecord& young = Records()[AnimationId(kDemoYoungWolfBody, action, d)];
+            const IndexedRecord& grey = Records()[AnimationId(kDemoWolfBody, action, d)];
+            const int frames = static_cast<int>(Le32(grey.bytes.data() + 512));
+            ASSERT_EQ(static_cast<int>(Le32(young.bytes.data() + 512)), frames);
+            for (int f = 0; f < frames; ++f) {
+                DecodedFrame y, g;
+                ASSERT_TRUE(
+                    DecodeFrame(young.bytes.data(), static_cast<s32>(young.bytes.size()), f, y));
+                ASSERT_TRUE(
+                    DecodeFrame(grey.bytes.data(), static_cast<s32>(grey.bytes.size()), f, g));
+                EXPECT_LT(y.pixels, g.pixels) << f;
+            }
+        }
+    EXPECT_EQ(grown, 11 * 5);
+    // The standing figure (action 2 of the band) from each side.
+    const auto stand = [&](int body, int d) {
+        const IndexedRecord& r = Records()[AnimationId(body, 2, d)];
+        DecodedFrame out;
+        EXPECT_TRUE(DecodeFrame(r.bytes.data(), static_cast<s32>(r.bytes.size()), 0, out));
+        return out;
+    };
+    for (int d = 0; d < 5; ++d) {
+        const DecodedFrame young = stand(kDemoYoungWolfBody, d), grey = stand(kDemoWolfBody, d);
+        // Nine tenths of the grey wolf's size at most, each way.
+        EXPECT_LT(young.height * 10, grey.height * 9) << d << ": " << young.height << " high";
+        EXPECT_LT(young.width * 10, grey.width * 9) << d << ": " << young.width << " wide";
+    }
+    // The commonest colour of a record is its palette's first entry.
+    const auto coat = [&](int body) {
+        const IndexedRecord& r = Records()[AnimationId(body, 2, 2)];
+        const u16 c = static_cast<u16>(r.bytes[2] | r.bytes[3] << 8);
+        return std::array<int, 3>{c >> 10 & 31, c >> 5 & 31, c & 31};
+    };
+    const std::array<int, 3> young = coat(kDemoYoungWolfBody), grey = coat(kDemoWolfBody);
+    const auto lightness = [](const std::array<int, 3>& c) {
+        return 299 * c[0] + 587 * c[1] + 114 * c[2];
+    };
+    EXPECT_GT(lightness(young), lightness(grey)) << "lighter";
+    EXPECT_GE(young[0] - young[2], 8) << "brown: red well above blue";
+    EXPECT_LE(grey[0] - grey[2], 1) << "grey";
 }
 
 // Walking moves the legs: two frames of a walk differ, the standing frames of a direction

@@ -2,8 +2,8 @@
 // generated island: the healing stone and the way-stone alone on the square, the bank north of
 // the town (stone walls, roof, doorway, its sign and forecourt), the smith and the provisioner
 // at their posts beside their goods, the banker at her counter and the armourer by his stand,
-// the inn's door opened, the south and west gates of the town's palisade, and the meadow's
-// orcs' camp and ruin.
+// the inn's door opened, the south and west gates of the town's palisade, the meadow's orcs'
+// camp and ruin, and the young wolf by the ruin beside a grey wolf.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "client/world/map/client_map.h"
 #include "golden_frame.h"
 #include "tests/client/world/view/figure_fixture.h"
 #include "tests/client/world/view/world_view_scene.h"
+#include "tools/content_builder/anim_files.h"
 #include "tools/content_builder/tile_set.h"
 
 namespace {
@@ -208,6 +210,20 @@ TEST_F(LandmarkGoldenTest, TheRuinBreaksTheMeadowsGrass) {
     const Location ruin = Places().ruin;
     CentreOn(ruin.x, ruin.y, ruin.z);
     EXPECT_TRUE(Matches("scene_ruin", 220, 200, 440, 330));
+}
+
+// The young wolf by the ruin, shoulder to shoulder with a grey wolf, both facing along the
+// path: smaller, its head large for its body, its legs short, its coat a lighter brown, it
+// must not be taken for one of the grey wolves it is weaker than.
+TEST_F(LandmarkGoldenTest, TheYoungWolfReadsApartFromAGreyWolf) {
+    constexpr u8 kSouthWest = 5;  // seen from the side, facing left
+    const Location path = Places().ruinPath;
+    CentreOn(path.x, path.y, path.z);
+    const auto ground = [](int x, int y) { return TheClientMap().GetCellZ(x, y); };
+    StandingMobile(0x100, kDemoWolfBody, path.x, path.y, kSouthWest, 0, ground(path.x, path.y));
+    StandingMobile(0x101, kDemoYoungWolfBody, path.x + 1, path.y + 1, kSouthWest, 0,
+                   ground(path.x + 1, path.y + 1));
+    EXPECT_TRUE(Matches("scene_young_wolf", 70, 70, 140, 140));
 }
 
 }  // namespace
