@@ -231,6 +231,19 @@ public:
         XTestFakeButtonEvent(d_, button, down, CurrentTime);
         XSync(d_, False);
     }
+    // Pressed at `from`, drawn `dy` pixels down (up if negative) in two moves, as a hand draws,
+    // and let go, the picture settled after each step.
+    void DragDown(Point from, int dy) {
+        MoveTo(from);
+        Settle();
+        Button(1, true);
+        MoveTo({from.x, from.y + dy / 2});
+        Settle();
+        MoveTo({from.x, from.y + dy});
+        Settle();
+        Button(1, false);
+        Settle();
+    }
     // A key pressed again within 2 ms of its release is the keyboard's auto-repeat to the
     // game's window system: the release is dropped and the press comes as a repeat, which
     // the game rightly ignores where a key toggles. No finger taps that fast; the hand leaves

@@ -36,18 +36,6 @@ protected:
         return WindowTrace::At(placed.empty() ? windows.Last("open client cfg gump") : placed);
     }
     size_t Placings() const { return Windows().Count("place client cfg gump"); }
-    // Pressed at `from`, drawn `dy` pixels down (up if negative) in two moves, let go.
-    void Drag(Point from, int dy) {
-        hand_->MoveTo(from);
-        hand_->Settle();
-        hand_->Button(1, true);
-        hand_->MoveTo({from.x, from.y + dy / 2});
-        hand_->Settle();
-        hand_->MoveTo({from.x, from.y + dy});
-        hand_->Settle();
-        hand_->Button(1, false);
-        hand_->Settle();
-    }
     // The options window drawn `dy` down by its bare stone at (20, `stoneY`), until its own
     // trace line puts it there. On a busy machine the client may take the button's release
     // before the pointer's last move (the window stops short): the rest is drawn again. A
@@ -58,7 +46,7 @@ protected:
         for (int attempt = 0; attempt < 4 && Options().y != goal; ++attempt) {
             const Point o = Options();
             const size_t placings = Placings(), bars = Windows().Count("open status gump");
-            Drag(At(o, 20, stoneY), goal - o.y);
+            hand_->DragDown(At(o, 20, stoneY), goal - o.y);
             if (Poll(2000, [&] { return Placings() > placings; })) continue;
             if (Windows().Count("open status gump") > bars) {
                 const Point bar = WindowTrace::At(Windows().Last("open status gump"));

@@ -6,10 +6,10 @@
 // window's corner as it was; the radar opened by its key; the backpack and the status window
 // opened by their keys, staying put while a shop opens; a word of trade to the provisioner, a
 // line of its shop put on the bill and the bill signed; the way-stone's menu answered; the
-// inn's chronicle read; the inn's board opened, a thread's replies shown and a message read and
-// made taller. Each test starts the game once, makes a character and plays a few legs; the
-// window trace shows what opened and what the client asked, the pictures what changed. Every
-// wait is bounded and names its leg.
+// inn's chronicle read with the status window and the pack open; the inn's board opened, a thread's
+// replies shown and a message read and made taller. Each test starts the game once, makes a
+// character and plays a few legs; the window trace shows what opened and what the client asked, the
+// pictures what changed. Every wait is bounded and names its leg.
 #include "screen/demo_drive.h"
 #include "tests/support/frame_png_reader.h"
 #include "tests/test_paths.h"
@@ -43,6 +43,15 @@ protected:
             if (WaitMore(what, before, 8000)) return true;
         }
         return false;
+    }
+    // The status window and the pack opened by their keys, each in the corner it takes.
+    void OpenStatusAndPack(const char* leg) {
+        ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F6); }, "open status gump"))
+            << "leg " << leg << ": F6 opened no status window\n"
+            << TraceText();
+        ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
+            << "leg " << leg << ": F3 opened no pack\n"
+            << TraceText();
     }
     // The size an "open" line gives ("size=w,h"); (0, 0) without one.
     static Point SizeOf(const std::string& line) {
@@ -378,12 +387,7 @@ TEST_F(WorldWindows, SpellbookIconPulledOutThenTheRadarByItsKey) {
 // nothing is left there.
 TEST_F(WorldWindows, ACastFromTheSpellbookLeavesNothingInTheCornerAndTheBookShutInSight) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
-    ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F6); }, "open status gump"))
-        << "leg status: F6 opened nothing\n"
-        << TraceText();
-    ASSERT_TRUE(Opens([&] { hand_->Tap(XK_F3); }, "open container gump"))
-        << "leg pack: F3 opened nothing\n"
-        << TraceText();
+    ASSERT_NO_FATAL_FAILURE(OpenStatusAndPack("status and pack"));
     ASSERT_TRUE(Poll(10000, [&] { return !Windows().Last(kSpellbookItem).empty(); }))
         << "leg spellbook: the pack shows no spellbook\n"
         << TraceText();
@@ -609,9 +613,10 @@ TEST_F(WorldWindows, BuyFromTheProvisionerThenAnswerTheWayStonesMenu) {
 }
 
 // Into the inn (the south-west house: its door in the middle of the south wall) and up to
-// the table in its north-west corner, where the town chronicle lies on the journal: a double
-// click opens the book at its title, a click on its forward corner turns to the first pages,
-// which the client asks of the server (0x66).
+// the table in its north-west corner, where the town chronicle lies on the journal: with the
+// status window and the pack open in the lower corners, a double click opens the book at its
+// title, under the player's head and body, and a click on its forward corner turns to the first
+// pages, which the client asks of the server (0x66).
 TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     ASSERT_NO_FATAL_FAILURE(StartNewCharacter());
     const Tile table{372, 583};
@@ -624,6 +629,23 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     ASSERT_NO_FATAL_FAILURE(
         ThroughTheDoor(kInnDoor, XK_Prior, {kInnDoor.x, table.y + 2}, "into the inn"));
 
+    // The status window and the pack open by their keys, in the corners they take, and the
+    // status window is drawn down into the lower left corner: with both lower corners taken, the
+    // book's only places under the player's head and body lie over a window. On a busy machine
+    // the client may take the button's release before the pointer's last move (the window stops
+    // short): the rest is drawn again.
+    ASSERT_NO_FATAL_FAILURE(OpenStatusAndPack("book"));
+    const auto statusAt = [&] {
+        const std::string placed = Windows().Last("place status gump");
+        return WindowTrace::At(placed.empty() ? Windows().Last("open status gump") : placed);
+    };
+    // Windows stand above the typing line, which keeps the lowest 20 rows.
+    const int lowerLeft = kHeight - 20 - SizeOf(Windows().Last("open status gump")).y;
+    for (int attempt = 0; attempt < 4 && statusAt().y != lowerLeft; ++attempt)
+        hand_->DragDown(Inside(statusAt(), 60, 20), lowerLeft - statusAt().y);
+    ASSERT_EQ(statusAt().y, lowerLeft) << "leg book: the status window was not drawn down\n"
+                                       << TraceText();
+    const Point pack = WindowTrace::At(Windows().Last("open container gump"));
     // The chronicle lies on the table, seven steps of height up (four pixels each): its
     // picture a little above the tile's middle.
     const Point t = ScreenOf(table, Here());
@@ -635,13 +657,18 @@ TEST_F(WorldWindows, ReadTheChronicleInTheInn) {
     const Point book = WindowTrace::At(Windows().Last("open book"));
     const Point bookSize = SizeOf(Windows().Last("open book"));
     // The player's figure stands in the view's middle, columns 290 to 350 and rows 150 to
-    // 250. The book is too big to stand clear of it: it hides no more than the feet, leaving
-    // the head and body in sight.
-    constexpr int kFigureLeft = 290, kFigureRight = 350, kFigureTop = 150, kFigureBottom = 250;
+    // 250. The book is too big to stand clear of it: it hides no more than the feet (the lowest
+    // 22 rows), leaving the head and body in sight, over the status window rather than the head;
+    // and of those places it takes the one hiding the least of the windows, which leaves the
+    // pack whole.
+    constexpr int kFigureLeft = 290, kFigureRight = 350, kFigureBottom = 250;
     const bool beside = book.x + bookSize.x <= kFigureLeft || book.x >= kFigureRight;
-    EXPECT_TRUE(beside || book.y >= (kFigureTop + kFigureBottom) / 2)
+    EXPECT_TRUE(beside || book.y >= kFigureBottom - 22)
         << "leg book: the book at " << book.x << "," << book.y << " (" << bookSize.x << " x "
         << bookSize.y << ") hides the player's head and body\n"
+        << TraceText();
+    EXPECT_LE(book.x + bookSize.x, pack.x)
+        << "leg book: the book at " << book.x << "," << book.y << " covers the pack\n"
         << TraceText();
     const size_t asked = Windows().Count("send 66");
     ASSERT_TRUE(hand_->QuickClick(Inside(book, bookSize.x - 6, 6), 500))

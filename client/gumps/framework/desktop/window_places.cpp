@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 #include "client/gumps/framework/desktop/gump.h"
 #include "client/gumps/framework/desktop/gump_desktop.h"
@@ -84,10 +85,6 @@ ClipRect RectAt(WindowPlace p, int width, int height) {
     return {p.x, p.y, p.x + width, p.y + height};
 }
 
-int Area(const ClipRect& r) {
-    return (r.right - r.left) * (r.bottom - r.top);
-}
-
 int Overlap(const ClipRect& a, const ClipRect& b) {
     const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
     const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
@@ -128,6 +125,85 @@ int Covered(const std::vector<ClipRect>& others, const ClipRect& rect) {
     return covered;
 }
 
+// How many pixels of the open windows a rectangle would hide, a pixel under two of them counted
+// once. A search asks this of thousands of places, so the screen is cut along the windows' edges
+// into cells, each covered or not, and the covered area is summed once over those cells: a
+// rectangle is then answered in a few reads, however many windows are open, without a table of
+// the screen's pixels (whose zeroing alone took longer than the whole search).
+class CoverMap {
+public:
+    explicit CoverMap(const std::vector<ClipRect>& windows)
+        : xs_{0, kScreenWidth}, ys_{0, kScreenHeight} {
+        std::vector<ClipRect> shown;
+        for (const ClipRect& window : windows)
+            if (const ClipRect r = OnScreen(window); r.left < r.right && r.top < r.bottom) {
+                shown.push_back(r);
+                xs_.insert(xs_.end(), {r.left, r.right});
+                ys_.insert(ys_.end(), {r.top, r.bottom});
+            }
+        for (std::vector<int>* edges : {&xs_, &ys_}) {
+            std::sort(edges->begin(), edges->end());
+            edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+        }
+        columns_ = xs_.size();
+        const size_t rows = ys_.size();
+        covered_.assign((columns_ - 1) * (rows - 1), false);
+        for (const ClipRect& r : shown)
+            for (size_t j = Band(ys_, r.top); ys_[j] < r.bottom; ++j)
+                for (size_t i = Band(xs_, r.left); xs_[i] < r.right; ++i)
+                    covered_[j * (columns_ - 1) + i] = true;
+        // Each band's covered width left of each edge, each column's covered height above each
+        // edge, and the covered area above and left of each crossing of edges.
+        leftOf_.assign(rows * columns_, 0);
+        above_.assign(rows * (columns_ - 1), 0);
+        upTo_.assign(rows * columns_, 0);
+        for (size_t j = 0; j + 1 < rows; ++j) {
+            const int height = ys_[j + 1] - ys_[j];
+            for (size_t i = 0; i + 1 < columns_; ++i) {
+                const bool cell = Cell(i, j);
+                leftOf_[j * columns_ + i + 1] =
+                    leftOf_[j * columns_ + i] + (cell ? xs_[i + 1] - xs_[i] : 0);
+                above_[(j + 1) * (columns_ - 1) + i] =
+                    above_[j * (columns_ - 1) + i] + (cell ? height : 0);
+                upTo_[(j + 1) * columns_ + i + 1] =
+                    upTo_[j * columns_ + i + 1] + leftOf_[j * columns_ + i + 1] * height;
+            }
+        }
+    }
+    int Covered(const ClipRect& rect) const {
+        const ClipRect r = OnScreen(rect);
+        if (r.left >= r.right || r.top >= r.bottom) return 0;
+        return UpTo(r.right, r.bottom) - UpTo(r.left, r.bottom) - UpTo(r.right, r.top) +
+               UpTo(r.left, r.top);
+    }
+
+private:
+    static ClipRect OnScreen(const ClipRect& r) {
+        return {std::clamp(r.left, 0, kScreenWidth), std::clamp(r.top, 0, kScreenHeight),
+                std::clamp(r.right, 0, kScreenWidth), std::clamp(r.bottom, 0, kScreenHeight)};
+    }
+    // The last edge at or before v.
+    static size_t Band(const std::vector<int>& edges, int v) {
+        return size_t(std::upper_bound(edges.begin(), edges.end(), v) - edges.begin()) - 1;
+    }
+    bool Cell(size_t i, size_t j) const { return covered_[j * (columns_ - 1) + i]; }
+    // The covered pixels above and left of (x, y), the crossing of edges at or before it and
+    // the part cells beyond those edges.
+    int UpTo(int x, int y) const {
+        const size_t i = Band(xs_, x), j = Band(ys_, y);
+        const int dx = x - xs_[i], dy = y - ys_[j];
+        int area = upTo_[j * columns_ + i];
+        if (dx > 0) area += dx * above_[j * (columns_ - 1) + i];
+        if (dy > 0) area += dy * leftOf_[j * columns_ + i];
+        if (dx > 0 && dy > 0 && Cell(i, j)) area += dx * dy;
+        return area;
+    }
+    std::vector<int> xs_, ys_;  // the windows' edges and the screen's, in order
+    size_t columns_ = 0;        // how many edges across
+    std::vector<bool> covered_;
+    std::vector<int> leftOf_, above_, upTo_;
+};
+
 constexpr size_t kPlacedKinds = size_t(PlacedWindow::kTrade) + 1;
 
 // Each kind's own place: where its window stood when it last closed.
@@ -147,20 +223,26 @@ std::vector<WindowPlace> AnchorPlaces(PlacedWindow which, int width, int height,
     return places;
 }
 
-// Every place on the screen above the typing line, a step apart and at the right and bottom
-// edges, that leaves `keep` clear (any place without it).
+// Every place on the screen above the typing line, a step apart, at the right and bottom edges
+// and on the column and the row through `through` (where the search starts from), that leaves
+// `keep` clear (any place without it).
 constexpr int kGridStep = 8;
-std::vector<WindowPlace> GridPlaces(int width, int height, const ClipRect* keep) {
-    auto steps = [](int last) {
+std::vector<WindowPlace> GridPlaces(int width, int height, const ClipRect* keep,
+                                    std::optional<WindowPlace> through = std::nullopt) {
+    auto steps = [](int last, std::optional<int> also) {
         std::vector<int> at;
         for (int v = 0; v < last; v += kGridStep)
             at.push_back(v);
         at.push_back(last);
+        if (also && *also > 0 && *also < last && *also % kGridStep != 0)
+            at.insert(std::upper_bound(at.begin(), at.end(), *also), *also);
         return at;
     };
+    const std::optional<int> column = through ? std::optional(through->x) : std::nullopt;
+    const std::optional<int> row = through ? std::optional(through->y) : std::nullopt;
     std::vector<WindowPlace> places;
-    for (int y : steps(std::max(0, kPlacesBottom - height)))
-        for (int x : steps(std::max(0, kScreenWidth - width)))
+    for (int y : steps(std::max(0, kPlacesBottom - height), row))
+        for (int x : steps(std::max(0, kScreenWidth - width), column))
             if (keep == nullptr || Overlap(RectAt({x, y}, width, height), *keep) == 0)
                 places.push_back({x, y});
     return places;
@@ -176,100 +258,74 @@ const ClipRect* PlayerToKeepClear(PlacedWindow which, int width, int height) {
     return nullptr;
 }
 
-// Of the places, in order, the first the others leave free.
-std::optional<WindowPlace> FirstFree(const std::vector<ClipRect>& others,
-                                     const std::vector<WindowPlace>& places, int width,
-                                     int height) {
+// Of the places, in order, the first the open windows leave free.
+std::optional<WindowPlace> FirstFree(const CoverMap& open, const std::vector<WindowPlace>& places,
+                                     int width, int height) {
     for (const WindowPlace& p : places)
-        if (Covered(others, RectAt(p, width, height)) == 0) return p;
+        if (open.Covered(RectAt(p, width, height)) == 0) return p;
     return std::nullopt;
 }
 
-// Of the places, in order, the one that hides the least share of any one of the others (no
-// window goes wholly under it while a place hides less), and of those the one they cover least
-// (the first of those).
-WindowPlace LeastCovered(const std::vector<ClipRect>& others,
-                         const std::vector<WindowPlace>& places, int width, int height) {
-    WindowPlace best = places.front();
-    double bestShare = 2;
-    int bestCovered = 0;
-    for (const WindowPlace& p : places) {
-        const ClipRect rect = RectAt(p, width, height);
-        double share = 0;
-        for (const ClipRect& other : others)
-            if (const int overlap = Overlap(rect, other); overlap > 0)
-                share = std::max(share, double(overlap) / Area(other));
-        const int covered = Covered(others, rect);
-        if (share < bestShare || (share == bestShare && covered < bestCovered)) {
-            bestShare = share;
-            bestCovered = covered;
-            best = p;
-        }
-    }
-    return best;
+int DistanceSquared(WindowPlace a, WindowPlace b) {
+    const int dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
 }
 
 // The places nearest to `from` first (the order of equally near ones kept).
 void NearestFirst(std::vector<WindowPlace>& places, WindowPlace from) {
-    auto distance = [from](const WindowPlace& p) {
-        const int dx = p.x - from.x, dy = p.y - from.y;
-        return dx * dx + dy * dy;
-    };
     std::stable_sort(places.begin(), places.end(), [&](const WindowPlace& a, const WindowPlace& b) {
-        return distance(a) < distance(b);
+        return DistanceSquared(a, from) < DistanceSquared(b, from);
     });
 }
 
-int FigureHidden(WindowPlace p, int width, int height) {
-    return Overlap(RectAt(p, width, height), kPlayerFigure);
+// Of the places, the one that hides least of the player's head and body, then the fewest pixels
+// of the open windows, then the one nearest to `from`; the first of equals.
+WindowPlace LeastHidden(const CoverMap& open, const std::vector<WindowPlace>& places, int width,
+                        int height, WindowPlace from) {
+    auto hides = [&](WindowPlace p) {
+        const ClipRect rect = RectAt(p, width, height);
+        return std::tuple{Overlap(rect, kPlayerHeadAndBody), open.Covered(rect),
+                          DistanceSquared(p, from)};
+    };
+    WindowPlace best = places.front();
+    auto least = hides(best);
+    for (const WindowPlace& p : places)
+        if (const auto h = hides(p); h < least) {
+            least = h;
+            best = p;
+        }
+    return best;
+}
+
+bool OnScreen(WindowPlace p, int width, int height) {
+    return p.x >= 0 && p.y >= 0 && p.x + width <= kScreenWidth && p.y + height <= kPlacesBottom;
 }
 
 void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPlace* wanted,
            bool madeFirst) {
     const int w = window.width, h = window.height;
-    const std::vector<ClipRect> others = OtherWindows(window, owner);
+    const CoverMap open(OtherWindows(window, owner));
     const WindowPlace made{window.x, window.y};
     const ClipRect* keep = PlayerToKeepClear(which, w, h);
     auto put = [&window](WindowPlace at) { window.PlaceAt(at.x, at.y); };
     if (keep == nullptr) {
-        // Over the player wherever it stands: where it was made, else as near to that as the
-        // open windows leave free. It has no place of its own to keep. A book or a board, read
-        // for a while with the world going on under it, hides as little of the figure as it
-        // can (its feet rather than its head and body): of the places that hide least of it,
-        // the first free one, and when none is free, the figure still comes first: of the
-        // places that hide least of it, the one that hides least of the windows.
+        // Over the player wherever it stands (the board, the open book), a window read for a
+        // while with the world going on under it: of every place on the screen, the one that
+        // hides least of the player's head and body (its feet at most, even over another
+        // window), then least of the open windows, then the nearest to where it was made. It
+        // has no place of its own to keep.
         window.placedAs = -1;
-        std::vector<WindowPlace> places = GridPlaces(w, h, nullptr);
-        NearestFirst(places, made);
-        places.insert(places.begin(), made);
-        const bool read = which == PlacedWindow::kBook || which == PlacedWindow::kBoard;
-        if (read)
-            std::stable_sort(places.begin(), places.end(),
-                             [&](const WindowPlace& a, const WindowPlace& b) {
-                                 return FigureHidden(a, w, h) < FigureHidden(b, w, h);
-                             });
-        if (std::optional<WindowPlace> free = FirstFree(others, places, w, h)) {
-            put(*free);
-            return;
-        }
-        if (read) {
-            const int least = FigureHidden(places.front(), w, h);
-            places.erase(std::find_if(places.begin(), places.end(),
-                                      [&](const WindowPlace& p) {
-                                          return FigureHidden(p, w, h) > least;
-                                      }),
-                         places.end());
-        }
-        put(LeastCovered(others, places, w, h));
+        std::vector<WindowPlace> places = GridPlaces(w, h, nullptr, made);
+        if (OnScreen(made, w, h)) places.insert(places.begin(), made);
+        put(LeastHidden(open, places, w, h, made));
         return;
     }
     window.placedAs = int(which);
     // Where it was made, when asked, before all: while it is on the screen above the typing
     // line, clear of the player and free of the open windows.
-    if (const ClipRect madeRect = RectAt(made, w, h);
-        madeFirst && made.x >= 0 && made.y >= 0 && madeRect.right <= kScreenWidth &&
-        madeRect.bottom <= kPlacesBottom && Overlap(madeRect, *keep) == 0 &&
-        Covered(others, madeRect) == 0) {
+    if (const ClipRect madeRect = RectAt(made, w, h); madeFirst && OnScreen(made, w, h) &&
+                                                      Overlap(madeRect, *keep) == 0 &&
+                                                      open.Covered(madeRect) == 0) {
         put(made);
         return;
     }
@@ -281,7 +337,7 @@ void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPl
         // openings).
         own = WindowPlace{std::clamp(last->x, 0, std::max(0, kScreenWidth - w)),
                           std::clamp(last->y, 0, std::max(0, kScreenHeight - h))};
-        if (Covered(others, RectAt(*own, w, h)) == 0) {
+        if (open.Covered(RectAt(*own, w, h)) == 0) {
             put(*own);
             return;
         }
@@ -289,27 +345,26 @@ void Place(CGump& window, PlacedWindow which, const CGump* owner, const WindowPl
     // Its corners, then the places clear of the player nearest to the first of them (or, for
     // a window beside another, nearest to the place it wants there, kept as low as the screen
     // lets it): the first free one.
-    std::vector<WindowPlace> corners;
-    std::vector<WindowPlace> grid = GridPlaces(w, h, keep);
-    if (wanted == nullptr) {
-        corners = WindowPlaces(which, w, h);
-        NearestFirst(grid, !corners.empty() ? corners.front() : made);
-    } else {
-        // Beside its owner: under it as low as the screen lets it, so that the room above it
-        // is left to other windows.
-        NearestFirst(grid, {wanted->x, std::max(wanted->y, kPlacesBottom - h)});
-    }
-    std::vector<WindowPlace> places = corners;
-    places.insert(places.end(), grid.begin(), grid.end());
-    if (std::optional<WindowPlace> free = FirstFree(others, places, w, h)) {
+    const std::vector<WindowPlace> corners =
+        wanted == nullptr ? WindowPlaces(which, w, h) : std::vector<WindowPlace>{};
+    // Beside its owner: under it as low as the screen lets it, so that the room above it is
+    // left to other windows.
+    const WindowPlace first = wanted != nullptr
+                                  ? WindowPlace{wanted->x, std::max(wanted->y, kPlacesBottom - h)}
+                              : !corners.empty() ? corners.front()
+                                                 : made;
+    std::vector<WindowPlace> places = GridPlaces(w, h, keep, first);
+    NearestFirst(places, first);
+    places.insert(places.begin(), corners.begin(), corners.end());
+    if (std::optional<WindowPlace> free = FirstFree(open, places, w, h)) {
         put(*free);
         return;
     }
-    // No room free of them: of its own place and its corners (the places clear of the player
-    // when it has none), the one that hides least of them, its own first among equals.
-    if (!corners.empty()) places = corners;
+    // No room free of them: of its own place, its corners and every place clear of the player,
+    // the one that hides the fewest pixels of them, the nearest to its own place (else to the
+    // first of its places) among equals.
     if (own) places.insert(places.begin(), *own);
-    put(places.empty() ? made : LeastCovered(others, places, w, h));
+    put(places.empty() ? made : LeastHidden(open, places, w, h, own ? *own : first));
 }
 
 }  // namespace

@@ -7,28 +7,26 @@
 // opens where it stood when it last closed (where the player left it) while no open window
 // covers any of that place; else at the first of its places that the open windows leave free,
 // else at the free place clear of the player nearest to the first of them; else, when the
-// screen has no room free of them, at the one of its places that hides least of any open
-// window. So a newcomer's backpack, journal, skills, status and spellbook open side by side
-// instead of on one another, a corpse's box beside them, and each comes back where it was
-// whenever it can. A container other than the backpack opens first at the spot the options
-// give it (cascaded with OffsetGumps, else the top right corner) when that leaves the player
-// and the open windows in sight.
-// A shop's bill opens beside its shop: at the free place clear of the player nearest to its
-// place under the shop, as low as the screen lets it (the room above it is left to the
-// journal and the like), and the two move together from there. A window too large to stand clear
-// of the player anywhere (the board and the open book, larger by their fixed layouts than any
-// room beside the player) opens where it was made while the open windows leave that free, else
-// at the free place nearest to it, else where it hides least of any of them; it keeps no place
-// of its own. A book or a board, read over the world, takes of those the places that hide the
-// least of the player's figure, even when no place is free of the windows.
-// The paperdoll keeps its top right corner; a saved desktop puts its windows back where they
-// were, a status bar torn off the world view stays where the pointer let it go, a window the
-// server places (a server gump) stands where it says, and the questions the server or the game
-// asks (menus, text queries, hue pickers, tips, yes/no) stand at their own places, to be
-// answered and gone; a menu of texts, as wide as the middle of the screen, stands above or
-// under the player rather than over it. A window minimised into the
-// registry's slots (gump.h) takes the first slot that leaves the player and the open windows in
-// sight.
+// screen has no room free of them, at the place clear of the player (searched over the whole
+// screen, a few pixels apart) that hides the fewest pixels of the open windows. So a newcomer's
+// backpack, journal, skills, status and spellbook open side by side instead of on one another, a
+// corpse's box beside them, and each comes back where it was whenever it can. A container other
+// than the backpack opens first at the spot the options give it (cascaded with OffsetGumps, else
+// the top right corner) when that leaves the player and the open windows in sight. A shop's bill
+// opens beside its shop: at the free place clear of the player nearest to its place under the shop,
+// as low as the screen lets it (the room above it is left to the journal and the like), and the two
+// move together from there. A window too large to stand clear of the player anywhere (the board and
+// the open book, larger by their fixed layouts than any room beside the player) is read over the
+// world: it opens where it hides least of the player's head and body (the book over the feet at
+// most), even when that covers another window, then where it hides the fewest pixels of the open
+// windows, then nearest to where it was made; it keeps no place of its own. The paperdoll keeps its
+// top right corner; a saved desktop puts its windows back where they were, a status bar torn off
+// the world view stays where the pointer let it go, a window the server places (a server gump)
+// stands where it says, and the questions the server or the game asks (menus, text queries, hue
+// pickers, tips, yes/no) stand at their own places, to be answered and gone; a menu of texts, as
+// wide as the middle of the screen, stands above or under the player rather than over it. A window
+// minimised into the registry's slots (gump.h) takes the first slot that leaves the player and the
+// open windows in sight.
 #include <vector>
 
 #include "client/data/pictures/pixel_spans.h"
@@ -60,6 +58,9 @@ inline constexpr ClipRect kPlayerFigureArea{285, 140, 355, 268};
 // figure anywhere (the open spellbook is wider than either side of the player and taller than
 // the room under it) stands clear of this.
 inline constexpr ClipRect kPlayerFigure{290, 150, 350, 250};
+// The figure above its feet (its lowest 22 rows): what a window read over the player, too large
+// to stand clear of the figure, leaves in sight wherever the screen lets it.
+inline constexpr ClipRect kPlayerHeadAndBody{290, 150, 350, 228};
 // The lowest row a place reaches: the typing line keeps the bottom rows.
 inline constexpr int kPlacesBottom = 460;
 
@@ -75,11 +76,12 @@ std::vector<WindowPlace> WindowPlaces(PlacedWindow which, int width, int height)
 // Puts the window (of its current size) where its kind's window stood when it last closed,
 // kept on the screen, while the other open top-level windows cover none of it; else at the
 // first of its kind's places they leave free, else at the free place clear of the player
-// nearest to the first of them, else at the one of its kind's places (its own first) that
-// hides the least share of any one of them, and of those the one they cover least.
-// A window too large to stand clear of the player anywhere stays where it was made while the
-// open windows leave that free, else it takes the free place nearest to it, else the place
-// that hides least of them; it keeps no place.
+// nearest to the first of them, else, of its own place, its kind's places and every place
+// clear of the player, at the one that hides the fewest pixels of them, the nearest to its own
+// place (else to the first of its kind's) among equals.
+// A window too large to stand clear of the player anywhere takes, of every place on the screen
+// and where it was made, the one that hides least of the player's head and body, then the
+// fewest pixels of the open windows, then the nearest to where it was made; it keeps no place.
 // The window is marked as of its kind (CGump::placedAs), so that its place is kept when it
 // closes.
 void PlaceWindow(CGump& window, PlacedWindow which);
@@ -90,7 +92,8 @@ void PlaceWindowFromWhereMade(CGump& window, PlacedWindow which);
 // The same for a window that belongs beside another, linked yet or not (a shop's bill beside
 // its shop): clear of that one too; when its own place is taken, at the free place clear of the
 // player nearest to `wanted` (no higher than the screen's bottom lets it stand), else at the
-// place clear of the player that hides least of them.
+// place clear of the player that hides the fewest pixels of them, the nearest to its own place
+// (else to `wanted`) among equals.
 void PlaceWindowBeside(CGump& window, PlacedWindow which, const CGump& owner, WindowPlace wanted);
 // A question (a menu of texts) across the middle of the screen: at the middle when that leaves
 // the room round the player's figure in sight, else just under or over that room, else under

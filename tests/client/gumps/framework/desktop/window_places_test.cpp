@@ -1,9 +1,13 @@
 // The player's own windows open beside the player, not over it, and not on one another: the
-// first time and every later time, where they stood when they closed while that is free.
+// first time and every later time, where they stood when they closed while that is free. Where
+// nothing is free they hide the fewest pixels of the others, and a book read over the player
+// hides no more than its feet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +53,97 @@ constexpr Window kSpellbook{"spellbook", PlacedWindow::kSpellbook, 380, 210};
 // What a window must leave in sight of the player.
 ClipRect FigureFor(const Window& w) {
     return w.kind == PlacedWindow::kSpellbook ? kFigureItself : kFigure;
+}
+
+// Every place a window of a size may take on the screen above the typing line: a step of 8
+// pixels apart from the top left, and at the right and bottom edges.
+std::vector<WindowPlace> EveryPlace(int width, int height) {
+    const auto steps = [](int last) {
+        std::vector<int> at;
+        for (int v = 0; v < last; v += 8)
+            at.push_back(v);
+        at.push_back(last);
+        return at;
+    };
+    std::vector<WindowPlace> places;
+    for (const int y : steps(std::max(0, kPlacesBottom - height)))
+        for (const int x : steps(std::max(0, kScreenWidth - width)))
+            places.push_back({x, y});
+    return places;
+}
+
+// The open windows' pixels, marked one by one: how many of them a rectangle hides (a pixel
+// under two windows is one pixel hidden).
+class OpenPixels {
+public:
+    explicit OpenPixels(const std::vector<ClipRect>& open)
+        : upTo_(kScreenHeight, std::vector<int>(kScreenWidth + 1)) {
+        std::vector<std::vector<bool>> shown(kScreenHeight, std::vector<bool>(kScreenWidth));
+        for (const ClipRect& r : open)
+            for (int y = std::max(0, r.top); y < std::min(kScreenHeight, r.bottom); ++y)
+                for (int x = std::max(0, r.left); x < std::min(kScreenWidth, r.right); ++x)
+                    shown[y][x] = true;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                upTo_[y][x + 1] = upTo_[y][x] + (shown[y][x] ? 1 : 0);
+    }
+    int Hidden(const ClipRect& r) const {
+        int hidden = 0;
+        const int left = std::clamp(r.left, 0, kScreenWidth);
+        const int right = std::clamp(r.right, left, kScreenWidth);
+        for (int y = std::max(0, r.top); y < std::min(kScreenHeight, r.bottom); ++y)
+            hidden += upTo_[y][right] - upTo_[y][left];
+        return hidden;
+    }
+
+private:
+    std::vector<std::vector<int>> upTo_;  // each row's pixels shown left of a column
+};
+
+// What a window at a place hides: of the player's head and body, and of the open windows.
+struct Hides {
+    int headAndBody = 0;
+    int windows = 0;
+    auto operator<=>(const Hides&) const = default;
+};
+
+// What the player must keep in sight of a window of a size: the figure with the room round it
+// where some place leaves that, else the figure itself, else nothing (a window read over it).
+const ClipRect* PlayerKept(int width, int height) {
+    for (const ClipRect* keep : {&kPlayerFigureArea, &kPlayerFigure})
+        for (const WindowPlace& p : EveryPlace(width, height))
+            if (Overlap({p.x, p.y, p.x + width, p.y + height}, *keep) == 0) return keep;
+    return nullptr;
+}
+
+// The window hides no more, head and body first, than the best place of the grid the player
+// leaves it, found by trying each; it stands on the screen, clear of what the player keeps.
+::testing::AssertionResult HidesLeast(const CGump& window, const std::vector<ClipRect>& open) {
+    const OpenPixels pixels(open);
+    const ClipRect* keep = PlayerKept(window.width, window.height);
+    const auto hides = [&](const ClipRect& r) {
+        return Hides{Overlap(r, kPlayerHeadAndBody), pixels.Hidden(r)};
+    };
+    std::optional<std::pair<Hides, WindowPlace>> best;
+    for (const WindowPlace& p : EveryPlace(window.width, window.height)) {
+        const ClipRect r{p.x, p.y, p.x + window.width, p.y + window.height};
+        if (keep != nullptr && Overlap(r, *keep) > 0) continue;
+        if (!best || hides(r) < best->first) best = {hides(r), p};
+    }
+    const ClipRect at = RectOf(window);
+    const Hides placed = hides(at);
+    auto failure = [&] {
+        return ::testing::AssertionFailure()
+               << "at " << window_room::Where(at) << " hiding " << placed.headAndBody
+               << " px of the head and body and " << placed.windows << " px of the windows";
+    };
+    if (at.left < 0 || at.top < 0 || at.right > kScreenWidth || at.bottom > kPlacesBottom)
+        return failure() << ", off the screen";
+    if (keep != nullptr && Overlap(at, *keep) > 0) return failure() << ", over the player";
+    if (best->first < placed)
+        return failure() << ", where " << best->second.x << "," << best->second.y << " hides "
+                         << best->first.headAndBody << " and " << best->first.windows;
+    return ::testing::AssertionSuccess();
 }
 
 TEST(OwnWindowPlaces, EveryPlaceIsOnScreenAndClearOfThePlayer) {
@@ -119,12 +214,12 @@ TEST_F(OwnWindowsOpening, ANewcomersWindowsOpenSideBySide) {
             CGump* g = OpenOwn(w);
             names += std::string(" ") + w.name;
             EXPECT_EQ(Overlap(RectOf(*g), FigureFor(w)), 0) << names;
-            for (CGump* other : open) {
-                // Never one on another: at most a strip of the smaller one is covered.
-                const int smaller = std::min(g->width * g->height, other->width * other->height);
-                EXPECT_LT(Overlap(RectOf(*g), RectOf(*other)), smaller / 2)
-                    << names << ": " << w.name << " at " << g->x << "," << g->y;
-            }
+            // On none of the others while some place is free of them, else hiding the fewest
+            // pixels of them.
+            std::vector<ClipRect> others;
+            for (const CGump* other : open)
+                others.push_back(RectOf(*other));
+            EXPECT_TRUE(HidesLeast(*g, others)) << names;
             open.push_back(g);
         }
     }
@@ -415,6 +510,109 @@ TEST_F(OwnWindowsOpening, EachWindowOpensClearOfTheOpenOnesAndOfThePlayer) {
         }
     }
     Desktop().modalGump = nullptr;
+}
+
+// The open book of a read-only book (the inn's chronicle): wider than either side of the player
+// and taller than the room above or below its head and body.
+constexpr Window kChronicle{"the chronicle", PlacedWindow::kBook, 410, 232};
+constexpr ClipRect kPackAtItsPlace{442, 268, 640, 460};
+
+// Where some place is free of the open windows but lies over the player's head and body, and a
+// place over no more than the feet covers a window, the book takes the latter, and of those the
+// one hiding least of the windows.
+TEST_F(OwnWindowsOpening, ABookReadOverThePlayerHidesNoMoreThanItsFeetWhateverWindowsAreOpen) {
+    const struct {
+        const char* what;
+        std::vector<ClipRect> open;
+    } cases[] = {
+        {"the spellbook and the pack", {{0, 250, 380, 460}, kPackAtItsPlace}},
+        {"a chest and the pack", {{0, 460 - 196, 228, 460}, kPackAtItsPlace}},
+        {"a corpse and the pack", {{0, 460 - 156, 248, 460}, kPackAtItsPlace}},
+        {"the status and the pack in the lower corners", {{0, 320, 264, 460}, kPackAtItsPlace}},
+        {"the spellbook at the right and the pack at the left",
+         {{260, 250, 640, 460}, {0, 268, 198, 460}}},
+        {"the pack and a chest under the player", {{221, 268, 419, 460}, {420, 300, 640, 460}}},
+        {"the status at the top left and the pack", {{0, 0, 264, 140}, kPackAtItsPlace}},
+        {"a chest and a corpse under either side", {{0, 264, 228, 460}, {392, 304, 640, 460}}},
+        {"a window under the player's feet", {{190, 240, 450, 460}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desktop().DeleteAllGumps();
+        window_room::OpenWindowsAt(c.open);
+        // Some place over the head and body is free of the windows.
+        const bool anyFree =
+            std::ranges::any_of(EveryPlace(kChronicle.width, kChronicle.height), [&](auto p) {
+                const ClipRect r{p.x, p.y, p.x + kChronicle.width, p.y + kChronicle.height};
+                return std::ranges::all_of(
+                    c.open, [&](const ClipRect& o) { return window_room::Apart(r, o); });
+            });
+        ASSERT_TRUE(anyFree);
+        const CGump* book = OpenOwn(kChronicle);
+        EXPECT_EQ(Overlap(RectOf(*book), kPlayerHeadAndBody), 0)
+            << "the book at " << book->x << "," << book->y;
+        EXPECT_TRUE(HidesLeast(*book, c.open));
+    }
+}
+
+// Layouts where no place clear of the player is free of the open windows, drawn from a seed:
+// each window opens where it hides the fewest pixels of them, as a search of every place on the
+// grid finds (the book, over the player anywhere, where it hides least of the head and body
+// first).
+TEST_F(OwnWindowsOpening, WhereNoPlaceIsFreeAWindowHidesTheFewestPixelsOfTheOthers) {
+    const Window opening[] = {
+        kJournal,
+        kSkills,
+        kStatus,
+        kBackpack,
+        kRadar,
+        kSpellbook,
+        {"a chest", PlacedWindow::kContainer, 228, 196},
+        {"a shop", PlacedWindow::kShop, 262, 258},
+        {"a sign", PlacedWindow::kSign, 300, 200},
+        kChronicle,
+    };
+    // The sizes of the windows open, the demo's and a few others.
+    const std::pair<int, int> sizes[] = {{264, 140}, {280, 300}, {198, 192}, {262, 310},
+                                         {380, 210}, {260, 260}, {254, 228}, {228, 196},
+                                         {100, 100}, {160, 60},  {410, 232}, {80, 300}};
+    for (u32 seed = 1; seed <= 50; ++seed) {
+        std::mt19937 draw(seed);
+        const Window& w = opening[draw() % std::size(opening)];
+        const ClipRect* keep = PlayerKept(w.width, w.height);
+        const auto anyFree = [&](const std::vector<ClipRect>& open) {
+            for (const WindowPlace& p : EveryPlace(w.width, w.height)) {
+                const ClipRect r{p.x, p.y, p.x + w.width, p.y + w.height};
+                if ((keep == nullptr || Overlap(r, *keep) == 0) &&
+                    std::ranges::all_of(open, [&](auto& o) { return window_room::Apart(r, o); }))
+                    return true;
+            }
+            return false;
+        };
+        // Windows anywhere on the screen until none of the places is free.
+        std::vector<ClipRect> open;
+        while (open.empty() || anyFree(open)) {
+            if (open.size() == 6) open.clear();
+            const auto [width, height] = sizes[draw() % std::size(sizes)];
+            const int right = kScreenWidth - width, bottom = kPlacesBottom - height;
+            // Half of them in a corner of the screen or the middle of its top or bottom edge,
+            // where windows open, the others anywhere.
+            const WindowPlace corners[] = {{0, 0},          {0, bottom},         {right, 0},
+                                           {right, bottom}, {right / 2, bottom}, {right / 2, 0}};
+            const WindowPlace at = draw() % 2 == 0 ? corners[draw() % std::size(corners)]
+                                                   : WindowPlace{int(draw() % u32(right + 1)),
+                                                                 int(draw() % u32(bottom + 1))};
+            open.push_back({at.x, at.y, at.x + width, at.y + height});
+        }
+        std::string layout = std::string(w.name) + " opened over";
+        for (const ClipRect& r : open)
+            layout += " " + window_room::Where(r);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + layout);
+        Desktop().DeleteAllGumps();
+        ForgetWindowPlaces();
+        window_room::OpenWindowsAt(open);
+        EXPECT_TRUE(HidesLeast(*OpenOwn(w), open));
+    }
 }
 
 // A window minimised (the spellbook a spell was cast from) goes to the first slot of the

@@ -65,8 +65,10 @@ TEST_F(TradeGumpTest, OpensWithBothOffersTheNamesAndTwoBoxes) {
     Start();
     CTradeGump* t = Window();
     ASSERT_NE(t, nullptr);
+    // This picture is too large to stand clear of the player: the window hides as little of
+    // the head and body as it can, as low as the screen lets it.
     EXPECT_EQ(t->x, 0);
-    EXPECT_EQ(t->y, 0);
+    EXPECT_EQ(t->y, kPlacesBottom - 250);
     ASSERT_NE(t->OwnBox(), nullptr);
     ASSERT_NE(t->PartnerBox(), nullptr);
     EXPECT_EQ(t->OwnBox()->x, 46);
