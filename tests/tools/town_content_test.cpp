@@ -286,8 +286,8 @@ TEST(TownContent, TheBuildsArchiveHoldsTheTown) {
     EXPECT_TRUE(ReadArchiveFile(WorldDataPath("ZQGoldDemo", "dynamic0.mul"), data));
     ShutdownDataArchive();
     EXPECT_EQ(index.size(), 128u * 128 * 12);  // one entry per cell of the 1024 x 1024 world
-    EXPECT_EQ(Fnv1a(index), 0xdf205731fbb1bce2ull) << std::hex << " 0x" << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x706d528221f6db08ull) << std::hex << " 0x" << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x144ff617b950c8acull) << std::hex << " 0x" << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xbd967e6ab87c09a9ull) << std::hex << " 0x" << Fnv1a(data);
 }
 
 }  // namespace

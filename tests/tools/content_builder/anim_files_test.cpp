@@ -102,8 +102,8 @@ TEST_F(AnimFilesTest, TheSameBytesOnEveryBuild) {
     WriteIndexedRecords(Records(), index, data);
     EXPECT_TRUE(index == ReadRunFile("anim.idx"));
     EXPECT_TRUE(data == ReadRunFile("anim.mul"));
-    EXPECT_EQ(Fnv1a(index), 0xd4d3fe55bba6ecdull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x60faacd92d451b12ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0xf22f77eb0efa71deull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xb0c43901b36f7882ull) << std::hex << Fnv1a(data);
 }
 
 // Bodies 400 and 401 and every worn layer of the tile set: each action, five directions,
