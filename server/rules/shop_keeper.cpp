@@ -937,6 +937,59 @@ int BuyUnits(CShopKeeper& shop, CItem& item, int n, s64& spent, s64 budget) {
     return bought;
 }
 
+// The script named for what is made of a stock item when it is sold ("" for none).
+std::string AfterShopScriptOf(const CItem& item) {
+    const CStr* name = ObjVars::GetString(item.ScriptAttachments(), "afterShopScript");
+    return name ? name->GetText() : "";
+}
+
+// Whether two stock items offer the same goods: the same graphic, hue and template, the same
+// scripts, and the same script for what is made of them.
+bool SameGoods(const CItem& a, const CItem& b) {
+    return a.GetType() == b.GetType() && a.GetHue() == b.GetHue() &&
+           a.GetTemplateId() == b.GetTemplateId() &&
+           ObjScripts::HasSameScripts(a.ScriptAttachments(), b.ScriptAttachments()) &&
+           AfterShopScriptOf(a) == AfterShopScriptOf(b);
+}
+
+// The stock items that offer the same goods join into the first of them, so that the shop's
+// window lists each kind once: a template may name a kind on two lines, and a world saved
+// before kept both. The joined item wants what they held together, as each restocked item
+// wants what it holds.
+void JoinStockOfAKind(CShopKeeper& shop) {
+    const u32 shopSerial = shop.GetSerial();
+    CContainer* stock = ContainerOn(&shop, kShopStockLayer);
+    if (!stock) return;
+    std::vector<u32> items;
+    for (CItem* c = stock->GetFirstChild(); c; c = c->GetNextSibling())
+        items.push_back(c->GetSerial());
+    const auto inStock = [&](u32 serial) -> CItem* {
+        CItem* item = serial ? g_objectManager.FindBySerial(serial) : nullptr;
+        if (!IsObjectAlive(shopSerial, &shop)) return nullptr;
+        CContainer* now = ContainerOn(&shop, kShopStockLayer);
+        return item && now && item->GetContainer() == now ? item : nullptr;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        bool joined = false;
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            CItem* first = inStock(items[i]);
+            CItem* other = inStock(items[j]);
+            if (!first) break;
+            if (!other || !SameGoods(*first, *other)) continue;
+            TransferTypeResources(other, first, other->CountResourceUnits());
+            if (IsObjectAlive(items[j], other)) {
+                if (!other->IsDetached()) other->RemoveFromWorld();
+                if (IsObjectAlive(items[j], other)) other->DeleteSelf();
+            }
+            items[j] = 0;
+            joined = true;
+        }
+        if (CItem* first = joined ? inStock(items[i]) : nullptr)
+            SetObjectVariable(first, "stockTarget", kTypeInt,
+                              ScriptListValue::Int(first->CountResourceUnits()));
+    }
+}
+
 }  // namespace
 
 int CShopKeeper::Restock(int budget) {
@@ -974,6 +1027,10 @@ int CShopKeeper::Restock(int budget) {
             SetObjectVariable(item, "stockTarget", kTypeInt,
                               ScriptListValue::Int(item->CountResourceUnits()));
     }
+    // Each item was brought to its own level first: joined before, two new items of five
+    // would count as one of ten that nothing was sold of, and be cut to one.
+    JoinStockOfAKind(*this);
+    if (!IsObjectAlive(shopSerial, this)) return ClampInt(spent);
     ResellBoughtGoods(*this);
     return ClampInt(spent);
 }

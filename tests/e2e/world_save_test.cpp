@@ -402,8 +402,8 @@ TEST(DemoTownE2E, TheServerStartsWithTheTownAndARestartKeepsIt) {
         {1073741836, "chest", "C", "1004", "404 559 0", ""},
         {22, "townsfolk", "N", "10", "386 576 0", "townguide"},
         {37, "guard", "G", "11", "393 592 0", ""},
-        {51, "baker", "S", "12", "401 560 0", "shopkeeper"},
-        {1073741906, "smith's chest", "C", "1013", "375 561 0", ""},
+        {51, "baker", "S", "12", "402 560 0", "shopkeeper"},
+        {1073741909, "smith's chest", "C", "1013", "375 561 0", ""},
     };
     auto records = RecordsBySerial(saved.data);
     for (const Expected& e : town) {
@@ -425,7 +425,7 @@ TEST(DemoTownE2E, TheServerStartsWithTheTownAndARestartKeepsIt) {
     // The smith's chest holds the sword its template's magic line always makes.
     int swordsInSmithsChest = 0;
     for (auto& [serial, fields] : records)
-        swordsInSmithsChest += fields["cont"] == "1073741906" && fields["type"] == "3937";
+        swordsInSmithsChest += fields["cont"] == "1073741909" && fields["type"] == "3937";
     EXPECT_EQ(swordsInSmithsChest, 1);
     EXPECT_GE(onFirstTownsperson, 2);
     EXPECT_EQ(records[22]["name"], "Fenna");

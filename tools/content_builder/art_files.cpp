@@ -338,6 +338,10 @@ const std::vector<StaticDrawing>& StaticDrawings() {
         {kPlateArmour, 1, "plate_armour"},
         {kSteelHelm, 1, "steel_helm"},
         {kArmourStand, 1, "armour_stand"},
+        {kBakersApron, 1, "bakers_apron"},
+        {kBreadOven, 1, "bread_oven"},
+        {kBakersCounter, 1, "bakers_counter"},
+        {kBakerySign, 1, "bakery_sign"},
     };
     return drawings;
 }

@@ -65,6 +65,10 @@ constexpr Colours kLoaf = {"#d8953e", "#b07430", "#5a3410"};
 constexpr Colours kVelvet = {"#6e2c80", "#501f5e", "#1c0a22"};
 constexpr Colours kLace = {"#f6f4ec", "#d2d0c6", "#4a4a44"};
 constexpr Colours kCream = {"#eadcb4", "#c8ba94", "#4a3a18"};
+// The baker's apron of unbleached linen, and the flour on it and on her: white, its edge only a
+// shade darker, so that it lies on what it dusts as powder rather than cloth.
+constexpr Colours kOatLinen = {"#dac8a4", "#b4a484", "#3c3428"};
+constexpr Colours kFlour = {"#fbfaf6", "#e4e1d8", "#d8d4c8"};
 // The orc's skin, in the greys that take its hue as the body's own skin does (a hue picks its
 // shade by the red of a pixel, and these have the red of the skin's fill, far side and line).
 constexpr Colours kOrcSkin = {"#e0e0e0", "#b8b8b8", "#3a3a3a"};
@@ -965,6 +969,44 @@ void Apron(Sketch& k, const Skeleton& s) {
                   kLinen, false, 0.14);
 }
 
+// The baker's apron: a wide bib to the shoulders and a skirt past the knees, of unbleached linen
+// so that the flour shows on it, white where she wipes her hands and dusted down its front; the
+// flour lies on her bare forearms and her hands too. Drawn with this layer, over the body's, the
+// flour goes only on an arm the body does not hide.
+void BakersApron(Sketch& k, const Skeleton& s) {
+    for (int i = 0; i < 2; ++i) {
+        if (IsFar(k, i)) continue;
+        Arm(k, s, i, 0, 2.0, kFlour, 0.74, 1, 0.22);
+        k.Ball(s.hand[i] + s.armDir[i] * 0.8, 1.4, kFlour, false, 0.23);
+        k.Dot(s.elbow[i] + s.armDir[i] * 3.0, 0.6, kFlour.fill, 0.24);
+    }
+    const Vec knees = (s.knee[0] + s.knee[1]) * 0.5;
+    if (k.Facing() < -0.2) {
+        k.Segment(s.hip[0] + Vec{-2.2, -0.4, 3.2}, s.hip[1] + Vec{2.2, -0.4, 3.2}, 0.9, kOatLinen,
+                  false, 0.14);
+        k.Segment(s.pelvis + Vec{0, -3.2, 3.2}, s.pelvis + Vec{0.8, -3.4, 0.2}, 0.8, kOatLinen,
+                  false, 0.15);
+        return;
+    }
+    k.Polygon(
+        {s.neck + Vec{-2.8, 2.9, -2.2}, s.neck + Vec{2.8, 2.9, -2.2}, s.pelvis + Vec{4.4, 3.7, 3.2},
+         knees + Vec{4.8, 4.0, -3.0}, knees + Vec{-4.8, 4.0, -3.0}, s.pelvis + Vec{-4.4, 3.7, 3.2}},
+        kOatLinen, false, 0.15);
+    k.Segment(s.hip[0] + Vec{-2.2, 0.4, 3.2}, s.hip[1] + Vec{2.2, 0.4, 3.2}, 0.9, kOatLinen, false,
+              0.14);
+    for (int side : {-1, 1}) {
+        k.Segment(s.neck + Vec{side * 2.6, 2.7, -2.0}, s.neck + Vec{side * 1.6, 0.8, 0.8}, 0.7,
+                  kOatLinen, false, 0.14);
+        // Where she wipes her hands: a white print on either side of the skirt.
+        k.Dot(s.pelvis + Vec{side * 2.3, 4.1, -3.0}, 1.7, kFlour.fill, 0.16);
+        k.Dot(s.pelvis + Vec{side * 2.5, 4.1, -1.0}, 1.1, kFlour.fill, 0.16);
+    }
+    // The dust down its front, thickest over the lap where the dough was worked.
+    for (const Vec& d : {Vec{0, 3.6, -6.5}, Vec{-1.4, 3.7, -8.0}, Vec{1.6, 3.8, -9.5},
+                         Vec{-0.4, 3.9, -11.5}, Vec{0.6, 3.4, 6.0}, Vec{-1.0, 3.2, 10.0}})
+        k.Dot(s.pelvis + d, 1.0, kFlour.fill, 0.16);
+}
+
 // The banker's purse of gold: a fat bag of golden cloth hanging from the left fist by its
 // drawn neck, gold coins heaped at its mouth and one held up on its face, so that she reads as
 // the one who keeps the gold from every side.
@@ -1259,6 +1301,9 @@ void Clothes(Sketch& k, const Skeleton& s, FigurePart part, const HumanPose& pos
             break;
         case FigurePart::kBreadBasket:
             BreadBasket(k, s);
+            break;
+        case FigurePart::kBakersApron:
+            BakersApron(k, s);
             break;
         case FigurePart::kFineGown:
             FineGown(k, s);
@@ -1732,6 +1777,9 @@ bool WornFigurePart(int animation, FigurePart& part) {
         case 558: part = FigurePart::kOrcFace; return true;
         case 559: part = FigurePart::kPlateArmour; return true;
         case 560: part = FigurePart::kSteelHelm; return true;
+        case 561:
+            part = FigurePart::kBakersApron;
+            return true;
         case 600: part = FigurePart::kShortHair; return true;
         case 601: part = FigurePart::kLongHair; return true;
         case 602: part = FigurePart::kPonyTail; return true;

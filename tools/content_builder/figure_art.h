@@ -53,6 +53,7 @@ enum class FigurePart {
     kGoldPurse,   // the banker's purse of gold, carried in the left hand
     kSmithHammer,  // the smith's hammer, in the right hand
     kBreadBasket,  // the provisioner's basket of loaves, on the left arm
+    kBakersApron,  // the baker's floury apron, and the flour on her forearms and hands
     kFineGown,     // the banker's gown to the ankles, trimmed with gold, lace at the throat
     kOrcFace,      // an orc's heavy brow, tusked jaw, pointed ears and thick neck
     kOrcArmour,    // an orc's crude armour of hide and riveted iron

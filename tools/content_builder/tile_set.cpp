@@ -159,6 +159,7 @@ TileSet BuildTileSet() {
            {kTileWearable | kTileArticleA, 1, 3, 2, 12, "basket of loaves"});
     Static(t, kPlateArmour, 1, {armour, 1, 20, 22, 150, "plate armour"});
     Static(t, kSteelHelm, 1, {armour | kTileArticleA, 1, 5, 6, 55, "steel helm"});
+    Static(t, kBakersApron, 1, {kTileWearable | kTileArticleA, 1, 1, 12, 8, "baker's apron"});
     Static(t, kFineGown, 1, {kTileWearable | kTileArticleA, 1, 3, 22, 60, "fine gown"});
     Static(t, kOrcFace, 1, {kTileWearable | kTilePartialHue, 0, 0, 16, 0, "tusks"});
     Static(t, kOrcArmour, 1, {armour | kTileArticleAn, 1, 8, 13, 30, "orc's armour"});
@@ -227,6 +228,10 @@ TileSet BuildTileSet() {
     Static(t, kPalisadeCorner, 4, {wall, 20, 255, 0, 0, "palisade"});
     Static(t, kGatepost, 4, {wall | kTileArticleA, 24, 255, 0, 0, "gatepost"});
     Static(t, kBankCounter, 1, {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "bank counter"});
+    Static(t, kBreadOven, 1, {kTileImpassable | kTileArticleA, 16, 255, 0, 0, "bread oven"});
+    Static(t, kBakersCounter, 1,
+           {kTileImpassable | kTileArticleA, 10, 255, 0, 0, "baker's counter"});
+    Static(t, kBakerySign, 1, {kTileImpassable | kTileArticleA, 12, 255, 0, 0, "baker's sign"});
     Static(t, kBoardMessage, 1, {kTileArticleA, 0, 0, 0, 0, "message"});
     Static(t, kSpellbook, 1, {kTileContainer | kTileArticleA, 1, 3, 0, 25, "spellbook", 400});
     Static(t, kScrollOfLight, 1, {kTileArticleA, 0, 0, 0, 0, "scroll of light", 1});
@@ -252,7 +257,7 @@ const std::vector<WornAnimation>& DemoWornAnimations() {
         {kHalberd, 526},   {kKettleHelm, 550}, {kGuardMail, 551}, {kApron, 552},
         {kGoldPurse, 553}, {kSmithHammer, 554}, {kBreadBasket, 555}, {kFineGown, 556},
         {kOrcArmour, 557}, {kOrcFace, 558},     {kOrcAxe, 527},      {kPlateArmour, 559},
-        {kSteelHelm, 560},
+        {kSteelHelm, 560}, {kBakersApron, 561},
     };
     return worn;
 }

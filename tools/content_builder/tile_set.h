@@ -139,7 +139,7 @@ constexpr u16 kBoulder = 4981;       // a boulder in the meadow, impassable, hei
 // purse of gold, carried in the left hand (layer 2, no weapon); the smith's hammer in the right
 // hand (layer 1, no weapon) and the provisioner's basket of loaves on the left arm (layer 2);
 // the armourer's harness of plate, worn over his tunic and sleeves (layer 22, as a robe is), and
-// his open-faced steel helm (layer 6).
+// his open-faced steel helm (layer 6); the baker's floury apron (layer 12, where an apron goes).
 constexpr u16 kKettleHelm = 5140;
 constexpr u16 kGuardMail = 5141;
 constexpr u16 kHalberd = 5142;
@@ -149,6 +149,7 @@ constexpr u16 kSmithHammer = 5145;
 constexpr u16 kBreadBasket = 5146;
 constexpr u16 kPlateArmour = 5147;
 constexpr u16 kSteelHelm = 5148;
+constexpr u16 kBakersApron = 5149;
 // Buildings and landmarks: the bank's sign by its door, the provisioner's market stall, a
 // split-rail fence (along x, along y), the orcs' tent, the broken wall of the meadow's ruin,
 // the smith's anvil and rack of swords, and the armourer's stand with a suit of armour on it.
@@ -175,6 +176,11 @@ constexpr u16 kOrcFace = 5171;
 constexpr u16 kOrcArmour = 5172;
 constexpr u16 kOrcAxe = 5173;
 constexpr u16 kBankCounter = 5174;  // impassable, height 10
+// The baker's house: her oven of clay on its brick hearth, her counter with its loaves, and the
+// sign by her door with a pretzel painted on it.
+constexpr u16 kBreadOven = 5175;      // impassable, height 16
+constexpr u16 kBakersCounter = 5176;  // impassable, height 10
+constexpr u16 kBakerySign = 5177;     // impassable, height 12
 
 }  // namespace demo_tiles
 

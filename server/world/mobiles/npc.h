@@ -384,7 +384,7 @@ public:
     // The heartbeat's restock: countdown back to 200, Restock with the bank gold as budget,
     // the spent gold destroyed.
     void Replenish();
-    // Brings the stock toward its targets within the budget; the gold spent.
+    // Brings the stock toward its targets within the budget, one item a kind; the gold spent.
     int Restock(int budget);
 
     // "I cannot die." (nothing calls it).

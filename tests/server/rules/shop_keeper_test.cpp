@@ -838,6 +838,61 @@ TEST_F(ShopKeeperTest, TheBudgetStopsTheRestockAndTheSpentGoldIsGone) {
     EXPECT_EQ(smith->GetBankGold(), unit / 2);
 }
 
+// A restock leaves one stock item of each kind of goods: a second item of the same graphic,
+// hue, scripts and after-sale script joins the first, with the units both were brought to and
+// that sum as its target, so that the shop's window lists the kind once. An item of another hue
+// or after-sale script is other goods and keeps its own line.
+TEST_F(ShopKeeperTest, ARestockJoinsTheStockOfAKindIntoOneItem) {
+    using demo_tiles::kLongSword;
+    struct Case {
+        const char* what;
+        u16 hue;
+        const char* afterShop;
+        int lines, firstUnits;
+    };
+    const Case cases[] = {
+        {"the same goods join", 0, "", 1, 20},
+        {"another hue stays apart", 33, "", 2, 10},
+        {"another after-sale script stays apart", 0, "magicitem", 2, 10},
+    };
+    CPlayer* ann = Customer(Location(391, 576, 0));
+    int x = kShopSpot.x;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CShopKeeper* smith = MakeShop(kSmithTemplate, Location(x++, kShopSpot.y, 0));
+        ASSERT_NE(smith, nullptr);
+        CContainer* stock = Layer(smith, kShopStockLayer);
+        CItem* sword = FirstOf(stock, kLongSword);
+        ASSERT_NE(sword, nullptr);
+        SetUnits(sword, 4);
+        SetTarget(sword, 4);
+        CItem* second = g_objectManager.CreateItem(kLongSword);
+        second->SetHue(c.hue);
+        second->AddTypeResources(kShopSpot, 3);
+        SetTarget(second, 3);
+        if (*c.afterShop) {
+            const CStr name(c.afterShop);
+            SetObjectVariable(second, "afterShopScript", kTypeString, ScriptListValue::Ptr(&name));
+        }
+        ASSERT_TRUE(second->AddToContainer(stock, Location(-1, -1, 0)));
+        AttachTypeScript(second);
+        SetBankGold(smith, 1000000);
+
+        smith->Replenish();
+        int lines = 0;
+        for (CItem* i = stock->GetFirstChild(); i; i = i->GetNextSibling())
+            lines += i->GetType() == kLongSword;
+        EXPECT_EQ(lines, c.lines);
+        ASSERT_EQ(FirstOf(stock, kLongSword), sword);
+        EXPECT_EQ(sword->CountResourceUnits(), c.firstUnits);
+        EXPECT_EQ(smith->GetStockTarget(kLongSword), c.firstUnits);
+        smith->OpenBusiness(ann);
+        const auto lists = ReceivedBy(ann).Of(0x74);
+        ASSERT_FALSE(lists.empty());
+        EXPECT_EQ(lists.front()[7], 1 + c.lines) << "lines of the shop's list: a tunic, swords";
+    }
+}
+
 TEST_F(ShopKeeperTest, AShopWithoutStockIsNotMadeAndTheTownHasBoth) {
     // The template factory keeps a shopkeeper only with stock after its first restock.
     CShopKeeper* smith = MakeShop(kSmithTemplate, kShopSpot);

@@ -557,7 +557,7 @@ TEST_F(DemoScripts, EveryThingOfTheSquareIsNamedForWhatItIs) {
         {1001, "signpost"},     {1003, "healing stone"},
         {1050, "way-stone"},    {1060, "resurrection shrine"},
         {1016, "crier's horn"}, {1014, "wand"},
-        {1015, "bell"},         {1007, "shop sign"},
+        {1015, "bell"},         {1007, "baker's sign"},
         {1177, "help stone"},
     };
     for (const auto& [templateId, name] : named) {

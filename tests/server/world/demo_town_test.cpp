@@ -29,6 +29,16 @@ int LoadShippedSkills() {
     return g_skillTable.LoadFromText(table.str());
 }
 
+// The town's objects by the templates they were made from, in the order they were made.
+std::map<int, std::vector<CItem*>> ByTemplate(const std::vector<u32>& serials) {
+    std::map<int, std::vector<CItem*>> byTemplate;
+    for (u32 s : serials) {
+        CItem* item = g_objectManager.FindBySerial(s);
+        byTemplate[item->GetTemplateId()].push_back(item);
+    }
+    return byTemplate;
+}
+
 TEST_F(DemoTownTest, TheWorldIsNamedAfterTheDemoTown) {
     // The load names the world after its town, cut at the first '_'.
     EXPECT_STREQ(GetAreaServices().GetWorldAreaName(), "demo_town");
@@ -260,17 +270,14 @@ TEST_F(DemoTownTest, TheMeadowsCreaturesKeepOutOfTheTownAndNothingElse) {
 // beside them: the smith in his leather apron, hammer in hand, between his anvil and his rack of
 // swords; the provisioner in her linen apron, a basket of loaves on her arm, by her stall. The
 // banker stands before the bank facing the town, in her gown and shoes, her purse in hand, her
-// counter at her side. (The landmark goldens draw them so.)
+// counter at her side; the baker in her house facing her door, in her floury apron over tunic
+// and skirt, her counter of loaves at her side. (The landmark goldens draw them so.)
 TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
     using namespace demo_tiles;
     std::vector<u32> serials;
     std::string error;
     ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
-    std::map<int, std::vector<CItem*>> byTemplate;
-    for (u32 s : serials) {
-        CItem* item = g_objectManager.FindBySerial(s);
-        byTemplate[item->GetTemplateId()].push_back(item);
-    }
+    std::map<int, std::vector<CItem*>> byTemplate = ByTemplate(serials);
     struct Worn {
         int layer, graphic, hue;
     };
@@ -300,6 +307,12 @@ TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
          4,
          {{11, kLongHair, 11}, {22, kFineGown, 0}, {2, kGoldPurse, 0}, {3, kBoots, 0}},
          {{1045, Location(387, 542, 3)}}},
+        {"the baker",
+         12,
+         Location(402, 560, 0),
+         4,
+         {{12, kBakersApron, 0}, {13, kTunic, -1}, {23, kSkirt, 10}, {3, kBoots, 0}},
+         {{1048, Location(401, 561, 0)}}},
     };
     for (const Shopkeeper& shop : shops) {
         SCOPED_TRACE(shop.who);
@@ -313,7 +326,9 @@ TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
             CItem* item = npc->GetLayer(w.layer);
             ASSERT_NE(item, nullptr) << "layer " << w.layer;
             EXPECT_EQ(item->GetType(), w.graphic) << "layer " << w.layer;
-            EXPECT_EQ(item->GetHue(), w.hue) << "layer " << w.layer;
+            if (w.hue >= 0) {
+                EXPECT_EQ(item->GetHue(), w.hue) << "layer " << w.layer;
+            }
         }
         for (const auto& [goods, at] : shop.goods) {
             ASSERT_EQ(byTemplate[goods].size(), 1u) << goods;
@@ -321,6 +336,50 @@ TEST_F(DemoTownTest, TheShopkeepersStandDressedForTheirTradesBesideTheirGoods) {
             EXPECT_EQ(ChebyshevDistanceWrapped(at, shop.post), 1) << goods << " stands beside";
         }
     }
+}
+
+// The baker's house shows her trade to whoever comes to her door: she is a woman who stands
+// facing the door with nothing between her and it, her oven stands against the north wall
+// behind her, and her sign with its pretzel hangs beside the door, outside and clear of where
+// the door swings open (the tile west of the doorway, outside).
+TEST_F(DemoTownTest, TheBakersHouseShowsHerTrade) {
+    using namespace demo_tiles;
+    std::vector<u32> serials;
+    std::string error;
+    ASSERT_TRUE(BuildDemoTown(content->placements, serials, &error)) << error;
+    std::map<int, std::vector<CItem*>> byTemplate = ByTemplate(serials);
+    ASSERT_EQ(byTemplate[12].size(), 1u);
+    const CNPC* baker = byTemplate[12][0]->AsNPC();
+    ASSERT_NE(baker, nullptr);
+    EXPECT_EQ(baker->GetType(), 401) << "the baker's body is a man's";
+    const Location post = baker->GetWorldLocation();
+    const Location door = byTemplate[1000][1]->GetLocation();
+    ASSERT_EQ(door, Location(402, 563, 0));
+    EXPECT_EQ(post.x, door.x) << "she faces her door straight on";
+    for (int y = post.y + 1; y < door.y; ++y)
+        for (u32 s : serials) {
+            const CItem* item = g_objectManager.FindBySerial(s);
+            EXPECT_FALSE(!item->IsMobile() && item->GetLocation() == Location(post.x, y, 0))
+                << item->GetTemplateId() << " stands between the baker and her door";
+        }
+    struct Goods {
+        int templateNumber, graphic;
+        Location at;
+    } goods[] = {
+        {1047, kBreadOven, Location(403, 558, 0)},
+        {1048, kBakersCounter, Location(401, 561, 0)},
+        {1007, kBakerySign, Location(403, 564, 0)},
+    };
+    for (const Goods& g : goods) {
+        ASSERT_EQ(byTemplate[g.templateNumber].size(), 1u) << g.templateNumber;
+        const CItem* item = byTemplate[g.templateNumber][0];
+        EXPECT_EQ(item->GetType(), g.graphic) << g.templateNumber;
+        EXPECT_EQ(item->GetLocation(), g.at) << g.templateNumber;
+    }
+    const Location swung(door.x - 1, door.y + 1, 0);
+    for (u32 s : serials)
+        EXPECT_NE(g_objectManager.FindBySerial(s)->GetLocation(), swung)
+            << "something stands where her door swings open";
 }
 
 // One man of the town is dressed and titled as the smith, the one who keeps the shop by the
@@ -364,7 +423,8 @@ TEST_F(DemoTownTest, OnlyTheSmithWhoKeepsTheShopIsDressedAndTitledAsASmith) {
             EXPECT_EQ(paperdollTitle(npc), std::string(npc->GetRealName()) + " the armourer");
         }
         if (npc->GetTemplateId() == 1040) smith = npc;
-        if (!npc->GetLayer(12) || npc->GetLayer(12)->GetType() != kApron) continue;
+        const CItem* apron = npc->GetLayer(12);
+        if (!apron || (apron->GetType() != kApron && apron->GetType() != kBakersApron)) continue;
         aproned.push_back(npc->GetTemplateId());
         const std::string title = paperdollTitle(npc);
         if (npc->GetLayer(1) && npc->GetLayer(1)->GetType() == kSmithHammer)

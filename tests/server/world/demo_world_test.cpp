@@ -24,6 +24,7 @@
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
+#include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
 #include "server/world/world_script_link.h"
 #include "tests/server/world/archive_town.h"
@@ -137,6 +138,10 @@ protected:
         }
         std::vector<u8> index, data;
         ASSERT_TRUE(ReadTownPairFromBuildsArchive(index, data)) << DataArchiveError();
+        // The server reads its world into a scheduler that stands at 0: a suite run before this
+        // one leaves the scheduler's scales and standings behind, and the town's saved standings
+        // read against them were not what a save wrote again.
+        TheScriptScheduler().Reset();
         DynamicLoadReport report;
         ASSERT_EQ(LoadDynamicObjects(index, data, "dynamic0.mul", &report), 0) << report.error;
         ASSERT_GT(report.loaded, 0);

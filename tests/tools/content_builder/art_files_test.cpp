@@ -40,8 +40,8 @@ TEST_F(ArtFilesTest, TheSameBytesOnEveryBuild) {
     WriteIndexedRecords(Records(), index, data);
     EXPECT_TRUE(index == ReadRunFile("artidx.mul"));
     EXPECT_TRUE(data == ReadRunFile("art.mul"));
-    EXPECT_EQ(Fnv1a(index), 0x3e23bc2d90f05288ull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0xee99098c0509f595ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0x441f4169c94ed2edull) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0xe9ee0193fe053e55ull) << std::hex << Fnv1a(data);
     std::vector<u8> index2, data2;
     WriteIndexedRecords(BuildDemoArt(), index2, data2);
     EXPECT_TRUE(index2 == index && data2 == data);

@@ -52,7 +52,7 @@ ClientFiles* ClientFilesTest::files_ = nullptr;
 
 TEST_F(ClientFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
-        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x6e3b5bf270b3bd1eull},
+        {"animdata.mul", 0x9bcc2f601a92c553ull},    {"tiledata.mul", 0x08ddad8d3ec0a994ull},
         {"hairhue.txt", 0xc987b5d12d439011ull},     {"hues.mul", 0x960de2d0e5e35433ull},
         {"map0.mul", 0x25db7fa7faafccc2ull},        {"skinhue.txt", 0xdfe2f42a31dc6e2cull},
         {"staidx0.mul", 0x1f52353943cd5e6full},     {"statics0.mul", 0xe20c2cfbcabfb8c5ull},

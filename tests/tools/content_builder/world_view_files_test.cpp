@@ -35,7 +35,7 @@ TEST_F(WorldViewFilesTest, TheSameBytesOnEveryBuild) {
     const std::map<std::string, u64> expected = {
         {"animinfo.mul", 0xfebbbd8596bfd17aull}, {"light.mul", 0x441fcac273263215ull},
         {"lightidx.mul", 0xf94cf6271105046aull}, {"palette.mul", 0x1fca9c016cd64965ull},
-        {"radarcol.mul", 0x473f12008687ad85ull}, {"texidx.mul", 0x3232c313e2437b4dull},
+        {"radarcol.mul", 0xdd884462d896af7full}, {"texidx.mul", 0x3232c313e2437b4dull},
         {"texmaps.mul", 0x4435e36684fedc04ull},
     };
     ASSERT_EQ(files_->size(), expected.size());

@@ -1,9 +1,9 @@
 // Golden frames of landmarks a stranger must be able to name, drawn by the world view from the
 // generated island: the healing stone and the way-stone alone on the square, the bank north of
 // the town (stone walls, roof, doorway, its sign and forecourt), the smith and the provisioner
-// at their posts beside their goods, the banker at her counter and the armourer by his stand,
-// the inn's door opened, the south and west gates of the town's palisade, the meadow's orcs'
-// camp and ruin, and the young wolf by the ruin beside a grey wolf.
+// at their posts beside their goods, the banker at her counter, the armourer by his stand and
+// the baker in her house, the inn's door opened, the south and west gates of the town's
+// palisade, the meadow's orcs' camp and ruin, and the young wolf by the ruin beside a grey wolf.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/world/map/client_map.h"
+#include "client/world/map/land_objects.h"
 #include "golden_frame.h"
 #include "tests/client/world/view/figure_fixture.h"
 #include "tests/client/world/view/world_view_scene.h"
@@ -64,9 +65,12 @@ TEST_F(LandmarkGoldenTest, TheBankIsABuildingWithItsSign) {
 // the banker on the bank's doorstep under its sign, facing the town, in her gown of purple and
 // gold, her purse in hand, her counter with its ledger, coins and scales at her side; the
 // armourer by the north gate, facing its gateway, in his plate armour over a red tunic and his
-// steel helm, his stand with a suit of armour on it at his side. A stranger must see two
-// shopkeepers and what each sells, the one who keeps the money, and the one whose trade is
-// armour.
+// steel helm, his stand with a suit of armour on it at his side; the baker in her house (its
+// roof hidden, as over a visitor inside), facing her door, in her apron of unbleached linen
+// white with flour over a red tunic and a brown skirt, flour on her forearms and hands, her
+// counter of loaves at her side, her oven glowing behind her, her sign with its pretzel
+// outside beside the door. A stranger must see two shopkeepers and what each sells, the one
+// who keeps the money, the one whose trade is armour and the one who bakes the bread.
 struct ShopkeeperScene {
     const char* golden;
     int body;
@@ -76,6 +80,7 @@ struct ShopkeeperScene {
     u8 facing = 3;  // toward the square
     int z = 0;
     std::array<int, 4> crop = {110, 95, 220, 130};  // left and up of the post, width, height
+    bool indoors = false;                           // under a roof, which is hidden
 };
 
 class ShopkeeperGoldenTest : public LandmarkGoldenTest,
@@ -85,6 +90,7 @@ TEST_P(ShopkeeperGoldenTest, AtThePostBesideTheGoods) {
     constexpr u16 kSkin = 1002;
     const ShopkeeperScene& scene = GetParam();
     CentreOn(scene.x, scene.y, scene.z);
+    if (scene.indoors) TheLevels().roofLevel = TheLevels().floodLevel = scene.z + 16;
     CClientMobile* keeper =
         StandingMobile(0x100, scene.body, scene.x, scene.y, scene.facing, kSkin, scene.z);
     u32 serial = 0x40000100;
@@ -95,7 +101,7 @@ TEST_P(ShopkeeperGoldenTest, AtThePostBesideTheGoods) {
     EXPECT_TRUE(Matches(scene.golden, scene.crop[0], scene.crop[1], scene.crop[2], scene.crop[3]));
 }
 
-constexpr u16 kHair = 1102, kDarkBrown = 11;
+constexpr u16 kHair = 1102, kDarkBrown = 11, kAuburn = 13;
 INSTANTIATE_TEST_SUITE_P(
     Town, ShopkeeperGoldenTest,
     ::testing::Values(ShopkeeperScene{"scene_smith",
@@ -147,7 +153,24 @@ INSTANTIATE_TEST_SUITE_P(
                                        {demo_tiles::kBoots, 0},
                                        {demo_tiles::kPlateArmour, 0}},
                                       {{demo_tiles::kArmourStand, {386, 556, 0}}},
-                                      2}),
+                                      2},
+                      ShopkeeperScene{"scene_baker",
+                                      401,
+                                      402,
+                                      560,
+                                      {{demo_tiles::kLongHair, kAuburn},
+                                       {demo_tiles::kTunic, 71},
+                                       {demo_tiles::kSkirt, 10},
+                                       {demo_tiles::kBoots, 0},
+                                       {demo_tiles::kBakersApron, 0}},
+                                      {{demo_tiles::kBakersCounter, {401, 561, 0}},
+                                       {demo_tiles::kBreadOven, {403, 558, 0}},
+                                       {demo_tiles::kDoor, {402, 563, 0}},
+                                       {demo_tiles::kBakerySign, {403, 564, 0}}},
+                                      4,
+                                      0,
+                                      {200, 170, 400, 320},
+                                      true}),
     [](const ::testing::TestParamInfo<ShopkeeperScene>& info) {
         return std::string(info.param.golden).substr(6);
     });

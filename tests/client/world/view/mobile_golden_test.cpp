@@ -20,7 +20,7 @@ using namespace demo_tiles;
 
 constexpr int kTileW = 80, kTileH = 115;
 constexpr u16 kSkin = 1002, kHair = 1102, kCloth = 20, kLeather = 35, kSteel = 60;
-constexpr u16 kOrcHue = 93, kDarkBrown = 11;
+constexpr u16 kOrcHue = 93, kDarkBrown = 11, kAuburn = 13;
 
 class MobileGoldenTest : public FigureFixture {
 protected:
@@ -177,7 +177,8 @@ TEST_P(TradeFiguresGoldenTest, DrawnAlone) {
 // tunic of the 40s and brown skirt, the banker's dark brown hair, the orc's green skin and the
 // face that takes it; the guard's gear, the armourer's plate armour over leather sleeves and
 // gloves and his steel helm, the linen apron, the boots, the hammer, the basket, the banker's
-// gown and purse and the orc's armour and axe unhued.
+// gown and purse and the orc's armour and axe unhued; the baker's auburn hair, red tunic and
+// brown skirt, her floury apron unhued.
 INSTANTIATE_TEST_SUITE_P(
     Trades, TradeFiguresGoldenTest,
     ::testing::Values(
@@ -214,6 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
         TradeFigure{"figure_banker",
                     401,
                     {{kLongHair, kDarkBrown}, {kFineGown, 0}, {kBoots, 0}, {kGoldPurse, 0}}},
+        TradeFigure{
+            "figure_baker",
+            401,
+            {{kLongHair, kAuburn}, {kTunic, 71}, {kSkirt, 10}, {kBoots, 0}, {kBakersApron, 0}}},
         TradeFigure{"figure_orc",
                     400,
                     {{kOrcFace, kOrcHue}, {kOrcArmour, 0}, {kOrcAxe, 0}},
