@@ -14,8 +14,12 @@
 // Each child also says how much of its memory the system backed with large pages (none when
 // they were refused). The end gives each figure's median in both modes and the median of the
 // rounds' ratios (allowed over refused), judged: large pages must not make the save, the load or
-// the fighting pulse slower, nor the town's tick dearer by more than 5 %. Where the system gives
-// no large pages at all both modes are alike, and the program says so and judges nothing.
+// the fighting pulse slower, nor the town's tick dearer by more than 5 %. A ratio is judged only
+// over the rounds whose run with large pages allowed had memory on them: in a round without,
+// both modes ran the same code on the same pages, and their ratio is the machine's noise (the
+// town, whose blocks stay on small pages, has differed by up to 1.46 times so). A measure with
+// no such round is printed, not judged. Where the system gives no large pages at all both modes are
+// alike, and the program says so and judges nothing.
 // The command line may name the measures to make (items, npcs, town); by default all three.
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -182,6 +186,8 @@ int main(int argc, char** argv) {
     std::vector<std::vector<std::vector<std::vector<double>>>> figures;
     for (const Measure& m : kMeasures)
         figures.emplace_back(m.figures.size(), std::vector<std::vector<double>>(kModes));
+    // Whether the run with large pages allowed had memory on them, by measure, a value a round.
+    std::vector<std::vector<bool>> onLargePages(std::size(kMeasures));
     for (int round = 0; round < kRounds; ++round) {
         for (size_t i = 0; i < std::size(kMeasures); ++i) {
             const Measure& m = kMeasures[i];
@@ -205,14 +211,16 @@ int main(int argc, char** argv) {
                     std::printf(" %s %.4g", m.figures[f], row[f]);
                     figures[i][f][mode].push_back(row[f]);
                 }
+                if (mode == kAllowed) onLargePages[i].push_back(row.back() > 0);
                 std::printf(" %s; %.0f MiB on large pages\n", m.unit, row.back() / 1024);
                 std::fflush(stdout);
             }
         }
     }
-    std::printf("\nmedians of %d rounds (ratio: large pages allowed / refused, the median of the "
-                "rounds' ratios)\n",
-                kRounds);
+    std::printf(
+        "\nmedians of %d rounds (ratio: large pages allowed / refused, the median of the "
+        "ratios of the rounds that had memory on large pages)\n",
+        kRounds);
     for (size_t i = 0; i < std::size(kMeasures); ++i) {
         const Measure& m = kMeasures[i];
         if (!Wanted(m, argc, argv)) continue;
@@ -221,18 +229,24 @@ int main(int argc, char** argv) {
             const std::vector<double>& off = figures[i][f][kRefused];
             std::vector<double> ratios;
             for (size_t r = 0; r < on.size(); ++r)
-                ratios.push_back(on[r] / off[r]);
+                if (onLargePages[i][r]) ratios.push_back(on[r] / off[r]);
+            std::printf("large pages, %s, %s (%s): allowed %.4g, refused %.4g; ", m.name,
+                        m.figures[f], m.unit, Median(on), Median(off));
+            if (ratios.empty()) {
+                std::printf("no round had memory on large pages, not judged\n");
+                continue;
+            }
             const double ratio = Median(ratios);
             // Larger is better: allowed must reach refused. Smaller is better: allowed must
             // stay under refused, the town's tick within 5 % of it.
             const double goal = m.largerIsBetter ? 1.0 : m.run == &TownTicks ? 1.05 : 1.0;
             const bool met = m.largerIsBetter ? ratio >= goal : ratio <= goal;
-            std::printf("large pages, %s, %s (%s): allowed %.4g, refused %.4g; allowed / refused: "
-                        "%.3f, rounds %.3f-%.3f (goal: %s %.2f) %s\n",
-                        m.name, m.figures[f], m.unit, Median(on), Median(off), ratio,
-                        *std::min_element(ratios.begin(), ratios.end()),
-                        *std::max_element(ratios.begin(), ratios.end()),
-                        m.largerIsBetter ? "at least" : "at most", goal, met ? "met" : "NOT MET");
+            std::printf(
+                "allowed / refused: %.3f, %zu of %zu rounds on large pages %.3f-%.3f "
+                "(goal: %s %.2f) %s\n",
+                ratio, ratios.size(), on.size(), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()),
+                m.largerIsBetter ? "at least" : "at most", goal, met ? "met" : "NOT MET");
         }
     }
     return 0;

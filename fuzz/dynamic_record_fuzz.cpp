@@ -33,4 +33,10 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
     emit(reinterpret_cast<const u8*>(noHits), sizeof noHits - 1);
     const char emptyHits[] = "@=P\0id=11\0hp=\0loc=c4=c4";
     emit(reinterpret_cast<const u8*>(emptyHits), sizeof emptyHits - 1);
+    // Objects a handler made: their scripts' standing, maker and crowd's standing, each lag
+    // alone and with its peak.
+    for (const bool peaks : {false, true}) {
+        const std::string scripted = save_fuzz::ScriptedSeedRecord(peaks);
+        emit(reinterpret_cast<const u8*>(scripted.data()), scripted.size());
+    }
 }

@@ -44,13 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           placed <= static_cast<int>(statics.size() / 7) * g_sectorGrid.GetCellCount());
     Check(g_liveObjects.staticsInUse == inUse + placed);
 
+    // Every seventh static is queried, up to kMostQueries (the seed of the demo's busiest 64
+    // cells makes 290): each query walks the statics of its cell, and an input whose index gives
+    // every cell the whole data spent seconds on queries that grow with the square of a cell's
+    // statics.
+    constexpr int kMostQueries = 512;
     int found = 0;
+    int queries = 0;
     for (int cell = 0; cell < g_sectorGrid.GetCellCount(); ++cell) {
         for (CStaticObject* s = g_sectorGrid.GetCell(cell)->statics; s; s = s->next) {
             const Location& loc = s->GetLocation();
             Check(g_sectorGrid.CellIndexAt(loc.x, loc.y) == cell);
             ++found;
-            if (found % 7 == 0) {
+            if (found % 7 == 0 && queries < kMostQueries) {
+                ++queries;
                 std::vector<MapSurface> surfaces;
                 g_worldMap.CollectSurfaces(surfaces, loc, 1, nullptr, 0);
                 g_worldMap.GetFloorZ(loc);

@@ -11,8 +11,7 @@
 namespace {
 
 void ReleaseAll() {
-    while (CStaticObject* s = g_sectorGrid.GetCell(0)->statics)
-        s->Release();
+    CStaticObject::ReleaseCell(0);
 }
 
 }  // namespace

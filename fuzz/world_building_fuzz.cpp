@@ -39,8 +39,7 @@ std::vector<TerrainSet> SeedSets() {
 
 void ReleaseStatics() {
     for (int i = 0; i < g_sectorGrid.GetCellCount(); ++i)
-        while (CStaticObject* s = g_sectorGrid.GetCell(i)->statics)
-            s->Release();
+        CStaticObject::ReleaseCell(i);
 }
 
 }  // namespace

@@ -197,10 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_effectSequence.Clear();
     DeleteAllObjects();
     // The statics go back to the pool (the scripts may have placed more).
-    for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n) {
-        while (CStaticObject* s = g_sectorGrid.GetCell(n)->statics)
-            s->Release();
-    }
+    for (int n = 0; n < g_sectorGrid.GetCellCount(); ++n)
+        CStaticObject::ReleaseCell(n);
     GetScriptManager().FreeReleasedInstances();
     FreeReleasedValues();
     return 0;

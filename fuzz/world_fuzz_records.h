@@ -165,4 +165,45 @@ inline std::string SeedRecord() {
     return out;
 }
 
+// Records of objects a handler made, so that the loader's rows for the scripts' standing, the
+// maker and the crowd's standing are reached: an item with a callback whose scheduled script time
+// stands behind its crowd's, one ahead of it, and one with no script, which keeps only its
+// maker. `peaks` writes each lag with the peak it reached beside it ("scriptlag=LAG PEAK").
+inline std::string ScriptedSeedRecord(bool peaks) {
+    const std::string scriptlag = peaks ? "scriptlag=-1250 4000" : "scriptlag=-1250";
+    const std::string crowdlag = peaks ? "crowdlag=-300 9000" : "crowdlag=-300";
+    const std::string ahead = peaks ? "scriptlag=700 700" : "scriptlag=700";
+    const std::string strings[] = {"@=D",
+                                   "id=1073741910",
+                                   "type=3821",
+                                   "loc=1 1 0",
+                                   "callback=2 4 9 0",
+                                   scriptlag,
+                                   "maker=townsign",
+                                   crowdlag,
+                                   "",
+                                   "@=D",
+                                   "id=1073741911",
+                                   "type=3821",
+                                   "loc=2 1 0",
+                                   "wom_var=int count 3",
+                                   ahead,
+                                   "maker=townsign",
+                                   crowdlag,
+                                   "",
+                                   "@=D",
+                                   "id=1073741912",
+                                   "type=3822",
+                                   "loc=3 1 0",
+                                   "maker=well",
+                                   "",
+                                   "end"};
+    std::string out;
+    for (const std::string& s : strings) {
+        out += s;
+        out += '\0';
+    }
+    return out;
+}
+
 }  // namespace save_fuzz

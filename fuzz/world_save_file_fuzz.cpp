@@ -59,6 +59,13 @@ extern "C" void ZqFuzzSeeds(void (*emit)(const u8* data, size_t size)) {
         EncodeSaveFile(kWorldSaveTag, world, save_fuzz::PairOf(save_fuzz::SeedRecord()), {},
                        &clock);
     emit(timed.data(), timed.size() - kDigestSize);
+    // Objects a handler made, each lag alone and with its peak.
+    for (const bool peaks : {false, true}) {
+        const std::vector<u8> scripted =
+            EncodeSaveFile(kWorldSaveTag, world,
+                           save_fuzz::PairOf(save_fuzz::ScriptedSeedRecord(peaks)), {}, &clock);
+        emit(scripted.data(), scripted.size() - kDigestSize);
+    }
 }
 
 extern "C" const char* ZqFuzzSummary() {

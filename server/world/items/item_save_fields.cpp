@@ -429,7 +429,19 @@ std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFields() {
          }},
     };
     static_assert(SaveFieldKeysAreUnique<CItem>(kRows));
+    // The scripts' rows are the last that write (ItemFieldsToWrite).
+    static_assert(WritingRowsFrom<CItem>(kRows, RowsBefore<CItem>(kRows, "scriptlag")) == 3);
     return kRows;
+}
+
+std::span<const SaveField<CItem>> ObjectFieldAccess::ItemFieldsToWrite(const CItem& o) {
+    // The standing, the maker and the crowd's standing are written only for an object a
+    // handler made or that has scripts, variables or callbacks: every other object, most of a
+    // world, stops before their rows on one test rather than visiting each.
+    static const std::span<const SaveField<CItem>> unscripted =
+        ItemFields().first(RowsBefore(ItemFields(), "scriptlag"));
+    if (o.maker_ == kNoMaker && !o.attachments_ && !o.callbacks_) return unscripted;
+    return ItemFields();
 }
 
 std::span<const SaveField<CWeapon>> ObjectFieldAccess::WeaponFields() {

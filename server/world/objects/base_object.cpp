@@ -1,6 +1,7 @@
 #include "server/world/objects/base_object.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "server/world/items/content_marks.h"
 #include "server/world/items/item.h"
@@ -335,9 +336,26 @@ CStaticObject* CStaticObject::Acquire() {
 
 void CStaticObject::Release() {
     if (!detached_) RemoveFromWorld();
+    ReturnToPool();
+}
+
+void CStaticObject::ReturnToPool() {
     poolNext = g_staticPool.free;
     g_staticPool.free = this;
     --g_liveObjects.staticsInUse;
+}
+
+void CStaticObject::ReleaseCell(int index) {
+    SectorCell* cell = g_sectorGrid.GetCell(index);
+    if (!cell || !cell->statics) return;
+    for (CStaticObject* s = std::exchange(cell->statics, nullptr); s;) {
+        CStaticObject* const next = s->next;
+        s->next = s->prev = nullptr;
+        s->detached_ = true;
+        s->ReturnToPool();
+        s = next;
+    }
+    GetPacketServices().NoteStaticsChanged(index);
 }
 
 void CStaticObject::PlaceInWorldQuiet(const Location& at) {

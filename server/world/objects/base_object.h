@@ -158,6 +158,9 @@ public:
     // A static object from the pool, and its return (leaves the world first).
     static CStaticObject* Acquire();
     void Release();
+    // Returns every static of the cell to the pool and notes the cell's statics changed, once:
+    // releasing them one by one notes each change with the statics the cell has left.
+    static void ReleaseCell(int cell);
 
     CStaticObject* next = nullptr;  // the statics chain of its cell
     CStaticObject* prev = nullptr;
@@ -165,6 +168,7 @@ public:
 
 private:
     void Unlink();
+    void ReturnToPool();
 };
 
 class CCountedObject : public CBaseObject {

@@ -204,7 +204,7 @@ void WriteOwnRecord(CItem& object, std::string& out, bool withLetter) {
                     ObjectFieldAccess::CorpseFields(), out);
     WriteSaveFields(object.AsWeapon(), ObjectFieldAccess::WeaponFields(), out);
     WriteSaveFields(object.AsMap(), ObjectFieldAccess::MapFields(), out);
-    WriteSaveFields(&object, ObjectFieldAccess::ItemFields(), out);
+    WriteSaveFields(&object, ObjectFieldAccess::ItemFieldsToWrite(object), out);
     out += '\0';
 }
 

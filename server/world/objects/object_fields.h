@@ -139,6 +139,10 @@ struct ObjectFieldAccess {
 
     // The save fields of each class, in the order a record holds them.
     static std::span<const SaveField<CItem>> ItemFields();
+    // The item rows an object's record is written by: every row, or for an object no handler
+    // made and with no script, variable or callback, those before the scripts' standing (the
+    // rows from there on write nothing for it).
+    static std::span<const SaveField<CItem>> ItemFieldsToWrite(const CItem& object);
     static std::span<const SaveField<CWeapon>> WeaponFields();
     static std::span<const SaveField<CMapItem>> MapFields();
     static std::span<const SaveField<CCorpse>> CorpseFields();

@@ -77,6 +77,24 @@ void WriteSaveFields(T* object, std::span<const SaveField<T>> rows, std::string&
     }
 }
 
+// The number of rows before the one keyed `key` (all of them when no row is).
+template <class T>
+constexpr size_t RowsBefore(std::span<const SaveField<T>> rows, std::string_view key) {
+    size_t n = 0;
+    while (n < rows.size() && key != rows[n].key)
+        ++n;
+    return n;
+}
+
+// The number of rows from the `first` on that write.
+template <class T>
+constexpr size_t WritingRowsFrom(std::span<const SaveField<T>> rows, size_t first) {
+    size_t n = 0;
+    for (size_t i = first; i < rows.size(); ++i)
+        n += rows[i].write ? 1 : 0;
+    return n;
+}
+
 // The decimal digits that begin the eight bytes at `p`: answers how many (0 to 8) and puts
 // their value in `value`. The bytes are taken as one word, the first in its lowest byte.
 [[gnu::always_inline]] inline int LeadingDigits(const char* p, u64& value) {

@@ -121,9 +121,7 @@ int LoadStatics(const std::vector<u8>& index, const std::vector<u8>& data) {
     const int cells = g_sectorGrid.GetCellCount();
     int placed = 0;
     for (int n = 0; n < cells; ++n) {
-        SectorCell* cell = g_sectorGrid.GetCell(n);
-        while (CStaticObject* old = cell->statics)
-            old->Release();
+        CStaticObject::ReleaseCell(n);
         const u8* record = nullptr;
         size_t length = 0;
         if (SectorRecordAt(index, data, n, record, length))

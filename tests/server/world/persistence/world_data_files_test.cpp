@@ -139,6 +139,38 @@ TEST_F(WorldDataFilesTest, StaticsRecordsOutsideTheDataAreSkipped) {
     EXPECT_EQ(LoadStatics(bad, data), 0);
 }
 
+// Loading the statics over cells that hold some gives every one back to the pool and notes each
+// such cell changed once, whatever it held: noting a change builds the cell's statics packet, so
+// a note for each static released one by one took a time that grew with the square of their
+// number.
+TEST_F(WorldDataFilesTest, LoadingStaticsOverACellFullOfThemReleasesThemAllAtOnce) {
+    ASSERT_EQ(g_sectorGrid.Build(0, 0, 16, 16), 0);
+    TerrainGrid area(0, 0, 16, 16, 0, 0);
+    constexpr int kMany = 100000;
+    std::vector<StaticEntry> crowded;
+    for (int i = 0; i < kMany; ++i)
+        crowded.push_back({kWall, i % 8, (i / 8) % 8, static_cast<s8>(i % 100), 0});
+    crowded.push_back({kTable, 12, 3, 0, 0});
+    std::vector<u8> index, data;
+    WriteStaticsFiles(area, crowded, index, data);
+    const int inUse = g_liveObjects.staticsInUse;
+    ASSERT_EQ(LoadStatics(index, data), kMany + 1);
+    ASSERT_EQ(g_liveObjects.staticsInUse, inUse + kMany + 1);
+
+    const std::vector<StaticEntry> one = {{kTable, 3, 4, 5, 0}};
+    WriteStaticsFiles(area, one, index, data);
+    packets.log.clear();
+    ASSERT_EQ(LoadStatics(index, data), 1);
+    EXPECT_EQ(g_liveObjects.staticsInUse, inUse + 1);
+    // Cell 0 (0-7, 0-7) and cell 2 (8-15, 0-7) held statics; the others held none.
+    EXPECT_EQ(packets.log, (std::vector<std::string>{"3F 0", "3F 2"}));
+    const CStaticObject* table = g_sectorGrid.CellAt(3, 4)->statics;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetType(), kTable);
+    EXPECT_EQ(table->next, nullptr);
+    EXPECT_EQ(g_sectorGrid.CellAt(12, 3)->statics, nullptr);
+}
+
 TEST_F(WorldDataFilesTest, AStaticsRecordHoldsTheLowBitsOfItsCoordinates) {
     const int corners[][2] = {{0, 0}, {4, 3}, {5, 0}, {0, 7}};
     for (const auto& corner : corners) {

@@ -34,12 +34,15 @@
 #include "server/world/mobiles/npc.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/objects/object_fields.h"
+#include "server/world/objects/world_bounds.h"
 #include "server/world/persistence/world_data_files.h"
 #include "server/world/persistence/world_init.h"
 #include "server/world/persistence/world_load.h"
 #include "server/world/persistence/world_save.h"
 #include "server/world/players/logged_out_list.h"
 #include "server/world/players/player_registry.h"
+#include "server/world/time/script_scheduler.h"
+#include "server/world/time/timed_callbacks.h"
 #include "server/world/world_test_support.h"
 #include "tests/doubles/core/log_capture.h"
 #include "tests/support/small_stack.h"
@@ -322,6 +325,47 @@ TEST_F(SaveRecordTest, ALivingCharactersOwnFreezeIsMarked) {
         EXPECT_EQ(has("frozen=1"), c.marked) << c.what;
         delete p;
     }
+}
+
+// The scripts' standing, the maker and the crowd's standing are written by what the object
+// has: a standing for an object with a script, a variable or a callback, its maker for one a
+// handler made, the crowd's standing for one that is both; an object with none of them, most
+// of a world, writes none.
+TEST_F(SaveRecordTest, TheScriptsStandingAndMakerAreWrittenByWhatTheObjectHas) {
+    ScriptScheduler& scheduler = TheScriptScheduler();
+    scheduler.Reset();
+    const u16 maker = MakerNamed("townsign");
+    scheduler.RestoreCrowd(maker, -300, -1);
+    const std::vector<std::string> all = {"scriptlag=-1250", "maker=townsign", "crowdlag=-300"};
+    struct Case {
+        bool made, callback, variable;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {false, false, false, {}},
+        {true, false, false, {"maker=townsign"}},
+        {false, true, false, {"scriptlag=-1250"}},
+        {false, false, true, {"scriptlag=-1250"}},
+        {true, true, false, all},
+        {true, false, true, all},
+    };
+    u32 serial = 100;
+    for (const Case& c : cases) {
+        CItem* item = Item(++serial);
+        item->PlaceInWorldQuiet(Location(1, 1, 0));
+        if (c.made) item->SetMaker(maker);
+        if (c.callback) AddCallback(item->TimedCallbacks(), serial, 40, 5, 1, nullptr);
+        if (c.variable) SetObjectVariable(item, "count", kTypeInt, ScriptListValue::Int(3));
+        scheduler.RestoreRecord(serial, -1250, -1);
+        std::vector<std::string> fields;
+        for (const std::string& f : Strings(Written(item))) {
+            const std::string key = f.substr(0, f.find('='));
+            if (key == "scriptlag" || key == "maker" || key == "crowdlag") fields.push_back(f);
+        }
+        EXPECT_EQ(fields, c.fields)
+            << "made " << c.made << ", callback " << c.callback << ", variable " << c.variable;
+    }
+    scheduler.Reset();
 }
 
 TEST_F(SaveRecordTest, LongValuesAreWrittenWhole) {
