@@ -1,11 +1,11 @@
 // The world tick's script work on the real server main loop in the shipped world, against the
 // hostile shapes it answers: crowds of handlers that end in time but together ask more than the
 // tick's share, one handler that holds every tick, ordinary handlers cut by the others' work,
-// one spinning object of a class, crowds of minute triggers, the deletion of many instances of a
-// minute class, and callbacks held back across a save. Throughout, the town's own light work (a
-// heartbeat every 5 pulses, a minute trigger) is served within 15 s, the game's own actions run
-// at their pulse, no tick passes 2.5 s and any 30 s holds 64 pulses or more; and so again in the
-// world restarted from its save where it matters.
+// one spinning object of a class, idle crowds that burst together, crowds of minute triggers, the
+// deletion of many instances of a minute class, and callbacks held back across a save.
+// Throughout, the town's own light work (a heartbeat every 5 pulses, a minute trigger) is served
+// within 15 s, the game's own actions run at their pulse, no tick passes 2.5 s and any 30 s
+// holds 64 pulses or more; and so again in the world restarted from its save where it matters.
 //
 // The clock is a manual one: between two ticks it moves on to the next tick's due time, and a
 // handler's step takes kStepMs on it, a pass of a spinner kPassMs (CallClock steps it at the
@@ -57,7 +57,8 @@ constexpr s32 kGameMinute = kPulsesPerGameMinute;
 // The town's own light work: a heartbeat (callback 2) every 5 pulses and a minute trigger, both
 // counting their runs; with `spinCallback` set, its callback 7 spins to its limit every 20
 // pulses; with `beatSteps`, each beat takes that many steps; its callback 9 makes `makeCount`
-// members of the made crowd and takes 40 steps, twice, 8 pulses apart.
+// members of the made crowd and takes 40 steps, twice, 8 pulses apart; its callback 10 makes the
+// idle crowds (below).
 constexpr const char* kTownClass = "townwork";
 constexpr const char* kTownScript = R"(
 member int spinCallback;
@@ -115,6 +116,67 @@ trigger callback(9) {
         k++;
     }
     Steps(40);
+    return 1;
+}
+trigger callback(10) {
+    loc near = 392, 574, 0;
+    int i = 1;
+    while (i <= 16) {
+        int k = 0;
+        while (k < 2) {
+            obj o = createNoResObjectAt(3701, near);
+            setObjVar(o, "burst", 1);
+            attachScript(o, "idle" + i);
+            k++;
+        }
+        i++;
+    }
+    int p = 0;
+    while (p < 3) {
+        obj pacer = createNoResObjectAt(3701, near);
+        setObjVar(pacer, "steps", 4);
+        attachScript(pacer, "pacer");
+        p++;
+    }
+    return 1;
+}
+)";
+
+// The idle crowds' classes (idle1 .. idle16, and pacer): each object's callback 7 comes every
+// pulse and takes the steps its object variable "steps" says; with "burst" set it also takes
+// 1,950 ms (in time) once in each test minute of 240 pulses, in its second half, so that all of
+// them burst at the same pulse.
+constexpr int kIdleClasses = 16;
+constexpr const char* kPacerClass = "pacer";
+constexpr const char* kIdleScript = R"(
+member int runs;
+member int round;
+trigger creation {
+    shortCallback(this, 1, 7);
+    return 1;
+}
+trigger callback(7) {
+    shortCallback(this, 1, 7);
+    runs = runs + 1;
+    int k = 0;
+    while (k < getobjvar_int(this, "steps")) {
+        logEntry(0, 0, this, "", "", "", "a step");
+        k++;
+    }
+    int minute = getPulseNum() / 240;
+    if ((getobjvar_int(this, "burst") == 1) && (minute != round) && ((getPulseNum() % 240) >= 120)) {
+        round = minute;
+        k = 0;
+        while (k < 48) {
+            logEntry(0, 0, this, "", "", "", "a call");
+            k++;
+        }
+        k = 0;
+        while (k < 6) {
+            logEntry(0, 0, this, "", "", "", "a step");
+            k++;
+        }
+    }
     return 1;
 }
 )";
@@ -210,6 +272,9 @@ protected:
         sources.emplace_back(kHourClass, kHourScript);
         sources.emplace_back(kSequenceClass, kSequenceScript);
         sources.emplace_back(kSpinnerClass, kSpinnerScript);
+        for (int i = 1; i <= kIdleClasses; ++i)
+            sources.emplace_back("idle" + std::to_string(i), kIdleScript);
+        sources.emplace_back(kPacerClass, kIdleScript);
         ASSERT_EQ(CompileSources(sources, source_), "");
         GetScriptManager().UnloadAll();
         GetScriptManager().SetClassSource(&source_);
@@ -285,6 +350,7 @@ protected:
         watched_.clear();
         tickStarts_.clear();
         tickPulses_.clear();
+        minuteTurns_.clear();
         longestTickMs_ = 0;
         if (town_ != 0) {
             Watch(town_, kTownClass, "beats");
@@ -298,6 +364,7 @@ protected:
         const u32 start = g_timeManager.GetLastUpdateTime();
         tickStarts_.push_back(start);
         tickPulses_.push_back(pulse);
+        if (g_timeManager.GetPulseInMinute() == 0) minuteTurns_.push_back(tickStarts_.size() - 1);
         longestTickMs_ = std::max(longestTickMs_, platform::ElapsedMs(start, clock_.Now()));
         for (Watched& w : watched_) {
             const s32 now = MemberOf(w.serial, w.cls, w.member);
@@ -339,6 +406,53 @@ protected:
                 << "between minutes " << i - 1 << " and " << i;
         EXPECT_LE(longest, 2500u);
         ExpectPace(starts);
+    }
+    // The longest a watched member waited on the clock after its first run: from the start of
+    // the tick its next run came due at (`period` pulses after a run) to the start of the tick
+    // that ran it, or to the last tick played for a run still waiting.
+    u32 LongestWait(size_t watch, s32 period) {
+        u32 longest = 0;
+        EXPECT_TRUE(OnServer([&] {
+            const Moves& m = watched_.at(watch).moves;
+            for (size_t i = 1; i < m.pulses.size(); ++i) {
+                const auto due =
+                    std::find(tickPulses_.begin(), tickPulses_.end(), m.pulses[i - 1] + period);
+                if (due == tickPulses_.end()) continue;
+                const u32 dueAt = tickStarts_[static_cast<size_t>(due - tickPulses_.begin())];
+                longest = std::max(longest, m.at[i] - dueAt);
+            }
+            if (m.pulses.empty()) return;
+            const auto due =
+                std::find(tickPulses_.begin(), tickPulses_.end(), m.pulses.back() + period);
+            if (due != tickPulses_.end())
+                longest = std::max(
+                    longest,
+                    platform::ElapsedMs(tickStarts_[static_cast<size_t>(due - tickPulses_.begin())],
+                                        tickStarts_.back()));
+        }));
+        return longest;
+    }
+    // The longest the town's minute trigger waited on the clock after its minute turned, and
+    // how many turns passed without a run of it between them.
+    std::pair<u32, int> MinuteWaits() {
+        u32 longest = 0;
+        int missed = 0;
+        EXPECT_TRUE(OnServer([&] {
+            const Moves& m = watched_.at(1).moves;
+            for (size_t t = 0; t + 1 < minuteTurns_.size(); ++t) {
+                const u32 turn = tickStarts_[minuteTurns_[t]];
+                const u32 next = tickStarts_[minuteTurns_[t + 1]];
+                const auto ran = std::find_if(m.at.begin(), m.at.end(), [&](u32 at) {
+                    return platform::ElapsedMs(turn, at) < platform::ElapsedMs(turn, next);
+                });
+                if (ran == m.at.end()) {
+                    ++missed;
+                    continue;
+                }
+                longest = std::max(longest, platform::ElapsedMs(turn, *ran));
+            }
+        }));
+        return {longest, missed};
     }
     static void ExpectPace(const std::vector<u32>& starts) {
         int windows = 0;
@@ -413,6 +527,7 @@ protected:
     std::vector<Watched> watched_;
     std::vector<u32> tickStarts_;
     std::vector<s32> tickPulses_;
+    std::vector<size_t> minuteTurns_;  // the ticks at which a game minute turned
     u32 longestTickMs_ = 0;
     std::function<void()> steer_;
     ManualClock clock_{1000};
@@ -681,6 +796,27 @@ TEST_F(ScriptSchedulerTest, CallbacksDueTogetherComeBackInTheOrderTheyWaited) {
 
     const std::vector<u32> after = StepsOfTheRestartedWorld(10);
     EXPECT_EQ(after, inWaitOrder);
+}
+
+// Sixteen classes whose crowds of two (made by the town's own work) cost nothing every pulse but
+// run 1,950 ms, in time, all at the same pulse of each test minute, beside a pacer crowd of three
+// that take 20 ms every pulse: a burst takes whole ticks, one after another, but the town's
+// heartbeat and minute trigger wait 5 s at most at any of them, and the world keeps its pace.
+TEST_F(ScriptSchedulerTest, IdleCrowdsThatBurstTogetherLeaveTheTownOnTime) {
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        ScheduleCallback(2, town_, 5, 10, nullptr);
+    }));
+    Play(4 * 240 + 60);
+    ExpectTownServedAndThePaceKept();
+    EXPECT_LE(LongestWait(0, 4), 5000u);
+    const auto [minuteWait, missed] = MinuteWaits();
+    EXPECT_LE(minuteWait, 5000u);
+    EXPECT_EQ(missed, 0);
+    // The crowds did burst, each burst closing their lane for some twenty ticks: 48 passes each
+    // of a score of runs of 1,950 ms.
+    EXPECT_GE(CountLines("a call"), 16 * 48);
+    EXPECT_EQ(CountStops(), 0);
 }
 
 }  // namespace
