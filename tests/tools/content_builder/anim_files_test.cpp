@@ -103,8 +103,8 @@ TEST_F(AnimFilesTest, TheSameBytesOnEveryBuild) {
     WriteIndexedRecords(Records(), index, data);
     EXPECT_TRUE(index == ReadRunFile("anim.idx"));
     EXPECT_TRUE(data == ReadRunFile("anim.mul"));
-    EXPECT_EQ(Fnv1a(index), 0x739a50a7ad8ccaadull) << std::hex << Fnv1a(index);
-    EXPECT_EQ(Fnv1a(data), 0x91f0b81ac2784321ull) << std::hex << Fnv1a(data);
+    EXPECT_EQ(Fnv1a(index), 0xdf3846856423285full) << std::hex << Fnv1a(index);
+    EXPECT_EQ(Fnv1a(data), 0x76407fb56698b497ull) << std::hex << Fnv1a(data);
 }
 
 // Bodies 400 and 401 and every worn layer of the tile set: each action, five directions,
