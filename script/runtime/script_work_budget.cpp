@@ -88,6 +88,10 @@ bool PacedScriptWorkOpen() {
     return Paced();
 }
 
+bool RequestScriptWorkOpen() {
+    return g_budget.open && g_budget.kind == ScriptWork::kRequest;
+}
+
 bool ScriptRunStartsWhole() {
     if (!g_budget.open) return true;
     if (CapLeft() == 0) return false;

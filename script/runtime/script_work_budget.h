@@ -114,6 +114,8 @@ ScriptRunAllowance ScriptRunAllowanceNow();
 // Whether a budget is open, and whether it is paced (a tick's or a request's).
 bool ScriptWorkBudgetOpen();
 bool PacedScriptWorkOpen();
+// Whether the open budget is a player's request's.
+bool RequestScriptWorkOpen();
 // Whether a handler started now has its whole limit within the open budget: the budget has time
 // left (no quit was requested after it opened) and, in a paced budget, has spent less than
 // kStartWholeWithinMs. True while no budget is open.

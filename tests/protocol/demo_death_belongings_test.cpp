@@ -108,7 +108,19 @@ TEST_F(DemoDeathBelongingsTest, ADeathAndTheResurrectionMakeAndLoseNothing) {
     ASSERT_TRUE(PulsesUntil([&] { return ClientPlace(orc, x, y); }, 40));
     ASSERT_NO_FATAL_FAILURE(Send({0x72, 0x01, 0x00, 0x32, 0x00}));
     ASSERT_NO_FATAL_FAILURE(Send({0x05, u8(orc >> 24), u8(orc >> 16), u8(orc >> 8), u8(orc)}));
-    ASSERT_TRUE(PulsesUntil([&] { return Ghost(); }, 3000)) << "the orc never killed the player";
+    // Held near death, so that the first of the orc's blows to land kills: left to itself the
+    // player healed a point between the orc's light blows, and on some of the world's draws
+    // outlasted the orc and struck it down.
+    ASSERT_TRUE(PulsesUntil(
+        [&] {
+            OnServer([&] {
+                ServerVitals v;
+                if (ServerPlayerVitals(kName, v) && v.hits > 1) WoundServerPlayer(kName, 1);
+            });
+            return Ghost();
+        },
+        3000))
+        << "the orc never killed the player";
 
     // The death screen: live again.
     SendBuilt([&](PacketWriter& w) { BuildDeathMenuChoicePacket(w, 1); });

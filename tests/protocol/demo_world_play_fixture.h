@@ -45,9 +45,17 @@ protected:
         InstalledWorldFixture::TearDown();
     }
 
-    // A tenth of a second of the client's life: the clock moves on, the link is polled.
+    // A tenth of a second of the client's life: the clock moves on, the link is polled. The
+    // clock moves on only once the server's loop has yielded since the last frame, as it does
+    // while it waits for its next tick: stepped while the server works, a busy machine's frames
+    // charged a handler that took a millisecond some hundreds as its own, and the world's script
+    // time ran out in the first seconds of play.
     void Frame() {
-        Clock().Advance(100);
+        const u64 yields = Clock().Yields();
+        if (yields != framedYields_) {
+            framedYields_ = yields;
+            Clock().Advance(100);
+        }
         link.Poll();
     }
     // Frames until `done` holds, within a bound on the wall clock.
@@ -166,4 +174,5 @@ protected:
     ClientLink link{hooks};
     ScriptedLoginDriver driver{link};
     ServerThread server_;
+    u64 framedYields_ = ~u64{0};
 };

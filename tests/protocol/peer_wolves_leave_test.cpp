@@ -32,7 +32,7 @@ constexpr int kPulsesPerSecond = 4;
 constexpr int kLeave = 120 * kPulsesPerSecond;
 constexpr int kOnTheDeathScreen = 100 * kPulsesPerSecond;
 constexpr u16 kFound = 25;
-constexpr u8 kNorthEast = 1, kSouthWest = 5;
+constexpr u8 kNorth = 0, kNorthEast = 1, kEast = 2, kSouthEast = 3, kNorthWest = 7;
 // Off the wolves' ground (four tiles about the rocks) and back.
 constexpr int kAway = 6;
 
@@ -123,10 +123,23 @@ TEST_F(PeerWolvesLeaveTest, TheRisenTakeFromTheirCorpseOnTheWolvesGroundForTwoMi
     // Placed anew, as the client is told: its walk starts over.
     walkSequence_ = 0;
 
-    // Off the wolves' ground and back to the corpse, the coins from it into the pack.
-    ASSERT_EQ(Walk(corin, kNorthEast, kAway), kAway) << "the way off the wolves' ground is blocked";
-    // A wolf loitering on the corpse's tile may stand in the last step's way.
-    EXPECT_GE(Walk(corin, kSouthWest, kAway), kAway - 1);
+    // Off toward the edge of the wolves' ground and back to the corpse, the coins from it into
+    // the pack. A wolf loitering beside the corpse may stand in the way out: then the character
+    // steps back and goes off another way. One on the corpse's tile may stand in the last step's
+    // way back: the way back is as long as the way out.
+    int away = 0;
+    for (const u8 out : {kNorthEast, kNorth, kEast, kNorthWest, kSouthEast}) {
+        const u8 back = static_cast<u8>((out + 4) % 8);
+        away = Walk(corin, out, kAway);
+        if (away >= 2) {
+            EXPECT_GE(Walk(corin, back, away), away - 1);
+            break;
+        }
+        if (away == 1) {
+            ASSERT_EQ(Walk(corin, back, 1), 1);
+        }
+    }
+    ASSERT_GE(away, 2) << "every way off the wolves' ground is blocked";
     int x = 0, y = 0, z = 0;
     ASSERT_TRUE(OnServer([&] { ASSERT_TRUE(ServerPlayerPlace(kName, x, y, z)); }));
     ASSERT_LE(std::max(std::abs(x - fell.x), std::abs(y - fell.y)), 1)

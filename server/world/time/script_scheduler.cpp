@@ -136,7 +136,15 @@ bool ScriptScheduler::MayRunFresh(u32 serial) const {
     // object's line need not be looked up.
     const bool nothingWaits = queue_.empty() && lanes_[0].empty() && lanes_[1].empty();
     if (nothingWaits && ScriptShareBalanceMs() > 0) return true;
-    const SchedulerLine line = LineOf(serial);
+    SchedulerLine line = LineOf(serial);
+    // A player's request that fires a handler of one of the world's own objects not seen run
+    // yet (the player himself, a door, the guide he speaks to) starts it as the world's cheap
+    // work: the request bounds what its handlers take, and a player's first word or skill is not
+    // held behind the costly line.
+    if (line == SchedulerLine::kCostly && RequestScriptWorkOpen() && MakerOf(serial) == kNoMaker) {
+        const auto found = records_.find(serial);
+        if (found == records_.end() || !found->second.seen) line = SchedulerLine::kWorldCheap;
+    }
     const bool ahead =
         line == SchedulerLine::kCostly ? !queue_.empty() : !lanes_[static_cast<int>(line)].empty();
     return !ahead && LaneOpen(line);

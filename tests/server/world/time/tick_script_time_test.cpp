@@ -161,9 +161,10 @@ TEST_F(TickScriptTime, EveryRunStartsWithItsWholeTime) {
 }
 
 // While a costly run has taken the world's account below 0, a handler that a player's request
-// fires on an object whose work is costly (it never ran yet) is put off: it does not start, its
-// event goes on as if it had not answered (its 0 refuses nothing), and it runs later, whole, once
-// the account allows. A cheap object's handler starts at once all the same.
+// fires on an object whose work is costly (its last run took 1500 ms) is put off: it does not
+// start, its event goes on as if it had not answered (its 0 refuses nothing), and it runs later,
+// whole, once the account allows. A cheap object's handler starts at once all the same, and so
+// does one of a world object never seen run.
 TEST_F(TickScriptTime, AHandlerFiredWhileTheAccountIsSpentIsPutOffAndRunsLaterWhole) {
     Compile({{kSpinnerClass, kSpinnerScript}, {"veto", R"(
 member int runs;
@@ -175,8 +176,10 @@ trigger use {
     CItem* first = Spinner(10);
     SetPasses(first, 1, 15);
     ScheduleCallback(0, first->GetSerial(), 5, 1, nullptr);
-    CItem* costly = PlacedItem(20, 10, 0);
+    CItem* costly = first;
     ASSERT_EQ(AttachScript(costly, "veto", 1), nullptr);
+    CItem* newcomer = PlacedItem(20, 10, 0);
+    ASSERT_EQ(AttachScript(newcomer, "veto", 1), nullptr);
     CItem* cheap = PlacedItem(22, 10, 0);
     ASSERT_EQ(AttachScript(cheap, "veto", 1), nullptr);
     const auto use = [](CItem* item) {
@@ -191,6 +194,8 @@ trigger use {
 
     EXPECT_EQ(use(costly), 1);  // put off: nothing refused
     EXPECT_EQ(Member(First(costly), "runs").i, 0);
+    EXPECT_EQ(use(newcomer), 0);
+    EXPECT_EQ(Member(First(newcomer), "runs").i, 1);
     EXPECT_EQ(TheScriptScheduler().WaitingHandlers(), 1);
     EXPECT_EQ(use(cheap), 0);  // cheap work starts all the same
     EXPECT_EQ(Member(First(cheap), "runs").i, 2);
