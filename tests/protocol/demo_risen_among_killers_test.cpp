@@ -60,10 +60,16 @@ TEST_F(DemoRisenAmongKillersTest, TheWolvesThatKilledLeaveTheRisenAloneForTwoMin
         ASSERT_TRUE(TeleportServerPlayer(kName, kGroundX, kGroundY));
     }));
     std::set<unsigned> killers;
+    // Held near death, so that the first blows to land kill: left to itself the character may
+    // heal a point between light blows and outlast the wolves.
     ASSERT_TRUE(PulsesUntil(
         [&] {
             for (unsigned w : WolvesOn(self))
                 killers.insert(w);
+            OnServer([&] {
+                ServerVitals v;
+                if (ServerPlayerVitals(kName, v) && v.hits > 2) WoundServerPlayer(kName, 2);
+            });
             return Ghost();
         },
         120 * kPulsesPerSecond))

@@ -18,6 +18,7 @@
 #include "tests/protocol/peer_world_fixture.h"
 #include "tests/protocol/server_hand_items.h"
 #include "tests/protocol/server_npc_watch.h"
+#include "tests/protocol/server_play_state.h"
 #include "tests/protocol/server_player_place.h"
 
 namespace {
@@ -94,11 +95,19 @@ TEST_F(PeerWolvesLeaveTest, TheRisenTakeFromTheirCorpseOnTheWolvesGroundForTwoMi
         ASSERT_TRUE(WoundServerPlayer(kName, 2));
         ASSERT_TRUE(TeleportServerPlayer(kName, kGroundX, kGroundY));
     }));
+    // Held near death, so that the first blows to land kill: left to itself the character may
+    // heal a point between light blows and outlast the wolves.
     bool fought = false;
     ASSERT_TRUE(PulsesUntil(
         [&] {
             const Look now = Now(self);
             fought = fought || now.wolfOn;
+            if (!now.ghost) {
+                OnServer([&] {
+                    ServerVitals v;
+                    if (ServerPlayerVitals(kName, v) && v.hits > 2) WoundServerPlayer(kName, 2);
+                });
+            }
             return now.ghost;
         },
         120 * kPulsesPerSecond, {&corin}))
