@@ -46,16 +46,17 @@ protected:
     }
 
     // A tenth of a second of the client's life: the clock moves on, the link is polled. The
-    // clock moves on only once the server's loop has yielded since the last frame, as it does
-    // while it waits for its next tick: stepped while the server works, a busy machine's frames
-    // charged a handler that took a millisecond some hundreds as its own, and the world's script
-    // time ran out in the first seconds of play.
+    // frame first waits (within the fixture's bound) until the server's loop has yielded since
+    // the last frame, as it does while it waits for its next tick: stepped while the server
+    // worked, a busy machine's frames charged a handler that took a millisecond some hundreds as
+    // its own, and the world's script time ran out in the first seconds of play. Each frame
+    // still moves the clock by its tenth of a second, which the client's own timing counts on.
     void Frame() {
-        const u64 yields = Clock().Yields();
-        if (yields != framedYields_) {
-            framedYields_ = yields;
-            Clock().Advance(100);
-        }
+        const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+        while (Clock().Yields() == framedYields_ && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        framedYields_ = Clock().Yields();
+        Clock().Advance(100);
         link.Poll();
     }
     // Frames until `done` holds, within a bound on the wall clock.
