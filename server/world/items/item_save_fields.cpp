@@ -5,6 +5,7 @@
 
 #include "core/cstr.h"
 #include "core/log_sink.h"
+#include "core/log_text.h"
 #include "script/language/script_value.h"
 #include "script/runtime/obj_attachments.h"
 #include "script/runtime/script_instance.h"
@@ -37,8 +38,8 @@ bool ReadScriptRecord(const CItem& o, const FieldIn& in, const char* field, s64&
     const long long standing = ParseSavedNumber(text, &end);
     if (end == text) {
         LogSaveFieldProblem(o.GetSerial(), field,
-                            "cannot read \"" + std::string(in.value.substr(0, 24)) +
-                                "\"; the object's script record starts afresh");
+                            "cannot read " + QuoteForLog(in.value) +
+                                "; the object's script record starts afresh");
         return false;
     }
     lag = std::clamp<long long>(standing, -kStandingCreditMs, kMaxSavedLeadMs);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/log_sink.h"
+#include "core/log_text.h"
 #include "script/language/script_value.h"
 #include "script/language/trigger_table.h"
 #include "script/runtime/obj_attachments.h"
@@ -743,7 +744,7 @@ int ReadCallbacks(TimedCallback*& head, u32 serial, const char* text) {
     }
     if (!bad.empty()) {
         LogSaveFieldProblem(serial, "callback",
-                            "cannot read \"" + bad + "\"; the " + std::to_string(added) +
+                            "cannot read " + QuoteForLog(bad) + "; the " + std::to_string(added) +
                                 " callbacks before it are kept");
     }
     if (clamped > 0) {
