@@ -1,11 +1,13 @@
 // The world tick's script work on the real server main loop in the shipped world, against the
 // hostile shapes it answers: crowds of handlers that end in time but together ask more than the
-// tick's share, one handler that holds every tick, ordinary handlers cut by the others' work,
-// one spinning object of a class, idle crowds that burst together, crowds of minute triggers, the
-// deletion of many instances of a minute class, and callbacks held back across a save.
-// Throughout, the town's own light work (a heartbeat every 5 pulses, a minute trigger) is served
-// within 15 s, the game's own actions run at their pulse, no tick passes 2.5 s and any 30 s
-// holds 64 pulses or more; and so again in the world restarted from its save where it matters.
+// tick's share, one handler that holds every tick, spinners beside it, ordinary handlers cut by
+// the others' work, one spinning object of a class, idle crowds that burst together, a member
+// that made its own crowd of thousands, crowds of minute triggers, the deletion of many instances
+// of a minute class, and callbacks held back across a save. Throughout, the town's own light
+// work (a heartbeat every 5 pulses, a minute trigger) is served within 15 s, and its heartbeat
+// at 90 % of its rate alone, the game's own actions run at their pulse, no tick passes 2.5 s and
+// any 30 s holds 64 pulses or more; and so again in the world restarted from its save where it
+// matters.
 //
 // The clock is a manual one: between two ticks it moves on to the next tick's due time, and a
 // handler's step takes kStepMs on it, a pass of a spinner kPassMs (CallClock steps it at the
@@ -58,7 +60,7 @@ constexpr s32 kGameMinute = kPulsesPerGameMinute;
 // counting their runs; with `spinCallback` set, its callback 7 spins to its limit every 20
 // pulses; with `beatSteps`, each beat takes that many steps; its callback 9 makes `makeCount`
 // members of the made crowd and takes 40 steps, twice, 8 pulses apart; its callback 10 makes the
-// idle crowds (below).
+// idle crowds (below); its callback 12 makes one object of the self-maker's class.
 constexpr const char* kTownClass = "townwork";
 constexpr const char* kTownScript = R"(
 member int spinCallback;
@@ -116,6 +118,12 @@ trigger callback(9) {
         k++;
     }
     Steps(40);
+    return 1;
+}
+trigger callback(12) {
+    loc near = 392, 574, 0;
+    obj m = createNoResObjectAt(3701, near);
+    attachScript(m, "selfmaker");
     return 1;
 }
 trigger callback(10) {
@@ -177,6 +185,45 @@ trigger callback(7) {
             k++;
         }
     }
+    return 1;
+}
+)";
+
+// An object that makes its own crowd: a heartbeat (callback 2) every 5 pulses that costs
+// nothing, and two runs 8 pulses apart that each make 1,500 pacers of 3 steps (15 ms every
+// pulse, never bursting) and take 2 steps: a little more than cheap work.
+constexpr const char* kSelfMakerClass = "selfmaker";
+constexpr const char* kSelfMakerScript = R"(
+member int beats;
+trigger creation {
+    shortCallback(this, 4, 2);
+    shortCallback(this, 8, 5);
+    shortCallback(this, 16, 6);
+    return 1;
+}
+trigger callback(2) {
+    shortCallback(this, 4, 2);
+    beats = beats + 1;
+    return 1;
+}
+function void MakeLot() {
+    loc near = 392, 574, 0;
+    int k = 0;
+    while (k < 1500) {
+        obj o = createNoResObjectAt(3701, near);
+        setObjVar(o, "steps", 3);
+        attachScript(o, "pacer");
+        k++;
+    }
+    logEntry(0, 0, this, "", "", "", "a step");
+    logEntry(0, 0, this, "", "", "", "a step");
+}
+trigger callback(5) {
+    MakeLot();
+    return 1;
+}
+trigger callback(6) {
+    MakeLot();
     return 1;
 }
 )";
@@ -271,6 +318,7 @@ protected:
         sources.emplace_back(kMadeCrowdClass, kMadeCrowdScript);
         sources.emplace_back(kHourClass, kHourScript);
         sources.emplace_back(kSequenceClass, kSequenceScript);
+        sources.emplace_back(kSelfMakerClass, kSelfMakerScript);
         sources.emplace_back(kSpinnerClass, kSpinnerScript);
         for (int i = 1; i <= kIdleClasses; ++i)
             sources.emplace_back("idle" + std::to_string(i), kIdleScript);
@@ -316,6 +364,16 @@ protected:
         item->PlaceInWorld(Location(360 + i % 40, 560 + (i / 40) % 12, 0));
         EXPECT_EQ(AttachScript(item, cls, 1), nullptr);
         return item->GetSerial();
+    }
+    // The serial of an object the class is attached to (0: none). On the server's thread.
+    static u32 OneOf(const char* cls) {
+        std::vector<u32> serials;
+        g_objectManager.CollectAllSerials(serials);
+        for (u32 serial : serials) {
+            CItem* item = g_objectManager.FindBySerial(serial);
+            if (item && ObjScripts::FindClassNamed(item->ScriptAttachments(), cls)) return serial;
+        }
+        return 0;
     }
     static s32& MemberOf(u32 serial, const char* cls, const char* name) {
         static s32 none = 0;
@@ -382,19 +440,27 @@ protected:
     }
 
     // What a stretch of play must show of the town's light work: its heartbeat and minute
-    // trigger never waited past kServedWithinMs, no tick passed 2.5 s, every 30 s held
-    // kPulsesIn30s pulses or more.
-    void ExpectTownServedAndThePaceKept() {
+    // trigger never waited past kServedWithinMs, and its heartbeat, while its runs cost no more
+    // than cheap work's (`cheap`), kept 90 % of its rate alone (one beat every 5 pulses); no tick
+    // passed 2.5 s, every 30 s held kPulsesIn30s pulses or more.
+    void ExpectTownServedAndThePaceKept(bool cheap = true) {
         std::vector<u32> starts;
         u32 longest = 0;
         Moves beats, minutes;
+        s32 lastPulse = 0;
         ASSERT_TRUE(OnServer([&] {
             starts = tickStarts_;
             longest = longestTickMs_;
             beats = watched_.at(0).moves;
             minutes = watched_.at(1).moves;
+            lastPulse = tickPulses_.empty() ? 0 : tickPulses_.back();
         }));
         ASSERT_GE(beats.at.size(), 3u);
+        if (cheap) {
+            const s32 alone = (lastPulse - beats.pulses.front()) / 5;
+            EXPECT_GE(static_cast<double>(beats.pulses.size()), 0.9 * alone)
+                << "beats in " << lastPulse - beats.pulses.front() << " pulses";
+        }
         for (size_t i = 1; i < beats.at.size(); ++i)
             EXPECT_LE(platform::ElapsedMs(beats.at[i - 1], beats.at[i]),
                       5 * kTickMs + kServedWithinMs)
@@ -589,6 +655,27 @@ TEST_F(ScriptSchedulerTest, OneCostlyHandlerCannotHoldEveryTick) {
     EXPECT_EQ(CountLines("ran to a limit"), 0);
 }
 
+// Ten spinners whose callbacks come back every pulse and spin to their limit, and a worker
+// whose callback takes 1.72 s every pulse, in time: the town's light work keeps 90 % of its rate
+// beside them, and so again in the world restarted from its save.
+TEST_F(ScriptSchedulerTest, TheTownKeepsItsRateBesideSpinnersAndAHog) {
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        for (int i = 1; i <= 10; ++i) {
+            const u32 spinner = Make(kSpinnerClass, i);
+            MemberOf(spinner, kSpinnerClass, "again") = 1;
+            ScheduleCallback(1, spinner, 5, 1, nullptr);
+        }
+        MakeWorker(11, 0, 0, 43, 1);
+    }));
+    Play(3 * 60 * 4);
+    ExpectTownServedAndThePaceKept();
+
+    Restart();
+    Play(2 * 60 * 4);
+    ExpectTownServedAndThePaceKept();
+}
+
 // A heartbeat of 280 ms every 4 pulses comes due with a one-off handler of 1970 ms made before
 // it, and later with a hundred and one one-off handlers of 15 ms: it waits for its share each
 // time, and every one of its runs ends, whole; nothing is stopped, nothing backed off.
@@ -657,6 +744,43 @@ TEST_F(ScriptSchedulerTest, AHandlerThatMadeACrowdIsServedBesideIt) {
 
     Restart();
     Play(3 * 60 * 4);
+    ExpectTownServedAndThePaceKept();
+    EXPECT_EQ(CountStops(), 0);
+}
+
+// The town's own work makes an object M, which makes three thousand pacers of 15 ms every pulse,
+// level with one another, in two runs a little costlier than cheap work: all of them stand in the
+// town's crowd. M's heartbeat costs nothing; once M's costliest run has decayed to cheap work's
+// (a minute of full pace), its heartbeat keeps its pace beside its thousands of equals, never
+// waiting more than 15 s, though the piece it had waiting stood behind all of them; and so again
+// in the world restarted from its save.
+TEST_F(ScriptSchedulerTest, AMemberThatMadeItsCrowdKeepsItsPaceOnceItsWorkIsCheap) {
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        ScheduleCallback(1, town_, 5, 12, nullptr);
+    }));
+    // M's runs that made the pacers (10 ms) have decayed to cheap work's 5 ms by then.
+    Play(420);
+    u32 member = 0;
+    ASSERT_TRUE(OnServer([&] {
+        member = OneOf(kSelfMakerClass);
+        EXPECT_EQ(ClassHolds(kTownClass, WorldBound::kObjects), 3001);
+        Watch(member, kSelfMakerClass, "beats");
+    }));
+    ASSERT_NE(member, 0u);
+    const auto expectPace = [&](s32 pulses) {
+        Play(pulses);
+        const Moves beats = MovesOf(2);
+        // A beat every 5 pulses alone: 90 % of that at least, none more than 15 s late.
+        EXPECT_GE(static_cast<double>(beats.pulses.size()), 0.9 * pulses / 5);
+        EXPECT_LE(LongestWait(2, 4), kServedWithinMs);
+    };
+    expectPace(240);
+    ExpectTownServedAndThePaceKept();
+
+    Restart();
+    ASSERT_TRUE(OnServer([&] { Watch(member, kSelfMakerClass, "beats"); }));
+    expectPace(240);
     ExpectTownServedAndThePaceKept();
     EXPECT_EQ(CountStops(), 0);
 }

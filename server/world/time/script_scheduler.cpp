@@ -54,6 +54,46 @@ ScriptScheduler& TheScriptScheduler() {
 void ScriptScheduler::BeginTick() {
     ++pulse_;
     if (pulse_ % kForgetGonePulses == 0) ForgetGone();
+    if (pulse_ % kRegroupPulses == 0) Regroup();
+}
+
+// A piece that waits in the costly line is looked at again only when it comes first; one whose
+// party's work turned cheap meanwhile (a member whose making runs cost much, then only its
+// light heartbeat) could sit deep in a crowd's heap behind thousands of its equals and never
+// come first, and its party, with no fresh work, would never reach its lane. So now and then
+// every such piece goes over to its lane, in the order it began to wait.
+void ScriptScheduler::Regroup() {
+    // Leaves in the heap what stays in the costly line (and, in the world's heap, the crowds'
+    // turns they still hold), sends the cheap pieces to their lanes, and drops the rest.
+    const auto sift = [this](std::vector<Waiting>& heap) {
+        const auto stays = [this](const Waiting& w) {
+            if (w.crowd == 0) return LineOf(w.job.serial) == SchedulerLine::kCostly;
+            const auto crowd = crowds_.find(w.crowd);
+            return crowd != crowds_.end() && crowd->second.turn == w.seq;
+        };
+        const auto leaving = std::partition(heap.begin(), heap.end(), stays);
+        if (leaving == heap.end()) return;
+        for (auto it = leaving; it != heap.end(); ++it) {
+            if (it->crowd != 0) continue;  // a turn the crowd no longer holds
+            Push(lanes_[static_cast<int>(LineOf(it->job.serial))],
+                 Waiting{LanePlaceOf(it->job.serial), it->dueAt, it->seq, it->job});
+        }
+        heap.erase(leaving, heap.end());
+        std::make_heap(heap.begin(), heap.end(), kLeastFirst);
+    };
+    for (auto& [maker, crowd] : crowds_) {
+        if (crowd.heap.empty()) continue;
+        const u64 first = crowd.heap.front().seq;
+        sift(crowd.heap);
+        // Its turn in the world's heap stands for its first piece: with none left it lapses,
+        // with another first the crowd takes its turn again.
+        if (crowd.heap.empty()) {
+            crowd.turn = 0;
+        } else if (crowd.heap.front().seq != first) {
+            TakeTurn(maker, crowd);
+        }
+    }
+    sift(queue_);
 }
 
 void ScriptScheduler::EndTick() {
@@ -92,8 +132,14 @@ s64 ScriptScheduler::OldestWaitingDue() const {
     return oldest;
 }
 
+// The costliest run as it decays, never below the usual run: a party's peak decays while it
+// waits too, and one whose every run is costly but seldom (a member of thousands, served once a
+// round) would otherwise look cheap by the time its next run came; one costly run among many
+// cheap ones (a run the machine slowed) is forgotten as the peak decays.
 s32 ScriptScheduler::PeakNow(const Record& r, s64 pulse) {
-    return r.seen ? Decayed(r.peakMs, pulse - r.peakAt, kPeakHalfLifePulses) : kUnseenRunMs;
+    if (!r.seen) return kUnseenRunMs;
+    return std::max(Decayed(r.peakMs, pulse - r.peakAt, kPeakHalfLifePulses),
+                    r.usualMs8 / kUsualRunWeight);
 }
 
 s32 ScriptScheduler::LaneNow(const Record& r, s64 pulse) {
@@ -333,8 +379,12 @@ ScheduledOutcome ScriptScheduler::Outcome(unsigned long long limits, unsigned lo
 // peak, and (a cheap run) its lane use.
 void ScriptScheduler::Charge(Record& r, s64 key, s32 counted, bool lane) {
     r.at = key + counted;
-    const s32 peak = r.seen ? PeakNow(r, pulse_) : 0;
+    const s32 peak = r.seen ? Decayed(r.peakMs, pulse_ - r.peakAt, kPeakHalfLifePulses) : 0;
     r.peakMs = std::max(peak, counted);
+    // The first run seen is the usual one so far.
+    const s64 usual = r.seen ? s64{r.usualMs8} - r.usualMs8 / kUsualRunWeight + counted
+                             : s64{counted} * kUsualRunWeight;
+    r.usualMs8 = static_cast<s32>(std::min<s64>(usual, INT32_MAX));
     r.peakAt = pulse_;
     r.seen = true;
     if (lane) {
@@ -392,10 +442,12 @@ bool ScriptScheduler::SavedCrowd(u16 maker, s64& lagMs, s32& peakMs) const {
 
 namespace {
 
-// A record's peak as a save gives it (-1: none seen).
-void RestorePeak(s32 peakMs, s64 pulse, s32& peak, s64& peakAt, bool& seen) {
+// A record's peak as a save gives it (-1: none seen); its usual run is taken to have cost as
+// much, until its runs show otherwise.
+void RestorePeak(s32 peakMs, s64 pulse, s32& peak, s64& peakAt, s32& usual8, bool& seen) {
     seen = peakMs >= 0;
     peak = seen ? std::min(peakMs, kUnseenRunMs) : kUnseenRunMs;
+    usual8 = seen ? peak * kUsualRunWeight : 0;
     peakAt = pulse;
 }
 
@@ -404,7 +456,7 @@ void RestorePeak(s32 peakMs, s64 pulse, s32& peak, s64& peakAt, bool& seen) {
 void ScriptScheduler::RestoreRecord(u32 serial, s64 lagMs, s32 peakMs) {
     Record& r = records_[serial];
     r.at = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
-    RestorePeak(peakMs, pulse_, r.peakMs, r.peakAt, r.seen);
+    RestorePeak(peakMs, pulse_, r.peakMs, r.peakAt, r.usualMs8, r.seen);
 }
 
 void ScriptScheduler::RestoreCrowd(u16 maker, s64 lagMs, s32 peakMs) {
@@ -412,7 +464,7 @@ void ScriptScheduler::RestoreCrowd(u16 maker, s64 lagMs, s32 peakMs) {
     crowd.stands = true;
     Record& r = crowd.record;
     r.at = std::clamp(lagMs, -kStandingCreditMs, kMaxSavedLeadMs);
-    RestorePeak(peakMs, pulse_, r.peakMs, r.peakAt, r.seen);
+    RestorePeak(peakMs, pulse_, r.peakMs, r.peakAt, r.usualMs8, r.seen);
 }
 
 void ScriptScheduler::ForgetGone() {

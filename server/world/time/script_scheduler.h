@@ -8,9 +8,9 @@
 //   objects a class's handlers made, with what those made in turn, stand together as that
 //   class's crowd (the root maker each object keeps), and among themselves each by its own.
 // - The record of each party and each member: what its runs cost. A run counts at least
-//   kRunFloorMs. Its peak is its costliest run, halved every kPeakHalfLifePulses; while the
-//   peak is kCheapRunMs or less (and a run has been seen), its work is cheap. Its lane use is
-//   what its cheap runs took, halved every kLaneHalfLifePulses.
+//   kRunFloorMs. Its peak is its costliest run, halved every kPeakHalfLifePulses but never below
+//   its usual run (the mean of its runs, the last weighing 1/kUsualRunWeight); while the peak is
+//   kCheapRunMs or less (and a run has been seen), its work is cheap. Its lane use is what its cheap runs took, halved every kLaneHalfLifePulses.
 // - Three lines. The world's own cheap work goes first, and may start while the world's account
 //   (script_work_budget.h) is above -kWorldLaneDepthMs; the crowds' cheap work (a member's,
 //   judged by its own record, while the crowd's lane use is within kLaneAllowanceMs) next,
@@ -60,6 +60,10 @@ constexpr s32 kCheapRunMs = 5;
 // The costliest run halves every this many pulses (a minute of full pace): a burst of 2 s
 // keeps its party off the cheap lanes for about nine minutes, a 15-ms run for two.
 constexpr s64 kPeakHalfLifePulses = 240;
+// A party's usual run weighs each new run this much less than all before it (1/8): the peak
+// never decays below it, so a party whose runs are all costly stays costly however long it
+// waits between them.
+constexpr s32 kUsualRunWeight = 8;
 // A cheap party's lane use halves every this many pulses (8 s of full pace); past
 // kLaneAllowanceMs (about 2 ms a pulse held) its cheap work waits in the costly line.
 constexpr s64 kLaneHalfLifePulses = 32;
@@ -69,6 +73,11 @@ constexpr s32 kLaneAllowanceMs = 100;
 // than the crowds' (so a crowd that lied never closes the world's).
 constexpr s64 kCrowdLaneDepthMs = 2500;
 constexpr s64 kWorldLaneDepthMs = kCrowdLaneDepthMs + kScriptTimeBudgetMs;
+// How often the costly line's work is looked over for pieces whose party's work has turned
+// cheap since they began to wait (its peak decayed to the bound), in pulses: they go over to
+// their lane, which serves them within a tick, rather than wait behind the costly work they no
+// longer are.
+constexpr s64 kRegroupPulses = 16;
 
 // A piece of waiting work: a script's timed callback (its object's serial and the node's id),
 // a queued time trigger or a put-off handler (the serial of its object and the entry's id).
@@ -156,6 +165,7 @@ private:
         s64 at = 0;                 // its standing
         s32 peakMs = kUnseenRunMs;  // its costliest run, as of peakAt (kUnseenRunMs: none seen)
         s64 peakAt = 0;
+        s32 usualMs8 = 0;  // its usual run, in eighths of a ms (kUsualRunWeight)
         s32 laneMs = 0;  // its lane use, as of laneAt (a crowd's: its members')
         s64 laneAt = 0;
         bool seen = false;
@@ -206,6 +216,7 @@ private:
     static void Push(std::vector<Waiting>& heap, const Waiting& w);
     static Waiting Pop(std::vector<Waiting>& heap);
     static bool PutBack(std::vector<Waiting>& heap, Waiting& w, Place now);
+    void Regroup();
     bool ServeLane(SchedulerLine line);
     void ServeCostly();
     void TakeTurn(u16 maker, Crowd& crowd);

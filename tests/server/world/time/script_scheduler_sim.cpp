@@ -123,7 +123,11 @@ Shape ShapeOf(u32 seed) {
     case Family::kMinuteCrowd: s.objects = 50 + static_cast<int>(n % 1951); break;
     case Family::kMadeCrowd: s.objects = 200 + static_cast<int>(n % 2801); break;
     case Family::kLiars: s.objects = 2 + static_cast<int>(n % 39); break;
-    case Family::kCrowdCheap: s.objects = 20 + static_cast<int>(n % 181); break;
+    case Family::kCrowdCheap:
+        s.levelCrowd = (later >> 5) % 2 == 1;
+        s.objects = s.levelCrowd ? 200 + static_cast<int>(n % 2801)
+                                 : 20 + static_cast<int>(n % 181);
+        break;
     case Family::kMakers: s.objects = 3 + static_cast<int>(n % 18); break;
     default: s.objects = 1 + static_cast<int>(n % 30); break;
     }
@@ -231,6 +235,11 @@ Handler Simulation::DrawHandler() {
         h.rearm = 1 + Draw(8);
         return h;
     case Family::kCrowdCheap:
+        if (shape_.levelCrowd) {
+            h.costMs = DrawMs(10, 20);
+            h.rearm = 1;
+            return h;
+        }
         h.kind = Kind::kAlternating;
         h.costMs = DrawMs(0, 20);
         h.rearm = 1 + Draw(4);
@@ -386,8 +395,10 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
             cost = kBurstMs;
         }
     }
-    // The late member had run before (its record shows its cheap runs).
-    const bool lateSeen = o.late && !trigger && h.runs > 0;
+    // The late member's first run makes what it keeps, at a cost.
+    if (o.late && !trigger && h.runs == 0 && o.firstRunMs > 0) cost = o.firstRunMs;
+    // The late member's work had been seen cheap (its record shows its cheap runs).
+    const bool lateSeen = o.late && !trigger && o.cheapSince >= 0;
     const bool statements = h.kind == Kind::kStatements;
     if (h.kind == Kind::kSpinner || (h.kind == Kind::kAlternating && h.runs % 2 == 0))
         cost = kSpinMs;
@@ -449,7 +460,7 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
               std::to_string(waited) + " ms, due at pulse " + std::to_string(due));
     }
     if (lateSeen && due >= 0) {
-        const u32 waited = WaitedSince(due, start);
+        const u32 waited = WaitedSince(std::max(due, o.cheapSince), start);
         totals_.worstMemberWaitMs = std::max(totals_.worstMemberWaitMs, waited);
         Check("G2: a crowd's cheap member waited more than 15 s", waited <= kPartyBoundMs,
               std::to_string(waited) + " ms, due at pulse " + std::to_string(due));
@@ -489,6 +500,17 @@ int Simulation::BurstWindow() const {
     return since % kBurstEveryTicks < 40 ? since / kBurstEveryTicks : -1;
 }
 
+// The cheap member of a crowd (kCrowdCheap): a heartbeat every 4 pulses of 0-3 ms, after a first
+// run that costs more than cheap work beside a level crowd.
+void Simulation::MakeCheapMember() {
+    late_ = MakeObject(false, MakerNamed("simspin"));
+    late_->late = true;
+    late_->callback = Handler{Kind::kOrdinary, DrawMs(0, 3), 3};
+    // Its time triggers, if it has any, are as light as its heartbeat.
+    late_->minute = late_->hour = Handler{Kind::kOrdinary, late_->callback.costMs};
+    if (shape_.levelCrowd) late_->firstRunMs = DrawMs(6, 9);
+}
+
 // The family's objects, after the town's warm-up.
 void Simulation::MakeFamily() {
     switch (shape_.family) {
@@ -503,6 +525,8 @@ void Simulation::MakeFamily() {
             return;
         }
         case Family::kCrowdCheap:
+            // Beside a level crowd the cheap member comes first: it made its equals, at a cost.
+            if (shape_.levelCrowd) MakeCheapMember();
             for (int k = 0; k < shape_.objects; ++k)
                 MakeObject(false, MakerNamed("simspin"));
             return;
@@ -703,9 +727,11 @@ void Simulation::CheckRestartOrder() {
         firstRun.emplace(runs_[j].serial, j);
     for (const HeldBack& a : heldBack_) {
         for (const HeldBack& b : heldBack_) {
-            // Equal: in one line; in the costly line, of the world's own or of one crowd, with
-            // equal standings.
+            // Equal: in one line; in the crowds' lane, of one crowd (the lane serves the crowd
+            // whose lane use is least first); in the costly line, of the world's own or of one
+            // crowd, with equal standings.
             if (a.line != b.line || a.due >= b.due) continue;
+            if (a.line == SchedulerLine::kCrowdCheap && a.maker != b.maker) continue;
             if (a.line == SchedulerLine::kCostly &&
                 (a.maker != b.maker || a.lag != b.lag || a.peak != b.peak))
                 continue;
@@ -758,12 +784,23 @@ std::string Simulation::Run() {
                 restarted = true;
             }
         }
-        if (shape_.family == Family::kCrowdCheap && tick_ == kLateMemberTick) {
-            late_ = MakeObject(false, MakerNamed("simspin"));
-            late_->late = true;
-            late_->callback = Handler{Kind::kOrdinary, DrawMs(0, 3), 3};
-        }
+        if (shape_.family == Family::kCrowdCheap && !shape_.levelCrowd && tick_ == kLateMemberTick)
+            MakeCheapMember();
         Tick();
+        // The late member's work turns cheap once its record shows a run and its costliest run
+        // has decayed to the bound: from then on it is served within 15 s.
+        if (late_ && late_->cheapSince < 0 && late_->callback.runs > 0 &&
+            TheScriptScheduler().LineOf(late_->serial) != SchedulerLine::kCostly)
+            late_->cheapSince = TheScriptScheduler().Pulse();
+        // Its work that waits, once cheap, waits no more than 15 s (it need not run to fail).
+        if (late_ && late_->cheapSince >= 0 && late_->callbackDue >= 0 &&
+            late_->callbackDue <= TheScriptScheduler().Pulse()) {
+            const u32 waited =
+                WaitedSince(std::max(late_->callbackDue, late_->cheapSince), clock_.Now());
+            Check("G2: a crowd's cheap member waited more than 15 s", waited <= kPartyBoundMs,
+                  std::to_string(waited) + " ms and waits still, due at pulse " +
+                      std::to_string(late_->callbackDue));
+        }
     }
     if (restarted) CheckRestartOrder();
     CheckNothingLost();

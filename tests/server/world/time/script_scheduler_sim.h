@@ -53,9 +53,10 @@ struct Handler {
 // In kMadeCrowd the town's own work makes the crowd of minute triggers itself, in two costly
 // runs, so that the crowd stands behind it. In kLiars the objects are crowds of a few classes
 // whose runs cost nothing until they all burst together, level, in the same windows. In
-// kCrowdCheap one crowd's members spin every other run, and a cheap member made later lives
-// among them (and must be served within 15 s). In kMakers the objects make objects that make
-// in turn, some of them running the town's own class: every generation is its root maker's.
+// kCrowdCheap one crowd's members spin every other run (or stand level, thousands of them), and
+// a cheap member lives among them (and must be served within 15 s of its work turning cheap). In
+// kMakers the objects make objects that make in turn, some of them running the town's own class:
+// every generation is its root maker's.
 enum class Family {
     kMixed,
     kOrdinary,
@@ -72,6 +73,9 @@ enum class Family {
 struct Shape {
     Family family = Family::kMixed;
     bool restart = false;  // the world is saved and started again halfway
+    // kCrowdCheap: the crowd's members stand level, each running 10-20 ms every pulse, and the
+    // cheap member's first run (it makes what it keeps) costs more than cheap work.
+    bool levelCrowd = false;
     int objects = 0;
     int ticks = 0;
 };
@@ -121,6 +125,8 @@ private:
         Handler callback;
         s64 callbackDue = -1;  // the pulse its callback is due at (-1: none set)
         bool late = false;     // the cheap member of a spinning crowd (kCrowdCheap)
+        u32 firstRunMs = 0;    // what its first run costs, when more than its handler's
+        s64 cheapSince = -1;   // the pulse its work was first seen cheap after its first run
         int generation = 0;    // how many makers made it in turn (kMakers)
         int lastBurst = -1;    // the burst window of its last burst (kLiar)
         Handler minute, hour;
@@ -203,6 +209,7 @@ private:
     u32 WaitedSince(s64 due, u32 start) const;
     int BurstWindow() const;
     void MakeFamily();
+    void MakeCheapMember();
     int crowdToMake_ = 0;  // what the town's own work has yet to make (kMadeCrowd)
 };
 

@@ -57,6 +57,11 @@ TEST_F(SchedulerSim, SeedsThatOnceFailed) {
         {6122,
          "after a restart the town's work stood level at the credit's end with two slow "
          "objects, and went after them"},
+        {180,
+         "a crowd's member whose work turned cheap while it waited in the costly line stayed "
+         "there, behind two thousand of its level equals"},
+        {877, "the same, once its equals were no longer taken for cheap as they waited"},
+        {1108, "the same, across a restart"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(RunSeed(row.seed), "") << row.fault;
