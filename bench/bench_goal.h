@@ -67,10 +67,13 @@ inline std::vector<std::string> GoalVerdicts(const benchmark::BenchmarkReporter:
         const double value = counter.value, goal = goalCounter->second.value;
         const std::string goalName = run.benchmark_name() + ", " + name;
         char line[512];
+        // Whole numbers for rates and counts; a goal under 10 (a share, 0.9 of a rate) in
+        // hundredths, or it would print as 1.
+        const int digits = goal < 10 ? 2 : 0;
         if (g.atLeast)
-            std::snprintf(line, sizeof line, "%s: %.0f %s (goal: at least %.0f %s, ratio %.2f) %s",
-                          goalName.c_str(), value, g.unit.c_str(), goal, g.unit.c_str(),
-                          value / goal, value >= goal ? "met" : "NOT MET");
+            std::snprintf(line, sizeof line, "%s: %.*f %s (goal: at least %.*f %s, ratio %.2f) %s",
+                          goalName.c_str(), digits, value, g.unit.c_str(), digits, goal,
+                          g.unit.c_str(), value / goal, value >= goal ? "met" : "NOT MET");
         else
             std::snprintf(line, sizeof line, "%s: %.3f %s (goal: at most %.3f %s) %s",
                           goalName.c_str(), value, g.unit.c_str(), goal, g.unit.c_str(),
