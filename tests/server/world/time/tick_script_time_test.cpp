@@ -18,6 +18,8 @@
 #include "script/runtime/script_work_budget.h"
 #include "script/runtime/triggers.h"
 #include "server/frame/time_manager.h"
+#include "server/world/items/decay.h"
+#include "server/world/items/item.h"
 #include "server/world/objects/object_manager.h"
 #include "server/world/time/script_scheduler.h"
 #include "server/world/time/timed_callbacks.h"
@@ -206,6 +208,53 @@ trigger use {
     }
     Tick();
     EXPECT_EQ(Member(First(costly), "runs").i, 1);
+    EXPECT_EQ(TheScriptScheduler().WaitingHandlers(), 0);
+    EXPECT_EQ(Lines("script thread").size(), 0u);
+}
+
+// The tick's own events fire handlers too. An item whose decay handler keeps it (answers 0) is
+// reached by the tick's decay sweep: alone, with the world's account above 0, the handler runs
+// and the item keeps its count. While a costly run (its own, of 1500 ms) has taken the account
+// below 0, the handler is put off: the item decays a step as if it had no handler, and the
+// handler runs later, whole, once the account allows.
+TEST_F(TickScriptTime, ADecayHandlerPutOffByTheTickLetsTheItemDecayAndRunsLaterWhole) {
+    Compile({{kSpinnerClass, kSpinnerScript}, {"keeper", R"(
+member int runs;
+trigger decay {
+    runs = runs + 1;
+    return 0;
+}
+)"}});
+    SetDecayMode(0);
+    struct Restore {
+        ~Restore() { SetDecayMode(2); }
+    } restore;
+    CItem* item = Spinner(10);
+    SetPasses(item, 1, 15);
+    ASSERT_EQ(AttachScript(item, "keeper", 1), nullptr);
+    CScriptInstance* keeper = ObjScripts::FindClassNamed(item->ScriptAttachments(), "keeper");
+    ASSERT_NE(keeper, nullptr);
+    const auto runs = [&] { return Member(keeper, "runs").i; };
+    // The next tick's sweep reaches the item's bucket first.
+    const auto sweepReaches = [&] { g_decay.position = static_cast<u16>(item->GetSerial()); };
+    item->SetDecayCount(0);
+
+    sweepReaches();
+    Tick();
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(item->GetDecayCount(), 0);
+
+    ScheduleCallback(0, item->GetSerial(), 5, 1, nullptr);
+    EXPECT_EQ(Tick(), 1500u);
+    ASSERT_LT(ScriptShareBalanceMs(), 0);
+    sweepReaches();
+    Tick();
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(item->GetDecayCount(), g_decay.step);
+    EXPECT_EQ(TheScriptScheduler().WaitingHandlers(), 1);
+    for (int k = 0; k < 20 && runs() == 1; ++k)
+        Tick();
+    EXPECT_EQ(runs(), 2);
     EXPECT_EQ(TheScriptScheduler().WaitingHandlers(), 0);
     EXPECT_EQ(Lines("script thread").size(), 0u);
 }
