@@ -440,10 +440,9 @@ protected:
     }
 
     // What a stretch of play must show of the town's light work: its heartbeat and minute
-    // trigger never waited past kServedWithinMs, and its heartbeat, while its runs cost no more
-    // than cheap work's (`cheap`), kept 90 % of its rate alone (one beat every 5 pulses); no tick
-    // passed 2.5 s, every 30 s held kPulsesIn30s pulses or more.
-    void ExpectTownServedAndThePaceKept(bool cheap = true) {
+    // trigger never waited past kServedWithinMs, its heartbeat kept 90 % of its rate alone (one
+    // beat every 5 pulses), no tick passed 2.5 s, every 30 s held kPulsesIn30s pulses or more.
+    void ExpectTownServedAndThePaceKept() {
         std::vector<u32> starts;
         u32 longest = 0;
         Moves beats, minutes;
@@ -456,11 +455,9 @@ protected:
             lastPulse = tickPulses_.empty() ? 0 : tickPulses_.back();
         }));
         ASSERT_GE(beats.at.size(), 3u);
-        if (cheap) {
-            const s32 alone = (lastPulse - beats.pulses.front()) / 5;
-            EXPECT_GE(static_cast<double>(beats.pulses.size()), 0.9 * alone)
-                << "beats in " << lastPulse - beats.pulses.front() << " pulses";
-        }
+        const s32 alone = (lastPulse - beats.pulses.front()) / 5;
+        EXPECT_GE(static_cast<double>(beats.pulses.size()), 0.9 * alone)
+            << "beats in " << lastPulse - beats.pulses.front() << " pulses";
         for (size_t i = 1; i < beats.at.size(); ++i)
             EXPECT_LE(platform::ElapsedMs(beats.at[i - 1], beats.at[i]),
                       5 * kTickMs + kServedWithinMs)
