@@ -1,9 +1,11 @@
 // The world tick's script work on the real server main loop in the shipped world, against the
 // hostile shapes it answers: crowds of handlers that end in time but together ask more than the
-// tick's share, one handler that holds every tick, spinners beside it, ordinary handlers cut by
-// the others' work, one spinning object of a class, idle crowds that burst together, a member
-// that made its own crowd of thousands, crowds of minute triggers, the deletion of many instances
-// of a minute class, and callbacks held back across a save. Throughout, the town's own light
+// tick's share, one handler that holds every tick, spinners beside it, ordinary handlers behind
+// the others' work, handlers that NPCs' steps fire while a herd's listeners ask many times the
+// share, one spinning object of a class, idle crowds that burst together, a member that made its
+// own crowd of thousands, a cheap member beside its crowd's spinners, crowds of minute triggers,
+// the deletion of many instances of a minute class, callbacks held back across a save, and save
+// fields that cannot be read. Throughout, the town's own light
 // work (a heartbeat every 5 pulses, a minute trigger) is served within 15 s, and its heartbeat
 // at 90 % of its rate alone, the game's own actions run at their pulse, no tick passes 2.5 s and
 // any 30 s holds 64 pulses or more; and so again in the world restarted from its save where it
@@ -18,7 +20,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -30,15 +37,20 @@
 #include "script/runtime/script_instance.h"
 #include "script/runtime/script_manager.h"
 #include "script/runtime/triggers.h"
+#include "server/area/bank_spawning.h"
 #include "server/frame/time_manager.h"
 #include "server/world/items/item.h"
+#include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_manager.h"
+#include "server/world/objects/template_creation.h"
 #include "server/world/objects/world_bounds.h"
+#include "server/world/persistence/world_save.h"
 #include "server/world/time/deferred_triggers.h"
 #include "server/world/time/timed_callbacks.h"
 #include "tests/doubles/core/call_clock.h"
 #include "tests/doubles/core/log_capture.h"
 #include "tests/doubles/platform/manual_clock.h"
+#include "tests/protocol/server_npc_watch.h"
 #include "tests/protocol/server_thread.h"
 #include "tests/script/script_runtime_fixture.h"
 #include "tests/server/world/content_scripts.h"
@@ -56,19 +68,9 @@ constexpr u32 kServedWithinMs = 15000;
 constexpr int kPulsesIn30s = 64;
 constexpr s32 kGameMinute = kPulsesPerGameMinute;
 
-// The town's own light work: a heartbeat (callback 2) every 5 pulses and a minute trigger, both
-// counting their runs; with `spinCallback` set, its callback 7 spins to its limit every 20
-// pulses; with `beatSteps`, each beat takes that many steps; its callback 9 makes `makeCount`
-// members of the made crowd and takes 40 steps, twice, 8 pulses apart; its callback 10 makes the
-// idle crowds (below); its callback 12 makes one object of the self-maker's class.
-constexpr const char* kTownClass = "townwork";
-constexpr const char* kTownScript = R"(
-member int spinCallback;
-member int beatSteps;
-member int makeCount;
-member int makeRuns;
-member int beats;
-member int minutes;
+// A spin to the time limit: sixty passes of 40 ms, each copying 1 MiB. The classes that spin
+// take it in.
+constexpr const char* kSpinFunction = R"(
 function void Spin() {
     string s = "p";
     while (strlen(s) < 1048576) {
@@ -82,6 +84,22 @@ function void Spin() {
         k++;
     }
 }
+)";
+
+// The town's own light work: a heartbeat (callback 2) every 5 pulses and a minute trigger, both
+// counting their runs; with `spinCallback` set, its callback 7 spins to its limit every 20
+// pulses; with `beatSteps`, each beat takes that many steps; its callback 9 makes `makeCount`
+// members of the made crowd and takes 40 steps, twice, 8 pulses apart; its callback 10 makes the
+// idle crowds (below); its callback 12 makes one object of the self-maker's class; its callback 13
+// makes ten flippers, its callback 14 a late flipper (below).
+constexpr const char* kTownClass = "townwork";
+constexpr const char* kTownScript = R"(
+member int spinCallback;
+member int beatSteps;
+member int makeCount;
+member int makeRuns;
+member int beats;
+member int minutes;
 function void Steps(int n) {
     int k = 0;
     while (k < n) {
@@ -124,6 +142,23 @@ trigger callback(12) {
     loc near = 392, 574, 0;
     obj m = createNoResObjectAt(3701, near);
     attachScript(m, "selfmaker");
+    return 1;
+}
+trigger callback(13) {
+    loc near = 392, 574, 0;
+    int k = 0;
+    while (k < 10) {
+        obj o = createNoResObjectAt(3701, near);
+        attachScript(o, "flipper");
+        k++;
+    }
+    return 1;
+}
+trigger callback(14) {
+    loc near = 392, 574, 0;
+    obj o = createNoResObjectAt(3701, near);
+    setObjVar(o, "late", 1);
+    attachScript(o, "flipper");
     return 1;
 }
 trigger callback(10) {
@@ -228,6 +263,37 @@ trigger callback(6) {
 }
 )";
 
+// A flipper's callback 7 comes every pulse and spins to its time limit on every other run, from
+// its second on (so it is first taken for cheap work); a late flipper (its object variable
+// "late" set) has only a heartbeat (callback 2) every 5 pulses that costs nothing and counts its
+// beats.
+constexpr const char* kFlipperClass = "flipper";
+constexpr const char* kFlipperScript = R"(
+member int runs;
+member int beats;
+trigger creation {
+    if (getobjvar_int(this, "late") == 1) {
+        shortCallback(this, 4, 2);
+    } else {
+        shortCallback(this, 1, 7);
+    }
+    return 1;
+}
+trigger callback(2) {
+    shortCallback(this, 4, 2);
+    beats = beats + 1;
+    return 1;
+}
+trigger callback(7) {
+    shortCallback(this, 1, 7);
+    runs = runs + 1;
+    if ((runs % 2) == 0) {
+        Spin();
+    }
+    return 1;
+}
+)";
+
 // A member of a crowd a handler made: its minute trigger takes as many steps as its object
 // variable "steps" says.
 constexpr const char* kMadeCrowdClass = "madecrowd";
@@ -302,17 +368,106 @@ constexpr const char* kSequenceScript = R"(
 trigger callback(11) { logEntry(0, 0, this, "", "", "", "step 11"); return 1; }
 )";
 
+// A listener: its enterrange(3) counts the runs it started and those it ended, and between them
+// takes the steps its member `steps` says and `calls` builtin calls that read no clock.
+constexpr const char* kListenerClass = "listener";
+constexpr const char* kListenerScript = R"(
+member int steps;
+member int calls;
+member int started;
+member int ended;
+trigger enterrange(3) {
+    started = started + 1;
+    int k = 0;
+    while (k < steps) {
+        logEntry(0, 0, this, "", "", "", "a step");
+        k++;
+    }
+    k = 0;
+    int p = 0;
+    while (k < calls) {
+        p = getPulseNum();
+        k++;
+    }
+    ended = ended + 1;
+    return 1;
+}
+)";
+
 // When a counted member of a watched object moved, on the clock and in pulses.
 struct Moves {
     std::vector<s32> pulses;
     std::vector<u32> at;  // the tick's start on the clock
 };
 
+// Sets the field `key` of object `serial`'s record in the world save to `value` (added at the
+// record's end where the record has none) and writes the file again with its index and digest
+// made anew, as a save that held the field would be. False when there is no such save or record.
+bool SetSavedField(u32 serial, const std::string& key, const std::string& value) {
+    std::ifstream in(WorldSavePath(), std::ios::binary);
+    const std::vector<u8> bytes{std::istreambuf_iterator<char>(in), {}};
+    SectorPair pair;
+    SaveFileHeader header;
+    if (!DecodeSaveFile(bytes, kWorldSaveTag, pair, nullptr, &header)) return false;
+    const std::string id = "id=" + std::to_string(static_cast<s32>(serial));
+    const std::string field = key + "=" + value;
+    SectorPair edited;
+    bool found = false;
+    for (size_t entry = 0; entry + 12 <= pair.index.size(); entry += 12) {
+        u32 offset = 0, length = 0;
+        std::memcpy(&offset, &pair.index[entry], 4);
+        std::memcpy(&length, &pair.index[entry + 4], 4);
+        std::vector<u8> cell;
+        if (offset != 0xFFFFFFFFu) {
+            // The cell's strings, each with its NUL; the record of the serial edited.
+            std::vector<std::string> strings;
+            for (size_t at = offset; at < size_t{offset} + length;) {
+                const auto end = std::find(pair.data.begin() + static_cast<ptrdiff_t>(at),
+                                           pair.data.begin() + offset + length, u8{0});
+                strings.emplace_back(pair.data.begin() + static_cast<ptrdiff_t>(at), end);
+                at = static_cast<size_t>(end - pair.data.begin()) + 1;
+            }
+            bool inRecord = false, set = false;
+            for (size_t i = 0; i < strings.size(); ++i) {
+                if (strings[i] == id) inRecord = true;
+                if (!inRecord) continue;
+                if (strings[i].rfind(key + "=", 0) == 0) {
+                    strings[i] = field;
+                    set = true;
+                } else if (strings[i].empty()) {
+                    if (!set) strings.insert(strings.begin() + static_cast<ptrdiff_t>(i), field);
+                    found = true;
+                    inRecord = false;
+                    break;
+                }
+            }
+            for (const std::string& text : strings)
+                cell.insert(cell.end(), text.c_str(), text.c_str() + text.size() + 1);
+            offset = static_cast<u32>(edited.data.size());
+            length = static_cast<u32>(cell.size());
+        }
+        const u8* start = reinterpret_cast<const u8*>(&offset);
+        edited.index.insert(edited.index.end(), start, start + 4);
+        start = reinterpret_cast<const u8*>(&length);
+        edited.index.insert(edited.index.end(), start, start + 4);
+        edited.index.insert(edited.index.end(),
+                            pair.index.begin() + static_cast<ptrdiff_t>(entry) + 8,
+                            pair.index.begin() + static_cast<ptrdiff_t>(entry) + 12);
+        edited.data.insert(edited.data.end(), cell.begin(), cell.end());
+    }
+    if (!found) return false;
+    const std::vector<u8> out = EncodeSaveFile(kWorldSaveTag, header.world, edited, header.links,
+                                               header.hasClock ? &header.clock : nullptr);
+    std::ofstream(WorldSavePath(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return true;
+}
+
 class ScriptSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::vector<std::pair<std::string, std::string>> sources = ContentScriptSources();
-        sources.emplace_back(kTownClass, kTownScript);
+        sources.emplace_back(kTownClass, std::string(kSpinFunction) + kTownScript);
         sources.emplace_back(kWorkerClass, kWorkerScript);
         sources.emplace_back(kCrowdClass, kCrowdScript);
         sources.emplace_back(kMadeCrowdClass, kMadeCrowdScript);
@@ -320,6 +475,8 @@ protected:
         sources.emplace_back(kSequenceClass, kSequenceScript);
         sources.emplace_back(kSelfMakerClass, kSelfMakerScript);
         sources.emplace_back(kSpinnerClass, kSpinnerScript);
+        sources.emplace_back(kListenerClass, kListenerScript);
+        sources.emplace_back(kFlipperClass, std::string(kSpinFunction) + kFlipperScript);
         for (int i = 1; i <= kIdleClasses; ++i)
             sources.emplace_back("idle" + std::to_string(i), kIdleScript);
         sources.emplace_back(kPacerClass, kIdleScript);
@@ -578,6 +735,16 @@ protected:
                CountLines("script thread stopped: the server is quitting");
     }
 
+    // Clears the steer as it goes. A test whose steer holds what its own scope holds declares
+    // one after those: the steer then never runs past them, though an assertion ends the test
+    // early.
+    struct SteerGuard {
+        ScriptSchedulerTest& test;
+        ~SteerGuard() {
+            if (!test.server_.Ended()) test.OnServer([this] { test.steer_ = nullptr; });
+        }
+    };
+
     struct Watched {
         u32 serial;
         const char* cls;
@@ -695,6 +862,169 @@ TEST_F(ScriptSchedulerTest, AnOrdinaryHandlerBehindTheOthersWorkRunsWhole) {
     ExpectTownServedAndThePaceKept();
 }
 
+// Handlers that NPCs' steps fire inside the tick. A herd of forty deer follows a leader moved to
+// and fro among 116 listeners; north of them a lone deer walks a path to and fro past three
+// listeners of their own: one of 100 ms, one of thirty builtin calls, one of a few statements.
+// Once the herd's listeners take 30 ms at each deer that comes near, they ask the world's share
+// many times over. Beside them as alone: every walk arrives (no step is refused, the step of a
+// put-off handler is taken), every run started ends whole and nothing is stopped; the cheap
+// listeners run at every pass as alone, the costly one's put-off runs come later, whole; the
+// town is served and the world keeps its pace.
+TEST_F(ScriptSchedulerTest, HandlersThatNpcStepsFireRunWholeAndTheStepsAreTaken) {
+    constexpr int kDeer = 502;
+    constexpr int kHerd = 40;
+    constexpr s32 kPhase = 480;  // pulses: twenty walks
+    struct Walks {
+        u32 leader = 0, walker = 0, herdLeader = 0;
+        std::vector<u32> herd, herdListeners, listeners;
+        s32 since = 0;
+        int legs = 0, arrived = 0;
+    } w;
+    // A deer at the first place near (x, y) where one can stand, as a script makes one.
+    const auto makeNpc = [&](int x, int y) {
+        Location at(x, y, 0);
+        EXPECT_TRUE(FindSpawnSpotAround(at, 3, kDeer));
+        CItem* npc = CreateTemplateObject(kDeer, at, 0, 0, nullptr);
+        EXPECT_NE(npc, nullptr);
+        return npc ? npc->GetSerial() : 0u;
+    };
+    const auto follow = [](u32 serial, u32 leader) {
+        if (CItem* item = g_objectManager.FindBySerial(serial))
+            if (CNPC* npc = item->AsNPC()) npc->FollowTarget(leader, 0);
+    };
+    const auto listener = [](int x, int y, s32 steps, s32 calls) {
+        CItem* item = g_objectManager.CreateItem(kGraphic);
+        item->PlaceInWorld(Location(x, y, 0));
+        EXPECT_EQ(AttachScript(item, kListenerClass, 1), nullptr);
+        MemberOf(item->GetSerial(), kListenerClass, "steps") = steps;
+        MemberOf(item->GetSerial(), kListenerClass, "calls") = calls;
+        return item->GetSerial();
+    };
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        // On open grass east of the river: the herd, among four rows of listeners.
+        w.herdLeader = makeNpc(703, 640);
+        for (int i = 0; i < kHerd; ++i) {
+            w.herd.push_back(makeNpc(709 + i % 10, 636 + i / 10));
+            follow(w.herd.back(), w.herdLeader);
+        }
+        for (int y = 635; y <= 644; y += 3)
+            for (int x = 705; x <= 733; ++x)
+                w.herdListeners.push_back(listener(x, y, 0, 0));
+        // Thirty tiles north, the walker's path, with its listeners in a row beside it.
+        w.leader = makeNpc(701, 610);
+        w.walker = makeNpc(721, 610);
+        follow(w.walker, w.leader);
+        w.listeners = {listener(709, 611, 20, 0), listener(711, 611, 0, 30),
+                       listener(713, 611, 0, 0)};
+    }));
+    // Every 48 pulses the herd's leader moves 32 tiles to or fro; every 24 the walker's leader
+    // moves to the path's other end, and the walk that ends counts as arrived when the walker
+    // came within 4 tiles of it, past the three listeners.
+    const auto steer = [&] {
+        ++w.since;
+        if (w.since % 48 == 0) {
+            MoveServerNpc(w.herdLeader, (w.since / 48) % 2 ? 735 : 703, 640, false);
+            for (u32 deer : w.herd)
+                follow(deer, w.herdLeader);
+        }
+        if (w.since % 24 == 0) {
+            CItem* walker = g_objectManager.FindBySerial(w.walker);
+            CItem* leader = g_objectManager.FindBySerial(w.leader);
+            if (walker && leader &&
+                ChebyshevDistance(walker->GetWorldLocation(), leader->GetWorldLocation()) <= 4)
+                ++w.arrived;
+            ++w.legs;
+            MoveServerNpc(w.leader, w.legs % 2 ? 721 : 701, 610, false);
+            follow(w.walker, w.leader);
+        }
+    };
+    const SteerGuard guard{*this};
+    ASSERT_TRUE(OnServer([&] { steer_ = steer; }));
+    struct Tally {
+        int legs = 0, arrived = 0;
+        std::vector<s32> started, ended;
+    };
+    // Plays a phase and tallies its walks and the walker's listeners' runs.
+    const auto phase = [&] {
+        Tally before, after;
+        const auto tally = [&](Tally& t) {
+            ASSERT_TRUE(OnServer([&] {
+                t.legs = w.legs;
+                t.arrived = w.arrived;
+                t.started.clear();
+                t.ended.clear();
+                for (u32 l : w.listeners) {
+                    t.started.push_back(MemberOf(l, kListenerClass, "started"));
+                    t.ended.push_back(MemberOf(l, kListenerClass, "ended"));
+                }
+            }));
+        };
+        tally(before);
+        Play(kPhase);
+        tally(after);
+        after.legs -= before.legs;
+        after.arrived -= before.arrived;
+        for (size_t i = 0; i < after.started.size(); ++i) {
+            after.started[i] -= before.started[i];
+            after.ended[i] -= before.ended[i];
+        }
+        return after;
+    };
+    Play(48);  // the deer start on their ways
+    s32 herdBefore = 0;
+    ASSERT_TRUE(OnServer([&] {
+        for (u32 l : w.herdListeners)
+            herdBefore += MemberOf(l, kListenerClass, "ended");
+    }));
+    const Tally alone = phase();
+    ASSERT_GE(alone.legs, 19);
+    EXPECT_EQ(alone.arrived, alone.legs);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_GE(alone.started[i], alone.legs - 2) << "listener " << i;
+        EXPECT_EQ(alone.ended[i], alone.started[i]) << "listener " << i;
+    }
+
+    // The attack: each of the herd's listeners takes 30 ms at each deer that comes near. Alone
+    // they ran at every deer that came near, as they will be asked to again.
+    s32 herdAlone = -herdBefore;
+    ASSERT_TRUE(OnServer([&] {
+        for (u32 l : w.herdListeners) {
+            herdAlone += MemberOf(l, kListenerClass, "ended");
+            MemberOf(l, kListenerClass, "steps") = 6;
+        }
+        Rewatch();
+    }));
+    EXPECT_GE(herdAlone * 30, 5 * 100 * kPhase) << herdAlone << " runs of the herd's listeners";
+    const Tally attacked = phase();
+    EXPECT_EQ(attacked.legs, alone.legs);
+    EXPECT_EQ(attacked.arrived, attacked.legs);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(attacked.ended[i], attacked.started[i]) << "listener " << i;
+    // The cheap listeners ran at every pass, as alone.
+    EXPECT_GE(attacked.started[1], alone.started[1] - 1);
+    EXPECT_GE(attacked.started[2], alone.started[2] - 1);
+    // The costly one's runs were put off: they wait in the costly line behind the herd's
+    // listeners, which stand behind it by what it ran alone, four of them at most (those that
+    // wait stand for the rest). With the herd's listeners gone, they run, whole.
+    s32 costlyStarted = 0;
+    ASSERT_TRUE(OnServer([&] {
+        costlyStarted = MemberOf(w.listeners[0], kListenerClass, "started");
+        for (u32 l : w.herdListeners)
+            if (CItem* item = g_objectManager.FindBySerial(l)) item->DeleteSelf();
+    }));
+    Play(60);
+    ASSERT_TRUE(OnServer([&] {
+        const s32 started = MemberOf(w.listeners[0], kListenerClass, "started");
+        EXPECT_GE(started - costlyStarted, 1);
+        EXPECT_LE(started - costlyStarted, 4 + 3);  // and the walker's passes meanwhile
+        EXPECT_EQ(MemberOf(w.listeners[0], kListenerClass, "ended"), started);
+    }));
+    EXPECT_EQ(CountStops(), 0);
+    EXPECT_EQ(CountLines("ran to a limit"), 0);
+    ExpectTownServedAndThePaceKept();
+}
+
 // One spinning object of a class does not mark its class: another object of the same class,
 // whose heartbeat takes 80 ms, finishes every run, whole.
 TEST_F(ScriptSchedulerTest, OneSpinnerDoesNotMarkItsClass) {
@@ -780,6 +1110,60 @@ TEST_F(ScriptSchedulerTest, AMemberThatMadeItsCrowdKeepsItsPaceOnceItsWorkIsChea
     expectPace(240);
     ExpectTownServedAndThePaceKept();
     EXPECT_EQ(CountStops(), 0);
+}
+
+// The town's own work makes ten flippers, which spin to their limit on every other run, and a
+// minute later a late flipper whose heartbeat costs nothing: all stand in the town's crowd. The
+// late member's first run waits as work never seen run, behind one run of each of its equals;
+// from then on it keeps its pace beside them, never waiting more than 15 s, and so again in the
+// world restarted from its save.
+TEST_F(ScriptSchedulerTest, ALateCheapMemberKeepsItsPaceBesideItsCrowdsSpinners) {
+    constexpr s32 kLateAfter = 240;
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        ScheduleCallback(1, town_, 5, 13, nullptr);
+        ScheduleCallback(kLateAfter, town_, 5, 14, nullptr);
+    }));
+    Play(kLateAfter + 1);
+    u32 late = 0;
+    s32 made = 0;
+    ASSERT_TRUE(OnServer([&] {
+        std::vector<u32> serials;
+        g_objectManager.CollectAllSerials(serials);
+        for (u32 serial : serials) {
+            CItem* item = g_objectManager.FindBySerial(serial);
+            s32 isLate = 0;
+            if (item && ObjVars::GetInt(item->ScriptAttachments(), "late", isLate) && isLate == 1)
+                late = serial;
+        }
+        EXPECT_EQ(ClassHolds(kTownClass, WorldBound::kObjects), 11);
+        made = g_timeManager.GetPulseNum();
+        Watch(late, kFlipperClass, "beats");
+    }));
+    ASSERT_NE(late, 0u);
+    // From its first beat on: a beat every 5 pulses alone, 90 % of that at least, none more
+    // than 15 s late.
+    const auto expectPace = [&](s32 pulses) {
+        Play(pulses);
+        const Moves beats = MovesOf(2);
+        EXPECT_GE(beats.pulses.size(), 2u);
+        if (beats.pulses.size() < 2) return std::numeric_limits<s32>::max() / 2;
+        const s32 alone = (beats.pulses.back() - beats.pulses.front()) / 5;
+        EXPECT_GE(static_cast<double>(beats.pulses.size()), 0.9 * alone);
+        EXPECT_LE(LongestWait(2, 4), kServedWithinMs);
+        return beats.pulses.front();
+    };
+    // Its equals' runs of 2 s each come at the account's pace, 20 ticks apart.
+    EXPECT_LE(expectPace(2 * 60 * 4) - made, 10 * 20 + 40);
+    ExpectTownServedAndThePaceKept();
+
+    Restart();
+    ASSERT_TRUE(OnServer([&] {
+        made = g_timeManager.GetPulseNum();
+        Watch(late, kFlipperClass, "beats");
+    }));
+    EXPECT_LE(expectPace(60 * 4) - made, 10);
+    ExpectTownServedAndThePaceKept();
 }
 
 // Thirty minute triggers of 60 ms and four hundred of 15 ms, with an hour's trigger among them:
@@ -938,6 +1322,65 @@ TEST_F(ScriptSchedulerTest, IdleCrowdsThatBurstTogetherLeaveTheTownOnTime) {
     // of a score of runs of 1,950 ms.
     EXPECT_GE(CountLines("a call"), 16 * 48);
     EXPECT_EQ(CountStops(), 0);
+}
+
+// Save fields that cannot be read as they were written: one heartbeat's count of pulses past the
+// range of a count, another heartbeat's that cannot be read, and an object's record of its
+// script time that cannot be read. The world restarted from that save logs one line for each,
+// naming the object and the field, and keeps the rest: the first heartbeat is held at the end of
+// the range (it never comes), the second object keeps its members, the third's heartbeat goes on
+// from a fresh record; the town's work is served and the world keeps its pace.
+TEST_F(ScriptSchedulerTest, SaveFieldsThatCannotBeReadAreLoggedAndTheRestIsKept) {
+    u32 far = 0, unread = 0, fresh = 0;
+    ASSERT_TRUE(OnServer([&] {
+        MakeTown();
+        far = MakeWorker(1, 4, 1, 0, 1);
+        unread = MakeWorker(2, 4, 1, 0, 1);
+        fresh = MakeWorker(3, 4, 1, 0, 1);
+    }));
+    Play(40);
+    s32 unreadRuns = 0;
+    ASSERT_TRUE(OnServer([&] { unreadRuns = MemberOf(unread, kWorkerClass, "runs"); }));
+    ASSERT_GE(unreadRuns, 5);
+    ASSERT_EQ(server_.Restart([&] {
+        EXPECT_TRUE(SetSavedField(far, "callback", "5 7 99999999999 0"));
+        EXPECT_TRUE(SetSavedField(unread, "callback", "5 7 abc 0"));
+        EXPECT_TRUE(SetSavedField(fresh, "scriptlag", "abc"));
+    }),
+              "");
+    ASSERT_TRUE(Ticking());
+    ASSERT_TRUE(OnServer([&] {
+        Rewatch();
+        for (u32 serial : {far, unread, fresh})
+            Watch(serial, kWorkerClass, "runs");
+    }));
+    Play(4 * 60);
+    EXPECT_TRUE(MovesOf(2).pulses.empty());
+    EXPECT_TRUE(MovesOf(3).pulses.empty());
+    EXPECT_GE(MovesOf(4).pulses.size(), 43u);  // every 5 pulses
+    ASSERT_TRUE(OnServer([&] {
+        // Its members came back (the quit may have let one more run in before the save).
+        EXPECT_GE(MemberOf(unread, kWorkerClass, "runs"), unreadRuns);
+        const struct {
+            u32 serial;
+            const char* field;
+            const char* says;
+        } rows[] = {
+            {far, "callback", "1 number out of range"},
+            {unread, "callback", "cannot read \"abc\"; the 0 callbacks before it are kept"},
+            {fresh, "scriptlag", "abc"},
+        };
+        for (const auto& row : rows) {
+            char head[64];
+            std::snprintf(head, sizeof head, "object 0x%08X, field %s: ", row.serial, row.field);
+            std::vector<std::string> lines;
+            for (const LogRecord& r : log_.Entries())
+                if (r.message.find(head) != std::string::npos) lines.push_back(r.message);
+            ASSERT_EQ(lines.size(), 1u) << head;
+            EXPECT_NE(lines[0].find(row.says), std::string::npos) << lines[0];
+        }
+    }));
+    ExpectTownServedAndThePaceKept();
 }
 
 }  // namespace

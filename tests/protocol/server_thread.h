@@ -174,9 +174,11 @@ public:
 
     // Ends the loop, which saves the world, and starts it again on that save; empty when it
     // runs, else why not. The links are new: a client of the old ones must not poll them.
-    std::string Restart() {
+    // `betweenRuns` (when given) runs while no server runs: a test edits the save there.
+    std::string Restart(const std::function<void()>& betweenRuns = nullptr) {
         End();
         if (result_ != 0) return "the server ended with " + std::to_string(result_);
+        if (betweenRuns) betweenRuns();
         return Start();
     }
 
