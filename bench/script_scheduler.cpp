@@ -5,12 +5,12 @@
 //   each) are deleted; each deletion touches only its own registrations. Goal: under 1 s in all.
 // - QuitWithMinuteInstances: the world the game ends after its save, with 100,000 such objects;
 //   the end tears every object down. Goal: under 10 s.
-// - Soak: seeds of the simulation beyond the tests' (tests/server/world/time/script_scheduler_sim.h)
-//   on the real tick, every guarantee checked after every tick; a failing seed is named and
-//   fails the program. `ZQ_SIM_SEEDS=first:count` picks them (default 2001:2000). It reports
-//   the longest the town's cheap work waited (goal: 5 s) and a crowd's cheap member (15 s), the
-//   lowest share of its rate alone the town's work kept (goal: 0.9), the longest tick and the
-//   fewest pulses in 30 s.
+// - Soak: seeds of the simulation beyond the tests'
+//   (tests/server/world/time/script_scheduler_sim.h) on the real tick, every guarantee checked
+//   after every tick; a failing seed is named and fails the program. `ZQ_SIM_SEEDS=first:count`
+//   picks them (default 2001:2000). It reports the longest the town's cheap work waited (goal:
+//   5 s) and a crowd's cheap member (15 s), the lowest share of its rate alone the town's work
+//   kept (goal: 0.9), the longest tick and the fewest pulses in 30 s.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -46,11 +46,11 @@ enum class FigurePart {
     kBackpack,  // the paperdoll only: the pack behind the left shoulder
     kBelt,      // the character creation's pieces
     kShoes,
-    kKettleHelm,  // the guard's steel helm with its brim and crest
-    kGuardMail,   // mail under the town's blue surcoat, steel on the shoulders
-    kHalberd,     // a polearm whose axe blade and spike show from every side
-    kApron,       // a trade's apron from the chest to the knees
-    kGoldPurse,   // the banker's purse of gold, carried in the left hand
+    kKettleHelm,   // the guard's steel helm with its brim and crest
+    kGuardMail,    // mail under the town's blue surcoat, steel on the shoulders
+    kHalberd,      // a polearm whose axe blade and spike show from every side
+    kApron,        // a trade's apron from the chest to the knees
+    kGoldPurse,    // the banker's purse of gold, carried in the left hand
     kSmithHammer,  // the smith's hammer, in the right hand
     kBreadBasket,  // the provisioner's basket of loaves, on the left arm
     kBakersApron,  // the baker's floury apron, and the flour on her forearms and hands

@@ -248,13 +248,13 @@ TileSet BuildTileSet() {
 
 const std::vector<WornAnimation>& DemoWornAnimations() {
     static const std::vector<WornAnimation> worn = {
-        {kTunic, 500},  {kShirt, 510},      {kLongSword, 520}, {kPants, 530},
-        {kSkirt, 535},  {kBoots, 540},      {kMace, 521},      {kSpear, 522},
-        {kBow, 523},    {kLeatherCap, 545}, {kGorget, 546},    {kArmGuards, 547},
-        {kGloves, 548}, {kShortHair, 600},  {kLongHair, 601},  {kPonyTail, 602},
-        {kMohawk, 603}, {kGoatee, 660},     {kBeard, 661},     {kShortBeard, 662},
-        {kDeathRobe, 511}, {kRobe, 512},   {kShield, 524},    {kStaff, 525},
-        {kHalberd, 526},   {kKettleHelm, 550}, {kGuardMail, 551}, {kApron, 552},
+        {kTunic, 500},     {kShirt, 510},       {kLongSword, 520},   {kPants, 530},
+        {kSkirt, 535},     {kBoots, 540},       {kMace, 521},        {kSpear, 522},
+        {kBow, 523},       {kLeatherCap, 545},  {kGorget, 546},      {kArmGuards, 547},
+        {kGloves, 548},    {kShortHair, 600},   {kLongHair, 601},    {kPonyTail, 602},
+        {kMohawk, 603},    {kGoatee, 660},      {kBeard, 661},       {kShortBeard, 662},
+        {kDeathRobe, 511}, {kRobe, 512},        {kShield, 524},      {kStaff, 525},
+        {kHalberd, 526},   {kKettleHelm, 550},  {kGuardMail, 551},   {kApron, 552},
         {kGoldPurse, 553}, {kSmithHammer, 554}, {kBreadBasket, 555}, {kFineGown, 556},
         {kOrcArmour, 557}, {kOrcFace, 558},     {kOrcAxe, 527},      {kPlateArmour, 559},
         {kSteelHelm, 560}, {kBakersApron, 561},

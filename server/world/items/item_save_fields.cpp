@@ -37,9 +37,9 @@ bool ReadScriptRecord(const CItem& o, const FieldIn& in, const char* field, s64&
     const char* end = text;
     const long long standing = ParseSavedNumber(text, &end);
     if (end == text) {
-        LogSaveFieldProblem(o.GetSerial(), field,
-                            "cannot read " + QuoteForLog(in.value) +
-                                "; the object's script record starts afresh");
+        LogSaveFieldProblem(
+            o.GetSerial(), field,
+            "cannot read " + QuoteForLog(in.value) + "; the object's script record starts afresh");
         return false;
     }
     lag = std::clamp<long long>(standing, -kStandingCreditMs, kMaxSavedLeadMs);

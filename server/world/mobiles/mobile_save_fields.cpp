@@ -3,8 +3,8 @@
 #include <type_traits>
 
 #include "core/log_sink.h"
-#include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/guard.h"
+#include "server/world/mobiles/mobile.h"
 #include "server/world/mobiles/npc.h"
 #include "server/world/objects/object_fields.h"
 #include "server/world/players/player.h"
@@ -390,7 +390,7 @@ std::span<const SaveField<CNPC>> ObjectFieldAccess::NpcFields() {
              long long v[4];
              in.Numbers(v, 4);
              npc.ai.loiterLoc.Set(static_cast<int>(v[0]), static_cast<int>(v[1]),
-                                 static_cast<int>(v[2]));
+                                  static_cast<int>(v[2]));
              npc.ai.loiterTime = static_cast<s32>(v[3]);
          }},
         {"stateInfo",

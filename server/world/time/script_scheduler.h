@@ -10,7 +10,8 @@
 // - The record of each party and each member: what its runs cost. A run counts at least
 //   kRunFloorMs. Its peak is its costliest run, halved every kPeakHalfLifePulses but never below
 //   its usual run (the mean of its runs, the last weighing 1/kUsualRunWeight); while the peak is
-//   kCheapRunMs or less (and a run has been seen), its work is cheap. Its lane use is what its cheap runs took, halved every kLaneHalfLifePulses.
+//   kCheapRunMs or less (and a run has been seen), its work is cheap. Its lane use is what its
+//   cheap runs took, halved every kLaneHalfLifePulses.
 // - Three lines. The world's own cheap work goes first, and may start while the world's account
 //   (script_work_budget.h) is above -kWorldLaneDepthMs; the crowds' cheap work (a member's,
 //   judged by its own record, while the crowd's lane use is within kLaneAllowanceMs) next,
@@ -166,7 +167,7 @@ private:
         s32 peakMs = kUnseenRunMs;  // its costliest run, as of peakAt (kUnseenRunMs: none seen)
         s64 peakAt = 0;
         s32 usualMs8 = 0;  // its usual run, in eighths of a ms (kUsualRunWeight)
-        s32 laneMs = 0;  // its lane use, as of laneAt (a crowd's: its members')
+        s32 laneMs = 0;    // its lane use, as of laneAt (a crowd's: its members')
         s64 laneAt = 0;
         bool seen = false;
     };

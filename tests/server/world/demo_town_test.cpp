@@ -6,15 +6,15 @@
 #include <set>
 
 #include "platform/random.h"
+#include "server/net/connection/socket.h"
 #include "server/net/packets/world_packet_values.h"
 #include "server/rules/combat.h"
-#include "server/net/connection/socket.h"
 #include "server/rules/npc/npc_keep_out.h"
 #include "server/world/items/container.h"
 #include "server/world/map/map_queries.h"
+#include "server/world/mobiles/skill_table.h"
 #include "server/world/multis/multi_instance.h"
 #include "server/world/players/player.h"
-#include "server/world/mobiles/skill_table.h"
 #include "server/world/players/player_registry.h"
 #include "tests/server/player/player_walk_support.h"
 
@@ -603,8 +603,8 @@ TEST_F(DemoTownTest, WolvesHuntPlayersAndDeerAndNoOneElseHunts) {
 
 // A new warrior who wields the long sword of its kit beats the young wolf of the meadow (the
 // wolf comes at it first), nearly always within a minute of the world's pulses: the kit's
-// sword strikes for its dice and the young wolf stays to the end. The skills come from the shipped table, as the
-// server loads them.
+// sword strikes for its dice and the young wolf stays to the end. The skills come from the
+// shipped table, as the server loads them.
 TEST_F(DemoTownTest, ANewWarriorWithItsSwordBeatsTheYoungWolfWithinAMinute) {
     ASSERT_GT(LoadShippedSkills(), 0);
     CPlayerRegistry registry;

@@ -219,10 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
             "figure_baker",
             401,
             {{kLongHair, kAuburn}, {kTunic, 71}, {kSkirt, 10}, {kBoots, 0}, {kBakersApron, 0}}},
-        TradeFigure{"figure_orc",
-                    400,
-                    {{kOrcFace, kOrcHue}, {kOrcArmour, 0}, {kOrcAxe, 0}},
-                    kOrcHue}),
+        TradeFigure{
+            "figure_orc", 400, {{kOrcFace, kOrcHue}, {kOrcArmour, 0}, {kOrcAxe, 0}}, kOrcHue}),
     [](const ::testing::TestParamInfo<TradeFigure>& info) {
         return std::string(info.param.golden).substr(7);
     });

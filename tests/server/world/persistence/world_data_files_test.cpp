@@ -6,8 +6,8 @@
 #include "server/world/resources/resource_entry.h"
 #include "server/world/resources/resource_tables.h"
 #include "server/world/resources/resource_type.h"
-#include "tools/content_builder/map_files.h"
 #include "server/world/world_test_support.h"
+#include "tools/content_builder/map_files.h"
 
 namespace {
 
