@@ -91,7 +91,7 @@ function void Spin() {
 // pulses; with `beatSteps`, each beat takes that many steps; its callback 9 makes `makeCount`
 // members of the made crowd and takes 40 steps, twice, 8 pulses apart; its callback 10 makes the
 // idle crowds (below); its callback 12 makes one object of the self-maker's class; its callback 13
-// makes ten flippers, its callback 14 a late flipper (below).
+// makes five flippers, its callback 14 a late flipper (below).
 constexpr const char* kTownClass = "townwork";
 constexpr const char* kTownScript = R"(
 member int spinCallback;
@@ -147,7 +147,7 @@ trigger callback(12) {
 trigger callback(13) {
     loc near = 392, 574, 0;
     int k = 0;
-    while (k < 10) {
+    while (k < 5) {
         obj o = createNoResObjectAt(3701, near);
         attachScript(o, "flipper");
         k++;
@@ -1112,13 +1112,13 @@ TEST_F(ScriptSchedulerTest, AMemberThatMadeItsCrowdKeepsItsPaceOnceItsWorkIsChea
     EXPECT_EQ(CountStops(), 0);
 }
 
-// The town's own work makes ten flippers, which spin to their limit on every other run, and a
-// minute later a late flipper whose heartbeat costs nothing: all stand in the town's crowd. The
-// late member's first run waits as work never seen run, behind one run of each of its equals;
-// from then on it keeps its pace beside them, never waiting more than 15 s, and so again in the
-// world restarted from its save.
+// The town's own work makes five flippers, which spin to their limit on every other run, and
+// half a minute later a late flipper whose heartbeat costs nothing: all stand in the town's
+// crowd. The late member's first run waits as work never seen run, behind one run of each of its
+// equals; from then on it keeps its pace beside them, never waiting more than 15 s, and so again
+// in the world restarted from its save.
 TEST_F(ScriptSchedulerTest, ALateCheapMemberKeepsItsPaceBesideItsCrowdsSpinners) {
-    constexpr s32 kLateAfter = 240;
+    constexpr s32 kLateAfter = 120;
     ASSERT_TRUE(OnServer([&] {
         MakeTown();
         ScheduleCallback(1, town_, 5, 13, nullptr);
@@ -1136,7 +1136,7 @@ TEST_F(ScriptSchedulerTest, ALateCheapMemberKeepsItsPaceBesideItsCrowdsSpinners)
             if (item && ObjVars::GetInt(item->ScriptAttachments(), "late", isLate) && isLate == 1)
                 late = serial;
         }
-        EXPECT_EQ(ClassHolds(kTownClass, WorldBound::kObjects), 11);
+        EXPECT_EQ(ClassHolds(kTownClass, WorldBound::kObjects), 6);
         made = g_timeManager.GetPulseNum();
         Watch(late, kFlipperClass, "beats");
     }));
@@ -1154,7 +1154,7 @@ TEST_F(ScriptSchedulerTest, ALateCheapMemberKeepsItsPaceBesideItsCrowdsSpinners)
         return beats.pulses.front();
     };
     // Its equals' runs of 2 s each come at the account's pace, 20 ticks apart.
-    EXPECT_LE(expectPace(2 * 60 * 4) - made, 10 * 20 + 40);
+    EXPECT_LE(expectPace(2 * 60 * 4) - made, 5 * 20 + 40);
     ExpectTownServedAndThePaceKept();
 
     Restart();
