@@ -68,9 +68,23 @@ constexpr u32 kServedWithinMs = 15000;
 constexpr int kPulsesIn30s = 64;
 constexpr s32 kGameMinute = kPulsesPerGameMinute;
 
-// A spin to the time limit: sixty passes of 40 ms, each copying 1 MiB. The classes that spin
-// take it in.
-constexpr const char* kSpinFunction = R"(
+// The clock's steps every class below takes in: `n` steps of kStepMs, `n` calls of kPassMs,
+// and a spin to the time limit (sixty passes of 40 ms, each copying 1 MiB).
+constexpr const char* kClockFunctions = R"(
+function void Steps(int n) {
+    int k = 0;
+    while (k < n) {
+        logEntry(0, 0, this, "", "", "", "a step");
+        k++;
+    }
+}
+function void Calls(int n) {
+    int k = 0;
+    while (k < n) {
+        logEntry(0, 0, this, "", "", "", "a call");
+        k++;
+    }
+}
 function void Spin() {
     string s = "p";
     while (strlen(s) < 1048576) {
@@ -100,13 +114,6 @@ member int makeCount;
 member int makeRuns;
 member int beats;
 member int minutes;
-function void Steps(int n) {
-    int k = 0;
-    while (k < n) {
-        logEntry(0, 0, this, "", "", "", "a step");
-        k++;
-    }
-}
 trigger time("min:*") {
     minutes = minutes + 1;
     return 1;
@@ -201,24 +208,12 @@ trigger creation {
 trigger callback(7) {
     shortCallback(this, 1, 7);
     runs = runs + 1;
-    int k = 0;
-    while (k < getobjvar_int(this, "steps")) {
-        logEntry(0, 0, this, "", "", "", "a step");
-        k++;
-    }
+    Steps(getobjvar_int(this, "steps"));
     int minute = getPulseNum() / 240;
     if ((getobjvar_int(this, "burst") == 1) && (minute != round) && ((getPulseNum() % 240) >= 120)) {
         round = minute;
-        k = 0;
-        while (k < 48) {
-            logEntry(0, 0, this, "", "", "", "a call");
-            k++;
-        }
-        k = 0;
-        while (k < 6) {
-            logEntry(0, 0, this, "", "", "", "a step");
-            k++;
-        }
+        Calls(48);
+        Steps(6);
     }
     return 1;
 }
@@ -250,8 +245,7 @@ function void MakeLot() {
         attachScript(o, "pacer");
         k++;
     }
-    logEntry(0, 0, this, "", "", "", "a step");
-    logEntry(0, 0, this, "", "", "", "a step");
+    Steps(2);
 }
 trigger callback(5) {
     MakeLot();
@@ -299,12 +293,7 @@ trigger callback(7) {
 constexpr const char* kMadeCrowdClass = "madecrowd";
 constexpr const char* kMadeCrowdScript = R"(
 trigger time("min:*") {
-    int steps = getobjvar_int(this, "steps");
-    int k = 0;
-    while (k < steps) {
-        logEntry(0, 0, this, "", "", "", "a step");
-        k++;
-    }
+    Steps(getobjvar_int(this, "steps"));
     return 1;
 }
 )";
@@ -321,16 +310,8 @@ trigger callback(7) {
     if (again >= 0) {
         shortCallback(this, again, 7);
     }
-    int k = 0;
-    while (k < steps) {
-        logEntry(0, 0, this, "", "", "", "a step");
-        k++;
-    }
-    k = 0;
-    while (k < calls) {
-        logEntry(0, 0, this, "", "", "", "a call");
-        k++;
-    }
+    Steps(steps);
+    Calls(calls);
     runs = runs + 1;
     return 1;
 }
@@ -342,11 +323,7 @@ constexpr const char* kCrowdScript = R"(
 member int steps;
 member int runs;
 trigger time("min:*") {
-    int k = 0;
-    while (k < steps) {
-        logEntry(0, 0, this, "", "", "", "a step");
-        k++;
-    }
+    Steps(steps);
     runs = runs + 1;
     return 1;
 }
@@ -378,12 +355,8 @@ member int started;
 member int ended;
 trigger enterrange(3) {
     started = started + 1;
+    Steps(steps);
     int k = 0;
-    while (k < steps) {
-        logEntry(0, 0, this, "", "", "", "a step");
-        k++;
-    }
-    k = 0;
     int p = 0;
     while (k < calls) {
         p = getPulseNum();
@@ -467,19 +440,20 @@ class ScriptSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::vector<std::pair<std::string, std::string>> sources = ContentScriptSources();
-        sources.emplace_back(kTownClass, std::string(kSpinFunction) + kTownScript);
-        sources.emplace_back(kWorkerClass, kWorkerScript);
-        sources.emplace_back(kCrowdClass, kCrowdScript);
-        sources.emplace_back(kMadeCrowdClass, kMadeCrowdScript);
+        sources.emplace_back(kTownClass, std::string(kClockFunctions) + kTownScript);
+        sources.emplace_back(kWorkerClass, std::string(kClockFunctions) + kWorkerScript);
+        sources.emplace_back(kCrowdClass, std::string(kClockFunctions) + kCrowdScript);
+        sources.emplace_back(kMadeCrowdClass, std::string(kClockFunctions) + kMadeCrowdScript);
         sources.emplace_back(kHourClass, kHourScript);
         sources.emplace_back(kSequenceClass, kSequenceScript);
-        sources.emplace_back(kSelfMakerClass, kSelfMakerScript);
+        sources.emplace_back(kSelfMakerClass, std::string(kClockFunctions) + kSelfMakerScript);
         sources.emplace_back(kSpinnerClass, kSpinnerScript);
-        sources.emplace_back(kListenerClass, kListenerScript);
-        sources.emplace_back(kFlipperClass, std::string(kSpinFunction) + kFlipperScript);
+        sources.emplace_back(kListenerClass, std::string(kClockFunctions) + kListenerScript);
+        sources.emplace_back(kFlipperClass, std::string(kClockFunctions) + kFlipperScript);
         for (int i = 1; i <= kIdleClasses; ++i)
-            sources.emplace_back("idle" + std::to_string(i), kIdleScript);
-        sources.emplace_back(kPacerClass, kIdleScript);
+            sources.emplace_back("idle" + std::to_string(i),
+                                 std::string(kClockFunctions) + kIdleScript);
+        sources.emplace_back(kPacerClass, std::string(kClockFunctions) + kIdleScript);
         ASSERT_EQ(CompileSources(sources, source_), "");
         GetScriptManager().UnloadAll();
         GetScriptManager().SetClassSource(&source_);

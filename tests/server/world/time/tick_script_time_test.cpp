@@ -162,19 +162,20 @@ TEST_F(TickScriptTime, EveryRunStartsWithItsWholeTime) {
     EXPECT_EQ(Lines("script thread").size(), 0u);
 }
 
+// A class whose handler of the trigger counts its runs (`runs`) and answers 0: it refuses the
+// event, or keeps what the event would take.
+std::string CountsAndAnswersNothing(const char* trigger) {
+    return std::string("member int runs;\ntrigger ") + trigger +
+           " {\n    runs = runs + 1;\n    return 0;\n}\n";
+}
+
 // While a costly run has taken the world's account below 0, a handler that a player's request
 // fires on an object whose work is costly (its last run took 1500 ms) is put off: it does not
 // start, its event goes on as if it had not answered (its 0 refuses nothing), and it runs later,
 // whole, once the account allows. A cheap object's handler starts at once all the same, and so
 // does one of a world object never seen run.
 TEST_F(TickScriptTime, AHandlerFiredWhileTheAccountIsSpentIsPutOffAndRunsLaterWhole) {
-    Compile({{kSpinnerClass, kSpinnerScript}, {"veto", R"(
-member int runs;
-trigger use {
-    runs = runs + 1;
-    return 0;
-}
-)"}});
+    Compile({{kSpinnerClass, kSpinnerScript}, {"veto", CountsAndAnswersNothing("use")}});
     CItem* first = Spinner(10);
     SetPasses(first, 1, 15);
     ScheduleCallback(0, first->GetSerial(), 5, 1, nullptr);
@@ -218,13 +219,7 @@ trigger use {
 // below 0, the handler is put off: the item decays a step as if it had no handler, and the
 // handler runs later, whole, once the account allows.
 TEST_F(TickScriptTime, ADecayHandlerPutOffByTheTickLetsTheItemDecayAndRunsLaterWhole) {
-    Compile({{kSpinnerClass, kSpinnerScript}, {"keeper", R"(
-member int runs;
-trigger decay {
-    runs = runs + 1;
-    return 0;
-}
-)"}});
+    Compile({{kSpinnerClass, kSpinnerScript}, {"keeper", CountsAndAnswersNothing("decay")}});
     SetDecayMode(0);
     struct Restore {
         ~Restore() { SetDecayMode(2); }
