@@ -172,9 +172,11 @@ void CTimeManager::Update(u32 nowMs) {
     pulse_ = (pulse_ + 1) & kPulseMask;
     SetWorldPulse(pulse_);
     const s32 p = pulse_;
-    // A script run cut at the end of the last tick runs again first.
+    // The cheap script work that waited runs first; the costly work that waited, at the
+    // callbacks' step.
     ScriptScheduler& scheduler = TheScriptScheduler();
     scheduler.BeginTick();
+    scheduler.ServeCheapWaiting();
 
     CResourceBankManager& banks = banks_ ? *banks_ : g_resourceBankManager;
     WorldServices& world = GetWorldServices();

@@ -154,8 +154,10 @@ void Park(u64 id, Entry& e, s64 wakeAt) {
     q.parked.push(Parked{wakeAt, q.parkSeq++, id});
 }
 
-void WakeParked(s64 now) {
+// Answers whether any woke.
+bool WakeParked(s64 now) {
     Queue& q = Q();
+    bool woke = false;
     while (!q.parked.empty() && q.parked.top().wakeAt <= now) {
         const u64 id = q.parked.top().id;
         q.parked.pop();
@@ -163,7 +165,9 @@ void WakeParked(s64 now) {
         if (!e || e->state != EntryState::kParked) continue;
         e->state = EntryState::kWaiting;
         TheScriptScheduler().Wait(JobOf(id, *e));
+        woke = true;
     }
+    return woke;
 }
 
 void LogBackOff(u32 serial, s32 penalty, s32 pulses) {
@@ -267,7 +271,9 @@ void QueueDeferredTrigger(u32 serial, int trigger, CScriptInstance* argument) {
 int RunDeferredTriggers() {
     Queue& q = Q();
     ScriptScheduler& scheduler = TheScriptScheduler();
-    if (!q.parked.empty()) WakeParked(scheduler.Pulse());
+    // What woke waits in its line, ahead of the fresh work of that line: it runs now, while the
+    // tick may still start it, rather than hold the line's fresh work until the next tick.
+    if (!q.parked.empty() && WakeParked(scheduler.Pulse())) scheduler.ServeWaiting();
     // Most pulses find nothing queued: they leave the clock unread.
     if (q.queued == 0) {
         q.order.clear();

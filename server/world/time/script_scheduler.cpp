@@ -306,6 +306,12 @@ void ScriptScheduler::ServeWaiting() {
     }
 }
 
+void ScriptScheduler::ServeCheapWaiting() {
+    while (ScriptRunStartsWhole() &&
+           (ServeLane(SchedulerLine::kWorldCheap) || ServeLane(SchedulerLine::kCrowdCheap))) {
+    }
+}
+
 // Serves the lane's first piece, if the lane may start one: it runs while its object's work is
 // still cheap, else it goes over to the costly line, in the order it began to wait; one whose
 // party ran meanwhile takes its place again by its lane use now.

@@ -120,6 +120,10 @@ public:
     u64 Wait(const ScheduledJob& job);
     // Runs the waiting work while it may start, line by line.
     void ServeWaiting();
+    // The same of the cheap lanes alone: the tick begins with them, before any event of its pulse
+    // fires a handler (a costly handler fresh from an NPC's step would otherwise take the tick's
+    // first 400 ms ahead of cheap work that already waited a tick).
+    void ServeCheapWaiting();
     // Pieces of work waiting, of each kind.
     int WaitingCallbacks() const { return waiting_[0]; }
     int WaitingTriggers() const { return waiting_[1]; }

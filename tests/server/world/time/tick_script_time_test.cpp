@@ -254,6 +254,53 @@ TEST_F(TickScriptTime, ADecayHandlerPutOffByTheTickLetsTheItemDecayAndRunsLaterW
     EXPECT_EQ(Lines("script thread").size(), 0u);
 }
 
+// Cheap work that waited a tick runs first in the next, before the tick's events fire handlers:
+// a costly decay handler that the next tick's sweep fires would otherwise take that tick's first
+// 400 ms as well, and the cheap work would wait a second tick.
+TEST_F(TickScriptTime, CheapWorkThatWaitedRunsBeforeTheNextTicksEventsFireHandlers) {
+    Compile({{kSpinnerClass, kSpinnerScript}, {"slowkeeper", R"(
+member int runs;
+trigger decay {
+    runs = runs + 1;
+    int k = 0;
+    while (k < 15) {
+        logEntry(0, 0, this, "", "", "", "a call");
+        k++;
+    }
+    return 0;
+}
+)"}});
+    SetDecayMode(0);
+    struct Restore {
+        ~Restore() { SetDecayMode(2); }
+    } restore;
+    CItem* costly = Spinner(10);
+    CItem* cheap = Spinner(12);
+    SetPasses(costly, 1, 5);
+    SetPasses(cheap, 2, 0);
+    CItem* decaying = PlacedItem(14, 10, 0);
+    ASSERT_EQ(AttachScript(decaying, "slowkeeper", 1), nullptr);
+    decaying->SetDecayCount(0);
+    // The costly one first in the pending order; the cheap one's record shows a cheap run.
+    ScheduleCallback(1, costly->GetSerial(), 5, 1, nullptr);
+    ScheduleCallback(0, cheap->GetSerial(), 5, 2, nullptr);
+    Tick();
+    ASSERT_EQ(Runs(), std::vector<std::string>{Run(cheap, 2)});
+    // Both due at the next pulse: the costly one's 500 ms take the tick's first 400.
+    ScheduleCallback(0, cheap->GetSerial(), 5, 2, nullptr);
+    log.Clear();
+    EXPECT_EQ(Tick(), 500u);
+    EXPECT_EQ(Runs(), std::vector<std::string>{Run(costly, 1)});
+    ASSERT_GT(ScriptShareBalanceMs(), 0);
+
+    g_decay.position = static_cast<u16>(decaying->GetSerial());
+    log.Clear();
+    EXPECT_EQ(Tick(), 1500u);
+    EXPECT_EQ(Runs(), std::vector<std::string>{Run(cheap, 2)});
+    EXPECT_EQ(Member(First(decaying), "runs").i, 1);
+    EXPECT_EQ(Lines("script thread").size(), 0u);
+}
+
 // A quit comes from another thread at any time: here just after the scheduler let a callback's
 // run start, before its handler started. The handler does not start, and the callback is not
 // spent on a run that never was: it waits again, due as it was, for the save to write it (or,
@@ -369,6 +416,47 @@ trigger time("min:*") {
     EXPECT_EQ(Lines("dropped").size(), 0u);
 }
 
+// A time trigger backed off for its limit runs (here the call depth, at no cost: its work stays
+// cheap) waits parked, and when it wakes it runs at once, ahead of the fresh triggers of its
+// line; the town's cheap minute trigger queued behind it still runs at its pulse, every minute.
+TEST_F(TickScriptTime, ATimeTriggerThatWakesFromItsBackOffDoesNotHoldItsLinesFreshTriggers) {
+    Compile({{"deeptime", R"(
+member int runs;
+function int Deep(int n) {
+    return Deep(n + 1);
+}
+trigger time("min:*") {
+    runs = runs + 1;
+    Deep(0);
+    return 1;
+}
+)"},
+             {"towntime", R"(
+member int runs;
+trigger time("min:*") {
+    runs = runs + 1;
+    return 1;
+}
+)"}});
+    CItem* deep = PlacedItem(10, 10, 0);
+    ASSERT_EQ(AttachScript(deep, "deeptime", 1), nullptr);
+    CItem* town = PlacedItem(12, 10, 0);
+    ASSERT_EQ(AttachScript(town, "towntime", 1), nullptr);
+    GameCalendar c = g_timeManager.GetCalendar();
+    c.pulseInMinute = 19;
+    ASSERT_TRUE(g_timeManager.SetCalendar(c));
+    // Minutes at ticks 0, 20, 40 and 60: the deep one runs at the first two (its penalty then
+    // two stops, 40 pulses), is parked at the third and wakes at the fourth.
+    std::vector<int> townAt;
+    for (int k = 0; k <= 60; ++k) {
+        const s32 runs = MemberInt(First(town), "runs");
+        Tick();
+        if (MemberInt(First(town), "runs") != runs) townAt.push_back(k);
+    }
+    EXPECT_EQ(townAt, (std::vector<int>{0, 20, 40, 60}));
+    EXPECT_EQ(MemberInt(First(deep), "runs"), 3);
+    EXPECT_EQ(Lines("ran to a limit").size(), 3u);
+}
 }  // namespace
 
 namespace {
