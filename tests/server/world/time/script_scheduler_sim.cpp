@@ -36,6 +36,9 @@ constexpr u32 kSpinMs = ~u32{0};  // longer than any allowance
 // crowd's cheap member.
 constexpr u32 kProbeBoundMs = 5000;
 constexpr u32 kPartyBoundMs = 15000;
+// The most script time any n ticks run past the account's addition of 100 ms × n: the hoard, the
+// world lane's depth and one run past it.
+constexpr s64 kMostPastShareMs = kShareHoardMs + kWorldLaneDepthMs + kScriptTimeBudgetMs;
 // The least share of its rate alone that the town's cheap work keeps beside any mix.
 constexpr double kProbeRateShare = 0.9;
 // The liars burst, all of them, at their first run in each window of this many ticks, from the
@@ -271,6 +274,7 @@ Simulation::Object* Simulation::MakeObject(bool probe, u16 maker) {
     item->PlaceInWorld(Location(static_cast<s16>(1 + Draw(60)), static_cast<s16>(1 + Draw(60)), 0));
     if (maker != kNoMaker) item->SetMaker(maker);
     Object& o = objects_.emplace_back();
+    o.id = static_cast<int>(objects_.size());
     o.serial = item->GetSerial();
     o.probe = probe;
     o.maker = maker;
@@ -299,7 +303,9 @@ Simulation::Object* Simulation::MakeObject(bool probe, u16 maker) {
     if (o.hasCallback) {
         const s32 first = Draw(8);
         ScheduleCallback(first, o.serial, 5, kKey, nullptr);
-        o.callbackDue = TheScriptScheduler().Pulse() + first + 1;
+        o.callbackDue =
+            TheScriptScheduler().Pulse() + first + (making_ == Making::kBeforeVisits ? 0 : 1);
+        o.dueKnown = making_ != Making::kUnknown;
     }
     if (o.minuteInstance) o.minuteInstance->object = &o;
     if (o.hourInstance) {
@@ -367,6 +373,7 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
     ScriptScheduler& scheduler = TheScriptScheduler();
     const s64 pulse = scheduler.Pulse();
     const s64 due = trigger ? std::max(in->uncovered, in->wakeAt) : o.callbackDue;
+    const SchedulerLine line = scheduler.LineOf(o.serial);
     // As the interpreter at an outermost run's start.
     const ScriptRunAllowance allowance = ScriptRunAllowanceNow();
     const u32 start = clock_.Now();
@@ -374,7 +381,10 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
     if (!trigger) {
         if (h.rearm > 0) {
             ScheduleCallback(h.rearm, o.serial, 5, kKey, nullptr);
-            o.callbackDue = pulse + h.rearm + 1;
+            // A run at its pulse sets it during its object's visit, after the visit's countdown;
+            // a run that waited runs before the pulse's visits, and is counted down at once.
+            o.callbackDue = pulse + h.rearm + (pulse > due ? 0 : 1);
+            o.dueKnown = true;
         } else {
             o.callbackDue = -1;
         }
@@ -424,6 +434,8 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
     }
     // As the interpreter at its end.
     const u32 took = platform::ElapsedMs(start, clock_.Now());
+    thisTick_.scriptMs += took;
+    if (trigger) thisTick_.triggerMs += took;
     ChargeScriptWork(took);
     GetScriptTimeServices().HandlerRan(o.serial, took);
     totals_.cuts += cut;
@@ -448,24 +460,55 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
             h.penalty = PenaltyAfterInTime(h.penalty);
         }
     }
-    // The town's cheap work in a hostile family is served within 5 s of its due pulse (15 s
-    // where its own runs made a crowd at a cost); a crowd's cheap member within 15 s.
+    const std::string dueText = std::string(trigger ? " (a time trigger)" : " (a callback)") +
+                                ", due at pulse " + std::to_string(due);
+    if (!trigger && o.dueKnown)
+        Check("a callback ran before its pulse", pulse >= due,
+              PartyName(PartyOf(o)) + " ran at pulse " + std::to_string(pulse) + dueText);
+    // The town's cheap work in a hostile family starts within 5 s of its pulse (and where its
+    // own runs made a crowd at a cost, within 15 s). It waits through a tick only when the
+    // tick's scripts took its first 400 ms, when the account was below the world lane's depth
+    // (a world object that lied), or, for a time trigger, when the tick's drain spent its 50 ms
+    // on the triggers queued ahead of it.
     if (o.probe && due >= 0 && Hostile(shape_.family)) {
         const u32 waited = WaitedSince(due, start);
-        const bool cheap = shape_.family != Family::kMadeCrowd;
         totals_.worstProbeWaitMs = std::max(totals_.worstProbeWaitMs, waited);
+        const bool cheap = shape_.family != Family::kMadeCrowd;
         Check(cheap ? "G2: the town's own cheap work waited more than 5 s"
                     : "G2: the town's own work waited more than 15 s",
               waited <= (cheap ? kProbeBoundMs : kPartyBoundMs),
-              std::to_string(waited) + " ms, due at pulse " + std::to_string(due));
+              std::to_string(waited) + " ms" + dueText);
+        for (s64 t = due; cheap && t < pulse; ++t) {
+            const TickSeen* seen = TickAt(t);
+            if (!seen) continue;
+            Check("G9: the town's cheap work waited through a tick that could have run it",
+                  seen->scriptMs >= kStartWholeWithinMs ||
+                      seen->startBalance <= -kWorldLaneDepthMs ||
+                      (trigger && seen->triggerMs > kDeferredTriggerBudgetMs),
+                  "the tick of pulse " + std::to_string(t) + " ran " +
+                      std::to_string(seen->scriptMs) + " ms of scripts, " +
+                      std::to_string(seen->triggerMs) + " ms of them time triggers, from " +
+                      std::to_string(seen->startBalance) + " ms in the account" + dueText);
+        }
     }
+    // A crowd's cheap member, once its work is cheap, starts within 15 s, and in pulses within a
+    // tick of its pulse or of the regroup pass after its work turned cheap.
     if (lateSeen && due >= 0) {
         const u32 waited = WaitedSince(std::max(due, o.cheapSince), start);
         totals_.worstMemberWaitMs = std::max(totals_.worstMemberWaitMs, waited);
         Check("G2: a crowd's cheap member waited more than 15 s", waited <= kPartyBoundMs,
-              std::to_string(waited) + " ms, due at pulse " + std::to_string(due));
+              std::to_string(waited) + " ms" + dueText);
+        Check("G2: a crowd's cheap member waited past its lane's tick", pulse <= LateBound(due),
+              "ran at pulse " + std::to_string(pulse) + dueText);
     }
+    if (line == SchedulerLine::kCostly && !cut)
+        CheckCostlyWait(o, due, took);
+    else
+        costlySeen_[PartyOf(o)] = costly_.size();  // its lane's runs serve it too
     if (o.probe && !trigger && !cut && pulse > probeFrom_) ++probeRuns_;
+    making_ = trigger       ? Making::kUnknown
+              : pulse > due ? Making::kBeforeVisits
+                            : Making::kAfterVisits;
     for (int k = 0; k < toMake && !cut; ++k)
         MakeObject(false, o.cls);
     // A maker of makers makes one now and then, to a few generations, each its root maker's.
@@ -483,6 +526,61 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
         if (!others.empty())
             DeleteObject(others[static_cast<size_t>(Draw(static_cast<int>(others.size())))]);
     }
+    making_ = Making::kBetweenTicks;
+}
+
+// What the tick of the pulse ran (null when it has not ended).
+const Simulation::TickSeen* Simulation::TickAt(s64 pulse) const {
+    const auto at = std::lower_bound(tickPulses_.begin(), tickPulses_.end(), pulse);
+    const size_t k = static_cast<size_t>(at - tickPulses_.begin());
+    return at != tickPulses_.end() && *at == pulse && k < ticksSeen_.size() ? &ticksSeen_[k]
+                                                                            : nullptr;
+}
+
+// The last pulse the late member's work due at `due` may start at, once cheap: the tick after
+// its pulse, or after the first regroup pass that finds its work cheap.
+s64 Simulation::LateBound(s64 due) const {
+    return std::max(due, late_->cheapSince + kRegroupPulses) + 1;
+}
+
+// A world object stands for itself, by its place in the making; a made object for its crowd.
+constexpr u32 kCrowdParty = 0x80000000u;
+
+u32 Simulation::PartyOf(const Object& o) {
+    return o.maker != kNoMaker ? kCrowdParty | o.maker : static_cast<u32>(o.id);
+}
+
+std::string Simulation::PartyName(u32 party) {
+    if (party & kCrowdParty) return "the crowd of " + MakerName(static_cast<u16>(party));
+    return "object " + std::to_string(party);
+}
+
+// The costly line's bound: while a party's work waits there, each other party runs at most
+// kStandingCreditMs + (the waiting party's longest run) + (its own longest run) there before the
+// waiting party is served (in any line: a run in its lane moves its standing on too). Looked at for
+// the town, the crowds and the first few objects (the others' windows would cost the check
+// thousands of runs each).
+void Simulation::CheckCostlyWait(const Object& o, s64 due, u32 took) {
+    const u32 party = PartyOf(o);
+    u32& longest = longestCostly_[party];
+    longest = std::max(longest, took);
+    size_t& seen = costlySeen_[party];
+    if (due >= 0 && (o.probe || o.maker != kNoMaker || o.id <= 8)) {
+        std::map<u32, u32> ran;
+        for (size_t k = costly_.size(); k > seen && costly_[k - 1].pulse >= due; --k)
+            ran[costly_[k - 1].party] += costly_[k - 1].ms;
+        for (const auto& [other, ms] : ran) {
+            const u32 bound = static_cast<u32>(kStandingCreditMs) + longest + longestCostly_[other];
+            if (other != party)
+                Check("G2: another party ran past its bound in the costly line while work waited",
+                      ms <= bound,
+                      PartyName(other) + " ran " + std::to_string(ms) + " ms (bound " +
+                          std::to_string(bound) + " ms) while " + PartyName(party) +
+                          " waited, due at pulse " + std::to_string(due));
+        }
+    }
+    costly_.push_back(CostlyRun{TheScriptScheduler().Pulse(), party, took});
+    seen = costly_.size();
 }
 
 // How long work due at the pulse had waited when its run started at `start`.
@@ -556,8 +654,11 @@ void Simulation::Tick() {
     tickStarts_.push_back(start);
     tickPulses_.push_back(TheScriptScheduler().Pulse() + 1);
     const size_t logSeen = log_->Entries().size();
+    thisTick_ = TickSeen{};
+    thisTick_.startBalance = std::min<s64>(ScriptShareBalanceMs() + kScriptShareMs, kShareHoardMs);
     g_timeManager.Update(start);
     ++totals_.ticks;
+    ticksSeen_.push_back(thisTick_);
     CheckTick(start, clock_.Now(), firstRun, logSeen);
 }
 
@@ -579,6 +680,12 @@ void Simulation::CheckTick(u32 start, u32 end, size_t firstRun, size_t logSeen) 
             Check("G5: fewer than 64 pulses in 30 s", pulses >= 64, std::to_string(pulses));
         }
     }
+    // G5: no n ticks run more than 100 ms × n + 7,500 ms of scripts.
+    runPastShare_ += static_cast<s64>(thisTick_.scriptMs) - kScriptShareMs;
+    Check("G5: ticks ran more script time than their share, the hoard and the deepest lane",
+          runPastShare_ - leastPastShare_ <= kMostPastShareMs,
+          std::to_string(runPastShare_ - leastPastShare_) + " ms past their share");
+    leastPastShare_ = std::min(leastPastShare_, runPastShare_);
     // G4: a penalty only for a run of that object that reached its own limit in this tick, and
     // every run starts with its whole time.
     for (size_t k = logSeen; k < log_->Entries().size(); ++k) {
@@ -652,6 +759,13 @@ void Simulation::CheckTick(u32 start, u32 end, size_t firstRun, size_t logSeen) 
 // reads them.
 void Simulation::Restart() {
     ScriptScheduler& scheduler = TheScriptScheduler();
+    // The account is full again: the script time run is counted from the new start. A time
+    // trigger's penalty lives with its instance in memory, and goes.
+    runPastShare_ = leastPastShare_ = 0;
+    for (Instance& in : instances_) {
+        in.penalty = 0;
+        in.wakeAt = 0;
+    }
     struct Saved {
         Object* o;
         std::string callbacks;
@@ -800,6 +914,9 @@ std::string Simulation::Run() {
             Check("G2: a crowd's cheap member waited more than 15 s", waited <= kPartyBoundMs,
                   std::to_string(waited) + " ms and waits still, due at pulse " +
                       std::to_string(late_->callbackDue));
+            Check("G2: a crowd's cheap member waited past its lane's tick",
+                  TheScriptScheduler().Pulse() < LateBound(late_->callbackDue),
+                  "waits still, due at pulse " + std::to_string(late_->callbackDue));
         }
     }
     if (restarted) CheckRestartOrder();

@@ -8,7 +8,7 @@
 // tick as the interpreter does at a run's end.
 //
 // After every tick the simulation checks what docs/script-scheduler.md guarantees (G1 to G5,
-// G7); Run answers the first failure, naming the seed and the tick ("" when the seed held).
+// G7, G9); Run answers the first failure, naming the seed and the tick ("" when the seed held).
 //
 // Needs the small test world with the server's real services in force (WorldScriptsTest).
 #include <deque>
@@ -117,6 +117,7 @@ private:
         s64 wakeAt = 0;        // its triggers wait until this pulse
     };
     struct Object {
+        int id = 0;  // its place in the making (a restart keeps it; its serial changes)
         u32 serial = 0;
         bool probe = false;
         u16 cls = 0;    // its class: the maker of the objects it makes
@@ -127,6 +128,7 @@ private:
         bool late = false;     // the cheap member of a spinning crowd (kCrowdCheap)
         u32 firstRunMs = 0;    // what its first run costs, when more than its handler's
         s64 cheapSince = -1;   // the pulse its work was first seen cheap after its first run
+        bool dueKnown = true;  // callbackDue is exact (not so for one a time trigger's run made)
         int generation = 0;    // how many makers made it in turn (kMakers)
         int lastBurst = -1;    // the burst window of its last burst (kLiar)
         Handler minute, hour;
@@ -142,6 +144,12 @@ private:
         bool cut;
         bool guilty;
         bool whole;
+    };
+    // A run in the costly line: its party (PartyOf) and what it took.
+    struct CostlyRun {
+        s64 pulse;
+        u32 party;
+        u32 ms;
     };
     class Scripts;
 
@@ -162,6 +170,9 @@ private:
     void CheckTick(u32 startMs, u32 endMs, size_t firstRun, size_t logSeen);
     void CheckRestartOrder();
     void CheckNothingLost();
+    void CheckCostlyWait(const Object& o, s64 due, u32 took);
+    static u32 PartyOf(const Object& o);
+    static std::string PartyName(u32 party);
 
     u32 seed_;
     Shape shape_;
@@ -176,6 +187,24 @@ private:
     std::vector<RunRecord> runs_;
     std::vector<u32> tickStarts_;  // by the scheduler's pulse
     std::vector<s64> tickPulses_;
+    // What each tick ran (by the scheduler's pulse, as tickPulses_): its script time, its time
+    // triggers' part of it, and the account as the tick began.
+    struct TickSeen {
+        u32 scriptMs = 0;
+        u32 triggerMs = 0;
+        s64 startBalance = 0;
+    };
+    std::vector<TickSeen> ticksSeen_;
+    TickSeen thisTick_;
+    // The script time run since the world started, less the account's addition of every tick,
+    // and the least it was after any tick before: the most run in any n ticks past 100 ms × n.
+    s64 runPastShare_ = 0;
+    s64 leastPastShare_ = 0;
+    // The costly line's runs in order; by party, the runs seen up to its own last one there,
+    // and its longest run there.
+    std::vector<CostlyRun> costly_;
+    std::map<u32, size_t> costlySeen_;
+    std::map<u32, u32> longestCostly_;
     u32 nextTickAt_ = 0;
     std::unique_ptr<LogCapture> log_;
     void (*previousAction_)(CBaseObject*, s32, const char*) = nullptr;
@@ -207,10 +236,17 @@ private:
     s64 probeFrom_ = 0;       // the pulse they are counted from
     Object* late_ = nullptr;  // the cheap crowd member (kCrowdCheap)
     u32 WaitedSince(s64 due, u32 start) const;
+    const TickSeen* TickAt(s64 pulse) const;
+    s64 LateBound(s64 due) const;
     int BurstWindow() const;
     void MakeFamily();
     void MakeCheapMember();
     int crowdToMake_ = 0;  // what the town's own work has yet to make (kMadeCrowd)
+    // Where in its pulse the run that makes objects now is: a callback that waited runs before
+    // the pulse's visits count the new objects' callbacks down, a callback at its pulse after
+    // them; a time trigger's run may be either.
+    enum class Making { kBetweenTicks, kBeforeVisits, kAfterVisits, kUnknown };
+    Making making_ = Making::kBetweenTicks;
 };
 
 }  // namespace scheduler_sim
