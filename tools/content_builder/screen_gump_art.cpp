@@ -173,6 +173,7 @@ void ManifestChildSize(const ManifestChild& child, const CFontTable& fonts, int&
             return;
         case ManifestKind::kField:
         case ManifestKind::kPicture:
+        case ManifestKind::kArea:
             width = child.width;
             height = child.height;
             return;
@@ -250,6 +251,8 @@ void AddScreenGumpArt(GumpArtWriter& writer, CFontTable& fonts) {
                     break;
                 case ManifestKind::kPicture:
                     add(child.ids[0], BarArt(w, h, child.ids[0] == 2054));
+                    break;
+                case ManifestKind::kArea:
                     break;
                 case ManifestKind::kLabel: {
                     int lw = 0, lh = 0, baseline = 0;

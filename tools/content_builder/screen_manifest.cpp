@@ -40,11 +40,20 @@ ManifestChild Label(int x, int y, const char* text) {
     return ManifestChild{K::kLabel, x, y, {}, text};
 }
 
-ManifestChild Well(int x, int y, int width, int height) {
-    ManifestChild c{K::kWell, x, y, {}, ""};
+// A child without art of its own, of a size.
+ManifestChild Sized(K kind, int x, int y, int width, int height) {
+    ManifestChild c{kind, x, y, {}, ""};
     c.width = width;
     c.height = height;
     return c;
+}
+
+ManifestChild TextArea(int x, int y, int width, int height) {
+    return Sized(K::kArea, x, y, width, height);
+}
+
+ManifestChild Well(int x, int y, int width, int height) {
+    return Sized(K::kWell, x, y, width, height);
 }
 
 // The line height of font 1, in which the creation screens show their values: a value row
@@ -105,6 +114,13 @@ std::vector<ScreenManifest> Build() {
           Button(57, 183, 1101, "Delete"), Button(246, 183, 1104, "Password"),
           Button(245, 30, 1113, "Play"), Button(160, 13, 1110, "Back")},
          {}});
+    // The large notice writes its message wrapped into {62, 46, 330, 170} of the panel it shares
+    // with the password dialogs, its button below the middle: the panel is made that wide.
+    s.push_back({"Large notice",
+                 1140,
+                 {TextArea(62, 46, 268, 124), Button(161, 190, 1147, "OK"),
+                  Button(161, 190, 1144, "Cancel")},
+                 {}});
     s.push_back({"PlayChar gump", 1140, PasswordDialog({130}), {}});
     s.push_back({"ChgPW gump", 1140, PasswordDialog({58, 102, 146}), {}});
     s.push_back(

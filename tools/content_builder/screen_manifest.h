@@ -16,6 +16,7 @@ enum class ManifestKind {
     kWell,     // a place drawn into the panel for a field without art: no ids
     kPicture,  // a picture of the given size drawn at the offset (a progress bar)
     kLabel,    // a caption written into the panel in the label font: no ids
+    kArea,     // where the window writes its own text (of the given size): no ids, no art
 };
 
 // Where the appearance screen draws its figure (the paperdoll pieces' origin) and the male or
