@@ -970,14 +970,16 @@ TEST_F(ScriptSchedulerTest, HandlersThatNpcStepsFireRunWholeAndTheStepsAreTaken)
         Rewatch();
     }));
     EXPECT_GE(herdAlone * 30, 5 * 100 * kPhase) << herdAlone << " runs of the herd's listeners";
+    // A phase plays its pulses and a few more, as many as the test's thread is late to see it
+    // end: its walks are counted against its own legs, not against the phase alone.
     const Tally attacked = phase();
-    EXPECT_EQ(attacked.legs, alone.legs);
+    ASSERT_GE(attacked.legs, 19);
     EXPECT_EQ(attacked.arrived, attacked.legs);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(attacked.ended[i], attacked.started[i]) << "listener " << i;
     // The cheap listeners ran at every pass, as alone.
-    EXPECT_GE(attacked.started[1], alone.started[1] - 1);
-    EXPECT_GE(attacked.started[2], alone.started[2] - 1);
+    EXPECT_GE(attacked.started[1], attacked.legs - 2);
+    EXPECT_GE(attacked.started[2], attacked.legs - 2);
     // The costly one's runs were put off: they wait in the costly line behind the herd's
     // listeners, which stand behind it by what it ran alone, four of them at most (those that
     // wait stand for the rest). With the herd's listeners gone, they run, whole.

@@ -123,8 +123,12 @@ std::vector<ScreenManifest> Build() {
                  {}});
     s.push_back({"PlayChar gump", 1140, PasswordDialog({130}), {}});
     s.push_back({"ChgPW gump", 1140, PasswordDialog({58, 102, 146}), {}});
-    s.push_back(
-        {"Small notice", 2070, {Button(65, 75, 2071, "Cancel"), Button(65, 75, 2074, "OK")}, {}});
+    // The small notice writes its message wrapped into {33, 30, 148, 63}.
+    s.push_back({"Small notice",
+                 2070,
+                 {TextArea(33, 30, 115, 33), Button(65, 75, 2071, "Cancel"),
+                  Button(65, 75, 2074, "OK")},
+                 {}});
     ManifestChild emptyBar{K::kPicture, 34, 59, {2053}, ""},
         fullBar{K::kPicture, 34, 59, {2054}, ""};
     emptyBar.width = fullBar.width = 110;

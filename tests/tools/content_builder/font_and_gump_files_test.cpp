@@ -36,7 +36,7 @@ TEST(FontAndGumpFiles, TheFilesAreDeterministicAndPinned) {
     } cases[] = {
         {"fonts.mul", 0x9da5d0e0cb30ecd4ull},    {"unifont.mul", 0x71ec3618d3ded0f0ull},
         {"unifont1.mul", 0xc119b0ec9a531eceull}, {"unifont2.mul", 0x806f3605dbf2560cull},
-        {"gumpidx.mul", 0x1fe3195b5b31192cull},  {"gumpart.mul", 0xf73dbc20654a170cull},
+        {"gumpidx.mul", 0xf36e7c76680778beull},  {"gumpart.mul", 0xc8f9beb899217228ull},
     };
     ASSERT_EQ(files.size(), std::size(cases));
     Files again;
