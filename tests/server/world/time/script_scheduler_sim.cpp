@@ -382,7 +382,9 @@ void Simulation::RunHandler(Object& o, Handler& h, bool trigger, Instance* in) {
         if (h.rearm > 0) {
             ScheduleCallback(h.rearm, o.serial, 5, kKey, nullptr);
             // A run at its pulse sets it during its object's visit, after the visit's countdown;
-            // a run that waited runs before the pulse's visits, and is counted down at once.
+            // a run that waited runs before the pulse's visits, and is counted down at once (one
+            // served at the drain, after a time trigger woke, comes a pulse later than this: its
+            // wait only looks longer).
             o.callbackDue = pulse + h.rearm + (pulse > due ? 0 : 1);
             o.dueKnown = true;
         } else {
