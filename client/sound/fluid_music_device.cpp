@@ -345,8 +345,10 @@ void FluidMusicDevice::CloseLocked() {
         fluid_player_stop(st.player);
         delete_fluid_player(st.player);
         st.player = nullptr;
-        fluid_synth_all_sounds_off(st.synth, -1);
+        // In this order: a reset after the sounds are cut lets the voices it finds play out
+        // their release, a second of the old piece at the start of the next.
         fluid_synth_system_reset(st.synth);
+        fluid_synth_all_sounds_off(st.synth, -1);
     }
     st.playing = false;
     st.piece.reset();

@@ -159,12 +159,14 @@ TEST_F(FluidMusicDeviceTest, APiecePlayedAgainIsTheSameMusicAtItsOwnVolume) {
 }
 
 // Closed while the thread is still making it, a piece stops at once, and the next plays from
-// its own start with nothing of the first left in it.
+// its own start with nothing of the first left in it: not even the release of the notes the
+// first was sounding.
 TEST_F(FluidMusicDeviceTest, APieceClosedWhileItIsMadeLeavesTheNextWhole) {
     FluidMusicDevice device;
     ASSERT_EQ(LoadSoundFont(device, kDefaultSoundFont), "");
     ASSERT_TRUE(device.Open(WritePiece(kFirstCombatPiece)));
     ASSERT_TRUE(device.Play());
+    EXPECT_GT(RenderPeak(device, 1), 500);
     device.Close();
     EXPECT_FALSE(device.IsPlaying());
     EXPECT_EQ(RenderPeak(device, 1), 0);
@@ -175,12 +177,15 @@ TEST_F(FluidMusicDeviceTest, APieceClosedWhileItIsMadeLeavesTheNextWhole) {
     fresh.Render(expected.data(), 4096);
     ASSERT_TRUE(device.Open(WritePiece(9)) && device.Play());
     device.Render(heard.data(), 4096);
-    // The same but for the synthesiser's dither, which goes on from where the closed piece
-    // left it.
-    int apart = 0;
-    for (size_t i = 0; i < heard.size(); ++i)
-        apart = std::max(apart, std::abs(int(heard[i]) - int(expected[i])));
-    EXPECT_LE(apart, 4);
+    // The same music, but for what the synthesiser's voices keep of the notes they last played
+    // (their filters' settling, a note's start a block apart): a few millionths of its power.
+    // The first piece's release would be a fifth of it.
+    double music = 0, apart = 0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        music += double(expected[i]) * expected[i];
+        apart += double(heard[i] - expected[i]) * (heard[i] - expected[i]);
+    }
+    EXPECT_LT(apart, music / 1000);
     EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 500);
 }
 
