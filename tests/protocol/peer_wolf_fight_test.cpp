@@ -3,11 +3,12 @@
 // does), arms with the kit's sword and strikes. The wolf's hit points reach the fighter with
 // each blow and fall to nothing, while a player standing by who never asked hears none of
 // them; the wolf fights from a tile beside the fighter; its corpse reads as a wolf's and opens
-// on the pelt it carried.
+// on the pelt it carried. A bowyer's kit bow shoots it as well, beside the bowyer too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kYoungWolfTemplate = 504;
 constexpr u16 kSwordGraphic = 0x0F61;
+constexpr u16 kBowGraphic = 5042;
+constexpr u16 kArrowGraphic = 3903;
 constexpr u16 kPelt = 4216;
 constexpr u16 kCorpseGump = 9;
 // The sound of the long sword striking home (its template's HitFx).
@@ -40,13 +43,45 @@ bool FindYoungWolf(u32& serial, Location& at) {
     return false;
 }
 
+// The arrows lying directly in Tamsin's pack.
+int PackArrows() {
+    ServerObjectPlace place;
+    const unsigned arrows = ServerPackItem("Tamsin", kArrowGraphic);
+    return arrows && ServerObjectWhere(arrows, place) ? place.quantity : 0;
+}
+
 std::vector<u8> WithSerial(std::vector<u8> head, u32 serial) {
     for (int shift = 24; shift >= 0; shift -= 8)
         head.push_back(u8(serial >> shift));
     return head;
 }
 
-class PeerWolfFightTest : public PeerWorldFixture {};
+class PeerWolfFightTest : public PeerWorldFixture {
+protected:
+    // Tamsin takes the kit's piece of the graphic from her pack into her hand: its serial, 0
+    // when any step failed.
+    unsigned ArmWith(peer::ScriptedPeer& tamsin, u16 graphic,
+                     std::initializer_list<peer::ScriptedPeer*> peers) {
+        PulsesUntil([] { return false; }, 5, peers);
+        unsigned piece = 0;
+        int layer = 0;
+        OnServer([&] {
+            piece = ServerPackItem("Tamsin", graphic);
+            layer = ServerTileLayer(graphic);
+        });
+        const bool worn = piece != 0 && tamsin.Lift(piece, 1) &&
+                          PulsesUntil([&] { return HeldBy("Tamsin") == piece; }, 20, peers) &&
+                          tamsin.Wear(piece, u8(layer), tamsin.Self()) &&
+                          PulsesUntil(
+                              [&] {
+                                  unsigned on = 0;
+                                  OnServer([&] { on = ServerWornOn("Tamsin", layer); });
+                                  return on == piece;
+                              },
+                              20, peers);
+        return worn ? piece : 0;
+    }
+};
 
 TEST_F(PeerWolfFightTest, TheWolfsBarFallsWithEachBlowAndItsCorpseOpensOnItsPelt) {
     const u16 port = Listen();
@@ -65,28 +100,11 @@ TEST_F(PeerWolfFightTest, TheWolfsBarFallsWithEachBlowAndItsCorpseOpensOnItsPelt
     // after the count below starts.
     u32 wolf = 0;
     Location wolfAt;
-    int swordLayer = 0;
-    ASSERT_TRUE(OnServer([&] {
-        ASSERT_TRUE(FindYoungWolf(wolf, wolfAt));
-        swordLayer = ServerTileLayer(kSwordGraphic);
-    }));
+    ASSERT_TRUE(OnServer([&] { ASSERT_TRUE(FindYoungWolf(wolf, wolfAt)); }));
     ASSERT_NE(wolf, 0u);
 
     // The kit's sword from the pack into the hand.
-    PulsesUntil([] { return false; }, 5, both);
-    unsigned sword = 0;
-    ASSERT_TRUE(OnServer([&] { sword = ServerPackItem("Tamsin", kSwordGraphic); }));
-    ASSERT_NE(sword, 0u);
-    ASSERT_TRUE(tamsin.Lift(sword, 1));
-    ASSERT_TRUE(PulsesUntil([&] { return HeldBy("Tamsin") == sword; }, 20, both));
-    ASSERT_TRUE(tamsin.Wear(sword, u8(swordLayer), self));
-    ASSERT_TRUE(PulsesUntil(
-        [&] {
-            unsigned worn = 0;
-            OnServer([&] { worn = ServerWornOn("Tamsin", swordLayer); });
-            return worn == sword;
-        },
-        20, both));
+    ASSERT_NE(ArmWith(tamsin, kSwordGraphic, both), 0u);
 
     // Tamsin and Bram within sight of the wolf's ground; the wolf's status, then the attack
     // from the wolf's own tile (where a rested player's shove past it ends).
@@ -182,6 +200,67 @@ TEST_F(PeerWolfFightTest, TheWolfsBarFallsWithEachBlowAndItsCorpseOpensOnItsPelt
     EXPECT_TRUE(pelt) << "the corpse holds no pelt";
     EXPECT_FALSE(tamsin.FramingFailed());
     EXPECT_FALSE(bram.FramingFailed());
+}
+
+// A bowyer arms with the bow of the kit and shoots the young wolf from five tiles off. The wolf
+// comes at once and fights from beside the bowyer, who goes on shooting there until it falls,
+// each shot taking an arrow from the pack.
+TEST_F(PeerWolfFightTest, TheBowyersBowShootsTheWolfThatComesBesideIt) {
+    LocalPeerWire wire;
+    peer::ScriptedPeer tamsin(wire);
+    const auto alone = {&tamsin};
+    ASSERT_TRUE(tamsin.AccountLogin("Tamsin", "pw"));
+    ASSERT_TRUE(PulsesUntil([&] { return tamsin.Count(0x81) > 0; }, 40, alone));
+    peer::NewCharacter bowyer;
+    bowyer.name = "Tamsin";
+    bowyer.strength = 25;
+    bowyer.dexterity = 50;
+    bowyer.intelligence = 25;
+    const u8 skills[3] = {5, 8, 31}, values[3] = {33, 34, 33};
+    std::copy(skills, skills + 3, bowyer.skills);
+    std::copy(values, values + 3, bowyer.skillValues);
+    ASSERT_TRUE(tamsin.CreateCharacter(bowyer));
+    ASSERT_TRUE(PulsesUntil([&] { return tamsin.Count(0x55) > 0; }, 40, alone));
+    const u32 self = tamsin.Self();
+
+    int arrows = 0;
+    ASSERT_TRUE(OnServer([&] { arrows = PackArrows(); }));
+    ASSERT_GT(arrows, 0);
+    ASSERT_NE(ArmWith(tamsin, kBowGraphic, alone), 0u);
+
+    u32 wolf = 0;
+    Location wolfAt;
+    ASSERT_TRUE(OnServer([&] {
+        ASSERT_TRUE(FindYoungWolf(wolf, wolfAt));
+        ASSERT_TRUE(MoveServerPlayer("Tamsin", wolfAt.x + 5, wolfAt.y, wolfAt.z));
+    }));
+    tamsin.ClearReceived();
+    ASSERT_TRUE(tamsin.SendRaw({0x72, 1, 0, 0x32, 0}));
+    ASSERT_TRUE(tamsin.SendRaw(WithSerial({0x05}, wolf)));
+    // Where the wolf stood each pulse, as far as the bowyer: it comes beside the bowyer.
+    int nearest = 99;
+    const auto died = [&] {
+        OnServer([&] {
+            u32 serial = 0;
+            Location at;
+            int x = 0, y = 0, z = 0;
+            if (FindYoungWolf(serial, at) && serial == wolf && ServerPlayerPlace("Tamsin", x, y, z))
+                nearest = std::min(nearest, std::max(std::abs(at.x - x), std::abs(at.y - y)));
+        });
+        const peer::Packet* death = tamsin.Last(0xAF);
+        return death && death->Long(1) == wolf;
+    };
+    // A bowyer's shots take the young wolf down within a minute.
+    ASSERT_TRUE(PulsesUntil(died, 240, alone))
+        << "the wolf never fell; it came within " << nearest << " tiles";
+    EXPECT_EQ(nearest, 1) << "the wolf never came beside the bowyer";
+    size_t shots = 0;
+    for (const peer::Packet& p : tamsin.Received())
+        shots += p.Id() == 0x2F && p.Long(2) == self && p.Long(6) == wolf;
+    int left = 0;
+    ASSERT_TRUE(OnServer([&] { left = PackArrows(); }));
+    EXPECT_GE(shots, 1u);
+    EXPECT_EQ(arrows - left, int(shots)) << "a shot without its arrow, or an arrow lost unshot";
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ constexpr DemoWeapon kWeapons[] = {
      kClubHit, kBladeSwish},
     {kSpearTemplate, "long spear", "2d6+2", "0", "1d10+25", 25, 2, 0, "PIERCING", "TWOHANDED", 25,
      0, kSpearHit, kBladeSwish},
-    {kBowTemplate, "bow", "2d5", "0", "1d10+30", 20, 10, 2, "RANGED", "TWOHANDED", 15,
+    // The bow shoots at any distance up to its range, beside its target too: the island's
+    // creatures all fight from beside their prey, and a bow that could not shoot there left
+    // a newcomer who armed with it standing idle while the first wolf bit.
+    {kBowTemplate, "bow", "2d5", "0", "1d10+30", 20, 10, 0, "RANGED", "TWOHANDED", 15,
      demo_tiles::kArrows, kArrowHit, kBowRelease},
     {kCapTemplate, "leather cap", "0", "1d2+1", "1d10+20", 0, 0, 0, "", "", 10, 0, 0, 0},
     {kGorgetTemplate, "leather gorget", "0", "1d2+1", "1d10+20", 0, 0, 0, "", "", 10, 0, 0, 0},

@@ -105,7 +105,7 @@ TEST(DemoContent, BytesAreTheSameOnEveryBuild) {
         {"../.rundir/weapons/weapon.4", 0x4858ad1f83fccb97ull},
         {"../.rundir/weapons/weapon.5", 0x44600b110a350cdbull},
         {"../.rundir/weapons/weapon.6", 0x580a97fa7538c827ull},
-        {"../.rundir/weapons/weapon.7", 0x2d83c44a4f4adaa2ull},
+        {"../.rundir/weapons/weapon.7", 0x48cb951701878e9cull},
         {"../.rundir/weapons/weapon.8", 0x6cadad56b217d22ull},
         {"../.rundir/weapons/weapon.9", 0x3c33983af825c000ull},
         {"../.rundir/weapons/weapon.10", 0x9faffa714a13ed7dull},

@@ -67,7 +67,7 @@ TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
         {kSpear, kSpearTemplate, kWeaponPiercing, kTwoHanded, 0, kSpearHit, kBladeSwish,
          0x580a97fa7538c827ull},
         {kBow, kBowTemplate, kWeaponRanged, kTwoHanded, kArrows, kArrowHit, kBowRelease,
-         0x2d83c44a4f4adaa2ull},
+         0x48cb951701878e9cull},
         {kLeatherCap, kCapTemplate, 0, 0, 0, 0, 0, 0x6cadad56b217d22ull},
         {kGorget, kGorgetTemplate, 0, 0, 0, 0, 0, 0x3c33983af825c000ull},
         {kArmGuards, kSleevesTemplate, 0, 0, 0, 0, 0, 0x9faffa714a13ed7dull},
@@ -105,12 +105,13 @@ TEST(MobileContent, WeaponTemplatesReadBackAndTheTilesNameThem) {
             (c.flags & (kWeaponSlashing | kWeaponPiercing | kWeaponBashing | kWeaponRanged)) != 0;
         EXPECT_EQ(t.speed > 0 && t.range > 0 && !t.damage.IsZero(), strikes);
         EXPECT_EQ(!t.armorClass.IsZero(), !strikes);
-        // The missile of a shot is drawn with the ammunition's graphic + 3.
+        // The missile of a shot is drawn with the ammunition's graphic + 3. What shoots does so
+        // beside its target too, where every creature of the island fights.
         if (c.ammo != 0) {
             EXPECT_NE(tiles.statics[c.ammo].name[0], '\0');
             EXPECT_NE(tiles.statics[c.ammo + 3].name[0], '\0');
-            EXPECT_GT(t.range, t.minRange);
-            EXPECT_GT(t.minRange, 0);
+            EXPECT_GT(t.range, 1);
+            EXPECT_EQ(t.minRange, 0);
         }
     }
     DataMembers members;
