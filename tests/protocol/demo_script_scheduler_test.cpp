@@ -848,6 +848,8 @@ TEST_F(ScriptSchedulerTest, HandlersThatNpcStepsFireRunWholeAndTheStepsAreTaken)
     constexpr int kDeer = 502;
     constexpr int kHerd = 40;
     constexpr s32 kPhase = 480;  // pulses: twenty walks
+    // The walks a phase holds at least: its last may start just past its end.
+    constexpr int kPhaseLegs = kPhase / 24 - 1;
     struct Walks {
         u32 leader = 0, walker = 0, herdLeader = 0;
         std::vector<u32> herd, herdListeners, listeners;
@@ -952,7 +954,7 @@ TEST_F(ScriptSchedulerTest, HandlersThatNpcStepsFireRunWholeAndTheStepsAreTaken)
             herdBefore += MemberOf(l, kListenerClass, "ended");
     }));
     const Tally alone = phase();
-    ASSERT_GE(alone.legs, 19);
+    ASSERT_GE(alone.legs, kPhaseLegs);
     EXPECT_EQ(alone.arrived, alone.legs);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_GE(alone.started[i], alone.legs - 2) << "listener " << i;
@@ -973,7 +975,7 @@ TEST_F(ScriptSchedulerTest, HandlersThatNpcStepsFireRunWholeAndTheStepsAreTaken)
     // A phase plays its pulses and a few more, as many as the test's thread is late to see it
     // end: its walks are counted against its own legs, not against the phase alone.
     const Tally attacked = phase();
-    ASSERT_GE(attacked.legs, 19);
+    ASSERT_GE(attacked.legs, kPhaseLegs);
     EXPECT_EQ(attacked.arrived, attacked.legs);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(attacked.ended[i], attacked.started[i]) << "listener " << i;

@@ -209,8 +209,6 @@ TEST_F(PeerWolfFightTest, TheBowyersBowShootsTheWolfThatComesBesideIt) {
     LocalPeerWire wire;
     peer::ScriptedPeer tamsin(wire);
     const auto alone = {&tamsin};
-    ASSERT_TRUE(tamsin.AccountLogin("Tamsin", "pw"));
-    ASSERT_TRUE(PulsesUntil([&] { return tamsin.Count(0x81) > 0; }, 40, alone));
     peer::NewCharacter bowyer;
     bowyer.name = "Tamsin";
     bowyer.strength = 25;
@@ -219,9 +217,8 @@ TEST_F(PeerWolfFightTest, TheBowyersBowShootsTheWolfThatComesBesideIt) {
     const u8 skills[3] = {5, 8, 31}, values[3] = {33, 34, 33};
     std::copy(skills, skills + 3, bowyer.skills);
     std::copy(values, values + 3, bowyer.skillValues);
-    ASSERT_TRUE(tamsin.CreateCharacter(bowyer));
-    ASSERT_TRUE(PulsesUntil([&] { return tamsin.Count(0x55) > 0; }, 40, alone));
-    const u32 self = tamsin.Self();
+    const u32 self = EnterAsNew(tamsin, bowyer);
+    ASSERT_NE(self, 0u);
 
     int arrows = 0;
     ASSERT_TRUE(OnServer([&] { arrows = PackArrows(); }));

@@ -100,13 +100,18 @@ protected:
     }
     // The peer logs in and makes a character of the name, which enters the world; its serial.
     u32 EnterAsNew(peer::ScriptedPeer& p, const std::string& name) {
-        EXPECT_TRUE(p.AccountLogin(name, "pw"));
-        EXPECT_TRUE(PulsesUntil([&] { return p.Count(0x81) > 0; }, 40, {&p}));
         peer::NewCharacter c;
         c.name = name;
+        return EnterAsNew(p, c);
+    }
+    // The same with the character made as asked (its profession's stats and skills), logged in
+    // with its name as the account.
+    u32 EnterAsNew(peer::ScriptedPeer& p, const peer::NewCharacter& c) {
+        EXPECT_TRUE(p.AccountLogin(c.name, "pw"));
+        EXPECT_TRUE(PulsesUntil([&] { return p.Count(0x81) > 0; }, 40, {&p}));
         EXPECT_TRUE(p.CreateCharacter(c));
         EXPECT_TRUE(PulsesUntil([&] { return p.Count(0x55) > 0; }, 40, {&p}))
-            << "no login complete for " << name << "; got " << ::testing::PrintToString(Ids(p));
+            << "no login complete for " << c.name << "; got " << ::testing::PrintToString(Ids(p));
         return p.Self();
     }
     // The peer logs in again and plays the character of the name (slot 0) on its session of
